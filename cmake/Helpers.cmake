@@ -1,0 +1,85 @@
+# Build helpers shared by every folder.
+
+# Adds every direct subfolder of the current folder that has a CMakeLists.txt,
+# so a new layer or component is picked up by creating its folder.
+function(vlk_add_subdirectories)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# The environment every test runs in: libraries load from the build tree,
+# fonts come from the project's own fontconfig set.
+set(VLK_TEST_ENV
+  "VLK_LIBRARY_DIR=${CMAKE_BINARY_DIR}/lib"
+  "VLK_DATA_DIR=${CMAKE_SOURCE_DIR}/data"
+  "VLK_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures"
+  "FONTCONFIG_FILE=${CMAKE_SOURCE_DIR}/tests/fixtures/fonts/fonts.conf"
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
+# vlk_add_test(<name> LABEL <label> SOURCES <files...> [LIBS <targets...>])
+# One GoogleTest executable, registered in CTest with its label.
+function(vlk_add_test name)
+  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(VLK_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT}
+                       ENVIRONMENT "${VLK_TEST_ENV}")
+endfunction()
+
+# vlk_add_fuzzer(<name> SOURCES <files...> LIBS <targets...> CORPUS <dir> LABEL <label>)
+# With VLK_FUZZ a libFuzzer target that runs a few seconds on its corpus
+# (label fuzz); otherwise the same entry point linked to a replay main that
+# runs every seed as an ordinary test under the component's label.
+function(vlk_add_fuzzer name)
+  cmake_parse_arguments(F "" "CORPUS;LABEL;SECONDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT F_SECONDS)
+    set(F_SECONDS 10)
+  endif()
+  if(VLK_FUZZ)
+    add_executable(${name} ${F_SOURCES})
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set(work ${CMAKE_BINARY_DIR}/fuzz-work/${name})
+    add_test(NAME ${name}
+             COMMAND ${CMAKE_COMMAND} -E env ${VLK_TEST_ENV}
+                     sh -c "mkdir -p '${work}' && exec '$<TARGET_FILE:${name}>' -max_total_time=${F_SECONDS} -rss_limit_mb=2048 -timeout=10 '${work}' '${F_CORPUS}'")
+    set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
+    add_dependencies(fuzz_all ${name})
+  elseif(VLK_TESTS)
+    add_executable(${name} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/fuzz_replay_main.cpp)
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    add_test(NAME ${name} COMMAND ${name} ${F_CORPUS})
+    set_tests_properties(${name} PROPERTIES LABELS "${F_LABEL};fuzz-replay" TIMEOUT 300
+                         ENVIRONMENT "${VLK_TEST_ENV}")
+  endif()
+endfunction()
+
+# vlk_add_benchmark(<name> SOURCES <files...> [LIBS <targets...>])
+function(vlk_add_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main Threads::Threads)
+endfunction()
+
+# vlk_component(<name> SOURCES <files...> [LIBS <targets...>])
+# A deliverable shared library lib<name>.so with its public headers in
+# include/ and its own copy of the shared basic modules.
+function(vlk_component name)
+  cmake_parse_arguments(C "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${C_SOURCES})
+  target_link_libraries(${name} PUBLIC platform ${C_LIBS})
+  set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()

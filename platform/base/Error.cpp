@@ -1,0 +1,99 @@
+#include "platform/base/Error.h"
+
+#include <errno.h>
+
+namespace platform {
+namespace {
+
+struct Entry {
+    Long number;
+    const char16_t* text;
+};
+
+// The English texts of the classic run-time errors.
+constexpr Entry kTexts[] = {
+    {3, u"Return without GoSub"},
+    {5, u"Invalid procedure call or argument"},
+    {6, u"Overflow"},
+    {7, u"Out of memory"},
+    {9, u"Subscript out of range"},
+    {10, u"This array is fixed or temporarily locked"},
+    {11, u"Division by zero"},
+    {13, u"Type mismatch"},
+    {14, u"Out of string space"},
+    {17, u"Can't perform requested operation"},
+    {18, u"User interrupt occurred"},
+    {20, u"Resume without error"},
+    {28, u"Out of stack space"},
+    {35, u"Sub or Function not defined"},
+    {47, u"Too many DLL application clients"},
+    {48, u"Error in loading DLL"},
+    {49, u"Bad DLL calling convention"},
+    {51, u"Internal error"},
+    {52, u"Bad file name or number"},
+    {53, u"File not found"},
+    {54, u"Bad file mode"},
+    {55, u"File already open"},
+    {57, u"Device I/O error"},
+    {58, u"File already exists"},
+    {59, u"Bad record length"},
+    {61, u"Disk full"},
+    {62, u"Input past end of file"},
+    {63, u"Bad record number"},
+    {67, u"Too many files"},
+    {68, u"Device unavailable"},
+    {70, u"Permission denied"},
+    {71, u"Disk not ready"},
+    {74, u"Can't rename with different drive"},
+    {75, u"Path/File access error"},
+    {76, u"Path not found"},
+    {91, u"Object variable or With block variable not set"},
+    {92, u"For loop not initialized"},
+    {93, u"Invalid pattern string"},
+    {94, u"Invalid use of Null"},
+    {321, u"Invalid file format"},
+    {326, u"Resource with identifier '|' not found"},
+    {380, u"Invalid property value"},
+    {424, u"Object required"},
+    {429, u"ActiveX component can't create object"},
+    {430, u"Class does not support Automation or does not support expected interface"},
+    {438, u"Object doesn't support this property or method"},
+    {440, u"Automation error"},
+    {445, u"Object doesn't support this action"},
+    {448, u"Named argument not found"},
+    {449, u"Argument not optional"},
+    {450, u"Wrong number of arguments or invalid property assignment"},
+    {451, u"Property let procedure not defined and property get procedure did not return an object"},
+    {453, u"Can't find DLL entry point"},
+    {457, u"This key is already associated with an element of this collection"},
+    {458, u"Variable uses an Automation type not supported in Visual Basic"},
+    {9999, u"not implemented"},
+    {9999999, u"User wants application to terminate"},
+};
+
+thread_local Long tLastSystemError = 0;
+
+}  // namespace
+
+Error::Error(Long number, Text description, Text source, Long line, Long lastSystemError)
+    : number_(number),
+      description_(description.empty() ? errorDescription(number) : std::move(description)),
+      source_(std::move(source)),
+      line_(line),
+      lastSystemError_(lastSystemError),
+      what_(std::to_string(number) + ": " + toUtf8(description_)) {}
+
+Text errorDescription(Long number) {
+    for (const auto& e : kTexts)
+        if (e.number == number) return e.text;
+    return u"Application-defined or object-defined error";
+}
+
+void raise(Long number, Text source, Text description) {
+    throw Error(number, std::move(description), std::move(source), 0, lastSystemError());
+}
+
+Long lastSystemError() noexcept { return tLastSystemError; }
+void setLastSystemError(Long code) noexcept { tLastSystemError = code; }
+
+}  // namespace platform
