@@ -199,15 +199,40 @@ int Weekday(Date d, int firstDayOfWeek) {
     return weekdayOfDayNumber(splitDate(d).dayNumber, resolveFirstDay(firstDayOfWeek));
 }
 
-Date Now() {
-    DateParts p = splitDate(clockNow());
-    // To the whole second, as the classic Now.
-    return makeDate(p.dayNumber, p.secondOfDay);
+namespace {
+
+// The clock's day and whole seconds of the day (truncated, as the classic
+// Now drops the milliseconds; the small allowance keeps a clock set to a
+// whole second on that second).
+void clockDaySecond(int64_t& day, int64_t& second) {
+    double fraction;
+    splitValue(clockNow().value(), day, fraction);
+    second = static_cast<int64_t>(std::floor(fraction * kSecondsPerDay + 1e-6));
+    if (second >= kSecondsPerDay) {
+        second -= kSecondsPerDay;
+        ++day;
+    }
 }
 
-Date Today() { return makeDate(splitDate(clockNow()).dayNumber, 0.0); }
+}  // namespace
 
-Date Time() { return makeDate(0, splitDate(clockNow()).secondOfDay); }
+Date Now() {
+    int64_t day, second;
+    clockDaySecond(day, second);
+    return makeDate(day, static_cast<double>(second));
+}
+
+Date Today() {
+    int64_t day, second;
+    clockDaySecond(day, second);
+    return makeDate(day, 0.0);
+}
+
+Date Time() {
+    int64_t day, second;
+    clockDaySecond(day, second);
+    return makeDate(0, static_cast<double>(second));
+}
 
 double Timer() {
     int64_t day;

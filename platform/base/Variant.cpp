@@ -182,6 +182,7 @@ Variant::Variant(Currency v) : type_(VarType::Currency) { v_.cy = v.raw(); }
 Variant::Variant(Date v) : type_(VarType::Date) { v_.date = v.value(); }
 Variant::Variant(Text v) : type_(VarType::String), ref_(std::make_shared<Text>(std::move(v))) {}
 Variant::Variant(const char16_t* v) : type_(VarType::String), ref_(std::make_shared<Text>(v ? v : u"")) {}
+Variant::Variant(TextView v) : type_(VarType::String), ref_(std::make_shared<Text>(v)) {}
 Variant::Variant(ObjectRef v) : type_(VarType::Object), ref_(std::move(v)) {}
 Variant::Variant(VArray v) : type_(VarType::Array), ref_(std::make_shared<VArray>(std::move(v))) {}
 

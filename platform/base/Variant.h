@@ -88,6 +88,7 @@ public:
     Variant(Date v);
     Variant(Text v);
     Variant(const char16_t* v);
+    Variant(TextView v);
     Variant(const char* v) = delete;  // would silently become a Boolean; use u"..." or T("...")
     Variant(ObjectRef v);
     Variant(VArray v);

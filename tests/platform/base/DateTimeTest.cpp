@@ -147,6 +147,8 @@ TEST(Clock, InjectableNow) {
         EXPECT_EQ(Today().value(), 45352.0);
         EXPECT_EQ(Time().value(), TimeSerial(13, 5, 9).value());
         EXPECT_NEAR(Timer(), 47109.25, 1e-6);
+        clock.set(Date(fixed.value() + 0.7 / 86400.0));  // Now drops the fraction of a second
+        EXPECT_EQ(iso(Now()), "2024-03-01 13:05:09");
         clock.set(DateSerial(1999, 12, 31));
         EXPECT_EQ(iso(Now()), "1999-12-31 00:00:00");
         EXPECT_EQ(Timer(), 0.0);
