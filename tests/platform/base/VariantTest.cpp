@@ -429,7 +429,8 @@ TEST(VariantKinds, CopiesAndMoves) {
     EXPECT_EQ(c.toLong(), 3);
     c = a;
     EXPECT_EQ(U8(c.text()), "text");
-    c = c;
+    Variant& self = c;
+    c = self;
     EXPECT_EQ(U8(c.text()), "text");
 
     auto obj = std::make_shared<com::Object>();
