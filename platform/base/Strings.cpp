@@ -29,8 +29,6 @@ constexpr CasePair kExtraPairs[] = {
     {0x0178, 0x00FF},  // Ÿ ÿ (0x9F, 0xFF)
 };
 
-// ---- searching
-
 // A needle prepared once for many searches in one haystack (Replace and
 // Split call it once per match). Text compare folds both sides on the fly,
 // so no folded copy of the haystack is ever made. Long needles in long
@@ -103,8 +101,6 @@ private:
     bool horspool_ = false;
     std::array<uint32_t, 256> shift_{};
 };
-
-// ---- Like
 
 // A pattern compiled into tokens, each matching exactly one character or,
 // for "*", any run. "[]" matches the empty text and leaves no token.
@@ -181,8 +177,6 @@ bool tokenMatches(const LikeToken& t, const std::vector<LikeRange>& ranges, char
     return false;
 }
 
-// ---- numbers
-
 Text toBase(uint32_t value, unsigned bitsPerDigit) {
     const char16_t* digits = u"0123456789ABCDEF";
     char16_t buf[16];
@@ -207,8 +201,6 @@ int digitValue(char16_t c) {
 }
 
 }  // namespace
-
-// ---- case table
 
 char16_t upperChar(char16_t c) noexcept {
     if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
@@ -268,8 +260,6 @@ size_t NoCaseHash::operator()(TextView s) const noexcept {
     return static_cast<size_t>(h);
 }
 
-// ---- length and parts
-
 Text Left(TextView s, Long length) {
     if (length < 0) invalidArgument();
     return Text(s.substr(0, static_cast<size_t>(length)));
@@ -304,8 +294,6 @@ void MidAssign(Text& target, Long start, Long length, TextView replacement) {
     std::copy_n(replacement.begin(), n, target.begin() + static_cast<std::ptrdiff_t>(from));
 }
 
-// ---- searching
-
 Long InStr(Long start, TextView haystack, TextView needle, CompareMethod compare) {
     if (start < 1) invalidArgument();
     size_t from = static_cast<size_t>(start) - 1;
@@ -334,8 +322,6 @@ int StrComp(TextView a, TextView b, CompareMethod compare) {
     int r = a.compare(b);
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
-
-// ---- building texts
 
 Text LTrim(TextView s) {
     size_t i = 0;
@@ -424,8 +410,6 @@ Text String(Long count, TextView first) {
 
 Text StrReverse(TextView s) { return Text(s.rbegin(), s.rend()); }
 
-// ---- characters
-
 Integer Asc(TextView s) {
     if (s.empty()) invalidArgument();
     return charToAnsi(s[0]);
@@ -445,8 +429,6 @@ Text ChrW(Long code) {
     if (code < -32768 || code > 65535) invalidArgument();
     return Text(1, static_cast<char16_t>(code < 0 ? code + 65536 : code));
 }
-
-// ---- numbers
 
 Text Hex(Long value) { return toBase(static_cast<uint32_t>(value), 4); }
 Text Hex(Integer value) { return toBase(static_cast<uint16_t>(value), 4); }
@@ -546,8 +528,6 @@ Double Val(TextView s) {
     }
     return negative && value != 0 ? -value : value;
 }
-
-// ---- patterns
 
 bool Like(TextView text, TextView pattern, bool textCompare) {
     std::vector<LikeToken> tokens;

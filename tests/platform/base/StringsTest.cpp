@@ -37,8 +37,6 @@ std::string show(const std::vector<Text>& parts) {
 
 }  // namespace
 
-// ---- case table
-
 TEST(CaseTable, MatchesWindows1252) {
     // (upper, lower) byte pairs above 0x7F, written from Python's cp1252
     // codec: bytes whose str.upper()/str.lower() is one character that the
@@ -99,8 +97,6 @@ TEST(CaseTable, NoCaseHelpers) {
     EXPECT_EQ(ordered.begin()->first, u"A");
     EXPECT_EQ(ordered.count(u"c"), 1u);
 }
-
-// ---- parts
 
 TEST(Parts, LeftRightMid) {
     struct Case { const char* fn; Text s; Long a, b; Text expected; Long error; } cases[] = {
@@ -164,8 +160,6 @@ TEST(Parts, MidStatementKeepsTheLength) {
         EXPECT_EQ(t, c.expected) << show(c.target) << " at " << c.start;
     }
 }
-
-// ---- searching
 
 TEST(Search, InStr) {
     const auto B = vbBinaryCompare, T = vbTextCompare;
@@ -281,8 +275,6 @@ TEST(Search, StrComp) {
         EXPECT_EQ(StrComp(c.a, c.b, c.cmp), c.expected) << show(c.a) << " vs " << show(c.b) << " cmp " << c.cmp;
 }
 
-// ---- building texts
-
 TEST(Build, TrimBlanksOnly) {
     EXPECT_EQ(Trim(u"  a b  "), u"a b");
     EXPECT_EQ(LTrim(u"  a b  "), u"a b  ");
@@ -372,8 +364,6 @@ TEST(Build, RepeatAndReverse) {
     EXPECT_EQ(errorOf([] { String(1, u""); }), 5);
 }
 
-// ---- characters
-
 TEST(Characters, AscAndChrThroughTheCodePage) {
     struct Case { Text s; Integer asc; Long ascW; } cases[] = {
         {u"A", 65, 65},
@@ -400,8 +390,6 @@ TEST(Characters, AscAndChrThroughTheCodePage) {
     EXPECT_EQ(errorOf([] { Asc(u""); }), 5);
     EXPECT_EQ(errorOf([] { AscW(u""); }), 5);
 }
-
-// ---- numbers
 
 TEST(Numbers, HexAndOct) {
     struct Case { Text got, expected; } cases[] = {
@@ -482,8 +470,6 @@ TEST(Numbers, ValReadsLikeTheClassicRuntime) {
     EXPECT_FALSE(std::signbit(Val(u"-0")));
     EXPECT_EQ(errorOf([] { Val(u"1e400"); }), 6);
 }
-
-// ---- patterns
 
 TEST(Patterns, Like) {
     struct Case { Text text, pattern; bool textCompare, expected; } cases[] = {
