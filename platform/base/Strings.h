@@ -116,8 +116,9 @@ Text Oct(Integer value);
 // Reads the number at the start of s as the classic runtime does: blanks,
 // tabs and line feeds are skipped anywhere, "." is the only decimal point,
 // E or D starts the exponent, "&H" and "&O" read hexadecimal and octal
-// (up to 4 hex / 6 octal digits a signed 16-bit value, up to 8 / 11 digits
-// a signed 32-bit value, a trailing "&" forces 32 bits). Reading stops at the
+// (up to 4 hex / 6 octal digits whose value fits 16 bits: a signed 16-bit
+// value, "&HFFFF" is -1; up to 8 / 11 digits: a signed 32-bit value; a
+// trailing "&" forces 32 bits; more digits: the plain value). Reading stops at the
 // first character that cannot continue the number; no number gives 0.
 // 6 when a decimal number exceeds the Double range.
 Double Val(TextView s);
@@ -126,7 +127,8 @@ Double Val(TextView s);
 // The Like operator: "?" one character, "*" any run, "#" one digit, "[a-z]"
 // one character of the list, "[!a-z]" one character not in it; "[*]", "[?]",
 // "[#]" and "[[]" match the character itself. 93 (invalid pattern string) for
-// an unclosed "[" or a descending range.
+// an unclosed "[" or a descending range. Text compare also accepts the other
+// case of each character.
 bool Like(TextView text, TextView pattern, bool textCompare = false);
 
 }  // namespace platform
