@@ -133,6 +133,7 @@ void loadComponent(TextView component) {
 
 struct Found {
     Text component;
+    Text className;
     ClassEntry entry;
 };
 
@@ -161,7 +162,7 @@ Found findClass(TextView progId) {
         out = it->second;
         return true;
     };
-    Found found{component, {}};
+    Found found{component, Text(className), {}};
     if (!lookup(found.entry)) {
         if (tlb && tlb->outOfProcess) {
             cannotCreate();
@@ -235,7 +236,8 @@ ObjectRef applicationObject(TextView progId) {
     }
     // Per thread, as the apartment-threaded libraries keep them.
     thread_local std::unordered_map<Text, ObjectRef> instances;
-    Text key = folded(progId);
+    // Keyed by component, so both names of a type library give one instance.
+    Text key = classKey(found.component, found.className);
     auto it = instances.find(key);
     if (it != instances.end()) {
         return it->second;

@@ -126,6 +126,9 @@ TEST(FactoryTest, TypeLibraryNamesLeadToTheirComponents) {
                   Instancing::Creatable);
     EXPECT_TRUE(CreateObject(u"vlkgfllead.KEFGFLEAD"));
     EXPECT_TRUE(CreateObject(u"vlkGF001.kefGFLead"));
+    registerClass(u"vlkGFLLead", u"kefGlobal", [] { return ObjectRef(std::make_shared<Filter>()); },
+                  Instancing::Application);
+    EXPECT_TRUE(sameObject(applicationObject(u"vlkGFLLead.kefGlobal"), applicationObject(u"vlkgf001.KEFGLOBAL")));
     // The out-of-process command object is served once the program registers it.
     registerClass(u"vlkWayglass", u"vlkTestCMD", [] { return ObjectRef(std::make_shared<Filter>()); },
                   Instancing::Creatable);
