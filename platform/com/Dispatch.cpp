@@ -76,12 +76,17 @@ namespace {
 class FullArguments {
 public:
     FullArguments(const MemberInfo& m, Args given) : given_(given), full_(m.maxArguments()), taken_(given.size(), false) {
+        // Checked before anything is moved, so a refused call leaves the
+        // caller's arguments as they were.
+        for (size_t i = 0; i < m.required; ++i) {
+            if (i >= given.size() || given[i].isMissing()) {
+                raise(err::ArgumentNotOptional);
+            }
+        }
         for (size_t i = 0; i < full_.size(); ++i) {
             if (i < given.size() && !given[i].isMissing()) {
                 full_[i] = std::move(given[i]);
                 taken_[i] = true;
-            } else if (i < m.required) {
-                raise(err::ArgumentNotOptional);
             } else {
                 full_[i] = m.defaults[i - m.required];
             }

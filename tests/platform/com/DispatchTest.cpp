@@ -126,7 +126,8 @@ TEST_F(DispatchTest, CallErrors) {
         /*3 too many arguments  */ {u"Deposit", VbMethod, {Variant(Long(1)), Variant(Long(1)), Variant(Long(1))}, 450},
         /*4 required left out   */ {u"Deposit", VbMethod, {}, 449},
         /*5 required as missing */ {u"Swap", VbMethod, {Variant::missing(), Variant(Long(1))}, 449},
-        /*6 member's own error  */ {u"Close", VbMethod, {}, 5},
+        /*6 second one missing  */ {u"Swap", VbMethod, {Variant(Long(1)), Variant::missing()}, 449},
+        /*7 member's own error  */ {u"Close", VbMethod, {}, 5},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         Case& c = cases[i];
@@ -135,6 +136,10 @@ TEST_F(DispatchTest, CallErrors) {
             ADD_FAILURE() << "case " << i << ": no error raised";
         } catch (const Error& e) {
             EXPECT_EQ(e.number(), c.error) << "case " << i;
+        }
+        // A refused call leaves the caller's arguments alone.
+        if (!c.args.empty() && !c.args[0].isMissing()) {
+            EXPECT_EQ(c.args[0].toLong(), 1) << "case " << i;
         }
     }
     EXPECT_EQ(account->balance, 0);
