@@ -538,6 +538,35 @@ Long RegDeleteKey(HKEY hKey, TextView subKey) {
     });
 }
 
+namespace detail {
+
+// Open, query and close in one step: one lock and one look at the database's
+// version instead of three, which keeps frequently read switches cheap.
+Long readWhole(HKEY root, TextView path, TextView name, DWORD& type, Bytes& data) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return guarded([&]() -> Long {
+        KeyRef ref;
+        if (!isValidRoot(root) || !refOf(s, root, ref)) return ERROR_INVALID_HANDLE;
+        std::vector<std::string> parts;
+        if (!splitPath(path, parts)) return ERROR_INVALID_PARAMETER;
+        if (ref.store == kNoStore) return ERROR_FILE_NOT_FOUND;
+        ref.foldPath = joinFold(ref.foldPath, parts);
+        Store& st = s.store(ref.store);
+        st.beginRead();
+        ref.id = st.pathId(ref.foldPath);
+        if (!ref.id) return ERROR_FILE_NOT_FOUND;
+        if (Long rc = readAllowed(s, ref, 0)) return rc;
+        auto v = st.value(ref.id, foldName(toAnsi(name)));
+        if (!v) return ERROR_FILE_NOT_FOUND;
+        type = v->type;
+        data.assign(v->data.begin(), v->data.end());
+        return ERROR_SUCCESS;
+    });
+}
+
+}  // namespace detail
+
 namespace testing {
 
 void reopen() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/settings/Registry.h"
+#include "platform/settings/Store.h"
 
 namespace platform::settings {
 
@@ -52,6 +53,7 @@ Text joinPath(TextView a, TextView b) {
 }  // namespace
 
 Long readValue(HKEY root, TextView path, TextView name, DWORD& type, Bytes& data) {
+    if (isValidRoot(root)) return detail::readWhole(root, path, name, type, data);
     OpenKey key(root, path, KEY_READ, false);
     if (key.code()) return key.code();
     return queryWhole(key.get(), name, type, data);

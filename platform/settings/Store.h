@@ -26,6 +26,9 @@ struct StoredValue {
 // Windows-1252 names folded to upper case, the form in which names compare.
 std::string foldName(std::string_view ansi);
 
+// root\path's value read whole, as open, query and close would read it.
+Long readWhole(Long root, TextView path, TextView name, uint32_t& type, Bytes& data);
+
 // The id of a database's top key.
 constexpr int64_t kTopKey = 1;
 
