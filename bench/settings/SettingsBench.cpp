@@ -67,6 +67,15 @@ void StoreWrite(benchmark::State& state) {
 }
 BENCHMARK(StoreWrite)->Iterations(10000);
 
+void StoreWriteUnchanged(benchmark::State& state) {
+    useTemporaryStore();
+    for (auto _ : state) {
+        SaveSetting(u"Veltmark", u"Debugging-bench", u"proclog", u"0");
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(StoreWriteUnchanged)->Iterations(10000);
+
 void MapWrite(benchmark::State& state) {
     std::map<Text, Text> map;
     long i = 0;

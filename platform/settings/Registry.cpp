@@ -312,9 +312,13 @@ Long RegCreateKeyEx(HKEY hKey, TextView subKey, REGSAM samDesired, HKEY* result,
         Store& st = s.store(base.store);
         st.beginRead();
         int64_t existing = base.id;
-        for (const std::string& p : parts) {
-            if (!existing) break;
-            existing = st.childId(existing, foldName(p));
+        if (isValidRoot(hKey) && existing) {
+            existing = st.pathId(ref.foldPath);
+        } else {
+            for (const std::string& p : parts) {
+                if (!existing) break;
+                existing = st.childId(existing, foldName(p));
+            }
         }
         bool missing = existing == 0;
         if (samDesired & kReadRights) {
@@ -404,6 +408,12 @@ Long RegSetValueEx(HKEY hKey, TextView valueName, DWORD type, const Byte* data, 
         std::string block = storedData(type, data, cbData);
         std::string name = toAnsi(valueName);
         Store& st = s.store(ref.store);
+        // Writing back what is stored changes nothing anyone could see, so it
+        // costs a read instead of a transaction (switches are written back on
+        // every reading).
+        st.beginRead();
+        auto current = st.value(ref.id, foldName(name));
+        if (current && current->type == type && current->data == block) return ERROR_SUCCESS;
         st.write([&] { st.setValue(liveId(st, ref), name, type, block); }, s.hook);
         return ERROR_SUCCESS;
     });
