@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -198,8 +199,12 @@ int64_t liveId(Store& st, const KeyRef& ref) {
 }
 
 HKEY newHandle(State& s, KeyRef ref) {
-    HKEY h = s.nextHandle++;
-    if (s.nextHandle <= 0) s.nextHandle = 0x100;
+    // Handles count up and wrap, skipping any still open.
+    HKEY h = s.nextHandle;
+    do {
+        h = h == INT32_MAX ? 0x100 : h + 1;
+    } while (s.handles.count(h));
+    s.nextHandle = h;
     s.handles.emplace(h, std::move(ref));
     return h;
 }

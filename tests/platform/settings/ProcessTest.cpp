@@ -150,7 +150,11 @@ TEST_F(SettingsTest, AWriterKilledAtAnyMomentLeavesAWholeValue) {
     Helper child({"loop", "Software\\Kill", "block", std::to_string(kSize)});
     ASSERT_TRUE(child.started());
     ASSERT_TRUE(child.awaitSignal());  // at least one write is complete
-    for (int i = 0; i < 20; ++i) ASSERT_TRUE(uniform(readBlock(u"block"), kSize, "ab")) << i;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(uniform(readBlock(u"block"), kSize, "ab")) << i;
+        // Writers take turns: this one waits for the other's transaction.
+        ASSERT_EQ(writeText(HKEY_CURRENT_USER, u"Software\\Kill", u"parent", fromUtf8(std::to_string(i))), 0) << i;
+    }
     EXPECT_EQ(child.kill(), 128 + SIGKILL);
     platform::settings::testing::reopen();
     EXPECT_TRUE(uniform(readBlock(u"block"), kSize, "ab"));

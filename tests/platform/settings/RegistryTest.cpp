@@ -523,3 +523,20 @@ TEST(SystemMessageText, KnownCodesHaveTextsEndingInCrLf) {
     EXPECT_EQ(systemMessageText(1234), u"");
     EXPECT_EQ(systemMessageText(-1), u"");
 }
+
+TEST_F(SettingsTest, ADamagedDatabaseAnswersBadDatabase) {
+    std::filesystem::create_directories(root_ + "/user");
+    std::ofstream(root_ + "/user/registry.db", std::ios::binary) << std::string(8192, 'x');
+    st::reopen();
+    Text value;
+    EXPECT_EQ(readText(HKEY_CURRENT_USER, u"Software", u"v", value), ERROR_BADDB);
+    EXPECT_EQ(writeText(HKEY_CURRENT_USER, u"Software", u"v", u"1"), ERROR_BADDB);
+    HKEY key = 0;
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, u"", 0, KEY_READ, &key), 0);  // the root needs no database
+    Text name;
+    DWORD size = 256;
+    EXPECT_EQ(RegEnumKeyEx(key, 0, &name, &size), ERROR_BADDB);
+    RegCloseKey(key);
+    // The machine database is not affected.
+    EXPECT_EQ(writeText(HKEY_LOCAL_MACHINE, u"Software", u"v", u"1"), 0);
+}
