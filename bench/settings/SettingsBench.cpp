@@ -10,7 +10,7 @@
 
 #include "platform/settings/AppSettings.h"
 #include "platform/settings/Registry.h"
-#include "platform/settings/SettingsTesting.h"
+#include "platform/settings/TestHooks.h"
 
 using namespace platform;
 using namespace platform::settings;
@@ -25,7 +25,7 @@ void useTemporaryStore() {
         std::string base = std::filesystem::temp_directory_path() / "vlk-settings-bench-XXXXXX";
         if (!::mkdtemp(base.data())) std::abort();
         ::setenv("VLK_SETTINGS_ROOT", base.c_str(), 1);
-        platform::settings::testing::reopen();
+        platform::settings::testhooks::reopen();
         writeText(HKEY_CURRENT_USER, kPath, u"DebugMode", u"0");
         SaveSetting(u"Veltmark", u"Debugging-bench", u"proclog", u"0");
         return true;
@@ -62,7 +62,8 @@ void StoreWrite(benchmark::State& state) {
     useTemporaryStore();
     long i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(writeText(HKEY_CURRENT_USER, kPath, u"Counter", fromUtf8(std::to_string(i++))));
+        benchmark::DoNotOptimize(
+            writeText(HKEY_CURRENT_USER, kPath, u"Counter", fromUtf8(std::to_string(i++))));
     }
 }
 BENCHMARK(StoreWrite)->Iterations(10000);

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/settings/SettingsTesting.h"
+#include "platform/settings/TestHooks.h"
 #include "platform/settings/Store.h"
 
 namespace platform::settings {
@@ -26,7 +26,7 @@ enum StoreKind { kNoStore = -1, kUser = 0, kMachine = 1 };
 // What a handle or a root stands for.
 struct KeyRef {
     int store = kNoStore;
-    int64_t id = 0;  // 0: a key that does not exist yet (classes root before its first write)
+    int64_t id = 0;        // 0: a key that does not exist yet (classes root before its first write)
     std::string foldPath;  // from the database's top key, "A\B", folded
     REGSAM access = KEY_ALL_ACCESS;
 };
@@ -40,7 +40,9 @@ std::string envOr(const char* name, const std::string& fallback) {
     return v && *v ? std::string(v) : fallback;
 }
 
-std::string settingsRoot() { return envOr("VLK_SETTINGS_ROOT", ""); }
+std::string settingsRoot() {
+    return envOr("VLK_SETTINGS_ROOT", "");
+}
 
 std::string userPath() {
     std::string root = settingsRoot();
@@ -69,7 +71,7 @@ struct State {
     HKEY nextHandle = 0x100;
     int machineRight = -1;
     std::vector<Refusal> refusals;
-    testing::WriteHook hook = nullptr;
+    testhooks::WriteHook hook = nullptr;
 
     Store& store(int kind) {
         if (!stores[kind]) stores[kind] = std::make_unique<Store>(kind == kUser ? userPath() : machinePath());
@@ -107,7 +109,8 @@ bool isRefused(State& s, const KeyRef& ref, bool write) {
     for (const Refusal& r : s.refusals) {
         if (r.store != ref.store || !(r.what & (write ? 2 : 1))) continue;
         if (r.foldPath.empty() || ref.foldPath == r.foldPath ||
-            (ref.foldPath.size() > r.foldPath.size() && ref.foldPath.compare(0, r.foldPath.size(), r.foldPath) == 0 &&
+            (ref.foldPath.size() > r.foldPath.size() &&
+             ref.foldPath.compare(0, r.foldPath.size(), r.foldPath) == 0 &&
              ref.foldPath[r.foldPath.size()] == '\\'))
             return true;
     }
@@ -582,7 +585,7 @@ Long readWhole(HKEY root, TextView path, TextView name, DWORD& type, Bytes& data
 
 }  // namespace detail
 
-namespace testing {
+namespace testhooks {
 
 void reopen() {
     State& s = state();
@@ -611,7 +614,8 @@ void setRefusal(HKEY root, TextView path, Refuse what) {
         r.foldPath = joinFold(foldName(kClassesPath), parts);
     }
     if (r.store == kNoStore) return;
-    std::erase_if(s.refusals, [&](const Refusal& o) { return o.store == r.store && o.foldPath == r.foldPath; });
+    std::erase_if(s.refusals,
+                  [&](const Refusal& o) { return o.store == r.store && o.foldPath == r.foldPath; });
     if (what != Refuse::None) s.refusals.push_back(std::move(r));
 }
 
@@ -627,6 +631,6 @@ void setWriteHook(WriteHook hook) {
     s.hook = hook;
 }
 
-}  // namespace testing
+}  // namespace testhooks
 
 }  // namespace platform::settings

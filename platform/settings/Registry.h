@@ -109,12 +109,11 @@ Long RegEnumKeyEx(HKEY hKey, DWORD index, Text* name, DWORD* cchName);
 // as in RegEnumKeyEx and RegQueryValueEx; a null data pointer asks for the
 // size only. When either buffer is too small the answer is 234 and both sizes
 // needed are reported.
-Long RegEnumValue(HKEY hKey, DWORD index, Text* name, DWORD* cchName, DWORD* type, Byte* data,
-                  DWORD* cbData);
+Long RegEnumValue(HKEY hKey, DWORD index, Text* name, DWORD* cchName, DWORD* type, Byte* data, DWORD* cbData);
 // Any pointer may be null. Lengths are in characters without terminator
 // (data in bytes). Keys carry no class names: the class length is 0.
-Long RegQueryInfoKey(HKEY hKey, DWORD* subKeys, DWORD* maxSubKeyLen, DWORD* maxClassLen,
-                     DWORD* values, DWORD* maxValueNameLen, DWORD* maxValueLen);
+Long RegQueryInfoKey(HKEY hKey, DWORD* subKeys, DWORD* maxSubKeyLen, DWORD* maxClassLen, DWORD* values,
+                     DWORD* maxValueNameLen, DWORD* maxValueLen);
 
 Long RegDeleteValue(HKEY hKey, TextView valueName);
 // Deletes subKey below hKey; a key that still has subkeys is refused with 5.

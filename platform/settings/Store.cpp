@@ -45,11 +45,16 @@ Byte foldByte(Byte b) {
     // Windows-1252 Latin-1 letters: à..þ map to À..Þ except the division sign.
     if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return static_cast<Byte>(b - 0x20);
     switch (b) {
-        case 0x9A: return 0x8A;  // š
-        case 0x9C: return 0x8C;  // œ
-        case 0x9E: return 0x8E;  // ž
-        case 0xFF: return 0x9F;  // ÿ
-        default: return b;
+        case 0x9A:
+            return 0x8A;  // š
+        case 0x9C:
+            return 0x8C;  // œ
+        case 0x9E:
+            return 0x8E;  // ž
+        case 0xFF:
+            return 0x9F;  // ÿ
+        default:
+            return b;
     }
 }
 
@@ -72,8 +77,7 @@ std::string foldName(std::string_view ansi) {
 // cached statement is ready for the next caller.
 class Query {
 public:
-    Query(Store& store, const char* sql, bool writing = false)
-        : s_(store.stmt(sql)), writing_(writing) {}
+    Query(Store& store, const char* sql, bool writing = false) : s_(store.stmt(sql)), writing_(writing) {}
     ~Query() {
         sqlite3_reset(s_);
         sqlite3_clear_bindings(s_);
@@ -145,16 +149,17 @@ void Store::setUp() {
         // commits, never half of one.
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=NORMAL");
-        exec("BEGIN IMMEDIATE;"
-             "CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY AUTOINCREMENT,"
-             " parent INTEGER NOT NULL, name BLOB NOT NULL, fold BLOB NOT NULL,"
-             " UNIQUE(parent, fold));"
-             "CREATE TABLE IF NOT EXISTS vals(id INTEGER PRIMARY KEY AUTOINCREMENT,"
-             " key INTEGER NOT NULL, name BLOB NOT NULL, fold BLOB NOT NULL,"
-             " type INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE(key, fold));"
-             "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES(1, 0, x'', x'');"
-             "PRAGMA user_version=1;"
-             "COMMIT;");
+        exec(
+            "BEGIN IMMEDIATE;"
+            "CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " parent INTEGER NOT NULL, name BLOB NOT NULL, fold BLOB NOT NULL,"
+            " UNIQUE(parent, fold));"
+            "CREATE TABLE IF NOT EXISTS vals(id INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " key INTEGER NOT NULL, name BLOB NOT NULL, fold BLOB NOT NULL,"
+            " type INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE(key, fold));"
+            "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES(1, 0, x'', x'');"
+            "PRAGMA user_version=1;"
+            "COMMIT;");
     }
 }
 
@@ -162,13 +167,11 @@ bool Store::openExisting() {
     if (db_ && !readOnly_) return true;
     if (!fileExists(path_)) return db_ != nullptr;
     if (db_) return true;  // read-only connection to an existing database
-    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(db_);
         db_ = nullptr;
-        rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+        rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             sqlite3_close(db_);
             db_ = nullptr;

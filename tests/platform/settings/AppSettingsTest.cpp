@@ -4,7 +4,7 @@
 #include "platform/base/Error.h"
 #include "platform/settings/AppSettings.h"
 #include "platform/settings/Registry.h"
-#include "platform/settings/SettingsTesting.h"
+#include "platform/settings/TestHooks.h"
 
 using namespace platform;
 using namespace platform::settings;
@@ -25,29 +25,31 @@ Long errorOf(void (*f)()) {
 TEST_F(SettingsTest, AppSettingsLiveUnderTheClassicUserKey) {
     SaveSetting(u"Veltmark", u"Debugging-vlkGen", u"proclog", u"1");
     Text value;
-    ASSERT_EQ(readText(HKEY_CURRENT_USER, u"Software\\VB and VBA Program Settings\\Veltmark\\Debugging-vlkGen",
-                       u"proclog", value),
-              0);
+    ASSERT_EQ(
+        readText(HKEY_CURRENT_USER, u"Software\\VB and VBA Program Settings\\Veltmark\\Debugging-vlkGen",
+                 u"proclog", value),
+        0);
     EXPECT_EQ(value, u"1");
     EXPECT_EQ(GetSetting(u"VELTMARK", u"debugging-vlkgen", u"PROCLOG", u"0"), u"1");
 }
 
 TEST_F(SettingsTest, GetSettingFallsBackToTheDefault) {
     SaveSetting(u"App", u"Sec", u"Key", u"v");
-    ASSERT_EQ(writeDword(HKEY_CURRENT_USER, u"Software\\VB and VBA Program Settings\\App\\Sec", u"Number", 5), 0);
+    ASSERT_EQ(writeDword(HKEY_CURRENT_USER, u"Software\\VB and VBA Program Settings\\App\\Sec", u"Number", 5),
+              0);
     struct Case {
         const char16_t *app, *section, *key;
     };
     const Case cases[] = {
-        {u"Other", u"Sec", u"Key"},  // application missing
-        {u"App", u"Other", u"Key"},  // section missing
-        {u"App", u"Sec", u"Other"},  // key missing
+        {u"Other", u"Sec", u"Key"},   // application missing
+        {u"App", u"Other", u"Key"},   // section missing
+        {u"App", u"Sec", u"Other"},   // key missing
         {u"App", u"Sec", u"Number"},  // not a text
         {u"", u"Sec", u"Key"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(GetSetting(c.app, c.section, c.key, u"dflt"), u"dflt") << toUtf8(c.app) << "/" << toUtf8(c.section)
-                                                                          << "/" << toUtf8(c.key);
+        EXPECT_EQ(GetSetting(c.app, c.section, c.key, u"dflt"), u"dflt")
+            << toUtf8(c.app) << "/" << toUtf8(c.section) << "/" << toUtf8(c.key);
     }
     EXPECT_EQ(GetSetting(u"App", u"Sec", u"Key"), u"v");
 }
@@ -91,7 +93,8 @@ TEST_F(SettingsTest, AppSettingsRaiseInvalidProcedureCall) {
         {"save without a section", [] { SaveSetting(u"App", u"", u"k", u"x"); }},
         {"save into a refusing key",
          [] {
-             platform::settings::testing::setRefusal(HKEY_CURRENT_USER, u"Software\\VB and VBA Program Settings\\App", platform::settings::testing::Refuse::Write);
+             testhooks::setRefusal(HKEY_CURRENT_USER, u"Software\\VB and VBA Program Settings\\App",
+                                   testhooks::Refuse::Write);
              SaveSetting(u"App", u"Sec", u"a", u"2");
          }},
     };

@@ -139,7 +139,7 @@ TEST_F(SettingsTest, AProcessKilledInsideAWriteLeavesTheOldValue) {
     EXPECT_EQ(child.kill(), 128 + SIGKILL);
 
     EXPECT_TRUE(uniform(readBlock(u"block"), kSize, "o"));
-    platform::settings::testing::reopen();
+    testhooks::reopen();
     EXPECT_TRUE(uniform(readBlock(u"block"), kSize, "o"));
     // The dead writer's lock is gone: this process can write again.
     ASSERT_EQ(writeText(HKEY_CURRENT_USER, u"Software\\Kill", u"after", u"ok"), 0);
@@ -153,9 +153,10 @@ TEST_F(SettingsTest, AWriterKilledAtAnyMomentLeavesAWholeValue) {
     for (int i = 0; i < 20; ++i) {
         ASSERT_TRUE(uniform(readBlock(u"block"), kSize, "ab")) << i;
         // Writers take turns: this one waits for the other's transaction.
-        ASSERT_EQ(writeText(HKEY_CURRENT_USER, u"Software\\Kill", u"parent", fromUtf8(std::to_string(i))), 0) << i;
+        ASSERT_EQ(writeText(HKEY_CURRENT_USER, u"Software\\Kill", u"parent", fromUtf8(std::to_string(i))), 0)
+            << i;
     }
     EXPECT_EQ(child.kill(), 128 + SIGKILL);
-    platform::settings::testing::reopen();
+    testhooks::reopen();
     EXPECT_TRUE(uniform(readBlock(u"block"), kSize, "ab"));
 }

@@ -9,15 +9,17 @@
 #include "SettingsFixture.h"
 #include "platform/base/SystemMessage.h"
 #include "platform/settings/Registry.h"
-#include "platform/settings/SettingsTesting.h"
+#include "platform/settings/TestHooks.h"
 
 using namespace platform;
 using namespace platform::settings;
-namespace st = platform::settings::testing;
+namespace st = platform::settings::testhooks;
 
 namespace {
 
-Bytes bytesOf(std::string_view s) { return Bytes(s.begin(), s.end()); }
+Bytes bytesOf(std::string_view s) {
+    return Bytes(s.begin(), s.end());
+}
 
 Long setRaw(HKEY root, TextView path, TextView name, DWORD type, const Bytes& data) {
     HKEY key = 0;
@@ -77,7 +79,11 @@ TEST_F(SettingsTest, EachTypeRoundTripsAsTheAnsiByteBlock) {
         {"text gets its terminator", REG_SZ, "abc"sv, "abc\0"sv},
         {"text keeps a given terminator", REG_SZ, "abc\0"sv, "abc\0"sv},
         {"empty text is one NUL", REG_SZ, ""sv, "\0"sv},
-        {"Windows-1252 bytes", REG_SZ, "Gr\xFC\xDF" "e \x80"sv, "Gr\xFC\xDF" "e \x80\0"sv},
+        {"Windows-1252 bytes", REG_SZ,
+         "Gr\xFC\xDF"
+         "e \x80"sv,
+         "Gr\xFC\xDF"
+         "e \x80\0"sv},
         {"expandable text", REG_EXPAND_SZ, "%TEMP%\\x"sv, "%TEMP%\\x\0"sv},
         {"multi text gets its double NUL", REG_MULTI_SZ, "a\0bc\0"sv, "a\0bc\0\0"sv},
         {"multi text without any NUL", REG_MULTI_SZ, "a\0b"sv, "a\0b\0\0"sv},
@@ -172,7 +178,8 @@ TEST_F(SettingsTest, NamesCompareWithoutCaseAndKeepTheirSpelling) {
     struct Case {
         const char16_t* path;
     };
-    const Case cases[] = {{u"SOFTWARE\\VELTMARK\\GR\u00D6\u00DFE"}, {u"software\\veltmark\\gr\u00F6\u00DFe"},
+    const Case cases[] = {{u"SOFTWARE\\VELTMARK\\GR\u00D6\u00DFE"},
+                          {u"software\\veltmark\\gr\u00F6\u00DFe"},
                           {u"Software\\\\Veltmark\\Gr\u00D6\u00DFe\\"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(toUtf8(c.path));
@@ -184,7 +191,8 @@ TEST_F(SettingsTest, NamesCompareWithoutCaseAndKeepTheirSpelling) {
     ASSERT_EQ(writeText(HKEY_CURRENT_USER, u"SOFTWARE\\VELTMARK\\GR\u00D6\u00DFE", u"nAmE", u"2"), 0);
     EXPECT_EQ(subKeys(HKEY_CURRENT_USER, u"software"), std::vector<Text>{u"Veltmark"});
     EXPECT_EQ(subKeys(HKEY_CURRENT_USER, u"software\\veltmark"), std::vector<Text>{u"Gr\u00F6\u00DFe"});
-    EXPECT_EQ(valueNames(HKEY_CURRENT_USER, u"software\\veltmark\\gr\u00F6\u00DFe"), std::vector<Text>{u"Name"});
+    EXPECT_EQ(valueNames(HKEY_CURRENT_USER, u"software\\veltmark\\gr\u00F6\u00DFe"),
+              std::vector<Text>{u"Name"});
 }
 
 TEST_F(SettingsTest, EnumerationOrder) {
@@ -197,7 +205,8 @@ TEST_F(SettingsTest, EnumerationOrder) {
     EXPECT_EQ(subKeys(HKEY_CURRENT_USER, u"K"), (std::vector<Text>{u"A", u"b", u"c", u"_x", u"\u00E4"}));
 
     // Values in the order of their first writing.
-    for (const char16_t* name : {u"z", u"a", u"m"}) ASSERT_EQ(writeText(HKEY_CURRENT_USER, u"K", name, u"v"), 0);
+    for (const char16_t* name : {u"z", u"a", u"m"})
+        ASSERT_EQ(writeText(HKEY_CURRENT_USER, u"K", name, u"v"), 0);
     ASSERT_EQ(writeText(HKEY_CURRENT_USER, u"K", u"z", u"changed"), 0);
     EXPECT_EQ(valueNames(HKEY_CURRENT_USER, u"K"), (std::vector<Text>{u"z", u"a", u"m"}));
     ASSERT_EQ(deleteValue(HKEY_CURRENT_USER, u"K", u"a"), 0);
@@ -325,7 +334,8 @@ TEST_F(SettingsTest, MachineStoreRefusesWritesWithoutTheRight) {
               ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Veltmark\\Brindlet", 0, KEY_WRITE, &key),
               ERROR_ACCESS_DENIED);
-    EXPECT_EQ(writeText(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Veltmark\\Brindlet", u"v", u"new"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(writeText(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Veltmark\\Brindlet", u"v", u"new"),
+              ERROR_ACCESS_DENIED);
     EXPECT_EQ(writeText(HKEY_CLASSES_ROOT, u".lbl", u"", u"x"), ERROR_ACCESS_DENIED);
     const Byte b[1] = {1};
     EXPECT_EQ(RegSetValueEx(HKEY_LOCAL_MACHINE, u"v", REG_BINARY, b, 1), ERROR_ACCESS_DENIED);
@@ -396,9 +406,10 @@ TEST_F(SettingsTest, OtherRootsAreValidButEmptyAndRefuseWrites) {
         uint32_t number;
         bool valid;
     };
-    const Case roots[] = {{0x7FFFFFFF, false}, {0x80000000, true}, {0x80000003, true},
+    const Case roots[] = {{0x7FFFFFFF, false}, {0x80000000, true},  {0x80000003, true},
                           {0x80000006, true},  {0x80000007, false}, {0, false}};
-    for (const Case& c : roots) EXPECT_EQ(isValidRoot(static_cast<HKEY>(c.number)), c.valid) << std::hex << c.number;
+    for (const Case& c : roots)
+        EXPECT_EQ(isValidRoot(static_cast<HKEY>(c.number)), c.valid) << std::hex << c.number;
 
     for (HKEY root : {HKEY_USERS, HKEY_PERFORMANCE_DATA, HKEY_CURRENT_CONFIG, HKEY_DYN_DATA}) {
         SCOPED_TRACE(toUtf8(rootName(root)));

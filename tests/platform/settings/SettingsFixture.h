@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/settings/Registry.h"
-#include "platform/settings/SettingsTesting.h"
+#include "platform/settings/TestHooks.h"
 
 class SettingsTest : public ::testing::Test {
 protected:
@@ -17,15 +17,15 @@ protected:
         root_ = base;
         ::setenv("VLK_SETTINGS_ROOT", root_.c_str(), 1);
         ::unsetenv("VLK_MACHINE_WRITE");
-        platform::settings::testing::reopen();
-        platform::settings::testing::clearRefusals();
-        platform::settings::testing::setMachineWriteRight(1);
-        platform::settings::testing::setWriteHook(nullptr);
+        platform::settings::testhooks::reopen();
+        platform::settings::testhooks::clearRefusals();
+        platform::settings::testhooks::setMachineWriteRight(1);
+        platform::settings::testhooks::setWriteHook(nullptr);
     }
     void TearDown() override {
-        platform::settings::testing::reopen();
-        platform::settings::testing::clearRefusals();
-        platform::settings::testing::setMachineWriteRight(-1);
+        platform::settings::testhooks::reopen();
+        platform::settings::testhooks::clearRefusals();
+        platform::settings::testhooks::setMachineWriteRight(-1);
         std::error_code ec;
         std::filesystem::remove_all(root_, ec);
     }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/settings/Registry.h"
-#include "platform/settings/SettingsTesting.h"
+#include "platform/settings/TestHooks.h"
 
 using namespace platform;
 using namespace platform::settings;
@@ -44,15 +44,16 @@ Long writeBlock(const char* path, const char* name, size_t size, char fill) {
 int main(int argc, char** argv) {
     if (argc < 4) return 2;
     std::string mode = argv[1];
-    if (mode == "set" && argc == 5) return writeText(HKEY_CURRENT_USER, fromUtf8(argv[2]), fromUtf8(argv[3]),
-                                                     fromUtf8(argv[4])) == 0 ? 0 : 1;
+    if (mode == "set" && argc == 5)
+        return writeText(HKEY_CURRENT_USER, fromUtf8(argv[2]), fromUtf8(argv[3]), fromUtf8(argv[4])) == 0 ? 0
+                                                                                                          : 1;
     if (mode == "expect" && argc == 5) {
         Text value;
         if (readText(HKEY_CURRENT_USER, fromUtf8(argv[2]), fromUtf8(argv[3]), value)) return 1;
         return value == fromUtf8(argv[4]) ? 0 : 1;
     }
     if (mode == "hang" && argc == 6) {
-        testing::setWriteHook(hangInTransaction);
+        testhooks::setWriteHook(hangInTransaction);
         return writeBlock(argv[2], argv[3], std::strtoul(argv[4], nullptr, 10), argv[5][0]) == 0 ? 0 : 1;
     }
     if (mode == "loop" && argc == 5) {

@@ -3,7 +3,7 @@
 // cannot (CI runs as root) and let a test move the store between folders.
 #include "platform/settings/Registry.h"
 
-namespace platform::settings::testing {
+namespace platform::settings::testhooks {
 
 // Closes both databases and forgets every open key handle; the next call
 // opens the databases again from the current environment (VLK_SETTINGS_ROOT).
@@ -23,4 +23,4 @@ void clearRefusals();
 using WriteHook = void (*)();
 void setWriteHook(WriteHook hook);
 
-}  // namespace platform::settings::testing
+}  // namespace platform::settings::testhooks
