@@ -168,6 +168,12 @@ bool refOf(State& s, HKEY key, KeyRef& ref) {
     }
     auto it = s.handles.find(key);
     if (it == s.handles.end()) return false;
+    if (it->second.id == 0 && it->second.store != kNoStore) {
+        // A handle on the classes root taken before its key existed.
+        Store& st = s.store(it->second.store);
+        st.beginRead();
+        it->second.id = st.pathId(it->second.foldPath);
+    }
     ref = it->second;
     return true;
 }

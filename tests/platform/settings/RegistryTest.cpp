@@ -433,6 +433,15 @@ TEST_F(SettingsTest, ClassesRootIsTheMachinesSoftwareClasses) {
     Text name;
     DWORD size = 256;
     EXPECT_EQ(RegEnumKeyEx(HKEY_CLASSES_ROOT, 0, &name, &size), ERROR_NO_MORE_ITEMS);
+    // A handle taken while the classes key does not exist yet follows it into being.
+    HKEY early = 0;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CLASSES_ROOT, u"", 0, KEY_ALL_ACCESS, &early), 0);
+    const Byte b[2] = {'x', 0};
+    ASSERT_EQ(RegSetValueEx(early, u"", REG_SZ, b, 2), 0);
+    DWORD type = 0, cb = 0;
+    EXPECT_EQ(RegQueryValueEx(early, u"", &type, nullptr, &cb), 0);
+    EXPECT_EQ(cb, 2u);
+    RegCloseKey(early);
     ASSERT_EQ(writeText(HKEY_CLASSES_ROOT, u".lbl", u"", u"Veltmark.Label"), 0);
     Text value;
     EXPECT_EQ(readText(HKEY_LOCAL_MACHINE, u"SOFTWARE\\CLASSES\\.lbl", u"", value), 0);
