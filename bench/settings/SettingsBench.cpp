@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -25,6 +26,10 @@ void useTemporaryStore() {
         std::string base = std::filesystem::temp_directory_path() / "vlk-settings-bench-XXXXXX";
         if (!::mkdtemp(base.data())) std::abort();
         ::setenv("VLK_SETTINGS_ROOT", base.c_str(), 1);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(std::getenv("VLK_SETTINGS_ROOT"), ec);
+        });
         platform::settings::testhooks::reopen();
         writeText(HKEY_CURRENT_USER, kPath, u"DebugMode", u"0");
         SaveSetting(u"Veltmark", u"Debugging-bench", u"proclog", u"0");
