@@ -188,7 +188,6 @@ constexpr HWND HWND_TOP = 0;
 constexpr HWND HWND_BOTTOM = 1;
 constexpr HWND HWND_TOPMOST = 0xFFFFFFFFu;    // (HWND)-1
 constexpr HWND HWND_NOTOPMOST = 0xFFFFFFFEu;  // (HWND)-2
-constexpr HWND HWND_MESSAGE = 0xFFFFFFFDu;    // (HWND)-3, a filter value of PeekMessage too
 constexpr HWND HWND_BROADCAST = 0xFFFF;
 constexpr UINT SWP_NOSIZE = 0x0001;
 constexpr UINT SWP_NOMOVE = 0x0002;

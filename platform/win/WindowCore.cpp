@@ -630,7 +630,7 @@ LONG_PTR getLong(HWND h, int index, std::size_t bytes) {
         case GWL_ID: return w->id;
         case GWL_USERDATA: return w->userData;
         case GWL_HINSTANCE: return static_cast<LONG_PTR>(w->instance);
-        case GWL_HWNDPARENT: return w->owner;
+        case GWL_HWNDPARENT: return isTopLevel(w) ? w->owner : w->parent;
         default: break;
     }
     if (index < 0 || static_cast<std::size_t>(index) + bytes > w->extra.size()) {
@@ -827,9 +827,11 @@ HWND CreateWindowEx(DWORD exStyle, const Text& className, const Text& windowName
     made = find(h);
     if (!made) return 0;
     SendMessage(h, WM_MOVE, 0, MAKELPARAM(made->rect.left + made->client.left, made->rect.top + made->client.top));
-    if (style & WS_MINIMIZE) ShowWindow(h, SW_MINIMIZE);
-    else if (style & WS_MAXIMIZE) ShowWindow(h, SW_MAXIMIZE);
-    if (style & WS_VISIBLE) ShowWindow(h, child ? SW_SHOWNA : SW_SHOW);
+    // A window created minimised or maximised takes that state even while
+    // it stays hidden.
+    if (style & WS_MINIMIZE) setMinMax(h, SW_MINIMIZE);
+    else if (style & WS_MAXIMIZE) setMinMax(h, SW_MAXIMIZE);
+    if ((style & WS_VISIBLE) && find(h)) ShowWindow(h, child ? SW_SHOWNA : SW_SHOW);
     return find(h) ? h : 0;
 }
 
