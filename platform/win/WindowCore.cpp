@@ -92,6 +92,11 @@ struct Timer {
     DWORD thread = 0;
 };
 
+struct PostTarget {
+    DWORD thread = 0;
+    bool broadcast = false;  // a top-level window of this process
+};
+
 struct Hook {
     HHOOK handle = 0;
     int type = 0;
@@ -113,6 +118,7 @@ struct State {
     HWND focus = 0;
     HWND capture = 0;
     std::vector<Hook> hooks;  // newest first
+    int hookDepth = 0;        // hook procedures running now
     HHOOK nextHook = 0x20001;
     BYTE keys[256] = {};
     int mousePointer = vbDefault;
@@ -126,7 +132,7 @@ struct State {
     std::uint64_t nextSeq = 1;
     std::uint64_t postCount = 0;
     std::unordered_map<DWORD, int> quitRequests;  // thread -> exit code
-    std::unordered_map<HWND, DWORD> postTargets;  // live window -> its thread
+    std::map<HWND, PostTarget> postTargets;  // live windows, in creation order
     std::vector<Timer> timers;
     std::uint64_t nextTimerSeq = 1;
     UINT_PTR nextThreadTimerId = FirstThreadTimerId;
@@ -195,16 +201,32 @@ LRESULT callProc(Window* w, HWND h, UINT m, WPARAM wp, LPARAM lp) {
     return proc ? proc(h, m, wp, lp) : DefWindowProc(h, m, wp, lp);
 }
 
+LRESULT runHook(HOOKPROC proc, int code, WPARAM wp, LPARAM lp) {
+    auto& s = st();
+    ++s.hookDepth;
+    struct Leave {
+        State& s;
+        ~Leave() {
+            if (--s.hookDepth == 0) std::erase_if(s.hooks, [](const Hook& h) { return !h.live; });
+        }
+    } leave{s};
+    return proc(code, wp, lp);
+}
+
 LRESULT callHooks(int type, int code, WPARAM wp, LPARAM lp) {
     auto& s = st();
     DWORD me = currentThread();
     for (const auto& hook : s.hooks) {
-        if (hook.live && hook.type == type && hook.thread == me) {
-            HOOKPROC proc = hook.proc;
-            return proc(code, wp, lp);
-        }
+        if (hook.live && hook.type == type && hook.thread == me) return runHook(hook.proc, code, wp, lp);
     }
     return 0;
+}
+
+// Keeps the post table's view of a window in step with the window table.
+void updatePostTarget(const Window* w) {
+    auto& s = st();
+    std::lock_guard lock(s.queueMutex);
+    s.postTargets[w->handle] = {w->threadId, isTopLevel(w) && w->processId == GetCurrentProcessId()};
 }
 
 // Origin of a window's client area in screen coordinates.
@@ -781,10 +803,7 @@ HWND CreateWindowEx(DWORD exStyle, const Text& className, const Text& windowName
     Window* raw = w.get();
     s.windows[h] = std::move(w);
     linkAt(raw, child ? HWND_BOTTOM : HWND_TOP);
-    {
-        std::lock_guard lock(s.queueMutex);
-        s.postTargets[h] = raw->threadId;
-    }
+    updatePostTarget(raw);
 
     CREATESTRUCT cs;
     cs.lpCreateParams = param;
@@ -1045,6 +1064,7 @@ HWND SetParent(HWND child, HWND newParent) {
     unlink(w);
     w->parent = newParent;
     linkAt(w, HWND_TOP);
+    updatePostTarget(w);
     return old;
 }
 
@@ -1570,28 +1590,23 @@ bool PostMessage(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         return false;
     }
     if (h == 0) return PostThreadMessage(currentThread(), m, wp, lp);
+    // Read from the post table only: other threads may post too. A posted
+    // broadcast reaches the top-level windows in the order they were made.
     std::vector<std::pair<HWND, DWORD>> targets;
     {
         std::lock_guard lock(s.queueMutex);
         if (h == HWND_BROADCAST) {
-            // Top-level windows of this process; read from the post table
-            // because other threads may broadcast too.
-            for (auto& [handle, thread] : s.postTargets) targets.emplace_back(handle, thread);
+            for (auto& [handle, target] : s.postTargets) {
+                if (target.broadcast) targets.emplace_back(handle, target.thread);
+            }
         } else {
             auto it = s.postTargets.find(h);
             if (it == s.postTargets.end()) {
                 setLastSystemError(ERROR_INVALID_WINDOW_HANDLE);
                 return false;
             }
-            targets.emplace_back(h, it->second);
+            targets.emplace_back(h, it->second.thread);
         }
-    }
-    if (h == HWND_BROADCAST) {
-        auto tops = EnumWindows();
-        std::erase_if(targets, [&](const auto& t) { return std::find(tops.begin(), tops.end(), t.first) == tops.end(); });
-        std::sort(targets.begin(), targets.end(), [&](const auto& a, const auto& b) {
-            return std::find(tops.begin(), tops.end(), a.first) < std::find(tops.begin(), tops.end(), b.first);
-        });
     }
     for (auto& [handle, thread] : targets) pushPosted(handle, thread, m, wp, lp);
     return true;
@@ -1827,6 +1842,7 @@ bool UnhookWindowsHookEx(HHOOK hook) {
     for (auto& h : s.hooks) {
         if (h.handle == hook && h.live) {
             h.live = false;
+            if (s.hookDepth == 0) std::erase_if(s.hooks, [](const Hook& e) { return !e.live; });
             return true;
         }
     }
@@ -1841,10 +1857,7 @@ LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wp, LPARAM lp) {
     const int type = it->type;
     const DWORD thread = it->thread;
     for (++it; it != s.hooks.end(); ++it) {
-        if (it->live && it->type == type && it->thread == thread) {
-            HOOKPROC proc = it->proc;
-            return proc(code, wp, lp);
-        }
+        if (it->live && it->type == type && it->thread == thread) return runHook(it->proc, code, wp, lp);
     }
     return 0;
 }
@@ -2014,13 +2027,11 @@ void ResetWindowSystem() {
 }
 
 void SetWindowProcess(HWND h, DWORD processId, DWORD threadId) {
-    auto& s = st();
     Window* w = find(h);
     if (!w) return;
     w->processId = processId;
     w->threadId = threadId;
-    std::lock_guard lock(s.queueMutex);
-    s.postTargets[h] = threadId;
+    updatePostTarget(w);
 }
 
 }  // namespace testing

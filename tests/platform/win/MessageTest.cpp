@@ -300,6 +300,26 @@ TEST_F(WinTest, HooksRunNewestFirstAndPassOnToTheNext) {
     EXPECT_EQ(SetWindowsHookEx(99, &firstHook, 0, 0), 0u);
 }
 
+HHOOK g_selfRemoving = 0;
+LRESULT selfRemovingHook(int code, WPARAM w, LPARAM l) {
+    g_chain.push_back(3);
+    UnhookWindowsHookEx(g_selfRemoving);
+    return CallNextHookEx(g_selfRemoving, code, w, l);
+}
+
+TEST_F(WinTest, AHookThatUnhooksItselfStillPassesOn) {
+    g_chain.clear();
+    g_first = SetWindowsHookEx(WH_KEYBOARD, &firstHook, 0, 0);
+    g_selfRemoving = SetWindowsHookEx(WH_KEYBOARD, &selfRemovingHook, 0, 0);
+    topLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    PostKeyInput('X', true);
+    PostKeyInput('X', false);
+    DoEvents();
+    EXPECT_EQ(g_chain, (std::vector<int>{3, 1, 1}));
+    EXPECT_FALSE(UnhookWindowsHookEx(g_selfRemoving));
+    EXPECT_TRUE(UnhookWindowsHookEx(g_first));
+}
+
 LRESULT eatMenuMessages(int code, WPARAM, LPARAM l) {
     auto* msg = reinterpret_cast<MSG*>(l);
     return code == MSGF_MENU && msg->message == WM_USER + 1 ? 1 : 0;
@@ -356,6 +376,21 @@ TEST_F(WinTest, PowerBroadcastReachesTopLevelWindowsAndMayBeDenied) {
     EXPECT_EQ(seen[0].hwnd, b);
     EXPECT_EQ(seen[1].hwnd, a);
     EXPECT_TRUE(RaiseSystemBroadcast(WM_POWERBROADCAST, PBT_APMRESUMESUSPEND, 0));
+}
+
+TEST_F(WinTest, PostedBroadcastReachesEveryTopLevelWindowOfTheProcess) {
+    HWND a = topLevel();
+    HWND b = topLevel();
+    HWND foreign = topLevel();
+    platform::win::testing::SetWindowProcess(foreign, GetCurrentProcessId() + 1, GetCurrentThreadId());
+    child(a, 1);
+    std::thread worker([] { PostMessage(HWND_BROADCAST, WM_SETTINGCHANGE, 0, 0); });
+    worker.join();
+    DoEvents();
+    auto seen = callsOf(WM_SETTINGCHANGE);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].hwnd, a);
+    EXPECT_EQ(seen[1].hwnd, b);
 }
 
 TEST_F(WinTest, RegisteredMessagesAreStablePerName) {

@@ -398,6 +398,31 @@ TEST_F(WinTest, ShowHideMinimiseMaximise) {
     EXPECT_EQ(wr, (RECT{100, 50, 400, 250}));
 }
 
+TEST_F(WinTest, CreatedMaximisedWindowKeepsTheStateWhileHidden) {
+    HWND h = CreateWindowEx(0, kClass, u"", WS_OVERLAPPEDWINDOW | WS_MAXIMIZE, 10, 10, 100, 100, 0, 0);
+    EXPECT_TRUE(IsZoomed(h));
+    EXPECT_FALSE(IsWindowVisible(h));
+    ShowWindow(h, SW_RESTORE);
+    RECT wr;
+    GetWindowRect(h, &wr);
+    EXPECT_EQ(wr, (RECT{10, 10, 110, 110}));
+    EXPECT_TRUE(IsWindowVisible(h));
+}
+
+TEST_F(WinTest, CloseDestroysUnlessTheWindowRefuses) {
+    HWND keep = topLevel();
+    HWND close = topLevel();
+    handler = [keep](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_CLOSE && h == keep) return 0;
+        return std::nullopt;
+    };
+    SendMessage(keep, WM_CLOSE, 0, 0);
+    PostMessage(close, WM_CLOSE, 0, 0);
+    DoEvents();
+    EXPECT_TRUE(IsWindow(keep));
+    EXPECT_FALSE(IsWindow(close));
+}
+
 TEST_F(WinTest, EnableWindowReportsThePreviousStateAndSendsEnable) {
     HWND h = topLevel();
     calls.clear();
