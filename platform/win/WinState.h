@@ -125,7 +125,9 @@ struct State {
     std::atomic<LONG> cursorY{0};
 };
 
-Text fold(const Text& s);
+// Helpers shared by the parts of the core. Those that take a handle look the
+// window up themselves and do nothing for a handle that is gone.
+Text fold(const Text& s);  // class, property and message names compare folded
 State& st();
 Window* find(HWND h);
 Window* findOrFail(HWND h);
