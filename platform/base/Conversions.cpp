@@ -55,7 +55,7 @@ bool parseNumberText(TextView t, NumberText& out, const Locale& l) {
     }
 
     // Decorations before the number: one sign or an opening parenthesis and
-    // the locale's currency sign, in either order, blanks between them.
+    // the locale's currency sign, in either order.
     const Text& cur = l.currencySign;
     auto atCurrency = [&](size_t k) { return !cur.empty() && t.substr(k, std::min(n - k, cur.size())) == cur; };
     auto skipBlanks = [&] { while (i < n && isBlank(t[i])) ++i; };
@@ -72,10 +72,10 @@ bool parseNumberText(TextView t, NumberText& out, const Locale& l) {
         } else if (!currency && i < n && atCurrency(i)) {
             currency = true;
             i += cur.size();
+            skipBlanks();  // "€ 5", but no blank between a sign and the digits
         } else {
             break;
         }
-        skipBlanks();
     }
     bool anyDigit = false;
     int64_t exponent = 0;
