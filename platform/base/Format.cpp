@@ -589,6 +589,13 @@ Text formatText(Text value, TextView pattern) {
     return out;
 }
 
+// A numeric text taken as a date (6 outside the date range).
+Date numberAsDate(TextView t) {
+    double v = textToDouble(t);
+    if (!isValidDateValue(v)) raise(err::Overflow);
+    return Date(v);
+}
+
 // ------------------------------------------------------------ named formats
 
 Text folded(TextView t) { return detail::foldAnsi(t); }
@@ -748,7 +755,7 @@ Text Format(const Variant& value, TextView pattern, int firstDayOfWeek, int firs
     if (isNamedDate(name)) {
         if (type == VarType::String && !IsDate(value)) {
             if (!IsNumeric(value)) return value.text();
-            return namedDate(Date(textToDouble(value.text())), name, l);
+            return namedDate(numberAsDate(value.text()), name, l);
         }
         return namedDate(value.toDate(), name, l);
     }
@@ -759,7 +766,7 @@ Text Format(const Variant& value, TextView pattern, int firstDayOfWeek, int firs
         if (kind.text || (!kind.digits && !kind.date)) return formatText(t, pattern);
         if (kind.digits) return IsNumeric(value) ? formatNumber(decimalOf(value), pattern, l) : t;
         if (auto d = tryTextToDate(t, l)) return formatDate(*d, pattern, firstDayOfWeek, firstWeekOfYear, l);
-        if (IsNumeric(value)) return formatDate(value.toDate(), pattern, firstDayOfWeek, firstWeekOfYear, l);
+        if (IsNumeric(value)) return formatDate(numberAsDate(t), pattern, firstDayOfWeek, firstWeekOfYear, l);
         return t;
     }
     if (type == VarType::Date) {
