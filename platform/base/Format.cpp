@@ -326,8 +326,7 @@ Text formatNumberSection(Decimal v, TextView pattern, const Locale& l) {
         if (it.part == Part::Exponent) expPh.push_back(it.ch);
     }
     WholeWriter whole(v.integerDigits(), intPh, s.grouping, l.groupingSeparator);
-    WholeWriter exp(std::to_string(std::abs(exponent)), expPh, false, 0);
-    if (exponent == 0) exp = WholeWriter("", expPh, false, 0);
+    WholeWriter exp(exponent == 0 ? std::string() : std::to_string(std::abs(exponent)), expPh, false, 0);
 
     // Fraction digits shown: up to the last "0" placeholder or the last
     // non-zero digit, whichever is further right.
@@ -532,6 +531,19 @@ Text formatDate(Date d, TextView pattern, int firstDayOfWeek, int firstWeekOfYea
 
 // ------------------------------------------------------------ text patterns
 
+// The upper-case partner in the ANSI repertoire (the inverse of the fold).
+char16_t upperAnsi(char16_t c) {
+    if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 32);
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char16_t>(c - 32);
+    switch (c) {
+    case 0x0161: return 0x0160;  // š
+    case 0x0153: return 0x0152;  // œ
+    case 0x017E: return 0x017D;  // ž
+    case 0x00FF: return 0x0178;  // ÿ
+    default: return c;
+    }
+}
+
 Text formatText(Text value, TextView pattern) {
     std::vector<TextView> sections = splitSections(pattern);
     TextView section = value.empty() && sections.size() >= 2 ? sections[1] : sections[0];
@@ -547,7 +559,7 @@ Text formatText(Text value, TextView pattern) {
         }
         if (c == u'@' || c == u'&') ++placeholders;
         else if (c == u'<') for (auto& ch : value) ch = detail::foldAnsi(ch);
-        else if (c == u'>') for (auto& ch : value) ch = (ch >= u'a' && ch <= u'z') || (ch >= 0xE0 && ch <= 0xFE && ch != 0xF7) ? static_cast<char16_t>(ch - 32) : ch;
+        else if (c == u'>') for (auto& ch : value) ch = upperAnsi(ch);
         else if (c == u'!') fromLeft = true;
     }
     int len = static_cast<int>(value.size());
