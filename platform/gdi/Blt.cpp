@@ -1,0 +1,224 @@
+// Block transfers: source pixels scaled to the destination rectangle,
+// converted between monochrome and colour by the classic rules, then combined
+// with the raster operation.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/gdi/Draw.h"
+
+namespace platform::gdi {
+using namespace detail;
+
+namespace {
+
+bool usesSource(DWORD rop) {
+    uint32_t c = (rop >> 16) & 0xFF;
+    return ((c >> 1) & 0x55) != (c & 0x55) ? true : ((c >> 2) & 0x33) != (c & 0x33);
+}
+
+struct Rects {
+    RECT dst;        // normalised device rectangle
+    bool flipX = false, flipY = false;
+    double sx = 0, sy = 0, sw = 0, sh = 0;  // source device rectangle (may be negative)
+};
+
+Rects mapRects(const Dc& d, const Dc& s, int x, int y, int w, int h, int sx, int sy, int sw, int sh) {
+    Rects r;
+    POINT a = d.toDevice(x, y), b = d.toDevice(x + w, y + h);
+    POINT sa = s.toDevice(sx, sy), sb = s.toDevice(sx + sw, sy + sh);
+    r.dst = RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    // Mirroring comes from opposite directions of the two rectangles.
+    r.flipX = (b.x < a.x) != (sb.x < sa.x);
+    r.flipY = (b.y < a.y) != (sb.y < sa.y);
+    r.sx = std::min(sa.x, sb.x);
+    r.sy = std::min(sa.y, sb.y);
+    r.sw = std::abs(sb.x - sa.x);
+    r.sh = std::abs(sb.y - sa.y);
+    return r;
+}
+
+// The source rectangle scaled to the destination size, as an RGB24 image in
+// the destination's colours.
+cairo_surface_t* sourceImage(Dc& dst, Dc& src, const Rects& r) {
+    int w = r.dst.right - r.dst.left, h = r.dst.bottom - r.dst.top;
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(img);
+    cairo_matrix_t m;
+    cairo_matrix_init_identity(&m);
+    cairo_matrix_translate(&m, r.sx, r.sy);
+    cairo_matrix_scale(&m, r.sw / w, r.sh / h);
+    if (r.flipX) { cairo_matrix_translate(&m, w, 0); cairo_matrix_scale(&m, -1, 1); }
+    if (r.flipY) { cairo_matrix_translate(&m, 0, h); cairo_matrix_scale(&m, 1, -1); }
+    cairo_pattern_t* p = cairo_pattern_create_for_surface(src.surface());
+    cairo_pattern_set_matrix(p, &m);
+    bool smooth = dst.st.stretchMode == HALFTONE && !dst.mono() && !src.mono();
+    cairo_pattern_set_filter(p, smooth ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr, p);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_pattern_destroy(p);
+    cairo_destroy(cr);
+    cairo_surface_flush(img);
+    if (src.mono() != dst.mono()) {
+        uint32_t zero, one;  // what black and white of a monochrome source become
+        if (src.mono()) {
+            Bitmap* bm = src.bitmap();
+            if (bm && bm->dib && bm->dib->bitCount == 1) {
+                auto c = [](const RGBQUAD& q) { return uint32_t(q.rgbRed) << 16 | uint32_t(q.rgbGreen) << 8 | q.rgbBlue; };
+                zero = c(bm->dib->colors[0]);
+                one = c(bm->dib->colors[1]);
+            } else {
+                zero = toPixel(dst.st.textColor);
+                one = toPixel(dst.st.bkColor);
+            }
+        } else {
+            zero = one = 0;
+        }
+        uint32_t key = toPixel(src.st.bkColor);
+        uint8_t* d = cairo_image_surface_get_data(img);
+        int stride = cairo_image_surface_get_stride(img);
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(d + size_t(y) * stride);
+            for (int x = 0; x < w; ++x) {
+                uint32_t px = row[x] & 0xFFFFFF;
+                // Colour to monochrome: the source's background colour is
+                // white, everything else black.
+                if (src.mono()) row[x] = px ? one : zero;
+                else row[x] = px == key ? 0xFFFFFF : 0;
+            }
+        }
+        cairo_surface_mark_dirty(img);
+    }
+    return img;
+}
+
+struct Pair {
+    std::shared_ptr<Dc> dst, src;
+};
+
+}  // namespace
+
+BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, int sh, DWORD rop) {
+    auto dst = lookupDc(hd);
+    if (!dst) return 0;
+    rec(*dst, "StretchBlt", x, y, w, h, static_cast<const void*>(hs), sx, sy, sw, sh, unsigned(rop));
+    if (!usesSource(rop)) {
+        POINT a = dst->toDevice(x, y), b = dst->toDevice(x + w, y + h);
+        ropRect(*dst, RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}, nullptr, rop);
+        return 1;
+    }
+    auto src = lookupDc(hs);
+    if (!src || !src->hasPixels()) return 0;
+    Rects r = mapRects(*dst, *src, x, y, w, h, sx, sy, sw, sh);
+    if (r.dst.right <= r.dst.left || r.dst.bottom <= r.dst.top || r.sw <= 0 || r.sh <= 0) return 1;
+    cairo_surface_t* img;
+    {
+        Access a(*src, false);
+        img = sourceImage(*dst, *src, r);
+    }
+    ropRect(*dst, r.dst, img, rop);
+    cairo_surface_destroy(img);
+    return 1;
+}
+
+BOOL BitBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, DWORD rop) {
+    auto dst = lookupDc(hd);
+    auto src = lookupDc(hs);
+    if (!dst) return 0;
+    int sw = w, sh = h;
+    if (src) {
+        // The same device size on both sides, whatever the mapping modes.
+        double fx = dst->scaleX() / src->scaleX(), fy = dst->scaleY() / src->scaleY();
+        sw = int(std::lround(w * fx));
+        sh = int(std::lround(h * fy));
+    }
+    return StretchBlt(hd, x, y, w, h, hs, sx, sy, sw, sh, rop);
+}
+
+BOOL TransparentBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, int sh, UINT transparent) {
+    auto dst = lookupDc(hd);
+    auto src = lookupDc(hs);
+    if (!dst || !src || !src->hasPixels() || !dst->surface()) return 0;
+    rec(*dst, "TransparentBlt", x, y, w, h, static_cast<const void*>(hs), sx, sy, sw, sh, unsigned(transparent));
+    Rects r = mapRects(*dst, *src, x, y, w, h, sx, sy, sw, sh);
+    int dw = r.dst.right - r.dst.left, dh = r.dst.bottom - r.dst.top;
+    if (dw <= 0 || dh <= 0 || r.sw <= 0 || r.sh <= 0) return 1;
+    cairo_surface_t* img;
+    {
+        Access a(*src, false);
+        int saved = dst->st.stretchMode;
+        dst->st.stretchMode = COLORONCOLOR;
+        img = sourceImage(*dst, *src, r);
+        dst->st.stretchMode = saved;
+    }
+    // The key colour becomes transparent, everything else opaque.
+    cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, dw, dh);
+    cairo_surface_flush(argb);
+    uint32_t key = toPixel(transparent);
+    for (int yy = 0; yy < dh; ++yy) {
+        auto* s = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(img) + size_t(yy) * cairo_image_surface_get_stride(img));
+        auto* d = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(argb) + size_t(yy) * cairo_image_surface_get_stride(argb));
+        for (int xx = 0; xx < dw; ++xx) d[xx] = (s[xx] & 0xFFFFFF) == key ? 0 : (s[xx] | 0xFF000000);
+    }
+    cairo_surface_mark_dirty(argb);
+    cairo_surface_destroy(img);
+    Access a(*dst, true);
+    cairo_t* cr = cairo_create(dst->surface());
+    applyClip(cr, *dst);
+    cairo_set_source_surface(cr, argb, r.dst.left, r.dst.top);
+    cairo_rectangle(cr, r.dst.left, r.dst.top, dw, dh);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(argb);
+    return 1;
+}
+
+BOOL AlphaBlend(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, int sh, BLENDFUNCTION blend) {
+    auto dst = lookupDc(hd);
+    auto src = lookupDc(hs);
+    if (!dst || !src || !src->hasPixels() || !dst->surface() || blend.BlendOp != AC_SRC_OVER) return 0;
+    rec(*dst, "AlphaBlend", x, y, w, h, static_cast<const void*>(hs), sx, sy, sw, sh,
+        unsigned(blend.SourceConstantAlpha), unsigned(blend.AlphaFormat));
+    Rects r = mapRects(*dst, *src, x, y, w, h, sx, sy, sw, sh);
+    int dw = r.dst.right - r.dst.left, dh = r.dst.bottom - r.dst.top;
+    if (dw <= 0 || dh <= 0 || r.sw <= 0 || r.sh <= 0) return 1;
+    // The source as premultiplied ARGB: per-pixel alpha comes from the
+    // fourth byte of a 32-bit DIB section, other bitmaps are opaque.
+    Access as(*src, false);
+    int srcW = src->width(), srcH = src->height();
+    cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, srcW, srcH);
+    cairo_surface_flush(argb);
+    Bitmap* bm = src->bitmap();
+    bool perPixel = (blend.AlphaFormat & AC_SRC_ALPHA) && bm && bm->dib && bm->dib->bitCount == 32;
+    cairo_surface_t* ss = src->surface();
+    for (int yy = 0; yy < srcH; ++yy) {
+        auto* s = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(ss) + size_t(yy) * cairo_image_surface_get_stride(ss));
+        auto* d = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(argb) + size_t(yy) * cairo_image_surface_get_stride(argb));
+        const uint8_t* dib = perPixel ? bm->dib->bits.data() + size_t(bm->dib->bottomUp ? srcH - 1 - yy : yy) * bm->dib->stride : nullptr;
+        for (int xx = 0; xx < srcW; ++xx) {
+            if (!dib) { d[xx] = s[xx] | 0xFF000000; continue; }
+            uint32_t a = dib[4 * xx + 3];
+            uint32_t rr = std::min<uint32_t>((s[xx] >> 16) & 0xFF, a), gg = std::min<uint32_t>((s[xx] >> 8) & 0xFF, a),
+                     bb = std::min<uint32_t>(s[xx] & 0xFF, a);
+            d[xx] = a << 24 | rr << 16 | gg << 8 | bb;
+        }
+    }
+    cairo_surface_mark_dirty(argb);
+    Access ad(*dst, true);
+    cairo_t* cr = cairo_create(dst->surface());
+    applyClip(cr, *dst);
+    cairo_rectangle(cr, r.dst.left, r.dst.top, dw, dh);
+    cairo_clip(cr);
+    cairo_translate(cr, r.dst.left, r.dst.top);
+    cairo_scale(cr, dw / r.sw, dh / r.sh);
+    cairo_set_source_surface(cr, argb, -r.sx, -r.sy);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_paint_with_alpha(cr, blend.SourceConstantAlpha / 255.0);
+    cairo_destroy(cr);
+    cairo_surface_destroy(argb);
+    return 1;
+}
+
+}  // namespace platform::gdi
