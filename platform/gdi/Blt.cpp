@@ -14,7 +14,7 @@ namespace {
 
 bool usesSource(DWORD rop) {
     uint32_t c = (rop >> 16) & 0xFF;
-    return ((c >> 1) & 0x55) != (c & 0x55) ? true : ((c >> 2) & 0x33) != (c & 0x33);
+    return ((c >> 2) & 0x33) != (c & 0x33);
 }
 
 struct Rects {
@@ -27,7 +27,15 @@ Rects mapRects(const Dc& d, const Dc& s, int x, int y, int w, int h, int sx, int
     Rects r;
     POINT a = d.toDevice(x, y), b = d.toDevice(x + w, y + h);
     POINT sa = s.toDevice(sx, sy), sb = s.toDevice(sx + sw, sy + sh);
-    r.dst = RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    if (sb.x < sa.x) { sa.x += 1; sb.x += 1; }
+    if (sb.y < sa.y) { sa.y += 1; sb.y += 1; }
+    // A negative extent covers the pixels from its start backwards.
+    auto span = [](int from, int to, int32_t& lo, int32_t& hi) {
+        if (to >= from) { lo = from; hi = to; }
+        else { lo = to + 1; hi = from + 1; }
+    };
+    span(a.x, b.x, r.dst.left, r.dst.right);
+    span(a.y, b.y, r.dst.top, r.dst.bottom);
     // Mirroring comes from opposite directions of the two rectangles.
     r.flipX = (b.x < a.x) != (sb.x < sa.x);
     r.flipY = (b.y < a.y) != (sb.y < sa.y);

@@ -308,17 +308,19 @@ void drawShape(Dc& dc, RECT box, bool useRop2, const std::function<void(cairo_t*
     cairo_surface_destroy(scratch);
 }
 
-static bool ropUses(DWORD rop, int shift) {
+// Whether an operand matters: bit is 1 for the destination, 2 for the
+// source, 4 for the pattern (its weight in the operation's truth table).
+static bool ropUses(DWORD rop, int bit) {
     uint32_t c = (rop >> 16) & 0xFF;
-    uint32_t mask = shift == 2 ? 0x0F : shift == 1 ? 0x33 : 0x55;
-    return ((c >> shift) & mask) != (c & mask);
+    uint32_t mask = bit == 4 ? 0x0F : bit == 2 ? 0x33 : 0x55;
+    return ((c >> bit) & mask) != (c & mask);
 }
 
 void ropRect(Dc& dc, RECT dst, cairo_surface_t* source, DWORD rop) {
     cairo_surface_t* surface = dc.surface();
     if (!surface || dst.right <= dst.left || dst.bottom <= dst.top) return;
     Access access(dc, true);
-    bool usesP = ropUses(rop, 2), usesD = ropUses(rop, 0);
+    bool usesP = ropUses(rop, 4), usesD = ropUses(rop, 1);
     int fullW = dst.right - dst.left, fullH = dst.bottom - dst.top;
     if (!dc.hasPixels() || (rop == SRCCOPY && source) || (rop == PATCOPY && !source)) {
         // Plain copies paint; that is also all a surface without pixels can do.

@@ -83,13 +83,14 @@ void strokePolyline(cairo_t* cr, Dc& dc, const std::vector<POINT>& pts, bool clo
         if (closed && pts.size() > 1) px.line(pts.back(), pts.front());
         if (pts.size() == 1) px.pixel(pts[0].x, pts[0].y);
         if (gaps) {
+            cairo_path_t* onPath = cairo_copy_path(cr);
             cairo_path_t* gp = cairo_copy_path(gaps);
             setSourceColor(cr, dc.mapColor(dc.st.bkColor));
-            cairo_save(cr);
             cairo_new_path(cr);
             cairo_append_path(cr, gp);
             cairo_fill(cr);
-            cairo_restore(cr);
+            cairo_append_path(cr, onPath);
+            cairo_path_destroy(onPath);
             cairo_path_destroy(gp);
             cairo_destroy(gaps);
             cairo_surface_destroy(gapSurface);

@@ -250,13 +250,13 @@ BOOL FrameRgn(HDC h, HRGN rgn, HBRUSH hb, int w, int ht) {
     RegionData d = toDevice(*dc, r->data);
     int fw = std::max(1, dc->widthToDevice(w)), fh = std::max(1, int(std::lround(std::abs(ht * dc->scaleY()))));
     RegionData inner = d;
-    for (int dx = -fw + 1; dx < fw; ++dx) {
+    for (int dx = -fw; dx <= fw; ++dx) {
         RegionData s = d;
         s.offset(dx, 0);
         inner = RegionData::combine(inner, s, RGN_AND);
     }
     RegionData inner2 = inner;
-    for (int dy = -fh + 1; dy < fh; ++dy) {
+    for (int dy = -fh; dy <= fh; ++dy) {
         RegionData s = inner;
         s.offset(0, dy);
         inner2 = RegionData::combine(inner2, s, RGN_AND);
