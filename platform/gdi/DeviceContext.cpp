@@ -322,7 +322,8 @@ void ropRect(Dc& dc, RECT dst, cairo_surface_t* source, DWORD rop) {
     Access access(dc, true);
     bool usesP = ropUses(rop, 4), usesD = ropUses(rop, 1);
     int fullW = dst.right - dst.left, fullH = dst.bottom - dst.top;
-    if (!dc.hasPixels() || (rop == SRCCOPY && source) || (rop == PATCOPY && !source)) {
+    if (!dc.hasPixels() || (rop == SRCCOPY && source) || (rop == PATCOPY && !source) || rop == BLACKNESS ||
+        rop == WHITENESS) {
         // Plain copies paint; that is also all a surface without pixels can do.
         cairo_t* cr = cairo_create(surface);
         applyClip(cr, dc);
