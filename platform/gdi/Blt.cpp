@@ -108,10 +108,10 @@ struct Pair {
 
 }  // namespace
 
-BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, int sh, DWORD rop) {
+namespace {
+BOOL stretch(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, int sh, DWORD rop) {
     auto dst = lookupDc(hd);
     if (!dst) return 0;
-    rec(*dst, "StretchBlt", x, y, w, h, static_cast<const void*>(hs), sx, sy, sw, sh, unsigned(rop));
     if (!usesSource(rop)) {
         POINT a = dst->toDevice(x, y), b = dst->toDevice(x + w, y + h);
         ropRect(*dst, RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}, nullptr, rop);
@@ -131,10 +131,18 @@ BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
     return 1;
 }
 
+}  // namespace
+
+BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, int sh, DWORD rop) {
+    if (auto dst = lookupDc(hd)) rec(*dst, "StretchBlt", x, y, w, h, static_cast<const void*>(hs), sx, sy, sw, sh, unsigned(rop));
+    return stretch(hd, x, y, w, h, hs, sx, sy, sw, sh, rop);
+}
+
 BOOL BitBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, DWORD rop) {
     auto dst = lookupDc(hd);
     auto src = lookupDc(hs);
     if (!dst) return 0;
+    rec(*dst, "BitBlt", x, y, w, h, static_cast<const void*>(hs), sx, sy, unsigned(rop));
     int sw = w, sh = h;
     if (src) {
         // The same device size on both sides, whatever the mapping modes.
@@ -142,7 +150,7 @@ BOOL BitBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, DWORD ro
         sw = int(std::lround(w * fx));
         sh = int(std::lround(h * fy));
     }
-    return StretchBlt(hd, x, y, w, h, hs, sx, sy, sw, sh, rop);
+    return stretch(hd, x, y, w, h, hs, sx, sy, sw, sh, rop);
 }
 
 BOOL TransparentBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, int sh, UINT transparent) {

@@ -1,6 +1,7 @@
 // Device contexts: targets, state, mapping modes, selection, clipping and the
 // bitwise combination every raster operation goes through.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -162,30 +163,33 @@ uint32_t rop3Apply(DWORD rop, uint32_t p, uint32_t s, uint32_t d) {
     return r;
 }
 
+// The six classic 8x8 hatch patterns as masks.
 static cairo_surface_t* hatchMask(int hatch) {
-    static cairo_surface_t* masks[6] = {};
-    if (masks[hatch]) return masks[hatch];
-    cairo_surface_t* m = cairo_image_surface_create(CAIRO_FORMAT_A8, 8, 8);
-    cairo_surface_flush(m);
-    uint8_t* d = cairo_image_surface_get_data(m);
-    int stride = cairo_image_surface_get_stride(m);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            bool on = false;
-            switch (hatch) {
-            case HS_HORIZONTAL: on = y == 7; break;
-            case HS_VERTICAL: on = x == 7; break;
-            case HS_FDIAGONAL: on = x == y; break;
-            case HS_BDIAGONAL: on = x == 7 - y; break;
-            case HS_CROSS: on = x == 7 || y == 7; break;
-            case HS_DIAGCROSS: on = x == y || x == 7 - y; break;
-            }
-            d[y * stride + x] = on ? 255 : 0;
+    static const std::array<cairo_surface_t*, 6> masks = [] {
+        std::array<cairo_surface_t*, 6> m{};
+        for (int k = 0; k < 6; ++k) {
+            m[size_t(k)] = cairo_image_surface_create(CAIRO_FORMAT_A8, 8, 8);
+            cairo_surface_flush(m[size_t(k)]);
+            uint8_t* d = cairo_image_surface_get_data(m[size_t(k)]);
+            int stride = cairo_image_surface_get_stride(m[size_t(k)]);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) {
+                    bool on = false;
+                    switch (k) {
+                    case HS_HORIZONTAL: on = y == 7; break;
+                    case HS_VERTICAL: on = x == 7; break;
+                    case HS_FDIAGONAL: on = x == y; break;
+                    case HS_BDIAGONAL: on = x == 7 - y; break;
+                    case HS_CROSS: on = x == 7 || y == 7; break;
+                    case HS_DIAGCROSS: on = x == y || x == 7 - y; break;
+                    }
+                    d[y * stride + x] = on ? 255 : 0;
+                }
+            cairo_surface_mark_dirty(m[size_t(k)]);
         }
-    cairo_surface_mark_dirty(m);
-    cairo_pattern_t* p = cairo_pattern_create_for_surface(m);
-    cairo_pattern_destroy(p);
-    return masks[hatch] = m;
+        return m;
+    }();
+    return masks[size_t(hatch)];
 }
 
 bool setBrushSource(cairo_t* cr, Dc& dc, const Brush& b) {
@@ -738,6 +742,7 @@ UINT GetTextAlign(HDC h) {
 BOOL SetBrushOrgEx(HDC h, int x, int y, POINT* old) {
     auto dc = lookupDc(h);
     if (!dc) return 0;
+    rec(*dc, "SetBrushOrgEx", x, y);
     if (old) *old = dc->st.brushOrg;
     dc->st.brushOrg = POINT{x, y};
     return 1;

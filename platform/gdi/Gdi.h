@@ -312,8 +312,12 @@ int GetObject(HGDIOBJ obj, BITMAP* bm);
 int GetObject(HGDIOBJ obj, LOGFONT* lf);
 int GetObject(HGDIOBJ obj, LOGPEN* lp);
 int GetObject(HGDIOBJ obj, LOGBRUSH* lb);
-// Pixels as top-down 32-bit BGRX rows (monochrome as black and white).
+// Pixels as top-down 0x00RRGGBB values (monochrome as black and white).
 int GetBitmapBits32(HBITMAP bm, std::vector<uint32_t>* pixels);
+// The raw bits of a device-dependent bitmap, top row first: BGRX values at
+// 32 bpp, rows padded to 16 bits at 1 bpp. Copies at most size bytes and
+// returns the number copied (0 on error).
+long GetBitmapBits(HBITMAP bm, long size, void* bits);
 // The Cairo surface behind a bitmap (owned by the bitmap).
 cairo_surface_t* GetBitmapSurface(HBITMAP bm);
 

@@ -479,6 +479,27 @@ int GetBitmapBits32(HBITMAP h, std::vector<uint32_t>* pixels) {
     return int(pixels->size());
 }
 
+long GetBitmapBits(HBITMAP h, long size, void* bits) {
+    auto bm = lookupBitmap(h);
+    std::vector<uint32_t> px;
+    if (!bm || !bits || size <= 0 || GetBitmapBits32(h, &px) <= 0) return 0;
+    int stride = bm->bpp == 1 ? (bm->width + 15) / 16 * 2 : bm->width * 4;
+    std::vector<uint8_t> raw(size_t(stride) * bm->height, 0);
+    for (int y = 0; y < bm->height; ++y)
+        for (int x = 0; x < bm->width; ++x) {
+            uint32_t p = px[size_t(y) * bm->width + x];
+            uint8_t* row = raw.data() + size_t(y) * stride;
+            if (bm->bpp == 1) {
+                if (p == 0xFFFFFF) row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+            } else {
+                std::memcpy(row + 4 * x, &p, 4);  // little endian: B, G, R, 0
+            }
+        }
+    long n = std::min<long>(size, long(raw.size()));
+    std::memcpy(bits, raw.data(), size_t(n));
+    return n;
+}
+
 cairo_surface_t* GetBitmapSurface(HBITMAP h) {
     auto bm = lookupBitmap(h);
     if (!bm) return nullptr;

@@ -288,10 +288,10 @@ int GetTextFace(HDC h, Text* face) {
     return int(face->size() + 1);
 }
 
-BOOL ExtTextOut(HDC h, int x, int y, UINT options, const RECT* r, const Text& text, const int* dx) {
+namespace {
+BOOL textOut(HDC h, int x, int y, UINT options, const RECT* r, const Text& text, const int* dx) {
     auto dc = lookupDc(h);
     if (!dc) return 0;
-    rec(*dc, "ExtTextOut", x, y, options, r, text);
     auto font = currentFont(*dc);
     FontInstance& fi = realize(*dc, *font);
     bool updateCp = dc->st.textAlign & TA_UPDATECP;
@@ -347,7 +347,17 @@ BOOL ExtTextOut(HDC h, int x, int y, UINT options, const RECT* r, const Text& te
     return 1;
 }
 
-BOOL TextOut(HDC h, int x, int y, const Text& text) { return ExtTextOut(h, x, y, 0, nullptr, text); }
+}  // namespace
+
+BOOL ExtTextOut(HDC h, int x, int y, UINT options, const RECT* r, const Text& text, const int* dx) {
+    if (auto dc = lookupDc(h)) rec(*dc, "ExtTextOut", x, y, options, r, text);
+    return textOut(h, x, y, options, r, text, dx);
+}
+
+BOOL TextOut(HDC h, int x, int y, const Text& text) {
+    if (auto dc = lookupDc(h)) rec(*dc, "TextOut", x, y, text);
+    return textOut(h, x, y, 0, nullptr, text, nullptr);
+}
 
 BOOL GetTextExtentPoint32(HDC h, const Text& text, SIZE* size) {
     auto dc = lookupDc(h);

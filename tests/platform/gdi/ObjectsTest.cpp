@@ -158,3 +158,24 @@ TEST(Pictures, SizeInHimetric) {
 }
 
 }  // namespace platform::gdi::test
+
+namespace platform::gdi::test {
+
+TEST(Bitmaps, RawBitsRoundTripThroughCreateBitmap) {
+    const uint32_t colour[] = {0x00112233, 0x00FFFFFF, 0, 0x00ABCDEF};
+    HBITMAP c = CreateBitmap(2, 2, 1, 32, colour);
+    uint32_t back[4] = {};
+    EXPECT_EQ(GetBitmapBits(c, sizeof back, back), long(sizeof back));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(back[i], colour[i]) << i;
+    EXPECT_EQ(GetBitmapBits(c, 4, back), 4) << "copies at most the size given";
+    const uint8_t mono[] = {0xA5, 0x80, 0x00, 0x00, 0xFF, 0xC0};  // 10 x 3, rows of two bytes
+    HBITMAP m = CreateBitmap(10, 3, 1, 1, mono);
+    uint8_t mb[6] = {};
+    EXPECT_EQ(GetBitmapBits(m, sizeof mb, mb), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(mb[i], mono[i]) << i;
+    DeleteObject(c);
+    DeleteObject(m);
+    EXPECT_EQ(GetBitmapBits(m, 6, mb), 0);
+}
+
+}  // namespace platform::gdi::test

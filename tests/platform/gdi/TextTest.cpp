@@ -305,3 +305,44 @@ TEST(DrawText, AccessKeyIsUnderlined) {
 }
 
 }  // namespace platform::gdi::test
+
+namespace platform::gdi::test {
+
+TEST(ExtTextOut, OpaqueClippedAndExplicitAdvances) {
+    Canvas cv(60, 20);
+    HFONT f = font(-14);
+    SelectObject(cv.dc, f);
+    SetBkColor(cv.dc, RGB(0, 255, 0));
+    RECT r{2, 2, 20, 12};
+    ExtTextOut(cv.dc, 2, 2, ETO_OPAQUE | ETO_CLIPPED, &r, T("Wide text"));
+    EXPECT_EQ(cv.inkBox(), r) << "the box is filled and nothing leaves it";
+    cv.clear(RGB(255, 255, 255));
+    SetBkMode(cv.dc, TRANSPARENT);
+    const int dx[] = {20, 20, 20};
+    ExtTextOut(cv.dc, 0, 0, 0, nullptr, T("iii"), dx);
+    // Each "i" starts at its own advance.
+    for (int x0 : {0, 20, 40}) {
+        bool ink = false;
+        for (int x = x0; x < x0 + 8; ++x)
+            for (int y = 0; y < 20; ++y) ink |= cv.at(x, y) != RGB(255, 255, 255);
+        EXPECT_TRUE(ink) << x0;
+    }
+    EXPECT_EQ(cv.at(12, 8), RGB(255, 255, 255));
+    DeleteObject(SelectObject(cv.dc, GetStockObject(SYSTEM_FONT)));
+}
+
+TEST(DrawText, CalcRectWithYUpwards) {
+    Canvas cv(4, 4, 32, 300);
+    SetMapMode(cv.dc, MM_LOMETRIC);
+    HFONT f = font(-40);
+    SelectObject(cv.dc, f);
+    TEXTMETRIC tm;
+    GetTextMetrics(cv.dc, &tm);
+    RECT r{100, -100, 1000, -100};
+    int h = DrawText(cv.dc, T("two\nlines"), &r, DT_CALCRECT);
+    EXPECT_EQ(h, 2 * tm.tmHeight);
+    EXPECT_EQ(r.bottom, -100 - 2 * tm.tmHeight) << "lines go down the page";
+    DeleteObject(SelectObject(cv.dc, GetStockObject(SYSTEM_FONT)));
+}
+
+}  // namespace platform::gdi::test
