@@ -48,9 +48,11 @@ Rects mapRects(const Dc& d, const Dc& s, int x, int y, int w, int h, int sx, int
 
 // The source rectangle scaled to the destination size, as an RGB24 image in
 // the destination's colours.
-cairo_surface_t* sourceImage(Dc& dst, Dc& src, const Rects& r) {
+// Only the part of the destination inside its surface is built (vis).
+cairo_surface_t* sourceImage(Dc& dst, Dc& src, const Rects& r, const RECT& vis) {
     int w = r.dst.right - r.dst.left, h = r.dst.bottom - r.dst.top;
-    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    int vw = vis.right - vis.left, vh = vis.bottom - vis.top;
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, vw, vh);
     cairo_t* cr = cairo_create(img);
     cairo_matrix_t m;
     cairo_matrix_init_identity(&m);
@@ -58,6 +60,7 @@ cairo_surface_t* sourceImage(Dc& dst, Dc& src, const Rects& r) {
     cairo_matrix_scale(&m, r.sw / w, r.sh / h);
     if (r.flipX) { cairo_matrix_translate(&m, w, 0); cairo_matrix_scale(&m, -1, 1); }
     if (r.flipY) { cairo_matrix_translate(&m, 0, h); cairo_matrix_scale(&m, 1, -1); }
+    cairo_matrix_translate(&m, vis.left - r.dst.left, vis.top - r.dst.top);
     cairo_pattern_t* p = cairo_pattern_create_for_surface(src.surface());
     cairo_pattern_set_matrix(p, &m);
     bool smooth = dst.st.stretchMode == HALFTONE && !dst.mono() && !src.mono();
@@ -87,9 +90,9 @@ cairo_surface_t* sourceImage(Dc& dst, Dc& src, const Rects& r) {
         uint32_t key = toPixel(src.st.bkColor);
         uint8_t* d = cairo_image_surface_get_data(img);
         int stride = cairo_image_surface_get_stride(img);
-        for (int y = 0; y < h; ++y) {
+        for (int y = 0; y < vh; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(d + size_t(y) * stride);
-            for (int x = 0; x < w; ++x) {
+            for (int x = 0; x < vw; ++x) {
                 uint32_t px = row[x] & 0xFFFFFF;
                 // Colour to monochrome: the source's background colour is
                 // white, everything else black.
@@ -102,9 +105,10 @@ cairo_surface_t* sourceImage(Dc& dst, Dc& src, const Rects& r) {
     return img;
 }
 
-struct Pair {
-    std::shared_ptr<Dc> dst, src;
-};
+bool visiblePart(const Dc& dc, const RECT& r, RECT& vis) {
+    RECT surface{0, 0, dc.width(), dc.height()};
+    return IntersectRect(&vis, &r, &surface);
+}
 
 }  // namespace
 
@@ -121,12 +125,14 @@ BOOL stretch(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw,
     if (!src || !src->hasPixels()) return 0;
     Rects r = mapRects(*dst, *src, x, y, w, h, sx, sy, sw, sh);
     if (r.dst.right <= r.dst.left || r.dst.bottom <= r.dst.top || r.sw <= 0 || r.sh <= 0) return 1;
+    RECT vis;
+    if (!visiblePart(*dst, r.dst, vis)) return 1;
     cairo_surface_t* img;
     {
         Access a(*src, false);
-        img = sourceImage(*dst, *src, r);
+        img = sourceImage(*dst, *src, r, vis);
     }
-    ropRect(*dst, r.dst, img, rop);
+    ropRect(*dst, vis, img, rop);
     cairo_surface_destroy(img);
     return 1;
 }
@@ -161,14 +167,18 @@ BOOL TransparentBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, 
     Rects r = mapRects(*dst, *src, x, y, w, h, sx, sy, sw, sh);
     int dw = r.dst.right - r.dst.left, dh = r.dst.bottom - r.dst.top;
     if (dw <= 0 || dh <= 0 || r.sw <= 0 || r.sh <= 0) return 1;
+    RECT vis;
+    if (!visiblePart(*dst, r.dst, vis)) return 1;
     cairo_surface_t* img;
     {
         Access a(*src, false);
         int saved = dst->st.stretchMode;
         dst->st.stretchMode = COLORONCOLOR;
-        img = sourceImage(*dst, *src, r);
+        img = sourceImage(*dst, *src, r, vis);
         dst->st.stretchMode = saved;
     }
+    dw = vis.right - vis.left;
+    dh = vis.bottom - vis.top;
     // The key colour becomes transparent, everything else opaque.
     cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, dw, dh);
     cairo_surface_flush(argb);
@@ -183,8 +193,8 @@ BOOL TransparentBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, 
     Access a(*dst, true);
     cairo_t* cr = cairo_create(dst->surface());
     applyClip(cr, *dst);
-    cairo_set_source_surface(cr, argb, r.dst.left, r.dst.top);
-    cairo_rectangle(cr, r.dst.left, r.dst.top, dw, dh);
+    cairo_set_source_surface(cr, argb, vis.left, vis.top);
+    cairo_rectangle(cr, vis.left, vis.top, dw, dh);
     cairo_fill(cr);
     cairo_destroy(cr);
     cairo_surface_destroy(argb);

@@ -55,6 +55,9 @@ HDC makeDc(std::shared_ptr<Dc> dc) {
 
 double roundHalfAway(double v) { return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5); }
 
+// Device coordinates stay far inside 32 bits whatever the mapping does.
+int32_t toInt(double v) { return int32_t(std::clamp(roundHalfAway(v), -1073741824.0, 1073741824.0)); }
+
 // Fixed mapping modes: logical units per inch.
 int unitsPerInch(int mode) {
     switch (mode) {
@@ -104,18 +107,18 @@ bool Dc::hasPixels() const {
 }
 
 POINT Dc::toDevice(int x, int y) const {
-    return POINT{int32_t(roundHalfAway(fx(x))), int32_t(roundHalfAway(fy(y)))};
+    return POINT{toInt(fx(x)), toInt(fy(y))};
 }
 POINT Dc::toLogical(int x, int y) const {
     double lx = (x - st.vOrg.x) / scaleX() + st.wOrg.x;
     double ly = (y - st.vOrg.y) / scaleY() + st.wOrg.y;
-    return POINT{int32_t(roundHalfAway(lx)), int32_t(roundHalfAway(ly))};
+    return POINT{toInt(lx), toInt(ly)};
 }
 RECT Dc::toDevice(const RECT& r) const {
     POINT a = toDevice(r.left, r.top), b = toDevice(r.right, r.bottom);
     return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
-int Dc::widthToDevice(int w) const { return int(roundHalfAway(std::abs(w * scaleX()))); }
+int Dc::widthToDevice(int w) const { return toInt(std::abs(w * scaleX())); }
 COLORREF Dc::mapColor(COLORREF c) const {
     c &= 0xFFFFFF;
     if (!mono()) return c;
@@ -480,7 +483,7 @@ int GetDeviceCaps(HDC h, int index) {
     case BITSPIXEL: return dc->memory ? (dc->mono() ? 1 : 32) : dc->target->bitsPixel();
     case PLANES: return 1;
     case NUMCOLORS: return -1;
-    case PHYSICALWIDTH: return dc->target ? dc->target->physicalWidth() : (dc->target ? 0 : w);
+    case PHYSICALWIDTH: return dc->target ? dc->target->physicalWidth() : w;
     case PHYSICALHEIGHT: return dc->target ? dc->target->physicalHeight() : hgt;
     case PHYSICALOFFSETX: return dc->target ? dc->target->physicalOffsetX() : 0;
     case PHYSICALOFFSETY: return dc->target ? dc->target->physicalOffsetY() : 0;

@@ -149,12 +149,18 @@ void Bitmap::push() {
 
 namespace {
 
+// Large enough for a 600-dpi A3 page, small enough that sizes never overflow.
+constexpr int kMaxSide = 32767;
+constexpr int64_t kMaxPixels = int64_t(1) << 28;
+
 std::shared_ptr<Bitmap> makeBitmap(int w, int h, int bpp) {
+    if (w > kMaxSide || h > kMaxSide || int64_t(w) * h > kMaxPixels) return nullptr;
     auto bm = std::make_shared<Bitmap>();
     bm->width = std::max(w, 1);
     bm->height = std::max(h, 1);
     bm->bpp = bpp;
     bm->surface = newImage(bm->width, bm->height);
+    if (cairo_surface_status(bm->surface) != CAIRO_STATUS_SUCCESS) return nullptr;
     // New colour bitmaps are black in the classic layer, monochrome ones too.
     cairo_t* cr = cairo_create(bm->surface);
     cairo_set_source_rgb(cr, 0, 0, 0);
@@ -374,6 +380,7 @@ HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bitsPixel, const void* bits
     if (w <= 0 || h <= 0 || planes != 1 || (bitsPixel != 1 && bitsPixel != 32 && bitsPixel != 24))
         return nullptr;
     auto bm = makeBitmap(w, h, bitsPixel == 1 ? 1 : 32);
+    if (!bm) return nullptr;
     if (bits) {
         auto* data = cairo_image_surface_get_data(bm->surface);
         int stride = cairo_image_surface_get_stride(bm->surface);
@@ -408,6 +415,7 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits) {
     if (w <= 0 || h <= 0 || (bc != 1 && bc != 24 && bc != 32) || hd.biCompression != BI_RGB)
         return nullptr;
     auto bm = makeBitmap(w, h, bc == 1 ? 1 : 32);
+    if (!bm) return nullptr;
     bm->dib = std::make_unique<Bitmap::Dib>();
     bm->dib->bitCount = bc;
     bm->dib->bottomUp = hd.biHeight > 0;

@@ -179,3 +179,19 @@ TEST(AlphaBlend, ConstantAndPerPixelAlpha) {
 }
 
 }  // namespace platform::gdi::test
+
+namespace platform::gdi::test {
+
+TEST(StretchBlt, OnlyTheVisiblePartIsBuilt) {
+    Canvas src(2, 2), dst(4, 4);
+    SetPixel(src.dc, 1, 1, 0);
+    // Source pixel (1, 1) lands on 0..3 of the destination, (0, 0) off it.
+    StretchBlt(dst.dc, -4, -4, 8, 8, src.dc, 0, 0, 2, 2, SRCCOPY);
+    EXPECT_EQ(dst.count(0), 16);
+    dst.clear(RGB(255, 255, 255));
+    EXPECT_TRUE(StretchBlt(dst.dc, 0, 0, 1 << 29, 1 << 29, src.dc, 0, 0, 2, 2, SRCCOPY));
+    EXPECT_EQ(dst.count(0), 0) << "the whole canvas is in the white quarter";
+    EXPECT_EQ(CreateBitmap(100000, 100000, 1, 32, nullptr), nullptr);
+}
+
+}  // namespace platform::gdi::test
