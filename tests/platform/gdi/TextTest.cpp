@@ -260,6 +260,11 @@ TEST(DrawText, CalcRectSingleAndWrapped) {
     h = DrawText(cv.dc, T("one two three four"), &wr, DT_CALCRECT | DT_WORDBREAK);
     EXPECT_EQ(h, 3 * tm.tmHeight);  // "one two" / "three" / "four"
     EXPECT_EQ(wr.right, std::max(width(cv.dc, T("one two")), width(cv.dc, T("three"))));
+    // Tabs stop every eight average character widths.
+    RECT tr{0, 0, 0, 0};
+    DrawText(cv.dc, T("a\tb"), &tr, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
+    EXPECT_GE(tr.right, 8 * tm.tmAveCharWidth + width(cv.dc, T("b")));
+    EXPECT_LE(tr.right, 8 * tm.tmAveCharWidth + width(cv.dc, T("b")) + width(cv.dc, T(" ")));
     // Line ends break lines unless single line.
     RECT lr{0, 0, 0, 0};
     EXPECT_EQ(DrawText(cv.dc, T("a\r\nb\nc"), &lr, DT_CALCRECT), 3 * tm.tmHeight);
