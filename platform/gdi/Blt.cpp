@@ -48,6 +48,45 @@ Rects mapRects(const Dc& d, const Dc& s, int x, int y, int w, int h, int sx, int
 
 // The source rectangle scaled to the destination size, as an RGB24 image in
 // the destination's colours.
+// Shrinking in BLACKONWHITE or WHITEONBLACK mode keeps what the dropped
+// pixels carried: every destination pixel is the AND (or the OR) of all the
+// source pixels it covers, so thin black (or white) lines survive.
+void mergeEliminated(cairo_surface_t* img, Dc& src, const Rects& r, const RECT& vis, bool keepBlack) {
+    int w = r.dst.right - r.dst.left, h = r.dst.bottom - r.dst.top;
+    cairo_surface_t* ss = src.surface();
+    cairo_surface_flush(ss);
+    const uint8_t* sd = cairo_image_surface_get_data(ss);
+    int sstride = cairo_image_surface_get_stride(ss);
+    int sw = cairo_image_surface_get_width(ss), sh = cairo_image_surface_get_height(ss);
+    uint8_t* d = cairo_image_surface_get_data(img);
+    int dstride = cairo_image_surface_get_stride(img);
+    auto range = [](double origin, double extent, int size, int i, bool flip, int& lo, int& hi) {
+        int k = flip ? size - 1 - i : i;
+        lo = int(std::floor(origin + extent * k / size));
+        hi = std::max(lo + 1, int(std::floor(origin + extent * (k + 1) / size)));
+    };
+    for (int y = vis.top; y < vis.bottom; ++y) {
+        int y0, y1;
+        range(r.sy, r.sh, h, y - r.dst.top, r.flipY, y0, y1);
+        y0 = std::clamp(y0, 0, sh - 1);
+        y1 = std::clamp(y1, y0 + 1, sh);
+        auto* out = reinterpret_cast<uint32_t*>(d + size_t(y - vis.top) * dstride);
+        for (int x = vis.left; x < vis.right; ++x) {
+            int x0, x1;
+            range(r.sx, r.sw, w, x - r.dst.left, r.flipX, x0, x1);
+            x0 = std::clamp(x0, 0, sw - 1);
+            x1 = std::clamp(x1, x0 + 1, sw);
+            uint32_t acc = keepBlack ? 0xFFFFFF : 0;
+            for (int yy = y0; yy < y1; ++yy) {
+                auto* row = reinterpret_cast<const uint32_t*>(sd + size_t(yy) * sstride);
+                for (int xx = x0; xx < x1; ++xx) acc = keepBlack ? (acc & row[xx]) : (acc | row[xx]);
+            }
+            out[x - vis.left] = acc & 0xFFFFFF;
+        }
+    }
+    cairo_surface_mark_dirty(img);
+}
+
 // Only the part of the destination inside its surface is built (vis).
 cairo_surface_t* sourceImage(Dc& dst, Dc& src, const Rects& r, const RECT& vis) {
     int w = r.dst.right - r.dst.left, h = r.dst.bottom - r.dst.top;
@@ -72,6 +111,9 @@ cairo_surface_t* sourceImage(Dc& dst, Dc& src, const Rects& r, const RECT& vis) 
     cairo_pattern_destroy(p);
     cairo_destroy(cr);
     cairo_surface_flush(img);
+    int mode = dst.st.stretchMode;
+    if ((mode == BLACKONWHITE || mode == WHITEONBLACK) && (r.sw > w || r.sh > h))
+        mergeEliminated(img, src, r, vis, mode == BLACKONWHITE);
     if (src.mono() != dst.mono()) {
         uint32_t zero, one;  // what black and white of a monochrome source become
         if (src.mono()) {

@@ -201,9 +201,9 @@ bool setBrushSource(cairo_t* cr, Dc& dc, const Brush& b) {
     case BS_PATTERN: {
         cairo_surface_t* src = b.pattern;
         cairo_surface_t* tmp = nullptr;
-        if (b.patternMono && !dc.mono()) {
-            // Monochrome patterns take the text colour for black, the
-            // background colour for white.
+        if (b.patternMono != dc.mono()) {
+            // Monochrome patterns on colour take the text colour for black,
+            // the background colour for white.
             int w = cairo_image_surface_get_width(src), h = cairo_image_surface_get_height(src);
             tmp = newImage(w, h);
             cairo_surface_flush(src);
@@ -211,8 +211,13 @@ bool setBrushSource(cairo_t* cr, Dc& dc, const Brush& b) {
             for (int y = 0; y < h; ++y) {
                 auto* s = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(src) + y * cairo_image_surface_get_stride(src));
                 auto* t = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(tmp) + y * cairo_image_surface_get_stride(tmp));
-                for (int x = 0; x < w; ++x)
-                    t[x] = (s[x] & 0xFFFFFF) ? toPixel(dc.st.bkColor) : toPixel(dc.st.textColor);
+                for (int x = 0; x < w; ++x) {
+                    uint32_t px = s[x] & 0xFFFFFF;
+                    // A colour pattern on a monochrome bitmap goes black or
+                    // white by intensity.
+                    if (!b.patternMono) t[x] = isMonoColor(fromPixel(px)) ? 0xFFFFFF : 0;
+                    else t[x] = px ? toPixel(dc.st.bkColor) : toPixel(dc.st.textColor);
+                }
             }
             cairo_surface_mark_dirty(tmp);
             src = tmp;

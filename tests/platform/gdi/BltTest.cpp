@@ -195,3 +195,29 @@ TEST(StretchBlt, OnlyTheVisiblePartIsBuilt) {
 }
 
 }  // namespace platform::gdi::test
+
+namespace platform::gdi::test {
+
+TEST(StretchBlt, ShrinkingModesKeepThinLines) {
+    struct Case { int mode; COLORREF line, back, want; } cases[] = {
+        {BLACKONWHITE, 0, RGB(255, 255, 255), 0},                    // black line survives
+        {WHITEONBLACK, RGB(255, 255, 255), 0, RGB(255, 255, 255)},   // white line survives
+        {COLORONCOLOR, 0, RGB(255, 255, 255), RGB(255, 255, 255)},   // dropped
+    };
+    for (auto& c : cases) {
+        Canvas src(8, 8), dst(2, 2);
+        src.clear(c.back);
+        HPEN pen = CreatePen(PS_SOLID, 1, c.line);
+        HGDIOBJ old = SelectObject(src.dc, pen);
+        MoveToEx(src.dc, 0, 0, nullptr);  // the edge row, never a sampled centre
+        LineTo(src.dc, 8, 0);
+        SelectObject(src.dc, old);
+        DeleteObject(pen);
+        SetStretchBltMode(dst.dc, c.mode);
+        StretchBlt(dst.dc, 0, 0, 2, 2, src.dc, 0, 0, 8, 8, SRCCOPY);
+        EXPECT_EQ(dst.at(1, 0), c.want) << "mode " << c.mode;
+        EXPECT_EQ(dst.at(1, 1), c.back) << "mode " << c.mode;
+    }
+}
+
+}  // namespace platform::gdi::test
