@@ -195,12 +195,12 @@ void roundRectPath(cairo_t* cr, double l, double t, double r, double b, double w
 
 // A closed shape: brush inside, pen on the outline. fillPath builds the area
 // the brush covers, outline the path the pen follows (pixel centres).
-BOOL shape(HDC h, const char* name, RECT devBox, const std::function<void(cairo_t*)>& fillPath,
-           const std::function<void(cairo_t*)>& outline, bool cosmeticPixels,
-           const std::vector<POINT>* polyPts = nullptr) {
+// polyPts, when given, are the outline's vertices for cosmetic pens, drawn
+// pixel by pixel like lines.
+BOOL shape(HDC h, RECT devBox, const std::function<void(cairo_t*)>& fillPath,
+           const std::function<void(cairo_t*)>& outline, const std::vector<POINT>* polyPts = nullptr) {
     auto dc = lookupDc(h);
     if (!dc) return 0;
-    (void)name;
     if (toPath(*dc, fillPath)) return 1;
     InflateRect(&devBox, penMargin(*dc), penMargin(*dc));
     drawShape(*dc, devBox, true, [&](cairo_t* cr) {
@@ -214,7 +214,6 @@ BOOL shape(HDC h, const char* name, RECT devBox, const std::function<void(cairo_
             strokePolyline(cr, *dc, *polyPts, true);
             return;
         }
-        (void)cosmeticPixels;
         cairo_new_path(cr);
         outline(cr);
         strokeCurrentPath(cr, *dc);
@@ -258,7 +257,7 @@ BOOL arcShape(HDC h, ArcKind kind, int l, int t, int r, int b, int x1, int y1, i
         });
         return 1;
     }
-    return shape(h, "", d, [&](cairo_t* cr) { path(cr, 0); }, [&](cairo_t* cr) { path(cr, 0.5); }, false);
+    return shape(h, d, [&](cairo_t* cr) { path(cr, 0); }, [&](cairo_t* cr) { path(cr, 0.5); });
 }
 
 }  // namespace
@@ -378,7 +377,7 @@ BOOL Rectangle(HDC h, int l, int t, int r, int b) {
     if (d.right - d.left < 1 || d.bottom - d.top < 1) return 1;
     double inset = dc->st.pen->style == PS_INSIDEFRAME ? dc->widthToDevice(dc->st.pen->width) / 2.0 : 0;
     std::vector<POINT> frame{{d.left, d.top}, {d.right - 1, d.top}, {d.right - 1, d.bottom - 1}, {d.left, d.bottom - 1}};
-    return shape(h, "Rectangle", d,
+    return shape(h, d,
                  [&](cairo_t* cr) {
                      if (dc->path.open) cairo_rectangle(cr, d.left, d.top, d.right - d.left, d.bottom - d.top);
                      else cairo_rectangle(cr, d.left, d.top, d.right - d.left - 1, d.bottom - d.top - 1);
@@ -387,7 +386,7 @@ BOOL Rectangle(HDC h, int l, int t, int r, int b) {
                      cairo_rectangle(cr, d.left + 0.5 + inset, d.top + 0.5 + inset,
                                      d.right - d.left - 1 - 2 * inset, d.bottom - d.top - 1 - 2 * inset);
                  },
-                 true, &frame);
+                 &frame);
 }
 
 BOOL RoundRect(HDC h, int l, int t, int r, int b, int w, int ht) {
@@ -396,10 +395,9 @@ BOOL RoundRect(HDC h, int l, int t, int r, int b, int w, int ht) {
     rec(*dc, "RoundRect", l, t, r, b, w, ht);
     RECT d = dc->toDevice(RECT{l, t, r, b});
     double ew = std::abs(w * dc->scaleX()), eh = std::abs(ht * dc->scaleY());
-    return shape(h, "RoundRect", d,
+    return shape(h, d,
                  [&](cairo_t* cr) { roundRectPath(cr, d.left, d.top, d.right - 1, d.bottom - 1, ew, eh); },
-                 [&](cairo_t* cr) { roundRectPath(cr, d.left + 0.5, d.top + 0.5, d.right - 0.5, d.bottom - 0.5, ew, eh); },
-                 false);
+                 [&](cairo_t* cr) { roundRectPath(cr, d.left + 0.5, d.top + 0.5, d.right - 0.5, d.bottom - 0.5, ew, eh); });
 }
 
 BOOL Ellipse(HDC h, int l, int t, int r, int b) {
@@ -408,13 +406,12 @@ BOOL Ellipse(HDC h, int l, int t, int r, int b) {
     rec(*dc, "Ellipse", l, t, r, b);
     RECT d = dc->toDevice(RECT{l, t, r, b});
     bool pen = dc->st.pen->style != PS_NULL;
-    return shape(h, "Ellipse", d,
+    return shape(h, d,
                  [&](cairo_t* cr) {
                      if (pen || dc->path.open) ellipsePath(cr, d.left + 0.5, d.top + 0.5, d.right - 0.5, d.bottom - 0.5);
                      else ellipsePath(cr, d.left, d.top, d.right - 1, d.bottom - 1);
                  },
-                 [&](cairo_t* cr) { ellipsePath(cr, d.left + 0.5, d.top + 0.5, d.right - 0.5, d.bottom - 0.5); },
-                 false);
+                 [&](cairo_t* cr) { ellipsePath(cr, d.left + 0.5, d.top + 0.5, d.right - 0.5, d.bottom - 0.5); });
 }
 
 BOOL Arc(HDC h, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
