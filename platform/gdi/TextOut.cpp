@@ -574,15 +574,8 @@ int DrawText(HDC h, const Text& input, RECT* r, UINT format) {
     for (auto& l : lines) maxWidth = std::max(maxWidth, m(l.text));
     int total = lineHeight * int(lines.size());
     if (format & DT_CALCRECT) {
-        if (format & DT_CENTER && !(format & DT_WORDBREAK)) {
-            int cx = (r->left + r->right) / 2;
-            r->left = cx - maxWidth / 2;
-            r->right = r->left + maxWidth;
-        } else if ((format & DT_RIGHT) && !(format & DT_WORDBREAK)) {
-            r->left = r->right - maxWidth;
-        } else {
-            r->right = r->left + maxWidth;
-        }
+        // Only right and bottom move, whatever the alignment.
+        r->right = r->left + maxWidth;
         r->bottom = r->top + down * total;
         return total;
     }
