@@ -3,6 +3,7 @@
 #include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
 #include "platform/base/Strings.h"
+#include "platform/com/Dispatch.h"
 
 namespace vlkLng {
 namespace {
@@ -156,6 +157,34 @@ Text clsLanguage::TranslateString(Text iString, Text iOriginalLanguage, Long& Nu
 }
 
 void clsLanguage::Terminate() { cache_.reset(); }
+
+const platform::com::DispatchTable* clsLanguage::dispatchTable() const noexcept {
+    using namespace platform::com;
+    using platform::Variant;
+    static const DispatchTable table = dispatchTableOf<clsLanguage>(u"clsLanguage", {
+        {u"GetString", VbMethod, [](clsLanguage& l, Args a) {
+            Long id = a[0].toLong();
+            Text text = l.GetString(id);
+            a[0] = Variant(id);
+            return text;
+        }, 1},
+        {u"TranslateString", VbMethod, [](clsLanguage& l, Args a) {
+            Long words = a[2].toLong();
+            Text text = l.TranslateString(a[0].toText(), a[1].toText(), words);
+            a[2] = Variant(words);
+            return text;
+        }, 2, {Variant(Long(-1))}},
+        {u"GetResFileIndexArray", VbMethod, [](clsLanguage& l, Args a) {
+            std::vector<Long> index;
+            l.GetResFileIndexArray(index);
+            platform::VArray array(platform::VarType::Long, {{0, static_cast<Long>(index.size())}});
+            for (size_t i = 0; i < index.size(); ++i) array[i] = Variant(index[i]);
+            a[0] = Variant(std::move(array));
+        }, 1},
+        {u"Terminate", VbMethod, [](clsLanguage& l) { l.Terminate(); }},
+    });
+    return &table;
+}
 
 std::optional<platform::TextView> TextTable::find(Long id) const noexcept {
     size_t low = 0, high = entries.size();

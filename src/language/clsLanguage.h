@@ -4,6 +4,7 @@
 // language through an index of that library's texts.
 #include <memory>
 
+#include "platform/com/Object.h"
 #include "src/language/TextTable.h"
 #include "src/language/clsCache.h"
 #include "vlkLng/clsLanguage.h"
@@ -14,7 +15,7 @@ namespace vlkLng {
 // ("vlklngde", "vlklngen", ...); raises 429 when it cannot.
 using LanguageCreator = std::shared_ptr<_clsLanguage> (*)(platform::TextView library);
 
-class clsLanguage final : public _clsLanguage {
+class clsLanguage final : public platform::com::Object, public _clsLanguage {
 public:
     // libraryName is the library's file name without extension ("vlkLngDE").
     clsLanguage(const TextTable& table, Text libraryName, LanguageCreator create);
@@ -25,6 +26,10 @@ public:
     using _clsLanguage::TranslateString;
     void GetResFileIndexArray(std::vector<Long>& oIndexArray) override;
     void Terminate() override;
+    platform::com::EventSource<__clsLanguage>& events() override { return events_; }
+
+    const platform::com::DispatchTable* dispatchTable() const noexcept override;
+    Text typeName() const override { return u"clsLanguage"; }
 
     // For tests: the cache of this object, null before the first translation.
     const clsCache* cache() const noexcept { return cache_.get(); }
@@ -47,6 +52,7 @@ private:
     LanguageCreator create_;
     std::unique_ptr<clsCache> cache_;
     std::vector<Long> index_;
+    platform::com::EventSource<__clsLanguage> events_;
 };
 
 }  // namespace vlkLng

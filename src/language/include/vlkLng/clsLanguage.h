@@ -3,19 +3,31 @@
 // every text the system shows is asked for by its text identifier; a
 // language object also translates a text of another language library into
 // its own. vlkLngDE (German) and vlkLngEN (English) share this interface;
-// callers create the object of the library the user's setting names.
+// callers create "<library>.clsLanguage" for the library the user's setting
+// names and usually call it late-bound.
 #include <vector>
 
 #include "platform/base/Text.h"
-#include "platform/com/Object.h"
+#include "platform/com/Events.h"
 
 namespace vlkLng {
 
 using platform::Long;
 using platform::Text;
 
-class __attribute__((visibility("default"))) _clsLanguage : public platform::com::Object {
+// Events of clsLanguage.
+class __clsLanguage {
 public:
+    virtual ~__clsLanguage() = default;
+    // A member met the terminate request, or the error reporter asked to
+    // terminate.
+    virtual void PleaseTerminate() {}
+};
+
+class _clsLanguage {
+public:
+    virtual ~_clsLanguage() = default;
+
     // The text of the identifier; a text this library lacks comes from the
     // German library, and a text neither has is the empty text.
     virtual Text GetString(Long& iTextId) = 0;
@@ -36,6 +48,8 @@ public:
 
     // Releases the translation cache.
     virtual void Terminate() = 0;
+
+    virtual platform::com::EventSource<__clsLanguage>& events() = 0;
 };
 
 }  // namespace vlkLng
