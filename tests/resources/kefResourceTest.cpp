@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "platform/base/Error.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Factory.h"
 
 using namespace vlkR0000;
 using platform::T;
@@ -147,4 +149,17 @@ TEST(kefResource, VersionReplaceAndInterfaceResource) {
     ASSERT_EQ(iid.size(), 20u);
     EXPECT_EQ(iid[0], 16);
     EXPECT_EQ(iid[1] | iid[2] | iid[3], 0);
+}
+
+TEST(kefResource, ApplicationObjectCalledLateBound) {
+    using namespace platform::com;
+    using platform::Variant;
+    // The type library's name leads to the resource library.
+    const platform::ObjectRef r = applicationObject(u"vlkResources.kefResource");
+    EXPECT_TRUE(sameObject(r, applicationObject(u"vlkR0000.kefResource")));
+    EXPECT_EQ(invoke(r, u"base64code", VbMethod, {Variant(u"abc")}).toText(), u"GAAAhJ2YAA");
+    EXPECT_EQ(invoke(r, u"Base64DeCode", VbMethod, {Variant(u"EAAAhB")}).toText(), u"a");
+    EXPECT_EQ(invoke(r, u"TranslateStr", VbMethod, {Variant(u"standard templates"), Variant(Long(10000))}).toText(),
+              u"Standard Vorlagen");
+    EXPECT_FALSE(invoke(r, u"LibVersion", VbMethod).toText().empty());
 }

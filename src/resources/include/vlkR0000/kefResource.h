@@ -79,6 +79,10 @@ public:
     Text Replace(Text& pStr, Text& pFrom, Text& pTo);
     // The value of the key pStr (any case) in the loaded pairs, else pStr.
     Text TranslateStr(Text& pStr, Long& pContext);
+
+    // Late-bound callers reach the coder, the text pairs and the version.
+    const platform::com::DispatchTable* dispatchTable() const noexcept override;
+    Text typeName() const override { return u"kefResource"; }
 };
 
 // The library's custom resource "_IID_KEFRESOURCE": a 4-byte length 16 and
