@@ -7,6 +7,7 @@
 #include "platform/base/Error.h"
 #include "src/common/Component.h"
 #include "src/common/Host.h"
+#include "platform/win/Constants.h"
 
 namespace vlk::common {
 
@@ -28,7 +29,11 @@ Text digits(int value, int width) {
 }
 
 bool appendTo(TextView path, const std::string& bytes) {
-    std::FILE* f = std::fopen(host::nativePath(path).c_str(), "ab");
+    std::string native = host::nativePath(path);
+    if (native.empty()) {
+        return false;
+    }
+    std::FILE* f = std::fopen(native.c_str(), "ab");
     if (f == nullptr) {
         return false;
     }
@@ -61,11 +66,11 @@ ErrorReply ReportError(const ErrorFacts& facts) {
         WriteErrorLog(text);
         return erResumeNext;
     }
-    Long answer = host::messageBox(text, componentName(), host::MB_ABORTRETRYIGNORE | host::MB_ICONERROR);
+    Long answer = host::messageBox(text, componentName(), platform::win::MB_ABORTRETRYIGNORE | platform::win::MB_ICONERROR);
     switch (answer) {
-    case host::IDABORT:
+    case platform::win::IDABORT:
         return erLeave;
-    case host::IDIGNORE:
+    case platform::win::IDIGNORE:
         return erResumeNext;
     default:
         return erRetry;

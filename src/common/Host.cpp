@@ -6,6 +6,9 @@
 
 #include <chrono>
 
+#include "platform/win/Dialogs.h"
+#include "platform/win/Input.h"
+
 namespace vlk::common::host {
 
 namespace {
@@ -13,8 +16,6 @@ namespace {
 struct Hooks {
     std::function<Text()> programFolder;
     std::function<uint32_t()> tickCount;
-    std::function<Long(TextView, TextView, Long)> messageBox;
-    std::function<void(bool)> waitPointer;
 };
 
 Hooks& hooks() {
@@ -62,6 +63,10 @@ uint32_t tickCount() {
 }
 
 std::string nativePath(TextView path) {
+    // Drives and shares have no local place until the files layer maps them.
+    if ((path.size() >= 2 && path[1] == u':') || path.starts_with(u"\\\\")) {
+        return {};
+    }
     Text p(path);
     for (auto& c : p) {
         if (c == u'\\') {
@@ -72,22 +77,14 @@ std::string nativePath(TextView path) {
 }
 
 Long messageBox(TextView text, TextView caption, Long style) {
-    if (hooks().messageBox) {
-        return hooks().messageBox(text, caption, style);
-    }
-    // Without a window core nobody can answer: the default button.
-    return IDABORT;
+    return platform::win::MessageBox(0, Text(text), Text(caption), static_cast<platform::win::UINT>(style));
 }
 
 void setWaitPointer(bool wait) {
-    if (hooks().waitPointer) {
-        hooks().waitPointer(wait);
-    }
+    platform::win::SetMousePointer(wait ? platform::win::vbHourglass : platform::win::vbDefault);
 }
 
 void setProgramFolder(std::function<Text()> f) { hooks().programFolder = std::move(f); }
 void setTickCount(std::function<uint32_t()> f) { hooks().tickCount = std::move(f); }
-void setMessageBox(std::function<Long(TextView, TextView, Long)> f) { hooks().messageBox = std::move(f); }
-void setWaitPointerHook(std::function<void(bool)> f) { hooks().waitPointer = std::move(f); }
 
 }  // namespace vlk::common::host

@@ -25,12 +25,7 @@ uint32_t tickCount();
 // files layer's mapping, "\" turned into "/".
 std::string nativePath(TextView path);
 
-// Message-box answers and styles of the classic box.
-constexpr Long MB_ABORTRETRYIGNORE = 0x2;
-constexpr Long MB_ICONERROR = 0x10;
-constexpr Long IDABORT = 3;
-constexpr Long IDRETRY = 4;
-constexpr Long IDIGNORE = 5;
+// The window core's standard message box (answered by its dialog user).
 Long messageBox(TextView text, TextView caption, Long style);
 // Shows the wait pointer over the program's windows, or the default one.
 void setWaitPointer(bool wait);
@@ -38,7 +33,5 @@ void setWaitPointer(bool wait);
 // Test seams: an empty function restores the system's own answer.
 void setProgramFolder(std::function<Text()> f);
 void setTickCount(std::function<uint32_t()> f);
-void setMessageBox(std::function<Long(TextView text, TextView caption, Long style)> f);
-void setWaitPointerHook(std::function<void(bool)> f);
 
 }  // namespace vlk::common::host
