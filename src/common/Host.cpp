@@ -31,7 +31,7 @@ Text ownFileFolder() {
     if (dladdr(reinterpret_cast<void*>(&ownFileFolder), &info) != 0 && info.dli_fname != nullptr) {
         file = info.dli_fname;
     }
-    if (file.empty() || file.find('/') == std::string::npos) {
+    if (file.empty() || file[0] != '/') {
         char buf[4096];
         ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
         file = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string("./");

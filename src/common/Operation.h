@@ -15,7 +15,7 @@
 #include <functional>
 #include <utility>
 
-#include "src/common/ErrorReporter.h"
+#include "src/common/modError.h"
 
 namespace vlk::common {
 

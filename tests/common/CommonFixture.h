@@ -13,7 +13,7 @@
 #include "platform/base/Text.h"
 #include "platform/settings/TestHooks.h"
 #include "platform/win/Testing.h"
-#include "src/common/ErrorReporter.h"
+#include "src/common/modError.h"
 #include "src/common/Host.h"
 
 namespace vlk::common::test {

@@ -1,4 +1,4 @@
-#include "src/common/ErrorReporter.h"
+#include "src/common/modError.h"
 
 #include <cstdio>
 #include <string>
