@@ -13,6 +13,7 @@
 // and forms; a class hands the Operation its PleaseTerminate event instead.
 // See docs/error-handling.md.
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 #include "src/common/modError.h"
