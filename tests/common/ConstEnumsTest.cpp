@@ -150,3 +150,25 @@ TEST_F(ConstEnumsTest, BitmapInfo) {
 
 }  // namespace
 }  // namespace vlk::common::test
+
+extern "C" const char16_t* probeNameA();
+extern "C" const char16_t* probeNameB();
+extern "C" void probeIncMPA();
+extern "C" int probeBusyCountA();
+extern "C" int probeBusyCountB();
+
+namespace vlk::common::test {
+namespace {
+
+TEST_F(ConstEnumsTest, EachComponentHasItsOwnNameAndState) {
+    EXPECT_EQ(Text(probeNameA()), u"vlkProbeA");
+    EXPECT_EQ(Text(probeNameB()), u"vlkProbeB");
+    int before = probeBusyCountA();
+    probeIncMPA();
+    EXPECT_EQ(probeBusyCountA(), before + 1);
+    EXPECT_EQ(probeBusyCountB(), 0);
+    EXPECT_EQ(BusyPointerCount(), 0);
+}
+
+}  // namespace
+}  // namespace vlk::common::test
