@@ -112,7 +112,7 @@ std::string appendComponents(std::string cur, const std::string& floor, const st
     std::vector<std::string> parts;
     for (const auto& c : comps) {
         std::string u = toUtf8(c);
-        if (!floor.empty() && u == ".") continue;
+        if (u == ".") continue;
         if (!floor.empty() && u == "..") {
             if (!parts.empty()) {
                 parts.pop_back();
@@ -248,6 +248,10 @@ bool wildcardMatch(TextView pattern, TextView name) {
     Text pat = foldName(pattern);
     const Text str = foldName(name);
     if (pat == u"*.*") pat = u"*";
+    if (str == u"." || str == u"..") {
+        // The folder's own entries answer only the all-matching patterns.
+        return pat.find(u'*') != Text::npos && pat.find_first_not_of(u"*?.") == Text::npos;
+    }
     bool noExtension = false;
     if (pat.size() > 1 && pat.back() == u'.' && pat != u"..") {
         pat.pop_back();
