@@ -87,31 +87,40 @@ struct timespec toTimespec(FileTime t) {
     return ts;
 }
 
-FileTimes timesOf(const std::string& native, const struct stat& st) {
-    FileTimes t;
-    t.lastAccess = toTime(st.st_atim);
-    t.lastWrite = toTime(st.st_mtim);
-    t.creation = toTime(st.st_ctim);
-    struct statx sx;
-    if (statx(AT_FDCWD, native.c_str(), 0, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME)) {
-        struct timespec ts{static_cast<time_t>(sx.stx_btime.tv_sec), static_cast<long>(sx.stx_btime.tv_nsec)};
-        t.creation = toTime(ts);
-    }
-    return t;
+// What a listing and the attribute calls need of an entry, in one call.
+struct Meta {
+    mode_t mode = 0;
+    Long64 size = 0;
+    FileTimes times;
+};
+
+FileTime toTime(const struct statx_timestamp& ts) {
+    struct timespec t{static_cast<time_t>(ts.tv_sec), static_cast<long>(ts.tv_nsec)};
+    return toTime(t);
 }
 
-Long attributesOf(const std::string& name, const struct stat& st) {
+bool metaOf(const std::string& native, Meta& m) {
+    struct statx sx;
+    const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
+    // A dangling link still exists as an entry.
+    if (statx(AT_FDCWD, native.c_str(), 0, mask, &sx) != 0 &&
+        statx(AT_FDCWD, native.c_str(), AT_SYMLINK_NOFOLLOW, mask, &sx) != 0)
+        return false;
+    m.mode = sx.stx_mode;
+    m.size = static_cast<Long64>(sx.stx_size);
+    m.times.lastAccess = toTime(sx.stx_atime);
+    m.times.lastWrite = toTime(sx.stx_mtime);
+    m.times.creation = toTime((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime);
+    return true;
+}
+
+Long attributesOf(const std::string& name, mode_t mode) {
     Long a = 0;
-    if (S_ISDIR(st.st_mode)) a |= FILE_ATTRIBUTE_DIRECTORY;
+    if (S_ISDIR(mode)) a |= FILE_ATTRIBUTE_DIRECTORY;
     else a |= FILE_ATTRIBUTE_ARCHIVE;
-    if (!(st.st_mode & S_IWUSR)) a |= FILE_ATTRIBUTE_READONLY;
+    if (!(mode & S_IWUSR)) a |= FILE_ATTRIBUTE_READONLY;
     if (name.size() > 1 && name[0] == '.' && name != "..") a |= FILE_ATTRIBUTE_HIDDEN;
     return a ? a : FILE_ATTRIBUTE_NORMAL;
-}
-
-bool statPath(const std::string& native, struct stat& st) {
-    if (::stat(native.c_str(), &st) == 0) return true;
-    return ::lstat(native.c_str(), &st) == 0;   // a dangling link still exists
 }
 
 Long refused(const std::string& native, bool writing) {
@@ -544,13 +553,13 @@ Long getFileAttributes(TextView path) {
         return readStream(file, stream) ? FILE_ATTRIBUTE_ARCHIVE : INVALID_FILE_ATTRIBUTES;
     auto native = resolved(path);
     if (!native) return INVALID_FILE_ATTRIBUTES;
-    struct stat st;
-    if (!statPath(*native, st)) {
+    Meta m;
+    if (!metaOf(*native, m)) {
         detail::recordErrno(errno, *native);
         return INVALID_FILE_ATTRIBUTES;
     }
     setLastSystemError(ERROR_SUCCESS);
-    return attributesOf(nameOf(*native), st);
+    return attributesOf(nameOf(*native), m.mode);
 }
 
 bool setFileAttributes(TextView path, Long attributes) {
@@ -569,9 +578,9 @@ bool setFileAttributes(TextView path, Long attributes) {
 bool getFileTimes(TextView path, FileTimes& times) {
     auto native = resolved(path);
     if (!native) return false;
-    struct stat st;
-    if (!statPath(*native, st)) return (detail::recordErrno(errno, *native), false);
-    times = timesOf(*native, st);
+    Meta m;
+    if (!metaOf(*native, m)) return (detail::recordErrno(errno, *native), false);
+    times = m.times;
     return ok();
 }
 
@@ -637,28 +646,32 @@ std::vector<FindData> findFiles(TextView pattern) {
         setLastSystemError(errno == ENOTDIR || errno == ENOENT ? ERROR_PATH_NOT_FOUND : errorFromErrno(errno));
         return out;
     }
-    std::vector<std::string> names;
+    struct Listed {
+        int rank;   // "." and ".." first
+        Text folded;
+        std::string name;
+    };
+    std::vector<Listed> names;
     while (dirent* e = readdir(dir)) {
         Text n = fromUtf8(e->d_name);
         if (isStreamSidecarName(n) || !wildcardMatch(name, n)) continue;
-        names.push_back(e->d_name);
+        std::string raw = e->d_name;
+        names.push_back({raw == "." ? 0 : raw == ".." ? 1 : 2, foldName(n), std::move(raw)});
     }
     closedir(dir);
-    auto rank = [](const std::string& n) { return n == "." ? 0 : n == ".." ? 1 : 2; };
-    std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
-        if (rank(a) != rank(b)) return rank(a) < rank(b);
-        Text fa = foldName(fromUtf8(a)), fb = foldName(fromUtf8(b));
-        return fa != fb ? fa < fb : a < b;
+    std::sort(names.begin(), names.end(), [](const Listed& a, const Listed& b) {
+        if (a.rank != b.rank) return a.rank < b.rank;
+        return a.folded != b.folded ? a.folded < b.folded : a.name < b.name;
     });
+    const std::string prefix = *native + (native->back() == '/' ? "" : "/");
     for (const auto& n : names) {
-        const std::string full = *native + (native->back() == '/' ? "" : "/") + n;
-        struct stat st;
-        if (!statPath(full, st)) continue;
+        Meta m;
+        if (!metaOf(prefix + n.name, m)) continue;
         FindData d;
-        d.attributes = attributesOf(n, st);
-        d.size = S_ISDIR(st.st_mode) ? 0 : st.st_size;
-        d.times = timesOf(full, st);
-        d.name = fromUtf8(n);
+        d.attributes = attributesOf(n.name, m.mode);
+        d.size = S_ISDIR(m.mode) ? 0 : m.size;
+        d.times = m.times;
+        d.name = fromUtf8(n.name);
         out.push_back(std::move(d));
     }
     setLastSystemError(out.empty() ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <mutex>
 
 #include "platform/files/Folders.h"
@@ -81,14 +82,32 @@ bool exists(const std::string& p) {
     return lstat(p.c_str(), &st) == 0;
 }
 
+// The fold of foldName() on UTF-8 bytes: ASCII capitals, and the Latin-1
+// capitals U+00C0..U+00DE (but U+00D7), which are C3 80..C3 9E.
+bool sameFolded(const char* a, const std::string& b) {
+    size_t i = 0;
+    unsigned char prevA = 0, prevB = 0;
+    for (; a[i] && i < b.size(); ++i) {
+        unsigned char ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+        auto fold = [](unsigned char c, unsigned char prev) -> unsigned char {
+            if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
+            if (prev == 0xC3 && c >= 0x80 && c <= 0x9E && c != 0x97) return static_cast<unsigned char>(c + 0x20);
+            return c;
+        };
+        if (fold(ca, prevA) != fold(cb, prevB)) return false;
+        prevA = ca;
+        prevB = cb;
+    }
+    return !a[i] && i == b.size();
+}
+
 // The entry of folder whose name equals name without regard to case.
 std::optional<std::string> findCaseless(const std::string& folder, const std::string& name) {
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
     if (!dir) return std::nullopt;
-    const Text want = foldName(fromUtf8(name));
     std::optional<std::string> found;
     while (dirent* e = readdir(dir)) {
-        if (foldName(fromUtf8(e->d_name)) == want) {
+        if (sameFolded(e->d_name, name)) {
             found = e->d_name;
             break;
         }
@@ -162,7 +181,8 @@ std::optional<Resolved> resolve(TextView path, TextView base) {
         }
         if (!best) return std::nullopt;
         std::string root = trimFolder(toUtf8(best->localFolder));
-        if (best->localFolder == userDataFolder()) {
+        struct stat st;
+        if (::stat(root.c_str(), &st) != 0 && best->localFolder == userDataFolder()) {
             // The user data folder is drive C's root: it exists as soon as
             // anything refers to it.
             std::string partial;
