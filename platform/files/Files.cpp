@@ -368,7 +368,7 @@ struct File::Impl {
 
 File::File() : impl_(std::make_unique<Impl>()) {}
 File::~File() { close(); }
-File::File(File&&) noexcept = default;
+File::File(File&& other) noexcept : impl_(std::move(other.impl_)) { other.impl_ = std::make_unique<Impl>(); }
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         close();

@@ -47,7 +47,9 @@ TEST_F(FilesTest, AppendWritesAtTheEndWhateverThePosition) {
     ASSERT_TRUE(writeText(f, "one\r\n"));
     ASSERT_TRUE(f.seek(0));
     ASSERT_TRUE(writeText(f, "two\r\n"));
-    f.close();
+    File moved(std::move(f));   // the handle moves, the file stays open
+    EXPECT_FALSE(f.isOpen());
+    moved.close();
     ASSERT_TRUE(f.openAppend(w("log.txt")));
     ASSERT_TRUE(writeText(f, "three\r\n"));
     f.close();
