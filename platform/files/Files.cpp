@@ -129,8 +129,16 @@ Long refused(const std::string& native, bool writing) {
     return code;
 }
 
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
 bool copyData(const std::string& from, const std::string& to, bool failIfExists) {
     if (refused(from, false) || refused(to, true)) return false;
+    // Opening the target would cut the source short.
+    if (sameFile(from, to)) return fail(failIfExists ? ERROR_FILE_EXISTS : ERROR_SHARING_VIOLATION);
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return (detail::recordErrno(errno, from), false);
     struct stat st;
@@ -818,6 +826,10 @@ Long shFileOperation(FileOperation& op) {
         if (op.func == FO_RENAME) {
             if (!renamePath(src, dest, false, false)) return lastSystemError();
             continue;
+        }
+        if (exists && sameFile(src, dest)) {
+            if (op.func == FO_MOVE) continue;
+            return ERROR_SHARING_VIOLATION;
         }
         if (exists && ask && !confirm(op.func, dest)) {
             op.anyOperationsAborted = true;

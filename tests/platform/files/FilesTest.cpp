@@ -224,6 +224,12 @@ TEST_F(FilesTest, ShellOperationCopiesMovesAndDeletes) {
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_EQ(get(work() / "dst/one.txt"), "1");
 
+    // A file copied onto itself is refused, never cut short.
+    FileOperation self{FO_COPY, {w("src/one.txt")}, w("src"), FOF_NOCONFIRMATION};
+    EXPECT_EQ(shFileOperation(self), system::ERROR_SHARING_VIOLATION);
+    EXPECT_FALSE(copyFile(w("src/one.txt"), w() + u"\\SRC\\ONE.txt", false));   // same file, other case
+    EXPECT_EQ(get(work() / "src/one.txt"), "new");
+
     FileOperation del{FO_DELETE, {w("dst")}, {}, FOF_SILENT | FOF_NOCONFIRMATION};
     ASSERT_EQ(shFileOperation(del), 0);
     EXPECT_FALSE(fs::exists(work() / "dst"));
