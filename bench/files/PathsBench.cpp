@@ -1,7 +1,8 @@
 // What every file call pays for reading Windows paths: the mapping and the
 // case-insensitive lookup of localPath, next to a plain stat of the same
 // file, and an enumeration with wildcards next to a plain readdir. Runs in a
-// temporary folder of its own (XDG_DATA_HOME and TMPDIR point into it).
+// temporary folder of its own (XDG_DATA_HOME, TMPDIR and VLK_SETTINGS_ROOT
+// point into it).
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <stdlib.h>
@@ -27,6 +28,7 @@ struct Tree {
         root = pattern;
         setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         setenv("TMPDIR", root.c_str(), 1);
+        setenv("VLK_SETTINGS_ROOT", (root / "settings").c_str(), 1);
         fs::create_directories(root / "data/veltmark/Labels/Shelf");
         for (int i = 0; i < 1000; ++i)
             std::ofstream(root / "data/veltmark/Labels/Shelf" / ("Label" + std::to_string(i) + ".pld")) << "x";

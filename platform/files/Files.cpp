@@ -469,7 +469,7 @@ bool File::seek(Long64 distance, Long origin) {
     else if (origin == FILE_END) base = size();
     else if (origin != FILE_BEGIN) return fail(ERROR_INVALID_PARAMETER);
     Long64 target = base + distance;
-    if (target < 0) return fail(131);   // ERROR_NEGATIVE_SEEK
+    if (target < 0) return fail(ERROR_NEGATIVE_SEEK);
     if (impl_->isStream) {
         impl_->pos = target;
         return ok();

@@ -14,20 +14,12 @@
 namespace platform::files {
 namespace {
 
-class MemoryStore : public PathMappingStore {
-public:
-    std::optional<std::vector<PathMapping>> load() override { return table_; }
-    void save(const std::vector<PathMapping>& table) override { table_ = table; }
-
-private:
-    std::optional<std::vector<PathMapping>> table_;
-};
-
 std::mutex gStoreMutex;
-std::shared_ptr<PathMappingStore> gStore = std::make_shared<MemoryStore>();
+std::shared_ptr<PathMappingStore> gStore;
 
 std::shared_ptr<PathMappingStore> store() {
     std::lock_guard lock(gStoreMutex);
+    if (!gStore) gStore = settingsPathMappingStore();
     return gStore;
 }
 
@@ -214,7 +206,7 @@ std::optional<Resolved> resolve(TextView path, TextView base) {
 
 void setPathMappingStore(std::shared_ptr<PathMappingStore> s) {
     std::lock_guard lock(gStoreMutex);
-    gStore = s ? std::move(s) : std::make_shared<MemoryStore>();
+    gStore = std::move(s);
 }
 
 std::vector<PathMapping> pathMappings() {

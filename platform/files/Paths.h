@@ -28,8 +28,11 @@ public:
     virtual void save(const std::vector<PathMapping>& table) = 0;
 };
 
-// Replaces the store; null restores the in-process one (empty, so the
-// default table applies).
+// The store in force by default: the current user's settings, key
+// HKEY_CURRENT_USER\Software\Veltmark\Platform\Path Mappings, one value
+// per entry (name: the Windows prefix, data: the local folder).
+std::shared_ptr<PathMappingStore> settingsPathMappingStore();
+// Replaces the store; null restores the settings store.
 void setPathMappingStore(std::shared_ptr<PathMappingStore> store);
 
 // The table in force: the stored one, or the default with its single entry

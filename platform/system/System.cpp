@@ -184,7 +184,7 @@ MemoryStatus memoryStatus() {
 std::optional<Text> environmentVariable(TextView name) {
     const char* v = std::getenv(toUtf8(name).c_str());
     if (!v) {
-        setLastSystemError(203);   // ERROR_ENVVAR_NOT_FOUND
+        setLastSystemError(ERROR_ENVVAR_NOT_FOUND);
         return std::nullopt;
     }
     return fromUtf8(v);

@@ -26,27 +26,30 @@ constexpr Long ERROR_FILE_EXISTS = 80;
 constexpr Long ERROR_INVALID_PARAMETER = 87;
 constexpr Long ERROR_DISK_FULL = 112;
 constexpr Long ERROR_INSUFFICIENT_BUFFER = 122;
+constexpr Long ERROR_NEGATIVE_SEEK = 131;
 constexpr Long ERROR_INVALID_NAME = 123;
 constexpr Long ERROR_DIR_NOT_EMPTY = 145;
 constexpr Long ERROR_ALREADY_EXISTS = 183;
+constexpr Long ERROR_ENVVAR_NOT_FOUND = 203;
 constexpr Long ERROR_FILENAME_EXCED_RANGE = 206;
 constexpr Long ERROR_MORE_DATA = 234;
 constexpr Long WAIT_TIMEOUT = 258;
 constexpr Long ERROR_DIRECTORY = 267;
 constexpr Long ERROR_IO_DEVICE = 1117;
 constexpr Long ERROR_CANCELLED = 1223;
+constexpr Long ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
 constexpr Long ERROR_NOT_CONNECTED = 2250;
 
-// The classic code for an errno value; unknown values give
-// ERROR_INVALID_PARAMETER's neighbour ERROR_IO_DEVICE.
+// The classic code for an errno value; unknown values give ERROR_IO_DEVICE.
 Long errorFromErrno(int errnoValue) noexcept;
 
 // Records the classic code for errnoValue as the last system error and
 // returns it.
 Long setLastErrorFromErrno(int errnoValue) noexcept;
 
-// The system's message text for a classic error code, without a line end;
-// empty when the table has none.
+// The message text for a classic error code, ending in CR LF as system
+// messages do; empty when the table has none. One table serves every layer
+// (platform/base/SystemMessage.h); a layer adds the codes it records there.
 Text systemErrorText(Long code);
 
 }  // namespace platform::system

@@ -71,7 +71,7 @@ std::optional<FixedFileInfo> fileVersionInfo(TextView path) {
     const Text component = componentOfFile(path);
     auto version = componentVersion(component);
     if (!version) {
-        setLastSystemError(1813);   // ERROR_RESOURCE_TYPE_NOT_FOUND
+        setLastSystemError(ERROR_RESOURCE_TYPE_NOT_FOUND);
         return std::nullopt;
     }
     FixedFileInfo info;

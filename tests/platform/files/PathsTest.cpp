@@ -1,5 +1,6 @@
 #include "TestFolder.h"
 #include "platform/files/Folders.h"
+#include "platform/settings/Registry.h"
 
 using namespace platform;
 using namespace platform::files;
@@ -108,6 +109,29 @@ TEST_F(PathsTest, TheTableLivesInItsStore) {
     EXPECT_EQ(store->saves, 1);
     ASSERT_EQ(store->table->size(), 2u);
     EXPECT_EQ(store->table->back().windowsPrefix, u"F:\\");
+}
+
+TEST_F(PathsTest, TheTableIsAUserSetting) {
+    namespace reg = platform::settings;
+    const Text key = u"Software\\Veltmark\\Platform\\Path Mappings";
+    setPathMapping(u"d:\\", w());
+    setPathMapping(u"\\\\srv\\pics", u"/srv/Ω pictures");   // outside the ANSI code page
+    Text value;
+    ASSERT_EQ(reg::readText(reg::HKEY_CURRENT_USER, key, u"D:\\", value), reg::ERROR_SUCCESS);
+    EXPECT_EQ(value, w());
+    ASSERT_EQ(reg::readText(reg::HKEY_CURRENT_USER, key, u"C:\\", value), reg::ERROR_SUCCESS);
+    EXPECT_EQ(value, userDataFolder());   // the default entry is stored with the first change
+
+    // Another process (here: a reopened store) sees the same table.
+    platform::settings::testhooks::reopen();
+    EXPECT_EQ(toUtf8(localPath(u"\\\\SRV\\Pics\\a.bmp")), "/srv/Ω pictures/a.bmp");
+    EXPECT_EQ(localPath(u"D:\\x"), w("x"));
+
+    setPathMapping(u"C:\\", {});
+    Text gone;
+    EXPECT_EQ(reg::readText(reg::HKEY_CURRENT_USER, key, u"C:\\", gone), reg::ERROR_FILE_NOT_FOUND);
+    EXPECT_TRUE(localPath(u"C:\\x").empty());   // removed entries stay removed
+    EXPECT_EQ(pathMappings().size(), 2u);
 }
 
 TEST(Wildcards, MatchLikeWindowsNames) {

@@ -18,20 +18,21 @@ TEST(SystemErrors, ErrnoBecomesTheClassicCodeWithItsText) {
         Long code;
         const char16_t* text;
     } cases[] = {
-        {ENOENT, 2, u"The system cannot find the file specified."},                // 0
-        {ENOTDIR, 3, u"The system cannot find the path specified."},               // 1
-        {EACCES, 5, u"Access is denied."},                                         // 2
-        {EBUSY, 32, u"The process cannot access the file because it is being used by another process."},  // 3
-        {ENOSPC, 112, u"There is not enough space on the disk."},                  // 4
-        {EEXIST, 183, u"Cannot create a file when that file already exists."},    // 5
-        {ENOTEMPTY, 145, u"The directory is not empty."},                          // 6
+        {ENOENT, 2, u"The item was not found.\r\n"},                      // 0
+        {ENOTDIR, 3, u"The path was not found.\r\n"},                     // 1
+        {EACCES, 5, u"Access is denied.\r\n"},                            // 2
+        {EBUSY, 32, u"The file is in use by another process.\r\n"},       // 3
+        {ENOSPC, 112, u"The disk is full.\r\n"},                          // 4
+        {EEXIST, 183, u"The file or folder already exists.\r\n"},         // 5
+        {ENOTEMPTY, 145, u"The folder is not empty.\r\n"},                // 6
+        {EIO, 1117, u"A device input/output error occurred.\r\n"},        // 7
     };
     for (const auto& c : cases) {
         EXPECT_EQ(setLastErrorFromErrno(c.errnoValue), c.code) << c.errnoValue;
         EXPECT_EQ(lastSystemError(), c.code);
         EXPECT_EQ(systemErrorText(c.code), c.text) << c.code;
     }
-    EXPECT_EQ(systemErrorText(258), u"The wait operation timed out.");
+    EXPECT_EQ(systemErrorText(WAIT_TIMEOUT), u"The wait timed out.\r\n");
     EXPECT_EQ(systemErrorText(123456), u"");
 }
 

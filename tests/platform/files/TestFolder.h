@@ -14,6 +14,7 @@
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
 #include "platform/files/Streams.h"
+#include "platform/settings/TestHooks.h"
 #include "platform/system/Process.h"
 
 class TestFolder : public ::testing::Test {
@@ -22,7 +23,7 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "vlk-files-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root_ = pattern;
-        for (const char* sub : {"home", "data", "config", "cache", "system", "work"})
+        for (const char* sub : {"home", "data", "config", "cache", "system", "settings", "work"})
             std::filesystem::create_directories(root_ / sub);
         setEnv("HOME", root_ / "home");
         setEnv("XDG_DATA_HOME", root_ / "data");
@@ -30,6 +31,8 @@ protected:
         setEnv("XDG_CACHE_HOME", root_ / "cache");
         setEnv("VLK_SYSTEM_ROOT", root_ / "system");
         setEnv("TMPDIR", root_ / "work");
+        setEnv("VLK_SETTINGS_ROOT", root_ / "settings");
+        platform::settings::testhooks::reopen();
         platform::files::setPathMappingStore(nullptr);
     }
 
@@ -43,6 +46,7 @@ protected:
             if (value) ::setenv(name.c_str(), value->c_str(), 1);
             else ::unsetenv(name.c_str());
         }
+        platform::settings::testhooks::reopen();
         std::error_code ec;
         std::filesystem::permissions(root_, std::filesystem::perms::owner_all, ec);
         std::filesystem::remove_all(root_, ec);
