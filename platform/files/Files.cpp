@@ -306,8 +306,8 @@ bool trash(const std::string& native) {
     for (int n = 1; n < 10000; ++n) {
         std::string candidate = n == 1 ? name : name + "." + std::to_string(n);
         std::string info = trashDir + "/info/" + candidate + ".trashinfo";
-        // The info file is claimed first and exclusively, as the trash
-        // specification asks, so that two deleters never pick the same name.
+        // The info file is claimed first and exclusively, as the freedesktop
+        // trash layout requires, so two deleters never pick the same name.
         int fd = ::open(info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
