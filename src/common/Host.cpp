@@ -1,11 +1,8 @@
 #include "src/common/Host.h"
 
-#include <dlfcn.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
-#include <chrono>
-
+#include "platform/files/Folders.h"
+#include "platform/files/Paths.h"
+#include "platform/system/System.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/Input.h"
 
@@ -23,20 +20,14 @@ Hooks& hooks() {
     return h;
 }
 
-// The file that holds this copy of the modules: the component's library, or
-// the program for a statically linked component.
+// The folder of the file that holds this copy of the modules: the
+// component's library, or the program for a component linked into it.
 Text ownFileFolder() {
-    Dl_info info{};
-    std::string file;
-    if (dladdr(reinterpret_cast<void*>(&ownFileFolder), &info) != 0 && info.dli_fname != nullptr) {
-        file = info.dli_fname;
+    Text folder = platform::files::libraryFolder(reinterpret_cast<const void*>(&ownFileFolder));
+    if (folder.empty() || (folder.back() != u'/' && folder.back() != u'\\')) {
+        folder += u'/';
     }
-    if (file.empty() || file[0] != '/') {
-        char buf[4096];
-        ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-        file = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string("./");
-    }
-    return platform::fromUtf8(file.substr(0, file.rfind('/') + 1));
+    return folder;
 }
 
 }  // namespace
@@ -49,32 +40,18 @@ Text programFolder() {
     return folder;
 }
 
-Long processId() { return static_cast<Long>(getpid()); }
+Long processId() { return static_cast<Long>(platform::system::currentProcessId()); }
 
-Long threadId() { return static_cast<Long>(syscall(SYS_gettid)); }
+Long threadId() { return static_cast<Long>(platform::system::currentThreadId()); }
 
 uint32_t tickCount() {
     if (hooks().tickCount) {
         return hooks().tickCount();
     }
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
-    return static_cast<uint32_t>(ms.count());
+    return platform::system::tickCount();
 }
 
-std::string nativePath(TextView path) {
-    // Drives and shares have no local place until the files layer maps them.
-    if ((path.size() >= 2 && path[1] == u':') || path.starts_with(u"\\\\")) {
-        return {};
-    }
-    Text p(path);
-    for (auto& c : p) {
-        if (c == u'\\') {
-            c = u'/';
-        }
-    }
-    return platform::toUtf8(p);
-}
+std::string nativePath(TextView path) { return platform::files::nativePath(path).value_or(std::string()); }
 
 Long messageBox(TextView text, TextView caption, Long style) {
     return platform::win::MessageBox(0, Text(text), Text(caption), static_cast<platform::win::UINT>(style));

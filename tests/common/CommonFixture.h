@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/base/Text.h"
+#include "platform/files/Paths.h"
 #include "platform/settings/TestHooks.h"
 #include "platform/win/Testing.h"
 #include "src/common/modError.h"
@@ -26,7 +27,11 @@ protected:
         dir_ = pattern;
         std::filesystem::create_directories(dir_ / "program");
         setenv("VLK_SETTINGS_ROOT", (dir_ / "settings").c_str(), 1);
+        setenv("XDG_DATA_HOME", (dir_ / "xdg").c_str(), 1);
         platform::settings::testhooks::reopen();
+        // Drive C of the tests is a folder of their own.
+        std::filesystem::create_directories(dir_ / "c");
+        platform::files::setPathMapping(u"C:\\", platform::fromUtf8((dir_ / "c").string()));
         host::setProgramFolder([this] { return platform::fromUtf8((dir_ / "program").string() + "/"); });
         platform::win::testing::ResetWindowSystem();
         testing::resetErrorLog();

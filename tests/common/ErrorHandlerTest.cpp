@@ -166,8 +166,18 @@ TEST_F(ErrorHandlerTest, LogModeWritesTheEntryAndGoesOn) {
     EXPECT_EQ(readFile(file), entry + entry);
 }
 
+TEST_F(ErrorHandlerTest, ALogFallsBackToDriveC) {
+    platform::ScopedClock clock(platform::makeDate(platform::dayNumberOf(2026, 3, 4)));
+    host::setProgramFolder([this] { return platform::fromUtf8((dir_ / "missing").string()); });
+    setErrorLogMode(true);
+    ReportError(53, u"File not found", 0, 0, u"", u"modTest", u"Work");
+    std::string name = "vlkErrorLog-vlkCommonTest-20260304-" + std::to_string(host::threadId()) + ".log";
+    EXPECT_NE(readFile(dir_ / "c" / name).find("Error No. 53: File not found"), std::string::npos);
+}
+
 TEST_F(ErrorHandlerTest, ALogThatCannotBeWrittenGoesToTheCaller) {
     host::setProgramFolder([this] { return platform::fromUtf8((dir_ / "missing").string()); });
+    platform::files::setPathMapping(u"C:\\", platform::fromUtf8((dir_ / "nodrive").string()));
     setErrorLogMode(true);
     Operation op{u"modTest", u"Work"};
     try {

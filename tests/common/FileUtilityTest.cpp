@@ -160,6 +160,18 @@ TEST_F(FileUtilityTest, WritingParts) {
     EXPECT_EQ(readFile(programDir() / "sub" / "new.txt"), "x");
 }
 
+TEST_F(FileUtilityTest, DrivePathsGoThroughTheMapping) {
+    Long length = -1, start = 1;
+    fu.FileString(u"C:\\data\\sub\\x.txt", length, start, false, u"drive");
+    EXPECT_EQ(readFile(dir_ / "c" / "data" / "sub" / "x.txt"), "drive");
+    EXPECT_TRUE(fu.FileExist(u"C:\\data\\sub\\x.txt"));
+    EXPECT_TRUE(fu.DirectoryExist(u"C:\\data"));
+    EXPECT_EQ(fu.FileSize(u"C:\\data\\sub\\x.txt"), 5);
+    // A share nobody mapped is nowhere: nothing to read, no folder to make.
+    EXPECT_FALSE(fu.DirectoryMake(u"\\\\srv\\share\\dir"));
+    EXPECT_FALSE(fu.FileExist(u"\\\\srv\\share\\x.txt"));
+}
+
 TEST_F(FileUtilityTest, AFileBeyondTwoGigabytesRaisesOverflow) {
     int fd = ::open((dir_ / "big").c_str(), O_WRONLY | O_CREAT, 0666);
     ASSERT_GE(fd, 0);
