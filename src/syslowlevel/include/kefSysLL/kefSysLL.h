@@ -119,9 +119,9 @@ KEFSYSLL_API int32_t fInString(const char16_t* haystack, const char16_t* needle)
 
 /* ---- Window functions ------------------------------------------------------ */
 
-/* Window handles, message parameters and function addresses are
- * pointer-sized integers here. */
-typedef intptr_t kefsysll_hwnd;
+/* Window handles are the window core's 32-bit handles (0 = none); message
+ * parameters and procedures have the core's pointer-sized types. */
+typedef uint32_t kefsysll_hwnd;
 typedef intptr_t (*kefsysll_wndproc)(kefsysll_hwnd window, uint32_t message, uintptr_t wParam,
                                      intptr_t lParam);
 
