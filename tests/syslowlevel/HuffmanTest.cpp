@@ -4,10 +4,24 @@
 
 #include <algorithm>
 #include <functional>
+#include <new>
 #include <queue>
 #include <random>
 #include <string>
 #include <vector>
+
+// The library takes its decoding trees from the nothrow operator new; this
+// replacement lets a test make it fail.
+static bool gFailNothrowNew = false;
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (gFailNothrowNew) return nullptr;
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 namespace {
 
@@ -229,6 +243,23 @@ TEST(Huffman, HeaderTreeLifecycle) {
     EXPECT_EQ(HufFreeTree(second), 1);
     EXPECT_EQ(HufFreeTree(second), 0);
     EXPECT_EQ(HufDecompWithTree(p.block.data(), second, out.data(), int32_t(out.size())), 0);
+}
+
+TEST(Huffman, OutOfMemoryIsAFailureNotAnExit) {
+    const Bytes in = bytesOf("memory");
+    const Packed p = compress(in);
+    Bytes h = p.header;
+    h.resize(KEFSYSLL_HUF_MAX_HEADER, 0);
+    Bytes out(in.size());
+
+    gFailNothrowNew = true;
+    const int32_t decoded = HufDeCompress(p.block.data(), out.data(), h.data(), int32_t(out.size()));
+    void* tree = HufCreateTreeFromHeader(h.data());
+    gFailNothrowNew = false;
+    EXPECT_EQ(decoded, 0);
+    EXPECT_EQ(tree, nullptr);
+
+    EXPECT_EQ(HufDeCompress(p.block.data(), out.data(), h.data(), int32_t(out.size())), int32_t(in.size()));
 }
 
 TEST(Huffman, CodingWithAGivenHeader) {
