@@ -13,6 +13,15 @@ constexpr std::array<char16_t, 32> kHigh = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+// Byte to character for all 256 bytes, built once at compile time so that the
+// hot conversion loops are a plain table lookup.
+constexpr std::array<char16_t, 256> makeForward() {
+    std::array<char16_t, 256> t{};
+    for (int b = 0; b < 256; ++b) t[b] = (b >= 0x80 && b <= 0x9F) ? kHigh[b - 0x80] : char16_t(b);
+    return t;
+}
+constexpr auto kForward = makeForward();
+
 int reverseLookup(char16_t c) noexcept {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return c;
     for (int i = 0; i < 32; ++i)
@@ -23,7 +32,7 @@ int reverseLookup(char16_t c) noexcept {
 }  // namespace
 
 char16_t ansiToChar(Byte b) noexcept {
-    return (b >= 0x80 && b <= 0x9F) ? kHigh[b - 0x80] : static_cast<char16_t>(b);
+    return kForward[b];
 }
 
 Byte charToAnsi(char16_t c) noexcept {
@@ -37,14 +46,14 @@ std::string toAnsi(TextView t) {
     std::string out(t.size(), '\0');
     for (size_t i = 0; i < t.size(); ++i) {
         char16_t c = t[i];
-        out[i] = static_cast<char>(c < 0x80 ? static_cast<Byte>(c) : charToAnsi(c));
+        out[i] = static_cast<char>((c < 0x80 || (c >= 0xA0 && c <= 0xFF)) ? static_cast<Byte>(c) : charToAnsi(c));
     }
     return out;
 }
 
 Text fromAnsi(std::string_view bytes) {
     Text out(bytes.size(), u'\0');
-    for (size_t i = 0; i < bytes.size(); ++i) out[i] = ansiToChar(static_cast<Byte>(bytes[i]));
+    for (size_t i = 0; i < bytes.size(); ++i) out[i] = kForward[static_cast<Byte>(bytes[i])];
     return out;
 }
 
@@ -56,7 +65,7 @@ Bytes toAnsiBytes(TextView t) {
 
 Text fromAnsiBytes(const Bytes& bytes) {
     Text out(bytes.size(), u'\0');
-    for (size_t i = 0; i < bytes.size(); ++i) out[i] = ansiToChar(bytes[i]);
+    for (size_t i = 0; i < bytes.size(); ++i) out[i] = kForward[bytes[i]];
     return out;
 }
 

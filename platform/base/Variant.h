@@ -32,23 +32,34 @@ class VArray {
 public:
     struct Bound { Long lower = 0; Long count = 0; };
 
-    VArray() = default;
+    VArray() = default;  // a dynamic array not yet dimensioned (bounds raise 9)
+    // Elements start as the element type's default (0, "", False, Nothing,
+    // Empty for Variant). A negative count raises 9.
     VArray(VarType elementType, std::vector<Bound> bounds);
 
     VarType elementType() const { return elementType_; }
     int dimensions() const { return static_cast<int>(bounds_.size()); }
     Long lbound(int dimension = 1) const;  // raises 9 for a missing dimension
     Long ubound(int dimension = 1) const;
-    size_t size() const { return data_.size(); }
+    size_t size() const;
 
     Variant& at(std::initializer_list<Long> index);  // raises 9 out of range
     const Variant& at(std::initializer_list<Long> index) const;
-    Variant& operator[](size_t flat) { return data_[flat]; }
-    const Variant& operator[](size_t flat) const { return data_[flat]; }
+    Variant& operator[](size_t flat);  // no bounds check; column-major flat index
+    const Variant& operator[](size_t flat) const;
 
     // ReDim Preserve: only the last dimension's count may change.
     void redimPreserve(Long newUpperOfLastDimension);
+    // ReDim Preserve with full bounds: raises 9 when a dimension other than
+    // the last changes (count or lower bound) or the number of dimensions does.
+    void redimPreserve(const std::vector<Bound>& newBounds);
+    // ReDim without Preserve: new bounds, every element reset.
+    void redim(std::vector<Bound> newBounds);
+    // Erase of a dynamic array: the array loses its dimensions.
     void erase();
+    // Erase of a fixed-size array: the bounds stay, every element is reset.
+    void resetElements();
+    bool isAllocated() const { return !bounds_.empty(); }
 
     const std::vector<Bound>& bounds() const { return bounds_; }
 
@@ -77,6 +88,8 @@ public:
     Variant(Date v);
     Variant(Text v);
     Variant(const char16_t* v);
+    Variant(TextView v);
+    Variant(const char* v) = delete;  // would silently become a Boolean; use u"..." or T("...")
     Variant(ObjectRef v);
     Variant(VArray v);
 
@@ -103,6 +116,7 @@ public:
     Currency toCurrency() const;
     Date toDate() const;
     Text toText() const;  // CStr
+    const Text& text() const;  // the stored String without a copy; raises 13 for other kinds
     ObjectRef toObject() const;  // raises 13 when not an object; Nothing is an empty ref
 
     VArray& array();  // raises 13 when not an array
@@ -114,6 +128,9 @@ public:
 private:
     struct Impl;
     VarType type_ = VarType::Empty;
+    const VArray* arrayPtr() const;
+    void copyRefFrom(const Variant& o);
+
     union {
         bool b;
         Integer i;
@@ -127,12 +144,39 @@ private:
     std::shared_ptr<void> ref_;  // Text, ObjectRef or VArray, owned; copied on write for arrays and texts
 };
 
+// VArray members that need the complete Variant.
+inline size_t VArray::size() const { return data_.size(); }
+inline Variant& VArray::operator[](size_t flat) { return data_[flat]; }
+inline const Variant& VArray::operator[](size_t flat) const { return data_[flat]; }
+
 // Variant comparison with the Automation rules. compare() answers -1, 0, 1,
 // or raises 94 when either side is Null (callers that need Null propagation
 // test isNull first); textCompare selects case-insensitive text comparison.
+//   number vs number (Integer, Long, Byte, Boolean = -1/0, Single, Double,
+//     Currency, Date): numerically across kinds;
+//   text vs text: binary (code units) or text compare (ANSI case fold);
+//   number vs text: the number is less than the text (Variant rule; a text
+//     that looks like a number is not converted — see compareNumeric);
+//   Empty vs number: as 0; Empty vs text: as ""; Empty vs Empty: equal;
+//   objects, arrays and Error values raise 13.
 int compare(const Variant& a, const Variant& b, bool textCompare = false);
+
+// The rule for a statically typed number against a Variant: both sides are
+// converted to Double (texts parsed with the locale, 13 when they are not
+// numbers, 94 for Null) and compared numerically.
+int compareNumeric(const Variant& a, const Variant& b);
+
+// The comparison operators with Null propagation: the result is Null when
+// either side is Null, otherwise a Boolean Variant.
+enum class CompareOp { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
+Variant compareOp(const Variant& a, const Variant& b, CompareOp op, bool textCompare = false);
 
 Text TypeName(const Variant& v);
 int VarTypeOf(const Variant& v);
+
+// UBound/LBound of a Variant holding an array (13 when it holds none, 9 for
+// a missing dimension or an array without dimensions).
+Long UBound(const Variant& v, int dimension = 1);
+Long LBound(const Variant& v, int dimension = 1);
 
 }  // namespace platform

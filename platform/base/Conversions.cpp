@@ -1,0 +1,262 @@
+#include "platform/base/Conversions.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/base/DateTime.h"
+#include "platform/base/Rounding.h"
+
+namespace platform {
+
+namespace {
+
+__extension__ typedef __int128 i128;
+
+bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+int hexDigit(char16_t c) {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- parsing
+
+bool parseNumberText(TextView t, NumberText& out, const Locale& l) {
+    out = NumberText{};
+    size_t i = 0, n = t.size();
+    while (i < n && isBlank(t[i])) ++i;
+    while (n > i && isBlank(t[n - 1])) --n;
+    if (i == n) return false;
+
+    // "&H..." / "&O..." / "&..." (octal). No sign, as the classic forms.
+    if (t[i] == u'&') {
+        ++i;
+        int base = 8;
+        if (i < n && (t[i] == u'H' || t[i] == u'h')) { base = 16; ++i; }
+        else if (i < n && (t[i] == u'O' || t[i] == u'o')) { ++i; }
+        if (i == n) return false;
+        uint64_t value = 0;
+        for (; i < n; ++i) {
+            int d = hexDigit(t[i]);
+            if (d < 0 || d >= base) return false;
+            value = value * base + d;
+            if (value > 0xFFFFFFFFull) return false;
+        }
+        out.hexOct = true;
+        if (value <= 0xFFFF) out.hexOctValue = static_cast<int16_t>(static_cast<uint16_t>(value));
+        else out.hexOctValue = static_cast<int32_t>(static_cast<uint32_t>(value));
+        return true;
+    }
+
+    if (t[i] == u'+' || t[i] == u'-') {
+        out.negative = t[i] == u'-';
+        ++i;
+    }
+    bool anyDigit = false;
+    int64_t exponent = 0;
+    std::string digits;
+    for (; i < n && isDigit(t[i]); ++i) {
+        anyDigit = true;
+        if (!digits.empty() || t[i] != u'0') digits.push_back(static_cast<char>(t[i]));
+    }
+    // The one decimal separator of the locale (grouping: see the header).
+    if (i < n && t[i] == l.decimalSeparator) {
+        ++i;
+        for (; i < n && isDigit(t[i]); ++i) {
+            anyDigit = true;
+            if (!digits.empty() || t[i] != u'0') digits.push_back(static_cast<char>(t[i]));
+            --exponent;
+        }
+    }
+    if (!anyDigit) return false;
+    if (i < n && (t[i] == u'E' || t[i] == u'e' || t[i] == u'D' || t[i] == u'd')) {
+        ++i;
+        bool expNeg = false;
+        if (i < n && (t[i] == u'+' || t[i] == u'-')) {
+            expNeg = t[i] == u'-';
+            ++i;
+        }
+        if (i == n || !isDigit(t[i])) return false;
+        int64_t e = 0;
+        for (; i < n && isDigit(t[i]); ++i) {
+            if (e < 100000) e = e * 10 + (t[i] - u'0');
+        }
+        exponent += expNeg ? -e : e;
+    }
+    if (i != n) return false;
+    // Trailing zeros of the digits move into the exponent.
+    while (!digits.empty() && digits.back() == '0') {
+        digits.pop_back();
+        ++exponent;
+    }
+    out.exponent = digits.empty() ? 0 : exponent;
+    out.digits = std::move(digits);
+    return true;
+}
+
+std::optional<double> tryTextToDouble(TextView t, const Locale& l) {
+    NumberText nt;
+    if (!parseNumberText(t, nt, l)) return std::nullopt;
+    if (nt.hexOct) return static_cast<double>(nt.hexOctValue);
+    if (nt.digits.empty()) return nt.negative ? -0.0 : 0.0;
+    int64_t magnitude = static_cast<int64_t>(nt.digits.size()) + nt.exponent;  // 10^(magnitude-1) <= |v|
+    if (magnitude > 400) return nt.negative ? -HUGE_VAL : HUGE_VAL;
+    if (magnitude < -400) return nt.negative ? -0.0 : 0.0;
+    std::string s = nt.digits + "e" + std::to_string(nt.exponent);
+    double v = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec == std::errc::result_out_of_range) v = nt.exponent < 0 ? 0.0 : HUGE_VAL;
+    return nt.negative ? -v : v;
+}
+
+double textToDouble(TextView t, const Locale& l) {
+    auto v = tryTextToDouble(t, l);
+    if (!v) raise(err::TypeMismatch);
+    if (!std::isfinite(*v)) raise(err::Overflow);
+    return *v;
+}
+
+Currency textToCurrency(TextView t, const Locale& l) {
+    NumberText nt;
+    if (!parseNumberText(t, nt, l)) raise(err::TypeMismatch);
+    if (nt.hexOct) return Currency::fromLong(nt.hexOctValue);
+    if (nt.digits.empty()) return Currency();
+    // raw = digits * 10^(exponent + 4), rounded halves to even.
+    int64_t shift = nt.exponent + 4;
+    const std::string& d = nt.digits;
+    int64_t keep = static_cast<int64_t>(d.size()) + shift;  // digits before the rounding point
+    if (keep > 20) raise(err::Overflow);
+    i128 raw = 0;
+    if (shift >= 0) {
+        for (char c : d) raw = raw * 10 + (c - '0');
+        for (int64_t k = 0; k < shift; ++k) raw *= 10;
+    } else {
+        for (int64_t k = 0; k < keep; ++k) raw = raw * 10 + (d[k] - '0');
+        // The first dropped digit and whether anything non-zero follows it.
+        int first = keep >= 0 ? d[keep] - '0' : 0;
+        bool rest = false;
+        for (size_t k = static_cast<size_t>(std::max<int64_t>(keep + 1, 0)); k < d.size(); ++k) rest |= d[k] != '0';
+        if (keep < 0) rest = true;  // digits exist, all below the first dropped position
+        if (first > 5 || (first == 5 && (rest || (raw % 2) != 0))) ++raw;
+    }
+    if (nt.negative) raw = -raw;
+    if (raw > INT64_MAX || raw < INT64_MIN) raise(err::Overflow);
+    return Currency::fromRaw(static_cast<int64_t>(raw));
+}
+
+// ------------------------------------------------------------- formatting
+
+Text formatFloat(double v, int digits, const Locale& l) {
+    if (std::isnan(v)) return u"NaN";
+    if (std::isinf(v)) return v < 0 ? u"-Inf" : u"Inf";
+    if (v == 0.0) return u"0";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, v);
+    std::string s(buf);
+    bool negative = s[0] == '-';
+    if (negative) s.erase(0, 1);
+    size_t ePos = s.find('e');
+    int exponent = std::stoi(s.substr(ePos + 1));
+    std::string mant;
+    for (size_t k = 0; k < ePos; ++k)
+        if (s[k] != '.') mant.push_back(s[k]);
+    while (mant.size() > 1 && mant.back() == '0') mant.pop_back();
+
+    std::string out;
+    char sep = '\x01';  // placeholder for the locale's separator
+    if (exponent >= digits || exponent < -4) {
+        out.push_back(mant[0]);
+        if (mant.size() > 1) {
+            out.push_back(sep);
+            out += mant.substr(1);
+        }
+        char eb[16];
+        std::snprintf(eb, sizeof eb, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+        out += eb;
+    } else if (exponent >= 0) {
+        if (static_cast<int>(mant.size()) <= exponent + 1) {
+            out = mant + std::string(exponent + 1 - mant.size(), '0');
+        } else {
+            out = mant.substr(0, exponent + 1) + sep + mant.substr(exponent + 1);
+        }
+    } else {
+        out = std::string("0") + sep + std::string(-exponent - 1, '0') + mant;
+    }
+    Text r;
+    if (negative) r.push_back(u'-');
+    for (char c : out) r.push_back(c == sep ? l.decimalSeparator : static_cast<char16_t>(c));
+    return r;
+}
+
+Text formatCurrency(Currency c, const Locale& l) {
+    int64_t raw = c.raw();
+    bool negative = raw < 0;
+    uint64_t mag = negative ? 0 - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
+    std::string s = std::to_string(mag / 10000);
+    uint64_t frac = mag % 10000;
+    Text r;
+    if (negative) r.push_back(u'-');
+    r += fromUtf8(s);
+    if (frac != 0) {
+        char fb[8];
+        std::snprintf(fb, sizeof fb, "%04u", static_cast<unsigned>(frac));
+        std::string f(fb);
+        while (f.back() == '0') f.pop_back();
+        r.push_back(l.decimalSeparator);
+        r += fromUtf8(f);
+    }
+    return r;
+}
+
+// ------------------------------------------------------------ conversions
+
+namespace {
+
+template <class T>
+T roundToIntegral(double v, double lo, double hi) {
+    if (std::isnan(v)) raise(err::Overflow);
+    double r = detail::roundHalfEven(v);
+    if (r < lo || r > hi) raise(err::Overflow);
+    return static_cast<T>(r);
+}
+
+}  // namespace
+
+Integer CInt(const Variant& v) { return v.toInteger(); }
+Integer CInt(double v) { return roundToIntegral<Integer>(v, INT16_MIN, INT16_MAX); }
+Integer CInt(Long v) {
+    if (v < INT16_MIN || v > INT16_MAX) raise(err::Overflow);
+    return static_cast<Integer>(v);
+}
+Long CLng(const Variant& v) { return v.toLong(); }
+Long CLng(double v) { return roundToIntegral<Long>(v, INT32_MIN, INT32_MAX); }
+Byte CByte(const Variant& v) { return v.toByte(); }
+Byte CByte(double v) { return roundToIntegral<Byte>(v, 0, 255); }
+Byte CByte(Long v) {
+    if (v < 0 || v > 255) raise(err::Overflow);
+    return static_cast<Byte>(v);
+}
+Single CSng(const Variant& v) { return v.toSingle(); }
+Single CSng(double v) {
+    if (std::isfinite(v) && std::fabs(v) > 3.4028234663852886e38) raise(err::Overflow);
+    return static_cast<Single>(v);
+}
+Double CDbl(const Variant& v) { return v.toDouble(); }
+Currency CCur(const Variant& v) { return v.toCurrency(); }
+Currency CCur(double v) { return Currency::fromDouble(v); }
+Currency CCur(Long v) { return Currency::fromLong(v); }
+bool CBool(const Variant& v) { return v.toBool(); }
+Text CStr(const Variant& v) { return v.toText(); }
+Text CStr(double v) { return formatFloat(v, 15); }
+Text CStr(float v) { return formatFloat(v, 7); }
+Text CStr(Long v) { return fromUtf8(std::to_string(v)); }
+Text CStr(Currency v) { return formatCurrency(v); }
+Text CStr(Date v) { return dateToText(v); }
+
+}  // namespace platform

@@ -1,0 +1,558 @@
+#include "platform/base/Strings.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <string>
+
+#include "platform/base/Error.h"
+
+namespace platform {
+namespace {
+
+constexpr Long kInvalidPatternString = 93;
+constexpr size_t npos = TextView::npos;
+
+[[noreturn]] void invalidArgument() { raise(err::InvalidProcedureCall); }
+
+// Windows-1252 pairs whose two cases lie outside Latin-1's regular block
+// (U+00C0..U+00DE <-> U+00E0..U+00FE, without U+00D7 and U+00F7).
+struct CasePair {
+    char16_t upper;
+    char16_t lower;
+};
+constexpr CasePair kExtraPairs[] = {
+    {0x0160, 0x0161},  // Š š (0x8A, 0x9A)
+    {0x0152, 0x0153},  // Œ œ (0x8C, 0x9C)
+    {0x017D, 0x017E},  // Ž ž (0x8E, 0x9E)
+    {0x0178, 0x00FF},  // Ÿ ÿ (0x9F, 0xFF)
+};
+
+// A needle prepared once for many searches in one haystack (Replace and
+// Split call it once per match). Text compare folds both sides on the fly,
+// so no folded copy of the haystack is ever made. Long needles in long
+// haystacks use Horspool's shift table, keyed by the low byte of the folded
+// character: characters sharing a slot only shorten the shift, so the table
+// stays correct for all 65536 code units.
+class Searcher {
+public:
+    Searcher(TextView needle, CompareMethod compare) : needle_(needle), text_(compare == vbTextCompare) {
+        const size_t m = needle_.size();
+        if (m < kMinHorspoolNeedle) return;
+        shift_.fill(static_cast<uint32_t>(std::min<size_t>(m, UINT32_MAX)));
+        for (size_t i = 0; i + 1 < m; ++i) shift_[key(needle_[i]) & 0xFF] = static_cast<uint32_t>(m - 1 - i);
+        horspool_ = true;
+    }
+
+    // The 0-based position of the first match at or after from, or npos.
+    size_t find(TextView hay, size_t from) const {
+        const size_t m = needle_.size(), n = hay.size();
+        if (m == 0) return from <= n ? from : npos;
+        if (n < m || from > n - m) return npos;
+        if (horspool_ && n - from >= kMinHorspoolHaystack) return text_ ? horspool<true>(hay, from) : horspool<false>(hay, from);
+        if (!text_) return hay.find(needle_, from);
+        const char16_t first = lowerChar(needle_[0]);
+        for (size_t pos = from; pos <= n - m; ++pos)
+            if (lowerChar(hay[pos]) == first && equalAt<true>(hay, pos, 1)) return pos;
+        return npos;
+    }
+
+    // The last match that ends at or before end (0-based, exclusive).
+    size_t findLast(TextView hay, size_t end) const {
+        const size_t m = needle_.size();
+        if (end > hay.size() || m > end) return npos;
+        if (!text_) return hay.substr(0, end).rfind(needle_);
+        for (size_t pos = end - m + 1; pos-- > 0;)
+            if (equalAt<true>(hay, pos, 0)) return pos;
+        return npos;
+    }
+
+private:
+    static constexpr size_t kMinHorspoolNeedle = 3;
+    static constexpr size_t kMinHorspoolHaystack = 256;
+
+    char16_t key(char16_t c) const noexcept { return text_ ? lowerChar(c) : c; }
+
+    template <bool Fold>
+    bool equalAt(TextView hay, size_t pos, size_t from) const noexcept {
+        for (size_t j = from; j < needle_.size(); ++j) {
+            char16_t a = hay[pos + j], b = needle_[j];
+            if (Fold ? lowerChar(a) != lowerChar(b) : a != b) return false;
+        }
+        return true;
+    }
+
+    template <bool Fold>
+    size_t horspool(TextView hay, size_t from) const noexcept {
+        const size_t m = needle_.size(), last = hay.size() - m;
+        const char16_t tail = Fold ? lowerChar(needle_[m - 1]) : needle_[m - 1];
+        for (size_t pos = from; pos <= last;) {
+            char16_t c = hay[pos + m - 1];
+            if (Fold) c = lowerChar(c);
+            if (c == tail && equalAt<Fold>(hay, pos, 0)) return pos;
+            pos += shift_[c & 0xFF];
+        }
+        return npos;
+    }
+
+    TextView needle_;
+    bool text_;
+    bool horspool_ = false;
+    std::array<uint32_t, 256> shift_{};
+};
+
+// A pattern compiled into tokens, each matching exactly one character or,
+// for "*", any run. "[]" matches the empty text and leaves no token.
+struct LikeToken {
+    enum Kind : uint8_t { Literal, Any, Digit, Star, Set } kind;
+    bool negate = false;
+    char16_t c = 0;
+    uint32_t first = 0, count = 0;  // ranges of a Set
+};
+struct LikeRange {
+    char16_t lo, hi;
+};
+
+void compileLike(TextView pattern, std::vector<LikeToken>& tokens, std::vector<LikeRange>& ranges) {
+    for (size_t i = 0; i < pattern.size();) {
+        char16_t c = pattern[i];
+        if (c == u'?') { tokens.push_back({LikeToken::Any}); ++i; continue; }
+        if (c == u'#') { tokens.push_back({LikeToken::Digit}); ++i; continue; }
+        if (c == u'*') {
+            if (tokens.empty() || tokens.back().kind != LikeToken::Star) tokens.push_back({LikeToken::Star});
+            ++i;
+            continue;
+        }
+        if (c != u'[') {
+            LikeToken t{LikeToken::Literal};
+            t.c = c;
+            tokens.push_back(t);
+            ++i;
+            continue;
+        }
+        size_t close = pattern.find(u']', i + 1);
+        if (close == npos) raise(kInvalidPatternString);
+        size_t j = i + 1;
+        LikeToken t{LikeToken::Set};
+        if (j < close && pattern[j] == u'!') { t.negate = true; ++j; }
+        t.first = static_cast<uint32_t>(ranges.size());
+        while (j < close) {
+            char16_t lo = pattern[j];
+            if (j + 2 < close && pattern[j + 1] == u'-') {
+                char16_t hi = pattern[j + 2];
+                if (hi < lo) raise(kInvalidPatternString);
+                ranges.push_back({lo, hi});
+                j += 3;
+            } else {
+                ranges.push_back({lo, lo});
+                ++j;
+            }
+        }
+        t.count = static_cast<uint32_t>(ranges.size()) - t.first;
+        // "[]" stands for the empty text; "[!]" for any one character.
+        if (t.count > 0 || t.negate) tokens.push_back(t);
+        i = close + 1;
+    }
+}
+
+bool inRanges(const LikeToken& t, const std::vector<LikeRange>& ranges, char16_t c, bool text) {
+    auto in = [&](char16_t x) {
+        for (uint32_t k = t.first; k < t.first + t.count; ++k)
+            if (x >= ranges[k].lo && x <= ranges[k].hi) return true;
+        return false;
+    };
+    bool found = in(c) || (text && (in(lowerChar(c)) || in(upperChar(c))));
+    return found != t.negate;
+}
+
+bool tokenMatches(const LikeToken& t, const std::vector<LikeRange>& ranges, char16_t c, bool text) {
+    switch (t.kind) {
+        case LikeToken::Literal: return text ? lowerChar(c) == lowerChar(t.c) : c == t.c;
+        case LikeToken::Any: return true;
+        case LikeToken::Digit: return c >= u'0' && c <= u'9';
+        case LikeToken::Set: return inRanges(t, ranges, c, text);
+        case LikeToken::Star: break;
+    }
+    return false;
+}
+
+Text toBase(uint32_t value, unsigned bitsPerDigit) {
+    const char16_t* digits = u"0123456789ABCDEF";
+    char16_t buf[16];
+    size_t n = 0;
+    const uint32_t mask = (1u << bitsPerDigit) - 1;
+    do {
+        buf[n++] = digits[value & mask];
+        value >>= bitsPerDigit;
+    } while (value != 0);
+    Text out(n, u'0');
+    for (size_t i = 0; i < n; ++i) out[i] = buf[n - 1 - i];
+    return out;
+}
+
+bool isValBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n'; }
+
+int digitValue(char16_t c) {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    return 99;
+}
+
+}  // namespace
+
+char16_t upperChar(char16_t c) noexcept {
+    if (c < 0x80) return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char16_t>(c - 32);
+    for (const auto& p : kExtraPairs)
+        if (p.lower == c) return p.upper;
+    return c;
+}
+
+char16_t lowerChar(char16_t c) noexcept {
+    if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 32);
+    if (c < 0x100) return c;
+    for (const auto& p : kExtraPairs)
+        if (p.upper == c) return p.lower;
+    return c;
+}
+
+Text UCase(TextView s) {
+    Text out(s);
+    for (auto& c : out) c = upperChar(c);
+    return out;
+}
+
+Text LCase(TextView s) {
+    Text out(s);
+    for (auto& c : out) c = lowerChar(c);
+    return out;
+}
+
+Text foldCase(TextView s) { return LCase(s); }
+
+bool equalsNoCase(TextView a, TextView b) noexcept {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && lowerChar(a[i]) != lowerChar(b[i])) return false;
+    return true;
+}
+
+int compareNoCase(TextView a, TextView b) noexcept {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        char16_t x = lowerChar(a[i]), y = lowerChar(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+size_t NoCaseHash::operator()(TextView s) const noexcept {
+    // FNV-1a over the folded code units.
+    uint64_t h = 14695981039346656037ull;
+    for (char16_t c : s) {
+        c = lowerChar(c);
+        h = (h ^ (c & 0xFF)) * 1099511628211ull;
+        h = (h ^ (c >> 8)) * 1099511628211ull;
+    }
+    return static_cast<size_t>(h);
+}
+
+Text Left(TextView s, Long length) {
+    if (length < 0) invalidArgument();
+    return Text(s.substr(0, static_cast<size_t>(length)));
+}
+
+Text Right(TextView s, Long length) {
+    if (length < 0) invalidArgument();
+    size_t n = std::min(s.size(), static_cast<size_t>(length));
+    return Text(s.substr(s.size() - n));
+}
+
+Text Mid(TextView s, Long start) {
+    if (start < 1) invalidArgument();
+    size_t from = static_cast<size_t>(start) - 1;
+    return from >= s.size() ? Text() : Text(s.substr(from));
+}
+
+Text Mid(TextView s, Long start, Long length) {
+    if (start < 1 || length < 0) invalidArgument();
+    size_t from = static_cast<size_t>(start) - 1;
+    return from >= s.size() ? Text() : Text(s.substr(from, static_cast<size_t>(length)));
+}
+
+void MidAssign(Text& target, Long start, TextView replacement) {
+    MidAssign(target, start, Len(replacement), replacement);
+}
+
+void MidAssign(Text& target, Long start, Long length, TextView replacement) {
+    if (start < 1 || length < 0 || static_cast<size_t>(start) > target.size()) invalidArgument();
+    size_t from = static_cast<size_t>(start) - 1;
+    size_t n = std::min({target.size() - from, replacement.size(), static_cast<size_t>(length)});
+    std::copy_n(replacement.begin(), n, target.begin() + static_cast<std::ptrdiff_t>(from));
+}
+
+Long InStr(Long start, TextView haystack, TextView needle, CompareMethod compare) {
+    if (start < 1) invalidArgument();
+    size_t from = static_cast<size_t>(start) - 1;
+    if (haystack.empty() || from > haystack.size()) return 0;
+    if (needle.empty()) return start;
+    size_t pos = Searcher(needle, compare).find(haystack, from);
+    return pos == npos ? 0 : static_cast<Long>(pos + 1);
+}
+
+Long InStr(TextView haystack, TextView needle, CompareMethod compare) {
+    return InStr(1, haystack, needle, compare);
+}
+
+Long InStrRev(TextView haystack, TextView needle, Long start, CompareMethod compare) {
+    if (start == 0 || start < -1) invalidArgument();
+    const Long len = Len(haystack);
+    if (start == -1) start = len;
+    if (start > len || len == 0) return 0;
+    if (needle.empty()) return start;
+    size_t pos = Searcher(needle, compare).findLast(haystack, static_cast<size_t>(start));
+    return pos == npos ? 0 : static_cast<Long>(pos + 1);
+}
+
+int StrComp(TextView a, TextView b, CompareMethod compare) {
+    if (compare == vbTextCompare) return compareNoCase(a, b);
+    int r = a.compare(b);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+Text LTrim(TextView s) {
+    size_t i = 0;
+    while (i < s.size() && s[i] == u' ') ++i;
+    return Text(s.substr(i));
+}
+
+Text RTrim(TextView s) {
+    size_t n = s.size();
+    while (n > 0 && s[n - 1] == u' ') --n;
+    return Text(s.substr(0, n));
+}
+
+Text Trim(TextView s) {
+    size_t i = 0, n = s.size();
+    while (i < n && s[i] == u' ') ++i;
+    while (n > i && s[n - 1] == u' ') --n;
+    return Text(s.substr(i, n - i));
+}
+
+Text Replace(TextView expression, TextView find, TextView replacement, Long start, Long count,
+             CompareMethod compare) {
+    if (start < 1 || count < -1) invalidArgument();
+    size_t from = static_cast<size_t>(start) - 1;
+    if (from >= expression.size()) return Text();
+    TextView rest = expression.substr(from);
+    if (find.empty() || count == 0) return Text(rest);
+    Searcher searcher(find, compare);
+    Text out;
+    out.reserve(rest.size());
+    size_t pos = 0;
+    for (Long done = 0; count == -1 || done < count; ++done) {
+        size_t hit = searcher.find(rest, pos);
+        if (hit == npos) break;
+        out.append(rest.substr(pos, hit - pos));
+        out.append(replacement);
+        pos = hit + find.size();
+    }
+    out.append(rest.substr(pos));
+    return out;
+}
+
+std::vector<Text> Split(TextView expression, TextView delimiter, Long limit, CompareMethod compare) {
+    if (limit < -1) invalidArgument();
+    std::vector<Text> parts;
+    if (expression.empty() || limit == 0) return parts;
+    if (delimiter.empty() || limit == 1) {
+        parts.emplace_back(expression);
+        return parts;
+    }
+    Searcher searcher(delimiter, compare);
+    size_t pos = 0;
+    while (limit == -1 || static_cast<Long>(parts.size()) < limit - 1) {
+        size_t hit = searcher.find(expression, pos);
+        if (hit == npos) break;
+        parts.emplace_back(expression.substr(pos, hit - pos));
+        pos = hit + delimiter.size();
+    }
+    parts.emplace_back(expression.substr(pos));
+    return parts;
+}
+
+Text Join(const std::vector<Text>& parts, TextView delimiter) {
+    Text out;
+    size_t total = 0;
+    for (const auto& p : parts) total += p.size() + delimiter.size();
+    out.reserve(total);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out.append(delimiter);
+        out.append(parts[i]);
+    }
+    return out;
+}
+
+Text Space(Long count) { return String(count, u' '); }
+
+Text String(Long count, char16_t c) {
+    if (count < 0) invalidArgument();
+    return Text(static_cast<size_t>(count), c);
+}
+
+Text String(Long count, TextView first) {
+    if (first.empty()) invalidArgument();
+    return String(count, first[0]);
+}
+
+Text StrReverse(TextView s) { return Text(s.rbegin(), s.rend()); }
+
+Integer Asc(TextView s) {
+    if (s.empty()) invalidArgument();
+    return charToAnsi(s[0]);
+}
+
+Long AscW(TextView s) {
+    if (s.empty()) invalidArgument();
+    return s[0];
+}
+
+Text Chr(Long code) {
+    if (code < 0 || code > 255) invalidArgument();
+    return Text(1, ansiToChar(static_cast<Byte>(code)));
+}
+
+Text ChrW(Long code) {
+    if (code < -32768 || code > 65535) invalidArgument();
+    return Text(1, static_cast<char16_t>(code < 0 ? code + 65536 : code));
+}
+
+Text Hex(Long value) { return toBase(static_cast<uint32_t>(value), 4); }
+Text Hex(Integer value) { return toBase(static_cast<uint16_t>(value), 4); }
+Text Oct(Long value) { return toBase(static_cast<uint32_t>(value), 3); }
+Text Oct(Integer value) { return toBase(static_cast<uint16_t>(value), 3); }
+
+Double Val(TextView s) {
+    const size_t n = s.size();
+    size_t i = 0;
+    auto skipBlanks = [&] {
+        while (i < n && isValBlank(s[i])) ++i;
+    };
+    skipBlanks();
+    if (i < n && s[i] == u'&') {
+        ++i;
+        skipBlanks();
+        if (i >= n) return 0;
+        int base;
+        unsigned maxDigits16, maxDigits32;
+        if (s[i] == u'H' || s[i] == u'h') {
+            base = 16, maxDigits16 = 4, maxDigits32 = 8;
+        } else if (s[i] == u'O' || s[i] == u'o') {
+            base = 8, maxDigits16 = 6, maxDigits32 = 11;
+        } else {
+            return 0;
+        }
+        ++i;
+        uint64_t value = 0;
+        double wide = 0;  // the plain value once it no longer fits 32 bits
+        unsigned digits = 0;
+        for (;;) {
+            skipBlanks();
+            if (i >= n) break;
+            int d = digitValue(s[i]);
+            if (d >= base) break;
+            if (value <= UINT32_MAX) value = value * static_cast<unsigned>(base) + static_cast<unsigned>(d);
+            wide = wide * base + d;
+            ++digits;
+            ++i;
+        }
+        skipBlanks();
+        const bool forceLong = i < n && s[i] == u'&';
+        if (!forceLong && digits <= maxDigits16 && value <= 0xFFFF) return static_cast<int16_t>(value);
+        if (digits <= maxDigits32 && value <= UINT32_MAX) return static_cast<int32_t>(static_cast<uint32_t>(value));
+        return wide;
+    }
+
+    std::string number;
+    bool negative = false;
+    if (i < n && (s[i] == u'+' || s[i] == u'-')) {
+        negative = s[i] == u'-';
+        ++i;
+    }
+    bool point = false, anyDigit = false;
+    for (;;) {
+        skipBlanks();
+        if (i >= n) break;
+        char16_t c = s[i];
+        if (c >= u'0' && c <= u'9') {
+            number += static_cast<char>(c);
+            anyDigit = true;
+        } else if (c == u'.' && !point) {
+            number += '.';
+            point = true;
+        } else {
+            break;
+        }
+        ++i;
+    }
+    if (!anyDigit) return 0;
+    bool negativeExponent = false;
+    if (i < n && (s[i] == u'E' || s[i] == u'e' || s[i] == u'D' || s[i] == u'd')) {
+        std::string exponent = "e";
+        ++i;
+        skipBlanks();
+        if (i < n && (s[i] == u'+' || s[i] == u'-')) {
+            negativeExponent = s[i] == u'-';
+            exponent += static_cast<char>(s[i]);
+            ++i;
+        }
+        bool expDigit = false;
+        for (;;) {
+            skipBlanks();
+            if (i >= n || s[i] < u'0' || s[i] > u'9') break;
+            exponent += static_cast<char>(s[i]);
+            expDigit = true;
+            ++i;
+        }
+        if (expDigit) number += exponent;
+    }
+    double value = 0;
+    auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    (void)end;
+    if (ec == std::errc::result_out_of_range) {
+        if (!negativeExponent) raise(err::Overflow);
+        value = 0;
+    }
+    return negative && value != 0 ? -value : value;
+}
+
+bool Like(TextView text, TextView pattern, bool textCompare) {
+    std::vector<LikeToken> tokens;
+    std::vector<LikeRange> ranges;
+    compileLike(pattern, tokens, ranges);
+    // Every token but "*" takes one character, so the last "*" is the only
+    // point to come back to: on a mismatch it swallows one more character.
+    size_t t = 0, p = 0;
+    size_t starToken = npos, starText = 0;
+    while (t < text.size()) {
+        if (p < tokens.size() && tokens[p].kind == LikeToken::Star) {
+            starToken = p++;
+            starText = t;
+        } else if (p < tokens.size() && tokenMatches(tokens[p], ranges, text[t], textCompare)) {
+            ++p;
+            ++t;
+        } else if (starToken != npos) {
+            p = starToken + 1;
+            t = ++starText;
+        } else {
+            return false;
+        }
+    }
+    while (p < tokens.size() && tokens[p].kind == LikeToken::Star) ++p;
+    return p == tokens.size();
+}
+
+}  // namespace platform
