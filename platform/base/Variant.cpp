@@ -6,6 +6,7 @@
 #include "platform/base/Conversions.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Rounding.h"
+#include "platform/com/Object.h"
 
 namespace platform {
 
@@ -530,7 +531,10 @@ Variant compareOp(const Variant& a, const Variant& b, CompareOp op, bool textCom
 
 Text TypeName(const Variant& v) {
     if (v.isArray()) return Text(baseTypeName(v.array().elementType())) + u"()";
-    if (v.isObject() && !v.toObject()) return u"Nothing";
+    if (v.isObject()) {
+        ObjectRef object = v.toObject();
+        return object ? object->typeName() : Text(u"Nothing");
+    }
     return baseTypeName(v.type());
 }
 

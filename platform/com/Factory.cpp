@@ -1,0 +1,334 @@
+#include "platform/com/Factory.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <unordered_map>
+
+#include "platform/base/Error.h"
+
+namespace platform::com {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr Long ErrorInLoadingDll = 48;
+
+// Identifiers are ASCII; folding A-Z is the whole case rule.
+Text folded(TextView s) {
+    Text out(s);
+    for (char16_t& c : out) {
+        if (c >= u'A' && c <= u'Z') {
+            c = static_cast<char16_t>(c + 32);
+        }
+    }
+    return out;
+}
+
+bool sameName(TextView a, TextView b) { return folded(a) == folded(b); }
+
+// A library name becomes a file name: letters, digits, "_" and "-" only, so
+// that no identifier can name a file outside the library folders.
+bool isSafeLibraryName(TextView name) {
+    if (name.empty() || name.size() > 64) {
+        return false;
+    }
+    for (char16_t c : name) {
+        bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+                  c == u'-';
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct TypeLibrary {
+    TextView library;
+    TextView component;
+    bool outOfProcess;  // served by a running program, never loaded from a file
+};
+
+// Type libraries whose names differ from the component that holds them.
+constexpr TypeLibrary TypeLibraries[] = {
+    {u"vlkGFLLead", u"vlkGF001", false},
+    {u"vlkClipArt", u"vlkClprt", false},
+    {u"vlkResources", u"vlkR0000", false},
+    {u"vlkWayglass", u"JUX", true},
+};
+
+const TypeLibrary* typeLibrary(TextView library) {
+    for (const TypeLibrary& t : TypeLibraries) {
+        if (sameName(t.library, library)) {
+            return &t;
+        }
+    }
+    return nullptr;
+}
+
+struct ClassEntry {
+    ClassFactory factory = nullptr;
+    Instancing instancing = Instancing::NotCreatable;
+};
+
+// Process-wide: one class registry whatever component asks.
+struct Registry {
+    std::mutex mutex;
+    std::unordered_map<Text, ClassEntry> classes;  // folded "component.class"
+    std::set<Text> unregistered;                   // folded library or component names
+    std::set<Text> loaded;                         // folded component names
+    std::recursive_mutex loading;                  // one library load at a time
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+Text classKey(TextView component, TextView className) { return folded(component) + u'.' + folded(className); }
+
+void addClass(TextView component, TextView className, ClassFactory factory, Instancing instancing) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.classes[classKey(component, className)] = ClassEntry{factory, instancing};
+}
+
+[[noreturn]] void cannotCreate() { raise(err::CantCreateObject); }
+
+// Loads a component library once and runs its registration entry. A library
+// that cannot be found or loaded is tried again on the next request.
+void loadComponent(TextView component) {
+    Registry& r = registry();
+    std::lock_guard loading(r.loading);
+    Text key = folded(component);
+    {
+        std::lock_guard lock(r.mutex);
+        if (r.loaded.count(key)) {
+            return;
+        }
+    }
+    fs::path file = findComponentLibrary(component);
+    if (file.empty()) {
+        return;
+    }
+    // Kept loaded for the life of the process: objects and their code may
+    // be referenced long after creation.
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        return;
+    }
+    {
+        std::lock_guard lock(r.mutex);
+        r.loaded.insert(key);
+    }
+    if (auto entry = reinterpret_cast<RegistrationEntry>(dlsym(handle, RegistrationEntryName))) {
+        Registrar registrar(component);
+        entry(registrar);
+    }
+}
+
+struct Found {
+    Text component;
+    Text className;
+    ClassEntry entry;
+};
+
+Found findClass(TextView progId) {
+    size_t dot = progId.find(u'.');
+    if (dot == TextView::npos) {
+        cannotCreate();
+    }
+    TextView library = progId.substr(0, dot);
+    TextView className = progId.substr(dot + 1);
+    if (!isSafeLibraryName(library) || className.empty()) {
+        cannotCreate();
+    }
+    const TypeLibrary* tlb = typeLibrary(library);
+    Text component(tlb ? tlb->component : library);
+    Registry& r = registry();
+    auto lookup = [&](ClassEntry& out) {
+        std::lock_guard lock(r.mutex);
+        if (r.unregistered.count(folded(library)) || r.unregistered.count(folded(component))) {
+            cannotCreate();
+        }
+        auto it = r.classes.find(classKey(component, className));
+        if (it == r.classes.end()) {
+            return false;
+        }
+        out = it->second;
+        return true;
+    };
+    Found found{component, Text(className), {}};
+    if (!lookup(found.entry)) {
+        if (tlb && tlb->outOfProcess) {
+            cannotCreate();
+        }
+        loadComponent(component);
+        if (!lookup(found.entry)) {
+            cannotCreate();
+        }
+    }
+    return found;
+}
+
+ObjectRef make(const ClassEntry& entry) {
+    ObjectRef object = entry.factory ? entry.factory() : nullptr;
+    if (!object) {
+        cannotCreate();
+    }
+    return object;
+}
+
+fs::path programLibraryFolder() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+        return {};
+    }
+    return exe.parent_path().parent_path() / "lib";
+}
+
+// A path given to callLibraryEntry: a component name, or a file whose folder
+// is one of the library folders.
+fs::path libraryFileFor(const fs::path& library) {
+    if (!library.has_parent_path()) {
+        std::string name = library.string();
+        if (name.starts_with("lib") && name.ends_with(".so")) {
+            name = name.substr(3, name.size() - 6);
+        }
+        return findComponentLibrary(fromUtf8(name));
+    }
+    std::error_code ec;
+    fs::path file = fs::weakly_canonical(library, ec);
+    if (ec) {
+        return {};
+    }
+    for (const fs::path& folder : libraryFolders()) {
+        if (fs::equivalent(file.parent_path(), folder, ec) && fs::is_regular_file(file, ec)) {
+            return file;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+void Registrar::add(TextView className, ClassFactory factory, Instancing instancing) {
+    addClass(component_, className, factory, instancing);
+}
+
+ObjectRef CreateObject(TextView progId) {
+    Found found = findClass(progId);
+    if (found.entry.instancing == Instancing::NotCreatable) {
+        cannotCreate();
+    }
+    return make(found.entry);
+}
+
+ObjectRef applicationObject(TextView progId) {
+    Found found = findClass(progId);
+    if (found.entry.instancing != Instancing::Application) {
+        cannotCreate();
+    }
+    // Per thread, as the apartment-threaded libraries keep them.
+    thread_local std::unordered_map<Text, ObjectRef> instances;
+    // Keyed by component, so both names of a type library give one instance.
+    Text key = classKey(found.component, found.className);
+    auto it = instances.find(key);
+    if (it != instances.end()) {
+        return it->second;
+    }
+    ObjectRef object = make(found.entry);
+    instances.emplace(std::move(key), object);
+    return object;
+}
+
+void registerClass(TextView library, TextView className, ClassFactory factory, Instancing instancing) {
+    addClass(componentOfLibrary(library), className, factory, instancing);
+}
+
+void setLibraryRegistered(TextView library, bool registered) {
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    if (registered) {
+        r.unregistered.erase(folded(library));
+    } else {
+        r.unregistered.insert(folded(library));
+    }
+}
+
+Text componentOfLibrary(TextView library) {
+    const TypeLibrary* tlb = typeLibrary(library);
+    return Text(tlb ? tlb->component : library);
+}
+
+std::vector<fs::path> libraryFolders() {
+    std::vector<fs::path> folders;
+    std::error_code ec;
+    auto addFolder = [&](const fs::path& folder) {
+        if (folder.empty() || !fs::is_directory(folder, ec)) {
+            return;
+        }
+        fs::path canonical = fs::canonical(folder, ec);
+        if (ec) {
+            return;
+        }
+        for (const fs::path& f : folders) {
+            if (f == canonical) {
+                return;
+            }
+        }
+        folders.push_back(canonical);
+    };
+    if (const char* dir = std::getenv("VLK_LIBRARY_DIR"); dir && *dir) {
+        addFolder(dir);
+    }
+    addFolder(programLibraryFolder());
+    return folders;
+}
+
+fs::path findComponentLibrary(TextView component) {
+    if (!isSafeLibraryName(component)) {
+        return {};
+    }
+    std::string exact = "lib" + toUtf8(component) + ".so";
+    Text wanted = folded(component);
+    std::error_code ec;
+    for (const fs::path& folder : libraryFolders()) {
+        fs::path file = folder / exact;
+        if (fs::is_regular_file(file, ec)) {
+            return file;
+        }
+        for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+            std::string name = e.path().filename().string();
+            if (name.size() > 6 && name.starts_with("lib") && name.ends_with(".so") &&
+                folded(fromUtf8(name.substr(3, name.size() - 6))) == wanted && e.is_regular_file(ec)) {
+                return e.path();
+            }
+        }
+    }
+    return {};
+}
+
+Long callLibraryEntry(const fs::path& library, const char* entry) {
+    fs::path file = libraryFileFor(library);
+    void* handle = file.empty() ? nullptr : dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        raise(ErrorInLoadingDll);
+    }
+    using Entry = int32_t (*)();
+    auto call = reinterpret_cast<Entry>(dlsym(handle, entry));
+    if (!call) {
+        dlclose(handle);
+        raise(err::DllEntryPointNotFound);
+    }
+    Long result = call();
+    dlclose(handle);
+    return result;
+}
+
+}  // namespace platform::com
