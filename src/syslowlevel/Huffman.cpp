@@ -262,11 +262,13 @@ int32_t HufCreateHeader(const uint8_t* data, int32_t length, uint8_t* header) {
 }
 
 void* HufCreateTreeFromHeader(const uint8_t* header) {
-    const std::lock_guard lock(gTreeMutex);
-    gHeaderTree.reset();
     Codes codes;
-    if (readHeader(header, codes) < 0) return nullptr;
-    gHeaderTree = makeTree(codes);
+    const bool valid = readHeader(header, codes) >= 0;
+    // The new tree is made before the old one goes, so its handle never
+    // equals the one just made stale.
+    std::unique_ptr<DecodeTree> tree = valid ? makeTree(codes) : nullptr;
+    const std::lock_guard lock(gTreeMutex);
+    gHeaderTree = std::move(tree);
     return gHeaderTree.get();
 }
 

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <type_traits>
 
 #include "platform/base/Text.h"
 #include "platform/win/Dialogs.h"

@@ -235,10 +235,9 @@ TEST(Huffman, HeaderTreeLifecycle) {
     // A second tree replaces the first, whose handle is no longer honoured.
     void* second = HufCreateTreeFromHeader(h.data());
     ASSERT_NE(second, nullptr);
-    if (second != first) {
-        EXPECT_EQ(HufDecompWithTree(p.block.data(), first, out.data(), int32_t(out.size())), 0);
-        EXPECT_EQ(HufFreeTree(first), 0);
-    }
+    ASSERT_NE(second, first);
+    EXPECT_EQ(HufDecompWithTree(p.block.data(), first, out.data(), int32_t(out.size())), 0);
+    EXPECT_EQ(HufFreeTree(first), 0);
     EXPECT_EQ(HufFreeTree(nullptr), 0);
     EXPECT_EQ(HufFreeTree(second), 1);
     EXPECT_EQ(HufFreeTree(second), 0);
