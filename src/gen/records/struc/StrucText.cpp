@@ -76,7 +76,12 @@ long lenOf(TextView text, size_t lt, size_t gt) noexcept {
 
 size_t lengthCodedEnd(TextView text, const Tag& tag, size_t last) noexcept {
     const char16_t* d = text.data();
-    if (!containsNoCase(d + tag.lt, d + tag.gt, u"CODE=\"U\"")) return TextView::npos;
+    // Most tags say CODE="L": a quoted U must be there before anything else
+    // is looked at.
+    bool quotedU = false;
+    for (const char16_t* p = d + tag.nameEnd; p + 2 < d + tag.gt && !quotedU; ++p)
+        quotedU = p[0] == u'"' && (p[1] == u'U' || p[1] == u'u') && p[2] == u'"';
+    if (!quotedU || !containsNoCase(d + tag.lt, d + tag.gt, u"CODE=\"U\"")) return TextView::npos;
     const long len = lenOf(text, tag.lt, tag.gt);
     if (len < 0) return TextView::npos;
     const size_t nameLength = tag.nameEnd - tag.nameBegin;
