@@ -90,7 +90,9 @@ Text SimpleCrypt(TextView pString) {
 }
 
 Text SimpleDecrypt(TextView pString) {
-    if (pString.size() > kMaxScrambled) platform::raise(platform::err::Overflow, kSource);
+    // Escapes can double the length, and every scramble of an accepted text
+    // must come back.
+    if (pString.size() > 2 * kMaxScrambled) platform::raise(platform::err::Overflow, kSource);
     Bytes codes;
     codes.reserve(pString.size());
     for (std::size_t i = 0; i < pString.size(); ++i) {
