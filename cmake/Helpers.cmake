@@ -13,12 +13,14 @@ function(vlk_add_subdirectories)
 endfunction()
 
 # The environment every test runs in: libraries load from the build tree,
-# fonts come from the project's own fontconfig set.
+# fonts come from the project's own fontconfig set, and the settings store
+# (registry) lives in the build tree, never in the user's own configuration.
 set(VLK_TEST_ENV
   "VLK_LIBRARY_DIR=${CMAKE_BINARY_DIR}/lib"
   "VLK_DATA_DIR=${CMAKE_SOURCE_DIR}/data"
   "VLK_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures"
   "FONTCONFIG_FILE=${CMAKE_SOURCE_DIR}/tests/fixtures/fonts/fonts.conf"
+  "VLK_SETTINGS_ROOT=${CMAKE_BINARY_DIR}/test-settings"
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 

@@ -6,6 +6,7 @@
 #include "platform/base/Conversions.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Rounding.h"
+#include "platform/com/Object.h"
 
 namespace platform {
 
@@ -392,9 +393,11 @@ Currency Variant::toCurrency() const {
 Date Variant::toDate() const {
     switch (type_) {
     case VarType::Date: return Date(v_.date);
-    case VarType::String:
-        // Date texts are read by CDate, which comes with the Format issue.
-        raise(err::TypeMismatch);
+    case VarType::String: {
+        auto d = tryTextToDate(text());
+        if (!d) raise(err::TypeMismatch);
+        return *d;
+    }
     case VarType::Empty: case VarType::Boolean: case VarType::Integer: case VarType::Long:
     case VarType::Byte: case VarType::Single: case VarType::Double: case VarType::Currency: {
         double d = toDouble();
@@ -530,7 +533,10 @@ Variant compareOp(const Variant& a, const Variant& b, CompareOp op, bool textCom
 
 Text TypeName(const Variant& v) {
     if (v.isArray()) return Text(baseTypeName(v.array().elementType())) + u"()";
-    if (v.isObject() && !v.toObject()) return u"Nothing";
+    if (v.isObject()) {
+        ObjectRef object = v.toObject();
+        return object ? object->typeName() : Text(u"Nothing");
+    }
     return baseTypeName(v.type());
 }
 

@@ -90,6 +90,10 @@ public:
 TEST(ObjectTest, TypeNameIsTheClassNameOfTheMemberTable) {
     EXPECT_EQ(Named().typeName(), u"clsNamed");
     EXPECT_EQ(Square().typeName(), u"Object");
+    // TypeName of a Variant holding the object answers the same, as the
+    // classic TypeName of an object variable does.
+    EXPECT_EQ(TypeName(Variant(ObjectRef(std::make_shared<Named>()))), u"clsNamed");
+    EXPECT_EQ(TypeName(Variant(ObjectRef())), u"Nothing");
 }
 
 }  // namespace

@@ -1,0 +1,66 @@
+#pragma once
+// The standard message box and the "user" who answers modal dialogs. Every
+// modal dialog of the platform (the message box now, folder and file dialogs
+// later) describes itself as a DialogRequest and is answered by the current
+// DialogUser. The default user answers from a script and otherwise takes the
+// dialog's default, so nothing ever waits; the display backend installs an
+// interactive one. Every dialog shown is recorded either way.
+#include <memory>
+#include <vector>
+
+#include "platform/win/Types.h"
+
+namespace platform::win {
+
+struct DialogRequest {
+    Text kind;             // "MessageBox", or the later dialogs' own names
+    HWND owner = 0;
+    Text caption;
+    Text text;
+    UINT style = 0;
+    int defaultResult = 0;
+    Text defaultValue;     // a path or other text the dialog proposes
+};
+
+struct DialogAnswer {
+    int result = 0;
+    Text value;
+    friend bool operator==(const DialogAnswer&, const DialogAnswer&) = default;
+};
+
+class DialogUser {
+public:
+    virtual ~DialogUser() = default;
+    virtual DialogAnswer answer(const DialogRequest& request) = 0;
+};
+
+// Shows a dialog to the current user and records it.
+DialogAnswer ShowDialog(const DialogRequest& request);
+// None restores the scripted user.
+void SetDialogUser(std::shared_ptr<DialogUser> user);
+
+// A scripted answer for the next dialog of that kind whose caption and text
+// contain the given parts (empty parts match anything). Entries are used
+// once, first matching first.
+void ScriptDialogAnswer(const Text& kind, DialogAnswer answer, const Text& captionContains = {},
+                        const Text& textContains = {});
+void ScriptMessageBoxAnswer(int result, const Text& captionContains = {},
+                            const Text& textContains = {});
+void ClearDialogScript();
+int PendingDialogScript();
+
+struct ShownDialog {
+    DialogRequest request;
+    DialogAnswer answer;
+    bool scripted = false;  // false: the default was taken
+};
+std::vector<ShownDialog> ShownDialogs();
+void ClearShownDialogs();
+
+// MessageBox semantics: the button set, icon and default-button bits of
+// style; answers IDOK..IDNO. A scripted answer that is not one of the box's
+// buttons raises error 5.
+int MessageBox(HWND owner, const Text& text, const Text& caption, UINT style);
+int MessageBoxDefaultResult(UINT style);
+
+}  // namespace platform::win

@@ -1,0 +1,136 @@
+// Keyboard state, cursor, input events, mouse pointer and the virtual
+// screen.
+#include "platform/win/Input.h"
+
+#include <algorithm>
+
+#include "platform/win/Message.h"
+#include "platform/win/WinState.h"
+
+namespace platform::win {
+
+using namespace detail;
+
+// ---------------------------------------------------------------- input
+
+SHORT GetKeyState(int vk) {
+    if (vk < 0 || vk > 255) return 0;
+    BYTE k = st().keys[vk];
+    return static_cast<SHORT>(((k & 0x80) ? 0xFF80 : 0) | (k & 0x01));
+}
+
+SHORT GetAsyncKeyState(int vk) {
+    if (vk < 0 || vk > 255) return 0;
+    return static_cast<SHORT>((st().keys[vk] & 0x80) ? 0x8000 : 0);
+}
+
+bool GetKeyboardState(BYTE state[256]) {
+    if (!state) return false;
+    std::copy_n(st().keys, 256, state);
+    return true;
+}
+
+bool SetKeyboardState(const BYTE state[256]) {
+    if (!state) return false;
+    std::copy_n(state, 256, st().keys);
+    return true;
+}
+
+bool GetCursorPos(POINT* p) {
+    if (!p) return false;
+    *p = {st().cursorX.load(), st().cursorY.load()};
+    return true;
+}
+
+bool SetCursorPos(int x, int y) {
+    auto& s = st();
+    s.cursorX = std::clamp(x, 0, s.screen.width - 1);
+    s.cursorY = std::clamp(y, 0, s.screen.height - 1);
+    return true;
+}
+
+void PostKeyInput(int vk, bool down) {
+    auto& s = st();
+    if (vk <= 0 || vk > 255) return;
+    const bool wasDown = s.keys[vk] & 0x80;
+    if (down) {
+        if (!wasDown && (vk == VK_CAPITAL || vk == VK_NUMLOCK || vk == VK_SCROLL)) s.keys[vk] ^= 0x01;
+        s.keys[vk] |= 0x80;
+    } else {
+        s.keys[vk] &= static_cast<BYTE>(~0x80);
+    }
+    const bool alt = s.keys[VK_MENU] & 0x80;
+    const bool ctrl = s.keys[VK_CONTROL] & 0x80;
+    LPARAM lp = 1;
+    if (alt) lp |= LPARAM{1} << 29;
+    if (wasDown) lp |= LPARAM{1} << 30;
+    if (!down) lp |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
+    lp = static_cast<LPARAM>(static_cast<DWORD>(lp));
+    HWND target = GetFocus();
+    bool sys = alt && !ctrl;
+    if (!target) {
+        target = GetActiveWindow();
+        if (target) sys = true;
+    }
+    UINT m = sys ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    Window* w = find(target);
+    pushPosted(target, w ? w->threadId : currentThread(), m, static_cast<WPARAM>(vk), lp);
+}
+
+void PostMouseInput(UINT m, POINT p) {
+    auto& s = st();
+    SetCursorPos(p.x, p.y);
+    auto setButton = [&](int vk, bool down) {
+        if (down) s.keys[vk] |= 0x80;
+        else s.keys[vk] &= static_cast<BYTE>(~0x80);
+    };
+    switch (m) {
+        case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: setButton(VK_LBUTTON, true); break;
+        case WM_LBUTTONUP: setButton(VK_LBUTTON, false); break;
+        case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: setButton(VK_RBUTTON, true); break;
+        case WM_RBUTTONUP: setButton(VK_RBUTTON, false); break;
+        case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: setButton(VK_MBUTTON, true); break;
+        case WM_MBUTTONUP: setButton(VK_MBUTTON, false); break;
+        default: break;
+    }
+    HWND target = GetCapture();
+    if (!target) {
+        target = WindowFromPoint(p);
+        if (!target || !IsWindowEnabled(target)) return;
+    }
+    WPARAM keys = 0;
+    if (s.keys[VK_LBUTTON] & 0x80) keys |= MK_LBUTTON;
+    if (s.keys[VK_RBUTTON] & 0x80) keys |= MK_RBUTTON;
+    if (s.keys[VK_MBUTTON] & 0x80) keys |= MK_MBUTTON;
+    if (s.keys[VK_SHIFT] & 0x80) keys |= MK_SHIFT;
+    if (s.keys[VK_CONTROL] & 0x80) keys |= MK_CONTROL;
+    POINT local = p;
+    if (m != WM_MOUSEWHEEL) ScreenToClient(target, &local);
+    pushPosted(target, find(target)->threadId, m, keys, MAKELPARAM(local.x, local.y));
+}
+
+void SetMousePointer(int pointer) { st().mousePointer = pointer; }
+int GetMousePointer() { return st().mousePointer; }
+
+void SetVirtualScreen(const VirtualScreen& screen) {
+    auto& s = st();
+    s.screen = screen;
+    if (s.screen.dpi <= 0) s.screen.dpi = 96;
+    if (Window* d = find(s.desktop)) {
+        d->rect = {0, 0, screen.width, screen.height};
+        d->client = d->rect;
+    }
+}
+
+VirtualScreen GetVirtualScreen() { return st().screen; }
+int GetSystemMetrics(int index) { return metric(index); }
+
+RECT GetWorkArea() {
+    const auto& sc = st().screen;
+    return {0, 0, sc.width, sc.height - sc.taskbarHeight};
+}
+
+int TwipsPerPixelX() { return 1440 / st().screen.dpi; }
+int TwipsPerPixelY() { return 1440 / st().screen.dpi; }
+
+}  // namespace platform::win

@@ -1,0 +1,51 @@
+// The test-only entry points of the window core.
+#include "platform/win/Testing.h"
+
+#include <algorithm>
+
+#include "platform/win/WinState.h"
+
+namespace platform::win {
+
+using namespace detail;
+
+namespace testing {
+
+void ResetWindowSystem() {
+    auto& s = st();
+    s.windows.clear();
+    s.classes.clear();
+    s.callables.clear();
+    s.registeredMessages.clear();
+    s.desktop = s.active = s.foreground = s.focus = s.capture = 0;
+    s.hooks.clear();
+    std::fill(std::begin(s.keys), std::end(s.keys), BYTE{0});
+    s.mousePointer = vbDefault;
+    s.screen = VirtualScreen{};
+    s.idleHandler = nullptr;
+    {
+        std::lock_guard lock(s.queueMutex);
+        s.queue.clear();
+        s.quitRequests.clear();
+        s.postTargets.clear();
+        s.timers.clear();
+    }
+    s.cursorX = 0;
+    s.cursorY = 0;
+    s.manualClock = false;
+    s.manualNow = 0;
+    detail::resetDialogs();
+    createDesktop();
+}
+
+void SetWindowProcess(HWND h, DWORD processId, DWORD threadId) {
+    Window* w = find(h);
+    if (!w) return;
+    w->processId = processId;
+    w->threadId = threadId;
+    updatePostTarget(w);
+}
+
+}  // namespace testing
+
+}  // namespace platform::win

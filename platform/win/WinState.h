@@ -1,0 +1,175 @@
+#pragma once
+// The window core's own state and the helpers its parts share. Not a public
+// header: the later parts of the window system (non-client area, menus,
+// painting, caret, controls) build on it; components use the public headers.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/win/Input.h"
+#include "platform/win/Window.h"
+
+namespace platform::win::detail {
+
+constexpr HWND FirstHandle = 0x10010;
+constexpr UINT_PTR FirstThreadTimerId = 0x7FF0;
+constexpr UINT MinimumTimerElapse = 10;
+constexpr int MinimizedX = -32000;
+constexpr int MinimizedWidth = 160;
+constexpr int DefaultHitTest = 1;  // HTCLIENT
+
+struct ClassEntry {
+    WNDCLASS wc;
+    ATOM atom = 0;
+};
+
+struct Window {
+    HWND handle = 0;
+    Text className;
+    WNDPROC proc = nullptr;
+    HWND parent = 0;  // the desktop for top-level windows
+    HWND owner = 0;
+    std::vector<HWND> children;  // top first
+    Text text;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    LONG_PTR id = 0;
+    LONG_PTR userData = 0;
+    HINSTANCE instance = 0;
+    RECT rect;          // in the parent's client coordinates (screen for top-level)
+    RECT client;        // the client area within the window, from its top-left corner
+    RECT restoreRect;   // the rectangle before minimising or maximising
+    std::vector<std::pair<Text, LONG_PTR>> props;  // newest first
+    std::vector<unsigned char> extra;
+    std::vector<std::pair<const void*, std::shared_ptr<WindowData>>> data;
+    DWORD threadId = 0;
+    DWORD processId = 0;
+    bool destroying = false;
+};
+
+struct Posted {
+    MSG msg;
+    DWORD thread = 0;
+    std::uint64_t seq = 0;
+};
+
+struct Timer {
+    HWND hwnd = 0;
+    UINT_PTR id = 0;
+    UINT elapse = 0;
+    TIMERPROC proc = nullptr;
+    std::uint64_t due = 0;
+    std::uint64_t seq = 0;
+    DWORD thread = 0;
+};
+
+struct PostTarget {
+    DWORD thread = 0;
+    bool broadcast = false;  // a top-level window of this process
+};
+
+struct Hook {
+    HHOOK handle = 0;
+    int type = 0;
+    HOOKPROC proc = nullptr;
+    DWORD thread = 0;
+    bool live = true;
+};
+
+struct State {
+    // User-interface thread only.
+    std::unordered_map<HWND, std::unique_ptr<Window>> windows;
+    std::unordered_map<Text, ClassEntry> classes;  // by folded name
+    ATOM nextAtom = 0xC000;
+    std::unordered_set<LONG_PTR> callables;
+    std::unordered_map<Text, UINT> registeredMessages;
+    HWND desktop = 0;
+    HWND active = 0;
+    HWND foreground = 0;
+    HWND focus = 0;
+    HWND capture = 0;
+    std::vector<Hook> hooks;  // newest first
+    int hookDepth = 0;        // hook procedures running now
+    HHOOK nextHook = 0x20001;
+    BYTE keys[256] = {};
+    int mousePointer = vbDefault;
+    VirtualScreen screen;
+    std::function<bool()> idleHandler;
+
+    // Shared with other threads, under queueMutex.
+    std::mutex queueMutex;
+    std::condition_variable queueChanged;
+    std::deque<Posted> queue;
+    std::uint64_t nextSeq = 1;
+    std::uint64_t postCount = 0;
+    std::unordered_map<DWORD, int> quitRequests;  // thread -> exit code
+    std::map<HWND, PostTarget> postTargets;  // live windows, in creation order
+    std::vector<Timer> timers;
+    std::uint64_t nextTimerSeq = 1;
+    UINT_PTR nextThreadTimerId = FirstThreadTimerId;
+
+    // Never reused, so it survives resets.
+    std::atomic<HWND> nextHandle{FirstHandle};
+
+    std::atomic<bool> manualClock{false};
+    std::atomic<std::uint64_t> manualNow{0};
+    std::atomic<LONG> cursorX{0};
+    std::atomic<LONG> cursorY{0};
+};
+
+// Helpers shared by the parts of the core. Those that take a handle look the
+// window up themselves and do nothing for a handle that is gone.
+Text fold(const Text& s);  // class, property and message names compare folded
+State& st();
+Window* find(HWND h);
+Window* findOrFail(HWND h);
+DWORD currentThread();
+bool isTopLevel(const Window* w);
+bool isKeyMessage(UINT m);
+bool isMouseMessage(UINT m);
+void createDesktop();
+void ensureDesktop();
+std::uint64_t systemNow();
+std::uint64_t now();
+LRESULT callProc(Window* w, HWND h, UINT m, WPARAM wp, LPARAM lp);
+LRESULT runHook(HOOKPROC proc, int code, WPARAM wp, LPARAM lp);
+LRESULT callHooks(int type, int code, WPARAM wp, LPARAM lp);
+void updatePostTarget(const Window* w);
+POINT clientOrigin(HWND h);
+POINT windowOrigin(HWND h);
+HWND rootOf(HWND h);
+bool isDescendant(HWND ancestor, HWND h);
+void unlink(Window* w);
+void linkAt(Window* w, HWND insertAfter);
+RECT frameInsets(DWORD style, DWORD exStyle);
+void recalcClient(HWND h);
+bool isSyncOnly(UINT m);
+void pushPosted(HWND h, DWORD thread, UINT m, WPARAM wp, LPARAM lp, bool front = false);
+bool matchesFilter(const MSG& m, HWND filter, UINT lo, UINT hi);
+bool swallowedByHooks(const MSG& m);
+bool peekInternal(MSG* out, HWND filter, UINT lo, UINT hi, UINT flags,
+                  std::uint64_t maxSeq = UINT64_MAX,
+                  std::uint64_t timersDueBy = UINT64_MAX);
+std::uint64_t nextTimerDue(HWND filter, UINT lo, UINT hi, bool* any);
+void forgetWindow(HWND h);
+void sendDestroy(HWND h);
+void sendNcDestroy(HWND h);
+void markDestroying(HWND h);
+HWND nextToActivate(HWND leaving);
+WPARAM sizeType(const Window* w);
+bool setMinMax(HWND h, int command);
+int metric(int index);
+LONG_PTR setLong(HWND h, int index, LONG_PTR value, std::size_t bytes);
+LONG_PTR getLong(HWND h, int index, std::size_t bytes);
+char16_t characterFor(int vk, const BYTE* keys);
+void resetDialogs();  // Dialogs.cpp
+
+}  // namespace platform::win::detail

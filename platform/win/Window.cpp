@@ -1,0 +1,886 @@
+// Windows: classes, creation and destruction, procedures, properties,
+// relations, rectangles, states, activation, focus and capture.
+#include "platform/win/Window.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/base/Error.h"
+#include "platform/win/Message.h"
+#include "platform/win/WinState.h"
+
+namespace platform::win {
+
+using namespace detail;
+
+// ---------------------------------------------------------------- classes
+
+ATOM RegisterClass(const WNDCLASS& wc) {
+    auto& s = st();
+    ensureDesktop();
+    Text key = fold(wc.lpszClassName);
+    if (key.empty() || wc.cbWndExtra < 0 || wc.cbClsExtra < 0) {
+        setLastSystemError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (s.classes.count(key)) {
+        setLastSystemError(ERROR_CLASS_ALREADY_EXISTS);
+        return 0;
+    }
+    ClassEntry e{wc, s.nextAtom++};
+    if (wc.lpfnWndProc) s.callables.insert(reinterpret_cast<LONG_PTR>(wc.lpfnWndProc));
+    s.classes[key] = e;
+    return e.atom;
+}
+
+bool UnregisterClass(const Text& className, HINSTANCE) {
+    auto& s = st();
+    Text key = fold(className);
+    auto it = s.classes.find(key);
+    if (it == s.classes.end()) {
+        setLastSystemError(ERROR_CANNOT_FIND_WND_CLASS);
+        return false;
+    }
+    for (auto& [h, w] : s.windows) {
+        if (fold(w->className) == key) {
+            setLastSystemError(ERROR_CLASS_HAS_WINDOWS);
+            return false;
+        }
+    }
+    s.classes.erase(it);
+    return true;
+}
+
+bool GetClassInfo(const Text& className, WNDCLASS* out) {
+    auto& s = st();
+    auto it = s.classes.find(fold(className));
+    if (it == s.classes.end()) {
+        setLastSystemError(ERROR_CANNOT_FIND_WND_CLASS);
+        return false;
+    }
+    if (out) *out = it->second.wc;
+    return true;
+}
+
+// ---------------------------------------------------------------- windows
+
+HWND GetDesktopWindow() {
+    ensureDesktop();
+    return st().desktop;
+}
+
+HWND CreateWindowEx(DWORD exStyle, const Text& className, const Text& windowName, DWORD style, int x,
+                    int y, int width, int height, HWND parent, HMENU menuOrId, HINSTANCE instance,
+                    void* param) {
+    auto& s = st();
+    ensureDesktop();
+    auto cls = s.classes.find(fold(className));
+    if (cls == s.classes.end()) {
+        setLastSystemError(ERROR_CANNOT_FIND_WND_CLASS);
+        return 0;
+    }
+    if (parent == s.desktop) parent = 0;
+    if (style & WS_CHILD) {
+        if (!parent) {
+            setLastSystemError(ERROR_TLW_WITH_WSCHILD);
+            return 0;
+        }
+        if (!find(parent)) {
+            setLastSystemError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+    } else if (parent && !find(parent)) {
+        setLastSystemError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    const bool child = (style & WS_CHILD) != 0;
+    if (x == CW_USEDEFAULT) x = y = 0;
+    if (width == CW_USEDEFAULT) {
+        width = child ? 0 : s.screen.width * 3 / 4;
+        height = child ? 0 : s.screen.height * 3 / 4;
+    }
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+
+    auto w = std::make_unique<Window>();
+    const HWND h = s.nextHandle++;
+    w->handle = h;
+    w->className = cls->second.wc.lpszClassName;
+    w->proc = cls->second.wc.lpfnWndProc;
+    w->parent = child ? parent : s.desktop;
+    w->owner = child ? 0 : (parent ? rootOf(parent) : 0);
+    w->style = style & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
+    w->exStyle = exStyle;
+    w->id = static_cast<LONG_PTR>(menuOrId);
+    w->instance = instance;
+    w->rect = {x, y, x + width, y + height};
+    w->client = {0, 0, width, height};
+    w->restoreRect = w->rect;
+    w->extra.assign(static_cast<std::size_t>(cls->second.wc.cbWndExtra), 0);
+    w->processId = static_cast<DWORD>(::getpid());
+    w->threadId = currentThread();
+    Window* raw = w.get();
+    s.windows[h] = std::move(w);
+    linkAt(raw, child ? HWND_BOTTOM : HWND_TOP);
+    updatePostTarget(raw);
+
+    CREATESTRUCT cs;
+    cs.lpCreateParams = param;
+    cs.hInstance = instance;
+    cs.hMenu = menuOrId;
+    cs.hwndParent = parent;
+    cs.x = x;
+    cs.y = y;
+    cs.cx = width;
+    cs.cy = height;
+    cs.style = static_cast<LONG>(style);
+    cs.lpszName = windowName.c_str();
+    cs.lpszClass = className.c_str();
+    cs.dwExStyle = exStyle;
+
+    auto abandon = [&] {
+        if (find(h)) forgetWindow(h);
+        return HWND{0};
+    };
+    CBT_CREATEWND cbt{&cs, HWND_TOP};
+    if (callHooks(WH_CBT, HCBT_CREATEWND, h, reinterpret_cast<LPARAM>(&cbt)) != 0) return abandon();
+    if (!find(h)) return 0;
+    if (SendMessage(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) == 0) {
+        if (find(h)) {
+            markDestroying(h);
+            sendNcDestroy(h);
+        }
+        return 0;
+    }
+    recalcClient(h);
+    if (!find(h)) return 0;
+    if (SendMessage(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        DestroyWindow(h);
+        return 0;
+    }
+    Window* made = find(h);
+    if (!made) return 0;
+    SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(made->client.right - made->client.left,
+                                                      made->client.bottom - made->client.top));
+    made = find(h);
+    if (!made) return 0;
+    SendMessage(h, WM_MOVE, 0, MAKELPARAM(made->rect.left + made->client.left, made->rect.top + made->client.top));
+    // A window created minimised or maximised takes that state even while
+    // it stays hidden.
+    if (style & WS_MINIMIZE) setMinMax(h, SW_MINIMIZE);
+    else if (style & WS_MAXIMIZE) setMinMax(h, SW_MAXIMIZE);
+    if ((style & WS_VISIBLE) && find(h)) ShowWindow(h, child ? SW_SHOWNA : SW_SHOW);
+    return find(h) ? h : 0;
+}
+
+bool DestroyWindow(HWND h) {
+    auto& s = st();
+    Window* w = findOrFail(h);
+    if (!w || h == s.desktop) return false;
+    if (w->destroying) return true;
+    if (callHooks(WH_CBT, HCBT_DESTROYWND, h, 0) != 0) return false;
+    if (!find(h)) return true;
+
+    // Owned windows go first, as they always did.
+    std::vector<HWND> owned;
+    for (auto& [handle, other] : s.windows) {
+        if (other->owner == h) owned.push_back(handle);
+    }
+    for (HWND o : owned) DestroyWindow(o);
+
+    w = find(h);
+    if (!w || w->destroying) return true;
+    if (w->style & WS_VISIBLE)
+        SetWindowPos(h, 0, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    w = find(h);
+    if (!w || w->destroying) return true;
+    markDestroying(h);
+    if (s.capture == h || isDescendant(h, s.capture)) ReleaseCapture();
+    if (s.focus == h || isDescendant(h, s.focus)) SetFocus(0);
+    if (s.active == h) {
+        HWND next = nextToActivate(h);
+        if (next) SetActiveWindow(next);
+        else SetActiveWindow(0);
+    }
+    if (!find(h)) return true;
+    sendDestroy(h);
+    sendNcDestroy(h);
+    return true;
+}
+
+bool IsWindow(HWND h) { return h != 0 && find(h) != nullptr; }
+
+// ---------------------------------------------------------------- procedures
+
+LRESULT DefWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    Window* w = find(h);
+    if (!w) return 0;
+    switch (m) {
+        case WM_NCCREATE: {
+            auto* cs = reinterpret_cast<const CREATESTRUCT*>(lp);
+            if (cs && cs->lpszName) w->text = cs->lpszName;
+            return 1;
+        }
+        case WM_NCCALCSIZE: {
+            if (wp == 0 && lp) {
+                auto* r = reinterpret_cast<RECT*>(lp);
+                RECT f = frameInsets(w->style, w->exStyle);
+                r->left += f.left;
+                r->top += f.top;
+                r->right -= f.right;
+                r->bottom -= f.bottom;
+            }
+            return 0;
+        }
+        case WM_SETTEXT:
+            w->text = lp ? Text(reinterpret_cast<const char16_t*>(lp)) : Text();
+            return 1;
+        case WM_GETTEXT: {
+            auto* buffer = reinterpret_cast<char16_t*>(lp);
+            if (!buffer || wp == 0) return 0;
+            std::size_t n = std::min<std::size_t>(w->text.size(), wp - 1);
+            std::copy_n(w->text.data(), n, buffer);
+            buffer[n] = 0;
+            return static_cast<LRESULT>(n);
+        }
+        case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+        case WM_CLOSE: DestroyWindow(h); return 0;
+        case WM_WINDOWPOSCHANGED: {
+            auto* pos = reinterpret_cast<const WINDOWPOS*>(lp);
+            if (!pos) return 0;
+            if (!(pos->flags & SWP_NOSIZE))
+                SendMessage(h, WM_SIZE, sizeType(w),
+                            MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
+            w = find(h);
+            if (w && !(pos->flags & SWP_NOMOVE))
+                SendMessage(h, WM_MOVE, 0, MAKELPARAM(w->rect.left + w->client.left, w->rect.top + w->client.top));
+            return 0;
+        }
+        case WM_ACTIVATE:
+            if (LOWORD(wp) != WA_INACTIVE && !(w->style & WS_MINIMIZE)) SetFocus(h);
+            return 0;
+        case WM_POWERBROADCAST: return 1;
+        default: return 0;
+    }
+}
+
+LRESULT CallWindowProc(LONG_PTR procedure, HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    if (!IsCallable(procedure)) return 0;
+    return reinterpret_cast<WNDPROC>(procedure)(h, m, wp, lp);
+}
+
+LRESULT CallWindowProc(WNDPROC procedure, HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    return CallWindowProc(reinterpret_cast<LONG_PTR>(procedure), h, m, wp, lp);
+}
+
+bool IsCallable(LONG_PTR procedure) {
+    return procedure != 0 &&
+           (procedure == reinterpret_cast<LONG_PTR>(&DefWindowProc) || st().callables.count(procedure) != 0);
+}
+
+LONG_PTR ProcedureValue(WNDPROC procedure) {
+    if (!procedure) return 0;
+    auto v = reinterpret_cast<LONG_PTR>(procedure);
+    st().callables.insert(v);
+    return v;
+}
+
+LONG_PTR GetWindowLongPtr(HWND h, int index) { return getLong(h, index, sizeof(LONG_PTR)); }
+LONG_PTR SetWindowLongPtr(HWND h, int index, LONG_PTR value) { return setLong(h, index, value, sizeof(LONG_PTR)); }
+LONG GetWindowLong(HWND h, int index) { return static_cast<LONG>(getLong(h, index, sizeof(LONG))); }
+LONG SetWindowLong(HWND h, int index, LONG value) { return static_cast<LONG>(setLong(h, index, value, sizeof(LONG))); }
+
+// ---------------------------------------------------------------- properties
+
+bool SetProp(HWND h, const Text& name, LONG_PTR value) {
+    Window* w = findOrFail(h);
+    if (!w || name.empty()) return false;
+    Text key = fold(name);
+    for (auto& p : w->props) {
+        if (fold(p.first) == key) {
+            p.second = value;
+            return true;
+        }
+    }
+    w->props.insert(w->props.begin(), {name, value});
+    return true;
+}
+
+LONG_PTR GetProp(HWND h, const Text& name) {
+    Window* w = find(h);
+    if (!w) return 0;
+    Text key = fold(name);
+    for (const auto& p : w->props) {
+        if (fold(p.first) == key) return p.second;
+    }
+    return 0;
+}
+
+LONG_PTR RemoveProp(HWND h, const Text& name) {
+    Window* w = find(h);
+    if (!w) return 0;
+    Text key = fold(name);
+    for (auto it = w->props.begin(); it != w->props.end(); ++it) {
+        if (fold(it->first) == key) {
+            LONG_PTR v = it->second;
+            w->props.erase(it);
+            return v;
+        }
+    }
+    return 0;
+}
+
+int EnumProps(HWND h, const std::function<bool(HWND, const Text&, LONG_PTR)>& callback) {
+    Window* w = find(h);
+    if (!w) return -1;
+    auto props = w->props;  // the callback may change them
+    int result = -1;
+    for (const auto& [name, value] : props) {
+        result = callback(h, name, value) ? 1 : 0;
+        if (!result) break;
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------- relations
+
+HWND GetWindow(HWND h, UINT relation) {
+    Window* w = findOrFail(h);
+    if (!w) return 0;
+    if (relation == GW_OWNER) return w->owner;
+    if (relation == GW_CHILD) return w->children.empty() ? 0 : w->children.front();
+    Window* p = find(w->parent);
+    if (!p) return 0;
+    const auto& c = p->children;
+    auto it = std::find(c.begin(), c.end(), h);
+    switch (relation) {
+        case GW_HWNDFIRST: return c.front();
+        case GW_HWNDLAST: return c.back();
+        case GW_HWNDNEXT: return (it == c.end() || it + 1 == c.end()) ? 0 : *(it + 1);
+        case GW_HWNDPREV: return (it == c.end() || it == c.begin()) ? 0 : *(it - 1);
+        default: setLastSystemError(ERROR_INVALID_PARAMETER); return 0;
+    }
+}
+
+HWND GetParent(HWND h) {
+    Window* w = findOrFail(h);
+    if (!w) return 0;
+    if (w->style & WS_CHILD) return w->parent == st().desktop ? 0 : w->parent;
+    return (w->style & WS_POPUP) ? w->owner : 0;
+}
+
+HWND SetParent(HWND child, HWND newParent) {
+    auto& s = st();
+    Window* w = findOrFail(child);
+    if (!w || child == s.desktop) return 0;
+    if (!newParent) newParent = s.desktop;
+    if (!findOrFail(newParent)) return 0;
+    if (newParent == child || isDescendant(child, newParent)) {
+        setLastSystemError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    HWND old = w->parent;
+    unlink(w);
+    w->parent = newParent;
+    linkAt(w, HWND_TOP);
+    updatePostTarget(w);
+    return old;
+}
+
+HWND GetAncestor(HWND h, UINT flags) {
+    auto& s = st();
+    Window* w = findOrFail(h);
+    if (!w || h == s.desktop) return 0;
+    switch (flags) {
+        case GA_PARENT: return w->parent;
+        case GA_ROOT: return rootOf(h);
+        case GA_ROOTOWNER: {
+            HWND r = rootOf(h);
+            for (Window* o = find(r); o && o->owner; o = find(r)) r = o->owner;
+            return r;
+        }
+        default: setLastSystemError(ERROR_INVALID_PARAMETER); return 0;
+    }
+}
+
+bool IsChild(HWND parent, HWND h) { return parent && isDescendant(parent, h); }
+
+HWND GetTopWindow(HWND h) { return GetWindow(h ? h : GetDesktopWindow(), GW_CHILD); }
+
+std::vector<HWND> EnumWindows() {
+    Window* d = find(GetDesktopWindow());
+    return d ? d->children : std::vector<HWND>{};
+}
+
+std::vector<HWND> EnumChildWindows(HWND parent) {
+    std::vector<HWND> out;
+    Window* w = find(parent);
+    if (!w) return out;
+    for (HWND c : w->children) {
+        out.push_back(c);
+        auto below = EnumChildWindows(c);
+        out.insert(out.end(), below.begin(), below.end());
+    }
+    return out;
+}
+
+HWND FindWindow(const Text& className, const Text& windowName) {
+    Text key = fold(className);
+    for (HWND h : EnumWindows()) {
+        Window* w = find(h);
+        if (!w) continue;
+        if (!key.empty() && fold(w->className) != key) continue;
+        if (!windowName.empty() && w->text != windowName) continue;
+        return h;
+    }
+    return 0;
+}
+
+bool BringWindowToTop(HWND h) { return SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+
+// ---------------------------------------------------------------- process and thread
+
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
+DWORD GetCurrentThreadId() { return currentThread(); }
+
+DWORD GetWindowThreadProcessId(HWND h, DWORD* processId) {
+    Window* w = findOrFail(h);
+    if (!w) {
+        if (processId) *processId = 0;
+        return 0;
+    }
+    if (processId) *processId = w->processId;
+    return w->threadId;
+}
+
+// One input state serves every thread, so attaching has nothing to join.
+bool AttachThreadInput(DWORD attach, DWORD attachTo, bool) {
+    if (!attach || !attachTo || attach == attachTo) {
+        setLastSystemError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    return true;
+}
+
+Text GetClassName(HWND h) {
+    Window* w = findOrFail(h);
+    return w ? w->className : Text();
+}
+
+bool SetWindowText(HWND h, const Text& text) {
+    if (!findOrFail(h)) return false;
+    return SendMessage(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())) != 0;
+}
+
+Text GetWindowText(HWND h) {
+    Window* w = findOrFail(h);
+    if (!w) return {};
+    // Another process's window is never asked; its stored text is read.
+    if (w->processId != GetCurrentProcessId()) return w->text;
+    auto length = SendMessage(h, WM_GETTEXTLENGTH, 0, 0);
+    if (length <= 0) return {};
+    Text buffer(static_cast<std::size_t>(length) + 1, u'\0');
+    auto n = SendMessage(h, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()));
+    buffer.resize(static_cast<std::size_t>(std::clamp<LRESULT>(n, 0, length)));
+    return buffer;
+}
+
+int GetWindowTextLength(HWND h) {
+    Window* w = findOrFail(h);
+    if (!w) return 0;
+    if (w->processId != GetCurrentProcessId()) return static_cast<int>(w->text.size());
+    return static_cast<int>(SendMessage(h, WM_GETTEXTLENGTH, 0, 0));
+}
+
+// ---------------------------------------------------------------- rectangles
+
+bool GetWindowRect(HWND h, RECT* rect) {
+    Window* w = findOrFail(h);
+    if (!w || !rect) return false;
+    POINT o = windowOrigin(h);
+    if (h == st().desktop) o = {0, 0};
+    *rect = {o.x, o.y, o.x + (w->rect.right - w->rect.left), o.y + (w->rect.bottom - w->rect.top)};
+    return true;
+}
+
+bool GetClientRect(HWND h, RECT* rect) {
+    Window* w = findOrFail(h);
+    if (!w || !rect) return false;
+    *rect = {0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+    return true;
+}
+
+bool ClientToScreen(HWND h, POINT* p) {
+    if (!findOrFail(h) || !p) return false;
+    POINT o = clientOrigin(h);
+    p->x += o.x;
+    p->y += o.y;
+    return true;
+}
+
+bool ScreenToClient(HWND h, POINT* p) {
+    if (!findOrFail(h) || !p) return false;
+    POINT o = clientOrigin(h);
+    p->x -= o.x;
+    p->y -= o.y;
+    return true;
+}
+
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
+    if ((from && !findOrFail(from)) || (to && !findOrFail(to))) return 0;
+    POINT a = from ? clientOrigin(from) : POINT{0, 0};
+    POINT b = to ? clientOrigin(to) : POINT{0, 0};
+    int dx = a.x - b.x;
+    int dy = a.y - b.y;
+    for (UINT i = 0; i < count && points; ++i) {
+        points[i].x += dx;
+        points[i].y += dy;
+    }
+    return static_cast<int>(static_cast<DWORD>((dx & 0xFFFF) | ((dy & 0xFFFF) << 16)));
+}
+
+bool SetWindowPos(HWND h, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+    auto& s = st();
+    Window* w = findOrFail(h);
+    if (!w || h == s.desktop) return false;
+    WINDOWPOS wp{h, insertAfter, x, y, std::max(cx, 0), std::max(cy, 0), flags};
+    if (flags & SWP_NOMOVE) {
+        wp.x = w->rect.left;
+        wp.y = w->rect.top;
+    }
+    if (flags & SWP_NOSIZE) {
+        wp.cx = w->rect.right - w->rect.left;
+        wp.cy = w->rect.bottom - w->rect.top;
+    }
+    if (!(flags & SWP_NOSENDCHANGING)) {
+        SendMessage(h, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
+        w = find(h);
+        if (!w) return false;
+    }
+    const RECT before = w->rect;
+    const bool wasVisible = w->style & WS_VISIBLE;
+    if (!(wp.flags & SWP_NOMOVE)) {
+        w->rect.right = wp.x + (w->rect.right - w->rect.left);
+        w->rect.bottom = wp.y + (w->rect.bottom - w->rect.top);
+        w->rect.left = wp.x;
+        w->rect.top = wp.y;
+    }
+    if (!(wp.flags & SWP_NOSIZE)) {
+        w->rect.right = w->rect.left + std::max(wp.cx, 0);
+        w->rect.bottom = w->rect.top + std::max(wp.cy, 0);
+    }
+    if (!(wp.flags & SWP_NOZORDER) && wp.hwndInsertAfter != h) {
+        unlink(w);
+        linkAt(w, wp.hwndInsertAfter);
+    }
+    if (wp.flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
+    if (wp.flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
+    const bool moved = before.left != w->rect.left || before.top != w->rect.top;
+    bool sized = (before.right - before.left) != (w->rect.right - w->rect.left) ||
+                       (before.bottom - before.top) != (w->rect.bottom - w->rect.top);
+    if (sized || (wp.flags & SWP_FRAMECHANGED)) {
+        RECT oldClient = w->client;
+        recalcClient(h);
+        w = find(h);
+        if (!w) return true;
+        if (w->client.right - w->client.left != oldClient.right - oldClient.left ||
+            w->client.bottom - w->client.top != oldClient.bottom - oldClient.top)
+            sized = true;
+    }
+    WINDOWPOS done{h, wp.hwndInsertAfter, w->rect.left, w->rect.top, w->rect.right - w->rect.left,
+                   w->rect.bottom - w->rect.top, wp.flags};
+    if (!moved) done.flags |= SWP_NOMOVE;
+    if (!sized) done.flags |= SWP_NOSIZE;
+    SendMessage(h, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&done));
+    w = find(h);
+    if (!w) return true;
+    const bool visible = w->style & WS_VISIBLE;
+    if (isTopLevel(w) && !w->destroying) {
+        if (visible && !(flags & SWP_NOACTIVATE) && !(w->style & WS_DISABLED) &&
+            w->processId == GetCurrentProcessId())
+            SetActiveWindow(h);
+        else if (wasVisible && !visible && s.active == h)
+            SetActiveWindow(nextToActivate(h));
+    }
+    return true;
+}
+
+bool MoveWindow(HWND h, int x, int y, int width, int height, bool) {
+    return SetWindowPos(h, 0, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HWND ChildWindowFromPoint(HWND parent, POINT p) {
+    Window* w = findOrFail(parent);
+    if (!w) return 0;
+    for (HWND c : w->children) {
+        Window* cw = find(c);
+        if (cw && p.x >= cw->rect.left && p.x < cw->rect.right && p.y >= cw->rect.top && p.y < cw->rect.bottom)
+            return c;
+    }
+    RECT rc;
+    GetClientRect(parent, &rc);
+    return (p.x >= 0 && p.y >= 0 && p.x < rc.right && p.y < rc.bottom) ? parent : 0;
+}
+
+HWND WindowFromPoint(POINT p) {
+    HWND hit = 0;
+    auto contains = [](const RECT& r, POINT q) {
+        return q.x >= r.left && q.x < r.right && q.y >= r.top && q.y < r.bottom;
+    };
+    for (HWND top : EnumWindows()) {
+        Window* w = find(top);
+        if (w && (w->style & WS_VISIBLE) && contains(w->rect, p)) {
+            hit = top;
+            break;
+        }
+    }
+    // Descend into visible, enabled children under the point.
+    for (bool deeper = hit != 0; deeper;) {
+        deeper = false;
+        Window* w = find(hit);
+        POINT origin = clientOrigin(hit);
+        POINT local{p.x - origin.x, p.y - origin.y};
+        for (HWND c : w->children) {
+            Window* cw = find(c);
+            if (cw && (cw->style & WS_VISIBLE) && !(cw->style & WS_DISABLED) && contains(cw->rect, local)) {
+                hit = c;
+                deeper = true;
+                break;
+            }
+        }
+    }
+    return hit;
+}
+
+// ---------------------------------------------------------------- showing and states
+
+bool ShowWindow(HWND h, int command) {
+    Window* w = findOrFail(h);
+    if (!w || h == st().desktop) return false;
+    const bool wasVisible = w->style & WS_VISIBLE;
+    auto show = [&](bool activate) {
+        Window* cur = find(h);
+        if (!cur) return;
+        if (!(cur->style & WS_VISIBLE)) {
+            SendMessage(h, WM_SHOWWINDOW, 1, 0);
+            if (!find(h)) return;
+        }
+        SetWindowPos(h, 0, 0, 0, 0, 0,
+                     SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | (activate ? 0 : SWP_NOACTIVATE));
+    };
+    switch (command) {
+        case SW_HIDE:
+            if (!wasVisible) return false;
+            SendMessage(h, WM_SHOWWINDOW, 0, 0);
+            if (find(h))
+                SetWindowPos(h, 0, 0, 0, 0, 0,
+                             SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            return wasVisible;
+        case SW_MINIMIZE:
+        case SW_SHOWMINIMIZED:
+        case SW_SHOWMINNOACTIVE:
+            if (!(w->style & WS_MINIMIZE)) setMinMax(h, SW_MINIMIZE);
+            show(false);
+            if (command == SW_MINIMIZE && st().active == h) SetActiveWindow(nextToActivate(h));
+            return wasVisible;
+        case SW_SHOWMAXIMIZED:
+            if (!(w->style & WS_MAXIMIZE)) setMinMax(h, SW_MAXIMIZE);
+            show(true);
+            return wasVisible;
+        case SW_SHOWNORMAL:
+        case SW_RESTORE:
+        case SW_SHOWDEFAULT:
+            if (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) setMinMax(h, SW_RESTORE);
+            show(true);
+            return wasVisible;
+        case SW_SHOWNOACTIVATE:
+            if (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) setMinMax(h, SW_RESTORE);
+            show(false);
+            return wasVisible;
+        case SW_SHOW: show(true); return wasVisible;
+        case SW_SHOWNA: show(false); return wasVisible;
+        default: setLastSystemError(ERROR_INVALID_PARAMETER); return wasVisible;
+    }
+}
+
+bool IsWindowVisible(HWND h) {
+    auto& s = st();
+    for (Window* w = find(h); w; w = find(w->parent)) {
+        if (!(w->style & WS_VISIBLE)) return false;
+        if (w->parent == s.desktop || !w->parent) return true;
+    }
+    return false;
+}
+
+bool IsIconic(HWND h) {
+    Window* w = find(h);
+    return w && (w->style & WS_MINIMIZE);
+}
+
+bool IsZoomed(HWND h) {
+    Window* w = find(h);
+    return w && (w->style & WS_MAXIMIZE);
+}
+
+bool EnableWindow(HWND h, bool enable) {
+    auto& s = st();
+    Window* w = findOrFail(h);
+    if (!w) return false;
+    const bool wasDisabled = w->style & WS_DISABLED;
+    if (wasDisabled == !enable) return wasDisabled;
+    if (enable) {
+        w->style &= ~WS_DISABLED;
+    } else {
+        w->style |= WS_DISABLED;
+        if (s.capture == h) ReleaseCapture();
+        if (s.focus == h || isDescendant(h, s.focus)) SetFocus(0);
+    }
+    if (find(h)) SendMessage(h, WM_ENABLE, enable ? 1 : 0, 0);
+    return wasDisabled;
+}
+
+bool IsWindowEnabled(HWND h) {
+    Window* w = find(h);
+    return w && !(w->style & WS_DISABLED);
+}
+
+// ---------------------------------------------------------------- activation, focus, capture
+
+HWND SetActiveWindow(HWND h) {
+    auto& s = st();
+    HWND old = IsWindow(s.active) ? s.active : 0;
+    HWND top = h ? rootOf(h) : 0;
+    if (h && !top) {
+        setLastSystemError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (top == old) return old;
+    CBTACTIVATESTRUCT cbt{false, old};
+    if (top && callHooks(WH_CBT, HCBT_ACTIVATE, top, reinterpret_cast<LPARAM>(&cbt)) != 0) return 0;
+    s.active = top;
+    if (top) s.foreground = top;
+    if (old) {
+        Window* ow = find(old);
+        SendMessage(old, WM_ACTIVATE, MAKELPARAM(WA_INACTIVE, ow && (ow->style & WS_MINIMIZE)), top);
+        if (s.focus && (s.focus == old || isDescendant(old, s.focus))) {
+            HWND f = s.focus;
+            s.focus = 0;
+            SendMessage(f, WM_KILLFOCUS, 0, 0);
+        }
+    }
+    if (top && s.active == top) {
+        Window* tw = find(top);
+        if (tw && !tw->destroying) {
+            unlink(tw);
+            linkAt(tw, HWND_TOP);
+            SendMessage(top, WM_ACTIVATE, MAKELPARAM(WA_ACTIVE, (tw->style & WS_MINIMIZE) != 0), old);
+        }
+    }
+    return old;
+}
+
+HWND GetActiveWindow() {
+    auto& s = st();
+    return IsWindow(s.active) ? s.active : 0;
+}
+
+bool SetForegroundWindow(HWND h) {
+    auto& s = st();
+    HWND top = rootOf(h);
+    if (!top) {
+        setLastSystemError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    Window* w = find(top);
+    if (w->processId == GetCurrentProcessId()) SetActiveWindow(top);
+    s.foreground = top;
+    return true;
+}
+
+HWND GetForegroundWindow() {
+    auto& s = st();
+    return IsWindow(s.foreground) ? s.foreground : 0;
+}
+
+HWND SetFocus(HWND h) {
+    auto& s = st();
+    HWND old = IsWindow(s.focus) ? s.focus : 0;
+    if (!h) {
+        if (old) {
+            if (callHooks(WH_CBT, HCBT_SETFOCUS, 0, old) != 0) return 0;
+            s.focus = 0;
+            SendMessage(old, WM_KILLFOCUS, 0, 0);
+        }
+        return old;
+    }
+    Window* w = findOrFail(h);
+    if (!w) return 0;
+    if (h == old) return old;
+    if (callHooks(WH_CBT, HCBT_SETFOCUS, h, old) != 0) return 0;
+    HWND top = rootOf(h);
+    if (top != GetActiveWindow()) {
+        SetActiveWindow(top);
+        if (!IsWindow(h)) return old;
+    }
+    HWND current = IsWindow(s.focus) ? s.focus : 0;
+    if (current == h) return old;
+    if (current) {
+        SendMessage(current, WM_KILLFOCUS, h, 0);
+        if (!IsWindow(h) || (s.focus != current && IsWindow(s.focus))) return old;
+    }
+    s.focus = h;
+    SendMessage(h, WM_SETFOCUS, current, 0);
+    return old;
+}
+
+HWND GetFocus() {
+    auto& s = st();
+    return IsWindow(s.focus) ? s.focus : 0;
+}
+
+HWND SetCapture(HWND h) {
+    auto& s = st();
+    HWND old = IsWindow(s.capture) ? s.capture : 0;
+    if (!findOrFail(h)) return old;
+    s.capture = h;
+    if (old && old != h) SendMessage(old, WM_CAPTURECHANGED, 0, h);
+    return old;
+}
+
+bool ReleaseCapture() {
+    auto& s = st();
+    HWND old = IsWindow(s.capture) ? s.capture : 0;
+    s.capture = 0;
+    if (old) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+    return true;
+}
+
+HWND GetCapture() {
+    auto& s = st();
+    return IsWindow(s.capture) ? s.capture : 0;
+}
+
+void SetWindowData(HWND h, const void* key, std::shared_ptr<WindowData> data) {
+    Window* w = findOrFail(h);
+    if (!w) return;
+    auto& d = w->data;
+    auto it = std::find_if(d.begin(), d.end(), [&](const auto& e) { return e.first == key; });
+    if (it != d.end()) {
+        if (data) it->second = std::move(data);
+        else d.erase(it);
+    } else if (data) {
+        d.emplace_back(key, std::move(data));
+    }
+}
+
+std::shared_ptr<WindowData> GetWindowData(HWND h, const void* key) {
+    Window* w = find(h);
+    if (!w) return nullptr;
+    for (const auto& [k, v] : w->data) {
+        if (k == key) return v;
+    }
+    return nullptr;
+}
+
+}  // namespace platform::win

@@ -1,0 +1,468 @@
+// Windows: creation and destruction, procedures, properties, relations,
+// styles, rectangles and states.
+#include "tests/platform/win/WinFixture.h"
+
+#include <map>
+
+#include "platform/base/Error.h"
+
+namespace wintest {
+namespace {
+
+using platform::Text;
+
+TEST_F(WinTest, CreationSendsTheClassicSequenceAndKeepsTheTitle) {
+    HWND h = topLevel(WS_OVERLAPPEDWINDOW, u"Main");
+    EXPECT_EQ(messagesOf(h, {WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE}),
+              (std::vector<UINT>{WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE}));
+    EXPECT_EQ(GetWindowText(h), u"Main");
+    EXPECT_EQ(GetClassName(h), kClass);
+    EXPECT_TRUE(IsWindow(h));
+    EXPECT_FALSE(IsWindowVisible(h));
+}
+
+TEST_F(WinTest, CreationFailsForUnknownClassOrChildWithoutParent) {
+    platform::setLastSystemError(0);
+    EXPECT_EQ(CreateWindowEx(0, u"NoSuchClass", u"", 0, 0, 0, 1, 1, 0, 0), 0u);
+    EXPECT_EQ(platform::lastSystemError(), ERROR_CANNOT_FIND_WND_CLASS);
+    EXPECT_EQ(CreateWindowEx(0, kClass, u"", WS_CHILD, 0, 0, 1, 1, 0, 0), 0u);
+    EXPECT_EQ(platform::lastSystemError(), ERROR_TLW_WITH_WSCHILD);
+    // Class names compare without case.
+    EXPECT_NE(CreateWindowEx(0, u"testwindow", u"", 0, 0, 0, 1, 1, 0, 0), 0u);
+}
+
+TEST_F(WinTest, CreateAnsweringMinusOneDestroysTheWindow) {
+    handler = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_CREATE) return -1;
+        return std::nullopt;
+    };
+    EXPECT_EQ(CreateWindowEx(0, kClass, u"", 0, 0, 0, 10, 10, 0, 0), 0u);
+    ASSERT_FALSE(calls.empty());
+    HWND h = calls.front().hwnd;
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(messagesOf(h, {WM_CREATE, WM_DESTROY, WM_NCDESTROY}),
+              (std::vector<UINT>{WM_CREATE, WM_DESTROY, WM_NCDESTROY}));
+}
+
+TEST_F(WinTest, DestroyGoesParentFirstForDestroyAndChildrenFirstForNcDestroy) {
+    HWND top = topLevel();
+    HWND a = child(top, 1);
+    HWND a1 = child(a, 11);
+    HWND b = child(top, 2);
+    calls.clear();
+    ASSERT_TRUE(DestroyWindow(top));
+    std::vector<std::pair<HWND, UINT>> order;
+    for (const auto& c : calls) {
+        if (c.message == WM_DESTROY || c.message == WM_NCDESTROY) order.emplace_back(c.hwnd, c.message);
+    }
+    std::vector<std::pair<HWND, UINT>> expected{
+        {top, WM_DESTROY}, {a, WM_DESTROY}, {a1, WM_DESTROY}, {b, WM_DESTROY},
+        {a1, WM_NCDESTROY}, {a, WM_NCDESTROY}, {b, WM_NCDESTROY}, {top, WM_NCDESTROY}};
+    EXPECT_EQ(order, expected);
+    for (HWND h : {top, a, a1, b}) EXPECT_FALSE(IsWindow(h)) << h;
+    EXPECT_FALSE(DestroyWindow(top));
+    EXPECT_EQ(platform::lastSystemError(), ERROR_INVALID_WINDOW_HANDLE);
+}
+
+TEST_F(WinTest, WindowIsStillValidDuringItsDestroyMessages) {
+    std::vector<bool> valid;
+    handler = [&](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_DESTROY || m == WM_NCDESTROY) valid.push_back(IsWindow(h) && GetProp(h, u"p") == 7);
+        return std::nullopt;
+    };
+    HWND h = topLevel();
+    SetProp(h, u"p", 7);
+    DestroyWindow(h);
+    EXPECT_EQ(valid, (std::vector<bool>{true, true}));
+}
+
+TEST_F(WinTest, HandlesAreNeverReused) {
+    HWND first = topLevel();
+    DestroyWindow(first);
+    platform::win::testing::ResetWindowSystem();
+    WNDCLASS wc;
+    wc.lpfnWndProc = &recordingProc;
+    wc.lpszClassName = kClass;
+    RegisterClass(wc);
+    HWND second = topLevel();
+    EXPECT_GT(second, first);
+    EXPECT_FALSE(IsWindow(first));
+}
+
+TEST_F(WinTest, OwnedWindowsAreDestroyedWithTheirOwner) {
+    HWND owner = topLevel();
+    HWND popup = CreateWindowEx(0, kClass, u"popup", WS_POPUP, 0, 0, 10, 10, owner, 0);
+    EXPECT_EQ(GetWindow(popup, GW_OWNER), owner);
+    EXPECT_EQ(GetParent(popup), owner);  // a popup's parent is its owner
+    DestroyWindow(owner);
+    EXPECT_FALSE(IsWindow(popup));
+}
+
+// ---------------------------------------------------------------- procedures
+
+LONG_PTR g_previous = 0;
+std::vector<UINT> g_subclassSaw;
+
+LRESULT subclassProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    g_subclassSaw.push_back(m);
+    if (m == WM_USER) return 1000 + CallWindowProc(g_previous, h, m, w, l);
+    return CallWindowProc(g_previous, h, m, w, l);
+}
+
+TEST_F(WinTest, ReplacedProcedureCallsItsPredecessor) {
+    g_subclassSaw.clear();
+    handler = [](HWND, UINT m, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_USER) return static_cast<LRESULT>(w * 2);
+        return std::nullopt;
+    };
+    HWND h = topLevel();
+    LONG_PTR original = GetWindowLongPtr(h, GWL_WNDPROC);
+    g_previous = SetWindowLongPtr(h, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&subclassProc));
+    EXPECT_EQ(g_previous, original);
+    EXPECT_EQ(g_previous, reinterpret_cast<LONG_PTR>(&recordingProc));
+    EXPECT_TRUE(IsCallable(g_previous));
+    calls.clear();
+
+    EXPECT_EQ(SendMessage(h, WM_USER, 21, 0), 1042);
+    EXPECT_EQ(g_subclassSaw, (std::vector<UINT>{WM_USER}));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].message, WM_USER);
+
+    // Putting the old one back hands out the replacement.
+    EXPECT_EQ(SetWindowLongPtr(h, GWL_WNDPROC, g_previous), reinterpret_cast<LONG_PTR>(&subclassProc));
+    EXPECT_EQ(SendMessage(h, WM_USER, 5, 0), 10);
+}
+
+TEST_F(WinTest, OnlyKnownProceduresAreCallable) {
+    HWND h = topLevel();
+    EXPECT_FALSE(IsCallable(0));
+    EXPECT_FALSE(IsCallable(0x1234));
+    EXPECT_EQ(CallWindowProc(LONG_PTR{0x1234}, h, WM_USER, 0, 0), 0);
+    EXPECT_TRUE(IsCallable(reinterpret_cast<LONG_PTR>(&DefWindowProc)));
+    EXPECT_TRUE(IsCallable(ProcedureValue(&subclassProc)));
+    // The procedure slot does not fit the 32-bit form.
+    EXPECT_EQ(GetWindowLong(h, GWL_WNDPROC), 0);
+    EXPECT_EQ(platform::lastSystemError(), ERROR_INVALID_INDEX);
+    EXPECT_EQ(SetWindowLongPtr(h, GWL_WNDPROC, 0), 0);
+}
+
+TEST_F(WinTest, WindowLongsHoldIdUserDataAndExtraBytes) {
+    HWND top = topLevel();
+    HWND c = child(top, 42);
+    EXPECT_EQ(GetWindowLongPtr(c, GWL_ID), 42);
+    EXPECT_EQ(SetWindowLongPtr(c, GWL_USERDATA, 99), 0);
+    EXPECT_EQ(GetWindowLongPtr(c, GWL_USERDATA), 99);
+    EXPECT_EQ(SetWindowLongPtr(c, 8, -5), 0);
+    EXPECT_EQ(GetWindowLongPtr(c, 8), -5);
+    EXPECT_EQ(GetWindowLongPtr(c, 16), 0);  // past the class's 16 extra bytes
+    EXPECT_EQ(platform::lastSystemError(), ERROR_INVALID_INDEX);
+}
+
+TEST_F(WinTest, StyleChangesSendChangingThenChangedAndMayBeAltered) {
+    HWND h = topLevel(WS_OVERLAPPED);
+    handler = [](HWND, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+        if (m == WM_STYLECHANGING && static_cast<int>(static_cast<LONG_PTR>(w)) == GWL_STYLE)
+            reinterpret_cast<STYLESTRUCT*>(l)->styleNew &= ~WS_SYSMENU;  // refuse the system menu
+        return std::nullopt;
+    };
+    calls.clear();
+    LONG_PTR old = SetWindowLongPtr(h, GWL_STYLE, WS_OVERLAPPED | WS_THICKFRAME | WS_SYSMENU);
+    EXPECT_EQ(old, static_cast<LONG>(WS_OVERLAPPED));
+    EXPECT_EQ(messagesOf(h, {WM_STYLECHANGING, WM_STYLECHANGED}),
+              (std::vector<UINT>{WM_STYLECHANGING, WM_STYLECHANGED}));
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtr(h, GWL_STYLE)), WS_OVERLAPPED | WS_THICKFRAME);
+    SetWindowLongPtr(h, GWL_EXSTYLE, WS_EX_LAYERED);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtr(h, GWL_EXSTYLE)), WS_EX_LAYERED);
+}
+
+// ---------------------------------------------------------------- properties
+
+TEST_F(WinTest, PropertiesByNameWithoutCase) {
+    HWND h = topLevel();
+    EXPECT_TRUE(SetProp(h, u"OldProc", 0x1000));
+    EXPECT_TRUE(SetProp(h, u"Count", 2));
+    EXPECT_EQ(GetProp(h, u"oldproc"), 0x1000);
+    EXPECT_TRUE(SetProp(h, u"COUNT", 3));  // replaces
+    std::map<Text, LONG_PTR> seen;
+    EXPECT_EQ(EnumProps(h, [&](HWND, const Text& n, LONG_PTR v) { seen[n] = v; return true; }), 1);
+    EXPECT_EQ(seen, (std::map<Text, LONG_PTR>{{u"Count", 3}, {u"OldProc", 0x1000}}));
+    EXPECT_EQ(RemoveProp(h, u"count"), 3);
+    EXPECT_EQ(GetProp(h, u"Count"), 0);
+    EXPECT_EQ(RemoveProp(h, u"Count"), 0);
+    EXPECT_EQ(GetProp(0x7FFFFFFF, u"OldProc"), 0);
+    RemoveProp(h, u"OldProc");
+    EXPECT_EQ(EnumProps(h, [](HWND, const Text&, LONG_PTR) { return true; }), -1);
+}
+
+TEST_F(WinTest, EnumerationStopsWhenTheCallbackSaysSo) {
+    HWND h = topLevel();
+    SetProp(h, u"a", 1);
+    SetProp(h, u"b", 2);
+    int visits = 0;
+    EXPECT_EQ(EnumProps(h, [&](HWND, const Text&, LONG_PTR) { ++visits; return false; }), 0);
+    EXPECT_EQ(visits, 1);
+}
+
+// ---------------------------------------------------------------- relations
+
+TEST_F(WinTest, ChildrenAndTopLevelWindowsInZOrder) {
+    HWND top1 = topLevel();
+    HWND top2 = topLevel();
+    // New top-level windows go on top; children keep creation order.
+    EXPECT_EQ(GetWindow(GetDesktopWindow(), GW_CHILD), top2);
+    EXPECT_EQ(GetWindow(top2, GW_HWNDNEXT), top1);
+    HWND a = child(top1, 1);
+    HWND b = child(top1, 2);
+    HWND c = child(top1, 3);
+    EXPECT_EQ(GetWindow(top1, GW_CHILD), a);
+    EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b);
+    EXPECT_EQ(GetWindow(c, GW_HWNDPREV), b);
+    EXPECT_EQ(GetWindow(c, GW_HWNDNEXT), 0u);
+    EXPECT_EQ(GetWindow(b, GW_HWNDFIRST), a);
+    EXPECT_EQ(GetWindow(a, GW_HWNDLAST), c);
+
+    SetWindowPos(c, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_EQ(EnumChildWindows(top1), (std::vector<HWND>{c, a, b}));
+    SetWindowPos(c, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(a, b, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_EQ(EnumChildWindows(top1), (std::vector<HWND>{b, a, c}));
+
+    EXPECT_EQ(GetParent(a), top1);
+    EXPECT_EQ(GetParent(top1), 0u);
+    EXPECT_TRUE(IsChild(top1, a));
+    EXPECT_FALSE(IsChild(top2, a));
+    EXPECT_EQ(GetAncestor(a, GA_ROOT), top1);
+}
+
+TEST_F(WinTest, TopmostWindowsStayInFront) {
+    HWND a = topLevel();
+    SetWindowPos(a, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    HWND b = topLevel();
+    EXPECT_EQ(EnumWindows(), (std::vector<HWND>{a, b}));
+    EXPECT_TRUE(GetWindowLongPtr(a, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    SetWindowPos(a, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_FALSE(GetWindowLongPtr(a, GWL_EXSTYLE) & WS_EX_TOPMOST);
+}
+
+TEST_F(WinTest, SetParentMovesAWindowAndRefusesCycles) {
+    HWND top1 = topLevel();
+    HWND top2 = topLevel();
+    HWND a = child(top1, 1);
+    EXPECT_EQ(SetParent(a, top2), top1);
+    EXPECT_EQ(GetParent(a), top2);
+    EXPECT_EQ(GetWindow(top1, GW_CHILD), 0u);
+    EXPECT_EQ(SetParent(top2, a), 0u);  // would make a cycle
+    EXPECT_EQ(SetParent(a, 0), top2);
+    EXPECT_EQ(GetAncestor(a, GA_PARENT), GetDesktopWindow());
+}
+
+TEST_F(WinTest, FindWindowByClassOrTitle) {
+    topLevel(WS_OVERLAPPED, u"One");
+    HWND two = topLevel(WS_OVERLAPPED, u"Two");
+    EXPECT_EQ(FindWindow({}, u"Two"), two);
+    EXPECT_EQ(FindWindow(u"TESTWINDOW", {}), two);
+    EXPECT_EQ(FindWindow({}, u"Three"), 0u);
+}
+
+TEST_F(WinTest, AWindowOfAnotherProcessIsRecognised) {
+    HWND mine = topLevel();
+    HWND foreign = topLevel();
+    platform::win::testing::SetWindowProcess(foreign, GetCurrentProcessId() + 1, 4242);
+    auto isOwnProcessWindow = [](HWND h) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(h, &pid);
+        return pid == GetCurrentProcessId();
+    };
+    EXPECT_TRUE(isOwnProcessWindow(mine));
+    EXPECT_FALSE(isOwnProcessWindow(foreign));
+    DWORD pid = 0;
+    EXPECT_EQ(GetWindowThreadProcessId(foreign, &pid), 4242u);
+    EXPECT_EQ(GetWindowThreadProcessId(mine, nullptr), GetCurrentThreadId());
+    EXPECT_EQ(GetWindowThreadProcessId(0x7FFFFFFF, &pid), 0u);
+    EXPECT_EQ(pid, 0u);
+    // Its text is read without asking it.
+    SetWindowText(foreign, u"Other");
+    calls.clear();
+    EXPECT_EQ(GetWindowText(foreign), u"Other");
+    EXPECT_TRUE(callsOf(WM_GETTEXT).empty());
+}
+
+// ---------------------------------------------------------------- geometry
+
+TEST_F(WinTest, ClientAreaLeavesOutTheFrameOfTheStyle) {
+    struct Case {
+        DWORD style;
+        DWORD exStyle;
+        RECT client;
+    };
+    const Case cases[] = {
+        /*0 no frame */ {WS_POPUP, 0, {0, 0, 300, 200}},
+        /*1 border   */ {WS_POPUP | WS_BORDER, 0, {0, 0, 298, 198}},
+        /*2 caption  */ {WS_CAPTION, 0, {0, 0, 294, 175}},
+        /*3 sizable  */ {WS_OVERLAPPEDWINDOW, 0, {0, 0, 292, 173}},
+        /*4 edge     */ {WS_POPUP, WS_EX_CLIENTEDGE, {0, 0, 296, 196}},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        HWND h = CreateWindowEx(cases[i].exStyle, kClass, u"", cases[i].style, 10, 20, 300, 200, 0, 0);
+        RECT rc;
+        ASSERT_TRUE(GetClientRect(h, &rc));
+        EXPECT_EQ(rc, cases[i].client) << "case " << i;
+        RECT wr;
+        GetWindowRect(h, &wr);
+        EXPECT_EQ(wr, (RECT{10, 20, 310, 220})) << "case " << i;
+    }
+}
+
+TEST_F(WinTest, PointsMapBetweenScreenAndNestedClients) {
+    HWND top = CreateWindowEx(0, kClass, u"", WS_POPUP | WS_BORDER | WS_VISIBLE, 100, 50, 300, 200, 0, 0);
+    HWND c = child(top, 1, 10, 20, 100, 100);
+    HWND g = child(c, 2, 5, 5, 10, 10);
+    POINT p{0, 0};
+    ClientToScreen(g, &p);
+    EXPECT_EQ(p, (POINT{100 + 1 + 10 + 5, 50 + 1 + 20 + 5}));
+    ScreenToClient(top, &p);
+    EXPECT_EQ(p, (POINT{15, 25}));
+    RECT wr;
+    GetWindowRect(c, &wr);
+    EXPECT_EQ(wr, (RECT{111, 71, 211, 171}));
+    POINT q{1, 1};
+    MapWindowPoints(g, c, &q, 1);
+    EXPECT_EQ(q, (POINT{6, 6}));
+    EXPECT_EQ(WindowFromPoint({117, 77}), g);
+    EXPECT_EQ(WindowFromPoint({150, 190}), top);
+    EXPECT_EQ(WindowFromPoint({5, 5}), 0u);
+    EXPECT_EQ(ChildWindowFromPoint(top, {12, 22}), c);
+}
+
+TEST_F(WinTest, SetWindowPosSendsChangingChangedSizeAndMove) {
+    HWND h = topLevel(WS_POPUP);
+    handler = [](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+        if (m == WM_WINDOWPOSCHANGING) {
+            auto* wp = reinterpret_cast<WINDOWPOS*>(l);
+            wp->cx = std::min(wp->cx, 400);  // a maximum width
+        }
+        return std::nullopt;
+    };
+    const std::vector<UINT> moveMessages{WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE};
+    calls.clear();
+    SetWindowPos(h, 0, 5, 6, 500, 70, SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(messagesOf(h, moveMessages), moveMessages);
+    RECT wr;
+    GetWindowRect(h, &wr);
+    EXPECT_EQ(wr, (RECT{5, 6, 405, 76}));
+    auto size = callsOf(WM_SIZE);
+    ASSERT_EQ(size.size(), 1u);
+    EXPECT_EQ(size[0].lParam, MAKELPARAM(400, 70));
+
+    calls.clear();
+    MoveWindow(h, 5, 6, 100, 70);  // same place, other size
+    EXPECT_EQ(messagesOf(h, moveMessages),
+              (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_SIZE}));
+    calls.clear();
+    SetWindowPos(h, 0, 50, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSENDCHANGING);
+    EXPECT_EQ(messagesOf(h, moveMessages), (std::vector<UINT>{WM_WINDOWPOSCHANGED, WM_MOVE}));
+    auto move = callsOf(WM_MOVE);
+    EXPECT_EQ(move[0].lParam, MAKELPARAM(50, 60));
+}
+
+TEST_F(WinTest, ShowHideMinimiseMaximise) {
+    HWND h = topLevel();
+    calls.clear();
+    EXPECT_FALSE(ShowWindow(h, SW_SHOW));
+    EXPECT_TRUE(IsWindowVisible(h));
+    EXPECT_EQ(messagesOf(h, {WM_SHOWWINDOW}), (std::vector<UINT>{WM_SHOWWINDOW}));
+    EXPECT_EQ(callsOf(WM_SHOWWINDOW)[0].wParam, 1u);
+    EXPECT_EQ(GetActiveWindow(), h);
+
+    HWND c = child(h, 1);
+    EXPECT_TRUE(IsWindowVisible(c));
+    ShowWindow(h, SW_HIDE);
+    EXPECT_FALSE(IsWindowVisible(c));  // hidden with its parent
+    EXPECT_TRUE(GetWindowLongPtr(c, GWL_STYLE) & WS_VISIBLE);
+    EXPECT_FALSE(ShowWindow(h, SW_HIDE));
+
+    ShowWindow(h, SW_MAXIMIZE);
+    EXPECT_TRUE(IsZoomed(h));
+    RECT wr;
+    GetWindowRect(h, &wr);
+    RECT work = GetWorkArea();
+    EXPECT_EQ(wr, (RECT{-4, -4, work.right + 4, work.bottom + 4}));
+    EXPECT_EQ(callsOf(WM_SIZE).back().wParam, SIZE_MAXIMIZED);
+
+    ShowWindow(h, SW_MINIMIZE);
+    EXPECT_TRUE(IsIconic(h));
+    EXPECT_FALSE(IsZoomed(h));
+    ShowWindow(h, SW_RESTORE);
+    EXPECT_FALSE(IsIconic(h));
+    GetWindowRect(h, &wr);
+    EXPECT_EQ(wr, (RECT{100, 50, 400, 250}));
+}
+
+TEST_F(WinTest, CreatedMaximisedWindowKeepsTheStateWhileHidden) {
+    HWND h = CreateWindowEx(0, kClass, u"", WS_OVERLAPPEDWINDOW | WS_MAXIMIZE, 10, 10, 100, 100, 0, 0);
+    EXPECT_TRUE(IsZoomed(h));
+    EXPECT_FALSE(IsWindowVisible(h));
+    ShowWindow(h, SW_RESTORE);
+    RECT wr;
+    GetWindowRect(h, &wr);
+    EXPECT_EQ(wr, (RECT{10, 10, 110, 110}));
+    EXPECT_TRUE(IsWindowVisible(h));
+}
+
+TEST_F(WinTest, CloseDestroysUnlessTheWindowRefuses) {
+    HWND keep = topLevel();
+    HWND close = topLevel();
+    handler = [keep](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_CLOSE && h == keep) return 0;
+        return std::nullopt;
+    };
+    SendMessage(keep, WM_CLOSE, 0, 0);
+    PostMessage(close, WM_CLOSE, 0, 0);
+    DoEvents();
+    EXPECT_TRUE(IsWindow(keep));
+    EXPECT_FALSE(IsWindow(close));
+}
+
+TEST_F(WinTest, EnableWindowReportsThePreviousStateAndSendsEnable) {
+    HWND h = topLevel();
+    calls.clear();
+    EXPECT_FALSE(EnableWindow(h, false));
+    EXPECT_FALSE(IsWindowEnabled(h));
+    EXPECT_TRUE(EnableWindow(h, false));  // no change, no message
+    EXPECT_TRUE(EnableWindow(h, true));
+    auto enable = callsOf(WM_ENABLE);
+    ASSERT_EQ(enable.size(), 2u);
+    EXPECT_EQ(enable[0].wParam, 0u);
+    EXPECT_EQ(enable[1].wParam, 1u);
+}
+
+TEST_F(WinTest, WindowTextGoesThroughMessages) {
+    HWND h = topLevel();
+    handler = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_GETTEXTLENGTH) return 2;  // a window that shows less than it holds
+        return std::nullopt;
+    };
+    EXPECT_TRUE(SetWindowText(h, u"Caption"));
+    EXPECT_EQ(GetWindowTextLength(h), 2);
+    EXPECT_EQ(GetWindowText(h), u"Ca");
+}
+
+struct Tagged : WindowData {
+    int value = 0;
+};
+const int kTag = 0;
+
+TEST_F(WinTest, LaterLayersHangTheirDataOnAWindow) {
+    HWND h = topLevel();
+    auto data = std::make_shared<Tagged>();
+    data->value = 5;
+    SetWindowData(h, &kTag, data);
+    EXPECT_EQ(std::static_pointer_cast<Tagged>(GetWindowData(h, &kTag))->value, 5);
+    std::weak_ptr<Tagged> weak = data;
+    data.reset();
+    DestroyWindow(h);
+    EXPECT_TRUE(weak.expired());
+}
+
+}  // namespace
+}  // namespace wintest
