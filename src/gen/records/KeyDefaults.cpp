@@ -1,6 +1,10 @@
 #include "src/gen/records/KeyDefaults.h"
 
+#include "platform/settings/Registry.h"
+
 namespace vlk::gen {
+
+const char16_t* const kSecretKeyPath = u"Software\\Veltmark\\Brindlet";
 
 namespace {
 
@@ -24,6 +28,14 @@ const char16_t* secretKeySettingName(SecretKey key) { return entry(key).settingN
 
 platform::Text secretKeyDefault(SecretKey key) { return entry(key).defaultValue; }
 
-platform::Text secretKey(SecretKey key) { return secretKeyDefault(key); }
+platform::Text secretKey(SecretKey key) {
+    namespace reg = platform::settings;
+    platform::Text value;
+    if (reg::readText(reg::HKEY_CURRENT_USER, kSecretKeyPath, secretKeySettingName(key), value) ==
+            reg::ERROR_SUCCESS &&
+        !value.empty())
+        return value;
+    return secretKeyDefault(key);
+}
 
 }  // namespace vlk::gen

@@ -14,14 +14,16 @@ enum class SecretKey {
     HashKey,        // the key of the Blowfish hash
 };
 
-// The value name of the setting under the library's settings key.
+// The library's settings key (under the current user) that holds them.
+extern const char16_t* const kSecretKeyPath;
+
+// The value name of the setting under that key.
 const char16_t* secretKeySettingName(SecretKey key);
 
 // The value used when the setting is absent.
 platform::Text secretKeyDefault(SecretKey key);
 
-// The key in force. TODO: read the setting (default above) once the
-// settings store is part of the build; until then the default.
+// The key in force: the setting when it holds a text, else the default.
 platform::Text secretKey(SecretKey key);
 
 }  // namespace vlk::gen

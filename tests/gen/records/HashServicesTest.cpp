@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/base/Error.h"
+#include "platform/settings/Registry.h"
+#include "platform/settings/TestHooks.h"
 #include "src/gen/records/KeyDefaults.h"
 #include "tests/gen/records/TestSupport.h"
 
@@ -103,6 +107,29 @@ TEST(HashServices, KeyDefaultsLiveInOnePlace) {
         EXPECT_EQ(secretKey(k), secretKeyDefault(k));
         for (char16_t c : secretKeyDefault(k)) EXPECT_TRUE(platform::isAnsiChar(c));
     }
+}
+
+TEST(HashServices, KeysComeFromTheSettingsWhenSet) {
+    namespace reg = platform::settings;
+    const char* saved = std::getenv("VLK_SETTINGS_ROOT");
+    const std::string previous = saved ? saved : "";
+    t::TempFile folder("");
+    setenv("VLK_SETTINGS_ROOT", folder.dir().c_str(), 1);
+    reg::testhooks::reopen();
+    ASSERT_EQ(reg::writeText(reg::HKEY_CURRENT_USER, kSecretKeyPath,
+                             secretKeySettingName(SecretKey::HashKey), u"other"),
+              reg::ERROR_SUCCESS);
+    EXPECT_EQ(secretKey(SecretKey::HashKey), u"other");
+    EXPECT_EQ(secretKey(SecretKey::SimpleCrypt), secretKeyDefault(SecretKey::SimpleCrypt));
+    reg::writeText(reg::HKEY_CURRENT_USER, kSecretKeyPath, secretKeySettingName(SecretKey::HashKey),
+                   u"");
+    EXPECT_EQ(secretKey(SecretKey::HashKey), u"tulgaw");
+    if (saved) {
+        setenv("VLK_SETTINGS_ROOT", previous.c_str(), 1);
+    } else {
+        unsetenv("VLK_SETTINGS_ROOT");
+    }
+    reg::testhooks::reopen();
 }
 
 #ifdef VLK_HAVE_KEFSYSLL
