@@ -1,6 +1,7 @@
 #include "src/gen/records/PrivMD5.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -52,32 +53,44 @@ void privMD5::MD5Init() {
     byteCount_ = 0;
 }
 
+// One step of round r (0 to 3) with message word g, shift s and constant k.
+template <int R>
+inline void step(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, int s, uint32_t k) {
+    uint32_t f;
+    if constexpr (R == 0) f = d ^ (b & (c ^ d));
+    else if constexpr (R == 1) f = c ^ (d & (b ^ c));
+    else if constexpr (R == 2) f = b ^ c ^ d;
+    else f = c ^ (b | ~d);
+    a = b + rotl(a + f + x + k, s);
+}
+
 void privMD5::transform(const Byte* block) {
     uint32_t x[16];
-    for (int i = 0; i < 16; ++i) x[i] = loadLE(block + 4 * i);
+    std::memcpy(x, block, sizeof x);
+    if constexpr (std::endian::native == std::endian::big)
+        for (uint32_t& w : x) w = loadLE(reinterpret_cast<const Byte*>(&w));
     uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
-    for (int i = 0; i < 64; ++i) {
-        uint32_t f;
-        int g;
-        if (i < 16) {
-            f = (b & c) | (~b & d);
-            g = i;
-        } else if (i < 32) {
-            f = (b & d) | (c & ~d);
-            g = (5 * i + 1) & 15;
-        } else if (i < 48) {
-            f = b ^ c ^ d;
-            g = (3 * i + 5) & 15;
-        } else {
-            f = c ^ (b | ~d);
-            g = (7 * i) & 15;
-        }
-        const uint32_t next = b + rotl(a + f + kSine[i] + x[g], kShift[i]);
-        a = d;
-        d = c;
-        c = b;
-        b = next;
+    // The message word of step i: i, 5i + 1, 3i + 5 and 7i, each mod 16.
+#define VLK_MD5_ROUND(R, G)                                                             \
+    for (int i = 16 * R; i < 16 * R + 16; i += 4) {                                     \
+        step<R>(a, b, c, d, x[(G(i)) & 15], kShift[i], kSine[i]);                       \
+        step<R>(d, a, b, c, x[(G(i + 1)) & 15], kShift[i + 1], kSine[i + 1]);           \
+        step<R>(c, d, a, b, x[(G(i + 2)) & 15], kShift[i + 2], kSine[i + 2]);           \
+        step<R>(b, c, d, a, x[(G(i + 3)) & 15], kShift[i + 3], kSine[i + 3]);           \
     }
+#define VLK_G0(i) (i)
+#define VLK_G1(i) (5 * (i) + 1)
+#define VLK_G2(i) (3 * (i) + 5)
+#define VLK_G3(i) (7 * (i))
+    VLK_MD5_ROUND(0, VLK_G0)
+    VLK_MD5_ROUND(1, VLK_G1)
+    VLK_MD5_ROUND(2, VLK_G2)
+    VLK_MD5_ROUND(3, VLK_G3)
+#undef VLK_G0
+#undef VLK_G1
+#undef VLK_G2
+#undef VLK_G3
+#undef VLK_MD5_ROUND
     state_[0] += a;
     state_[1] += b;
     state_[2] += c;
