@@ -1,7 +1,6 @@
 #include "src/gen/records/HashServices.h"
 
 #include <openssl/evp.h>
-#include <openssl/provider.h>
 
 #include <array>
 #include <cstdio>
@@ -9,6 +8,7 @@
 
 #include "platform/base/Error.h"
 #include "src/gen/records/KeyDefaults.h"
+#include "src/gen/records/OpenSslContext.h"
 #include "src/gen/records/PrivMD5.h"
 
 #ifdef VLK_HAVE_KEFSYSLL
@@ -23,23 +23,11 @@ using platform::Byte;
 
 constexpr char16_t kSource[] = u"kefCrypt";
 
-// MD4 lives in OpenSSL's legacy provider, so the hashes use a library
-// context of their own with both providers loaded, leaving the process-wide
-// default context as it is.
 const EVP_MD* platformMd(int32_t algorithm) {
     struct Digests {
-        const EVP_MD* md4 = nullptr;
-        const EVP_MD* md5 = nullptr;
-        const EVP_MD* sha1 = nullptr;
-        Digests() {
-            OSSL_LIB_CTX* ctx = OSSL_LIB_CTX_new();
-            if (!ctx) return;
-            OSSL_PROVIDER_load(ctx, "default");
-            OSSL_PROVIDER_load(ctx, "legacy");
-            md4 = EVP_MD_fetch(ctx, "MD4", nullptr);
-            md5 = EVP_MD_fetch(ctx, "MD5", nullptr);
-            sha1 = EVP_MD_fetch(ctx, "SHA1", nullptr);
-        }
+        const EVP_MD* md4 = EVP_MD_fetch(codingLibraryContext(), "MD4", nullptr);
+        const EVP_MD* md5 = EVP_MD_fetch(codingLibraryContext(), "MD5", nullptr);
+        const EVP_MD* sha1 = EVP_MD_fetch(codingLibraryContext(), "SHA1", nullptr);
     };
     static const Digests digests;
     switch (algorithm) {
