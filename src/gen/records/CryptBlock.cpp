@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/base/Error.h"
+#include "src/gen/records/Base64Bridge.h"
 #include "src/gen/records/KeyDefaults.h"
 
 #ifdef VLK_HAVE_KEFSYSLL
@@ -149,12 +150,6 @@ const Schedule& findKeySchedule(TextView name) {
     return keyTable()[0].lBFKey;
 }
 
-[[noreturn]] void base64Missing() {
-    // TODO: the length-prefixed Base64 coder of the resource library
-    // (Base64Code, Base64DeCode) once that library is built.
-    platform::raise(platform::err::NotImplemented, kSource, u"Base64 coding is not available yet");
-}
-
 bool hexBytes(TextView hex, Bytes& out) {
     if (hex.size() % 2 != 0) return false;
     auto digit = [](char16_t c) -> int {
@@ -245,15 +240,14 @@ Text Crypt(TextView pString, bool pBase64, TextView pKeyName,
     block.append(std::size_t(pad), ' ');
     BFEnCryptIGP(findKeySchedule(pKeyName).data(), reinterpret_cast<Byte*>(block.data()),
                  static_cast<int32_t>(block.size()));
-    if (pBase64) base64Missing();
+    if (pBase64) return resourceBase64Code(platform::fromAnsi(block));
     return platform::fromAnsi(block);
 }
 
 Text DeCrypt(TextView pString, bool pBase64, TextView pKeyName,
              kefCompressionMethods pCompressMethod) {
     if (pString.empty()) return {};
-    if (pBase64) base64Missing();
-    std::string block = platform::toAnsi(pString);
+    std::string block = platform::toAnsi(pBase64 ? resourceBase64DeCode(pString) : Text(pString));
     // Only whole blocks are ever written; anything else is damaged.
     if (block.size() % 8 != 0) return {};
     BFDeCryptIGP(findKeySchedule(pKeyName).data(), reinterpret_cast<Byte*>(block.data()),

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/base/Error.h"
+#include "src/gen/records/Base64Bridge.h"
 #include "src/gen/records/KeyDefaults.h"
 #include "src/gen/records/OpenSslContext.h"
 #include "src/gen/records/PrivMD5.h"
@@ -185,10 +186,11 @@ Text HashFile(const Text& fileName, caAID algorithm) {
 
 Text CreateHashCode(TextView Information, caAID Algorythm, bool pBase64) {
     Text raw = Hash(Information, Algorythm);
-    if (!pBase64) return raw;
-    // TODO: the length-prefixed Base64 coder of the resource library
-    // (Base64Code), without the first four characters of its result.
-    platform::raise(platform::err::NotImplemented, kSource, u"Base64 coding is not available yet");
+    if (!pBase64 || raw.empty()) return raw;
+    // The first four characters code the length prefix, the same for every
+    // digest of one algorithm.
+    const Text coded = resourceBase64Code(raw);
+    return coded.size() > 4 ? coded.substr(4) : Text();
 }
 
 Text CreateHashCodeFromFile(const Text& pFileName, caAID pAlgorythm) {

@@ -1,6 +1,7 @@
 #include "src/gen/records/TextCodings.h"
 
 #include "platform/base/Error.h"
+#include "src/gen/records/Base64Bridge.h"
 
 namespace vlk::gen {
 
@@ -169,11 +170,7 @@ Text URLDecodeText(TextView text) {
 void Code(Text& pString, kefCodeMethods pType) {
     switch (pType) {
         case UnCoded: return;
-        case base64:
-            // TODO: the length-prefixed Base64 coder of the resource library
-            // (Base64CodeFAST) goes here once that library is built.
-            platform::raise(platform::err::NotImplemented, kSource,
-                            u"Base64 coding is not available yet");
+        case base64: Base64CodeFAST(pString); return;
         case XMLlike: XMLCode(pString, true); return;
         case XMLlite: XMLCode(pString, false); return;
         case URLEncoded: pString = URLEncodeText(pString); return;
@@ -184,10 +181,7 @@ void Code(Text& pString, kefCodeMethods pType) {
 void Decode(Text& pString, kefCodeMethods pType) {
     switch (pType) {
         case UnCoded: return;
-        case base64:
-            // TODO: Base64DeCodeFAST of the resource library, as in Code.
-            platform::raise(platform::err::NotImplemented, kSource,
-                            u"Base64 coding is not available yet");
+        case base64: Base64DeCodeFAST(pString); return;
         case XMLlike: XMLDeCode(pString, true); return;
         case XMLlite: XMLDeCode(pString, false); return;
         case URLEncoded: pString = URLDecodeText(pString); return;

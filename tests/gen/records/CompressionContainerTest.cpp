@@ -179,10 +179,23 @@ TEST(CompressionContainer, ByteArrayOtherMethodsAndDamage) {
     EXPECT_EQ(tiny, (Bytes{1, 0}));
 }
 
+#ifdef VLK_HAVE_BASE64
+TEST(CompressionContainer, Base64CodedContainers) {
+    const Text original = sampleText();
+    Text text = original;
+    const Currency coded = CompressString(text, gen::deflate, base64);
+    EXPECT_EQ(units(coded), int64_t(text.size()));
+    for (char16_t c : text) EXPECT_TRUE(c < 128 && c > 32);
+    Currency orig;
+    DecompressString(text, orig, gen::deflate, base64);
+    EXPECT_EQ(text, original);
+}
+#else
 TEST(CompressionContainer, Base64CodingIsNotSilentlySkipped) {
     Text text = u"abc";
     EXPECT_THROW(CompressString(text, gen::deflate, base64), platform::Error);
 }
+#endif
 
 #ifdef VLK_HAVE_KEFSYSLL
 TEST(CompressionContainer, RunLengthContainer) {
