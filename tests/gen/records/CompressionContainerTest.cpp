@@ -234,6 +234,19 @@ TEST(CompressionContainer, HuffmanLayout) {
     EXPECT_GT(units(headerSize), 0);
 }
 
+TEST(CompressionContainer, HuffmanRefusesTextsItCannotCode) {
+    // Fibonacci frequencies give a code tree deeper than the coder allows.
+    Text text;
+    for (int i = 0, a = 1, b = 1; i < 24; ++i, std::swap(a, b), b += a)
+        text += Text(std::size_t(a), char16_t(u'A' + i));
+    EXPECT_THROW(CompressString(text, Huffman), platform::Error);
+    Text empty;
+    CompressString(empty, Huffman);
+    Currency orig;
+    DecompressString(empty, orig, Huffman);
+    EXPECT_TRUE(empty.empty());
+}
+
 TEST(CompressionContainer, DamagedLowLevelContainersGiveNothing) {
     for (kefCompressionMethods m : {RLE, Huffman}) {
         Text packed = sampleText();
