@@ -115,6 +115,16 @@ Text SimpleDecrypt(TextView pString) {
     return scrambleWithKey(codes);
 }
 
+Text BitCode(TextView pStr) {
+    Text out(pStr.size() * 8 + pStr.size() / 4, u' ');
+    std::size_t at = 0;
+    for (std::size_t i = 0; i + 1 < pStr.size(); ++i) {
+        const Byte code = ansi(pStr[i]);
+        for (int bit = 0; bit < 8; ++bit) out[at++] = (code >> bit) & 1 ? u'1' : u'0';
+    }
+    return out;
+}
+
 #ifdef VLK_HAVE_KEFSYSLL
 
 namespace {

@@ -31,6 +31,11 @@ Text Combine(TextView pString1, TextView pString2, bool pDev = false);
 Text SimpleCrypt(TextView pString);
 Text SimpleDecrypt(TextView pString);
 
+// The bits of characters 1 to length - 1 (least significant first) as "0"
+// and "1", in a text of length * 8 + length / 4 blanks. Drawing the set bits
+// on a form belongs to the class that owns the form.
+Text BitCode(TextView pStr);
+
 // True when kefSysLL's Blowfish is part of the build; the members below
 // raise an error without it.
 bool blowfishAvailable();

@@ -89,6 +89,22 @@ TEST(CryptBlock, SimpleCryptEscapesCodes126And127) {
     EXPECT_EQ(SimpleDecrypt(scrambled), plain);
 }
 
+TEST(CryptBlock, BitCode) {
+    struct Case {
+        const char16_t* text;
+        const char16_t* bits;
+        std::size_t blanks;  // the unused tail
+    } cases[] = {
+        {u"", u"", 0},
+        {u"a", u"", 8},  // the last character is never dumped
+        {u"ab", u"10000110", 8},
+        {u"\x01\u20AC\xff", u"1000000000000001", 8},  // the euro sign is byte 0x80
+        {u"abcd", u"100001100100011011000110", 9},  // 4 * 8 + 4 / 4 characters
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BitCode(c.text), c.bits + Text(c.blanks, u' ')) << platform::toUtf8(c.text);
+}
+
 TEST(CryptBlock, ClassVersion) { EXPECT_EQ(Text(kCryptClassVersion), u"0001.0000.0003.0000"); }
 
 #ifdef VLK_HAVE_KEFSYSLL
