@@ -94,7 +94,9 @@ TEST(RegistryNumbers, ErrorCodeTexts) {
         {987654, "System error code:  987654"},              //
     };
     for (const Case& c : cases) {
-        if (c.code != 0) ASSERT_TRUE(platform::systemMessageText(c.code).empty()) << c.code;
+        if (c.code != 0) {
+            ASSERT_TRUE(platform::systemMessageText(c.code).empty()) << c.code;
+        }
         EXPECT_EQ(errorCodeText(c.code), T(c.text)) << c.code;
     }
     // Codes the system knows keep its message, CR LF included.
