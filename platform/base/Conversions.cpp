@@ -54,18 +54,45 @@ bool parseNumberText(TextView t, NumberText& out, const Locale& l) {
         return true;
     }
 
-    if (t[i] == u'+' || t[i] == u'-') {
-        out.negative = t[i] == u'-';
-        ++i;
+    // Decorations before the number: one sign or an opening parenthesis and
+    // the locale's currency sign, in either order.
+    const Text& cur = l.currencySign;
+    auto atCurrency = [&](size_t k) { return !cur.empty() && t.substr(k, std::min(n - k, cur.size())) == cur; };
+    auto skipBlanks = [&] { while (i < n && isBlank(t[i])) ++i; };
+    bool sign = false, paren = false, currency = false;
+    for (;;) {
+        if (!sign && !paren && i < n && (t[i] == u'+' || t[i] == u'-')) {
+            sign = true;
+            out.negative = t[i] == u'-';
+            ++i;
+        } else if (!sign && !paren && i < n && t[i] == u'(') {
+            paren = true;
+            out.negative = true;
+            ++i;
+        } else if (!currency && i < n && atCurrency(i)) {
+            currency = true;
+            i += cur.size();
+            skipBlanks();  // "€ 5", but no blank between a sign and the digits
+        } else {
+            break;
+        }
     }
     bool anyDigit = false;
     int64_t exponent = 0;
     std::string digits;
-    for (; i < n && isDigit(t[i]); ++i) {
-        anyDigit = true;
-        if (!digits.empty() || t[i] != u'0') digits.push_back(static_cast<char>(t[i]));
+    // Grouping separators may stand anywhere between digits of the integer
+    // part, as the Automation parser accepts them ("1.2.3" is 123 in de-DE).
+    for (; i < n; ++i) {
+        if (isDigit(t[i])) {
+            anyDigit = true;
+            if (!digits.empty() || t[i] != u'0') digits.push_back(static_cast<char>(t[i]));
+        } else if (t[i] == l.groupingSeparator && t[i] != l.decimalSeparator && anyDigit && i + 1 < n &&
+                   isDigit(t[i + 1])) {
+            continue;
+        } else {
+            break;
+        }
     }
-    // The one decimal separator of the locale (grouping: see the header).
     if (i < n && t[i] == l.decimalSeparator) {
         ++i;
         for (; i < n && isDigit(t[i]); ++i) {
@@ -89,7 +116,27 @@ bool parseNumberText(TextView t, NumberText& out, const Locale& l) {
         }
         exponent += expNeg ? -e : e;
     }
-    if (i != n) return false;
+    // Decorations after the number: the currency sign, a trailing sign or
+    // the closing parenthesis.
+    skipBlanks();
+    for (;;) {
+        if (!currency && i < n && atCurrency(i)) {
+            currency = true;
+            i += cur.size();
+        } else if (!sign && !paren && i < n && (t[i] == u'+' || t[i] == u'-')) {
+            sign = true;
+            out.negative = t[i] == u'-';
+            ++i;
+        } else if (paren && i < n && t[i] == u')') {
+            paren = false;
+            sign = true;  // nothing more may follow but a currency sign
+            ++i;
+        } else {
+            break;
+        }
+        skipBlanks();
+    }
+    if (paren || i != n) return false;
     // Trailing zeros of the digits move into the exponent.
     while (!digits.empty() && digits.back() == '0') {
         digits.pop_back();
@@ -113,6 +160,135 @@ std::optional<double> tryTextToDouble(TextView t, const Locale& l) {
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     if (r.ec == std::errc::result_out_of_range) v = nt.exponent < 0 ? 0.0 : HUGE_VAL;
     return nt.negative ? -v : v;
+}
+
+namespace {
+
+// A run of 1..maxDigits decimal digits at i.
+bool readNumber(TextView t, size_t& i, int maxDigits, int& value, int& count) {
+    value = 0;
+    count = 0;
+    while (i < t.size() && isDigit(t[i]) && count < maxDigits) {
+        value = value * 10 + (t[i] - u'0');
+        ++i;
+        ++count;
+    }
+    return count > 0 && !(i < t.size() && isDigit(t[i]));
+}
+
+bool startsWithFolded(TextView t, size_t i, TextView word) {
+    if (word.empty() || t.size() - i < word.size()) return false;
+    for (size_t k = 0; k < word.size(); ++k)
+        if (detail::foldAnsi(t[i + k]) != detail::foldAnsi(word[k])) return false;
+    return true;
+}
+
+// "h:mm" or "h:mm:ss" with an optional AM/PM designator; the whole rest of t.
+bool readTime(TextView t, size_t i, const Locale& l, int& seconds) {
+    int h = 0, m = 0, s = 0, c = 0;
+    const TextView sep = l.timeSeparator.empty() ? TextView(u":") : TextView(l.timeSeparator);
+    if (!readNumber(t, i, 2, h, c)) return false;
+    if (t.substr(i, sep.size()) != sep) return false;
+    i += sep.size();
+    if (!readNumber(t, i, 2, m, c) || c != 2) return false;
+    if (t.substr(i, sep.size()) == sep) {
+        i += sep.size();
+        if (!readNumber(t, i, 2, s, c) || c != 2) return false;
+    }
+    while (i < t.size() && isBlank(t[i])) ++i;
+    if (i < t.size()) {
+        bool am = startsWithFolded(t, i, l.amDesignator);
+        bool pm = !am && startsWithFolded(t, i, l.pmDesignator);
+        if (!am && !pm) return false;
+        i += am ? l.amDesignator.size() : l.pmDesignator.size();
+        if (i != t.size() || h < 1 || h > 12) return false;
+        h = h % 12 + (pm ? 12 : 0);
+    }
+    if (h > 23 || m > 59 || s > 59) return false;
+    seconds = h * 3600 + m * 60 + s;
+    return true;
+}
+
+int daysIn(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+int windowedYear(int year, int digits, const Locale& l) {
+    if (digits > 2) return year;
+    int y = (l.twoDigitYearMax / 100) * 100 + year;
+    return y > l.twoDigitYearMax ? y - 100 : y;
+}
+
+}  // namespace
+
+std::optional<Date> tryTextToDate(TextView t, const Locale& l) {
+    size_t i = 0, n = t.size();
+    while (i < n && isBlank(t[i])) ++i;
+    while (n > i && isBlank(t[n - 1])) --n;
+    t = t.substr(0, n);
+    int v[3] = {}, c[3] = {};
+    int year = 0, month = 0, day = 0;
+    size_t start = i;
+    // yyyy-mm-dd
+    if (readNumber(t, i, 4, v[0], c[0]) && c[0] == 4 && i < n && t[i] == u'-') {
+        ++i;
+        if (!readNumber(t, i, 2, v[1], c[1]) || i >= n || t[i] != u'-') return std::nullopt;
+        ++i;
+        if (!readNumber(t, i, 2, v[2], c[2])) return std::nullopt;
+        year = v[0];
+        month = v[1];
+        day = v[2];
+    } else {
+        i = start;
+        const TextView sep = l.dateSeparator;
+        if (sep.empty()) return std::nullopt;
+        for (int k = 0; k < 3; ++k) {
+            if (k > 0) {
+                if (t.substr(i, sep.size()) != sep) return std::nullopt;
+                i += sep.size();
+            }
+            if (!readNumber(t, i, 4, v[k], c[k])) return std::nullopt;
+        }
+        int yi = 2, mi = 1, di = 0;
+        if (l.dateOrder == DateOrder::MDY) { mi = 0; di = 1; }
+        if (l.dateOrder == DateOrder::YMD) { yi = 0; mi = 1; di = 2; }
+        if (c[mi] > 2 || c[di] > 2 || c[yi] == 3) return std::nullopt;
+        year = windowedYear(v[yi], c[yi], l);
+        month = v[mi];
+        day = v[di];
+    }
+    int seconds = 0;
+    if (i < n) {
+        if (!isBlank(t[i])) return std::nullopt;
+        while (i < n && isBlank(t[i])) ++i;
+        if (!readTime(t, i, l, seconds)) return std::nullopt;
+    }
+    if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 || day > daysIn(year, month))
+        return std::nullopt;
+    return makeDate(dayNumberOf(year, month, day), seconds);
+}
+
+Date CDate(const Variant& v) { return v.toDate(); }
+
+bool IsNumeric(const Variant& v) {
+    switch (v.type()) {
+    case VarType::Empty: case VarType::Boolean: case VarType::Integer: case VarType::Long:
+    case VarType::Byte: case VarType::Single: case VarType::Double: case VarType::Currency:
+        return true;
+    case VarType::String: {
+        auto d = tryTextToDouble(v.text());
+        return d && std::isfinite(*d);
+    }
+    default: return false;
+    }
+}
+
+bool IsDate(const Variant& v) {
+    if (v.type() == VarType::Date) return true;
+    if (v.type() == VarType::String) return tryTextToDate(v.text()).has_value();
+    return false;
 }
 
 double textToDouble(TextView t, const Locale& l) {

@@ -66,12 +66,13 @@ Text formatFloat(double v, int digits, const Locale& l = locale());
 // Currency -> text: up to four decimals, no trailing zeros.
 Text formatCurrency(Currency c, const Locale& l = locale());
 
-// Text -> number: the single place to extend (grouping separators and
-// currency signs come with the Format issue). Accepts surrounding blanks
-// (space, tab), a sign, digits with the locale's decimal separator, an
-// exponent "E"/"D" with optional sign, and "&H"/"&O" (or "&") hexadecimal and
-// octal forms (up to 4 hex digits wrap to a 16-bit value: "&HFFFF" = -1; up
-// to 8 to a 32-bit one).
+// Text -> number, the one place where texts become numbers. Accepts
+// surrounding blanks (space, tab); a leading or trailing sign, or the number
+// in parentheses (negative); the locale's currency sign before or after the
+// number; digits with the locale's grouping separators between digits of the
+// integer part and its decimal separator; an exponent "E"/"D" with optional
+// sign; and "&H"/"&O" (or "&") hexadecimal and octal forms (up to 4 hex
+// digits wrap to a 16-bit value: "&HFFFF" = -1; up to 8 to a 32-bit one).
 struct NumberText {
     bool negative = false;
     std::string digits;     // decimal digits without leading zeros ("" = 0)
@@ -86,5 +87,21 @@ double textToDouble(TextView t, const Locale& l = locale());
 Currency textToCurrency(TextView t, const Locale& l = locale());
 // No exception: nullopt when the text is not a number.
 std::optional<double> tryTextToDouble(TextView t, const Locale& l = locale());
+
+// Text -> date: the locale's short date (day, month and year in the locale's
+// order and with its separator; one- or two-digit years through the
+// two-digit window) or yyyy-mm-dd, each optionally followed by a blank and a
+// time h:mm or h:mm:ss (with the locale's AM/PM designator when it has one).
+// Nothing else is a date; fields out of range are not carried over.
+std::optional<Date> tryTextToDate(TextView t, const Locale& l = locale());
+// CDate: texts as above (13 otherwise), numbers as days (6 outside the range).
+Date CDate(const Variant& v);
+
+// IsNumeric: true for Empty, Boolean and the numeric kinds, and for texts that
+// parse as a finite number with the locale; false for dates, Null, errors,
+// objects and arrays.
+bool IsNumeric(const Variant& v);
+// IsDate: true for dates and for texts that CDate reads.
+bool IsDate(const Variant& v);
 
 }  // namespace platform

@@ -13,6 +13,7 @@ Locale Locale::german() {
     l.timeSeparator = u":";
     l.shortDatePattern = u"dd.MM.yyyy";
     l.longTimePattern = u"HH:mm:ss";
+    l.longDatePattern = u"dddd, d. MMMM yyyy";
     l.currencySign = u"\u20AC";
     l.currencyPositivePattern = 3;  // "1,00 €"
     l.currencyNegativePattern = 8;  // "-1,00 €"
@@ -20,6 +21,7 @@ Locale Locale::german() {
     l.amDesignator = u"";
     l.pmDesignator = u"";
     l.firstDayOfWeek = 2;  // Monday
+    l.firstWeekOfYear = 2;
     l.dayNames = {u"Sonntag", u"Montag", u"Dienstag", u"Mittwoch", u"Donnerstag", u"Freitag", u"Samstag"};
     l.abbrevDayNames = {u"So", u"Mo", u"Di", u"Mi", u"Do", u"Fr", u"Sa"};
     l.monthNames = {u"Januar", u"Februar", u"M\u00E4rz", u"April", u"Mai", u"Juni",
@@ -41,6 +43,7 @@ Locale Locale::english() {
     l.timeSeparator = u":";
     l.shortDatePattern = u"M/d/yyyy";
     l.longTimePattern = u"h:mm:ss tt";
+    l.longDatePattern = u"dddd, MMMM d, yyyy";
     l.currencySign = u"$";
     l.currencyPositivePattern = 0;  // "$1.00"
     l.currencyNegativePattern = 0;  // "($1.00)"
@@ -48,6 +51,7 @@ Locale Locale::english() {
     l.amDesignator = u"AM";
     l.pmDesignator = u"PM";
     l.firstDayOfWeek = 1;  // Sunday
+    l.firstWeekOfYear = 1;
     l.dayNames = {u"Sunday", u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday", u"Saturday"};
     l.abbrevDayNames = {u"Sun", u"Mon", u"Tue", u"Wed", u"Thu", u"Fri", u"Sat"};
     l.monthNames = {u"January", u"February", u"March", u"April", u"May", u"June",

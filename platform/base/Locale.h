@@ -20,6 +20,7 @@ struct Locale {
     // Windows-style pictures: d dd M MM yy yyyy for dates; H HH h hh m mm s ss tt for times.
     Text shortDatePattern;      // "dd.MM.yyyy" / "M/d/yyyy"
     Text longTimePattern;       // "HH:mm:ss" / "h:mm:ss tt"
+    Text longDatePattern;       // "dddd, d. MMMM yyyy" / "dddd, MMMM d, yyyy"
     Text currencySign;          // "€" / "$"
     // Windows LOCALE_ICURRENCY (0 "$1", 1 "1$", 2 "$ 1", 3 "1 $") and
     // LOCALE_INEGCURR (0 "($1)", 1 "-$1", 5 "-1$", 8 "-1 $", ...).
@@ -29,6 +30,7 @@ struct Locale {
     Text amDesignator;          // "" / "AM"
     Text pmDesignator;          // "" / "PM"
     int firstDayOfWeek = 2;     // 1 = Sunday ... 7 = Saturday (classic vbSunday numbering)
+    int firstWeekOfYear = 2;    // 1 = the week of 1 January, 2 = the first with four days, 3 = the first full week
     int twoDigitYearMax = 2029; // two-digit years 0..29 -> 2000s, 30..99 -> 1900s
     std::array<Text, 7> dayNames;          // Sunday first
     std::array<Text, 7> abbrevDayNames;    // Sunday first

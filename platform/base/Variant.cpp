@@ -393,9 +393,11 @@ Currency Variant::toCurrency() const {
 Date Variant::toDate() const {
     switch (type_) {
     case VarType::Date: return Date(v_.date);
-    case VarType::String:
-        // Date texts are read by CDate, which comes with the Format issue.
-        raise(err::TypeMismatch);
+    case VarType::String: {
+        auto d = tryTextToDate(text());
+        if (!d) raise(err::TypeMismatch);
+        return *d;
+    }
     case VarType::Empty: case VarType::Boolean: case VarType::Integer: case VarType::Long:
     case VarType::Byte: case VarType::Single: case VarType::Double: case VarType::Currency: {
         double d = toDouble();

@@ -236,13 +236,13 @@ TEST(Conversion, CStrOfNumbersUnderGermanAndEnglishLocales) {
 TEST(Conversion, CDblOfTextsUnderGermanAndEnglishLocales) {
     struct Case { const char16_t* text; double de; double en; } cases[] = {
         // NAN: type mismatch
-        {u"1,5", 1.5, NAN},
-        {u"1.5", NAN, 1.5},
-        {u"  -2,25  ", -2.25, NAN},
+        {u"1,5", 1.5, 15},  // grouping separators are accepted between digits
+        {u"1.5", 15, 1.5},
+        {u"  -2,25  ", -2.25, -225},
         {u"+3", 3, 3},
         {u"1E3", 1000, 1000},
-        {u"1,5e-2", 0.015, NAN},
-        {u"2.5E+2", NAN, 250},
+        {u"1,5e-2", 0.015, 0.15},
+        {u"2.5E+2", 2500, 250},
         {u"1D2", 100, 100},
         {u",5", 0.5, NAN},
         {u"5,", 5, NAN},
@@ -258,8 +258,8 @@ TEST(Conversion, CDblOfTextsUnderGermanAndEnglishLocales) {
         {u"   ", NAN, NAN},
         {u"abc", NAN, NAN},
         {u"1e", NAN, NAN},
-        {u"1,5,5", NAN, NAN},
-        {u"1.000,5", NAN, NAN},  // grouping comes with the Format issue
+        {u"1,5,5", NAN, 155},
+        {u"1.000,5", 1000.5, NAN},
         {u"12abc", NAN, NAN},
         {u"&H", NAN, NAN},
         {u"&H1G", NAN, NAN},

@@ -1,0 +1,847 @@
+// Device contexts: targets, state, mapping modes, selection, clipping and the
+// bitwise combination every raster operation goes through.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "platform/gdi/GdiObjects.h"
+
+namespace platform::gdi {
+using namespace detail;
+
+namespace {
+
+// The headless virtual screen.
+class ScreenTarget : public Target {
+public:
+    ScreenTarget() : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1920, 1080)) {}
+    ~ScreenTarget() override { cairo_surface_destroy(surface_); }
+    cairo_surface_t* surface() override { return surface_; }
+    int width() const override { return 1920; }
+    int height() const override { return 1080; }
+    int dpiX() const override { return 96; }
+    int dpiY() const override { return 96; }
+private:
+    cairo_surface_t* surface_;
+};
+
+std::shared_ptr<Target> screenTarget() {
+    static auto screen = std::make_shared<ScreenTarget>();
+    return screen;
+}
+
+HBITMAP stockBitmap() {
+    static HBITMAP h = [] {
+        HBITMAP b = CreateBitmap(1, 1, 1, 1, nullptr);
+        lookupBitmap(b)->stock = true;
+        return b;
+    }();
+    return h;
+}
+
+void resetState(DcState& st) {
+    st = DcState{};
+    st.pen = Held<Pen>(lookup<Pen>(GetStockObject(BLACK_PEN), Kind::Pen), GetStockObject(BLACK_PEN));
+    st.brush = Held<Brush>(lookup<Brush>(GetStockObject(WHITE_BRUSH), Kind::Brush), GetStockObject(WHITE_BRUSH));
+    st.font = Held<Font>(lookup<Font>(GetStockObject(SYSTEM_FONT), Kind::Font), GetStockObject(SYSTEM_FONT));
+}
+
+HDC makeDc(std::shared_ptr<Dc> dc) {
+    resetState(dc->st);
+    if (dc->memory) dc->st.bitmap = Held<Bitmap>(lookupBitmap(stockBitmap()), stockBitmap());
+    return reinterpret_cast<HDC>(insertObject(std::move(dc)));
+}
+
+double roundHalfAway(double v) { return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5); }
+
+// Device coordinates stay far inside 32 bits whatever the mapping does.
+int32_t toInt(double v) { return int32_t(std::clamp(roundHalfAway(v), -1073741824.0, 1073741824.0)); }
+
+// Fixed mapping modes: logical units per inch.
+int unitsPerInch(int mode) {
+    switch (mode) {
+    case MM_LOMETRIC: return 254;
+    case MM_HIMETRIC: return 2540;
+    case MM_LOENGLISH: return 100;
+    case MM_HIENGLISH: return 1000;
+    case MM_TWIPS: return 1440;
+    default: return 0;
+    }
+}
+
+void fixIsotropic(Dc& dc) {
+    auto& s = dc.st;
+    if (s.mapMode != MM_ISOTROPIC) return;
+    // Both axes take the smaller scale, keeping the signs.
+    double sx = std::abs(double(s.vExt.cx) / s.wExt.cx) * 1.0 / dc.dpiX;
+    double sy = std::abs(double(s.vExt.cy) / s.wExt.cy) * 1.0 / dc.dpiY;
+    if (sx < sy) {
+        int cy = int(roundHalfAway(double(s.wExt.cy) * s.vExt.cx / s.wExt.cx * dc.dpiY / dc.dpiX));
+        s.vExt.cy = s.vExt.cy < 0 ? -std::abs(cy) : std::abs(cy);
+    } else if (sy < sx) {
+        int cx = int(roundHalfAway(double(s.wExt.cx) * s.vExt.cy / s.wExt.cy * dc.dpiX / dc.dpiY));
+        s.vExt.cx = s.vExt.cx < 0 ? -std::abs(cx) : std::abs(cx);
+    }
+    if (s.vExt.cx == 0) s.vExt.cx = 1;
+    if (s.vExt.cy == 0) s.vExt.cy = 1;
+}
+
+}  // namespace
+
+namespace detail {
+
+Dc::~Dc() {
+    if (auto* b = bitmap(); b && b->owner == this) b->owner = nullptr;
+}
+
+cairo_surface_t* Dc::surface() const {
+    if (memory) return st.bitmap.obj ? st.bitmap->surface : nullptr;
+    return target ? target->surface() : nullptr;
+}
+int Dc::width() const { return memory ? (st.bitmap.obj ? st.bitmap->width : 0) : target->width(); }
+int Dc::height() const { return memory ? (st.bitmap.obj ? st.bitmap->height : 0) : target->height(); }
+bool Dc::hasPixels() const {
+    cairo_surface_t* s = surface();
+    return s && cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE;
+}
+
+POINT Dc::toDevice(int x, int y) const {
+    return POINT{toInt(fx(x)), toInt(fy(y))};
+}
+POINT Dc::toLogical(int x, int y) const {
+    double lx = (x - st.vOrg.x) / scaleX() + st.wOrg.x;
+    double ly = (y - st.vOrg.y) / scaleY() + st.wOrg.y;
+    return POINT{toInt(lx), toInt(ly)};
+}
+RECT Dc::toDevice(const RECT& r) const {
+    POINT a = toDevice(r.left, r.top), b = toDevice(r.right, r.bottom);
+    return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+int Dc::widthToDevice(int w) const { return toInt(std::abs(w * scaleX())); }
+COLORREF Dc::mapColor(COLORREF c) const {
+    c &= 0xFFFFFF;
+    if (!mono()) return c;
+    return isMonoColor(c) ? 0xFFFFFF : 0;
+}
+
+void applyClip(cairo_t* cr, const Dc& dc) {
+    if (!dc.st.clip) return;
+    cairo_new_path(cr);
+    for (auto& b : dc.st.clip->bands)
+        for (auto& s : b.spans) cairo_rectangle(cr, s.first, b.top, s.second - s.first, b.bottom - b.top);
+    cairo_clip(cr);
+}
+
+uint32_t rop2Apply(int rop2, uint32_t p, uint32_t d) {
+    // The 16 modes are the 16 boolean functions of pen and destination.
+    switch (rop2) {
+    case R2_BLACK: return 0;
+    case R2_NOTMERGEPEN: return ~(p | d);
+    case R2_MASKNOTPEN: return ~p & d;
+    case R2_NOTCOPYPEN: return ~p;
+    case R2_MASKPENNOT: return p & ~d;
+    case R2_NOT: return ~d;
+    case R2_XORPEN: return p ^ d;
+    case R2_NOTMASKPEN: return ~(p & d);
+    case R2_MASKPEN: return p & d;
+    case R2_NOTXORPEN: return ~(p ^ d);
+    case R2_NOP: return d;
+    case R2_MERGENOTPEN: return ~p | d;
+    case R2_MERGEPENNOT: return p | ~d;
+    case R2_MERGEPEN: return p | d;
+    case R2_WHITE: return 0xFFFFFFFF;
+    default: return p;  // R2_COPYPEN
+    }
+}
+
+uint32_t rop3Apply(DWORD rop, uint32_t p, uint32_t s, uint32_t d) {
+    // Bit i of the operation code's third byte is the result for
+    // pattern/source/destination bits (i >> 2, i >> 1, i) & 1.
+    uint32_t code = (rop >> 16) & 0xFF, r = 0;
+    for (int i = 0; i < 8; ++i) {
+        if (!(code & (1u << i))) continue;
+        r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+    }
+    return r;
+}
+
+// The six classic 8x8 hatch patterns as masks.
+static cairo_surface_t* hatchMask(int hatch) {
+    static const std::array<cairo_surface_t*, 6> masks = [] {
+        std::array<cairo_surface_t*, 6> m{};
+        for (int k = 0; k < 6; ++k) {
+            m[size_t(k)] = cairo_image_surface_create(CAIRO_FORMAT_A8, 8, 8);
+            cairo_surface_flush(m[size_t(k)]);
+            uint8_t* d = cairo_image_surface_get_data(m[size_t(k)]);
+            int stride = cairo_image_surface_get_stride(m[size_t(k)]);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) {
+                    bool on = false;
+                    switch (k) {
+                    case HS_HORIZONTAL: on = y == 7; break;
+                    case HS_VERTICAL: on = x == 7; break;
+                    case HS_FDIAGONAL: on = x == y; break;
+                    case HS_BDIAGONAL: on = x == 7 - y; break;
+                    case HS_CROSS: on = x == 7 || y == 7; break;
+                    case HS_DIAGCROSS: on = x == y || x == 7 - y; break;
+                    }
+                    d[y * stride + x] = on ? 255 : 0;
+                }
+            cairo_surface_mark_dirty(m[size_t(k)]);
+        }
+        return m;
+    }();
+    return masks[size_t(hatch)];
+}
+
+bool setBrushSource(cairo_t* cr, Dc& dc, const Brush& b) {
+    switch (b.style) {
+    case BS_NULL: return false;
+    case BS_PATTERN: {
+        cairo_surface_t* src = b.pattern;
+        cairo_surface_t* tmp = nullptr;
+        if (b.patternMono != dc.mono()) {
+            // Monochrome patterns on colour take the text colour for black,
+            // the background colour for white.
+            int w = cairo_image_surface_get_width(src), h = cairo_image_surface_get_height(src);
+            tmp = newImage(w, h);
+            cairo_surface_flush(src);
+            cairo_surface_flush(tmp);
+            for (int y = 0; y < h; ++y) {
+                auto* s = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(src) + y * cairo_image_surface_get_stride(src));
+                auto* t = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(tmp) + y * cairo_image_surface_get_stride(tmp));
+                for (int x = 0; x < w; ++x) {
+                    uint32_t px = s[x] & 0xFFFFFF;
+                    // A colour pattern on a monochrome bitmap goes black or
+                    // white by intensity.
+                    if (!b.patternMono) t[x] = isMonoColor(fromPixel(px)) ? 0xFFFFFF : 0;
+                    else t[x] = px ? toPixel(dc.st.bkColor) : toPixel(dc.st.textColor);
+                }
+            }
+            cairo_surface_mark_dirty(tmp);
+            src = tmp;
+        }
+        cairo_pattern_t* p = cairo_pattern_create_for_surface(src);
+        cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
+        cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
+        cairo_matrix_t m;
+        cairo_matrix_init_translate(&m, -dc.st.brushOrg.x, -dc.st.brushOrg.y);
+        cairo_pattern_set_matrix(p, &m);
+        cairo_set_source(cr, p);
+        cairo_pattern_destroy(p);
+        if (tmp) cairo_surface_destroy(tmp);
+        return true;
+    }
+    default:
+        setSourceColor(cr, dc.mapColor(b.color));
+        return true;
+    }
+}
+
+void fillWithBrush(cairo_t* cr, Dc& dc, const Brush& b, cairo_fill_rule_t rule) {
+    cairo_set_fill_rule(cr, rule);
+    if (b.style == BS_HATCHED) {
+        cairo_save(cr);
+        cairo_clip(cr);
+        if (dc.st.bkMode == OPAQUE) {
+            setSourceColor(cr, dc.mapColor(dc.st.bkColor));
+            cairo_paint(cr);
+        }
+        setSourceColor(cr, dc.mapColor(b.color));
+        cairo_pattern_t* m = cairo_pattern_create_for_surface(hatchMask(b.hatch));
+        cairo_pattern_set_extend(m, CAIRO_EXTEND_REPEAT);
+        cairo_pattern_set_filter(m, CAIRO_FILTER_NEAREST);
+        cairo_matrix_t mx;
+        cairo_matrix_init_translate(&mx, -dc.st.brushOrg.x, -dc.st.brushOrg.y);
+        cairo_pattern_set_matrix(m, &mx);
+        cairo_mask(cr, m);
+        cairo_pattern_destroy(m);
+        cairo_restore(cr);
+        cairo_new_path(cr);
+        return;
+    }
+    if (!setBrushSource(cr, dc, b)) {
+        cairo_new_path(cr);
+        return;
+    }
+    cairo_fill(cr);
+}
+
+static bool clampBox(const Dc& dc, RECT& box) {
+    box.left = std::max(box.left, 0);
+    box.top = std::max(box.top, 0);
+    box.right = std::min(box.right, dc.width());
+    box.bottom = std::min(box.bottom, dc.height());
+    if (dc.st.clip) {
+        RECT c = dc.st.clip->box();
+        if (!IntersectRect(&box, &box, &c)) return false;
+    }
+    return box.right > box.left && box.bottom > box.top;
+}
+
+void drawShape(Dc& dc, RECT box, bool useRop2, const std::function<void(cairo_t*)>& draw) {
+    cairo_surface_t* surface = dc.surface();
+    if (!surface) return;
+    Access access(dc, true);
+    bool direct = !useRop2 || dc.st.rop2 == R2_COPYPEN || !dc.hasPixels();
+    if (direct) {
+        cairo_t* cr = cairo_create(surface);
+        applyClip(cr, dc);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        draw(cr);
+        cairo_destroy(cr);
+        return;
+    }
+    if (!clampBox(dc, box)) return;
+    int w = box.right - box.left, h = box.bottom - box.top;
+    // The shape in its own colours on a transparent scratch image; every
+    // covered pixel then combines with the destination.
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(scratch);
+    cairo_translate(cr, -box.left, -box.top);
+    applyClip(cr, dc);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    draw(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(scratch);
+    cairo_surface_flush(surface);
+    uint8_t* sd = cairo_image_surface_get_data(scratch);
+    int ss = cairo_image_surface_get_stride(scratch);
+    uint8_t* dd = cairo_image_surface_get_data(surface);
+    int ds = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; ++y) {
+        auto* s = reinterpret_cast<uint32_t*>(sd + size_t(y) * ss);
+        auto* d = reinterpret_cast<uint32_t*>(dd + size_t(y + box.top) * ds) + box.left;
+        for (int x = 0; x < w; ++x)
+            if ((s[x] >> 24) >= 128) d[x] = rop2Apply(dc.st.rop2, s[x], d[x]) & 0xFFFFFF;
+    }
+    cairo_surface_mark_dirty(surface);
+    cairo_surface_destroy(scratch);
+}
+
+// Whether an operand matters: bit is 1 for the destination, 2 for the
+// source, 4 for the pattern (its weight in the operation's truth table).
+static bool ropUses(DWORD rop, int bit) {
+    uint32_t c = (rop >> 16) & 0xFF;
+    uint32_t mask = bit == 4 ? 0x0F : bit == 2 ? 0x33 : 0x55;
+    return ((c >> bit) & mask) != (c & mask);
+}
+
+void ropRect(Dc& dc, RECT dst, cairo_surface_t* source, DWORD rop) {
+    cairo_surface_t* surface = dc.surface();
+    if (!surface || dst.right <= dst.left || dst.bottom <= dst.top) return;
+    Access access(dc, true);
+    bool usesP = ropUses(rop, 4), usesD = ropUses(rop, 1);
+    int fullW = dst.right - dst.left, fullH = dst.bottom - dst.top;
+    if (!dc.hasPixels() || (rop == SRCCOPY && source) || (rop == PATCOPY && !source) || rop == BLACKNESS ||
+        rop == WHITENESS) {
+        // Plain copies paint; that is also all a surface without pixels can do.
+        cairo_t* cr = cairo_create(surface);
+        applyClip(cr, dc);
+        cairo_rectangle(cr, dst.left, dst.top, fullW, fullH);
+        if (source) {
+            cairo_set_source_surface(cr, source, dst.left, dst.top);
+            cairo_fill(cr);
+        } else if (rop == BLACKNESS || rop == WHITENESS) {
+            setSourceColor(cr, rop == BLACKNESS ? 0 : 0xFFFFFF);
+            cairo_fill(cr);
+        } else if (dc.st.brush.obj) {
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+            fillWithBrush(cr, dc, *dc.st.brush.obj, CAIRO_FILL_RULE_WINDING);
+        }
+        cairo_destroy(cr);
+        return;
+    }
+    RECT box = dst;
+    if (!clampBox(dc, box)) return;
+    int w = box.right - box.left, h = box.bottom - box.top;
+    cairo_surface_t* pat = nullptr;
+    if (usesP) {
+        pat = newImage(w, h);
+        cairo_t* cr = cairo_create(pat);
+        cairo_translate(cr, -box.left, -box.top);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        cairo_rectangle(cr, box.left, box.top, w, h);
+        if (dc.st.brush.obj && dc.st.brush->style != BS_NULL)
+            fillWithBrush(cr, dc, *dc.st.brush.obj, CAIRO_FILL_RULE_WINDING);
+        cairo_destroy(cr);
+        cairo_surface_flush(pat);
+    }
+    // The result goes to a copy of the destination, then back through the
+    // clip.
+    cairo_surface_t* result = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    {
+        cairo_t* cr = cairo_create(result);
+        if (usesD) cairo_set_source_surface(cr, surface, -box.left, -box.top);
+        else cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+    }
+    cairo_surface_flush(result);
+    if (source) cairo_surface_flush(source);
+    uint8_t* rd = cairo_image_surface_get_data(result);
+    int rs = cairo_image_surface_get_stride(result);
+    for (int y = 0; y < h; ++y) {
+        auto* r = reinterpret_cast<uint32_t*>(rd + size_t(y) * rs);
+        const uint32_t* s = source ? reinterpret_cast<const uint32_t*>(
+            cairo_image_surface_get_data(source) + size_t(y + box.top - dst.top) * cairo_image_surface_get_stride(source)) + (box.left - dst.left) : nullptr;
+        const uint32_t* p = pat ? reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(pat) + size_t(y) * cairo_image_surface_get_stride(pat)) : nullptr;
+        for (int x = 0; x < w; ++x)
+            r[x] = rop3Apply(rop, p ? p[x] : 0, s ? s[x] : 0, r[x]) & 0xFFFFFF;
+    }
+    cairo_surface_mark_dirty(result);
+    cairo_t* cr = cairo_create(surface);
+    applyClip(cr, dc);
+    cairo_set_source_surface(cr, result, box.left, box.top);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_rectangle(cr, box.left, box.top, w, h);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(result);
+    if (pat) cairo_surface_destroy(pat);
+}
+
+}  // namespace detail
+
+// ---- creation ----
+
+HDC CreateCompatibleDC(HDC ref) {
+    auto dc = std::make_shared<Dc>();
+    dc->memory = true;
+    if (ref) {
+        auto r = lookupDc(ref);
+        if (!r) return nullptr;
+        dc->dpiX = r->dpiX;
+        dc->dpiY = r->dpiY;
+    }
+    return makeDc(dc);
+}
+
+HDC CreateTargetDC(std::shared_ptr<Target> target) {
+    if (!target || !target->surface()) return nullptr;
+    auto dc = std::make_shared<Dc>();
+    dc->dpiX = target->dpiX();
+    dc->dpiY = target->dpiY();
+    dc->target = std::move(target);
+    return makeDc(dc);
+}
+
+HDC GetDC(std::nullptr_t) { return CreateTargetDC(screenTarget()); }
+int ReleaseDC(std::nullptr_t, HDC dc) { return DeleteDC(dc); }
+
+BOOL DeleteDC(HDC h) {
+    if (!lookupDc(h)) return 0;
+    return removeObject(h) ? 1 : 0;
+}
+
+HDC CreateRecordingDC(int w, int h, int dpi) {
+    auto dc = std::make_shared<Dc>();
+    dc->memory = true;
+    dc->dpiX = dc->dpiY = dpi;
+    dc->recorder = std::make_shared<std::vector<std::string>>();
+    HDC hdc = makeDc(dc);
+    HBITMAP bm = CreateBitmap(w, h, 1, 32, nullptr);
+    auto b = lookupBitmap(bm);
+    cairo_t* cr = cairo_create(b->surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    // The context owns its bitmap: it goes when the handle is deleted.
+    dc->st.bitmap = Held<Bitmap>(b, bm);
+    b->owner = dc.get();
+    removeObject(bm);
+    dc->st.bitmap.handle = nullptr;
+    return hdc;
+}
+
+std::vector<std::string> GetRecordedCalls(HDC h) {
+    auto dc = lookupDc(h);
+    if (!dc || !dc->recorder) return {};
+    return *dc->recorder;
+}
+
+void ClearRecordedCalls(HDC h) {
+    auto dc = lookupDc(h);
+    if (dc && dc->recorder) dc->recorder->clear();
+}
+
+int GetDeviceCaps(HDC h, int index) {
+    auto dc = lookupDc(h);
+    if (!dc) return 0;
+    int w = dc->memory ? dc->width() : dc->target->width();
+    int hgt = dc->memory ? dc->height() : dc->target->height();
+    if (dc->memory && dc->bitmap() && dc->bitmap()->stock) {
+        // A fresh memory context reports the screen it is compatible with.
+        w = 1920;
+        hgt = 1080;
+    }
+    switch (index) {
+    case TECHNOLOGY: return dc->target && dc->target->isPrinter() ? DT_RASPRINTER : DT_RASDISPLAY;
+    case HORZRES: return w;
+    case VERTRES: return hgt;
+    case HORZSIZE: return MulDiv(w, 254, dc->dpiX * 10);
+    case VERTSIZE: return MulDiv(hgt, 254, dc->dpiY * 10);
+    case LOGPIXELSX: return dc->dpiX;
+    case LOGPIXELSY: return dc->dpiY;
+    case BITSPIXEL: return dc->memory ? (dc->mono() ? 1 : 32) : dc->target->bitsPixel();
+    case PLANES: return 1;
+    case NUMCOLORS: return -1;
+    case PHYSICALWIDTH: return dc->target ? dc->target->physicalWidth() : w;
+    case PHYSICALHEIGHT: return dc->target ? dc->target->physicalHeight() : hgt;
+    case PHYSICALOFFSETX: return dc->target ? dc->target->physicalOffsetX() : 0;
+    case PHYSICALOFFSETY: return dc->target ? dc->target->physicalOffsetY() : 0;
+    default: return 0;
+    }
+}
+
+// ---- state ----
+
+int SaveDC(HDC h) {
+    auto dc = lookupDc(h);
+    if (!dc) return 0;
+    rec(*dc, "SaveDC");
+    dc->saved.push_back(dc->st);
+    return int(dc->saved.size());
+}
+
+BOOL RestoreDC(HDC h, int saved) {
+    auto dc = lookupDc(h);
+    if (!dc) return 0;
+    rec(*dc, "RestoreDC", saved);
+    int n = int(dc->saved.size());
+    int level = saved < 0 ? n + 1 + saved : saved;
+    if (level < 1 || level > n) return 0;
+    Bitmap* before = dc->bitmap();
+    dc->st = dc->saved[size_t(level - 1)];
+    dc->saved.resize(size_t(level - 1));
+    if (before && before != dc->bitmap() && before->owner == dc.get()) before->owner = nullptr;
+    if (dc->bitmap()) dc->bitmap()->owner = dc.get();
+    return 1;
+}
+
+HGDIOBJ SelectObject(HDC h, HGDIOBJ obj) {
+    auto dc = lookupDc(h);
+    auto o = lookupObject(obj);
+    if (!dc || !o) return nullptr;
+    rec(*dc, "SelectObject", static_cast<const void*>(obj));
+    auto& st = dc->st;
+    HGDIOBJ prev = nullptr;
+    switch (o->kind) {
+    case Kind::Pen:
+        prev = st.pen.handle;
+        st.pen = Held<Pen>(std::static_pointer_cast<Pen>(o), obj);
+        return prev;
+    case Kind::Brush:
+        prev = st.brush.handle;
+        st.brush = Held<Brush>(std::static_pointer_cast<Brush>(o), obj);
+        return prev;
+    case Kind::Font:
+        prev = st.font.handle;
+        st.font = Held<Font>(std::static_pointer_cast<Font>(o), obj);
+        return prev;
+    case Kind::Bitmap: {
+        auto bm = std::static_pointer_cast<Bitmap>(o);
+        if (!dc->memory) return nullptr;
+        // A bitmap lives in one context at a time.
+        if (!bm->stock && bm->owner && bm->owner != dc.get()) return nullptr;
+        if (!st.bitmap.handle && st.bitmap.obj && !st.bitmap->stock) return nullptr;  // owned (recording)
+        prev = st.bitmap.handle;
+        if (st.bitmap.obj && st.bitmap->owner == dc.get()) st.bitmap->owner = nullptr;
+        st.bitmap = Held<Bitmap>(bm, obj);
+        if (!bm->stock) bm->owner = dc.get();
+        return prev;
+    }
+    case Kind::Region: {
+        int kind = SelectClipRgn(h, static_cast<HRGN>(obj));
+        return reinterpret_cast<HGDIOBJ>(uintptr_t(kind));
+    }
+    default: return nullptr;
+    }
+}
+
+HGDIOBJ GetCurrentObject(HDC h, UINT type) {
+    auto dc = lookupDc(h);
+    if (!dc) return nullptr;
+    switch (type) {
+    case OBJ_PEN: return dc->st.pen.handle;
+    case OBJ_BRUSH: return dc->st.brush.handle;
+    case OBJ_FONT: return dc->st.font.handle;
+    case OBJ_BITMAP: return dc->st.bitmap.handle;
+    default: return nullptr;
+    }
+}
+
+// ---- mapping ----
+
+int SetMapMode(HDC h, int mode) {
+    auto dc = lookupDc(h);
+    if (!dc || mode < MM_TEXT || mode > MM_ANISOTROPIC) return 0;
+    rec(*dc, "SetMapMode", mode);
+    auto& s = dc->st;
+    int old = s.mapMode;
+    s.mapMode = mode;
+    if (mode == MM_TEXT) {
+        s.wExt = s.vExt = SIZE{1, 1};
+    } else if (int upi = unitsPerInch(mode)) {
+        // Exact ratios of the device resolution, y growing upwards.
+        s.wExt = SIZE{upi, upi};
+        s.vExt = SIZE{dc->dpiX, -dc->dpiY};
+    } else if (old < MM_ISOTROPIC) {
+        // Switching into a scalable mode keeps the current scale.
+        if (old == MM_TEXT) {
+            s.wExt = s.vExt = SIZE{1, 1};
+        }
+        fixIsotropic(*dc);
+    }
+    return old;
+}
+
+int GetMapMode(HDC h) {
+    auto dc = lookupDc(h);
+    return dc ? dc->st.mapMode : 0;
+}
+
+BOOL SetWindowOrgEx(HDC h, int x, int y, POINT* old) {
+    auto dc = lookupDc(h);
+    if (!dc) return 0;
+    rec(*dc, "SetWindowOrgEx", x, y);
+    if (old) *old = dc->st.wOrg;
+    dc->st.wOrg = POINT{x, y};
+    return 1;
+}
+BOOL SetViewportOrgEx(HDC h, int x, int y, POINT* old) {
+    auto dc = lookupDc(h);
+    if (!dc) return 0;
+    rec(*dc, "SetViewportOrgEx", x, y);
+    if (old) *old = dc->st.vOrg;
+    dc->st.vOrg = POINT{x, y};
+    return 1;
+}
+BOOL OffsetWindowOrgEx(HDC h, int dx, int dy, POINT* old) {
+    auto dc = lookupDc(h);
+    if (!dc) return 0;
+    return SetWindowOrgEx(h, dc->st.wOrg.x + dx, dc->st.wOrg.y + dy, old);
+}
+BOOL OffsetViewportOrgEx(HDC h, int dx, int dy, POINT* old) {
+    auto dc = lookupDc(h);
+    if (!dc) return 0;
+    return SetViewportOrgEx(h, dc->st.vOrg.x + dx, dc->st.vOrg.y + dy, old);
+}
+BOOL SetWindowExtEx(HDC h, int cx, int cy, SIZE* old) {
+    auto dc = lookupDc(h);
+    if (!dc) return 0;
+    rec(*dc, "SetWindowExtEx", cx, cy);
+    if (old) *old = dc->st.wExt;
+    // Only the scalable modes take extents; the others ignore them.
+    if (dc->st.mapMode < MM_ISOTROPIC) return 1;
+    if (cx == 0 || cy == 0) return 0;
+    dc->st.wExt = SIZE{cx, cy};
+    fixIsotropic(*dc);
+    return 1;
+}
+BOOL SetViewportExtEx(HDC h, int cx, int cy, SIZE* old) {
+    auto dc = lookupDc(h);
+    if (!dc) return 0;
+    rec(*dc, "SetViewportExtEx", cx, cy);
+    if (old) *old = dc->st.vExt;
+    if (dc->st.mapMode < MM_ISOTROPIC) return 1;
+    if (cx == 0 || cy == 0) return 0;
+    dc->st.vExt = SIZE{cx, cy};
+    fixIsotropic(*dc);
+    return 1;
+}
+BOOL GetWindowOrgEx(HDC h, POINT* p) {
+    auto dc = lookupDc(h);
+    if (!dc || !p) return 0;
+    *p = dc->st.wOrg;
+    return 1;
+}
+BOOL GetViewportOrgEx(HDC h, POINT* p) {
+    auto dc = lookupDc(h);
+    if (!dc || !p) return 0;
+    *p = dc->st.vOrg;
+    return 1;
+}
+BOOL GetWindowExtEx(HDC h, SIZE* s) {
+    auto dc = lookupDc(h);
+    if (!dc || !s) return 0;
+    *s = dc->st.wExt;
+    return 1;
+}
+BOOL GetViewportExtEx(HDC h, SIZE* s) {
+    auto dc = lookupDc(h);
+    if (!dc || !s) return 0;
+    *s = dc->st.vExt;
+    return 1;
+}
+BOOL LPtoDP(HDC h, POINT* pts, int count) {
+    auto dc = lookupDc(h);
+    if (!dc || (!pts && count)) return 0;
+    for (int i = 0; i < count; ++i) pts[i] = dc->toDevice(pts[i].x, pts[i].y);
+    return 1;
+}
+BOOL DPtoLP(HDC h, POINT* pts, int count) {
+    auto dc = lookupDc(h);
+    if (!dc || (!pts && count)) return 0;
+    for (int i = 0; i < count; ++i) pts[i] = dc->toLogical(pts[i].x, pts[i].y);
+    return 1;
+}
+
+// ---- attributes ----
+
+#define VLK_ATTRIBUTE(Setter, Getter, Type, field, check)            \
+    Type Setter(HDC h, Type v) {                                     \
+        auto dc = lookupDc(h);                                       \
+        if (!dc || !(check)) return 0;                               \
+        rec(*dc, #Setter, v);                                        \
+        Type old = dc->st.field;                                     \
+        dc->st.field = v;                                            \
+        return old;                                                  \
+    }                                                                \
+    Type Getter(HDC h) {                                             \
+        auto dc = lookupDc(h);                                       \
+        return dc ? dc->st.field : 0;                                \
+    }
+VLK_ATTRIBUTE(SetBkMode, GetBkMode, int, bkMode, v == TRANSPARENT || v == OPAQUE)
+VLK_ATTRIBUTE(SetROP2, GetROP2, int, rop2, v >= R2_BLACK && v <= R2_WHITE)
+VLK_ATTRIBUTE(SetPolyFillMode, GetPolyFillMode, int, fillMode, v == ALTERNATE || v == WINDING)
+VLK_ATTRIBUTE(SetStretchBltMode, GetStretchBltMode, int, stretchMode, v >= BLACKONWHITE && v <= HALFTONE)
+VLK_ATTRIBUTE(SetTextCharacterExtra, GetTextCharacterExtra, int, charExtra, true)
+#undef VLK_ATTRIBUTE
+
+COLORREF SetTextColor(HDC h, COLORREF c) {
+    auto dc = lookupDc(h);
+    if (!dc) return CLR_INVALID;
+    rec(*dc, "SetTextColor", unsigned(c));
+    COLORREF old = dc->st.textColor;
+    dc->st.textColor = c & 0xFFFFFF;
+    return old;
+}
+COLORREF GetTextColor(HDC h) {
+    auto dc = lookupDc(h);
+    return dc ? dc->st.textColor : CLR_INVALID;
+}
+COLORREF SetBkColor(HDC h, COLORREF c) {
+    auto dc = lookupDc(h);
+    if (!dc) return CLR_INVALID;
+    rec(*dc, "SetBkColor", unsigned(c));
+    COLORREF old = dc->st.bkColor;
+    dc->st.bkColor = c & 0xFFFFFF;
+    return old;
+}
+COLORREF GetBkColor(HDC h) {
+    auto dc = lookupDc(h);
+    return dc ? dc->st.bkColor : CLR_INVALID;
+}
+UINT SetTextAlign(HDC h, UINT align) {
+    auto dc = lookupDc(h);
+    if (!dc) return 0xFFFFFFFF;
+    rec(*dc, "SetTextAlign", align);
+    UINT old = dc->st.textAlign;
+    dc->st.textAlign = align;
+    return old;
+}
+UINT GetTextAlign(HDC h) {
+    auto dc = lookupDc(h);
+    return dc ? dc->st.textAlign : 0xFFFFFFFF;
+}
+BOOL SetBrushOrgEx(HDC h, int x, int y, POINT* old) {
+    auto dc = lookupDc(h);
+    if (!dc) return 0;
+    rec(*dc, "SetBrushOrgEx", x, y);
+    if (old) *old = dc->st.brushOrg;
+    dc->st.brushOrg = POINT{x, y};
+    return 1;
+}
+BOOL GetCurrentPositionEx(HDC h, POINT* p) {
+    auto dc = lookupDc(h);
+    if (!dc || !p) return 0;
+    *p = dc->st.pos;
+    return 1;
+}
+
+// ---- clipping ----
+
+int SelectClipRgn(HDC h, HRGN rgn) { return ExtSelectClipRgn(h, rgn, RGN_COPY); }
+
+int ExtSelectClipRgn(HDC h, HRGN rgn, int mode) {
+    auto dc = lookupDc(h);
+    if (!dc) return ERROR;
+    rec(*dc, "ExtSelectClipRgn", static_cast<const void*>(rgn), mode);
+    auto& clip = dc->st.clip;
+    if (!rgn) {
+        if (mode != RGN_COPY) return ERROR;
+        clip.reset();
+        return SIMPLEREGION;
+    }
+    auto r = lookup<Region>(rgn, Kind::Region);
+    if (!r || mode < RGN_AND || mode > RGN_COPY) return ERROR;
+    RegionData whole = RegionData::rect(0, 0, dc->width(), dc->height());
+    const RegionData& cur = clip ? *clip : whole;
+    if (mode == RGN_COPY) clip = r->data;
+    else clip = RegionData::combine(cur, r->data, mode);
+    return clip->kind();
+}
+
+int IntersectClipRect(HDC h, int l, int t, int r, int b) {
+    auto dc = lookupDc(h);
+    if (!dc) return ERROR;
+    rec(*dc, "IntersectClipRect", l, t, r, b);
+    RECT d = dc->toDevice(RECT{l, t, r, b});
+    RegionData rr = RegionData::rect(d.left, d.top, d.right, d.bottom);
+    RegionData whole = RegionData::rect(0, 0, dc->width(), dc->height());
+    dc->st.clip = RegionData::combine(dc->st.clip ? *dc->st.clip : whole, rr, RGN_AND);
+    return dc->st.clip->kind();
+}
+
+int ExcludeClipRect(HDC h, int l, int t, int r, int b) {
+    auto dc = lookupDc(h);
+    if (!dc) return ERROR;
+    rec(*dc, "ExcludeClipRect", l, t, r, b);
+    RECT d = dc->toDevice(RECT{l, t, r, b});
+    RegionData rr = RegionData::rect(d.left, d.top, d.right, d.bottom);
+    RegionData whole = RegionData::rect(0, 0, dc->width(), dc->height());
+    dc->st.clip = RegionData::combine(dc->st.clip ? *dc->st.clip : whole, rr, RGN_DIFF);
+    return dc->st.clip->kind();
+}
+
+int OffsetClipRgn(HDC h, int dx, int dy) {
+    auto dc = lookupDc(h);
+    if (!dc) return ERROR;
+    if (!dc->st.clip) return SIMPLEREGION;
+    dc->st.clip->offset(dc->widthToDevice(dx) * (dx < 0 ? -1 : 1),
+                        int(std::lround(dy * dc->scaleY())));
+    return dc->st.clip->kind();
+}
+
+int GetClipBox(HDC h, RECT* out) {
+    auto dc = lookupDc(h);
+    if (!dc || !out) return ERROR;
+    RegionData whole = RegionData::rect(0, 0, dc->width(), dc->height());
+    RegionData vis = dc->st.clip ? RegionData::combine(*dc->st.clip, whole, RGN_AND) : whole;
+    RECT b = vis.box();
+    POINT a = dc->toLogical(b.left, b.top), c = dc->toLogical(b.right, b.bottom);
+    *out = RECT{std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)};
+    return vis.kind();
+}
+
+int GetClipRgn(HDC h, HRGN rgn) {
+    auto dc = lookupDc(h);
+    auto r = lookup<Region>(rgn, Kind::Region);
+    if (!dc || !r) return -1;
+    if (!dc->st.clip) return 0;
+    r->data = *dc->st.clip;
+    return 1;
+}
+
+BOOL PtVisible(HDC h, int x, int y) {
+    auto dc = lookupDc(h);
+    if (!dc) return 0;
+    POINT p = dc->toDevice(x, y);
+    if (p.x < 0 || p.y < 0 || p.x >= dc->width() || p.y >= dc->height()) return 0;
+    return !dc->st.clip || dc->st.clip->contains(p.x, p.y);
+}
+
+}  // namespace platform::gdi

@@ -1,0 +1,262 @@
+#pragma once
+// The objects behind the drawing layer's handles, shared by its source files.
+// Not a public header: components use platform/gdi/Gdi.h.
+#include <cairo.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/RegionData.h"
+
+typedef struct _PangoFontDescription PangoFontDescription;
+
+namespace platform::gdi::detail {
+
+enum class Kind { Pen = 1, Brush = 2, Dc = 3, Font = 6, Bitmap = 7, Region = 8 };
+
+struct Object {
+    explicit Object(Kind k) : kind(k) {}
+    virtual ~Object() = default;
+    Kind kind;
+    bool stock = false;
+    int selections = 0;  // how many device-context states hold it
+};
+
+struct Pen : Object {
+    Pen() : Object(Kind::Pen) {}
+    int style = PS_SOLID;
+    int width = 0;
+    COLORREF color = 0;
+};
+
+struct Bitmap;
+
+struct Brush : Object {
+    Brush() : Object(Kind::Brush) {}
+    int style = BS_SOLID;
+    COLORREF color = 0;
+    int hatch = 0;
+    cairo_surface_t* pattern = nullptr;  // own copy of the pattern bitmap
+    bool patternMono = false;
+    ~Brush() override {
+        if (pattern) cairo_surface_destroy(pattern);
+    }
+};
+
+// A font realised at one device size: what text drawing and measuring need.
+struct FontInstance {
+    PangoFontDescription* desc = nullptr;
+    double em = 0;       // device pixels
+    double scaleX = 1;   // from a requested average width
+    int ascent = 0, descent = 0, lineGap = 0, internalLeading = 0;
+    int aveWidth = 0, maxWidth = 0;
+    ~FontInstance();
+};
+
+struct Font : Object {
+    Font() : Object(Kind::Font) {}
+    LOGFONT lf;
+    std::map<std::pair<long, bool>, std::unique_ptr<FontInstance>> instances;
+};
+
+struct Bitmap : Object {
+    Bitmap() : Object(Kind::Bitmap) {}
+    ~Bitmap() override {
+        if (surface) cairo_surface_destroy(surface);
+    }
+    cairo_surface_t* surface = nullptr;  // RGB24; monochrome keeps pure black and white
+    int width = 0, height = 0;
+    int bpp = 32;                        // 1 or 32 (the device-dependent depth)
+    const void* owner = nullptr;         // the context it is selected into
+    // A DIB section: the caller's pixels are the truth; the surface mirrors
+    // them around every drawing call.
+    struct Dib {
+        int bitCount = 32;
+        bool bottomUp = true;
+        int stride = 0;
+        RGBQUAD colors[2]{};
+        std::vector<uint8_t> bits;
+    };
+    std::unique_ptr<Dib> dib;
+    void pull();  // DIB bits -> surface
+    void push();  // surface -> DIB bits
+    bool mono() const { return bpp == 1; }
+};
+
+struct Region : Object {
+    Region() : Object(Kind::Region) {}
+    RegionData data;
+};
+
+// A drawing object as held by a context state, counted so that a selected
+// object refuses to be deleted.
+template <class T>
+struct Held {
+    std::shared_ptr<T> obj;
+    HGDIOBJ handle = nullptr;
+    Held() = default;
+    Held(std::shared_ptr<T> o, HGDIOBJ h) : obj(std::move(o)), handle(h) {
+        if (obj) ++obj->selections;
+    }
+    Held(const Held& o) : Held(o.obj, o.handle) {}
+    Held& operator=(const Held& o) {
+        Held tmp(o);
+        std::swap(obj, tmp.obj);
+        std::swap(handle, tmp.handle);
+        return *this;
+    }
+    ~Held() {
+        if (obj) --obj->selections;
+    }
+    T* operator->() const { return obj.get(); }
+};
+
+struct DcState {
+    Held<Pen> pen;
+    Held<Brush> brush;
+    Held<Font> font;
+    Held<Bitmap> bitmap;
+    COLORREF textColor = 0;
+    COLORREF bkColor = 0xFFFFFF;
+    int bkMode = OPAQUE;
+    int rop2 = R2_COPYPEN;
+    int fillMode = ALTERNATE;
+    int stretchMode = BLACKONWHITE;
+    UINT textAlign = 0;
+    int charExtra = 0;
+    POINT pos;
+    POINT brushOrg;
+    int mapMode = MM_TEXT;
+    POINT wOrg, vOrg;
+    SIZE wExt{1, 1}, vExt{1, 1};
+    std::optional<RegionData> clip;  // device coordinates
+};
+
+struct PathData {
+    bool open = false;    // between BeginPath and EndPath
+    bool closed = false;  // after EndPath, until used
+    cairo_path_t* path = nullptr;
+    cairo_surface_t* scratch = nullptr;
+    cairo_t* cr = nullptr;  // records the figures in device coordinates
+    void reset();
+    ~PathData() { reset(); }
+};
+
+struct Dc : Object {
+    Dc() : Object(Kind::Dc) {}
+    ~Dc() override;
+    bool memory = false;
+    std::shared_ptr<Target> target;  // for non-memory contexts
+    int dpiX = 96, dpiY = 96;
+    DcState st;
+    std::vector<DcState> saved;
+    PathData path;
+    std::shared_ptr<std::vector<std::string>> recorder;
+
+    cairo_surface_t* surface() const;
+    int width() const;
+    int height() const;
+    bool mono() const { return memory && st.bitmap.obj && st.bitmap->mono(); }
+    bool hasPixels() const;  // an image surface bitwise operations can work on
+    Bitmap* bitmap() const { return memory ? st.bitmap.obj.get() : nullptr; }
+
+    // Logical to device, exact and rounded.
+    double scaleX() const { return double(st.vExt.cx) / st.wExt.cx; }
+    double scaleY() const { return double(st.vExt.cy) / st.wExt.cy; }
+    double fx(double x) const { return (x - st.wOrg.x) * scaleX() + st.vOrg.x; }
+    double fy(double y) const { return (y - st.wOrg.y) * scaleY() + st.vOrg.y; }
+    POINT toDevice(int x, int y) const;
+    POINT toLogical(int x, int y) const;
+    RECT toDevice(const RECT& r) const;  // normalised
+    int widthToDevice(int w) const;
+    COLORREF mapColor(COLORREF c) const;  // black or white on monochrome bitmaps
+
+    void record(const std::string& call) {
+        if (recorder) recorder->push_back(call);
+    }
+};
+
+// ---- handle table ----
+HGDIOBJ insertObject(std::shared_ptr<Object> obj);
+std::shared_ptr<Object> lookupObject(const void* handle);
+bool removeObject(const void* handle);
+template <class T>
+std::shared_ptr<T> lookup(const void* handle, Kind kind) {
+    auto o = lookupObject(handle);
+    if (!o || o->kind != kind) return nullptr;
+    return std::static_pointer_cast<T>(o);
+}
+inline std::shared_ptr<Dc> lookupDc(HDC h) { return lookup<Dc>(h, Kind::Dc); }
+
+// ---- helpers shared by the drawing files ----
+cairo_surface_t* newImage(int w, int h);  // RGB24, white
+bool isMonoColor(COLORREF c);             // white under the monochrome rule
+uint32_t toPixel(COLORREF c);             // 0x00RRGGBB
+COLORREF fromPixel(uint32_t p);
+void setSourceColor(cairo_t* cr, COLORREF c);
+void applyClip(cairo_t* cr, const Dc& dc);
+// Runs a drawing on the context's surface honouring clip and the ROP2 mode:
+// with R2_COPYPEN it draws directly; otherwise it draws into a scratch image
+// and combines the covered pixels bitwise. box is the device area it may touch.
+void drawShape(Dc& dc, RECT box, bool useRop2, const std::function<void(cairo_t*)>& draw);
+// Sets a brush as the source of cr (pattern origin at the brush origin).
+// Returns false for the null brush. Hatches draw their background themselves
+// when the context is opaque.
+bool setBrushSource(cairo_t* cr, Dc& dc, const Brush& b);
+void fillWithBrush(cairo_t* cr, Dc& dc, const Brush& b, cairo_fill_rule_t rule);
+uint32_t rop2Apply(int rop2, uint32_t pen, uint32_t dst);
+uint32_t rop3Apply(DWORD rop, uint32_t p, uint32_t s, uint32_t d);
+// Combines a rectangle of the surface with a raster operation; source is an
+// RGB24 image of the rectangle's size (or null), the pattern the context's
+// brush.
+void ropRect(Dc& dc, RECT dst, cairo_surface_t* source, DWORD rop);
+FontInstance& realize(Dc& dc, Font& f);
+std::shared_ptr<Font> currentFont(Dc& dc);
+std::shared_ptr<Bitmap> lookupBitmap(HBITMAP h);
+
+// Keeps a DIB section's pixels and the surface in step around a call.
+struct Access {
+    Bitmap* bm;
+    bool write;
+    Access(Dc& dc, bool w) : bm(dc.bitmap()), write(w) {
+        if (bm && bm->dib) bm->pull();
+        if (cairo_surface_t* s = dc.surface()) cairo_surface_flush(s);
+    }
+    ~Access() {
+        if (bm && write) {
+            cairo_surface_mark_dirty(bm->surface);
+            if (bm->dib) bm->push();
+        }
+    }
+};
+
+// Formats recorded calls: name(arg, arg, ...).
+inline void fmtArg(std::ostringstream& o, int v) { o << v; }
+inline void fmtArg(std::ostringstream& o, long v) { o << v; }
+inline void fmtArg(std::ostringstream& o, unsigned v) { o << "0x" << std::hex << v << std::dec; }
+inline void fmtArg(std::ostringstream& o, const char* v) { o << v; }
+inline void fmtArg(std::ostringstream& o, const Text& v) { o << '"' << toUtf8(v) << '"'; }
+inline void fmtArg(std::ostringstream& o, const RECT* r) {
+    if (r) o << '{' << r->left << ',' << r->top << ',' << r->right << ',' << r->bottom << '}';
+    else o << "null";
+}
+inline void fmtArg(std::ostringstream& o, const void* p) { o << "#" << reinterpret_cast<uintptr_t>(p); }
+template <class... A>
+void rec(Dc& dc, const char* name, const A&... args) {
+    if (!dc.recorder) return;
+    std::ostringstream o;
+    o << name << '(';
+    int i = 0;
+    ((o << (i++ ? ", " : ""), fmtArg(o, args)), ...);
+    o << ')';
+    dc.record(o.str());
+}
+
+}  // namespace platform::gdi::detail

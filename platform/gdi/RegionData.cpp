@@ -1,0 +1,155 @@
+#include "platform/gdi/RegionData.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace platform::gdi::detail {
+namespace {
+
+using Spans = std::vector<std::pair<int32_t, int32_t>>;
+
+bool in(int mode, bool a, bool b) {
+    switch (mode) {
+    case RGN_AND: return a && b;
+    case RGN_OR: return a || b;
+    case RGN_XOR: return a != b;
+    case RGN_DIFF: return a && !b;
+    default: return a;
+    }
+}
+
+// Sweeps both span lists at once, keeping the stretches where the operation
+// holds.
+Spans combineSpans(const Spans& a, const Spans& b, int mode) {
+    std::vector<int32_t> xs;
+    xs.reserve(2 * (a.size() + b.size()));
+    for (auto& s : a) { xs.push_back(s.first); xs.push_back(s.second); }
+    for (auto& s : b) { xs.push_back(s.first); xs.push_back(s.second); }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    Spans out;
+    size_t ia = 0, ib = 0;
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+        int32_t x0 = xs[i], x1 = xs[i + 1];
+        while (ia < a.size() && a[ia].second <= x0) ++ia;
+        while (ib < b.size() && b[ib].second <= x0) ++ib;
+        bool inA = ia < a.size() && a[ia].first <= x0;
+        bool inB = ib < b.size() && b[ib].first <= x0;
+        if (!in(mode, inA, inB)) continue;
+        if (!out.empty() && out.back().second == x0) out.back().second = x1;
+        else out.emplace_back(x0, x1);
+    }
+    return out;
+}
+
+void appendBand(std::vector<Band>& bands, int32_t top, int32_t bottom, Spans spans) {
+    if (spans.empty() || top >= bottom) return;
+    if (!bands.empty() && bands.back().bottom == top && bands.back().spans == spans) {
+        bands.back().bottom = bottom;
+        return;
+    }
+    bands.push_back(Band{top, bottom, std::move(spans)});
+}
+
+const Spans* spansAt(const std::vector<Band>& bands, size_t& i, int32_t y) {
+    while (i < bands.size() && bands[i].bottom <= y) ++i;
+    if (i < bands.size() && bands[i].top <= y) return &bands[i].spans;
+    return nullptr;
+}
+
+}  // namespace
+
+RegionData RegionData::rect(int l, int t, int r, int b) {
+    RegionData d;
+    if (l > r) std::swap(l, r);
+    if (t > b) std::swap(t, b);
+    if (l < r && t < b) d.bands.push_back(Band{t, b, {{l, r}}});
+    return d;
+}
+
+RegionData RegionData::fromRows(int top, const std::vector<Spans>& rows) {
+    RegionData d;
+    for (size_t i = 0; i < rows.size(); ++i)
+        appendBand(d.bands, top + int32_t(i), top + int32_t(i) + 1, rows[i]);
+    return d;
+}
+
+RegionData RegionData::combine(const RegionData& a, const RegionData& b, int mode) {
+    if (mode == RGN_COPY) return a;
+    std::vector<int32_t> ys;
+    for (auto& x : a.bands) { ys.push_back(x.top); ys.push_back(x.bottom); }
+    for (auto& x : b.bands) { ys.push_back(x.top); ys.push_back(x.bottom); }
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    RegionData out;
+    static const Spans none;
+    size_t ia = 0, ib = 0;
+    for (size_t i = 0; i + 1 < ys.size(); ++i) {
+        const Spans* sa = spansAt(a.bands, ia, ys[i]);
+        const Spans* sb = spansAt(b.bands, ib, ys[i]);
+        if (!sa && !sb) continue;
+        appendBand(out.bands, ys[i], ys[i + 1], combineSpans(sa ? *sa : none, sb ? *sb : none, mode));
+    }
+    return out;
+}
+
+int RegionData::kind() const {
+    if (bands.empty()) return NULLREGION;
+    return bands.size() == 1 && bands[0].spans.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+RECT RegionData::box() const {
+    if (bands.empty()) return RECT{};
+    RECT r{INT32_MAX, bands.front().top, INT32_MIN, bands.back().bottom};
+    for (auto& b : bands) {
+        r.left = std::min(r.left, b.spans.front().first);
+        r.right = std::max(r.right, b.spans.back().second);
+    }
+    return r;
+}
+
+void RegionData::offset(int dx, int dy) {
+    for (auto& b : bands) {
+        b.top += dy;
+        b.bottom += dy;
+        for (auto& s : b.spans) { s.first += dx; s.second += dx; }
+    }
+}
+
+bool RegionData::contains(int x, int y) const {
+    for (auto& b : bands) {
+        if (y < b.top) return false;
+        if (y >= b.bottom) continue;
+        for (auto& s : b.spans)
+            if (x >= s.first && x < s.second) return true;
+        return false;
+    }
+    return false;
+}
+
+bool RegionData::intersects(const RECT& r) const {
+    for (auto& b : bands) {
+        if (b.bottom <= r.top || b.top >= r.bottom) continue;
+        for (auto& s : b.spans)
+            if (s.first < r.right && s.second > r.left) return true;
+    }
+    return false;
+}
+
+std::vector<RECT> RegionData::rects() const {
+    std::vector<RECT> out;
+    for (auto& b : bands)
+        for (auto& s : b.spans) out.push_back(RECT{s.first, b.top, s.second, b.bottom});
+    return out;
+}
+
+bool RegionData::operator==(const RegionData& o) const {
+    if (bands.size() != o.bands.size()) return false;
+    for (size_t i = 0; i < bands.size(); ++i)
+        if (bands[i].top != o.bands[i].top || bands[i].bottom != o.bands[i].bottom ||
+            bands[i].spans != o.bands[i].spans)
+            return false;
+    return true;
+}
+
+}  // namespace platform::gdi::detail

@@ -1,0 +1,36 @@
+#pragma once
+// A region as y-bands of sorted, disjoint x-spans: the classic banded
+// rectangle list. Every operation keeps bands minimal (no empty bands, no two
+// touching bands with the same spans), so equal areas compare equal.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/gdi/Gdi.h"
+
+namespace platform::gdi::detail {
+
+struct Band {
+    int32_t top = 0, bottom = 0;
+    std::vector<std::pair<int32_t, int32_t>> spans;  // [x0, x1)
+};
+
+struct RegionData {
+    std::vector<Band> bands;
+
+    static RegionData rect(int l, int t, int r, int b);
+    // Builds from rows of spans, one row per y from top; empty rows allowed.
+    static RegionData fromRows(int top, const std::vector<std::vector<std::pair<int32_t, int32_t>>>& rows);
+    static RegionData combine(const RegionData& a, const RegionData& b, int mode);
+
+    bool empty() const { return bands.empty(); }
+    int kind() const;  // NULLREGION, SIMPLEREGION or COMPLEXREGION
+    RECT box() const;
+    void offset(int dx, int dy);
+    bool contains(int x, int y) const;
+    bool intersects(const RECT& r) const;
+    std::vector<RECT> rects() const;
+    bool operator==(const RegionData& o) const;
+};
+
+}  // namespace platform::gdi::detail

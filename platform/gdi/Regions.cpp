@@ -1,0 +1,277 @@
+// Region objects and drawing with regions. Shaped regions are rasterised
+// without antialiasing and read back row by row in one pass.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gdi/Draw.h"
+
+namespace platform::gdi {
+using namespace detail;
+
+namespace detail {
+
+// The pixels a fill of the figure covers, as a region.
+RegionData rasterize(RECT box, const std::function<void(cairo_t*)>& figure, cairo_fill_rule_t rule) {
+    int w = box.right - box.left, h = box.bottom - box.top;
+    if (w <= 0 || h <= 0) return {};
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    cairo_t* cr = cairo_create(mask);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_translate(cr, -box.left, -box.top);
+    cairo_set_fill_rule(cr, rule);
+    figure(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(mask);
+    const uint8_t* d = cairo_image_surface_get_data(mask);
+    int stride = cairo_image_surface_get_stride(mask);
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> rows(static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = d + size_t(y) * stride;
+        for (int x = 0; x < w;) {
+            if (row[x] < 128) { ++x; continue; }
+            int x0 = x;
+            while (x < w && row[x] >= 128) ++x;
+            rows[size_t(y)].emplace_back(box.left + x0, box.left + x);
+        }
+    }
+    cairo_surface_destroy(mask);
+    return RegionData::fromRows(box.top, rows);
+}
+
+}  // namespace detail
+
+namespace {
+
+HRGN newRegion(RegionData d) {
+    auto r = std::make_shared<Region>();
+    r->data = std::move(d);
+    return static_cast<HRGN>(insertObject(r));
+}
+std::shared_ptr<Region> region(HRGN h) { return lookup<Region>(h, Kind::Region); }
+
+}  // namespace
+
+HRGN CreateRectRgn(int l, int t, int r, int b) { return newRegion(RegionData::rect(l, t, r, b)); }
+HRGN CreateRectRgnIndirect(const RECT* r) {
+    return r ? CreateRectRgn(r->left, r->top, r->right, r->bottom) : nullptr;
+}
+
+HRGN CreateEllipticRgn(int l, int t, int r, int b) {
+    RECT box{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
+    return newRegion(rasterize(box, [&](cairo_t* cr) {
+        cairo_save(cr);
+        cairo_translate(cr, (box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0);
+        cairo_scale(cr, std::max((box.right - box.left) / 2.0, 0.01), std::max((box.bottom - box.top) / 2.0, 0.01));
+        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        cairo_restore(cr);
+    }, CAIRO_FILL_RULE_WINDING));
+}
+HRGN CreateEllipticRgnIndirect(const RECT* r) {
+    return r ? CreateEllipticRgn(r->left, r->top, r->right, r->bottom) : nullptr;
+}
+
+HRGN CreateRoundRectRgn(int l, int t, int r, int b, int w, int h) {
+    RECT box{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
+    double rx = std::min(std::abs(w) / 2.0, (box.right - box.left) / 2.0);
+    double ry = std::min(std::abs(h) / 2.0, (box.bottom - box.top) / 2.0);
+    return newRegion(rasterize(box, [&](cairo_t* cr) {
+        double L = box.left, T = box.top, R = box.right, B = box.bottom;
+        if (rx <= 0 || ry <= 0) {
+            cairo_rectangle(cr, L, T, R - L, B - T);
+            return;
+        }
+        auto corner = [&](double cx, double cy, double a0) {
+            cairo_save(cr);
+            cairo_translate(cr, cx, cy);
+            cairo_scale(cr, rx, ry);
+            cairo_arc(cr, 0, 0, 1, a0, a0 + M_PI / 2);
+            cairo_restore(cr);
+        };
+        corner(R - rx, T + ry, -M_PI / 2);
+        corner(R - rx, B - ry, 0);
+        corner(L + rx, B - ry, M_PI / 2);
+        corner(L + rx, T + ry, M_PI);
+        cairo_close_path(cr);
+    }, CAIRO_FILL_RULE_WINDING));
+}
+
+HRGN CreatePolyPolygonRgn(const POINT* pts, const int* counts, int polygons, int fillMode) {
+    if (!pts || !counts || polygons <= 0) return nullptr;
+    std::vector<POINT> all;
+    for (int i = 0, at = 0; i < polygons; at += counts[i++]) {
+        if (counts[i] < 2) return nullptr;
+        all.insert(all.end(), pts + at, pts + at + counts[i]);
+    }
+    RECT box = boundsOf(all, 1);
+    return newRegion(rasterize(box, [&](cairo_t* cr) {
+        for (int i = 0, at = 0; i < polygons; at += counts[i++]) {
+            cairo_move_to(cr, pts[at].x, pts[at].y);
+            for (int k = 1; k < counts[i]; ++k) cairo_line_to(cr, pts[at + k].x, pts[at + k].y);
+            cairo_close_path(cr);
+        }
+    }, fillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD));
+}
+
+HRGN CreatePolygonRgn(const POINT* pts, int count, int fillMode) {
+    return CreatePolyPolygonRgn(pts, &count, 1, fillMode);
+}
+
+HRGN CreateRegionFromBitmap(HBITMAP h, COLORREF transparent) {
+    auto bm = lookupBitmap(h);
+    if (!bm) return nullptr;
+    if (bm->dib) bm->pull();
+    cairo_surface_flush(bm->surface);
+    const uint8_t* d = cairo_image_surface_get_data(bm->surface);
+    int stride = cairo_image_surface_get_stride(bm->surface);
+    uint32_t key = toPixel(transparent);
+    std::vector<std::vector<std::pair<int32_t, int32_t>>> rows(size_t(bm->height));
+    for (int y = 0; y < bm->height; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(d + size_t(y) * stride);
+        for (int x = 0; x < bm->width;) {
+            if ((row[x] & 0xFFFFFF) == key) { ++x; continue; }
+            int x0 = x;
+            while (x < bm->width && (row[x] & 0xFFFFFF) != key) ++x;
+            rows[size_t(y)].emplace_back(x0, x);
+        }
+    }
+    return newRegion(RegionData::fromRows(0, rows));
+}
+
+int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode) {
+    auto d = region(dst), ra = region(a);
+    if (!d || !ra || mode < RGN_AND || mode > RGN_COPY) return ERROR;
+    if (mode == RGN_COPY) {
+        d->data = ra->data;
+        return d->data.kind();
+    }
+    auto rb = region(b);
+    if (!rb) return ERROR;
+    d->data = RegionData::combine(ra->data, rb->data, mode);
+    return d->data.kind();
+}
+
+BOOL EqualRgn(HRGN a, HRGN b) {
+    auto ra = region(a), rb = region(b);
+    if (!ra || !rb) return ERROR;
+    return ra->data == rb->data;
+}
+
+int OffsetRgn(HRGN h, int dx, int dy) {
+    auto r = region(h);
+    if (!r) return ERROR;
+    r->data.offset(dx, dy);
+    return r->data.kind();
+}
+
+BOOL SetRectRgn(HRGN h, int l, int t, int r, int b) {
+    auto rg = region(h);
+    if (!rg) return 0;
+    rg->data = RegionData::rect(l, t, r, b);
+    return 1;
+}
+
+BOOL PtInRegion(HRGN h, int x, int y) {
+    auto r = region(h);
+    return r && r->data.contains(x, y);
+}
+
+BOOL RectInRegion(HRGN h, const RECT* rc) {
+    auto r = region(h);
+    if (!r || !rc) return 0;
+    RECT n{std::min(rc->left, rc->right), std::min(rc->top, rc->bottom), std::max(rc->left, rc->right),
+           std::max(rc->top, rc->bottom)};
+    return r->data.intersects(n);
+}
+
+int GetRgnBox(HRGN h, RECT* out) {
+    auto r = region(h);
+    if (!r || !out) return ERROR;
+    *out = r->data.box();
+    return r->data.kind();
+}
+
+std::vector<RECT> GetRegionRects(HRGN h) {
+    auto r = region(h);
+    return r ? r->data.rects() : std::vector<RECT>{};
+}
+
+namespace {
+
+// Regions are in logical coordinates; in MM_TEXT that is the device.
+RegionData toDevice(const Dc& dc, const RegionData& d) {
+    if (dc.st.mapMode == MM_TEXT && dc.st.wOrg == POINT{} && dc.st.vOrg == POINT{}) return d;
+    RegionData out;
+    for (auto& r : d.rects()) {
+        RECT dr = dc.toDevice(r);
+        out = RegionData::combine(out, RegionData::rect(dr.left, dr.top, dr.right, dr.bottom), RGN_OR);
+    }
+    return out;
+}
+
+void fillRegion(Dc& dc, const RegionData& d, const Brush& brush) {
+    if (d.empty()) return;
+    drawShape(dc, d.box(), false, [&](cairo_t* cr) {
+        for (auto& r : d.rects()) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        fillWithBrush(cr, dc, brush, CAIRO_FILL_RULE_WINDING);
+    });
+}
+
+}  // namespace
+
+BOOL FillRgn(HDC h, HRGN rgn, HBRUSH hb) {
+    auto dc = lookupDc(h);
+    auto r = region(rgn);
+    auto b = lookup<Brush>(hb, Kind::Brush);
+    if (!dc || !r || !b) return 0;
+    rec(*dc, "FillRgn", static_cast<const void*>(rgn), static_cast<const void*>(hb));
+    fillRegion(*dc, toDevice(*dc, r->data), *b);
+    return 1;
+}
+
+BOOL PaintRgn(HDC h, HRGN rgn) {
+    auto dc = lookupDc(h);
+    auto r = region(rgn);
+    if (!dc || !r) return 0;
+    rec(*dc, "PaintRgn", static_cast<const void*>(rgn));
+    fillRegion(*dc, toDevice(*dc, r->data), *dc->st.brush.obj);
+    return 1;
+}
+
+BOOL FrameRgn(HDC h, HRGN rgn, HBRUSH hb, int w, int ht) {
+    auto dc = lookupDc(h);
+    auto r = region(rgn);
+    auto b = lookup<Brush>(hb, Kind::Brush);
+    if (!dc || !r || !b || w <= 0 || ht <= 0) return 0;
+    rec(*dc, "FrameRgn", static_cast<const void*>(rgn), static_cast<const void*>(hb), w, ht);
+    // The frame is the region less the region shrunk by the frame size: a
+    // pixel stays inside when its whole w x h neighbourhood does.
+    RegionData d = toDevice(*dc, r->data);
+    int fw = std::max(1, dc->widthToDevice(w)), fh = std::max(1, int(std::lround(std::abs(ht * dc->scaleY()))));
+    RegionData inner = d;
+    for (int dx = -fw; dx <= fw; ++dx) {
+        RegionData s = d;
+        s.offset(dx, 0);
+        inner = RegionData::combine(inner, s, RGN_AND);
+    }
+    RegionData inner2 = inner;
+    for (int dy = -fh; dy <= fh; ++dy) {
+        RegionData s = inner;
+        s.offset(0, dy);
+        inner2 = RegionData::combine(inner2, s, RGN_AND);
+    }
+    fillRegion(*dc, RegionData::combine(d, inner2, RGN_DIFF), *b);
+    return 1;
+}
+
+BOOL InvertRgn(HDC h, HRGN rgn) {
+    auto dc = lookupDc(h);
+    auto r = region(rgn);
+    if (!dc || !r) return 0;
+    rec(*dc, "InvertRgn", static_cast<const void*>(rgn));
+    for (auto& rc : toDevice(*dc, r->data).rects()) ropRect(*dc, rc, nullptr, DSTINVERT);
+    return 1;
+}
+
+}  // namespace platform::gdi

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "Canvas.h"
+
+namespace platform::gdi::test {
+
+TEST(Regions, CombineModesAndResultKinds) {
+    struct Case { int mode; int kind; std::vector<RECT> rects; } cases[] = {
+        {RGN_AND, SIMPLEREGION, {{5, 5, 10, 10}}},
+        {RGN_OR, COMPLEXREGION, {{0, 0, 10, 5}, {0, 5, 15, 10}, {5, 10, 15, 15}}},
+        {RGN_XOR, COMPLEXREGION, {{0, 0, 10, 5}, {0, 5, 5, 10}, {10, 5, 15, 10}, {5, 10, 15, 15}}},
+        {RGN_DIFF, COMPLEXREGION, {{0, 0, 10, 5}, {0, 5, 5, 10}}},
+        {RGN_COPY, SIMPLEREGION, {{0, 0, 10, 10}}},
+    };
+    for (auto& c : cases) {
+        HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 5, 15, 15), out = CreateRectRgn(0, 0, 0, 0);
+        EXPECT_EQ(CombineRgn(out, a, b, c.mode), c.kind) << "mode " << c.mode;
+        auto got = GetRegionRects(out);
+        ASSERT_EQ(got.size(), c.rects.size()) << "mode " << c.mode;
+        for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], c.rects[i]) << "mode " << c.mode << " rect " << i;
+        DeleteObject(a);
+        DeleteObject(b);
+        DeleteObject(out);
+    }
+    HRGN a = CreateRectRgn(0, 0, 4, 4), b = CreateRectRgn(0, 0, 4, 4), out = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(CombineRgn(out, a, b, RGN_DIFF), NULLREGION);
+    EXPECT_EQ(CombineRgn(out, a, nullptr, RGN_OR), ERROR);
+    // Two halves joined again make the same simple region.
+    HRGN left = CreateRectRgn(0, 0, 2, 4), right = CreateRectRgn(2, 0, 4, 4);
+    EXPECT_EQ(CombineRgn(out, left, right, RGN_OR), SIMPLEREGION);
+    EXPECT_TRUE(EqualRgn(out, a));
+    for (HRGN r : {a, b, out, left, right}) DeleteObject(r);
+}
+
+TEST(Regions, QueriesAndOffset) {
+    HRGN r = CreateRectRgn(2, 3, 6, 8);
+    RECT box;
+    EXPECT_EQ(GetRgnBox(r, &box), SIMPLEREGION);
+    EXPECT_EQ(box, (RECT{2, 3, 6, 8}));
+    EXPECT_TRUE(PtInRegion(r, 2, 3));
+    EXPECT_FALSE(PtInRegion(r, 6, 3));
+    RECT in{5, 7, 9, 9}, out{6, 0, 9, 9};
+    EXPECT_TRUE(RectInRegion(r, &in));
+    EXPECT_FALSE(RectInRegion(r, &out));
+    OffsetRgn(r, -2, 1);
+    GetRgnBox(r, &box);
+    EXPECT_EQ(box, (RECT{0, 4, 4, 9}));
+    DeleteObject(r);
+}
+
+TEST(Regions, ShapedRegionsMatchTheirFills) {
+    HRGN e = CreateEllipticRgn(0, 0, 10, 6);
+    RECT box;
+    EXPECT_EQ(GetRgnBox(e, &box), COMPLEXREGION);
+    EXPECT_EQ(box, (RECT{0, 0, 10, 6}));
+    EXPECT_FALSE(PtInRegion(e, 0, 0));
+    EXPECT_TRUE(PtInRegion(e, 5, 3));
+    POINT tri[] = {{0, 0}, {8, 0}, {0, 8}};
+    HRGN t = CreatePolygonRgn(tri, 3, ALTERNATE);
+    EXPECT_TRUE(PtInRegion(t, 0, 0));
+    EXPECT_TRUE(PtInRegion(t, 3, 3));
+    EXPECT_FALSE(PtInRegion(t, 5, 5));
+    GetRgnBox(t, &box);
+    EXPECT_EQ(box, (RECT{0, 0, 8, 8}));
+    HRGN rr = CreateRoundRectRgn(0, 0, 10, 10, 4, 4);
+    EXPECT_FALSE(PtInRegion(rr, 0, 0));
+    EXPECT_TRUE(PtInRegion(rr, 5, 0));
+    for (HRGN r : {e, t, rr}) DeleteObject(r);
+}
+
+TEST(Regions, FromBitmapInOnePass) {
+    Canvas cv(6, 3);
+    cv.clear(RGB(255, 0, 255));
+    RECT a{1, 0, 3, 2}, b{4, 1, 6, 3};
+    FillRect(cv.dc, &a, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    FillRect(cv.dc, &b, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    HRGN r = CreateRegionFromBitmap(cv.bm, RGB(255, 0, 255));
+    std::vector<RECT> want{{1, 0, 3, 1}, {1, 1, 3, 2}, {4, 1, 6, 2}, {4, 2, 6, 3}};
+    auto got = GetRegionRects(r);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << i;
+    DeleteObject(r);
+}
+
+TEST(Regions, FillFrameInvertAndPaint) {
+    Canvas cv(6, 6);
+    HRGN r = CreateRectRgn(1, 1, 5, 5);
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    FrameRgn(cv.dc, r, black, 1, 1);
+    EXPECT_EQ(cv.ascii(), rows({"......", ".####.", ".#..#.", ".#..#.", ".####.", "......"}));
+    InvertRgn(cv.dc, r);
+    EXPECT_EQ(cv.ascii(), rows({"......", "......", "..##..", "..##..", "......", "......"}));
+    FillRgn(cv.dc, r, black);
+    EXPECT_EQ(cv.count(0), 16);
+    SelectObject(cv.dc, GetStockObject(WHITE_BRUSH));
+    PaintRgn(cv.dc, r);
+    EXPECT_EQ(cv.count(0), 0);
+    DeleteObject(r);
+}
+
+TEST(Clipping, SelectIntersectExcludeAndBox) {
+    Canvas cv(8, 4);
+    HRGN r = CreateRectRgn(0, 0, 6, 4);
+    EXPECT_EQ(SelectClipRgn(cv.dc, r), SIMPLEREGION);
+    EXPECT_EQ(ExcludeClipRect(cv.dc, 2, 1, 4, 3), COMPLEXREGION);
+    EXPECT_EQ(IntersectClipRect(cv.dc, 1, 0, 8, 4), COMPLEXREGION);
+    RECT box;
+    EXPECT_EQ(GetClipBox(cv.dc, &box), COMPLEXREGION);
+    EXPECT_EQ(box, (RECT{1, 0, 6, 4}));
+    RECT all{0, 0, 8, 4};
+    FillRect(cv.dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(cv.ascii(), rows({".#####..", ".#..##..", ".#..##..", ".#####.."}));
+    EXPECT_FALSE(PtVisible(cv.dc, 2, 1));
+    EXPECT_TRUE(PtVisible(cv.dc, 1, 1));
+    EXPECT_EQ(ExtSelectClipRgn(cv.dc, r, RGN_OR), SIMPLEREGION);
+    EXPECT_EQ(SelectClipRgn(cv.dc, nullptr), SIMPLEREGION);
+    EXPECT_EQ(GetClipRgn(cv.dc, r), 0);
+    DeleteObject(r);
+}
+
+TEST(Clipping, LogicalRectanglesInMetricModes) {
+    Canvas cv(40, 40, 32, 254);  // one logical unit per pixel, y upwards
+    SetMapMode(cv.dc, MM_LOMETRIC);
+    SetViewportOrgEx(cv.dc, 0, 40, nullptr);
+    IntersectClipRect(cv.dc, 10, 10, 20, 30);
+    RECT box;
+    GetClipBox(cv.dc, &box);
+    EXPECT_EQ(box, (RECT{10, 10, 20, 30}));
+    SetMapMode(cv.dc, MM_TEXT);
+    SetViewportOrgEx(cv.dc, 0, 0, nullptr);
+    GetClipBox(cv.dc, &box);
+    EXPECT_EQ(box, (RECT{10, 10, 20, 30}));
+}
+
+}  // namespace platform::gdi::test
