@@ -446,6 +446,7 @@ std::vector<Text> vlkRegistry::Keys(TextView, Long, bool*) {
 }
 
 bool vlkRegistry::EnumerateKeys(Text& iKeyPath, Long& iMainKey, Text& iUserKey) {
+    bool result = false;
     bool failed = false;
     VLK_REGISTRY_OPERATION(u"EnumerateKeys");
     Long flags = 0;
@@ -482,7 +483,9 @@ bool vlkRegistry::EnumerateKeys(Text& iKeyPath, Long& iMainKey, Text& iUserKey) 
         if (rc == reg::ERROR_INVALID_HANDLE || rc == reg::ERROR_KEY_DELETED) break;
     }
     reg::RegCloseKey(key);
-    return !failed;
+    // Left by the handler: the result was never set.
+    op.step([&] { result = !failed; });
+    return result;
 }
 
 bool vlkRegistry::EnumerateKeys(TextView iKeyPath, Long iMainKey, TextView iUserKey) {
@@ -502,7 +505,7 @@ bool vlkRegistry::EnumerateValues(Text& iKeyPath, Long& iMainKey, Text& iUserKey
         rc = reg::RegOpenKeyEx(iMainKey, iKeyPath, 0, reg::KEY_READ, &key);
     });
     if (rc != reg::ERROR_SUCCESS || op.left()) return false;
-    result = true;
+    bool failed = false;
     reg::DWORD nameSize = kNameBuffer;
     reg::DWORD dataSize = kDataBuffer;
     for (reg::DWORD index = 0; !op.left();) {
@@ -514,7 +517,7 @@ bool vlkRegistry::EnumerateValues(Text& iKeyPath, Long& iMainKey, Text& iUserKey
             Bytes data(dataSize);
             reg::DWORD dataLength = dataSize;
             rc = reg::RegEnumValue(key, index, &name, &nameLength, nullptr, data.data(), &dataLength);
-            if (rc == reg::ERROR_MORE_DATA) {
+            if (rc == reg::ERROR_MORE_DATA && (nameLength > nameSize || dataLength > dataSize)) {
                 // Read the same value again, whole, with the sizes it needs.
                 nameSize = std::max(nameSize, nameLength);
                 dataSize = std::max(dataSize, dataLength);
@@ -525,7 +528,7 @@ bool vlkRegistry::EnumerateValues(Text& iKeyPath, Long& iMainKey, Text& iUserKey
             if (rc != reg::ERROR_SUCCESS) {
                 // Reading the same index again would fail for ever.
                 zzzSetErrorCode(rc);
-                result = false;
+                failed = true;
                 return;
             }
             if (!EnumEmptyValues_ && dataLength == 0) return;
@@ -539,6 +542,7 @@ bool vlkRegistry::EnumerateValues(Text& iKeyPath, Long& iMainKey, Text& iUserKey
         if (!again) ++index;
     }
     reg::RegCloseKey(key);
+    op.step([&] { result = !failed; });
     return result;
 }
 
