@@ -62,20 +62,26 @@ vlkRegistry::vlkRegistry(TextView applicationTitle) : RegBasePath_(u"Software\\V
 
 Text vlkRegistry::typeName() const { return kComponent; }
 
-void vlkRegistry::pleaseTerminate() { events_.raise(&vlkRegistryEvents::PleaseTerminate); }
+namespace {
 
-#define VLK_REGISTRY_OPERATION(name) Operation op{kComponent, name, [this] { pleaseTerminate(); }}
+// Each member runs under its own handler, named after the member; the
+// terminate request becomes the class's PleaseTerminate event.
+Operation operation(vlkRegistry& self, TextView procedure) {
+    return Operation{kComponent, procedure, [&self] { self.events().raise(&vlkRegistryEvents::PleaseTerminate); }};
+}
+
+}  // namespace
 
 // ---- private operations
 
 void vlkRegistry::zzzSetErrorCode(Long code) {
-    VLK_REGISTRY_OPERATION(u"zzzSetErrorCode");
+    Operation op = operation(*this, u"zzzSetErrorCode");
     op.step([&] { LastErrorCode_ = code; });
     op.step([&] { LastErrorString_ = rn::errorCodeText(code); });
 }
 
 void vlkRegistry::zzzReplaceStandardValues(Text& keyPath, Long& mainKey, Long& writeBack) {
-    VLK_REGISTRY_OPERATION(u"zzzReplaceStandardValues");
+    Operation op = operation(*this, u"zzzReplaceStandardValues");
     op.step([&] {
         if (mainKey == VLKREGISTRYMAINKEYS::Std) mainKey = RegBaseMain_;
     });
@@ -96,7 +102,7 @@ void vlkRegistry::zzzReplaceStandardValues(Text& keyPath, Long& mainKey, Long& w
 
 bool vlkRegistry::zzzMainKeyValid(Long mainKey) {
     bool valid = false;
-    VLK_REGISTRY_OPERATION(u"zzzMainKeyValid");
+    Operation op = operation(*this, u"zzzMainKeyValid");
     op.step([&] { valid = reg::isValidRoot(mainKey); });
     return valid;
 }
@@ -105,7 +111,7 @@ bool vlkRegistry::zzzMainKeyValid(Long mainKey) {
 // leave new keys behind.
 Long vlkRegistry::zzzDelKeyHelper(Long mainKey, TextView keyPath) {
     Long rc = reg::ERROR_INVALID_HANDLE;
-    VLK_REGISTRY_OPERATION(u"zzzDelKeyHelper");
+    Operation op = operation(*this, u"zzzDelKeyHelper");
     if (!zzzMainKeyValid(mainKey)) return rc;
     Text parent;
     Text name(keyPath);
@@ -129,7 +135,7 @@ Long vlkRegistry::zzzDelKeyHelper(Long mainKey, TextView keyPath) {
 Text vlkRegistry::Value(TextView iValueName, TextView iDefault, TextView iKeyPath, Long iWriteBack, Long iMainKey,
                         bool* oSuccess, Long* ioType) {
     Text result;
-    VLK_REGISTRY_OPERATION(u"Value");
+    Operation op = operation(*this, u"Value");
     Text path(iKeyPath);
     Long root = iMainKey;
     Long flags = iWriteBack;
@@ -199,7 +205,7 @@ Text vlkRegistry::Value(TextView iValueName, TextView iDefault, TextView iKeyPat
 
 void vlkRegistry::LetValue(TextView iValueName, TextView /*iDefault*/, TextView iKeyPath, Long iWriteBack,
                            Long iMainKey, bool* oSuccess, Long* ioType, TextView newValue) {
-    VLK_REGISTRY_OPERATION(u"Value");
+    Operation op = operation(*this, u"Value");
     Text path(iKeyPath);
     Long root = iMainKey;
     Long flags = iWriteBack;
@@ -245,20 +251,20 @@ void vlkRegistry::LetValue(TextView iValueName, TextView /*iDefault*/, TextView 
 }
 
 platform::Bytes vlkRegistry::ValueBytes(TextView, TextView, TextView, Long, Long, bool*) {
-    VLK_REGISTRY_OPERATION(u"ValueBytes");
+    Operation op = operation(*this, u"ValueBytes");
     op.step([] { platform::raise(platform::err::NotImplemented, kComponent, u"not implemented"); });
     return {};
 }
 
 void vlkRegistry::LetValueBytes(TextView, TextView, TextView, Long, Long, bool*, const platform::Bytes&) {
-    VLK_REGISTRY_OPERATION(u"ValueBytes");
+    Operation op = operation(*this, u"ValueBytes");
     op.step([] { platform::raise(platform::err::NotImplemented, kComponent, u"not implemented"); });
 }
 
 bool vlkRegistry::ValueBoolean(TextView iValueName, bool iDefault, TextView iKeyPath, Long iWriteBack,
                                Long iMainKey, bool* oSuccess) {
     bool result = false;
-    VLK_REGISTRY_OPERATION(u"ValueBoolean");
+    Operation op = operation(*this, u"ValueBoolean");
     Text text;
     op.step([&] {
         text = platform::LCase(
@@ -280,7 +286,7 @@ bool vlkRegistry::ValueBoolean(TextView iValueName, bool iDefault, TextView iKey
 
 void vlkRegistry::LetValueBoolean(TextView iValueName, bool iDefault, TextView iKeyPath, Long iWriteBack,
                                   Long iMainKey, bool* oSuccess, bool newValue) {
-    VLK_REGISTRY_OPERATION(u"ValueBoolean");
+    Operation op = operation(*this, u"ValueBoolean");
     op.step([&] {
         Long type = VLKREGISTRYVALUETYPES::REG_SZ;
         LetValue(iValueName, iDefault ? u"True" : u"False", iKeyPath, iWriteBack, iMainKey, oSuccess, &type,
@@ -329,7 +335,7 @@ Text cutToNumber(const Text& read, bool withPoint) {
 Long vlkRegistry::ValueLong(TextView iValueName, Long iDefault, TextView iKeyPath, Long iWriteBack, Long iMainKey,
                             bool* oSuccess) {
     Long result = 0;
-    VLK_REGISTRY_OPERATION(u"ValueLong");
+    Operation op = operation(*this, u"ValueLong");
     Text text;
     op.step([&] {
         text = platform::Replace(Value(iValueName, decimal(iDefault), iKeyPath, iWriteBack, iMainKey, oSuccess),
@@ -348,7 +354,7 @@ Long vlkRegistry::ValueLong(TextView iValueName, Long iDefault, TextView iKeyPat
 
 void vlkRegistry::LetValueLong(TextView iValueName, Long iDefault, TextView iKeyPath, Long iWriteBack,
                                Long iMainKey, bool* oSuccess, Long newValue) {
-    VLK_REGISTRY_OPERATION(u"ValueLong");
+    Operation op = operation(*this, u"ValueLong");
     op.step([&] {
         Long type = VLKREGISTRYVALUETYPES::REG_SZ;
         LetValue(iValueName, decimal(iDefault), iKeyPath, iWriteBack, iMainKey, oSuccess, &type, decimal(newValue));
@@ -358,7 +364,7 @@ void vlkRegistry::LetValueLong(TextView iValueName, Long iDefault, TextView iKey
 double vlkRegistry::ValueDouble(TextView iValueName, double iDefault, TextView iKeyPath, Long iWriteBack,
                                 Long iMainKey, bool* oSuccess) {
     double result = 0;
-    VLK_REGISTRY_OPERATION(u"ValueDouble");
+    Operation op = operation(*this, u"ValueDouble");
     Text text;
     op.step([&] {
         text = platform::Replace(
@@ -377,7 +383,7 @@ double vlkRegistry::ValueDouble(TextView iValueName, double iDefault, TextView i
 
 void vlkRegistry::LetValueDouble(TextView iValueName, double iDefault, TextView iKeyPath, Long iWriteBack,
                                  Long iMainKey, bool* oSuccess, double newValue) {
-    VLK_REGISTRY_OPERATION(u"ValueDouble");
+    Operation op = operation(*this, u"ValueDouble");
     op.step([&] {
         Long type = VLKREGISTRYVALUETYPES::REG_SZ;
         LetValue(iValueName, platform::CStr(iDefault), iKeyPath, iWriteBack, iMainKey, oSuccess, &type,
@@ -388,7 +394,7 @@ void vlkRegistry::LetValueDouble(TextView iValueName, double iDefault, TextView 
 Text vlkRegistry::ValuePrivate(TextView iValueName, TextView iDefault, TextView iKeyPath, Long iWriteBack,
                                bool* oSuccess, Long* ioType) {
     Text result;
-    VLK_REGISTRY_OPERATION(u"ValuePrivate");
+    Operation op = operation(*this, u"ValuePrivate");
     op.step([&] {
         result = Value(iValueName, iDefault, iKeyPath, iWriteBack, VLKREGISTRYMAINKEYS::HKEY_CURRENT_USER, oSuccess,
                        ioType);
@@ -406,7 +412,7 @@ Text vlkRegistry::ValuePrivate(TextView iValueName, TextView iDefault, TextView 
 
 std::vector<Text> vlkRegistry::Values(Text& iKeyPath, Text& /*iValuePattern*/, Long& iMainKey, bool* /*oSuccess*/) {
     std::vector<Text> result;
-    VLK_REGISTRY_OPERATION(u"Values");
+    Operation op = operation(*this, u"Values");
     Long flags = 0;
     reg::HKEY key = 0;
     Long rc = reg::ERROR_SUCCESS;
@@ -440,7 +446,7 @@ std::vector<Text> vlkRegistry::Values(TextView iKeyPath, TextView iValuePattern,
 }
 
 std::vector<Text> vlkRegistry::Keys(TextView, Long, bool*) {
-    VLK_REGISTRY_OPERATION(u"Keys");
+    Operation op = operation(*this, u"Keys");
     op.step([] { platform::raise(platform::err::NotImplemented, kComponent, u"not implemented"); });
     return {};
 }
@@ -448,7 +454,7 @@ std::vector<Text> vlkRegistry::Keys(TextView, Long, bool*) {
 bool vlkRegistry::EnumerateKeys(Text& iKeyPath, Long& iMainKey, Text& iUserKey) {
     bool result = false;
     bool failed = false;
-    VLK_REGISTRY_OPERATION(u"EnumerateKeys");
+    Operation op = operation(*this, u"EnumerateKeys");
     Long flags = 0;
     reg::HKEY key = 0;
     Long rc = reg::ERROR_SUCCESS;
@@ -496,7 +502,7 @@ bool vlkRegistry::EnumerateKeys(TextView iKeyPath, Long iMainKey, TextView iUser
 
 bool vlkRegistry::EnumerateValues(Text& iKeyPath, Long& iMainKey, Text& iUserKey) {
     bool result = false;
-    VLK_REGISTRY_OPERATION(u"EnumerateValues");
+    Operation op = operation(*this, u"EnumerateValues");
     Long flags = 0;
     reg::HKEY key = 0;
     Long rc = reg::ERROR_SUCCESS;
@@ -556,7 +562,7 @@ bool vlkRegistry::EnumerateValues(TextView iKeyPath, Long iMainKey, TextView iUs
 
 bool vlkRegistry::ValueDelete(TextView iValueName, Text& iKeyPath, Long& iMainKey) {
     bool result = false;
-    VLK_REGISTRY_OPERATION(u"ValueDelete");
+    Operation op = operation(*this, u"ValueDelete");
     Long flags = 0;
     bool valid = false;
     op.step([&] {
@@ -580,7 +586,7 @@ bool vlkRegistry::ValueDelete(TextView iValueName, TextView iKeyPath, Long iMain
 
 bool vlkRegistry::KeyDelete(Text& iKeyPath, Long& iMainKey, bool /*iRecursive*/) {
     bool result = false;
-    VLK_REGISTRY_OPERATION(u"KeyDelete");
+    Operation op = operation(*this, u"KeyDelete");
     Long flags = 0;
     op.step([&] { zzzReplaceStandardValues(iKeyPath, iMainKey, flags); });
     if (op.left()) return false;
@@ -625,67 +631,67 @@ bool vlkRegistry::deleteTree(Long mainKey, const Text& keyPath) {
 
 bool vlkRegistry::EnumEmptyValues() {
     bool value = false;
-    VLK_REGISTRY_OPERATION(u"EnumEmptyValues");
+    Operation op = operation(*this, u"EnumEmptyValues");
     op.step([&] { value = EnumEmptyValues_; });
     return value;
 }
 
 void vlkRegistry::LetEnumEmptyValues(bool value) {
-    VLK_REGISTRY_OPERATION(u"EnumEmptyValues");
+    Operation op = operation(*this, u"EnumEmptyValues");
     op.step([&] { EnumEmptyValues_ = value; });
 }
 
 Long vlkRegistry::RegBaseMain() {
     Long value = 0;
-    VLK_REGISTRY_OPERATION(u"RegBaseMain");
+    Operation op = operation(*this, u"RegBaseMain");
     op.step([&] { value = RegBaseMain_; });
     return value;
 }
 
 void vlkRegistry::LetRegBaseMain(Long value) {
-    VLK_REGISTRY_OPERATION(u"RegBaseMain");
+    Operation op = operation(*this, u"RegBaseMain");
     op.step([&] { RegBaseMain_ = value; });
 }
 
 Text vlkRegistry::RegBasePath() {
     Text value;
-    VLK_REGISTRY_OPERATION(u"RegBasePath");
+    Operation op = operation(*this, u"RegBasePath");
     op.step([&] { value = RegBasePath_; });
     return value;
 }
 
 void vlkRegistry::LetRegBasePath(TextView value) {
-    VLK_REGISTRY_OPERATION(u"RegBasePath");
+    Operation op = operation(*this, u"RegBasePath");
     op.step([&] { RegBasePath_ = Text(value); });
 }
 
 Long vlkRegistry::WriteBackBehaviour() {
     Long value = 0;
-    VLK_REGISTRY_OPERATION(u"WriteBackBehaviour");
+    Operation op = operation(*this, u"WriteBackBehaviour");
     op.step([&] { value = WriteBackBehaviour_; });
     return value;
 }
 
 void vlkRegistry::LetWriteBackBehaviour(Long value) {
-    VLK_REGISTRY_OPERATION(u"WriteBackBehaviour");
+    Operation op = operation(*this, u"WriteBackBehaviour");
     op.step([&] { WriteBackBehaviour_ = value; });
 }
 
 void vlkRegistry::LastErrorClear() {
-    VLK_REGISTRY_OPERATION(u"LastErrorClear");
+    Operation op = operation(*this, u"LastErrorClear");
     op.step([&] { zzzSetErrorCode(0); });
 }
 
 Long vlkRegistry::LastErrorCode() {
     Long value = 0;
-    VLK_REGISTRY_OPERATION(u"LastErrorCode");
+    Operation op = operation(*this, u"LastErrorCode");
     op.step([&] { value = LastErrorCode_; });
     return value;
 }
 
 Text vlkRegistry::LastErrorString() {
     Text value;
-    VLK_REGISTRY_OPERATION(u"LastErrorString");
+    Operation op = operation(*this, u"LastErrorString");
     op.step([&] { value = LastErrorString_; });
     return value;
 }

@@ -179,7 +179,6 @@ private:
     Long zzzDelKeyHelper(Long mainKey, TextView keyPath);
 
     bool deleteTree(Long mainKey, const Text& keyPath);
-    void pleaseTerminate();
 
     Text RegBasePath_;
     Long RegBaseMain_ = VLKREGISTRYMAINKEYS::HKEY_CURRENT_USER;
