@@ -346,6 +346,11 @@ TEST_F(RegistryTest, ValuePrivate) {
     EXPECT_EQ(registry->LastErrorCode(), 5);
 }
 
+TEST(DefaultRegistry, OnTheKeyOfItsComponent) {
+    vlkRegistry own;
+    EXPECT_EQ(own.RegBasePath(), u"Software\\Veltmark\\vlkRegistryTest");
+}
+
 TEST(LibraryRegistry, OnTheLibrarySettingsKey) {
     auto library = CreateLibraryRegistry();
     EXPECT_EQ(library->RegBasePath(), u"Software\\Veltmark\\Brindlet");

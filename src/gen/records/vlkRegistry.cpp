@@ -7,25 +7,14 @@
 #include "platform/base/Error.h"
 #include "platform/base/Strings.h"
 #include "platform/settings/Registry.h"
+#include "src/common/Component.h"
+#include "src/common/Operation.h"
 #include "src/gen/records/RegistryNumbers.h"
 
 namespace vlk::gen {
 
-// SEAM: replaced by the shared error handler once it is available.
-namespace {
-class Operation {
-public:
-    template <class F>
-    Operation(TextView, TextView, F&&) {}
-    template <class Body>
-    bool step(Body&& body) {
-        body();
-        return true;
-    }
-    bool left() const { return false; }
-};
-TextView componentName() { return u"vlkGen"; }
-}  // namespace
+using vlk::common::componentName;
+using vlk::common::Operation;
 
 namespace reg = platform::settings;
 namespace rn = registrynumbers;
@@ -40,7 +29,8 @@ constexpr reg::DWORD kDataBuffer = 255;
 
 Text decimal(Long n) { return platform::CStr(n); }
 
-// Store and read words as the texts the classic ANSI calls produced.
+// Stored data read back as text: one character per byte, through the ANSI
+// code page, as the classic calls delivered them.
 Text textOf(const Bytes& data, size_t length) {
     return platform::fromAnsi(std::string_view(reinterpret_cast<const char*>(data.data()), length));
 }
