@@ -141,6 +141,7 @@ Text vlkRegistry::Value(TextView iValueName, TextView iDefault, TextView iKeyPat
     reg::HKEY key = 0;
     Long rc = reg::ERROR_SUCCESS;
     op.step([&] { rc = reg::RegOpenKeyEx(root, path, 0, reg::KEY_READ, &key); });
+    if (op.left()) return result;
     if (rc != reg::ERROR_SUCCESS) {
         notFound = rc == reg::ERROR_FILE_NOT_FOUND;
         zzzSetErrorCode(rc);
@@ -209,6 +210,7 @@ void vlkRegistry::LetValue(TextView iValueName, TextView /*iDefault*/, TextView 
     reg::HKEY key = 0;
     Long rc = reg::ERROR_SUCCESS;
     op.step([&] { rc = reg::RegCreateKeyEx(root, path, reg::KEY_WRITE, &key); });
+    if (op.left()) return;
     if (rc != reg::ERROR_SUCCESS) {
         zzzSetErrorCode(rc);
         return;
