@@ -109,6 +109,17 @@ TEST_F(RegistryListTest, EnumerateKeysOfAMissingKeyIsRecorded) {
     EXPECT_EQ(registry->LastErrorString(), platform::systemMessageText(2));
 }
 
+// A name that does not fit the buffer is recorded and stepped over.
+TEST_F(RegistryListTest, EnumerateKeysGoesOnAfterANameTooLong) {
+    Text longName(255, u'k');
+    put(u"x", u"1", kBase + u"\\A");
+    put(u"x", u"1", kBase + u"\\" + longName);
+    put(u"x", u"1", kBase + u"\\Z");
+    EXPECT_FALSE(registry->EnumerateKeys());
+    EXPECT_EQ(recorder->names(), (std::vector<Text>{u"A", u"Z"}));
+    EXPECT_EQ(registry->LastErrorCode(), 234);
+}
+
 TEST_F(RegistryListTest, EnumerateKeysWhoseKeyGoesAway) {
     put(u"x", u"1", kBase + u"\\A");
     put(u"x", u"1", kBase + u"\\B");
