@@ -126,7 +126,6 @@ void MD5File300MB(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
 
-#ifdef VLK_HAVE_KEFSYSLL
 void CryptBlock(benchmark::State& state) {
     const platform::Text original = platform::fromAnsi(recordData(std::size_t(state.range(0))));
     for (auto _ : state) {
@@ -183,7 +182,6 @@ void OpenSslBlowfishZlib(benchmark::State& state) {
 }
 BENCHMARK(CryptBlock)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20);
 BENCHMARK(OpenSslBlowfishZlib)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20);
-#endif
 
 }  // namespace
 

@@ -2,13 +2,10 @@
 
 #include "platform/base/Error.h"
 
-#ifdef VLK_HAVE_BASE64
 #include "src/resources/base64/Base64.h"
-#endif
 
 namespace vlk::gen {
 
-#ifdef VLK_HAVE_BASE64
 
 namespace {
 
@@ -44,23 +41,5 @@ platform::Text resourceBase64DeCode(platform::TextView pString) {
     return bytes ? platform::fromAnsiBytes(*bytes) : platform::Text();
 }
 
-#else
-
-// TODO: built without the length-prefixed Base64 library (vlkBase64); the
-// codings that need it fail loudly instead of passing texts through.
-namespace {
-[[noreturn]] void missing() {
-    platform::raise(platform::err::NotImplemented, u"kefCrypt",
-                    u"Base64 coding is not available in this build");
-}
-}  // namespace
-
-bool base64Available() { return false; }
-void Base64CodeFAST(platform::Text&) { missing(); }
-void Base64DeCodeFAST(platform::Text&) { missing(); }
-platform::Text resourceBase64Code(platform::TextView) { missing(); }
-platform::Text resourceBase64DeCode(platform::TextView) { missing(); }
-
-#endif
 
 }  // namespace vlk::gen

@@ -7,9 +7,7 @@
 
 #include "platform/base/Error.h"
 
-#ifdef VLK_HAVE_KEFSYSLL
 #include "kefSysLL/kefSysLL.h"
-#endif
 
 namespace vlk::gen {
 
@@ -77,7 +75,6 @@ bool unpackZlib(const std::string& container, std::string& out) {
     return status == Z_OK && produced == n;
 }
 
-#ifdef VLK_HAVE_KEFSYSLL
 std::string rleContainer(const std::string& data) {
     const Long n = checkedLength(data.size());
     std::string out;
@@ -154,18 +151,6 @@ bool unpackHuffman(const std::string& container, std::string& out) {
                                       bytesOf(header), static_cast<int32_t>(n));
     return got == static_cast<int32_t>(n);
 }
-#else
-// TODO: the run-length and Huffman coders of kefSysLL are wired here once
-// that component is part of the build.
-[[noreturn]] void lowLevelMissing() {
-    platform::raise(platform::err::DllEntryPointNotFound, kSource,
-                    u"kefSysLL is not available in this build");
-}
-std::string rleContainer(const std::string&) { lowLevelMissing(); }
-bool unpackRle(const std::string&, std::string&) { lowLevelMissing(); }
-std::string huffmanContainer(const std::string&, Long&) { lowLevelMissing(); }
-bool unpackHuffman(const std::string&, std::string&) { lowLevelMissing(); }
-#endif
 
 }  // namespace
 

@@ -8,9 +8,7 @@
 #include "src/gen/records/Base64Bridge.h"
 #include "src/gen/records/KeyDefaults.h"
 
-#ifdef VLK_HAVE_KEFSYSLL
 #include "kefSysLL/kefSysLL.h"
-#endif
 
 namespace vlk::gen {
 
@@ -125,7 +123,6 @@ Text BitCode(TextView pStr) {
     return out;
 }
 
-#ifdef VLK_HAVE_KEFSYSLL
 
 namespace {
 
@@ -324,27 +321,5 @@ bool TestInternally() {
     return allPassed;
 }
 
-#else
-
-// TODO: the Blowfish members need kefSysLL's BFKeyInit and the BFEnCrypt
-// family; until it is part of the build they raise.
-namespace {
-[[noreturn]] void blowfishMissing() {
-    platform::raise(platform::err::DllEntryPointNotFound, kSource,
-                    u"kefSysLL is not available in this build");
-}
-}  // namespace
-
-bool blowfishAvailable() { return false; }
-void InitPassWD(TextView, TextView) { blowfishMissing(); }
-std::size_t keyScheduleCount() { blowfishMissing(); }
-Text Crypt(TextView, bool, TextView, kefCompressionMethods) { blowfishMissing(); }
-Text DeCrypt(TextView, bool, TextView, kefCompressionMethods) { blowfishMissing(); }
-Bytes CryptBA(const Bytes&, TextView, kefCompressionMethods) { blowfishMissing(); }
-Bytes DeCryptBA(Bytes&, bool, TextView, kefCompressionMethods) { blowfishMissing(); }
-bool CryptTEST(TextView, TextView, TextView) { blowfishMissing(); }
-bool TestInternally() { blowfishMissing(); }
-
-#endif
 
 }  // namespace vlk::gen

@@ -12,9 +12,7 @@
 #include "src/gen/records/OpenSslContext.h"
 #include "src/gen/records/PrivMD5.h"
 
-#ifdef VLK_HAVE_KEFSYSLL
 #include "kefSysLL/kefSysLL.h"
-#endif
 
 namespace vlk::gen {
 
@@ -50,7 +48,6 @@ Text bytesAsText(const Bytes& bytes) {
 
 Bytes digestBytes(const privMD5::Digest& d) { return Bytes(d.begin(), d.end()); }
 
-#ifdef VLK_HAVE_KEFSYSLL
 const uint32_t* hashKeySchedule() {
     thread_local std::array<uint32_t, KEFSYSLL_BF_CONTEXT_WORDS> schedule{};
     if (schedule[0] == 0) {
@@ -68,13 +65,6 @@ Text blowfishHash(TextView text) {
     bytes.resize(8);
     return bytesAsText(bytes);
 }
-#else
-// TODO: the Blowfish hash needs kefSysLL's BFKeyInit and BFHash.
-[[noreturn]] Text blowfishHash(TextView) {
-    platform::raise(platform::err::DllEntryPointNotFound, kSource,
-                    u"kefSysLL is not available in this build");
-}
-#endif
 
 Bytes utf16Bytes(TextView text) {
     Bytes out;

@@ -10,7 +10,6 @@
 using namespace vlk::gen;
 using platform::Text;
 
-#ifdef VLK_HAVE_BASE64
 
 namespace {
 
@@ -59,7 +58,6 @@ TEST(Base64Bridge, HashCodeWithoutItsFirstFourCharacters) {
     EXPECT_TRUE(CreateHashCode(u"", CALG_SHA1, true).empty());
 }
 
-#ifdef VLK_HAVE_KEFSYSLL
 TEST(Base64Bridge, CryptBlocksInBase64) {
     const Text original = u"Etikett 4711 \u20AC";
     const Text block = Crypt(original, false, u"", deflate);
@@ -67,15 +65,4 @@ TEST(Base64Bridge, CryptBlocksInBase64) {
     EXPECT_EQ(platform::toAnsi(coded), referenceText(platform::toAnsi(block)));
     EXPECT_EQ(DeCrypt(coded, true, u"", deflate), original);
 }
-#endif
 
-#else
-
-TEST(Base64Bridge, MissingCoderFailsLoudly) {
-    EXPECT_FALSE(base64Available());
-    Text text = u"abc";
-    EXPECT_THROW(Code(text, base64), platform::Error);
-    EXPECT_THROW(CreateHashCode(u"abc", CALG_SHA1, true), platform::Error);
-}
-
-#endif

@@ -179,7 +179,6 @@ TEST(CompressionContainer, ByteArrayOtherMethodsAndDamage) {
     EXPECT_EQ(tiny, (Bytes{1, 0}));
 }
 
-#ifdef VLK_HAVE_BASE64
 TEST(CompressionContainer, Base64CodedContainers) {
     const Text original = sampleText();
     Text text = original;
@@ -190,14 +189,7 @@ TEST(CompressionContainer, Base64CodedContainers) {
     DecompressString(text, orig, gen::deflate, base64);
     EXPECT_EQ(text, original);
 }
-#else
-TEST(CompressionContainer, Base64CodingIsNotSilentlySkipped) {
-    Text text = u"abc";
-    EXPECT_THROW(CompressString(text, gen::deflate, base64), platform::Error);
-}
-#endif
 
-#ifdef VLK_HAVE_KEFSYSLL
 TEST(CompressionContainer, RunLengthContainer) {
     Text blanks(10, u' ');
     EXPECT_EQ(units(CompressString(blanks, RLE)), 7);
@@ -262,4 +254,3 @@ TEST(CompressionContainer, DamagedLowLevelContainersGiveNothing) {
         }
     }
 }
-#endif

@@ -107,7 +107,6 @@ TEST(CryptBlock, BitCode) {
 
 TEST(CryptBlock, ClassVersion) { EXPECT_EQ(Text(kCryptClassVersion), u"0001.0000.0003.0000"); }
 
-#ifdef VLK_HAVE_KEFSYSLL
 
 namespace {
 Text sample() { return u"Etikett 4711 — Preis 2,49 €\r\n" + Text(300, u'x') + u"Größe"; }
@@ -192,11 +191,3 @@ TEST(CryptBlock, ByteArrays) {
     EXPECT_TRUE(CryptBA({}, u"", deflate).empty());
 }
 
-#else
-
-TEST(CryptBlock, BlowfishMembersRaiseWithoutTheLowLevelLibrary) {
-    EXPECT_FALSE(blowfishAvailable());
-    EXPECT_THROW(Crypt(u"abc", false, u"", deflate), platform::Error);
-}
-
-#endif

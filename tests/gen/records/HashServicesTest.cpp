@@ -132,7 +132,6 @@ TEST(HashServices, KeysComeFromTheSettingsWhenSet) {
     reg::testhooks::reopen();
 }
 
-#ifdef VLK_HAVE_KEFSYSLL
 // The fold of the enciphered blocks: block 0, then bytes 0 to 6 of each
 // further block XORed into it.
 std::string blowfishFold(std::string text) {
@@ -158,4 +157,3 @@ TEST(HashServices, BlowfishHash) {
         }
     }
 }
-#endif
