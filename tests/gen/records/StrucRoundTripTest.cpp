@@ -83,16 +83,34 @@ TEST(StrucRoundTrip, AllCodeUnitsThroughUAndL) {
     }
 }
 
-TEST(StrucRoundTrip, CodePageThroughBase64) {
+TEST(StrucRoundTrip, CodePageThroughBXEAndF) {
+    struct Case {
+        Long crypt;
+        Long code;
+        const char* label;
+    };
+    const Case cases[] = {
+        {0, 1, "B"},
+        {0, 6, "X"},
+        {8, 1, "E/B"},
+        {7, 1, "F/B"},
+        {8, 7, "E/L"},
+        {7, 6, "F/X"},
+        // Protected bytes stored raw: "<" and end tags inside are taken by LEN.
+        {8, 0, "E/U"},
+        {7, 0, "F/U"},
+    };
     const CodecSettings codec;
     const auto values = codePageValues();
-    for (size_t i = 0; i < values.size(); ++i)
-        expectRoundTrip(codec, values[i], 0, 1, "B value " + std::to_string(i));
+    for (const auto& c : cases)
+        for (size_t i = 0; i < values.size(); ++i)
+            expectRoundTrip(codec, values[i], c.crypt, c.code, std::string(c.label) + " value " + std::to_string(i));
 }
 
 TEST(StrucRoundTrip, CharacterOutsideTheCodePage) {
     // Base64 works on the code page's bytes: a character no byte stands for
-    // becomes byte 0. U and L keep it.
+    // becomes byte 0; the full entity coding writes "?" for it. U and L keep
+    // it.
     struct Case {
         Long code;
         Text expected;
@@ -100,6 +118,7 @@ TEST(StrucRoundTrip, CharacterOutsideTheCodePage) {
     const Text value = u"a\u03A9b";
     const Case cases[] = {
         {1, Text{u'a', u'\0', u'b'}},
+        {6, u"a?b"},
         {0, value},
         {7, value},
     };
