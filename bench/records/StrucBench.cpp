@@ -134,8 +134,22 @@ void BM_ReadAllFields(benchmark::State& state) {
     state.counters["record_chars"] = static_cast<double>(record.size());
 }
 
+// A whole record stored as one coded value (a document inside a message):
+// every "<" and ">" of it becomes an entity on the way in and back.
+void BM_WriteAndReadLargeCodedValue(benchmark::State& state) {
+    const Document& d = document(static_cast<size_t>(state.range(0)));
+    const s::CodecSettings codec;
+    for (auto _ : state) {
+        Text message;
+        s::WriteField(codec, message, u"Document", d.record);
+        benchmark::DoNotOptimize(s::ReadField(codec, message, u"Document"));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(d.xml.size()));
+}
+
 }  // namespace
 
+BENCHMARK(BM_WriteAndReadLargeCodedValue)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordLookupByPath)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibXml2ParseAndLookup)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteRecordOf5000Cells)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #include "src/gen/records/TextCodings.h"
 
+#include <algorithm>
+
 #include "platform/base/Error.h"
 #include "src/gen/records/Base64Bridge.h"
 
@@ -22,12 +24,22 @@ bool keptByFullCoding(char16_t c) {
            c == u'#';
 }
 
+// One pass into a new text: replacing in place moves the rest of the text
+// once per match, which made large record values quadratic.
 void replaceAll(Text& s, TextView what, TextView with) {
-    std::size_t at = 0;
-    while ((at = s.find(what, at)) != Text::npos) {
-        s.replace(at, what.size(), with);
-        at += with.size();
-    }
+    std::size_t at = s.find(what);
+    if (at == Text::npos) return;
+    Text out;
+    out.reserve(s.size() + s.size() / 4);
+    std::size_t from = 0;
+    do {
+        out.append(s, from, at - from);
+        out += with;
+        from = at + what.size();
+        at = s.find(what, from);
+    } while (at != Text::npos);
+    out.append(s, from, Text::npos);
+    s = std::move(out);
 }
 
 char16_t entityChar(long code) {
@@ -60,7 +72,12 @@ bool hasShortEntity(TextView s) {
 
 Text decodeNumericEntities(Text s, bool shortForm) {
     std::size_t p = s.find(u'&');
+    if (p == Text::npos) return s;
+    Text out;
+    out.reserve(s.size());
+    std::size_t from = 0;  // the first character not yet copied
     while (p != Text::npos) {
+        out.append(s, from, p - from);
         if (p + 1 < s.size() && s[p + 1] == u'#') {
             if (shortForm) {
                 std::size_t d = p + 2;
@@ -69,16 +86,21 @@ Text decodeNumericEntities(Text s, bool shortForm) {
                     n = n * 10 + (s[d++] - u'0');
                 if (d == p + 2) platform::raise(platform::err::TypeMismatch);
                 const std::size_t semi = s.find(u';', p);
-                const std::size_t end = semi == Text::npos ? d : semi + 1;
-                s.replace(p, end - p, 1, entityChar(n));
+                out += entityChar(n);
+                from = semi == Text::npos ? d : semi + 1;
             } else {
                 const long n = fixedEntityCode(TextView(s).substr(p + 2, 3));
-                s.replace(p, 6, 1, entityChar(n));
+                out += entityChar(n);
+                from = std::min(p + 6, s.size());
             }
+        } else {
+            out += u'&';
+            from = p + 1;
         }
-        p = s.find(u'&', p + 1);
+        p = s.find(u'&', from);
     }
-    return s;
+    out.append(s, from, Text::npos);
+    return out;
 }
 
 }  // namespace
