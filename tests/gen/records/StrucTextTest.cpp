@@ -144,6 +144,27 @@ TEST(StrucRead, RangeResultsOfThePath) {
     EXPECT_EQ(e, -1);
 }
 
+TEST(StrucRead, LocateAttribute) {
+    struct Case {
+        const char16_t* text;
+        const char16_t* property;
+        Long blank, valueStart, valueLength;
+    };
+    const Case cases[] = {
+        {u"<A x=\"12\">", u"x", 3, 7, 2},
+        {u"<A yx=\"1\" x=\"2\">", u"x", 10, 14, 1},  // "yx" is not " x"
+        {u"<A x=\"\">", u"X", 3, 7, 0},
+        {u"<A x=\"1>", u"x", 0, 0, 0},  // no closing quote
+        {u"<A x=1 >", u"x", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const AttributeLocation a = LocateAttribute(c.text, c.property, 0, 0);
+        EXPECT_EQ(a.blank, c.blank) << show(c.text);
+        EXPECT_EQ(a.valueStart, c.valueStart) << show(c.text);
+        EXPECT_EQ(a.valueLength, c.valueLength) << show(c.text);
+    }
+}
+
 TEST(StrucWrite, WorkedExamples) {
     struct Case {
         const char16_t* text;

@@ -212,8 +212,8 @@ bool TagNameEquals(TextView a, TextView b) noexcept {
 
 AttributeLocation LocateAttribute(TextView text, TextView propertyName, Long start, Long end) {
     AttributeLocation r;
-    if (start <= 0) start = 1;
-    if (end <= 0 || end < start) return r;
+    normaliseRange(Len(text), start, end);
+    if (end < start) return r;
     const Attr a = findAttr(text, propertyName, static_cast<size_t>(start - 1),
                             static_cast<size_t>(end - 1));
     if (!a.found()) return r;
