@@ -109,23 +109,27 @@ TEST(StrucRoundTrip, CodePageThroughBXEAndF) {
 
 TEST(StrucRoundTrip, CharacterOutsideTheCodePage) {
     // Base64 works on the code page's bytes: a character no byte stands for
-    // becomes byte 0; the full entity coding writes "?" for it. U and L keep
-    // it.
+    // becomes byte 0; the full entity coding, the container and the crypt
+    // block write "?" for it. U and L keep it.
     struct Case {
+        Long crypt;
         Long code;
         Text expected;
     };
     const Text value = u"a\u03A9b";
     const Case cases[] = {
-        {1, Text{u'a', u'\0', u'b'}},
-        {6, u"a?b"},
-        {0, value},
-        {7, value},
+        {0, 1, Text{u'a', u'\0', u'b'}},
+        {0, 6, u"a?b"},
+        {8, 1, u"a?b"},
+        {7, 1, u"a?b"},
+        {0, 0, value},
+        {0, 7, value},
     };
     const CodecSettings codec;
     for (const auto& c : cases) {
-        const Text text = recordWith(codec, value, 0, c.code);
-        EXPECT_TRUE(ReadField(codec, text, u"v") == c.expected) << c.code << " " << show(text);
+        const Text text = recordWith(codec, value, c.crypt, c.code);
+        EXPECT_TRUE(ReadField(codec, text, u"v") == c.expected)
+            << c.crypt << "/" << c.code << " " << show(ReadField(codec, text, u"v"));
     }
 }
 
