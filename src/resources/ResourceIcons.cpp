@@ -76,13 +76,13 @@ IconImage readXpm(const char* const* xpm) {
     for (int i = 1; i <= colours; ++i) {
         const char* line = xpm[i];
         const unsigned char key = static_cast<unsigned char>(line[0]);
-        const char* spec = std::strstr(line + 1, " c ");
-        if (!spec) badImage();
-        spec += 3;
+        const char* colour = std::strstr(line + 1, " c ");
+        if (!colour) badImage();
+        colour += 3;
         unsigned rgb = 0;
-        if (std::strcmp(spec, "None") == 0)
+        if (std::strcmp(colour, "None") == 0)
             palette[key] = 0;
-        else if (std::sscanf(spec, "#%6x", &rgb) == 1)
+        else if (std::sscanf(colour, "#%6x", &rgb) == 1)
             palette[key] = 0xFF000000u | rgb;
         else
             badImage();
