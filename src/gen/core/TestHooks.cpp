@@ -4,8 +4,9 @@
 #include "src/gen/ui/frmControlContainer.h"
 #include "src/gen/ui/frmHTML.h"
 #include "platform/win/Window.h"
+#include "vlkGen/kefSystem.h"
 
-namespace vlkGen::testing {
+namespace vlkGen::testhooks {
 
 using platform::Text;
 
@@ -54,5 +55,6 @@ bool htmlWindowShown() {
 }
 unsigned containerWindow() { return gen().ControlContainer ? gen().ControlContainer->hWnd() : 0; }
 bool containerExists() { return gen().ControlContainer != nullptr; }
+std::shared_ptr<kefSystem> sharedSystem() { return gen().System; }
 
-}  // namespace vlkGen::testing
+}  // namespace vlkGen::testhooks

@@ -1,13 +1,18 @@
 #pragma once
 // Read-only views of the library's per-thread state for the library's own
 // tests; not part of the public interface.
+#include <memory>
 #include <vector>
 
 #include "platform/base/Text.h"
 
 #define VLKGEN_TEST_API __attribute__((visibility("default")))
 
-namespace vlkGen::testing {
+namespace vlkGen {
+class kefSystem;
+}
+
+namespace vlkGen::testhooks {
 
 struct ColorSchemes {
     std::vector<platform::Long> defaultScheme, buttonScheme, tabScheme;
@@ -37,5 +42,7 @@ VLKGEN_TEST_API bool htmlWindowShown();
 // The hidden container window (loaded on this call).
 VLKGEN_TEST_API unsigned containerWindow();
 VLKGEN_TEST_API bool containerExists();
+// The shared system object, whose events the container window raises.
+VLKGEN_TEST_API std::shared_ptr<kefSystem> sharedSystem();
 
-}  // namespace vlkGen::testing
+}  // namespace vlkGen::testhooks
