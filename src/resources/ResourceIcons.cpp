@@ -1,0 +1,102 @@
+#include "src/resources/ResourceIcons.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/base/Error.h"
+
+namespace vlkR0000 {
+namespace {
+
+#include "data/resources/icons/ico_ZOZide_32_WHITE.xpm"
+#include "data/resources/icons/ico_LED_DARK_32.xpm"
+#include "data/resources/icons/ico_LED_DARK_16.xpm"
+#include "data/resources/icons/ico_LED_GREEN_32.xpm"
+#include "data/resources/icons/ico_LED_RED_32.xpm"
+#include "data/resources/icons/ico_LED_RED_16.xpm"
+#include "data/resources/icons/ico_EIGHT_STATES_1.xpm"
+#include "data/resources/icons/ico_EIGHT_STATES_2.xpm"
+#include "data/resources/icons/ico_EIGHT_STATES_3.xpm"
+#include "data/resources/icons/ico_EIGHT_STATES_4.xpm"
+#include "data/resources/icons/ico_EIGHT_STATES_5.xpm"
+#include "data/resources/icons/ico_EIGHT_STATES_6.xpm"
+#include "data/resources/icons/ico_EIGHT_STATES_7.xpm"
+#include "data/resources/icons/ico_EIGHT_STATES_8.xpm"
+#include "data/resources/icons/ico_ZOZide_32_STANDARD.xpm"
+#include "data/resources/icons/ico_ZOZide_16_STANDARD.xpm"
+#include "data/resources/icons/ico_ZOZide_16_RED.xpm"
+#include "data/resources/icons/ico_SVR_16_STANDARD.xpm"
+#include "data/resources/icons/ico_SVR_16_GREEN.xpm"
+#include "data/resources/icons/ico_SVR_16_YELLOW.xpm"
+#include "data/resources/icons/ico_SVR_16_RED.xpm"
+
+template <size_t N>
+using Images = std::array<const char* const*, N>;
+
+const Images<1> kWhite{xpm_ico_ZOZide_32_WHITE};
+const Images<2> kLedDark{xpm_ico_LED_DARK_32, xpm_ico_LED_DARK_16};
+const Images<1> kLedGreen{xpm_ico_LED_GREEN_32};
+const Images<2> kLedRed{xpm_ico_LED_RED_32, xpm_ico_LED_RED_16};
+const Images<1> kStates[8] = {{xpm_ico_EIGHT_STATES_1}, {xpm_ico_EIGHT_STATES_2}, {xpm_ico_EIGHT_STATES_3},
+                              {xpm_ico_EIGHT_STATES_4}, {xpm_ico_EIGHT_STATES_5}, {xpm_ico_EIGHT_STATES_6},
+                              {xpm_ico_EIGHT_STATES_7}, {xpm_ico_EIGHT_STATES_8}};
+const Images<1> kStandard32{xpm_ico_ZOZide_32_STANDARD};
+const Images<1> kStandard16{xpm_ico_ZOZide_16_STANDARD};
+const Images<1> kRed16{xpm_ico_ZOZide_16_RED};
+const Images<1> kSvr[4] = {{xpm_ico_SVR_16_STANDARD}, {xpm_ico_SVR_16_GREEN}, {xpm_ico_SVR_16_YELLOW},
+                           {xpm_ico_SVR_16_RED}};
+
+const IconGroup kGroups[] = {
+    {ico_ZOZide_32_WHITE, kWhite},     {ico_LED_DARK, kLedDark},       {ico_LED_GREEN, kLedGreen},
+    {ico_LED_RED, kLedRed},            {ico_EIGHT_STATES_1, kStates[0]}, {ico_EIGHT_STATES_2, kStates[1]},
+    {ico_EIGHT_STATES_3, kStates[2]},  {ico_EIGHT_STATES_4, kStates[3]}, {ico_EIGHT_STATES_5, kStates[4]},
+    {ico_EIGHT_STATES_6, kStates[5]},  {ico_EIGHT_STATES_7, kStates[6]}, {ico_EIGHT_STATES_8, kStates[7]},
+    {ico_ZOZide_32_STANDARD, kStandard32}, {ico_ZOZide_16_STANDARD, kStandard16},
+    {ico_ZOZide_16_RED, kRed16},       {ico_SVR_16_STANDARD, kSvr[0]},  {ico_SVR_16_GREEN, kSvr[1]},
+    {ico_SVR_16_YELLOW, kSvr[2]},      {ico_SVR_16_RED, kSvr[3]},
+};
+
+[[noreturn]] void badImage() { platform::raise(platform::err::InvalidFileFormat); }
+
+}  // namespace
+
+const IconGroup* findIconGroup(Long id) {
+    for (const IconGroup& g : kGroups)
+        if (g.id == id) return &g;
+    return nullptr;
+}
+
+IconImage readXpm(const char* const* xpm) {
+    int width = 0, height = 0, colours = 0, perPixel = 0;
+    if (std::sscanf(xpm[0], "%d %d %d %d", &width, &height, &colours, &perPixel) != 4 || perPixel != 1 ||
+        width <= 0 || height <= 0 || colours <= 0)
+        badImage();
+    std::array<uint32_t, 256> palette{};
+    for (int i = 1; i <= colours; ++i) {
+        const char* line = xpm[i];
+        const unsigned char key = static_cast<unsigned char>(line[0]);
+        const char* spec = std::strstr(line + 1, " c ");
+        if (!spec) badImage();
+        spec += 3;
+        unsigned rgb = 0;
+        if (std::strcmp(spec, "None") == 0)
+            palette[key] = 0;
+        else if (std::sscanf(spec, "#%6x", &rgb) == 1)
+            palette[key] = 0xFF000000u | rgb;
+        else
+            badImage();
+    }
+    IconImage image;
+    image.width = width;
+    image.height = height;
+    image.argb.reserve(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const char* row = xpm[1 + colours + y];
+        if (std::strlen(row) < static_cast<size_t>(width)) badImage();
+        for (int x = 0; x < width; ++x) image.argb.push_back(palette[static_cast<unsigned char>(row[x])]);
+    }
+    return image;
+}
+
+}  // namespace vlkR0000

@@ -1,0 +1,165 @@
+#include "vlkR0000/kefResource.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "platform/base/Error.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Factory.h"
+
+using namespace vlkR0000;
+using platform::T;
+
+namespace {
+
+int errorNumberOf(auto&& f) {
+    try {
+        f();
+    } catch (const platform::Error& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST(kefResource, Base64MembersUseTheStandardAlphabet) {
+    kefResource r;
+    EXPECT_EQ(r.Base64Code(u"abc"), u"GAAAhJ2YAA");
+    EXPECT_EQ(r.Base64DeCode(u"GAAAhJ2YAA"), u"abc");
+    EXPECT_EQ(r.Base64DeCode(u""), u"");
+    EXPECT_EQ(r.Base64DeCode(u"AAAA"), u"");
+    EXPECT_EQ(errorNumberOf([&] { r.Base64DeCode(u"BAAAAA"); }), 5);
+
+    Text coded = u"GAAAhJ2YAAAA";
+    Bytes bytes;
+    r.Base64DeCodeFASTBA(coded, bytes);
+    EXPECT_EQ(bytes, (Bytes{'a', 'b', 'c'}));
+    Text empty;
+    r.Base64DeCodeFASTBA(empty, bytes);
+    EXPECT_EQ(bytes, (Bytes{'a', 'b', 'c'})) << "an empty text leaves the array alone";
+}
+
+TEST(kefResource, CharactersOutsideTheCodePageCodeAsZero) {
+    kefResource r;
+    // U+0100 has no byte in the code page: the resource library's byte map
+    // turns it into 0, and the euro sign into its byte 0x80.
+    EXPECT_EQ(r.Base64DeCode(r.Base64Code(u"\u0100\u20AC")), Text(1, u'\0') + u"\u20AC");
+}
+
+TEST(kefResource, InitRadixTableIsSharedByTheThreadsObjects) {
+    std::thread([] {
+        kefResource first;
+        Text reversed = u"/+9876543210zyxwvutsrqponmlkjihgfedcbaZYXWVUTSRQPONMLKJIHGFEDCBA";
+        first.InitRadixTable(reversed);
+        kefResource second;  // the table is no longer empty: it stays
+        EXPECT_EQ(second.Base64Code(u"abc"), u"5///e2Jn//");
+        second.InitRadixTable();
+        EXPECT_EQ(first.Base64Code(u"abc"), u"GAAAhJ2YAA");
+        EXPECT_EQ(errorNumberOf([&] { first.InitRadixTable(u"too short"); }), 5);
+    }).join();
+}
+
+TEST(kefResource, TranslateStrLooksUpTheContextPairs) {
+    std::thread([] {
+        kefResource r;
+        Long context = 10000;
+        struct Case {
+            Text text;
+            Text expected;
+        } cases[] = {
+            {u"Standard Templates", u"Standard Vorlagen"},
+            {u"STANDARD TEMPLATES", u"Standard Vorlagen"},
+            {u"user files", u"user files"},
+        };
+        for (Case& c : cases) EXPECT_EQ(r.TranslateStr(c.text, context), c.expected) << platform::toUtf8(c.text);
+        // The pairs are loaded once: a second load would meet a duplicate key.
+        EXPECT_NO_THROW(r.LoadContext(10000));
+    }).join();
+}
+
+TEST(kefResource, FirstLoadOfANonContextMarksTheBlockLoaded) {
+    std::thread([] {
+        kefResource r;
+        r.LoadContext(10001);  // "standard templates" is no number: no pairs
+        Text text = u"standard templates";
+        Long context = 10000;
+        EXPECT_EQ(r.TranslateStr(text, context), u"standard templates");
+        // A number without a string is the platform's resource error; TranslateStr never fails.
+        EXPECT_EQ(errorNumberOf([&] { r.LoadContext(20000); }), 326);
+        context = 20000;
+        EXPECT_EQ(r.TranslateStr(text, context), u"standard templates");
+    }).join();
+}
+
+TEST(kefResource, IconsByNumber) {
+    kefResource r;
+    struct Case {
+        zozideICONS id;
+        int firstSize;
+        size_t images;
+    } cases[] = {
+        {ico_ZOZide_32_WHITE, 32, 1}, {ico_LED_DARK, 32, 2},        {ico_LED_GREEN, 32, 1},
+        {ico_LED_RED, 32, 2},         {ico_EIGHT_STATES_1, 32, 1},  {ico_EIGHT_STATES_8, 32, 1},
+        {ico_ZOZide_16_RED, 32, 1},   {ico_SVR_16_STANDARD, 16, 1}, {ico_SVR_16_RED, 16, 1},
+    };
+    for (Case& c : cases) {
+        const ResPicture p = r.LoadResPic(c.id, 1);
+        ASSERT_EQ(p.images.size(), c.images) << "icon " << c.id;
+        EXPECT_EQ(p.images[0].width, c.firstSize) << "icon " << c.id;
+        EXPECT_EQ(p.images[0].argb.size(), size_t(c.firstSize * c.firstSize)) << "icon " << c.id;
+        if (c.images == 2) {
+            EXPECT_EQ(p.images[1].width, 16) << "icon " << c.id;
+        }
+    }
+}
+
+TEST(kefResource, YellowServerIconOnlyAsIcon) {
+    kefResource r;
+    zozideICONS id = ico_SVR_16_YELLOW;
+    const ResPicture p = r.LoadResPic(id, 1);
+    ASSERT_EQ(p.images.size(), 1u);
+    const IconImage& img = p.images[0];
+    EXPECT_EQ(img.width, 16);
+    EXPECT_EQ(img.height, 16);
+    size_t yellow = 0, transparent = 0;
+    for (uint32_t px : img.argb) {
+        yellow += px == 0xFFFFFF00u;
+        transparent += (px >> 24) == 0;
+    }
+    EXPECT_GT(yellow, 0u);
+    EXPECT_GT(transparent, 0u);
+
+    EXPECT_EQ(errorNumberOf([&] { r.LoadResPic(id); }), 326) << "the library holds icons only";
+    EXPECT_EQ(errorNumberOf([&] { r.LoadResPic(id, 0); }), 326);
+    zozideICONS none = static_cast<zozideICONS>(4711);
+    EXPECT_EQ(errorNumberOf([&] { r.LoadResPic(none, 1); }), 326);
+}
+
+TEST(kefResource, VersionReplaceAndInterfaceResource) {
+    kefResource r;
+    const Text v = r.LibVersion();
+    EXPECT_EQ(std::count(v.begin(), v.end(), u'.'), 2) << platform::toUtf8(v);
+    EXPECT_NE(v.substr(0, 1), u"0");
+    Text a = u"abc", b = u"b", c = u"x";
+    EXPECT_EQ(r.Replace(a, b, c), u"");
+    const Bytes iid = interfaceIdResource();
+    ASSERT_EQ(iid.size(), 20u);
+    EXPECT_EQ(iid[0], 16);
+    EXPECT_EQ(iid[1] | iid[2] | iid[3], 0);
+}
+
+TEST(kefResource, ApplicationObjectCalledLateBound) {
+    using namespace platform::com;
+    using platform::Variant;
+    // The type library's name leads to the resource library.
+    const platform::ObjectRef r = applicationObject(u"vlkResources.kefResource");
+    EXPECT_TRUE(sameObject(r, applicationObject(u"vlkR0000.kefResource")));
+    EXPECT_EQ(invoke(r, u"base64code", VbMethod, {Variant(u"abc")}).toText(), u"GAAAhJ2YAA");
+    EXPECT_EQ(invoke(r, u"Base64DeCode", VbMethod, {Variant(u"EAAAhB")}).toText(), u"a");
+    EXPECT_EQ(invoke(r, u"TranslateStr", VbMethod, {Variant(u"standard templates"), Variant(Long(10000))}).toText(),
+              u"Standard Vorlagen");
+    EXPECT_FALSE(invoke(r, u"LibVersion", VbMethod).toText().empty());
+}
