@@ -55,6 +55,7 @@ bool htmlWindowShown() {
 }
 unsigned containerWindow() { return gen().ControlContainer ? gen().ControlContainer->hWnd() : 0; }
 bool containerExists() { return gen().ControlContainer != nullptr; }
+bool callDllRegistration(const Text& library, bool unregister) { return CallDllRegistration(library, unregister); }
 std::shared_ptr<kefSystem> sharedSystem() { return gen().System; }
 
 }  // namespace vlkGen::testhooks

@@ -42,6 +42,7 @@ VLKGEN_TEST_API bool htmlWindowShown();
 // The hidden container window (loaded on this call).
 VLKGEN_TEST_API unsigned containerWindow();
 VLKGEN_TEST_API bool containerExists();
+VLKGEN_TEST_API bool callDllRegistration(const platform::Text& library, bool unregister);
 // The shared system object, whose events the container window raises.
 VLKGEN_TEST_API std::shared_ptr<kefSystem> sharedSystem();
 

@@ -135,6 +135,11 @@ void TerminateObjectRef(platform::ObjectRef object) noexcept;
 void TerminateLibrary();
 
 Text TrimAtNul(const Text& text);
+// Runs a component library's DllRegisterServer (or DllUnregisterServer):
+// false when the entry answered 0; true when the library is not one of the
+// library folders' components, cannot be loaded, lacks the entry or the
+// entry answered anything else.
+bool CallDllRegistration(const Text& libraryPath, bool unregister);
 Long LookupGenericHWnd(const Text& context);
 void SetGenericHWnd(const Text& context, Long hwnd);
 

@@ -280,3 +280,34 @@ TEST_F(LibraryStartTest, UserInteractionAnswersThroughTheWindowCore) {
 
 }  // namespace
 }  // namespace gentest
+
+namespace gentest {
+namespace {
+
+using RegistrationTest = GenCoreTest;
+
+TEST_F(RegistrationTest, CallsTheEntryOfLibraryFolderComponentsOnly) {
+    struct Case {
+        const char16_t* library;
+        bool unregister;
+        bool failed;
+    };
+    const Case cases[] = {
+        {u"vlkTestPlugIn", false, false},  // the entry answered 0
+        {u"vlkTestPlugIn", true, true},    // it answered 1
+        {u"vlkNoSuchLibrary", false, true},
+        {u"vlkGen", false, true},          // no entry point
+        {u"/usr/lib/x86_64-linux-gnu/libc.so.6", false, true},  // not a component
+        {u"", false, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(vlkGen::testhooks::callDllRegistration(c.library, c.unregister), c.failed)
+            << platform::toUtf8(c.library) << " " << c.unregister;
+    }
+    const char* folder = std::getenv("VLK_LIBRARY_DIR");
+    ASSERT_NE(folder, nullptr);
+    EXPECT_FALSE(vlkGen::testhooks::callDllRegistration(platform::fromUtf8(std::string(folder) + "/libvlkTestPlugIn.so"), false));
+}
+
+}  // namespace
+}  // namespace gentest

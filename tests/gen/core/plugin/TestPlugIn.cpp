@@ -167,3 +167,8 @@ VLK_EXPORT void vlkRegisterClasses(platform::com::Registrar& r) {
     r.add(u"TestWindow", [] { return platform::ObjectRef(std::make_shared<TestWindow>()); },
           platform::com::Instancing::Creatable);
 }
+
+// Registration entries, so that the library's registration call can be
+// tested: registering succeeds, unregistering fails.
+VLK_EXPORT int32_t DllRegisterServer() { return 0; }
+VLK_EXPORT int32_t DllUnregisterServer() { return 1; }
