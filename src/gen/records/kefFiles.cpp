@@ -40,4 +40,15 @@ Variant kefFiles::FileKillToRecycled(Args) { unfinishedMember(ClassName); }
 Variant kefFiles::FileKill(Args) { unfinishedMember(ClassName); }
 Variant kefFiles::Makedir(Args) { unfinishedMember(ClassName); }
 
+const platform::com::DispatchTable* kefFiles::dispatchTable() const noexcept {
+    using namespace platform::com;
+    using C = kefFiles;
+    static const DispatchTable table = dispatchTableOf<C>(ClassName, {
+        {u"Creator", VbGet, [](C& c) { return c.Creator; }},
+        {u"Creator", VbLet, [](C& c, Args a) { c.Creator = a[0].toText(); }, 1},
+        {u"ClassVersion", VbMethod, [](C& c) { return c.ClassVersion(); }},
+    });
+    return &table;
+}
+
 }  // namespace vlkGen

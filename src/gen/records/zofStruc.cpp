@@ -40,4 +40,15 @@ Variant zofStruc::recarray(Args) { unfinishedMember(ClassName); }
 Variant zofStruc::recrow(Args) { unfinishedMember(ClassName); }
 Variant zofStruc::recfld(Args) { unfinishedMember(ClassName); }
 
+const platform::com::DispatchTable* zofStruc::dispatchTable() const noexcept {
+    using namespace platform::com;
+    using C = zofStruc;
+    static const DispatchTable table = dispatchTableOf<C>(ClassName, {
+        {u"Creator", VbGet, [](C& c) { return c.Creator(); }},
+        {u"Creator", VbLet, [](C& c, Args a) { c.Creator(a[0].toText()); }, 1},
+        {u"ClassVersion", VbMethod, [](C& c) { return c.ClassVersion(); }},
+    });
+    return &table;
+}
+
 }  // namespace vlkGen

@@ -167,14 +167,9 @@ TEST_F(SwitcherTest, LibraryThatCannotBeCreatedShowsTheProblem) {
         EXPECT_EQ(shown[0].request.text, u"problem creating plugin");
         EXPECT_EQ(shown[0].request.style & 0xF0, win::MB_ICONEXCLAMATION);
         EXPECT_EQ(shown[0].request.owner, main);
-        bool haveLanguage = false;
-        try {
-            haveLanguage = com::CreateObject(u"vlkLngDE.clsLanguage") != nullptr;
-        } catch (const platform::Error&) {
-        }
-        if (haveLanguage) {
-            EXPECT_EQ(shown[0].request.caption, u"PlugIn-Initialisierungs-Fehler");
-        }
+        // The title is the text of the language library the settings name
+        // (the German one by default).
+        EXPECT_EQ(shown[0].request.caption, u"PlugIn-Initialisierungs-Fehler");
 
         // The entry stays usable: the next switch tries again.
         host.swap(u"clipart");

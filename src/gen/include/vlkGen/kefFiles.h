@@ -12,6 +12,13 @@ public:
     kefFiles();
     ~kefFiles() override;
 
+    // A running FileSearch ends when this is set; no member clears it.
+    bool StopSearch = false;
+    // File names, each followed by CR LF, that FileCopyInstall treats as critical.
+    Text CriticalFiles;
+    Text BackUpPath;
+    Text Creator;
+
     Variant FileUNCName(Args args = {});
     Variant RegisterCOMServerDLL(Args args = {});
     Variant StringFile(Args args = {});
@@ -46,6 +53,8 @@ public:
     Variant FileKill(Args args = {});
     Variant Makedir(Args args = {});
 
+    // Created by identifier and called by name.
+    const platform::com::DispatchTable* dispatchTable() const noexcept override;
     Text typeName() const override { return Text(ClassName); }
 };
 

@@ -48,6 +48,8 @@ public:
     Variant recrow(Args args = {});
     Variant recfld(Args args = {});
 
+    // Created by identifier and called by name.
+    const platform::com::DispatchTable* dispatchTable() const noexcept override;
     Text typeName() const override { return Text(ClassName); }
 
 private:
