@@ -311,3 +311,32 @@ TEST_F(RegistrationTest, CallsTheEntryOfLibraryFolderComponentsOnly) {
 
 }  // namespace
 }  // namespace gentest
+
+namespace gentest {
+namespace {
+
+using GlobalObjectTest = GenCoreTest;
+
+TEST_F(GlobalObjectTest, WindowHandleTableAndSmallServices) {
+    onFreshThread([&] {
+        auto global = std::make_shared<vlkGen::kefGlobal>();
+        EXPECT_EQ(global->GenericHWnd(), 0);
+        ObjectRef late = global;
+        com::invoke(late, u"GenericHWnd", com::VbLet, {platform::Variant(Long(12))});
+        com::invoke(late, u"GenericHWnd", com::VbLet, {platform::Variant(u"Editor"), platform::Variant(Long(34))});
+        EXPECT_EQ(global->GenericHWnd(u"mainwindow"), 12) << "names compare without regard to case";
+        EXPECT_EQ(com::invoke(late, u"GenericHWnd", com::VbGet, {platform::Variant(u"EDITOR")}).toLong(), 34);
+        EXPECT_EQ(std::make_shared<vlkGen::kefGlobal>()->GenericHWnd(u"Editor"), 34) << "one table per thread";
+
+        EXPECT_EQ(global->NullTrim(Text(u"ab\0cd", 5)), u"ab");
+        EXPECT_EQ(global->NullTrim(u"abc"), u"abc");
+        Text guid = global->NewGUID();
+        ASSERT_EQ(guid.size(), 38u);
+        EXPECT_EQ(guid.front(), u'{');
+        EXPECT_EQ(guid.back(), u'}');
+        EXPECT_NE(global->NewGUID(), guid);
+    });
+}
+
+}  // namespace
+}  // namespace gentest
