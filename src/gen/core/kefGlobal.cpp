@@ -10,7 +10,13 @@ namespace vlkGen {
 
 using namespace platform;
 
-kefGlobal::kefGlobal() { registry_ = gen().registry; }
+kefGlobal::kefGlobal() {
+    GenModule& m = gen();
+    if (!m.registry) {
+        m.registry = CreateLibraryRegistry();
+    }
+    registry_ = m.registry;
+}
 kefGlobal::~kefGlobal() = default;
 
 void kefGlobal::DBGSTOP(const Text&) {}

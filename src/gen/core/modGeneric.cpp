@@ -6,8 +6,8 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/Factory.h"
 #include "platform/com/ThreadModule.h"
-#include "platform/settings/Registry.h"
 #include "src/gen/ui/frmControlContainer.h"
+#include "src/gen/records/vlkRegistry.h"
 #include "src/gen/ui/frmHTML.h"
 #include "vlkGen/kefControl.h"
 #include "vlkGen/kefCreator.h"
@@ -34,71 +34,35 @@ constexpr TextView LibrarySettingsKey = u"Software\\Veltmark\\Brindlet";
 // The language libraries the "Language" setting may name.
 constexpr TextView KnownLanguageLibraries[] = {u"vlklngde", u"vlklngen", u"vlklnges", u"vlklngnl"};
 
-// Reads a text value of the library settings key of the current user;
-// nothing when the key or value is missing or not a text.
-bool readSettingValue(const Text& name, Text& out) {
-    using namespace platform::settings;
-    HKEY key = 0;
-    if (RegOpenKeyEx(HKEY_CURRENT_USER, LibrarySettingsKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
-        return false;
-    }
-    DWORD type = 0;
-    DWORD size = 0;
-    bool found = false;
-    if (RegQueryValueEx(key, name, &type, nullptr, &size) == ERROR_SUCCESS) {
-        std::string bytes(size, '\0');
-        if (RegQueryValueEx(key, name, &type, reinterpret_cast<Byte*>(bytes.data()), &size) ==
-            ERROR_SUCCESS) {
-            bytes.resize(size);
-            if (type == REG_SZ || type == REG_EXPAND_SZ) {
-                out = TrimAtNul(fromAnsi(bytes));
-                found = true;
-            } else if (type == REG_DWORD && bytes.size() == 4) {
-                uint32_t v = 0;
-                for (int i = 3; i >= 0; --i) {
-                    v = (v << 8) | static_cast<unsigned char>(bytes[i]);
-                }
-                out = T(std::to_string(static_cast<Long>(v)));
-                found = true;
-            }
-        }
-    }
-    RegCloseKey(key);
-    return found;
-}
-
 }  // namespace
 
-GenModule::GenModule() {
-    // The settings accessor object of the library settings key belongs to the
-    // registry accessor class; until it is part of the library the settings
-    // are read straight from the store (ReadSetting*), on the same key.
+ObjectRef CreateLibraryRegistry() {
+    auto accessor = std::make_shared<vlk::gen::vlkRegistry>();
+    accessor->LetRegBasePath(LibrarySettingsKey);
+    accessor->LetWriteBackBehaviour(vlk::gen::VLKREGISTRYWRITEBACK::DontWrite);
+    return accessor;
 }
+
+GenModule::GenModule() : registry(CreateLibraryRegistry()) {}
+
+namespace {
+vlk::gen::vlkRegistry& settings() {
+    GenModule& m = gen();
+    if (!m.registry) {
+        m.registry = CreateLibraryRegistry();
+    }
+    return static_cast<vlk::gen::vlkRegistry&>(*m.registry);
+}
+}  // namespace
 
 GenModule& gen() { return com::threadModule<GenModule>("vlkGen"); }
 
 bool ReadSettingBool(const Text& name, bool defaultValue) {
-    Text value;
-    if (!readSettingValue(name, value)) {
-        return defaultValue;
-    }
-    Text word = LCase(Trim(value));
-    if (word == u"true") {
-        return true;
-    }
-    if (word == u"false" || word.empty()) {
-        return false;
-    }
-    try {
-        return Variant(word).toDouble() != 0;
-    } catch (const Error&) {
-        return defaultValue;
-    }
+    return settings().ValueBoolean(name, defaultValue, vlk::gen::kStdKeyPath);
 }
 
 Text ReadSettingText(const Text& name, const Text& defaultValue) {
-    Text value;
-    return readSettingValue(name, value) ? value : defaultValue;
+    return settings().Value(name, defaultValue, vlk::gen::kStdKeyPath);
 }
 
 Text TrimAtNul(const Text& text) {

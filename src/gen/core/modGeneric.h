@@ -60,8 +60,8 @@ struct GenModule {
     // The load-time procedure: creates the library settings accessor.
     GenModule();
 
-    // The library settings accessor (the registry accessor on the library
-    // settings key); Nothing until that class is part of the library.
+    // The library settings accessor: the registry accessor on the library
+    // settings key, write-back off.
     platform::ObjectRef registry;
 
     bool started = false;
@@ -108,6 +108,9 @@ struct GenModule {
     // Class names in the order the library end released them.
     std::vector<Text> releaseOrder;
 };
+
+// The library settings accessor on "Software\\Veltmark\\Brindlet", write-back off.
+platform::ObjectRef CreateLibraryRegistry();
 
 // This thread's module data.
 GenModule& gen();

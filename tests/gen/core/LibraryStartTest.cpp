@@ -335,6 +335,12 @@ TEST_F(GlobalObjectTest, WindowHandleTableAndSmallServices) {
         EXPECT_EQ(guid.front(), u'{');
         EXPECT_EQ(guid.back(), u'}');
         EXPECT_NE(global->NewGUID(), guid);
+
+        // Every global object starts with the library settings accessor.
+        ObjectRef accessor = global->Registry();
+        ASSERT_TRUE(accessor);
+        EXPECT_EQ(accessor->typeName(), u"vlkRegistry");
+        EXPECT_TRUE(com::sameObject(std::make_shared<vlkGen::kefGlobal>()->Registry(), accessor));
     });
 }
 

@@ -23,8 +23,8 @@ public:
 
     Text Creator() const { return creator_; }
     void Creator(const Text& value) { creator_ = value; }
-    // The library settings accessor; Nothing until the registry accessor
-    // class is part of the library.
+    // This object's settings accessor: at first the library settings
+    // accessor (the registry accessor on "Software\Veltmark\Brindlet").
     ObjectRef Registry() const { return registry_; }
     void Registry(ObjectRef value) { registry_ = std::move(value); }
     void DBGSTOP(const Text& iContext = u"undefined");
