@@ -55,6 +55,8 @@ bool htmlWindowShown() {
 }
 unsigned containerWindow() { return gen().ControlContainer ? gen().ControlContainer->hWnd() : 0; }
 bool containerExists() { return gen().ControlContainer != nullptr; }
+platform::Long safeUBound(const platform::Variant& array, platform::Long dimension) { return SafeUBound(array, dimension); }
+Text hexToText(const Text& hex) { return HexToText(hex); }
 bool callDllRegistration(const Text& library, bool unregister) { return CallDllRegistration(library, unregister); }
 std::shared_ptr<kefSystem> sharedSystem() { return gen().System; }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/base/Text.h"
+#include "platform/base/Variant.h"
 
 #define VLKGEN_TEST_API __attribute__((visibility("default")))
 
@@ -42,6 +43,8 @@ VLKGEN_TEST_API bool htmlWindowShown();
 // The hidden container window (loaded on this call).
 VLKGEN_TEST_API unsigned containerWindow();
 VLKGEN_TEST_API bool containerExists();
+VLKGEN_TEST_API platform::Long safeUBound(const platform::Variant& array, platform::Long dimension);
+VLKGEN_TEST_API platform::Text hexToText(const platform::Text& hex);
 VLKGEN_TEST_API bool callDllRegistration(const platform::Text& library, bool unregister);
 // The shared system object, whose events the container window raises.
 VLKGEN_TEST_API std::shared_ptr<kefSystem> sharedSystem();

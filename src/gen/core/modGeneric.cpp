@@ -76,6 +76,45 @@ Long LookupGenericHWnd(const Text& context) {
     return it == table.end() ? 0 : it->second;
 }
 
+Long SafeUBound(const Variant& array, Long dimension) {
+    if (!array.isArray()) {
+        return -1;
+    }
+    const VArray& a = array.array();
+    int wanted = dimension == -1 ? 1 : static_cast<int>(dimension);
+    if (!a.isAllocated() || wanted < 1 || wanted > a.dimensions()) {
+        return -1;
+    }
+    return a.ubound(wanted);
+}
+
+Text HexToText(const Text& hex) {
+    auto digit = [](char16_t c) -> int {
+        if (c >= u'0' && c <= u'9') return c - u'0';
+        if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+        if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+        return -1;
+    };
+    // Half the length, halves rounded to even: 5 digits give 2 characters, 7 give 4.
+    size_t count = hex.size() / 2;
+    if (hex.size() % 2 == 1 && count % 2 == 1) {
+        ++count;
+    }
+    Text out;
+    out.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        Text pair = hex.substr(2 * i, 2);
+        if (pair.size() == 1) {
+            pair.insert(pair.begin(), u'0');
+        }
+        int high = digit(pair[0]);
+        int low = digit(pair[1]);
+        int code = high < 0 || low < 0 ? 0 : high * 16 + low;
+        out.push_back(ansiToChar(static_cast<Byte>(code)));
+    }
+    return out;
+}
+
 void SetGenericHWnd(const Text& context, Long hwnd) {
     GenModule& m = gen();
     m.genericHWndCreated = true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/Text.h"
+#include "platform/base/Variant.h"
 #include "platform/com/Object.h"
 
 namespace vlkGen {
@@ -144,6 +145,15 @@ Text TrimAtNul(const Text& text);
 // entry answered anything else.
 bool CallDllRegistration(const Text& libraryPath, bool unregister);
 Long LookupGenericHWnd(const Text& context);
+// Returns its argument (a procedure's address handed to a callback).
+inline Long CallbackAddress(Long address) { return address; }
+// The upper bound of that dimension (-1: the first); -1 when the value is
+// not an array, is empty or has no such dimension (dimension 0 included).
+Long SafeUBound(const platform::Variant& array, Long dimension = -1);
+// Each pair of hex digits becomes the ANSI character of that code; an
+// invalid pair gives code 0. The result has half as many characters as the
+// text, rounded to even; a last single digit counts as a pair "0h".
+Text HexToText(const Text& hex);
 void SetGenericHWnd(const Text& context, Long hwnd);
 
 // Library settings of the "[_Std]" section.

@@ -346,3 +346,51 @@ TEST_F(GlobalObjectTest, WindowHandleTableAndSmallServices) {
 
 }  // namespace
 }  // namespace gentest
+
+namespace gentest {
+namespace {
+
+TEST(ModuleProcedures, SafeUBound) {
+    using platform::VArray;
+    using platform::Variant;
+    Variant list(VArray(platform::VarType::Long, {{0, 5}}));
+    Variant grid(VArray(platform::VarType::Variant, {{1, 3}, {2, 6}}));
+    struct Case {
+        Variant value;
+        Long dimension;
+        Long bound;
+    };
+    const Case cases[] = {
+        {list, -1, 4}, {list, 1, 4}, {list, 2, -1}, {list, 0, -1},  // dimension 0 is no dimension
+        {grid, -1, 3}, {grid, 2, 7}, {grid, 3, -1},
+        {Variant(u"text"), -1, -1}, {Variant(), -1, -1},
+        {Variant(VArray()), -1, -1},  // an array without dimensions
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        EXPECT_EQ(vlkGen::testhooks::safeUBound(c.value, c.dimension), c.bound) << "row " << row;
+        ++row;
+    }
+}
+
+TEST(ModuleProcedures, HexToText) {
+    struct Case {
+        const char16_t* hex;
+        Text text;
+    };
+    const Case cases[] = {
+        {u"414243", u"ABC"},
+        {u"00ff", Text(1, u'\0') + Text(1, u'\u00FF')},
+        {u"80", u"\u20AC"},    // through the code page
+        {u"4G41", Text(1, u'\0') + u"A"},  // an invalid pair gives 0
+        {u"41424", u"AB"},     // 5 digits: 2 characters
+        {u"4142434", u"ABC\u0004"},  // 7 digits: 4 characters, the last digit alone
+        {u"", u""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(vlkGen::testhooks::hexToText(c.hex), c.text) << platform::toUtf8(c.hex);
+    }
+}
+
+}  // namespace
+}  // namespace gentest
