@@ -12,6 +12,37 @@ public:
     kefCoolBar();
     ~kefCoolBar() override;
 
+    // The bar's public properties.
+    Text Creator;
+    bool IconsBuild = false;
+    bool AutoShrink = false;
+    bool DisableText = false;
+    bool DisableLogo = false;
+    bool Use2ndText = false;
+    bool DisableLeftBorder = false;
+    bool DisableRightBorder = false;
+    bool DisableTopBorder = false;
+    bool DisableBottomBorder = false;
+    bool DisableLeftLine = false;
+    bool DisableAllBorders = false;
+    bool DisableButtonBorders = false;
+    Long PosOffsetLeft = 0;
+    Long PosOffsetTop = 0;
+    Long PosOffsetRight = 0;
+    Long ButtonSpacing = 4;
+    Long ButtonSpacing2 = 2;
+    Long Orientation = 1;  // LandScape
+    Long TxtPosOffsetY = 0;
+    Long BackColor = 0xC0C0C0;
+    Long TextColor = 0;
+    Long BackColorFocus = 0xC0C0C0;
+    Long TextColorFocus = 0xFF0000;
+    Long BackColorSelected = 0xE0E0E0;
+    Long TextColorSelected = 0x0000FF;
+    Long MaskColor = 0xC0C0C0;
+    bool PaintSolid = true;
+    Long PaintingYOffset = 0;
+
     Variant SetLogo(Args args = {});
     Text ClassVersion() const;
     void let_ButtonIsPressed(Args args);
