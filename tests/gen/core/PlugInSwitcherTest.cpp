@@ -178,6 +178,27 @@ TEST_F(SwitcherTest, LibraryThatCannotBeCreatedShowsTheProblem) {
     });
 }
 
+TEST_F(SwitcherTest, FailuresReachTheCallerOnlyRightAfterTheFactoryIsCreated) {
+    withHost([](Host& host) {
+        host.plugIns = {entry(u"failing", u"vlkTestPlugIn")};
+        try {
+            host.swap(u"failing");
+            ADD_FAILURE() << "no error";
+        } catch (const platform::Error& e) {
+            EXPECT_EQ(e.number(), 5);
+            EXPECT_EQ(e.description(), u"setup failed");
+        }
+        ASSERT_TRUE(host.plugIns[0].LibClass);
+        EXPECT_FALSE(host.plugIns[0].Class);
+
+        // With the factory in place the same failure is ignored.
+        host.active = -1;
+        EXPECT_NO_THROW(host.swap(u"failing"));
+        EXPECT_EQ(host.active, -1);
+        EXPECT_EQ(host.log(), u"Setup failing;Setup failing");
+    });
+}
+
 TEST_F(SwitcherTest, RefusedPermissionLeavesNoPlugInRunning) {
     withHost([](Host& host) {
         host.plugIns = {entry(u"clipart", u"vlkTestPlugIn")};

@@ -115,6 +115,9 @@ public:
     Text Setup(Args a) {
         Text type = a[3].toText();
         note(u"Setup " + type);
+        if (type == u"failing") {
+            raise(err::InvalidProcedureCall, u"kefPlugIn", u"setup failed");
+        }
         ObjectRef receiver = a[4].isObject() ? a[4].toObject() : ObjectRef();
         bool allowed = false;
         try {
