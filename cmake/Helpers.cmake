@@ -20,7 +20,11 @@ set(VLK_TEST_ENV
   "VLK_DATA_DIR=${CMAKE_SOURCE_DIR}/data"
   "VLK_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures"
   "FONTCONFIG_FILE=${CMAKE_SOURCE_DIR}/tests/fixtures/fonts/fonts.conf"
-  "VLK_SETTINGS_ROOT=${CMAKE_BINARY_DIR}/test-settings"
+  "VLK_SETTINGS_ROOT=${CMAKE_BINARY_DIR}/test-home/settings"
+  "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data"
+  "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config"
+  "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/cache"
+  "VLK_SYSTEM_ROOT=${CMAKE_BINARY_DIR}/test-home/system"
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
