@@ -20,7 +20,16 @@ namespace gentest {
 class GenCoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vlkgencore-XXXXXX").string();
+        // Beside the test run's own settings folder, so the test writes only
+        // below the build tree.
+        const char* settings = std::getenv("VLK_SETTINGS_ROOT");
+        if (settings != nullptr) {
+            savedSettingsRoot_ = settings;
+        }
+        std::filesystem::path base = settings != nullptr ? std::filesystem::path(settings).parent_path()
+                                                         : std::filesystem::temp_directory_path();
+        std::filesystem::create_directories(base);
+        std::string pattern = (base / "vlkgencore-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder_ = pattern;
         ::setenv("VLK_SETTINGS_ROOT", folder_.c_str(), 1);
@@ -31,6 +40,11 @@ protected:
 
     void TearDown() override {
         platform::win::ClearDialogScript();
+        if (savedSettingsRoot_.empty()) {
+            ::unsetenv("VLK_SETTINGS_ROOT");
+        } else {
+            ::setenv("VLK_SETTINGS_ROOT", savedSettingsRoot_.c_str(), 1);
+        }
         platform::settings::testhooks::reopen();
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
@@ -67,6 +81,7 @@ protected:
 
 private:
     std::string folder_;
+    std::string savedSettingsRoot_;
 };
 
 }  // namespace gentest
