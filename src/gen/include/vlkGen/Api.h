@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the generic library's public classes: the export mark,
+// What the generic library's public classes share: the export mark,
 // the version text every class answers, and the placeholder form of members
 // that are not built yet.
 #include "platform/base/Text.h"
