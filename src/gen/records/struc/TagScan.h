@@ -118,10 +118,12 @@ void scanTags(TextView text, size_t from, size_t last, Visit&& visit) {
     while (pos <= last) {
         const char16_t* lt = findChar(d + pos, stop, u'<');
         if (lt == stop) return;
-        const char16_t* gt = findChar(lt + 1, stop, u'>');
-        if (gt == stop) return;
+        // Tags are short: one plain pass finds the name's end and the ">".
         const char16_t* nameEnd = lt + 1;
-        while (nameEnd < gt && *nameEnd != u' ') ++nameEnd;
+        while (nameEnd < stop && *nameEnd != u' ' && *nameEnd != u'>') ++nameEnd;
+        if (nameEnd == stop) return;
+        const char16_t* gt = *nameEnd == u'>' ? nameEnd : findChar(nameEnd + 1, stop, u'>');
+        if (gt == stop) return;
         Tag tag{static_cast<size_t>(lt - d), static_cast<size_t>(gt - d), 0,
                 static_cast<size_t>(nameEnd - d), lt[1] == u'/', 0};
         size_t next = tag.gt;
