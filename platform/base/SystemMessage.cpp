@@ -12,16 +12,38 @@ struct Message {
 };
 
 // Sorted by code; the texts are ours, worded for a settings store that keeps
-// the registry in databases.
+// the registry in databases and for the file and process layers.
 constexpr Message kMessages[] = {
     {0, "The operation completed."},
     {2, "The item was not found."},
+    {3, "The path was not found."},
+    {4, "Too many files are open."},
     {5, "Access is denied."},
     {6, "The handle is not valid."},
+    {8, "There is not enough memory for this operation."},
     {13, "The data is not valid."},
+    {15, "The drive was not found."},
+    {17, "The file cannot be moved to another drive."},
+    {18, "There are no more files."},
+    {21, "The device is not ready."},
+    {32, "The file is in use by another process."},
+    {38, "The end of the file has been reached."},
+    {50, "The request is not supported."},
+    {53, "The network path was not found."},
+    {80, "The file already exists."},
     {87, "A parameter is not valid."},
+    {112, "The disk is full."},
+    {122, "The buffer is too small for the data."},
+    {123, "The file name, folder name or volume label is not valid."},
+    {131, "The file position cannot be before the start of the file."},
+    {145, "The folder is not empty."},
+    {183, "The file or folder already exists."},
+    {203, "The environment variable was not found."},
+    {206, "The file name or extension is too long."},
     {234, "More data is available than the buffer holds."},
+    {258, "The wait timed out."},
     {259, "There are no more items."},
+    {267, "The folder name is not valid."},
     {1009, "The settings database is damaged."},
     {1010, "The settings key is not valid."},
     {1011, "The settings key cannot be opened."},
@@ -30,6 +52,10 @@ constexpr Message kMessages[] = {
     {1014, "A settings database had to be recovered from its journal; the recovery succeeded."},
     {1015, "The settings database is damaged beyond recovery."},
     {1018, "The settings key has been deleted."},
+    {1117, "A device input/output error occurred."},
+    {1223, "The operation was cancelled by the user."},
+    {1813, "The file has no version information."},
+    {2250, "The network connection does not exist."},
 };
 
 }  // namespace

@@ -1,0 +1,38 @@
+#pragma once
+// Alternate data streams ("file:stream"): named byte strings attached to a
+// file. They live in the file's extended attributes (user.<stream>) where
+// the file system takes them and the value fits, otherwise in a hidden
+// sidecar folder next to the file (".<name>.streams/<stream>"). Both
+// storages read, list and delete the same way; deleting, copying and
+// renaming a file through this layer takes its streams along.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/Text.h"
+
+namespace platform::files {
+
+// Splits "folder\name.ext:stream" (an optional ":$DATA" type suffix is
+// dropped) into the file and the stream name; false for a path without a
+// stream (a drive colon is no stream separator).
+bool splitStreamPath(TextView path, Text& file, Text& stream);
+
+// The stream's bytes; nothing when the file or the stream is missing.
+std::optional<std::string> readStream(TextView file, TextView stream);
+// Creates the file when missing (as opening "file:stream" for writing does).
+bool writeStream(TextView file, TextView stream, std::string_view data);
+bool deleteStream(TextView file, TextView stream);
+// Stream names of the file in both storages, sorted.
+std::vector<Text> listStreams(TextView file);
+
+// Forces every stream write into the sidecar storage (tests of that storage,
+// file systems that accept attributes but should not get them).
+void setForceSidecarStreams(bool force);
+// Whether the file system of folder takes user extended attributes.
+bool userAttributesSupported(TextView folder);
+// True for the name of a sidecar folder, which listings never show.
+bool isStreamSidecarName(TextView name);
+
+}  // namespace platform::files
