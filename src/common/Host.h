@@ -1,0 +1,37 @@
+#pragma once
+// What the shared basic modules ask of the system: program folder, process
+// and thread identifiers, the tick count, the mapping of Windows paths, the
+// message box and the wait pointer. Each answer goes through a replaceable
+// function so tests can run the modules headless and under a fake clock.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/base/Text.h"
+
+namespace vlk::common::host {
+
+using platform::Long;
+using platform::Text;
+using platform::TextView;
+
+// The folder of the component's program or library file, with a trailing "/".
+Text programFolder();
+Long processId();
+Long threadId();
+// Milliseconds, wrapping at 32 bits like the system's tick counter.
+uint32_t tickCount();
+// A path as the operating system takes it: "C:\" and UNC paths through the
+// files layer's mapping, "\" turned into "/".
+std::string nativePath(TextView path);
+
+// The window core's standard message box (answered by its dialog user).
+Long messageBox(TextView text, TextView caption, Long style);
+// Shows the wait pointer over the program's windows, or the default one.
+void setWaitPointer(bool wait);
+
+// Test seams: an empty function restores the system's own answer.
+void setProgramFolder(std::function<Text()> f);
+void setTickCount(std::function<uint32_t()> f);
+
+}  // namespace vlk::common::host

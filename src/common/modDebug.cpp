@@ -1,0 +1,123 @@
+#include "src/common/modDebug.h"
+
+#include <cstdio>
+#include <cstdint>
+#include <string>
+
+#include "platform/base/Conversions.h"
+#include "platform/base/DateTime.h"
+#include "platform/base/Error.h"
+#include "platform/com/Dispatch.h"
+#include "src/common/Component.h"
+#include "src/common/Host.h"
+
+namespace vlk::common {
+
+namespace {
+
+struct CallTraceState {
+    bool traceOff = false;
+    bool indentOff = false;
+    Long indentWidth = 0;
+    Long stopWriting = 0;
+    Long depth = 0;
+    Text fileName;
+};
+
+CallTraceState& state() {
+    static CallTraceState s;
+    return s;
+}
+
+Text decimal(long long v) { return platform::fromUtf8(std::to_string(v)); }
+
+Text replaceAll(Text text, TextView find, TextView with) {
+    for (size_t at = 0; (at = text.find(find, at)) != Text::npos; at += with.size()) {
+        text.replace(at, find.size(), with);
+    }
+    return text;
+}
+
+}  // namespace
+
+void TraceCall(const platform::ObjectRef& object, TextView procedure, TextView note, Long kind, Long& ticks,
+               const std::vector<platform::Variant>& arguments) {
+    CallTraceState& s = state();
+    if (s.traceOff) {
+        return;
+    }
+    if (kind == 2) {
+        ticks = static_cast<Long>(host::tickCount() - static_cast<uint32_t>(ticks));
+        --s.depth;
+    }
+    Text name;
+    try {
+        name = platform::CStr(platform::com::invoke(object, u"Name", platform::com::VbGet));
+    } catch (...) {
+        name.clear();
+    }
+    char address[16];
+    std::snprintf(address, sizeof address, "%08X",
+                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(object.get()) & 0xFFFFFFFFu));
+    Text label = name + u" [" + platform::fromUtf8(address) + u"]";
+
+    Text list;
+    for (const auto& a : arguments) {
+        list += u", [" + platform::CStr(a) + u"]";
+    }
+    if (!list.empty()) {
+        list.erase(0, 2);
+    }
+
+    Text line = platform::TypeName(platform::Variant(object)) + u"\t" + label + u"\t";
+    if (!s.indentOff && s.depth > 0) {
+        line.append(static_cast<size_t>(s.depth) * static_cast<size_t>(s.indentWidth + 2), u' ');
+    }
+    line += Text(procedure) + u"\t" + decimal(kind) + u"\t" + Text(note) + u"\t" + decimal(ticks) + u"\t" + list;
+    if (s.stopWriting == 0) {
+        WriteCallTraceLine(line, false, false);
+    }
+    if (kind == 1) {
+        ++s.depth;
+        ticks = static_cast<Long>(host::tickCount());
+    }
+}
+
+void WriteCallTraceLine(TextView text, bool marked, bool keepLineBreaks) {
+    CallTraceState& s = state();
+    platform::DateParts d = platform::splitDate(platform::Now());
+    char date[16], time[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", d.year, d.month, d.day);
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", d.hour, d.minute, d.second);
+    if (s.fileName.empty()) {
+        char day[16];
+        std::snprintf(day, sizeof day, "%04d%02d%02d", d.year, d.month, d.day);
+        Text folder = host::programFolder();
+        if (folder.empty() || (folder.back() != u'/' && folder.back() != u'\\')) {
+            folder += u'/';
+        }
+        s.fileName = folder + u"vlkDebug-" + Text(componentName()) + u"-" + platform::fromUtf8(day) + u".log";
+    }
+    Text body(text);
+    if (!keepLineBreaks) {
+        body = replaceAll(replaceAll(replaceAll(body, u"\r\n", u"[CRLF]"), u"\r", u"[CR]"), u"\n", u"[LF]");
+    }
+    Text line = Text(marked ? u">>>" : u"") + u"\t" + platform::fromUtf8(date) + u"\t" + platform::fromUtf8(time) +
+                u"\t" + decimal(host::processId()) + u"\t" + decimal(host::threadId()) + u"\t" + body + u"\r\n";
+    std::string path = host::nativePath(s.fileName);
+    std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "ab");
+    if (f == nullptr) {
+        platform::raise(platform::err::PathFileAccessError, Text(componentName()));
+    }
+    std::string bytes = platform::toAnsi(line);
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (std::fclose(f) != 0 || !ok) {
+        platform::raise(platform::err::DeviceIOError, Text(componentName()));
+    }
+}
+
+namespace testing {
+void resetCallTrace() noexcept { state() = CallTraceState{}; }
+}  // namespace testing
+
+}  // namespace vlk::common
