@@ -29,6 +29,9 @@ set(VLK_TEST_ENV
 function(vlk_add_test name)
   cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(VLK_FUZZ)
+    # The fuzz build compiles no unit tests; a named placeholder keeps
+    # add_dependencies() in test folders valid.
+    add_custom_target(${name})
     return()
   endif()
   add_executable(${name} ${T_SOURCES})

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/base/Error.h"
+#include "platform/files/Files.h"
 #include "src/common/Host.h"
 #include "src/common/Operation.h"
 
@@ -296,11 +297,7 @@ Text vlkFileUtility::PathParent(TextView iPath) {
 
 Text vlkFileUtility::zzzWindowsTempPath() {
     if (tempPath_.empty()) {
-        const char* env = std::getenv("TMPDIR");
-        tempPath_ = platform::fromUtf8(env != nullptr && *env != '\0' ? env : "/tmp");
-        if (!isSep(tempPath_.back())) {
-            tempPath_ += u'/';
-        }
+        tempPath_ = platform::files::tempPath();
     }
     return tempPath_;
 }
