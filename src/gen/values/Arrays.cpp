@@ -57,6 +57,10 @@ struct VectorIndex {
 class KeyReader {
 public:
     KeyReader(const VArray& values, Long dimension, Long element) : values_(values), dimension_(dimension) {
+        const int sorted = dimension == 2 ? 2 : 1;
+        lo_ = values.lbound(sorted);
+        hi_ = values.ubound(sorted);
+        if (dimension != 0 && values.dimensions() == 2) rows_ = static_cast<size_t>(values.bounds()[0].count);
         if (dimension == 0) {
             if (values.dimensions() != 1) raise(err::SubscriptOutOfRange);
             return;
@@ -69,18 +73,17 @@ public:
     }
 
     const Variant& operator()(Long t) const {
-        const int sorted = dimension_ == 2 ? 2 : 1;
-        const Long lo = values_.lbound(sorted), hi = values_.ubound(sorted);
-        if (t < lo || t > hi) raise(err::SubscriptOutOfRange);
-        const size_t k = static_cast<size_t>(t - lo);
+        if (t < lo_ || t > hi_) raise(err::SubscriptOutOfRange);
+        const size_t k = static_cast<size_t>(t - lo_);
         if (dimension_ == 0) return values_[k];
-        const size_t rows = static_cast<size_t>(values_.bounds()[0].count);
-        return dimension_ == 1 ? values_[k + fixed_ * rows] : values_[fixed_ + k * rows];
+        return dimension_ == 1 ? values_[k + fixed_ * rows_] : values_[fixed_ + k * rows_];
     }
 
 private:
     const VArray& values_;
     Long dimension_;
+    Long lo_ = 0, hi_ = -1;
+    size_t rows_ = 0;
     size_t fixed_ = 0;
 };
 
