@@ -20,7 +20,11 @@ set(VLK_TEST_ENV
   "VLK_DATA_DIR=${CMAKE_SOURCE_DIR}/data"
   "VLK_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures"
   "FONTCONFIG_FILE=${CMAKE_SOURCE_DIR}/tests/fixtures/fonts/fonts.conf"
-  "VLK_SETTINGS_ROOT=${CMAKE_BINARY_DIR}/test-settings"
+  "VLK_SETTINGS_ROOT=${CMAKE_BINARY_DIR}/test-home/settings"
+  "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data"
+  "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config"
+  "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/cache"
+  "VLK_SYSTEM_ROOT=${CMAKE_BINARY_DIR}/test-home/system"
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
@@ -29,13 +33,16 @@ set(VLK_TEST_ENV
 function(vlk_add_test name)
   cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(VLK_FUZZ)
-    # The fuzz build compiles no unit tests; a named placeholder keeps
-    # add_dependencies() in test folders valid.
-    add_custom_target(${name})
+    # The fuzz build compiles only the fuzz targets; the test target still
+    # exists (never built, never run) so that test folders configure alike.
+    add_executable(${name} EXCLUDE_FROM_ALL ${T_SOURCES})
+  else()
+    add_executable(${name} ${T_SOURCES})
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  if(VLK_FUZZ)
     return()
   endif()
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()

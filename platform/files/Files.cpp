@@ -90,6 +90,7 @@ struct timespec toTimespec(FileTime t) {
 // What a listing and the attribute calls need of an entry, in one call.
 struct Meta {
     mode_t mode = 0;
+    bool link = false;
     Long64 size = 0;
     FileTimes times;
 };
@@ -102,10 +103,13 @@ FileTime toTime(const struct statx_timestamp& ts) {
 bool metaOf(const std::string& native, Meta& m) {
     struct statx sx;
     const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
-    // A dangling link still exists as an entry.
-    if (statx(AT_FDCWD, native.c_str(), 0, mask, &sx) != 0 &&
-        statx(AT_FDCWD, native.c_str(), AT_SYMLINK_NOFOLLOW, mask, &sx) != 0)
-        return false;
+    if (statx(AT_FDCWD, native.c_str(), AT_SYMLINK_NOFOLLOW, mask, &sx) != 0) return false;
+    m.link = S_ISLNK(sx.stx_mode);
+    // A dangling link still exists as an entry, described by the link itself.
+    if (m.link) {
+        struct statx target;
+        if (statx(AT_FDCWD, native.c_str(), 0, mask, &target) == 0) sx = target;
+    }
     m.mode = sx.stx_mode;
     m.size = static_cast<Long64>(sx.stx_size);
     m.times.lastAccess = toTime(sx.stx_atime);
@@ -114,8 +118,9 @@ bool metaOf(const std::string& native, Meta& m) {
     return true;
 }
 
-Long attributesOf(const std::string& name, mode_t mode) {
-    Long a = 0;
+Long attributesOf(const std::string& name, const Meta& m) {
+    const mode_t mode = m.mode;
+    Long a = m.link ? FILE_ATTRIBUTE_REPARSE_POINT : 0;
     if (S_ISDIR(mode)) a |= FILE_ATTRIBUTE_DIRECTORY;
     else a |= FILE_ATTRIBUTE_ARCHIVE;
     if (!(mode & S_IWUSR)) a |= FILE_ATTRIBUTE_READONLY;
@@ -567,7 +572,7 @@ Long getFileAttributes(TextView path) {
         return INVALID_FILE_ATTRIBUTES;
     }
     setLastSystemError(ERROR_SUCCESS);
-    return attributesOf(nameOf(*native), m.mode);
+    return attributesOf(nameOf(*native), m);
 }
 
 bool setFileAttributes(TextView path, Long attributes) {
@@ -676,7 +681,7 @@ std::vector<FindData> findFiles(TextView pattern) {
         Meta m;
         if (!metaOf(prefix + n.name, m)) continue;
         FindData d;
-        d.attributes = attributesOf(n.name, m.mode);
+        d.attributes = attributesOf(n.name, m);
         d.size = S_ISDIR(m.mode) ? 0 : m.size;
         d.times = m.times;
         d.name = fromUtf8(n.name);

@@ -25,6 +25,7 @@ constexpr Long FILE_ATTRIBUTE_SYSTEM = 0x4;
 constexpr Long FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr Long FILE_ATTRIBUTE_ARCHIVE = 0x20;
 constexpr Long FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr Long FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 constexpr Long INVALID_FILE_ATTRIBUTES = -1;
 
 constexpr uint32_t GENERIC_READ = 0x80000000u;
@@ -94,7 +95,8 @@ struct FileTimes {
 
 // INVALID_FILE_ATTRIBUTES when the path does not exist. Hidden is a name
 // beginning with "."; read-only is a file its owner may not write; regular
-// files carry the archive bit.
+// files carry the archive bit. A symbolic link answers for what it points to
+// and adds the reparse-point bit, so a walk through folders can avoid loops.
 Long getFileAttributes(TextView path);
 // Only the read-only bit can change; hidden and system are ignored.
 bool setFileAttributes(TextView path, Long attributes);

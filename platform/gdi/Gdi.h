@@ -38,6 +38,7 @@ struct HFONT__ : HGDIOBJ__ {};
 struct HBITMAP__ : HGDIOBJ__ {};
 struct HRGN__ : HGDIOBJ__ {};
 struct HDC__ {};
+struct HICON__ {};
 using HGDIOBJ = HGDIOBJ__*;
 using HPEN = HPEN__*;
 using HBRUSH = HBRUSH__*;
@@ -45,6 +46,7 @@ using HFONT = HFONT__*;
 using HBITMAP = HBITMAP__*;
 using HRGN = HRGN__*;
 using HDC = HDC__*;
+using HICON = HICON__*;  // not a drawing object: DeleteObject refuses it
 inline HGDIOBJ const HGDI_ERROR = reinterpret_cast<HGDIOBJ>(~uintptr_t(0));
 
 struct POINT { int32_t x = 0, y = 0; };
@@ -397,6 +399,25 @@ BOOL SaveBitmapAsBmp(HBITMAP bm, const Text& path);
 BOOL SaveBitmapAsPng(HBITMAP bm, const Text& path);
 BOOL SaveBitmapAsJpeg(HBITMAP bm, const Text& path, int quality);
 
+// ---- Icons ----------------------------------------------------------------
+// An icon is a mask and a colour bitmap of the same size: where the mask is
+// white the background shows (the colour bitmap is black there), where it
+// is black the colour is drawn.
+struct ICONINFO {
+    BOOL fIcon = 1;
+    DWORD xHotspot = 0, yHotspot = 0;
+    HBITMAP hbmMask = nullptr;
+    HBITMAP hbmColor = nullptr;
+};
+// The icon keeps copies of both bitmaps; both are required and must have
+// the same size. Null on failure.
+HICON CreateIconIndirect(const ICONINFO* info);
+// New copies of the icon's bitmaps, which the caller deletes.
+BOOL GetIconInfo(HICON icon, ICONINFO* info);
+BOOL DestroyIcon(HICON icon);
+// The mask with SRCAND, then the colours with SRCINVERT, at the icon's size.
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+
 // ---- Pictures -------------------------------------------------------------
 // What the picture objects of the system hold: a handle of its kind and the
 // size in hundredths of a millimetre (HIMETRIC), like the classic picture.
@@ -411,6 +432,8 @@ struct Picture {
 // A picture of a bitmap (the picture then owns it); size from its pixels at
 // 96 dpi.
 Picture PictureFromBitmap(HBITMAP bm);
+// A picture of an icon (the picture then owns it); size at 96 dpi.
+Picture PictureFromIcon(HICON icon);
 Long HimetricToPixels(Long himetric, int dpi);
 Long PixelsToHimetric(Long pixels, int dpi);
 

@@ -19,7 +19,8 @@ typedef struct _PangoFontDescription PangoFontDescription;
 
 namespace platform::gdi::detail {
 
-enum class Kind { Pen = 1, Brush = 2, Dc = 3, Font = 6, Bitmap = 7, Region = 8 };
+// The drawing objects carry their OBJ_* numbers; an icon is no drawing object.
+enum class Kind { Pen = 1, Brush = 2, Dc = 3, Font = 6, Bitmap = 7, Region = 8, Icon = 100 };
 
 struct Object {
     explicit Object(Kind k) : kind(k) {}
@@ -88,6 +89,13 @@ struct Bitmap : Object {
     void pull();  // DIB bits -> surface
     void push();  // surface -> DIB bits
     bool mono() const { return bpp == 1; }
+};
+
+// Holds its own copies of the bitmaps, as handles deleted with the icon.
+struct Icon : Object {
+    Icon() : Object(Kind::Icon) {}
+    ICONINFO info;
+    int width = 0, height = 0;
 };
 
 struct Region : Object {

@@ -228,7 +228,7 @@ BOOL EqualRect(const RECT* a, const RECT* b) { return a && b && *a == *b; }
 
 BOOL DeleteObject(HGDIOBJ h) {
     auto o = lookupObject(h);
-    if (!o || o->kind == Kind::Dc) return 0;
+    if (!o || o->kind == Kind::Dc || o->kind == Kind::Icon) return 0;
     if (o->stock) return 1;
     if (o->selections > 0) return 0;  // still selected: it stays
     return removeObject(h) ? 1 : 0;
@@ -236,7 +236,7 @@ BOOL DeleteObject(HGDIOBJ h) {
 
 int GetObjectType(HGDIOBJ h) {
     auto o = lookupObject(h);
-    if (!o) return 0;
+    if (!o || o->kind == Kind::Icon) return 0;
     if (o->kind == Kind::Dc) return std::static_pointer_cast<Dc>(o)->memory ? OBJ_MEMDC : OBJ_DC;
     return int(o->kind);
 }

@@ -1,19 +1,13 @@
 #include "src/common/vlkFileUtility.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <chrono>
 #include <climits>
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "platform/base/Error.h"
 #include "platform/files/Files.h"
+#include "platform/system/SystemError.h"
 #include "src/common/Host.h"
 #include "src/common/Operation.h"
 
@@ -23,6 +17,8 @@ namespace {
 
 using platform::raise;
 namespace err = platform::err;
+namespace files = platform::files;
+namespace syserr = platform::system;
 
 constexpr char16_t kComponent[] = u"vlkFileUtility";
 constexpr Long kBadRecordNumber = 63;
@@ -38,32 +34,6 @@ size_t lastSep(TextView p) {
     return TextView::npos;
 }
 
-std::string native(TextView p) { return host::nativePath(p); }
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    bool ok() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
-
-int openRead(TextView p) { return ::open(native(p).c_str(), O_RDONLY | O_CLOEXEC); }
-
-int64_t sizeOf(int fd) {
-    struct stat st {};
-    return ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
-}
-
 // A 64-bit position or length handed back as the caller's 32-bit value.
 Long narrow(int64_t v) {
     if (v > INT32_MAX || v < INT32_MIN) {
@@ -72,149 +42,84 @@ Long narrow(int64_t v) {
     return static_cast<Long>(v);
 }
 
-[[noreturn]] void raiseErrno(int e) {
-    switch (e) {
-    case ENOENT:
-    case ENOTDIR:
+// The run-time error for what the files layer recorded as the last failure.
+[[noreturn]] void raiseLastSystemError() {
+    switch (platform::lastSystemError()) {
+    case syserr::ERROR_FILE_NOT_FOUND:
+    case syserr::ERROR_PATH_NOT_FOUND:
+    case syserr::ERROR_BAD_NETPATH:
         raise(err::PathNotFound, kComponent);
-    case EACCES:
-    case EPERM:
-    case EROFS:
+    case syserr::ERROR_ACCESS_DENIED:
         raise(err::PermissionDenied, kComponent);
-    case ENOSPC:
+    case syserr::ERROR_DISK_FULL:
         raise(err::DiskFull, kComponent);
     default:
         raise(err::PathFileAccessError, kComponent);
     }
 }
 
-// Reads up to count bytes at offset; the number read, or -1 on failure.
-int64_t readAt(int fd, char* buf, int64_t count, int64_t offset) {
-    int64_t done = 0;
-    while (done < count) {
-        ssize_t n = ::pread(fd, buf + done, static_cast<size_t>(count - done), static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return -1;
-        }
-        if (n == 0) {
-            break;
-        }
-        done += n;
-    }
-    return done;
-}
-
-void writeAt(int fd, const char* data, size_t count, int64_t offset) {
+// Reads up to count bytes at a 0-based offset; the number read, or -1.
+int64_t readAt(files::File& f, char* buf, int64_t count, int64_t offset) {
     size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::pwrite(fd, data + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            raiseErrno(errno);
-        }
-        done += static_cast<size_t>(n);
+    if (!f.seek(offset) || !f.read(buf, static_cast<size_t>(count), done)) {
+        return -1;
     }
+    return static_cast<int64_t>(done);
 }
 
-// Windows wildcards: "*" any run, "?" one character, letters without
-// regard to case; "*.*" matches every name.
-bool wildcardMatch(TextView pattern, TextView name) {
-    if (pattern == u"*.*") {
-        return true;
+void writeAt(files::File& f, const char* data, size_t count, int64_t offset) {
+    size_t done = 0;
+    if (!f.seek(offset) || !f.write(data, count, done) || done != count) {
+        raiseLastSystemError();
     }
-    size_t p = 0, n = 0, star = TextView::npos, mark = 0;
-    auto fold = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; };
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == u'?' || fold(pattern[p]) == fold(name[n]))) {
-            ++p;
-            ++n;
-        } else if (p < pattern.size() && pattern[p] == u'*') {
-            star = p++;
-            mark = n;
-        } else if (star != TextView::npos) {
-            p = star + 1;
-            n = ++mark;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == u'*') {
-        ++p;
-    }
-    return p == pattern.size();
 }
 
 bool hasWildcard(TextView t) { return t.find_first_of(u"*?") != TextView::npos; }
+
+bool isFolderEntry(const files::FindData& d) { return (d.attributes & files::FILE_ATTRIBUTE_DIRECTORY) != 0; }
 
 // What the system lists first for a path that may hold wildcards in its last
 // element: nothing, or whether that entry is a folder.
 std::optional<bool> firstListed(TextView path) {
     size_t sep = lastSep(path);
-    Text folder = sep == TextView::npos ? Text(u".") : Text(path.substr(0, sep + 1));
-    TextView pattern = sep == TextView::npos ? path : path.substr(sep + 1);
-    if (!hasWildcard(pattern)) {
+    if (!hasWildcard(sep == TextView::npos ? path : path.substr(sep + 1))) {
         return std::nullopt;
     }
-    std::string dirName = native(folder);
-    DIR* dir = dirName.empty() ? nullptr : ::opendir(dirName.c_str());
-    if (dir == nullptr) {
-        return std::nullopt;
-    }
-    std::optional<bool> found;
-    while (dirent* e = ::readdir(dir)) {
-        std::string name = e->d_name;
-        if (name == "." || name == "..") {
-            continue;
-        }
-        if (wildcardMatch(pattern, platform::fromUtf8(name))) {
-            struct stat st {};
-            found = ::stat((dirName + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-            break;
+    for (const auto& d : files::findFiles(path)) {
+        if (d.name != u"." && d.name != u"..") {
+            return isFolderEntry(d);
         }
     }
-    ::closedir(dir);
-    return found;
+    return std::nullopt;
 }
 
-// Entries of a folder in the order the system lists them; links to folders
-// are listed as what they are, so a walk never loops.
+// Entries of a folder in the order the system lists them. A link to a
+// folder is neither a file nor a folder to descend into, so a walk never
+// loops.
 struct Entry {
     Text name;
     bool folder;
+    bool folderLink;
+    int64_t size;
     int64_t mtime;
 };
 
-std::vector<Entry> listFolder(TextView folder) {
+std::vector<Entry> listFolder(TextView pattern) {
     std::vector<Entry> entries;
-    std::string dirName = native(folder);
-    DIR* dir = dirName.empty() ? nullptr : ::opendir(dirName.c_str());
-    if (dir == nullptr) {
-        return entries;
-    }
-    while (dirent* e = ::readdir(dir)) {
-        std::string name = e->d_name;
-        if (name == "." || name == "..") {
+    for (auto& d : files::findFiles(pattern)) {
+        if (d.name == u"." || d.name == u"..") {
             continue;
         }
-        struct stat st {};
-        bool have = ::lstat((dirName + "/" + name).c_str(), &st) == 0;
-        entries.push_back({platform::fromUtf8(name), have && S_ISDIR(st.st_mode),
-                           have ? static_cast<int64_t>(st.st_mtim.tv_sec) : INT64_MAX});
+        bool folder = isFolderEntry(d);
+        bool link = (d.attributes & files::FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        // Whole seconds, as the system's file dates have them.
+        auto mtime = std::chrono::duration_cast<std::chrono::seconds>(d.times.lastWrite.time_since_epoch()).count();
+        entries.push_back({std::move(d.name), folder && !link, folder && link, d.size, static_cast<int64_t>(mtime)});
     }
-    ::closedir(dir);
     return entries;
 }
 
-bool isFolder(TextView p) {
-    struct stat st {};
-    std::string n = native(p);
-    return !n.empty() && ::stat(n.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+bool isFolder(TextView p) { return files::folderExists(p); }
 
 }  // namespace
 
@@ -311,10 +216,9 @@ bool vlkFileUtility::FileExist(TextView iFilePath) {
     bool result = false;
     Op op(*this, u"FileExist");
     op.step([&] {
-        struct stat st {};
-        std::string n = native(iFilePath);
-        if (!n.empty() && ::stat(n.c_str(), &st) == 0) {
-            result = !S_ISDIR(st.st_mode);
+        Long attributes = files::getFileAttributes(iFilePath);
+        if (attributes != files::INVALID_FILE_ATTRIBUTES) {
+            result = !(attributes & files::FILE_ATTRIBUTE_DIRECTORY);
             return;
         }
         Text p = IsPath(iFilePath) ? Text(iFilePath) : FilePathName(u"", iFilePath);
@@ -328,10 +232,9 @@ bool vlkFileUtility::DirectoryExist(TextView iDirectory) {
     bool result = false;
     Op op(*this, u"DirectoryExist");
     op.step([&] {
-        struct stat st {};
-        std::string n = native(iDirectory);
-        if (!n.empty() && ::stat(n.c_str(), &st) == 0) {
-            result = S_ISDIR(st.st_mode);
+        Long attributes = files::getFileAttributes(iDirectory);
+        if (attributes != files::INVALID_FILE_ATTRIBUTES) {
+            result = (attributes & files::FILE_ATTRIBUTE_DIRECTORY) != 0;
             return;
         }
         auto listed = firstListed(iDirectory);
@@ -361,8 +264,8 @@ bool vlkFileUtility::DirectoryMake(TextView iDirectory) {
     }
     for (size_t i = from; i <= path.size(); ++i) {
         if (i == path.size() || (isSep(path[i]) && i > from)) {
-            std::string n = native(TextView(path).substr(0, i));
-            if (n.empty() || (::mkdir(n.c_str(), 0777) != 0 && errno != EEXIST)) {
+            if (!files::createDirectory(TextView(path).substr(0, i)) &&
+                platform::lastSystemError() != syserr::ERROR_ALREADY_EXISTS) {
                 break;
             }
         }
@@ -370,20 +273,17 @@ bool vlkFileUtility::DirectoryMake(TextView iDirectory) {
     return isFolder(path);
 }
 
-void vlkFileUtility::DeleteFolder(TextView iFolder) {
-    std::string n = native(iFolder);
-    if (!n.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(n, ec);
-    }
-}
+void vlkFileUtility::DeleteFolder(TextView iFolder) { files::deleteTree(iFolder); }
 
 bool vlkFileUtility::SetFileLength(TextView iFilePathName, Long iNewLength) {
     bool result = false;
     Op op(*this, u"SetFileLength");
     op.step([&] {
-        Fd f(::open(native(iFilePathName).c_str(), O_WRONLY | O_CLOEXEC));
-        result = f.ok() && iNewLength >= 0 && ::ftruncate(f.get(), iNewLength) == 0;
+        files::File f;
+        result = iNewLength >= 0 &&
+                 f.open(iFilePathName, files::GENERIC_WRITE, files::FILE_SHARE_READ | files::FILE_SHARE_WRITE,
+                        files::OPEN_EXISTING) &&
+                 f.seek(iNewLength) && f.setEndOfFile();
     });
     return result;
 }
@@ -392,20 +292,22 @@ int64_t vlkFileUtility::FileSize(TextView FileNameWithPath) {
     int64_t result = 0;
     Op op(*this, u"FileSize");
     op.step([&] {
-        Fd f(openRead(FileNameWithPath));
-        result = f.ok() ? sizeOf(f.get()) : 0;
+        files::File f;
+        result = f.openRead(FileNameWithPath) ? f.size() : 0;
     });
     return result;
 }
 
 int64_t vlkFileUtility::folderSize(const Text& folder) {
     int64_t total = 0;
-    for (const auto& e : listFolder(folder)) {
-        Text full = FilePathName(folder, e.name);
+    for (const auto& e : listFolder(FilePathName(folder, u"*"))) {
+        if (e.folderLink) {
+            continue;
+        }
         if (!e.folder) {
-            total += FileSize(full);
+            total += e.size;
         } else if (!e.name.starts_with(u".")) {
-            total += folderSize(full);
+            total += folderSize(FilePathName(folder, e.name));
         }
     }
     return total;
@@ -420,7 +322,10 @@ int64_t vlkFileUtility::FolderSize(TextView iFolderPath) {
 
 bool vlkFileUtility::findOldest(const Text& folder, Text& best, int64_t& bestTime) {
     bool any = false;
-    for (const auto& e : listFolder(folder)) {
+    for (const auto& e : listFolder(FilePathName(folder, u"*"))) {
+        if (e.folderLink) {
+            continue;
+        }
         Text full = FilePathName(folder, e.name);
         if (!e.folder) {
             if (best.empty() || e.mtime < bestTime) {
@@ -460,18 +365,19 @@ Text vlkFileUtility::FileString(TextView iPathName, Long& iLength, Long& ioStart
     op.additional(iPathName);
     op.step([&] {
         Text p = iBypassCheck ? Text(iPathName) : checkedPath(iPathName);
-        Fd f(openRead(p));
+        files::File f;
+        bool opened = f.openRead(p);
         if (ioStart <= 0) {
             ioStart = 1;
         }
-        if (!f.ok()) {
+        if (!opened) {
             return;
         }
         if (iLength < 0) {
-            iLength = narrow(sizeOf(f.get()));
+            iLength = narrow(f.size());
         }
         std::string buf(static_cast<size_t>(iLength), ' ');
-        int64_t n = readAt(f.get(), buf.data(), iLength, static_cast<int64_t>(ioStart) - 1);
+        int64_t n = readAt(f, buf.data(), iLength, static_cast<int64_t>(ioStart) - 1);
         if (n < 0) {
             return;
         }
@@ -485,15 +391,20 @@ Text vlkFileUtility::FileString(TextView iPathName, Long& iLength, Long& ioStart
 
 namespace {
 
-// Opens for writing without cutting the file short and settles the start:
-// -1 writes at the end. Answers the 0-based offset.
-int64_t openForWrite(Fd& f, Long& ioStart) {
-    if (!f.ok()) {
-        raiseErrno(errno);
+// Opens for writing and settles the start: -1 writes at the end. A length
+// of -1 replaces the file (its streams go with it); any other length writes
+// into it without cutting it short. Answers the 0-based offset.
+int64_t openForWrite(files::File& f, TextView path, Long iLength, Long& ioStart) {
+    if (iLength == -1) {
+        files::deleteFile(path);
+    }
+    if (!f.open(path, files::GENERIC_WRITE, files::FILE_SHARE_READ | files::FILE_SHARE_WRITE,
+                iLength == -1 ? files::CREATE_ALWAYS : files::OPEN_ALWAYS)) {
+        raiseLastSystemError();
     }
     int64_t start = ioStart;
     if (start == -1) {
-        start = sizeOf(f.get()) + 1;
+        start = f.size() + 1;
         ioStart = narrow(start);
     }
     if (start < 1) {
@@ -510,15 +421,11 @@ void vlkFileUtility::FileString(TextView iPathName, Long& iLength, Long& ioStart
     op.additional(iPathName);
     op.step([&] {
         Text p = iBypassCheck ? Text(iPathName) : checkedPath(iPathName);
-        std::string n = native(p);
-        if (iLength == -1) {
-            ::unlink(n.c_str());
-        }
-        Fd f(::open(n.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
-        int64_t offset = openForWrite(f, ioStart);
+        files::File f;
+        int64_t offset = openForWrite(f, p, iLength, ioStart);
         TextView part = iLength < 0 ? value : value.substr(0, static_cast<size_t>(iLength));
         std::string bytes = platform::toAnsi(part);
-        writeAt(f.get(), bytes.data(), bytes.size(), offset);
+        writeAt(f, bytes.data(), bytes.size(), offset);
         // A negative length advances by what was written.
         ioStart = narrow(offset + 1 + (iLength >= 0 ? iLength : static_cast<int64_t>(bytes.size())));
     });
@@ -532,23 +439,22 @@ Bytes vlkFileUtility::FileByteArray(TextView iPathName, Long& iLength, Long& ioS
         if (!FileExist(p)) {
             return;
         }
-        Fd f(openRead(p));
-        if (!f.ok()) {
-            raiseErrno(errno);
+        files::File f;
+        if (!f.openRead(p)) {
+            raiseLastSystemError();
         }
         if (ioStart <= 0) {
             ioStart = 1;
         }
         if (iLength < 0) {
-            iLength = narrow(sizeOf(f.get()));
+            iLength = narrow(f.size());
         }
         if (iLength == 0) {
             return;
         }
         Bytes buf(static_cast<size_t>(iLength));
-        int64_t n = readAt(f.get(), reinterpret_cast<char*>(buf.data()), iLength, static_cast<int64_t>(ioStart) - 1);
-        if (n < 0) {
-            raiseErrno(errno);
+        if (readAt(f, reinterpret_cast<char*>(buf.data()), iLength, static_cast<int64_t>(ioStart) - 1) < 0) {
+            raiseLastSystemError();
         }
         Long newStart = narrow(static_cast<int64_t>(ioStart) + iLength);
         result = std::move(buf);
@@ -564,14 +470,10 @@ void vlkFileUtility::FileByteArray(TextView iPathName, Long& iLength, Long& ioSt
             raise(err::SubscriptOutOfRange, kComponent);
         }
         Text p = checkedPath(iPathName);
-        std::string n = native(p);
-        if (iLength == -1) {
-            ::unlink(n.c_str());
-        }
-        Fd f(::open(n.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
-        int64_t offset = openForWrite(f, ioStart);
+        files::File f;
+        int64_t offset = openForWrite(f, p, iLength, ioStart);
         size_t count = iLength < 0 ? value.size() : static_cast<size_t>(iLength);
-        writeAt(f.get(), reinterpret_cast<const char*>(value.data()), count, offset);
+        writeAt(f, reinterpret_cast<const char*>(value.data()), count, offset);
         ioStart = narrow(offset + 1 + static_cast<int64_t>(count));
     });
 }

@@ -4,6 +4,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/Strings.h"
 #include "platform/com/Dispatch.h"
+#include "src/common/Operation.h"
 
 namespace vlkLng {
 namespace {
@@ -24,12 +25,19 @@ Long middleOf(Long low, Long high) {
     return (half % 2 == 0) ? half : half + 1;
 }
 
+// A call on an object that was never created, as the classic runtime
+// answers it.
+_clsLanguage& existing(const std::shared_ptr<_clsLanguage>& object) {
+    if (!object) platform::raise(platform::err::ObjectVariableNotSet);
+    return *object;
+}
+
 }  // namespace
 
-// Error handling: each member of clsLanguage runs under the shared basic
-// modules' error handler (class "clsLanguage", the member's name), which
-// also raises PleaseTerminate for the terminate request. Until that handler
-// exists the members raise to their caller.
+vlk::common::Operation clsLanguage::handler(platform::TextView member) {
+    return vlk::common::Operation(u"clsLanguage", member,
+                                  [this] { events_.raise(&__clsLanguage::PleaseTerminate); });
+}
 
 clsLanguage::clsLanguage(const TextTable& table, Text libraryName, LanguageCreator create)
     : table_(table), libraryName_(std::move(libraryName)), create_(create) {}
@@ -38,10 +46,14 @@ clsLanguage::~clsLanguage() = default;
 
 Text clsLanguage::GetString(Long& iTextId) {
     Text text;
-    if (TryLoadString(iTextId, text)) return text;
-    if (platform::equalsNoCase(libraryName_, kGermanLibrary)) return Text();
-    std::shared_ptr<_clsLanguage> german = create_(kGermanLibrary);
-    return german->GetString(iTextId);
+    auto op = handler(u"GetString");
+    bool own = false;
+    op.step([&] { own = TryLoadString(iTextId, text); });
+    if (own || platform::equalsNoCase(libraryName_, kGermanLibrary)) return text;
+    std::shared_ptr<_clsLanguage> german;
+    op.step([&] { german = create_(kGermanLibrary); });
+    op.step([&] { text = existing(german).GetString(iTextId); });
+    return text;
 }
 
 bool clsLanguage::TryLoadString(Long id, Text& text) const {
@@ -68,10 +80,23 @@ Long clsLanguage::GetUbound(const std::vector<Long>& index) noexcept {
 }
 
 void clsLanguage::zzzAddValue(std::vector<Long>& index, Long position, Long value) {
-    index.insert(index.begin() + position, value);
+    auto op = handler(u"zzzAddValue");
+    op.step([&] {
+        if (position < 0 || position > static_cast<Long>(index.size()))
+            platform::raise(platform::err::SubscriptOutOfRange);
+        index.insert(index.begin() + position, value);
+    });
 }
 
 bool clsLanguage::zzzBinSearch(const std::vector<Long>& index, const Text& wanted, Long& position,
+                               _clsLanguage* source) {
+    bool found = false;
+    auto op = handler(u"zzzBinSearch");
+    op.step([&] { found = binarySearch(index, wanted, position, source); });
+    return found;
+}
+
+bool clsLanguage::binarySearch(const std::vector<Long>& index, const Text& wanted, Long& position,
                                _clsLanguage* source) const {
     auto textOf = [&](Long id) {
         if (source) return source->GetString(id);
@@ -101,18 +126,23 @@ bool clsLanguage::zzzBinSearch(const std::vector<Long>& index, const Text& wante
 }
 
 void clsLanguage::GetResFileIndexArray(std::vector<Long>& oIndexArray) {
-    Text range;
-    TryLoadString(0, range);
-    Text rest = range;
-    const Long first = platform::CLng(platform::Val(GetWordToken(rest, Text(1, u'\x02'), true)));
-    const Long last = platform::CLng(platform::Val(rest));
-    oIndexArray.assign(1, first);
+    auto op = handler(u"GetResFileIndexArray");
+    Long first = 0, last = -1;
+    op.step([&] {
+        Text rest;
+        TryLoadString(0, rest);
+        first = platform::CLng(platform::Val(GetWordToken(rest, Text(1, u'\x02'), true)));
+        last = platform::CLng(platform::Val(rest));
+    });
+    op.step([&] { oIndexArray.assign(1, first); });
     Text text;
     Long position = 0;
-    for (Long id = first + 1; id <= last; ++id) {
-        if (!TryLoadString(id, text)) continue;
-        // A text already present keeps its smaller identifier.
-        if (!zzzBinSearch(oIndexArray, text, position, nullptr)) zzzAddValue(oIndexArray, position, id);
+    for (Long id = first + 1; id <= last && !op.left(); ++id) {
+        op.step([&] {
+            if (!TryLoadString(id, text)) return;
+            // A text already present keeps its smaller identifier.
+            if (!zzzBinSearch(oIndexArray, text, position, nullptr)) zzzAddValue(oIndexArray, position, id);
+        });
     }
 }
 
@@ -122,41 +152,53 @@ Text clsLanguage::TranslateString(Text iString, Text iOriginalLanguage, Long& Nu
     if (platform::equalsNoCase(iOriginalLanguage, libraryName_)) return iString;
     if (iString.empty()) return Text();
 
-    if (cache_) {
-        bool found = false;
-        Text cached = cache_->TranslatedString(iString, iOriginalLanguage, found);
-        if (found) return answer(std::move(cached));
-    } else {
-        cache_ = std::make_unique<clsCache>();
-    }
-
-    const Text sourceName = platform::LCase(iOriginalLanguage);
-    std::shared_ptr<_clsLanguage> source;
-    for (platform::TextView known : kSourceLibraries)
-        if (sourceName == known) source = create_(known);
-    if (!source) platform::raise(platform::err::ObjectVariableNotSet);
-
-    // Built once per object, from the first translation's source library.
-    if (index_.empty()) source->GetResFileIndexArray(index_);
-
     Text result;
+    auto op = handler(u"TranslateString");
+    bool cached = false;
+    op.step([&] {
+        if (!cache_) {
+            cache_ = std::make_unique<clsCache>();
+            return;
+        }
+        Text translation = cache_->TranslatedString(iString, iOriginalLanguage, cached);
+        if (cached) result = answer(std::move(translation));
+    });
+    if (cached) return result;
+
+    // A name outside the known ones leaves no source object; the first call
+    // on it fails under this handler.
+    std::shared_ptr<_clsLanguage> source;
+    op.step([&] {
+        const Text sourceName = platform::LCase(iOriginalLanguage);
+        for (platform::TextView known : kSourceLibraries)
+            if (sourceName == known) source = create_(known);
+    });
+    // Built once per object, from the first translation's source library.
+    op.step([&] {
+        if (index_.empty()) existing(source).GetResFileIndexArray(index_);
+    });
+    bool found = false;
     Long position = 0;
-    if (zzzBinSearch(index_, iString, position, source.get())) {
+    op.step([&] { found = zzzBinSearch(index_, iString, position, source.get()); });
+    op.step([&] {
         Text own;
-        if (TryLoadString(index_[static_cast<size_t>(position)], own)) {
-            cache_->AddString(iString, iOriginalLanguage, own);
+        if (!found) {
+            result = answer(iString);
+        } else if (TryLoadString(index_.at(static_cast<size_t>(position)), own)) {
+            if (cache_) cache_->AddString(iString, iOriginalLanguage, own);
             result = answer(std::move(own));
         } else {
             result = iString;
         }
-    } else {
-        result = answer(iString);
-    }
-    source->Terminate();
+    });
+    op.step([&] { existing(source).Terminate(); });
     return result;
 }
 
-void clsLanguage::Terminate() { cache_.reset(); }
+void clsLanguage::Terminate() {
+    auto op = handler(u"Terminate");
+    op.step([&] { cache_.reset(); });
+}
 
 const platform::com::DispatchTable* clsLanguage::dispatchTable() const noexcept {
     using namespace platform::com;

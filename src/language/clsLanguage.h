@@ -9,6 +9,10 @@
 #include "src/language/clsCache.h"
 #include "vlkLng/clsLanguage.h"
 
+namespace vlk::common {
+class Operation;
+}
+
 namespace vlkLng {
 
 // Creates the language object of a library name in lower case
@@ -39,12 +43,17 @@ public:
     static Text GetWordToken(Text& text, platform::TextView separator, bool remove);
 
 private:
+    // The error handler of one member: reports as "clsLanguage" and the
+    // member's name, and raises PleaseTerminate on the terminate request.
+    vlk::common::Operation handler(platform::TextView member);
+
     bool TryLoadString(Long id, Text& text) const;
     // Binary search of a text in an index array ordered by character code,
     // with the texts from the source object, or the own table without one.
-    bool zzzBinSearch(const std::vector<Long>& index, const Text& wanted, Long& position,
+    bool zzzBinSearch(const std::vector<Long>& index, const Text& wanted, Long& position, _clsLanguage* source);
+    bool binarySearch(const std::vector<Long>& index, const Text& wanted, Long& position,
                       _clsLanguage* source) const;
-    static void zzzAddValue(std::vector<Long>& index, Long position, Long value);
+    void zzzAddValue(std::vector<Long>& index, Long position, Long value);
     static Long GetUbound(const std::vector<Long>& index) noexcept;
 
     const TextTable& table_;

@@ -76,13 +76,13 @@ IconImage readXpm(const char* const* xpm) {
     for (int i = 1; i <= colours; ++i) {
         const char* line = xpm[i];
         const unsigned char key = static_cast<unsigned char>(line[0]);
-        const char* spec = std::strstr(line + 1, " c ");
-        if (!spec) badImage();
-        spec += 3;
+        const char* colour = std::strstr(line + 1, " c ");
+        if (!colour) badImage();
+        colour += 3;
         unsigned rgb = 0;
-        if (std::strcmp(spec, "None") == 0)
+        if (std::strcmp(colour, "None") == 0)
             palette[key] = 0;
-        else if (std::sscanf(spec, "#%6x", &rgb) == 1)
+        else if (std::sscanf(colour, "#%6x", &rgb) == 1)
             palette[key] = 0xFF000000u | rgb;
         else
             badImage();
@@ -97,6 +97,32 @@ IconImage readXpm(const char* const* xpm) {
         for (int x = 0; x < width; ++x) image.argb.push_back(palette[static_cast<unsigned char>(row[x])]);
     }
     return image;
+}
+
+platform::gdi::HICON iconOf(const IconImage& image) {
+    namespace gdi = platform::gdi;
+    if (image.width <= 0 || image.height <= 0) return nullptr;
+    // Mask rows are padded to 16 bits; a set bit lets the background show.
+    const size_t maskStride = static_cast<size_t>(image.width + 15) / 16 * 2;
+    std::vector<uint8_t> mask(maskStride * static_cast<size_t>(image.height), 0);
+    std::vector<uint32_t> colours(image.argb.size(), 0);  // 0x00RRGGBB, black where transparent
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const size_t i = static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x);
+            if ((image.argb[i] >> 24) == 0)
+                mask[static_cast<size_t>(y) * maskStride + static_cast<size_t>(x >> 3)] |=
+                    static_cast<uint8_t>(0x80 >> (x & 7));
+            else
+                colours[i] = image.argb[i] & 0xFFFFFFu;
+        }
+    }
+    gdi::ICONINFO info;
+    info.hbmMask = gdi::CreateBitmap(image.width, image.height, 1, 1, mask.data());
+    info.hbmColor = gdi::CreateBitmap(image.width, image.height, 1, 32, colours.data());
+    gdi::HICON icon = gdi::CreateIconIndirect(&info);
+    gdi::DeleteObject(info.hbmMask);
+    gdi::DeleteObject(info.hbmColor);
+    return icon;
 }
 
 }  // namespace vlkR0000

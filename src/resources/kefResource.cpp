@@ -88,15 +88,14 @@ void kefResource::Base64DeCodeFASTBA(Text& pString, Bytes& bkBytes) {
     b64::decodeBytes(moduleData().table, pString, b64::Unmapped::Zero, bkBytes);
 }
 
-ResPicture kefResource::LoadResPic(zozideICONS& pIndex, std::optional<Long> pImageType) {
+platform::gdi::Picture kefResource::LoadResPic(zozideICONS& pIndex, std::optional<Long> pImageType) {
     const Long type = pImageType.value_or(0);
     const IconGroup* group = findIconGroup(pIndex);
-    if (!group || type != 1) platform::raise(platform::err::ResourceNotFound);
-    ResPicture picture;
-    picture.resourceId = pIndex;
-    picture.imageType = type;
-    for (const char* const* xpm : group->images) picture.images.push_back(readXpm(xpm));
-    return picture;
+    if (!group || group->images.empty() || type != 1) platform::raise(platform::err::ResourceNotFound);
+    // The group's first image is the one of the standard icon size.
+    platform::gdi::HICON icon = iconOf(readXpm(group->images.front()));
+    if (!icon) platform::raise(platform::err::ResourceNotFound);
+    return platform::gdi::PictureFromIcon(icon);
 }
 
 Text kefResource::Replace(Text&, Text&, Text&) { return Text(); }

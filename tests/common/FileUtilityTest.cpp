@@ -7,6 +7,7 @@
 
 #include <utime.h>
 
+#include "platform/files/Files.h"
 #include "platform/win/Constants.h"
 #include "platform/win/Dialogs.h"
 #include "src/common/vlkFileUtility.h"
@@ -26,6 +27,10 @@ protected:
     void SetUp() override {
         CommonFixture::SetUp();
         fu.DefaultPath(programFolder());
+    }
+    void TearDown() override {
+        platform::files::clearSimulatedRefusals();
+        CommonFixture::TearDown();
     }
     Text path(const std::string& rel) const { return platform::fromUtf8((dir_ / rel).string()); }
     vlkFileUtility fu;
@@ -271,6 +276,42 @@ TEST_F(FileUtilityTest, FolderSizeAndOldestFile) {
     EXPECT_EQ(fu.FolderSize(path("t/empty")), 0);
     EXPECT_EQ(u8(fu.FindOldestFile(path("t"))), u8(path("t/sub/two")));
     EXPECT_EQ(fu.FindOldestFile(path("t/empty")), u"");
+}
+
+TEST_F(FileUtilityTest, RefusalsOfTheFileSystemAreReported) {
+    fs::create_directories(dir_ / "full");
+    writeFile(dir_ / "full" / "old.txt", "abc");
+    platform::files::simulateRefusal(path("full"), 112);   // disk full
+    struct Case {
+        const char* name;
+        Long length;
+        std::string after;   // what stays on disk
+    } cases[] = {
+        {"old.txt", -2, "abc"},   // 0: writing into a file
+        {"new.txt", -2, ""},      // 1: creating one
+    };
+    for (const auto& c : cases) {
+        platform::win::ScriptMessageBoxAnswer(platform::win::IDIGNORE);
+        Long length = c.length, start = 1;
+        fu.FileString(path(std::string("full/") + c.name), length, start, false, u"xyz");
+        auto shown = platform::win::ShownDialogs();
+        ASSERT_EQ(shown.size(), 1u) << c.name;
+        EXPECT_TRUE(shown[0].request.text.starts_with(u"Error No. 61: Disk full\r\n")) << u8(shown[0].request.text);
+        EXPECT_EQ(readFile(dir_ / "full" / c.name), c.after) << c.name;
+        platform::win::ClearShownDialogs();
+    }
+    // Reading still works on a full disk.
+    Long length = -1, start = 1;
+    EXPECT_EQ(fu.FileString(path("full/old.txt"), length, start), u"abc");
+}
+
+TEST_F(FileUtilityTest, WalksDoNotFollowLinksToFolders) {
+    fs::create_directories(dir_ / "t" / "sub");
+    writeFile(dir_ / "t" / "sub" / "one", "12345");
+    fs::create_directory_symlink(dir_ / "t", dir_ / "t" / "sub" / "loop");
+    fs::create_symlink(dir_ / "t" / "sub" / "one", dir_ / "t" / "link");
+    EXPECT_EQ(fu.FolderSize(path("t")), 10);   // the linked file counts, the loop does not
+    EXPECT_FALSE(fu.FindOldestFile(path("t")).empty());
 }
 
 }  // namespace

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/base/Error.h"
 #include "platform/base/Strings.h"
+#include "platform/win/Constants.h"
+#include "platform/win/Dialogs.h"
+#include "platform/win/Testing.h"
 
 using namespace vlkLng;
 using platform::TextView;
+namespace win = platform::win;
 
 namespace {
 
@@ -29,6 +34,18 @@ Text get(clsLanguage& lang, Long id) { return lang.GetString(id); }
 
 Text translate(clsLanguage& lang, const Text& text, const Text& from, Long words = -1) {
     return lang.TranslateString(text, from, words);
+}
+
+// Creations that fail before one succeeds, and the error they fail with.
+int gFailures = 0;
+Long gFailWith = platform::err::CantCreateObject;
+
+std::shared_ptr<_clsLanguage> createFlaky(TextView library) {
+    if (gFailures > 0) {
+        --gFailures;
+        platform::raise(gFailWith);
+    }
+    return createHere(library);
 }
 
 int errorNumberOf(auto&& f) {
@@ -139,10 +156,110 @@ TEST(clsLanguage, CacheAnswersRepeatedTranslations) {
     EXPECT_EQ(en.cache(), nullptr);
 }
 
-TEST(clsLanguage, UnknownSourceLanguages) {
-    clsLanguage en = english();
-    EXPECT_EQ(errorNumberOf([&] { translate(en, u"Preis", u"vlkLngFR"); }), 91);
-    EXPECT_EQ(errorNumberOf([&] { translate(en, u"Preis", u"vlkLngES"); }), 429) << "named but not delivered";
+// The failures of a member go to the error reporter's box, answered by the
+// window core's scripted user; the reply decides how the member goes on.
+class clsLanguageErrors : public ::testing::Test {
+protected:
+    void SetUp() override {
+        win::testing::ResetWindowSystem();
+        gFailures = 0;
+    }
+    void TearDown() override {
+        win::ClearDialogScript();
+        gFailures = 0;
+    }
+    static std::string boxes() {
+        std::string all;
+        for (const auto& d : win::ShownDialogs()) {
+            const Text& t = d.request.text;
+            all += platform::toUtf8(t.substr(0, t.find(u"\r\n"))) + "|";
+            EXPECT_NE(t.find(u"Components : clsLanguage\r\n"), Text::npos) << platform::toUtf8(t);
+        }
+        return all;
+    }
+    static std::string procedures() {
+        std::string all;
+        for (const auto& d : win::ShownDialogs()) {
+            const Text& t = d.request.text;
+            const size_t at = t.find(u"Procedure : ");
+            all += at == Text::npos ? "?" : platform::toUtf8(t.substr(at + 12, t.find(u"\r\n", at) - at - 12));
+            all += "|";
+        }
+        return all;
+    }
+};
+
+TEST_F(clsLanguageErrors, TheReplyDecidesHowTranslationGoesOn) {
+    struct Case {
+        const char16_t* from;
+        int failures;                 // creations that fail with gFailWith before one succeeds
+        std::vector<int> answers;     // the user's replies, in order; then the default (Abort)
+        Text result;
+        std::string shown;            // first line of each box
+        std::string procedures;
+    } cases[] = {
+        // 0: unknown source: the first call on the missing object fails; Abort leaves with nothing
+        {u"vlkLngFR", 0, {}, u"", "Error No. 91: Object variable or With block variable not set|", "TranslateString|"},
+        // 1: Ignore goes on: nothing found, the text comes back; releasing the missing object fails too
+        {u"vlkLngFR", 0, {win::IDIGNORE}, u"Preis",
+         "Error No. 91: Object variable or With block variable not set|"
+         "Error No. 91: Object variable or With block variable not set|",
+         "TranslateString|TranslateString|"},
+        // 2: the source library cannot be created; Abort
+        {u"vlkLngDE", 1, {}, u"", "Error No. 429: ActiveX component can't create object|", "TranslateString|"},
+        // 3: Retry runs the failed creation again, which now works
+        {u"vlkLngDE", 1, {win::IDRETRY}, u"Price", "Error No. 429: ActiveX component can't create object|",
+         "TranslateString|"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        win::ClearShownDialogs();
+        for (int a : c.answers) win::ScriptMessageBoxAnswer(a);
+        gFailures = c.failures;
+        clsLanguage en(tableEN, u"vlkLngEN", &createFlaky);
+        EXPECT_EQ(translate(en, u"Preis", c.from), c.result) << "case " << i;
+        EXPECT_EQ(boxes(), c.shown) << "case " << i;
+        EXPECT_EQ(procedures(), c.procedures) << "case " << i;
+        EXPECT_EQ(win::PendingDialogScript(), 0) << "case " << i;
+    }
+}
+
+TEST_F(clsLanguageErrors, GetStringReportsAFailingFallback) {
+    clsLanguage en(tableEN, u"vlkLngEN", &createFlaky);
+    gFailures = 1;
+    win::ScriptMessageBoxAnswer(win::IDRETRY);
+    EXPECT_EQ(get(en, 3491), u"kein unterst\u00fctztes Kodierungs-Format");
+    EXPECT_EQ(procedures(), "GetString|");
+    win::ClearShownDialogs();
+    gFailures = 1;
+    EXPECT_EQ(get(en, 3491), u"") << "Abort leaves with nothing";
+    EXPECT_EQ(boxes(), "Error No. 429: ActiveX component can't create object|");
+}
+
+TEST_F(clsLanguageErrors, TheTerminateRequestRaisesPleaseTerminate) {
+    struct Counter : __clsLanguage {
+        int raised = 0;
+        void PleaseTerminate() override { ++raised; }
+    };
+    struct Case {
+        const char* member;
+        std::function<void(clsLanguage&)> call;
+    } cases[] = {
+        {"GetString", [](clsLanguage& l) { get(l, 3491); }},
+        {"TranslateString", [](clsLanguage& l) { translate(l, u"Preis", u"vlkLngDE"); }},
+    };
+    for (const auto& c : cases) {
+        win::ClearShownDialogs();
+        clsLanguage en(tableEN, u"vlkLngEN", &createFlaky);
+        auto sink = std::make_shared<Counter>();
+        en.events().connect(sink);
+        gFailures = 1;
+        gFailWith = platform::err::TerminateRequest;
+        EXPECT_EQ(errorNumberOf([&] { c.call(en); }), 0) << c.member << ": the class does not pass it on";
+        EXPECT_EQ(sink->raised, 1) << c.member;
+        EXPECT_EQ(procedures(), std::string(c.member) + "|") << c.member << ": still reported";
+        gFailWith = platform::err::CantCreateObject;
+    }
 }
 
 TEST(clsLanguage, IndexKeepsSmallestIdOfRepeatedText) {

@@ -94,43 +94,84 @@ TEST(kefResource, FirstLoadOfANonContextMarksTheBlockLoaded) {
     }).join();
 }
 
+namespace gdi = platform::gdi;
+
+// The icon's pixels as the drawing layer holds them: colours and mask.
+struct IconPixels {
+    std::vector<uint32_t> colours, mask;
+};
+
+IconPixels pixelsOf(const gdi::Picture& p) {
+    IconPixels px;
+    gdi::ICONINFO info;
+    if (!gdi::GetIconInfo(reinterpret_cast<gdi::HICON>(p.handle), &info)) return px;
+    gdi::GetBitmapBits32(info.hbmColor, &px.colours);
+    gdi::GetBitmapBits32(info.hbmMask, &px.mask);
+    gdi::DeleteObject(info.hbmColor);
+    gdi::DeleteObject(info.hbmMask);
+    return px;
+}
+
 TEST(kefResource, IconsByNumber) {
     kefResource r;
     struct Case {
         zozideICONS id;
-        int firstSize;
-        size_t images;
+        int pixels;   // the standard image of the group
     } cases[] = {
-        {ico_ZOZide_32_WHITE, 32, 1}, {ico_LED_DARK, 32, 2},        {ico_LED_GREEN, 32, 1},
-        {ico_LED_RED, 32, 2},         {ico_EIGHT_STATES_1, 32, 1},  {ico_EIGHT_STATES_8, 32, 1},
-        {ico_ZOZide_16_RED, 32, 1},   {ico_SVR_16_STANDARD, 16, 1}, {ico_SVR_16_RED, 16, 1},
+        {ico_ZOZide_32_WHITE, 32}, {ico_LED_DARK, 32},        {ico_LED_GREEN, 32},
+        {ico_LED_RED, 32},         {ico_EIGHT_STATES_1, 32},  {ico_EIGHT_STATES_8, 32},
+        {ico_ZOZide_16_RED, 32},   {ico_SVR_16_STANDARD, 16}, {ico_SVR_16_RED, 16},
     };
     for (Case& c : cases) {
-        const ResPicture p = r.LoadResPic(c.id, 1);
-        ASSERT_EQ(p.images.size(), c.images) << "icon " << c.id;
-        EXPECT_EQ(p.images[0].width, c.firstSize) << "icon " << c.id;
-        EXPECT_EQ(p.images[0].argb.size(), size_t(c.firstSize * c.firstSize)) << "icon " << c.id;
-        if (c.images == 2) {
-            EXPECT_EQ(p.images[1].width, 16) << "icon " << c.id;
-        }
+        const gdi::Picture p = r.LoadResPic(c.id, 1);
+        ASSERT_EQ(p.kind, gdi::PictureKind::Icon) << "icon " << c.id;
+        EXPECT_EQ(gdi::HimetricToPixels(p.width, 96), c.pixels) << "icon " << c.id;
+        EXPECT_EQ(gdi::HimetricToPixels(p.height, 96), c.pixels) << "icon " << c.id;
+        EXPECT_EQ(pixelsOf(p).colours.size(), size_t(c.pixels * c.pixels)) << "icon " << c.id;
+        EXPECT_TRUE(gdi::DestroyIcon(reinterpret_cast<gdi::HICON>(p.handle))) << "the caller owns the icon";
     }
+    zozideICONS id = ico_LED_GREEN;
+    const gdi::Picture a = r.LoadResPic(id, 1), b = r.LoadResPic(id, 1);
+    EXPECT_NE(a.handle, b.handle) << "each call gives a picture of its own";
+    gdi::DestroyIcon(reinterpret_cast<gdi::HICON>(a.handle));
+    gdi::DestroyIcon(reinterpret_cast<gdi::HICON>(b.handle));
 }
 
 TEST(kefResource, YellowServerIconOnlyAsIcon) {
     kefResource r;
     zozideICONS id = ico_SVR_16_YELLOW;
-    const ResPicture p = r.LoadResPic(id, 1);
-    ASSERT_EQ(p.images.size(), 1u);
-    const IconImage& img = p.images[0];
-    EXPECT_EQ(img.width, 16);
-    EXPECT_EQ(img.height, 16);
-    size_t yellow = 0, transparent = 0;
-    for (uint32_t px : img.argb) {
-        yellow += px == 0xFFFFFF00u;
-        transparent += (px >> 24) == 0;
+    const gdi::Picture p = r.LoadResPic(id, 1);
+    ASSERT_EQ(p.kind, gdi::PictureKind::Icon);
+    EXPECT_EQ(p.width, 423);   // 16 pixels at 96 dpi in HIMETRIC
+    EXPECT_EQ(p.height, 423);
+    const IconPixels px = pixelsOf(p);
+    ASSERT_EQ(px.colours.size(), 256u);
+    ASSERT_EQ(px.mask.size(), 256u);
+    size_t yellow = 0, transparent = 0, blackBehindMask = 0;
+    for (size_t i = 0; i < px.colours.size(); ++i) {
+        yellow += px.colours[i] == 0xFFFF00u;
+        if (px.mask[i] == 0xFFFFFFu) {
+            ++transparent;
+            blackBehindMask += px.colours[i] == 0;
+        }
     }
     EXPECT_GT(yellow, 0u);
     EXPECT_GT(transparent, 0u);
+    EXPECT_EQ(blackBehindMask, transparent) << "the background shows unchanged where the mask is set";
+
+    // Drawn on grey, the transparent pixels keep the grey.
+    gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+    gdi::HBITMAP bm = gdi::CreateBitmap(16, 16, 1, 32, std::vector<uint32_t>(256, 0x808080u).data());
+    gdi::HGDIOBJ old = gdi::SelectObject(dc, bm);
+    ASSERT_TRUE(gdi::DrawIcon(dc, 0, 0, reinterpret_cast<gdi::HICON>(p.handle)));
+    gdi::SelectObject(dc, old);
+    std::vector<uint32_t> drawn;
+    gdi::GetBitmapBits32(bm, &drawn);
+    for (size_t i = 0; i < drawn.size(); ++i)
+        EXPECT_EQ(drawn[i], px.mask[i] ? 0x808080u : px.colours[i]) << "pixel " << i;
+    gdi::DeleteObject(bm);
+    gdi::DeleteDC(dc);
+    gdi::DestroyIcon(reinterpret_cast<gdi::HICON>(p.handle));
 
     EXPECT_EQ(errorNumberOf([&] { r.LoadResPic(id); }), 326) << "the library holds icons only";
     EXPECT_EQ(errorNumberOf([&] { r.LoadResPic(id, 0); }), 326);

@@ -178,6 +178,34 @@ TEST_F(FilesTest, WildcardEnumeration) {
     EXPECT_EQ(lastSystemError(), system::ERROR_PATH_NOT_FOUND);
 }
 
+TEST_F(FilesTest, LinksCarryTheReparsePointBit) {
+    put(work() / "t" / "file", "12345");
+    fs::create_directories(work() / "t" / "folder");
+    fs::create_symlink(work() / "t" / "file", work() / "t" / "toFile");
+    fs::create_symlink(work() / "t", work() / "t" / "folder" / "up");   // a loop for a naive walk
+    fs::create_symlink(work() / "t" / "missing", work() / "t" / "dangling");
+    struct Case {
+        const char* path;
+        Long attributes;
+        Long64 size;
+    } cases[] = {
+        {"t/file", FILE_ATTRIBUTE_ARCHIVE, 5},                                  // 0: plain file
+        {"t/toFile", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT, 5},  // 1: what it points to
+        {"t/folder/up", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT, 0},
+        {"t/dangling", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT, -1},  // 3: still an entry
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(getFileAttributes(w(c.path)), c.attributes) << c.path;
+        FindData d;
+        ASSERT_TRUE(findFirstFile(w(c.path), d)) << c.path;
+        EXPECT_EQ(d.attributes, c.attributes) << c.path;
+        if (c.size >= 0) {
+            EXPECT_EQ(d.size, c.size) << c.path;
+        }
+    }
+    EXPECT_TRUE(folderExists(w("t/folder/up")));
+}
+
 TEST_F(FilesTest, FoldersAreCreatedAndDeletedAsTrees) {
     ASSERT_TRUE(createDirectories(w("a/b/c/")));
     EXPECT_TRUE(folderExists(w("a/b/c")));

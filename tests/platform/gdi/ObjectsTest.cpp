@@ -145,6 +145,54 @@ TEST(Bitmaps, DibSectionPixelsAreTheCallersMemory) {
     }
 }
 
+TEST(Icons, MaskShowsTheBackgroundAndTheIconKeepsItsOwnBitmaps) {
+    // Two pixels: opaque red, then transparent (mask white, colour black).
+    const uint8_t maskBits[2] = {0x40, 0};
+    const uint8_t colorBits[8] = {0, 0, 255, 0, 0, 0, 0, 0};
+    HBITMAP mask = CreateBitmap(2, 1, 1, 1, maskBits);
+    HBITMAP color = CreateBitmap(2, 1, 1, 32, colorBits);
+    ICONINFO info;
+    info.hbmMask = mask;
+    info.hbmColor = color;
+    HICON icon = CreateIconIndirect(&info);
+    ASSERT_NE(icon, nullptr);
+    DeleteObject(mask);   // the icon holds copies
+    DeleteObject(color);
+
+    Canvas cv(4, 1);
+    cv.clear(RGB(0, 255, 0));
+    ASSERT_TRUE(DrawIcon(cv.dc, 1, 0, icon));
+    const COLORREF expected[4] = {RGB(0, 255, 0), RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 255, 0)};
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(cv.at(x, 0), expected[x]) << "x " << x;
+
+    ICONINFO back;
+    ASSERT_TRUE(GetIconInfo(icon, &back));
+    std::vector<uint32_t> px;
+    ASSERT_EQ(GetBitmapBits32(back.hbmColor, &px), 2);
+    EXPECT_EQ(px, (std::vector<uint32_t>{0xFF0000u, 0}));
+    ASSERT_EQ(GetBitmapBits32(back.hbmMask, &px), 2);
+    EXPECT_EQ(px, (std::vector<uint32_t>{0, 0xFFFFFFu}));
+    DeleteObject(back.hbmMask);
+    DeleteObject(back.hbmColor);
+
+    Picture p = PictureFromIcon(icon);
+    EXPECT_EQ(p.kind, PictureKind::Icon);
+    EXPECT_EQ(p.width, 53);   // 2 pixels at 96 dpi
+    EXPECT_EQ(p.handle, reinterpret_cast<uintptr_t>(icon));
+    EXPECT_FALSE(DeleteObject(reinterpret_cast<HGDIOBJ>(icon))) << "an icon is no drawing object";
+    EXPECT_EQ(GetObjectType(reinterpret_cast<HGDIOBJ>(icon)), 0);
+    EXPECT_TRUE(DestroyIcon(icon));
+    EXPECT_FALSE(DestroyIcon(icon));
+    EXPECT_TRUE(PictureFromIcon(icon).empty());
+
+    ICONINFO unequal;
+    unequal.hbmMask = CreateBitmap(2, 2, 1, 1, nullptr);
+    unequal.hbmColor = CreateBitmap(2, 1, 1, 32, nullptr);
+    EXPECT_EQ(CreateIconIndirect(&unequal), nullptr) << "mask and colour differ in size";
+    DeleteObject(unequal.hbmMask);
+    DeleteObject(unequal.hbmColor);
+}
+
 TEST(Pictures, SizeInHimetric) {
     HBITMAP bm = CreateBitmap(96, 48, 1, 32, nullptr);
     Picture p = PictureFromBitmap(bm);

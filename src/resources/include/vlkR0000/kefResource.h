@@ -8,6 +8,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/com/Object.h"
+#include "platform/gdi/Gdi.h"
 
 #define VLK_R0000_API __attribute__((visibility("default")))
 
@@ -40,22 +41,6 @@ enum zozideICONS : Long {
     ico_SVR_16_RED = 1003,
 };
 
-// One image of an icon: straight (not premultiplied) ARGB, row by row from the top,
-// alpha 0 where the icon is transparent.
-struct IconImage {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> argb;
-};
-
-// What LoadResPic answers until the drawing layer's picture object exists:
-// the images of one icon group, largest first.
-struct ResPicture {
-    Long resourceId = 0;
-    Long imageType = 0;  // 1 icon, 0 bitmap
-    std::vector<IconImage> images;
-};
-
 class VLK_R0000_API kefResource : public platform::com::Object {
 public:
     kefResource();
@@ -71,9 +56,11 @@ public:
     Text Base64DeCode(const Text& pString);
     void Base64DeCodeFASTBA(Text& pString, Bytes& bkBytes);
 
-    // Type 1 gives an icon, type 0 (also when omitted) a bitmap; the library
-    // holds icons only, so a bitmap request raises 326.
-    ResPicture LoadResPic(zozideICONS& pIndex, std::optional<Long> pImageType = std::nullopt);
+    // Type 1 gives an icon picture of the group's standard (largest) image;
+    // type 0 (also when omitted) asks for a bitmap, and since the library
+    // holds icons only that raises 326. The caller owns the picture's icon
+    // (platform::gdi::DestroyIcon).
+    platform::gdi::Picture LoadResPic(zozideICONS& pIndex, std::optional<Long> pImageType = std::nullopt);
 
     // Has no caller: always the empty text.
     Text Replace(Text& pStr, Text& pFrom, Text& pTo);

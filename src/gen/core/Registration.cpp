@@ -1,0 +1,32 @@
+// The classes other components create by identifier ("vlkGen.<class>").
+#include "platform/com/Factory.h"
+#include "vlkGen/PlugIn.h"
+#include "vlkGen/kefCreator.h"
+#include "vlkGen/kefFiles.h"
+#include "vlkGen/kefGlobal.h"
+#include "vlkGen/zofStruc.h"
+
+namespace vlkGen {
+
+void unfinishedMember(platform::TextView className) {
+    platform::raise(platform::err::NotImplemented, Text(className), u"not implemented");
+}
+
+namespace {
+template <class C>
+ObjectRef make() {
+    return std::make_shared<C>();
+}
+}  // namespace
+
+}  // namespace vlkGen
+
+VLK_EXPORT void vlkRegisterClasses(platform::com::Registrar& r) {
+    using platform::com::Instancing;
+    using namespace vlkGen;
+    r.add(u"kefCreator", &make<kefCreator>, Instancing::Application);
+    r.add(u"kefGlobal", &make<kefGlobal>, Instancing::Application);
+    r.add(u"zofStruc", &make<zofStruc>, Instancing::Application);
+    r.add(u"kefFiles", &make<kefFiles>, Instancing::Creatable);
+    r.add(u"kefPlugInRec", &make<kefPlugInRec>, Instancing::Creatable);
+}

@@ -1,0 +1,63 @@
+#include "src/gen/core/TestHooks.h"
+
+#include "src/gen/core/modGeneric.h"
+#include "src/gen/ui/frmControlContainer.h"
+#include "src/gen/ui/frmHTML.h"
+#include "platform/win/Window.h"
+#include "vlkGen/kefSystem.h"
+
+namespace vlkGen::testhooks {
+
+using platform::Text;
+
+bool started() { return gen().started; }
+Text specialChars() { return gen().specialChars; }
+Text numberChars(bool withBlank) { return withBlank ? gen().numberCharsBlank : gen().numberChars; }
+Text decimalSeparator() { return gen().decimalSeparator; }
+Text groupingSeparator() { return gen().groupingSeparator; }
+Text dateSeparator() { return gen().dateSeparator; }
+double sine(int index) { return gen().sine.at(static_cast<size_t>(index)); }
+double cosine(int index) { return gen().cosine.at(static_cast<size_t>(index)); }
+bool bypassPrintFix() { return gen().BypassPrintFix; }
+bool noHooks() { return gen().NoHooks; }
+
+ColorSchemes colorSchemes() {
+    auto list = [](const ColorScheme& s) {
+        return std::vector<platform::Long>{s.BackColorFoc, s.BackColorTxt, s.BackColorFocTxt, s.BackColorNoTxtNoFoc,
+                                           s.BackColorFocError, s.BackColorTxtError, s.BackColorFocTxtError,
+                                           s.BackColorNoTxtNoFocError, s.BorderColorNormal, s.BorderColorActive,
+                                           s.TextColorNormal, s.TextColorMouseOver, s.TextColorActive,
+                                           s.TextColorActiveMouseOver};
+    };
+    GenModule& m = gen();
+    return {list(m.defaultColors), list(m.buttonColors), list(m.tabColors)};
+}
+
+Text languageProgID() { return LanguageProgID(); }
+std::vector<Text> releaseOrder() { return gen().releaseOrder; }
+
+int sharedInstanceCount() {
+    GenModule& m = gen();
+    int n = 0;
+    for (bool held : {bool(m.Registry), bool(m.Debug), bool(m.ESC), bool(m.Files), bool(m.Generic), bool(m.Window),
+                      bool(m.System), bool(m.Struc), bool(m.Crypt), bool(m.UserInteraction), bool(m.Control),
+                      bool(m.Creator), bool(m.ControlContainer), bool(m.Global)}) {
+        n += held ? 1 : 0;
+    }
+    return n;
+}
+
+bool htmlWindowExists() { return gen().HTML != nullptr; }
+Text htmlWindowCaption() { return gen().HTML ? gen().HTML->Caption() : Text(); }
+Text htmlWindowText() { return gen().HTML ? gen().HTML->HTML() : Text(); }
+bool htmlWindowShown() {
+    return gen().HTML && gen().HTML->Loaded() && platform::win::IsWindowVisible(gen().HTML->hWnd());
+}
+unsigned containerWindow() { return gen().ControlContainer ? gen().ControlContainer->hWnd() : 0; }
+bool containerExists() { return gen().ControlContainer != nullptr; }
+platform::Long safeUBound(const platform::Variant& array, platform::Long dimension) { return SafeUBound(array, dimension); }
+Text hexToText(const Text& hex) { return HexToText(hex); }
+bool callDllRegistration(const Text& library, bool unregister) { return CallDllRegistration(library, unregister); }
+std::shared_ptr<kefSystem> sharedSystem() { return gen().System; }
+
+}  // namespace vlkGen::testhooks

@@ -1,0 +1,52 @@
+#pragma once
+// Read-only views of the library's per-thread state for the library's own
+// tests; not part of the public interface.
+#include <memory>
+#include <vector>
+
+#include "platform/base/Text.h"
+#include "platform/base/Variant.h"
+
+#define VLKGEN_TEST_API __attribute__((visibility("default")))
+
+namespace vlkGen {
+class kefSystem;
+}
+
+namespace vlkGen::testhooks {
+
+struct ColorSchemes {
+    std::vector<platform::Long> defaultScheme, buttonScheme, tabScheme;
+};
+
+VLKGEN_TEST_API bool started();
+VLKGEN_TEST_API platform::Text specialChars();
+VLKGEN_TEST_API platform::Text numberChars(bool withBlank);
+VLKGEN_TEST_API platform::Text decimalSeparator();
+VLKGEN_TEST_API platform::Text groupingSeparator();
+VLKGEN_TEST_API platform::Text dateSeparator();
+VLKGEN_TEST_API double sine(int index);
+VLKGEN_TEST_API double cosine(int index);
+VLKGEN_TEST_API bool bypassPrintFix();
+VLKGEN_TEST_API bool noHooks();
+VLKGEN_TEST_API ColorSchemes colorSchemes();
+VLKGEN_TEST_API platform::Text languageProgID();
+// Class names of the shared instances in the order the last library end
+// released them.
+VLKGEN_TEST_API std::vector<platform::Text> releaseOrder();
+// The number of shared instances the library holds now.
+VLKGEN_TEST_API int sharedInstanceCount();
+VLKGEN_TEST_API bool htmlWindowExists();
+VLKGEN_TEST_API platform::Text htmlWindowCaption();
+VLKGEN_TEST_API platform::Text htmlWindowText();
+VLKGEN_TEST_API bool htmlWindowShown();
+// The hidden container window (loaded on this call).
+VLKGEN_TEST_API unsigned containerWindow();
+VLKGEN_TEST_API bool containerExists();
+VLKGEN_TEST_API platform::Long safeUBound(const platform::Variant& array, platform::Long dimension);
+VLKGEN_TEST_API platform::Text hexToText(const platform::Text& hex);
+VLKGEN_TEST_API bool callDllRegistration(const platform::Text& library, bool unregister);
+// The shared system object, whose events the container window raises.
+VLKGEN_TEST_API std::shared_ptr<kefSystem> sharedSystem();
+
+}  // namespace vlkGen::testhooks

@@ -1,0 +1,284 @@
+#include "src/gen/core/modGeneric.h"
+
+#include <cmath>
+
+#include "platform/base/Strings.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Factory.h"
+#include "platform/com/ThreadModule.h"
+#include "src/gen/ui/frmControlContainer.h"
+#include "src/gen/records/vlkRegistry.h"
+#include "src/gen/ui/frmHTML.h"
+#include "vlkGen/kefControl.h"
+#include "vlkGen/kefCreator.h"
+#include "vlkGen/kefCrypt.h"
+#include "vlkGen/kefDebug.h"
+#include "vlkGen/kefESC.h"
+#include "vlkGen/kefFiles.h"
+#include "vlkGen/kefGeneric.h"
+#include "vlkGen/kefGlobal.h"
+#include "vlkGen/kefRegistry.h"
+#include "vlkGen/kefSystem.h"
+#include "vlkGen/kefUserInteraction.h"
+#include "vlkGen/kefWindow.h"
+#include "vlkGen/zofStruc.h"
+
+namespace vlkGen {
+
+using namespace platform;
+
+namespace {
+
+constexpr TextView LibrarySettingsKey = u"Software\\Veltmark\\Brindlet";
+
+// The language libraries the "Language" setting may name.
+constexpr TextView KnownLanguageLibraries[] = {u"vlklngde", u"vlklngen", u"vlklnges", u"vlklngnl"};
+
+}  // namespace
+
+ObjectRef CreateLibraryRegistry() {
+    auto accessor = std::make_shared<vlk::gen::vlkRegistry>();
+    accessor->LetRegBasePath(LibrarySettingsKey);
+    accessor->LetWriteBackBehaviour(vlk::gen::VLKREGISTRYWRITEBACK::DontWrite);
+    return accessor;
+}
+
+GenModule::GenModule() : registry(CreateLibraryRegistry()) {}
+
+namespace {
+vlk::gen::vlkRegistry& settings() {
+    GenModule& m = gen();
+    if (!m.registry) {
+        m.registry = CreateLibraryRegistry();
+    }
+    return static_cast<vlk::gen::vlkRegistry&>(*m.registry);
+}
+}  // namespace
+
+GenModule& gen() { return com::threadModule<GenModule>("vlkGen"); }
+
+bool ReadSettingBool(const Text& name, bool defaultValue) {
+    return settings().ValueBoolean(name, defaultValue, vlk::gen::kStdKeyPath);
+}
+
+Text ReadSettingText(const Text& name, const Text& defaultValue) {
+    return settings().Value(name, defaultValue, vlk::gen::kStdKeyPath);
+}
+
+Text TrimAtNul(const Text& text) {
+    size_t nul = text.find(u'\0');
+    return nul == Text::npos ? text : text.substr(0, nul);
+}
+
+Long LookupGenericHWnd(const Text& context) {
+    auto& table = gen().genericHWnd;
+    auto it = table.find(LCase(context));
+    return it == table.end() ? 0 : it->second;
+}
+
+Long SafeUBound(const Variant& array, Long dimension) {
+    if (!array.isArray()) {
+        return -1;
+    }
+    const VArray& a = array.array();
+    int wanted = dimension == -1 ? 1 : static_cast<int>(dimension);
+    if (!a.isAllocated() || wanted < 1 || wanted > a.dimensions()) {
+        return -1;
+    }
+    return a.ubound(wanted);
+}
+
+Text HexToText(const Text& hex) {
+    auto digit = [](char16_t c) -> int {
+        if (c >= u'0' && c <= u'9') return c - u'0';
+        if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+        if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+        return -1;
+    };
+    // Half the length, halves rounded to even: 5 digits give 2 characters, 7 give 4.
+    size_t count = hex.size() / 2;
+    if (hex.size() % 2 == 1 && count % 2 == 1) {
+        ++count;
+    }
+    Text out;
+    out.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        Text pair = hex.substr(2 * i, 2);
+        if (pair.size() == 1) {
+            pair.insert(pair.begin(), u'0');
+        }
+        int high = digit(pair[0]);
+        int low = digit(pair[1]);
+        int code = high < 0 || low < 0 ? 0 : high * 16 + low;
+        out.push_back(ansiToChar(static_cast<Byte>(code)));
+    }
+    return out;
+}
+
+void SetGenericHWnd(const Text& context, Long hwnd) {
+    GenModule& m = gen();
+    m.genericHWndCreated = true;
+    m.genericHWnd[LCase(context)] = hwnd;
+}
+
+void InitDefaultColours() {
+    GenModule& m = gen();
+    ColorScheme& d = m.defaultColors;
+    d.BackColorFoc = d.BackColorFocTxt = 0xC0FFFF;
+    d.BackColorTxt = d.BackColorNoTxtNoFoc = 0xF0FFFF;
+    d.BackColorFocError = d.BackColorFocTxtError = 0x0000FF;
+    d.BackColorTxtError = d.BackColorNoTxtNoFocError = 0x1010FF;
+    d.BorderColorNormal = d.BorderColorActive = 0;
+    d.TextColorNormal = d.TextColorActive = 0;
+    d.TextColorMouseOver = d.TextColorActiveMouseOver = 0;
+    for (ColorScheme* s : {&m.buttonColors, &m.tabColors}) {
+        *s = d;
+        s->TextColorNormal = s->TextColorActive = 0;
+        s->TextColorMouseOver = s->TextColorActiveMouseOver = 0xC00000;
+    }
+}
+
+void SetSeparatorChars(const Text& decimal, const Text& grouping, const Text& date) {
+    GenModule& m = gen();
+    m.decimalSeparator = decimal;
+    m.groupingSeparator = grouping;
+    m.dateSeparator = date;
+    m.decimalSeparatorCode = decimal.empty() ? 0 : decimal[0];
+    m.groupingSeparatorCode = grouping.empty() ? 0 : grouping[0];
+    m.dateSeparatorCode = date.empty() ? 0 : date[0];
+}
+
+void CreateSingletons() {
+    GenModule& m = gen();
+    m.Registry = std::make_shared<kefRegistry>();
+    m.Debug = std::make_shared<kefDebug>();
+    m.ESC = std::make_shared<kefESC>();
+    m.Files = std::make_shared<kefFiles>();
+    m.Generic = std::make_shared<kefGeneric>();
+    m.Window = std::make_shared<kefWindow>();
+    m.System = std::make_shared<kefSystem>();
+    m.Struc = std::make_shared<zofStruc>();
+    m.Crypt = std::make_shared<kefCrypt>();
+    m.UserInteraction = std::make_shared<kefUserInteraction>();
+    m.Control = std::make_shared<kefControl>();
+    m.Creator = std::make_shared<kefCreator>();
+    m.ControlContainer = std::make_shared<frmControlContainer>();
+    m.Global = std::make_shared<kefGlobal>();
+}
+
+void InitLibrary() {
+    GenModule& m = gen();
+    if (m.started) {
+        return;
+    }
+    // Set first, so that the objects created below find the start done.
+    m.started = true;
+
+    // Common controls are window classes of the window core; the field and
+    // record separators are constants of this port; the currency table comes
+    // with the currency services.
+    InitDefaultColours();
+    CreateSingletons();
+    if (m.decimalSeparator.empty()) {
+        SetSeparatorChars(u",", u" ", u".");
+    }
+    m.numberChars = u"0123456789/\\',.-+";
+    m.numberCharsBlank = m.numberChars + u" ";
+
+    constexpr size_t SpecialCount = 194;
+    m.specialChars.assign(SpecialCount, u'\0');
+    size_t next = 0;
+    for (int code = 0; code <= 255; ++code) {
+        bool alnum = (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') ||
+                     (code >= 'a' && code <= 'z');
+        if (!alnum) {
+            m.specialChars[next++] = ansiToChar(static_cast<Byte>(code));
+        }
+    }
+
+    m.genericHWndCreated = true;
+    m.BypassPrintFix = ReadSettingBool(u"BypassPrintFix", false);
+    m.NoHooks = ReadSettingBool(u"NoHooks", false);
+
+    // The rotation tables use this value of pi, not the full-precision one,
+    // so rotated text lands on the same pixels as in stored layouts.
+    constexpr double Pi = 3.14159265358979;
+    for (int twice = -722; twice <= 722; ++twice) {
+        double radians = (twice / 2.0) * Pi / 180;
+        m.sine[twice + 722] = std::sin(radians);
+        m.cosine[twice + 722] = std::cos(radians);
+    }
+}
+
+Text LanguageProgID() {
+    Text value = Trim(ReadSettingText(u"Language", Text()));
+    Text lower = LCase(value);
+    for (TextView known : KnownLanguageLibraries) {
+        if (lower == known) {
+            return value + u".clsLanguage";
+        }
+    }
+    return u"vlkLngDE.clsLanguage";
+}
+
+ObjectRef SharedLanguage() {
+    GenModule& m = gen();
+    if (!m.language) {
+        m.language = com::CreateObject(LanguageProgID());
+    }
+    return m.language;
+}
+
+Text LanguageText(Long id) {
+    return com::invoke(SharedLanguage(), u"GetString", com::VbMethod, {Variant(id)}).toText();
+}
+
+void TerminateObjectRef(ObjectRef object) noexcept {
+    try {
+        gen().releaseOrder.push_back(object->typeName());
+    } catch (...) {
+    }
+    try {
+        com::invoke(object, u"Terminate", com::VbMethod);
+    } catch (...) {
+        // Most shared classes have no Terminate member.
+    }
+}
+
+void TerminateLibrary() {
+    GenModule& m = gen();
+    m.terminationFlag = true;
+    try {
+        if (m.HTML) {
+            m.HTML->Finish = true;
+            m.HTML->Unload();
+        }
+    } catch (...) {
+    }
+    m.HTML.reset();
+    try {
+        if (m.ControlContainer) {
+            m.ControlContainer->Unload();
+        }
+    } catch (...) {
+    }
+    m.ControlContainer.reset();
+    m.terminating = true;
+
+    // The release order is fixed; it is not the reverse of the creation.
+    TerminateObject(m.System);
+    TerminateObject(m.Registry);
+    TerminateObject(m.Struc);
+    TerminateObject(m.Window);
+    TerminateObject(m.Crypt);
+    TerminateObject(m.Generic);
+    TerminateObject(m.ESC);
+    TerminateObject(m.Debug);
+    TerminateObject(m.UserInteraction);
+    TerminateObject(m.Files);
+    TerminateObject(m.Control);
+    TerminateObject(m.Global);
+    m.Creator.reset();
+}
+
+}  // namespace vlkGen

@@ -1,0 +1,171 @@
+#pragma once
+// The generic library's module data: everything the library keeps once per
+// thread that uses it (settings accessor, shared instances, tables,
+// separators, switches, the shared language object), and the module
+// procedures of the library start and end.
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/base/Text.h"
+#include "platform/base/Variant.h"
+#include "platform/com/Object.h"
+
+namespace vlkGen {
+
+class kefRegistry;
+class kefDebug;
+class kefESC;
+class kefFiles;
+class kefGeneric;
+class kefWindow;
+class kefSystem;
+class zofStruc;
+class kefCrypt;
+class kefUserInteraction;
+class kefControl;
+class kefCreator;
+class kefGlobal;
+class frmControlContainer;
+class frmHTML;
+class IMainApplication;
+
+using platform::Long;
+using platform::Text;
+
+// Fourteen colours (0x00BBGGRR) in the order the input controls and the
+// virtual controls read them.
+struct ColorScheme {
+    Long BackColorFoc = 0;
+    Long BackColorTxt = 0;
+    Long BackColorFocTxt = 0;
+    Long BackColorNoTxtNoFoc = 0;
+    Long BackColorFocError = 0;
+    Long BackColorTxtError = 0;
+    Long BackColorFocTxtError = 0;
+    Long BackColorNoTxtNoFocError = 0;
+    Long BorderColorNormal = 0;
+    Long BorderColorActive = 0;
+    Long TextColorNormal = 0;
+    Long TextColorMouseOver = 0;
+    Long TextColorActive = 0;
+    Long TextColorActiveMouseOver = 0;
+    friend bool operator==(const ColorScheme&, const ColorScheme&) = default;
+};
+
+// Angles from -361 to 361 degrees in half-degree steps: index 2a + 722.
+inline constexpr int SineTableSize = 1445;
+
+struct GenModule {
+    // The load-time procedure: creates the library settings accessor.
+    GenModule();
+
+    // The library settings accessor: the registry accessor on the library
+    // settings key, write-back off.
+    platform::ObjectRef registry;
+
+    bool started = false;
+    bool terminationFlag = false;
+    bool terminating = false;
+
+    Text decimalSeparator, groupingSeparator, dateSeparator;
+    Long decimalSeparatorCode = 0, groupingSeparatorCode = 0, dateSeparatorCode = 0;
+    Text numberChars, numberCharsBlank, specialChars;
+
+    // Context name (compared without regard to case) → window handle.
+    std::map<Text, Long> genericHWnd;
+    bool genericHWndCreated = false;
+
+    bool BypassPrintFix = false;
+    bool NoHooks = false;
+    Text XRDataPath;
+
+    std::array<double, SineTableSize> sine{};
+    std::array<double, SineTableSize> cosine{};
+
+    ColorScheme defaultColors, buttonColors, tabColors;
+
+    platform::ObjectRef language;
+    std::shared_ptr<IMainApplication> mainApplication;
+
+    // Shared instances, in the order of their creation.
+    std::shared_ptr<kefRegistry> Registry;
+    std::shared_ptr<kefDebug> Debug;
+    std::shared_ptr<kefESC> ESC;
+    std::shared_ptr<kefFiles> Files;
+    std::shared_ptr<kefGeneric> Generic;
+    std::shared_ptr<kefWindow> Window;
+    std::shared_ptr<kefSystem> System;
+    std::shared_ptr<zofStruc> Struc;
+    std::shared_ptr<kefCrypt> Crypt;
+    std::shared_ptr<kefUserInteraction> UserInteraction;
+    std::shared_ptr<kefControl> Control;
+    std::shared_ptr<kefCreator> Creator;
+    std::shared_ptr<frmControlContainer> ControlContainer;
+    std::shared_ptr<kefGlobal> Global;
+    std::shared_ptr<frmHTML> HTML;
+
+    // Class names in the order the library end released them.
+    std::vector<Text> releaseOrder;
+};
+
+// The library settings accessor on "Software\\Veltmark\\Brindlet", write-back off.
+platform::ObjectRef CreateLibraryRegistry();
+
+// This thread's module data.
+GenModule& gen();
+
+// The library start: runs its body once per thread.
+void InitLibrary();
+void CreateSingletons();
+void InitDefaultColours();
+void SetSeparatorChars(const Text& decimal, const Text& grouping, const Text& date);
+// The identifier of the language library's class that the "Language"
+// setting chooses.
+Text LanguageProgID();
+// The shared language object, created on first need; Nothing when the
+// language library cannot be created.
+platform::ObjectRef SharedLanguage();
+// The language text of that number from the shared language object; raises
+// when there is none.
+Text LanguageText(Long id);
+// With every error ignored: a late-bound Terminate on the object, then the
+// reference is cleared.
+template <class T>
+void TerminateObject(std::shared_ptr<T>& object);
+void TerminateObjectRef(platform::ObjectRef object) noexcept;
+// The library end (kefGlobal.TERMINATEkefGENERIC).
+void TerminateLibrary();
+
+Text TrimAtNul(const Text& text);
+// Runs a component library's DllRegisterServer (or DllUnregisterServer):
+// false when the entry answered 0; true when the library is not one of the
+// library folders' components, cannot be loaded, lacks the entry or the
+// entry answered anything else.
+bool CallDllRegistration(const Text& libraryPath, bool unregister);
+Long LookupGenericHWnd(const Text& context);
+// Returns its argument (a procedure's address handed to a callback).
+inline Long CallbackAddress(Long address) { return address; }
+// The upper bound of that dimension (-1: the first); -1 when the value is
+// not an array, is empty or has no such dimension (dimension 0 included).
+Long SafeUBound(const platform::Variant& array, Long dimension = -1);
+// Each pair of hex digits becomes the ANSI character of that code; an
+// invalid pair gives code 0. The result has half as many characters as the
+// text, rounded to even; a last single digit counts as a pair "0h".
+Text HexToText(const Text& hex);
+void SetGenericHWnd(const Text& context, Long hwnd);
+
+// Library settings of the "[_Std]" section.
+bool ReadSettingBool(const Text& name, bool defaultValue);
+Text ReadSettingText(const Text& name, const Text& defaultValue);
+
+template <class T>
+void TerminateObject(std::shared_ptr<T>& object) {
+    if (object) {
+        TerminateObjectRef(object);
+    }
+    object.reset();
+}
+
+}  // namespace vlkGen

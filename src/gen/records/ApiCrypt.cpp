@@ -1,0 +1,148 @@
+#include "src/gen/records/ApiCrypt.h"
+
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "src/gen/records/OpenSslContext.h"
+
+namespace vlk::gen {
+
+namespace {
+
+using platform::Byte;
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+File openFile(const Text& name, const char* mode) {
+    return File(std::fopen(platform::toUtf8(name).c_str(), mode), &std::fclose);
+}
+
+// The blob written where the original format exported its session key.
+// Readers skip it; it carries no key material: "VLKB", the cipher id and a
+// key length of 0, each 32-bit little-endian after the four letters.
+constexpr Byte kKeyBlob[12] = {'V', 'L', 'K', 'B', 0x01, 0x68, 0, 0, 0, 0, 0, 0};
+static_assert(CALG_RC4 == 0x6801, "the blob names the cipher by its id");
+
+// One complete RC4 message: the key stream starts anew for every call.
+bool rc4(const Bytes& key, const Byte* in, std::size_t length, Bytes& out) {
+    EVP_CIPHER* cipher = EVP_CIPHER_fetch(codingLibraryContext(), "RC4", nullptr);
+    if (!cipher) return false;
+    std::unique_ptr<EVP_CIPHER, decltype(&EVP_CIPHER_free)> cipherOwner(cipher, &EVP_CIPHER_free);
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
+                                                                        &EVP_CIPHER_CTX_free);
+    if (!ctx || !EVP_EncryptInit_ex(ctx.get(), cipher, nullptr, nullptr, nullptr) ||
+        !EVP_CIPHER_CTX_set_key_length(ctx.get(), int(key.size())) ||
+        !EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), nullptr))
+        return false;
+    out.assign(length, 0);
+    int written = 0;
+    if (length > 0 && !EVP_EncryptUpdate(ctx.get(), out.data(), &written, in, int(length)))
+        return false;
+    out.resize(std::size_t(written));
+    return true;
+}
+
+Bytes passwordKey(TextView password, int32_t hashAlgorithm) {
+    const std::string bytes = platform::toAnsi(password);
+    return platformDigest(hashAlgorithm, reinterpret_cast<const Byte*>(bytes.data()), bytes.size());
+}
+
+Text textCipher(TextView text, TextView password, caAID hashAlgorithm, caHID cipherAlgorithm) {
+    if (cipherAlgorithm != CALG_RC4) return {};
+    const Bytes key = passwordKey(password, hashAlgorithm);
+    if (key.empty()) return {};
+    const Bytes in = platform::toAnsiBytes(text);
+    Bytes out;
+    if (!rc4(key, in.data(), in.size(), out)) return {};
+    return platform::fromAnsiBytes(out);
+}
+
+void putLE32(Byte* p, uint32_t n) {
+    for (int i = 0; i < 4; ++i) p[i] = Byte(n >> (8 * i));
+}
+
+uint32_t getLE32(const Byte* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+bool writeAll(std::FILE* f, const void* data, std::size_t n) {
+    return n == 0 || std::fwrite(data, 1, n, f) == n;
+}
+
+}  // namespace
+
+Text apiCrypt::Encryption(TextView text, TextView password, caAID hashAlgorithm,
+                          caHID cipherAlgorithm) const {
+    return textCipher(text, password, hashAlgorithm, cipherAlgorithm);
+}
+
+Text apiCrypt::Decryption(TextView text, TextView password, caAID hashAlgorithm,
+                          caHID cipherAlgorithm) const {
+    return textCipher(text, password, hashAlgorithm, cipherAlgorithm);
+}
+
+FileCryptResult apiCrypt::FileEncryption(const Text& sourceFile, const Text& targetFile,
+                                         TextView password) const {
+    File source = openFile(sourceFile, "rb");
+    if (!source) return FileCryptResult::SourceMissing;
+    File target = openFile(targetFile, "wb");
+    if (!target) return FileCryptResult::TargetNotWritten;
+    const Bytes key = passwordKey(password, CALG_MD5);
+    Bytes probe;
+    if (key.empty() || !rc4(key, nullptr, 0, probe)) return FileCryptResult::NoCipher;
+    Byte head[16];
+    putLE32(head, sizeof kKeyBlob);
+    if (!writeAll(target.get(), kEncryptedFileMarker, 12) || !writeAll(target.get(), head, 4) ||
+        !writeAll(target.get(), kKeyBlob, sizeof kKeyBlob))
+        return FileCryptResult::TargetNotWritten;
+    Bytes chunk(kEncryptedFileChunk);
+    Bytes enciphered;
+    for (std::size_t got; (got = std::fread(chunk.data(), 1, chunk.size(), source.get())) > 0;) {
+        if (!rc4(key, chunk.data(), got, enciphered)) return FileCryptResult::NoCipher;
+        putLE32(head, uint32_t(enciphered.size()));
+        if (!writeAll(target.get(), head, 4) ||
+            !writeAll(target.get(), enciphered.data(), enciphered.size()))
+            return FileCryptResult::TargetNotWritten;
+    }
+    if (std::fflush(target.get()) != 0) return FileCryptResult::TargetNotWritten;
+    return FileCryptResult::Done;
+}
+
+FileCryptResult apiCrypt::FileDecryption(const Text& sourceFile, const Text& targetFile,
+                                         TextView password) const {
+    File source = openFile(sourceFile, "rb");
+    if (!source) return FileCryptResult::SourceMissing;
+    File target = openFile(targetFile, "wb");
+    if (!target) return FileCryptResult::TargetNotWritten;
+    char marker[12];
+    if (std::fread(marker, 1, 12, source.get()) != 12 ||
+        std::memcmp(marker, kEncryptedFileMarker, 12) != 0)
+        return FileCryptResult::NotEncrypted;
+    Byte head[4];
+    if (std::fread(head, 1, 4, source.get()) != 4) return FileCryptResult::NotEncrypted;
+    const int32_t blobLength = static_cast<int32_t>(getLE32(head));
+    if (blobLength < 0 || std::fseek(source.get(), blobLength, SEEK_CUR) != 0)
+        return FileCryptResult::NotEncrypted;
+    const Bytes key = passwordKey(password, CALG_MD5);
+    if (key.empty()) return FileCryptResult::NoCipher;
+    Bytes chunk;
+    Bytes plain;
+    while (std::fread(head, 1, 4, source.get()) == 4) {
+        // A chunk is never longer than the source piece it came from.
+        const uint32_t length = getLE32(head);
+        if (length > kEncryptedFileChunk) break;
+        chunk.resize(length);
+        const std::size_t got = std::fread(chunk.data(), 1, length, source.get());
+        if (!rc4(key, chunk.data(), got, plain)) return FileCryptResult::NoCipher;
+        if (!writeAll(target.get(), plain.data(), plain.size()))
+            return FileCryptResult::TargetNotWritten;
+        if (got < length) break;
+    }
+    if (std::fflush(target.get()) != 0) return FileCryptResult::TargetNotWritten;
+    return FileCryptResult::Done;
+}
+
+}  // namespace vlk::gen

@@ -1,0 +1,64 @@
+#include "src/gen/ui/frmControlContainer.h"
+
+#include "platform/win/Window.h"
+#include "src/gen/core/modGeneric.h"
+#include "vlkGen/kefSystem.h"
+
+namespace vlkGen {
+
+using namespace platform::win;
+
+namespace {
+
+constexpr platform::TextView ContainerClass = u"vlkGenControlContainer";
+
+LRESULT containerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_POWERBROADCAST) {
+        Long result = 0;
+        if (auto& system = gen().System) {
+            Long kind = ACPIPowerMessage;
+            Long w = static_cast<Long>(wParam);
+            Long l = static_cast<Long>(lParam);
+            system->FireSystemEvent(kind, w, l, result);
+        }
+        return result;
+    }
+    return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+frmControlContainer::~frmControlContainer() {
+    if (hwnd_ != 0 && IsWindow(hwnd_)) {
+        DestroyWindow(hwnd_);
+    }
+}
+
+void frmControlContainer::Load() {
+    if (hwnd_ != 0) {
+        return;
+    }
+    WNDCLASS wc;
+    wc.lpfnWndProc = &containerProc;
+    wc.lpszClassName = platform::Text(ContainerClass);
+    WNDCLASS existing;
+    if (!GetClassInfo(wc.lpszClassName, &existing)) {
+        RegisterClass(wc);
+    }
+    logo_ = ReadSettingText(u"logo", platform::Text());
+    hwnd_ = CreateWindowEx(0, wc.lpszClassName, u"frmControlContainer", WS_POPUP, 0, 0, 0, 0, 0, 0);
+}
+
+void frmControlContainer::Unload() {
+    if (hwnd_ != 0) {
+        DestroyWindow(hwnd_);
+        hwnd_ = 0;
+    }
+}
+
+HWND frmControlContainer::hWnd() {
+    Load();
+    return hwnd_;
+}
+
+}  // namespace vlkGen
