@@ -1,6 +1,9 @@
 #pragma once
-// OTA_STRUC: the structured record codec (an application object).
-// Members that are not built yet keep their place and raise 9999.
+// OTA_STRUC: the structured record codec (an application object). It keeps
+// no records: each member finds a field or property in the caller's text and
+// reads it or changes the text in place.
+#include "platform/base/Text.h"
+#include "platform/base/Values.h"
 #include "vlkGen/Api.h"
 
 namespace vlkGen {
@@ -14,39 +17,50 @@ public:
 
     Text Creator() const { return creator_; }
     void Creator(const Text& value) { creator_ = value; }
-    Variant reccombine(Args args = {});
+    Text reccombine(Text& pStrucStr, Text pFLDS);
     Text ClassVersion() const;
-    void let_Coding(Args args);
-    Variant Coding(Args args = {});
-    void let_Crypting(Args args);
-    Variant Crypting(Args args = {});
-    Variant FieldName(Args args = {});
-    void let_HashIsIntact(Args args);
-    Variant HashIsIntact(Args args = {});
-    void let_PasswordName(Args args);
-    Variant FieldExists(Args args = {});
-    Variant ReadField(Args args = {});
-    Variant ReadFieldBA(Args args = {});
-    Variant RenameField(Args args = {});
-    Variant ReadFieldBoolean(Args args = {});
-    Variant ReadFieldValue(Args args = {});
-    Variant ReadFieldDBL(Args args = {});
-    Variant ReadStruc(Args args = {});
-    Variant ReadProperty(Args args = {});
-    Variant ReadPropertyValue(Args args = {});
-    Variant ReadPropertyDBL(Args args = {});
-    Variant ReadPropertyLng(Args args = {});
-    Variant ReadPropertyCur(Args args = {});
-    Variant ReadPropertyBool(Args args = {});
-    Variant ReadPropertyBool2(Args args = {});
-    Variant WriteFieldBA(Args args = {});
-    Variant WriteProperty(Args args = {});
-    Variant WriteField(Args args = {});
-    Variant WriteStruc(Args args = {});
-    Variant ConvertFromOldVersion(Args args = {});
-    Variant recarray(Args args = {});
-    Variant recrow(Args args = {});
-    Variant recfld(Args args = {});
+    void let_Coding(Long value) { coding_ = value; }
+    Long Coding() const { return coding_; }
+    void let_Crypting(Long value) { crypting_ = value; }
+    Long Crypting() const { return crypting_; }
+    Text FieldName(Text& pXML, Long pIndex, Long& pStart, Long& pEnd);
+    // TriState1: -1 intact, 0 unknown, 1 changed.
+    void let_HashIsIntact(Text& pXML, Text& pName, Long value);
+    Long HashIsIntact(Text& pXML, Text& pName);
+    void let_PasswordName(const Text& value) { passwordName_ = value; }
+    bool FieldExists(Text& pString, Text& pFieldName);
+    Text ReadField(Text& pXML, Text& pName, Long& pStart, Long& pEnd);
+    // A byte array; an unallocated one when the field is not complete.
+    Variant ReadFieldBA(Text& pXML, Text& pName, Long& pStart, Long& pEnd);
+    void RenameField(Text& pXML, Text& pName, const Text& pNewName, Long& pStart, Long& pEnd);
+    bool ReadFieldBoolean(Text& pXML, Text& pName, Long& pStart, Long& pEnd);
+    Text ReadFieldValue(Text& pXML, Text& pName, Long& pStart, Long& pEnd);
+    double ReadFieldDBL(Text& pXML, Text& pName, Long& pStart, Long& pEnd);
+    Text ReadStruc(Text& pXML, Text& pName, Long& pStart, Long& pEnd);
+    Text ReadProperty(Text& pXML, Text& pName, const Text& pPropName, Long& pStart, Long& pEnd);
+    Text ReadPropertyValue(Text& pXML, Text& pName, const Text& pPropName, Long& pStart, Long& pEnd);
+    double ReadPropertyDBL(Text& pXML, Text& pName, const Text& pPropName, Long& pStart, Long& pEnd);
+    Long ReadPropertyLng(Text& pXML, Text& pName, const Text& pPropName, Long& pStart, Long& pEnd);
+    platform::Currency ReadPropertyCur(Text& pXML, Text& pName, const Text& pPropName, Long& pStart,
+                                       Long& pEnd);
+    Text ReadPropertyBool(Text& pXML, Text& pName, const Text& pPropName, Long& pStart, Long& pEnd);
+    bool ReadPropertyBool2(Text& pXML, Text& pName, const Text& pPropName, Long& pStart, Long& pEnd);
+    void WriteFieldBA(Text& pXML, Text& pName, platform::Bytes& pValue, Long& pStart, Long& pEnd,
+                      Long& pCrypt);
+    // Raises 5 (text unchanged) for a value with a double quote or ">".
+    void WriteProperty(Text& pXML, Text& pName, const Text& pPropName, const Text& pPropVal,
+                       Long& pStart, Long& pEnd);
+    // Writes nothing when a parent on the path is missing.
+    void WriteField(Text& pXML, Text& pName, Text pValue, Long& pStart, Long& pEnd, Long& pCrypt,
+                    Long& pCode);
+    // Raises 5 when a parent on the path is missing.
+    void WriteStruc(Text& pXML, Text& pName, Text pValue, Long& pStart, Long& pEnd);
+    void ConvertFromOldVersion(Text& pString);
+    // A two-dimensional array of texts (row, column).
+    Variant recarray(Text& pStrucStr, Text& pColNames);
+    Text recrow(Text& pStrucStr, Long pRow, Text& pColNames);
+    Text recfld(Text& pStrucStr, const Text& pCol, const Text& pRow, const Text& pRowIsColValueNr,
+                bool& bkFound);
 
     // Created by identifier and called by name.
     const platform::com::DispatchTable* dispatchTable() const noexcept override;
@@ -54,6 +68,9 @@ public:
 
 private:
     Text creator_;
+    Long coding_ = 7;    // XMLlite
+    Long crypting_ = 0;  // UnCrypted
+    Text passwordName_;
 };
 
 }  // namespace vlkGen
