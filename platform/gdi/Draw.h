@@ -14,6 +14,9 @@ int penMargin(const Dc& dc);
 // With a path open, adds the figure to it and returns true.
 bool toPath(Dc& dc, const std::function<void(cairo_t*)>& figure);
 cairo_fill_rule_t fillRule(const Dc& dc);
+// Closed figures inside l,t,r,b; w and h are the corner ellipse's size.
+void ellipsePath(cairo_t* cr, double l, double t, double r, double b);
+void roundRectPath(cairo_t* cr, double l, double t, double r, double b, double w, double h);
 
 }  // namespace platform::gdi::detail
 
