@@ -23,6 +23,4 @@ void roundRectPath(cairo_t* cr, double l, double t, double r, double b, double w
 namespace platform::gdi::detail {
 // The pixels a fill of the figure covers inside box, as a region.
 RegionData rasterize(RECT box, const std::function<void(cairo_t*)>& figure, cairo_fill_rule_t rule);
-// Adds the outlines of a text run at a logical point to the open path.
-void textPath(Dc& dc, int x, int y, const Text& text);
 }  // namespace platform::gdi::detail
