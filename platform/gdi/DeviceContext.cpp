@@ -111,6 +111,21 @@ BOOL setExtent(HDC h, const char* name, SIZE DcState::*field, int cx, int cy, SI
     return 1;
 }
 
+// The text and background colours: a colour keeps its RGB part only.
+COLORREF setColour(HDC h, const char* name, COLORREF DcState::*field, COLORREF c) {
+    auto dc = lookupDc(h);
+    if (!dc) return CLR_INVALID;
+    rec(*dc, name, unsigned(c));
+    COLORREF old = dc->st.*field;
+    dc->st.*field = c & 0xFFFFFF;
+    return old;
+}
+
+COLORREF colourOf(HDC h, COLORREF DcState::*field) {
+    auto dc = lookupDc(h);
+    return dc ? dc->st.*field : CLR_INVALID;
+}
+
 template <class T>
 BOOL getState(HDC h, T DcState::*field, T* out) {
     auto dc = lookupDc(h);
@@ -696,30 +711,10 @@ VLK_ATTRIBUTE(SetStretchBltMode, GetStretchBltMode, int, stretchMode, v >= BLACK
 VLK_ATTRIBUTE(SetTextCharacterExtra, GetTextCharacterExtra, int, charExtra, true)
 #undef VLK_ATTRIBUTE
 
-COLORREF SetTextColor(HDC h, COLORREF c) {
-    auto dc = lookupDc(h);
-    if (!dc) return CLR_INVALID;
-    rec(*dc, "SetTextColor", unsigned(c));
-    COLORREF old = dc->st.textColor;
-    dc->st.textColor = c & 0xFFFFFF;
-    return old;
-}
-COLORREF GetTextColor(HDC h) {
-    auto dc = lookupDc(h);
-    return dc ? dc->st.textColor : CLR_INVALID;
-}
-COLORREF SetBkColor(HDC h, COLORREF c) {
-    auto dc = lookupDc(h);
-    if (!dc) return CLR_INVALID;
-    rec(*dc, "SetBkColor", unsigned(c));
-    COLORREF old = dc->st.bkColor;
-    dc->st.bkColor = c & 0xFFFFFF;
-    return old;
-}
-COLORREF GetBkColor(HDC h) {
-    auto dc = lookupDc(h);
-    return dc ? dc->st.bkColor : CLR_INVALID;
-}
+COLORREF SetTextColor(HDC h, COLORREF c) { return setColour(h, "SetTextColor", &DcState::textColor, c); }
+COLORREF GetTextColor(HDC h) { return colourOf(h, &DcState::textColor); }
+COLORREF SetBkColor(HDC h, COLORREF c) { return setColour(h, "SetBkColor", &DcState::bkColor, c); }
+COLORREF GetBkColor(HDC h) { return colourOf(h, &DcState::bkColor); }
 UINT SetTextAlign(HDC h, UINT align) {
     auto dc = lookupDc(h);
     if (!dc) return 0xFFFFFFFF;
