@@ -5,8 +5,8 @@
 #include "platform/base/Error.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Factory.h"
-#include "vlkLng/clsLanguage.h"
 #include "tests/support/ErrorNumber.h"
+#include "vlkLng/clsLanguage.h"
 
 using namespace platform;
 using namespace platform::com;
