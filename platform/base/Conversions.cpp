@@ -16,13 +16,6 @@ __extension__ typedef __int128 i128;
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-int hexDigit(char16_t c) {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    return -1;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- parsing
@@ -43,7 +36,7 @@ bool parseNumberText(TextView t, NumberText& out, const Locale& l) {
         if (i == n) return false;
         uint64_t value = 0;
         for (; i < n; ++i) {
-            int d = hexDigit(t[i]);
+            int d = hexDigitValue(t[i]);
             if (d < 0 || d >= base) return false;
             value = value * base + d;
             if (value > 0xFFFFFFFFull) return false;

@@ -59,9 +59,6 @@ public:
     Long line() const noexcept { return line_; }
     Long lastSystemError() const noexcept { return lastSystemError_; }
 
-    void setSource(Text source) { source_ = std::move(source); }
-    void setLine(Long line) { line_ = line; }
-
     const char* what() const noexcept override { return what_.c_str(); }
 
 private:

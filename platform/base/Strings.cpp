@@ -193,13 +193,6 @@ Text toBase(uint32_t value, unsigned bitsPerDigit) {
 
 bool isValBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n'; }
 
-int digitValue(char16_t c) {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    return 99;
-}
-
 }  // namespace
 
 char16_t upperChar(char16_t c) noexcept {
@@ -462,8 +455,8 @@ Double Val(TextView s) {
         for (;;) {
             skipBlanks();
             if (i >= n) break;
-            int d = digitValue(s[i]);
-            if (d >= base) break;
+            int d = hexDigitValue(s[i]);
+            if (d < 0 || d >= base) break;
             if (value <= UINT32_MAX) value = value * static_cast<unsigned>(base) + static_cast<unsigned>(d);
             wide = wide * base + d;
             ++digits;

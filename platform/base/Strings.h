@@ -26,7 +26,6 @@ Text LCase(TextView s);
 
 // Case-insensitive comparison with the same table (texts folded to lower
 // case), for keys of collections, registry names, member names.
-inline char16_t foldChar(char16_t c) noexcept { return lowerChar(c); }
 Text foldCase(TextView s);
 bool equalsNoCase(TextView a, TextView b) noexcept;
 int compareNoCase(TextView a, TextView b) noexcept;  // -1, 0, 1

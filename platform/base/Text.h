@@ -25,6 +25,14 @@ char16_t ansiToChar(Byte b) noexcept;
 Byte charToAnsi(char16_t c) noexcept;
 bool isAnsiChar(char16_t c) noexcept;
 
+// The value of a hexadecimal digit of either case, or -1 for any other character.
+constexpr int hexDigitValue(char16_t c) noexcept {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    return -1;
+}
+
 // "Bytes as text": one character per byte, both ways.
 std::string toAnsi(TextView t);
 Text fromAnsi(std::string_view bytes);

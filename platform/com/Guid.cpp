@@ -33,13 +33,6 @@ void putHex(Text& out, uint64_t value, int digits) {
     }
 }
 
-int hexValue(char16_t c) {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    return -1;
-}
-
 }  // namespace
 
 Guid Guid::create() {
@@ -89,8 +82,8 @@ std::optional<Guid> Guid::parse(TextView text) {
             if (text[i] != Pattern[i]) return std::nullopt;
             continue;
         }
-        int hi = hexValue(text[i]);
-        int lo = hexValue(text[i + 1]);
+        int hi = hexDigitValue(text[i]);
+        int lo = hexDigitValue(text[i + 1]);
         if (hi < 0 || lo < 0) return std::nullopt;
         bytes[n++] = static_cast<uint8_t>(hi << 4 | lo);
         ++i;

@@ -776,11 +776,6 @@ void setFileOperationConfirmation(std::function<bool(Long, const Text&)> hook) {
     gConfirm = std::move(hook);
 }
 
-bool moveToTrash(TextView path) {
-    auto native = resolved(path);
-    return native && trash(*native);
-}
-
 Long shFileOperation(FileOperation& op) {
     op.anyOperationsAborted = false;
     if (op.func < FO_MOVE || op.func > FO_RENAME || op.from.empty()) return ERROR_INVALID_PARAMETER;

@@ -163,8 +163,6 @@ Long shFileOperation(FileOperation& operation);
 // Asked instead of the user when FOF_NOCONFIRMATION is missing: deleting a
 // source, or replacing an existing target. Default: yes. Null restores it.
 void setFileOperationConfirmation(std::function<bool(Long func, const Text& path)> confirm);
-// Moves a file or folder to $XDG_DATA_HOME/Trash with its .trashinfo.
-bool moveToTrash(TextView path);
 
 // $TMPDIR (else /tmp) with a trailing "/".
 Text tempPath();

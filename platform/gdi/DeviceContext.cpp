@@ -87,6 +87,53 @@ void fixIsotropic(Dc& dc) {
     if (s.vExt.cy == 0) s.vExt.cy = 1;
 }
 
+// The origins and extents share their setters' and getters' rules; only the
+// field and the name the recording shows differ.
+BOOL setOrigin(HDC h, const char* name, POINT DcState::*field, int x, int y, POINT* old) {
+    auto dc = lookupDc(h);
+    if (!dc) return 0;
+    rec(*dc, name, x, y);
+    if (old) *old = dc->st.*field;
+    dc->st.*field = POINT{x, y};
+    return 1;
+}
+
+BOOL setExtent(HDC h, const char* name, SIZE DcState::*field, int cx, int cy, SIZE* old) {
+    auto dc = lookupDc(h);
+    if (!dc) return 0;
+    rec(*dc, name, cx, cy);
+    if (old) *old = dc->st.*field;
+    // Only the scalable modes take extents; the others ignore them.
+    if (dc->st.mapMode < MM_ISOTROPIC) return 1;
+    if (cx == 0 || cy == 0) return 0;
+    dc->st.*field = SIZE{cx, cy};
+    fixIsotropic(*dc);
+    return 1;
+}
+
+// The text and background colours: a colour keeps its RGB part only.
+COLORREF setColour(HDC h, const char* name, COLORREF DcState::*field, COLORREF c) {
+    auto dc = lookupDc(h);
+    if (!dc) return CLR_INVALID;
+    rec(*dc, name, unsigned(c));
+    COLORREF old = dc->st.*field;
+    dc->st.*field = c & 0xFFFFFF;
+    return old;
+}
+
+COLORREF colourOf(HDC h, COLORREF DcState::*field) {
+    auto dc = lookupDc(h);
+    return dc ? dc->st.*field : CLR_INVALID;
+}
+
+template <class T>
+BOOL getState(HDC h, T DcState::*field, T* out) {
+    auto dc = lookupDc(h);
+    if (!dc || !out) return 0;
+    *out = dc->st.*field;
+    return 1;
+}
+
 }  // namespace
 
 namespace detail {
@@ -604,20 +651,10 @@ int GetMapMode(HDC h) {
 }
 
 BOOL SetWindowOrgEx(HDC h, int x, int y, POINT* old) {
-    auto dc = lookupDc(h);
-    if (!dc) return 0;
-    rec(*dc, "SetWindowOrgEx", x, y);
-    if (old) *old = dc->st.wOrg;
-    dc->st.wOrg = POINT{x, y};
-    return 1;
+    return setOrigin(h, "SetWindowOrgEx", &DcState::wOrg, x, y, old);
 }
 BOOL SetViewportOrgEx(HDC h, int x, int y, POINT* old) {
-    auto dc = lookupDc(h);
-    if (!dc) return 0;
-    rec(*dc, "SetViewportOrgEx", x, y);
-    if (old) *old = dc->st.vOrg;
-    dc->st.vOrg = POINT{x, y};
-    return 1;
+    return setOrigin(h, "SetViewportOrgEx", &DcState::vOrg, x, y, old);
 }
 BOOL OffsetWindowOrgEx(HDC h, int dx, int dy, POINT* old) {
     auto dc = lookupDc(h);
@@ -630,52 +667,15 @@ BOOL OffsetViewportOrgEx(HDC h, int dx, int dy, POINT* old) {
     return SetViewportOrgEx(h, dc->st.vOrg.x + dx, dc->st.vOrg.y + dy, old);
 }
 BOOL SetWindowExtEx(HDC h, int cx, int cy, SIZE* old) {
-    auto dc = lookupDc(h);
-    if (!dc) return 0;
-    rec(*dc, "SetWindowExtEx", cx, cy);
-    if (old) *old = dc->st.wExt;
-    // Only the scalable modes take extents; the others ignore them.
-    if (dc->st.mapMode < MM_ISOTROPIC) return 1;
-    if (cx == 0 || cy == 0) return 0;
-    dc->st.wExt = SIZE{cx, cy};
-    fixIsotropic(*dc);
-    return 1;
+    return setExtent(h, "SetWindowExtEx", &DcState::wExt, cx, cy, old);
 }
 BOOL SetViewportExtEx(HDC h, int cx, int cy, SIZE* old) {
-    auto dc = lookupDc(h);
-    if (!dc) return 0;
-    rec(*dc, "SetViewportExtEx", cx, cy);
-    if (old) *old = dc->st.vExt;
-    if (dc->st.mapMode < MM_ISOTROPIC) return 1;
-    if (cx == 0 || cy == 0) return 0;
-    dc->st.vExt = SIZE{cx, cy};
-    fixIsotropic(*dc);
-    return 1;
+    return setExtent(h, "SetViewportExtEx", &DcState::vExt, cx, cy, old);
 }
-BOOL GetWindowOrgEx(HDC h, POINT* p) {
-    auto dc = lookupDc(h);
-    if (!dc || !p) return 0;
-    *p = dc->st.wOrg;
-    return 1;
-}
-BOOL GetViewportOrgEx(HDC h, POINT* p) {
-    auto dc = lookupDc(h);
-    if (!dc || !p) return 0;
-    *p = dc->st.vOrg;
-    return 1;
-}
-BOOL GetWindowExtEx(HDC h, SIZE* s) {
-    auto dc = lookupDc(h);
-    if (!dc || !s) return 0;
-    *s = dc->st.wExt;
-    return 1;
-}
-BOOL GetViewportExtEx(HDC h, SIZE* s) {
-    auto dc = lookupDc(h);
-    if (!dc || !s) return 0;
-    *s = dc->st.vExt;
-    return 1;
-}
+BOOL GetWindowOrgEx(HDC h, POINT* p) { return getState(h, &DcState::wOrg, p); }
+BOOL GetViewportOrgEx(HDC h, POINT* p) { return getState(h, &DcState::vOrg, p); }
+BOOL GetWindowExtEx(HDC h, SIZE* s) { return getState(h, &DcState::wExt, s); }
+BOOL GetViewportExtEx(HDC h, SIZE* s) { return getState(h, &DcState::vExt, s); }
 BOOL LPtoDP(HDC h, POINT* pts, int count) {
     auto dc = lookupDc(h);
     if (!dc || (!pts && count)) return 0;
@@ -711,30 +711,10 @@ VLK_ATTRIBUTE(SetStretchBltMode, GetStretchBltMode, int, stretchMode, v >= BLACK
 VLK_ATTRIBUTE(SetTextCharacterExtra, GetTextCharacterExtra, int, charExtra, true)
 #undef VLK_ATTRIBUTE
 
-COLORREF SetTextColor(HDC h, COLORREF c) {
-    auto dc = lookupDc(h);
-    if (!dc) return CLR_INVALID;
-    rec(*dc, "SetTextColor", unsigned(c));
-    COLORREF old = dc->st.textColor;
-    dc->st.textColor = c & 0xFFFFFF;
-    return old;
-}
-COLORREF GetTextColor(HDC h) {
-    auto dc = lookupDc(h);
-    return dc ? dc->st.textColor : CLR_INVALID;
-}
-COLORREF SetBkColor(HDC h, COLORREF c) {
-    auto dc = lookupDc(h);
-    if (!dc) return CLR_INVALID;
-    rec(*dc, "SetBkColor", unsigned(c));
-    COLORREF old = dc->st.bkColor;
-    dc->st.bkColor = c & 0xFFFFFF;
-    return old;
-}
-COLORREF GetBkColor(HDC h) {
-    auto dc = lookupDc(h);
-    return dc ? dc->st.bkColor : CLR_INVALID;
-}
+COLORREF SetTextColor(HDC h, COLORREF c) { return setColour(h, "SetTextColor", &DcState::textColor, c); }
+COLORREF GetTextColor(HDC h) { return colourOf(h, &DcState::textColor); }
+COLORREF SetBkColor(HDC h, COLORREF c) { return setColour(h, "SetBkColor", &DcState::bkColor, c); }
+COLORREF GetBkColor(HDC h) { return colourOf(h, &DcState::bkColor); }
 UINT SetTextAlign(HDC h, UINT align) {
     auto dc = lookupDc(h);
     if (!dc) return 0xFFFFFFFF;
@@ -748,19 +728,9 @@ UINT GetTextAlign(HDC h) {
     return dc ? dc->st.textAlign : 0xFFFFFFFF;
 }
 BOOL SetBrushOrgEx(HDC h, int x, int y, POINT* old) {
-    auto dc = lookupDc(h);
-    if (!dc) return 0;
-    rec(*dc, "SetBrushOrgEx", x, y);
-    if (old) *old = dc->st.brushOrg;
-    dc->st.brushOrg = POINT{x, y};
-    return 1;
+    return setOrigin(h, "SetBrushOrgEx", &DcState::brushOrg, x, y, old);
 }
-BOOL GetCurrentPositionEx(HDC h, POINT* p) {
-    auto dc = lookupDc(h);
-    if (!dc || !p) return 0;
-    *p = dc->st.pos;
-    return 1;
-}
+BOOL GetCurrentPositionEx(HDC h, POINT* p) { return getState(h, &DcState::pos, p); }
 
 // ---- clipping ----
 

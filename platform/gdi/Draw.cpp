@@ -151,17 +151,6 @@ cairo_fill_rule_t fillRule(const Dc& dc) {
     return dc.st.fillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD;
 }
 
-}  // namespace detail
-
-namespace {
-
-std::vector<POINT> devicePoints(const Dc& dc, const POINT* pts, int n) {
-    std::vector<POINT> out;
-    out.reserve(size_t(std::max(n, 0)));
-    for (int i = 0; i < n; ++i) out.push_back(dc.toDevice(pts[i].x, pts[i].y));
-    return out;
-}
-
 void ellipsePath(cairo_t* cr, double l, double t, double r, double b) {
     cairo_save(cr);
     cairo_translate(cr, (l + r) / 2, (t + b) / 2);
@@ -191,6 +180,17 @@ void roundRectPath(cairo_t* cr, double l, double t, double r, double b, double w
     corner(l + rx, b - ry, M_PI / 2);
     corner(l + rx, t + ry, M_PI);
     cairo_close_path(cr);
+}
+
+}  // namespace detail
+
+namespace {
+
+std::vector<POINT> devicePoints(const Dc& dc, const POINT* pts, int n) {
+    std::vector<POINT> out;
+    out.reserve(size_t(std::max(n, 0)));
+    for (int i = 0; i < n; ++i) out.push_back(dc.toDevice(pts[i].x, pts[i].y));
+    return out;
 }
 
 // A closed shape: brush inside, pen on the outline. fillPath builds the area

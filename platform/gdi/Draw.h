@@ -14,12 +14,13 @@ int penMargin(const Dc& dc);
 // With a path open, adds the figure to it and returns true.
 bool toPath(Dc& dc, const std::function<void(cairo_t*)>& figure);
 cairo_fill_rule_t fillRule(const Dc& dc);
+// Closed figures inside l,t,r,b; w and h are the corner ellipse's size.
+void ellipsePath(cairo_t* cr, double l, double t, double r, double b);
+void roundRectPath(cairo_t* cr, double l, double t, double r, double b, double w, double h);
 
 }  // namespace platform::gdi::detail
 
 namespace platform::gdi::detail {
 // The pixels a fill of the figure covers inside box, as a region.
 RegionData rasterize(RECT box, const std::function<void(cairo_t*)>& figure, cairo_fill_rule_t rule);
-// Adds the outlines of a text run at a logical point to the open path.
-void textPath(Dc& dc, int x, int y, const Text& text);
 }  // namespace platform::gdi::detail

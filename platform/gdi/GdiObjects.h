@@ -209,6 +209,8 @@ bool isMonoColor(COLORREF c);             // white under the monochrome rule
 uint32_t toPixel(COLORREF c);             // 0x00RRGGBB
 COLORREF fromPixel(uint32_t p);
 void setSourceColor(cairo_t* cr, COLORREF c);
+// A picture of a handle whose pixels have the given size, measured at 96 dpi.
+Picture pictureOf(const void* handle, PictureKind kind, int width, int height);
 void applyClip(cairo_t* cr, const Dc& dc);
 // Runs a drawing on the context's surface honouring clip and the ROP2 mode:
 // with R2_COPYPEN it draws directly; otherwise it draws into a scratch image

@@ -82,14 +82,9 @@ BOOL DrawIcon(HDC dc, int x, int y, HICON h) {
 }
 
 Picture PictureFromIcon(HICON h) {
-    Picture p;
     auto icon = lookupIcon(h);
-    if (!icon) return p;
-    p.handle = reinterpret_cast<uintptr_t>(h);
-    p.kind = PictureKind::Icon;
-    p.width = PixelsToHimetric(icon->width, 96);
-    p.height = PixelsToHimetric(icon->height, 96);
-    return p;
+    if (!icon) return Picture{};
+    return pictureOf(h, PictureKind::Icon, icon->width, icon->height);
 }
 
 }  // namespace platform::gdi

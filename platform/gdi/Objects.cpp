@@ -520,15 +520,23 @@ cairo_surface_t* GetBitmapSurface(HBITMAP h) {
 Long HimetricToPixels(Long himetric, int dpi) { return MulDiv(himetric, dpi, 2540); }
 Long PixelsToHimetric(Long pixels, int dpi) { return MulDiv(pixels, 2540, dpi); }
 
-Picture PictureFromBitmap(HBITMAP h) {
+namespace detail {
+
+Picture pictureOf(const void* handle, PictureKind kind, int width, int height) {
     Picture p;
-    auto bm = lookupBitmap(h);
-    if (!bm) return p;
-    p.handle = reinterpret_cast<uintptr_t>(h);
-    p.kind = PictureKind::Bitmap;
-    p.width = PixelsToHimetric(bm->width, 96);
-    p.height = PixelsToHimetric(bm->height, 96);
+    p.handle = reinterpret_cast<uintptr_t>(handle);
+    p.kind = kind;
+    p.width = PixelsToHimetric(width, 96);
+    p.height = PixelsToHimetric(height, 96);
     return p;
+}
+
+}  // namespace detail
+
+Picture PictureFromBitmap(HBITMAP h) {
+    auto bm = lookupBitmap(h);
+    if (!bm) return Picture{};
+    return pictureOf(h, PictureKind::Bitmap, bm->width, bm->height);
 }
 
 }  // namespace platform::gdi

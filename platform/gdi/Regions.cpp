@@ -61,11 +61,7 @@ HRGN CreateRectRgnIndirect(const RECT* r) {
 HRGN CreateEllipticRgn(int l, int t, int r, int b) {
     RECT box{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
     return newRegion(rasterize(box, [&](cairo_t* cr) {
-        cairo_save(cr);
-        cairo_translate(cr, (box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0);
-        cairo_scale(cr, std::max((box.right - box.left) / 2.0, 0.01), std::max((box.bottom - box.top) / 2.0, 0.01));
-        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-        cairo_restore(cr);
+        ellipsePath(cr, box.left, box.top, box.right, box.bottom);
     }, CAIRO_FILL_RULE_WINDING));
 }
 HRGN CreateEllipticRgnIndirect(const RECT* r) {
@@ -74,26 +70,8 @@ HRGN CreateEllipticRgnIndirect(const RECT* r) {
 
 HRGN CreateRoundRectRgn(int l, int t, int r, int b, int w, int h) {
     RECT box{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
-    double rx = std::min(std::abs(w) / 2.0, (box.right - box.left) / 2.0);
-    double ry = std::min(std::abs(h) / 2.0, (box.bottom - box.top) / 2.0);
     return newRegion(rasterize(box, [&](cairo_t* cr) {
-        double L = box.left, T = box.top, R = box.right, B = box.bottom;
-        if (rx <= 0 || ry <= 0) {
-            cairo_rectangle(cr, L, T, R - L, B - T);
-            return;
-        }
-        auto corner = [&](double cx, double cy, double a0) {
-            cairo_save(cr);
-            cairo_translate(cr, cx, cy);
-            cairo_scale(cr, rx, ry);
-            cairo_arc(cr, 0, 0, 1, a0, a0 + M_PI / 2);
-            cairo_restore(cr);
-        };
-        corner(R - rx, T + ry, -M_PI / 2);
-        corner(R - rx, B - ry, 0);
-        corner(L + rx, B - ry, M_PI / 2);
-        corner(L + rx, T + ry, M_PI);
-        cairo_close_path(cr);
+        roundRectPath(cr, box.left, box.top, box.right, box.bottom, std::abs(w), std::abs(h));
     }, CAIRO_FILL_RULE_WINDING));
 }
 

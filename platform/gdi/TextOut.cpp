@@ -237,13 +237,6 @@ FontInstance& realize(Dc& dc, Font& f) {
     return *slot;
 }
 
-// For paths: the outlines of a text run at a logical point.
-void textPath(Dc& dc, int x, int y, const Text& text) {
-    auto font = currentFont(dc);
-    FontInstance& fi = realize(dc, *font);
-    placeText(dc, *font, fi, dc.path.cr, dc.toDevice(x, y), text, true, nullptr);
-}
-
 }  // namespace detail
 
 Text SubstituteFace(const Text& face) {

@@ -240,6 +240,19 @@ Long guarded(F&& f) {
     }
 }
 
+// Every call on an open key: under the lock, with the handle resolved and
+// store failures answered as error codes.
+template <class F>
+Long onKey(HKEY hKey, F&& body) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return guarded([&]() -> Long {
+        KeyRef ref;
+        if (!refOf(s, hKey, ref)) return ERROR_INVALID_HANDLE;
+        return body(s, ref);
+    });
+}
+
 }  // namespace
 
 bool isValidRoot(HKEY key) noexcept {
@@ -268,11 +281,7 @@ std::string machineDatabasePath() {
 
 Long RegOpenKeyEx(HKEY hKey, TextView subKey, DWORD, REGSAM samDesired, HKEY* result) {
     if (!result) return ERROR_INVALID_PARAMETER;
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    return guarded([&]() -> Long {
-        KeyRef base;
-        if (!refOf(s, hKey, base)) return ERROR_INVALID_HANDLE;
+    return onKey(hKey, [&](State& s, const KeyRef& base) -> Long {
         std::vector<std::string> parts;
         if (!splitPath(subKey, parts)) return ERROR_INVALID_PARAMETER;
         KeyRef ref = base;
@@ -312,11 +321,7 @@ Long RegOpenKeyEx(HKEY hKey, TextView subKey, DWORD, REGSAM samDesired, HKEY* re
 
 Long RegCreateKeyEx(HKEY hKey, TextView subKey, REGSAM samDesired, HKEY* result, DWORD* disposition) {
     if (!result) return ERROR_INVALID_PARAMETER;
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    return guarded([&]() -> Long {
-        KeyRef base;
-        if (!refOf(s, hKey, base)) return ERROR_INVALID_HANDLE;
+    return onKey(hKey, [&](State& s, const KeyRef& base) -> Long {
         std::vector<std::string> parts;
         if (!splitPath(subKey, parts)) return ERROR_INVALID_PARAMETER;
         if (base.store == kNoStore) return ERROR_ACCESS_DENIED;
@@ -394,11 +399,7 @@ Long deliver(const std::string& block, Byte* data, DWORD* cbData) {
 
 Long RegQueryValueEx(HKEY hKey, TextView valueName, DWORD* type, Byte* data, DWORD* cbData) {
     if (data && !cbData) return ERROR_INVALID_PARAMETER;
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    return guarded([&]() -> Long {
-        KeyRef ref;
-        if (!refOf(s, hKey, ref)) return ERROR_INVALID_HANDLE;
+    return onKey(hKey, [&](State& s, const KeyRef& ref) -> Long {
         if (Long rc = readAllowed(s, ref, KEY_QUERY_VALUE)) return rc;
         if (ref.store == kNoStore) return ERROR_FILE_NOT_FOUND;
         Store& st = s.store(ref.store);
@@ -413,11 +414,7 @@ Long RegQueryValueEx(HKEY hKey, TextView valueName, DWORD* type, Byte* data, DWO
 Long RegSetValueEx(HKEY hKey, TextView valueName, DWORD type, const Byte* data, DWORD cbData) {
     if (!data && cbData) return ERROR_INVALID_PARAMETER;
     if ((type == REG_DWORD || type == REG_DWORD_BIG_ENDIAN) && cbData != 4) return ERROR_INVALID_PARAMETER;
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    return guarded([&]() -> Long {
-        KeyRef ref;
-        if (!refOf(s, hKey, ref)) return ERROR_INVALID_HANDLE;
+    return onKey(hKey, [&](State& s, const KeyRef& ref) -> Long {
         if (Long rc = writeAllowed(s, ref, KEY_SET_VALUE)) return rc;
         std::string block = storedData(type, data, cbData);
         std::string name = toAnsi(valueName);
@@ -435,11 +432,7 @@ Long RegSetValueEx(HKEY hKey, TextView valueName, DWORD type, const Byte* data, 
 
 Long RegEnumKeyEx(HKEY hKey, DWORD index, Text* name, DWORD* cchName) {
     if (!name || !cchName) return ERROR_INVALID_PARAMETER;
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    return guarded([&]() -> Long {
-        KeyRef ref;
-        if (!refOf(s, hKey, ref)) return ERROR_INVALID_HANDLE;
+    return onKey(hKey, [&](State& s, const KeyRef& ref) -> Long {
         if (Long rc = readAllowed(s, ref, KEY_ENUMERATE_SUB_KEYS)) return rc;
         if (ref.store == kNoStore) return ERROR_NO_MORE_ITEMS;
         Store& st = s.store(ref.store);
@@ -460,11 +453,7 @@ Long RegEnumKeyEx(HKEY hKey, DWORD index, Text* name, DWORD* cchName) {
 Long RegEnumValue(HKEY hKey, DWORD index, Text* name, DWORD* cchName, DWORD* type, Byte* data,
                   DWORD* cbData) {
     if (!name || !cchName || (data && !cbData)) return ERROR_INVALID_PARAMETER;
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    return guarded([&]() -> Long {
-        KeyRef ref;
-        if (!refOf(s, hKey, ref)) return ERROR_INVALID_HANDLE;
+    return onKey(hKey, [&](State& s, const KeyRef& ref) -> Long {
         if (Long rc = readAllowed(s, ref, KEY_QUERY_VALUE)) return rc;
         if (ref.store == kNoStore) return ERROR_NO_MORE_ITEMS;
         Store& st = s.store(ref.store);
@@ -489,11 +478,7 @@ Long RegEnumValue(HKEY hKey, DWORD index, Text* name, DWORD* cchName, DWORD* typ
 
 Long RegQueryInfoKey(HKEY hKey, DWORD* subKeys, DWORD* maxSubKeyLen, DWORD* maxClassLen, DWORD* values,
                      DWORD* maxValueNameLen, DWORD* maxValueLen) {
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    return guarded([&]() -> Long {
-        KeyRef ref;
-        if (!refOf(s, hKey, ref)) return ERROR_INVALID_HANDLE;
+    return onKey(hKey, [&](State& s, const KeyRef& ref) -> Long {
         if (Long rc = readAllowed(s, ref, KEY_QUERY_VALUE)) return rc;
         Store::Info info;
         if (ref.store != kNoStore) {
@@ -512,11 +497,7 @@ Long RegQueryInfoKey(HKEY hKey, DWORD* subKeys, DWORD* maxSubKeyLen, DWORD* maxC
 }
 
 Long RegDeleteValue(HKEY hKey, TextView valueName) {
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    return guarded([&]() -> Long {
-        KeyRef ref;
-        if (!refOf(s, hKey, ref)) return ERROR_INVALID_HANDLE;
+    return onKey(hKey, [&](State& s, const KeyRef& ref) -> Long {
         if (Long rc = writeAllowed(s, ref, KEY_SET_VALUE)) return rc;
         if (ref.id == 0) return ERROR_FILE_NOT_FOUND;
         Store& st = s.store(ref.store);
@@ -528,11 +509,7 @@ Long RegDeleteValue(HKEY hKey, TextView valueName) {
 }
 
 Long RegDeleteKey(HKEY hKey, TextView subKey) {
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    return guarded([&]() -> Long {
-        KeyRef base;
-        if (!refOf(s, hKey, base)) return ERROR_INVALID_HANDLE;
+    return onKey(hKey, [&](State& s, const KeyRef& base) -> Long {
         std::vector<std::string> parts;
         if (!splitPath(subKey, parts)) return ERROR_INVALID_PARAMETER;
         if (parts.empty()) return ERROR_INVALID_PARAMETER;

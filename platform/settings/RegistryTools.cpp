@@ -43,6 +43,20 @@ Long queryWhole(HKEY key, TextView name, DWORD& type, Bytes& data) {
     }
 }
 
+// Calls visit with each subkey's name in turn; an error of the enumeration or
+// of visit ends the walk and is the answer.
+template <class F>
+Long forEachSubKey(HKEY key, F&& visit) {
+    for (DWORD i = 0;; ++i) {
+        Text name;
+        DWORD size = MAX_KEY_NAME + 1;
+        Long rc = RegEnumKeyEx(key, i, &name, &size);
+        if (rc == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
+        if (rc) return rc;
+        if (Long sub = visit(std::move(name))) return sub;
+    }
+}
+
 Text joinPath(TextView a, TextView b) {
     Text out(a);
     if (!out.empty() && !b.empty()) out += u'\\';
@@ -105,14 +119,11 @@ Long deleteKeyTree(HKEY root, TextView path) {
     {
         OpenKey key(root, path, KEY_READ, false);
         if (key.code()) return key.code();
-        for (DWORD i = 0;; ++i) {
-            Text name;
-            DWORD size = MAX_KEY_NAME + 1;
-            Long rc = RegEnumKeyEx(key.get(), i, &name, &size);
-            if (rc == ERROR_NO_MORE_ITEMS) break;
-            if (rc) return rc;
+        Long rc = forEachSubKey(key.get(), [&](Text name) {
             children.push_back(std::move(name));
-        }
+            return ERROR_SUCCESS;
+        });
+        if (rc) return rc;
     }
     for (const Text& child : children) {
         if (Long rc = deleteKeyTree(root, joinPath(path, child))) return rc;
@@ -186,15 +197,7 @@ Long exportTree(HKEY root, const Text& path, std::string& out) {
                          std::string_view(reinterpret_cast<const char*>(data.data()), dataSize));
     }
     out += "\r\n";
-    for (DWORD i = 0;; ++i) {
-        Text name;
-        DWORD size = MAX_KEY_NAME + 1;
-        Long rc = RegEnumKeyEx(key.get(), i, &name, &size);
-        if (rc == ERROR_NO_MORE_ITEMS) break;
-        if (rc) return rc;
-        if (Long sub = exportTree(root, joinPath(path, name), out)) return sub;
-    }
-    return ERROR_SUCCESS;
+    return forEachSubKey(key.get(), [&](const Text& name) { return exportTree(root, joinPath(path, name), out); });
 }
 
 }  // namespace

@@ -211,6 +211,14 @@ bool DestroyWindow(HWND h) {
 
 bool IsWindow(HWND h) { return h != 0 && find(h) != nullptr; }
 
+namespace {
+
+// A remembered window (active, focus, capture...) that may have been destroyed
+// since: the window while it exists, else none.
+HWND living(HWND h) { return IsWindow(h) ? h : 0; }
+
+}  // namespace
+
 // ---------------------------------------------------------------- procedures
 
 LRESULT DefWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
@@ -749,7 +757,7 @@ bool IsWindowEnabled(HWND h) {
 
 HWND SetActiveWindow(HWND h) {
     auto& s = st();
-    HWND old = IsWindow(s.active) ? s.active : 0;
+    HWND old = living(s.active);
     HWND top = h ? rootOf(h) : 0;
     if (h && !top) {
         setLastSystemError(ERROR_INVALID_WINDOW_HANDLE);
@@ -782,7 +790,7 @@ HWND SetActiveWindow(HWND h) {
 
 HWND GetActiveWindow() {
     auto& s = st();
-    return IsWindow(s.active) ? s.active : 0;
+    return living(s.active);
 }
 
 bool SetForegroundWindow(HWND h) {
@@ -800,12 +808,12 @@ bool SetForegroundWindow(HWND h) {
 
 HWND GetForegroundWindow() {
     auto& s = st();
-    return IsWindow(s.foreground) ? s.foreground : 0;
+    return living(s.foreground);
 }
 
 HWND SetFocus(HWND h) {
     auto& s = st();
-    HWND old = IsWindow(s.focus) ? s.focus : 0;
+    HWND old = living(s.focus);
     if (!h) {
         if (old) {
             if (callHooks(WH_CBT, HCBT_SETFOCUS, 0, old) != 0) return 0;
@@ -823,7 +831,7 @@ HWND SetFocus(HWND h) {
         SetActiveWindow(top);
         if (!IsWindow(h)) return old;
     }
-    HWND current = IsWindow(s.focus) ? s.focus : 0;
+    HWND current = living(s.focus);
     if (current == h) return old;
     if (current) {
         SendMessage(current, WM_KILLFOCUS, h, 0);
@@ -836,12 +844,12 @@ HWND SetFocus(HWND h) {
 
 HWND GetFocus() {
     auto& s = st();
-    return IsWindow(s.focus) ? s.focus : 0;
+    return living(s.focus);
 }
 
 HWND SetCapture(HWND h) {
     auto& s = st();
-    HWND old = IsWindow(s.capture) ? s.capture : 0;
+    HWND old = living(s.capture);
     if (!findOrFail(h)) return old;
     s.capture = h;
     if (old && old != h) SendMessage(old, WM_CAPTURECHANGED, 0, h);
@@ -850,7 +858,7 @@ HWND SetCapture(HWND h) {
 
 bool ReleaseCapture() {
     auto& s = st();
-    HWND old = IsWindow(s.capture) ? s.capture : 0;
+    HWND old = living(s.capture);
     s.capture = 0;
     if (old) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
     return true;
@@ -858,7 +866,7 @@ bool ReleaseCapture() {
 
 HWND GetCapture() {
     auto& s = st();
-    return IsWindow(s.capture) ? s.capture : 0;
+    return living(s.capture);
 }
 
 void SetWindowData(HWND h, const void* key, std::shared_ptr<WindowData> data) {

@@ -30,13 +30,6 @@ struct ModuleOp : Operation {
     explicit ModuleOp(TextView procedure) : Operation(kModule, procedure) { terminateSource(kTerminateSource); }
 };
 
-int hexDigit(char16_t c) {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    return -1;
-}
-
 }  // namespace
 
 Long BusyPointerCount() { return gBusy; }
@@ -204,8 +197,8 @@ Text gEscaping(TextView text, TextView marker) {
         text.remove_prefix(at + marker.size());
         if (!text.empty()) {
             int code = 0;
-            for (size_t i = 0; i < std::min<size_t>(2, text.size()) && hexDigit(text[i]) >= 0; ++i) {
-                code = code * 16 + hexDigit(text[i]);
+            for (size_t i = 0; i < std::min<size_t>(2, text.size()) && platform::hexDigitValue(text[i]) >= 0; ++i) {
+                code = code * 16 + platform::hexDigitValue(text[i]);
             }
             result += platform::ansiToChar(static_cast<platform::Byte>(code));
             text.remove_prefix(std::min<size_t>(2, text.size()));

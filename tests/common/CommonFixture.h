@@ -16,15 +16,15 @@
 #include "platform/win/Testing.h"
 #include "src/common/modError.h"
 #include "src/common/Host.h"
+#include "tests/support/TempFolder.h"
 
 namespace vlk::common::test {
 
 class CommonFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vlkcommon-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = makeTempFolder("vlkcommon");
+        ASSERT_FALSE(dir_.empty());
         std::filesystem::create_directories(dir_ / "program");
         setenv("VLK_SETTINGS_ROOT", (dir_ / "settings").c_str(), 1);
         setenv("XDG_DATA_HOME", (dir_ / "xdg").c_str(), 1);
@@ -43,8 +43,7 @@ protected:
         setErrorLogMode(false);
         testing::resetErrorLog();
         platform::settings::testhooks::reopen();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        removeTempFolder(dir_);
     }
 
     std::filesystem::path programDir() const { return dir_ / "program"; }

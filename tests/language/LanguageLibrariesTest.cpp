@@ -5,6 +5,7 @@
 #include "platform/base/Error.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Factory.h"
+#include "tests/support/ErrorNumber.h"
 #include "vlkLng/clsLanguage.h"
 
 using namespace platform;
@@ -15,15 +16,6 @@ namespace {
 Text getString(const ObjectRef& lang, Long id) {
     Variant args[] = {Variant(id)};
     return invoke(lang, u"getstring", VbMethod, args).toText();
-}
-
-int errorNumberOf(auto&& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.number();
-    }
-    return 0;
 }
 
 }  // namespace
@@ -62,6 +54,6 @@ TEST(LanguageLibraries, GermanLibrary) {
 }
 
 TEST(LanguageLibraries, UndeliveredLibrariesCannotBeCreated) {
-    EXPECT_EQ(errorNumberOf([] { CreateObject(u"vlklnges.clsLanguage"); }), 429);
-    EXPECT_EQ(errorNumberOf([] { CreateObject(u"vlklngnl.clsLanguage"); }), 429);
+    EXPECT_EQ(errorOf([] { CreateObject(u"vlklnges.clsLanguage"); }), 429);
+    EXPECT_EQ(errorOf([] { CreateObject(u"vlklngnl.clsLanguage"); }), 429);
 }

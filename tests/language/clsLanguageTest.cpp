@@ -10,6 +10,7 @@
 #include "platform/win/Constants.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/Testing.h"
+#include "tests/support/ErrorNumber.h"
 
 using namespace vlkLng;
 using platform::TextView;
@@ -46,15 +47,6 @@ std::shared_ptr<_clsLanguage> createFlaky(TextView library) {
         platform::raise(gFailWith);
     }
     return createHere(library);
-}
-
-int errorNumberOf(auto&& f) {
-    try {
-        f();
-    } catch (const platform::Error& e) {
-        return e.number();
-    }
-    return 0;
 }
 
 }  // namespace
@@ -255,7 +247,7 @@ TEST_F(clsLanguageErrors, TheTerminateRequestRaisesPleaseTerminate) {
         en.events().connect(sink);
         gFailures = 1;
         gFailWith = platform::err::TerminateRequest;
-        EXPECT_EQ(errorNumberOf([&] { c.call(en); }), 0) << c.member << ": the class does not pass it on";
+        EXPECT_EQ(errorOf([&] { c.call(en); }), 0) << c.member << ": the class does not pass it on";
         EXPECT_EQ(sink->raised, 1) << c.member;
         EXPECT_EQ(procedures(), std::string(c.member) + "|") << c.member << ": still reported";
         gFailWith = platform::err::CantCreateObject;

@@ -11,6 +11,7 @@
 #include "platform/settings/Registry.h"
 #include "platform/settings/TestHooks.h"
 #include "src/gen/records/vlkRegistry.h"
+#include "tests/support/TempFolder.h"
 
 namespace regtest {
 
@@ -29,9 +30,8 @@ inline const Text kBase = u"Software\\Veltmark\\Test";
 class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string base = std::filesystem::temp_directory_path() / "vlk-registry-XXXXXX";
-        ASSERT_NE(::mkdtemp(base.data()), nullptr);
-        root_ = base;
+        root_ = makeTempFolder("vlk-registry").string();
+        ASSERT_FALSE(root_.empty());
         ::setenv("VLK_SETTINGS_ROOT", root_.c_str(), 1);
         hooks::reopen();
         hooks::clearRefusals();
@@ -43,8 +43,7 @@ protected:
         hooks::reopen();
         hooks::clearRefusals();
         hooks::setMachineWriteRight(-1);
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
+        removeTempFolder(root_);
     }
 
     // The store's own view, independent of the accessor.

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "platform/base/Error.h"
+#include "tests/support/ErrorNumber.h"
 
 namespace b64 = vlk::base64;
 using platform::Bytes;
@@ -20,15 +21,6 @@ Bytes bytesOf(std::string_view s) { return Bytes(s.begin(), s.end()); }
 Text decodeToText(const b64::RadixTable& t, const Text& coded) {
     const auto bytes = b64::decodeText(t, coded, b64::Unmapped::Zero);
     return bytes ? platform::fromAnsiBytes(*bytes) : Text();
-}
-
-int errorNumberOf(auto&& f) {
-    try {
-        f();
-    } catch (const platform::Error& e) {
-        return e.number();
-    }
-    return 0;
 }
 
 }  // namespace
@@ -98,8 +90,8 @@ TEST(Base64, DecoderEdgeCases) {
     EXPECT_FALSE(b64::decodeText(table, u"", b64::Unmapped::Zero).has_value());
     // A stated length of 0 answers nothing; 1 and 2 are invalid.
     EXPECT_FALSE(b64::decodeText(table, u"AAAAAA", b64::Unmapped::Zero).has_value());
-    EXPECT_EQ(errorNumberOf([&] { b64::decodeText(table, u"BAAAAA", b64::Unmapped::Zero); }), 5);
-    EXPECT_EQ(errorNumberOf([&] { b64::decodeText(table, u"CAAAAA", b64::Unmapped::Zero); }), 5);
+    EXPECT_EQ(errorOf([&] { b64::decodeText(table, u"BAAAAA", b64::Unmapped::Zero); }), 5);
+    EXPECT_EQ(errorOf([&] { b64::decodeText(table, u"CAAAAA", b64::Unmapped::Zero); }), 5);
     // A stated length beyond the text is cut to the text's length.
     EXPECT_EQ(decodeToText(table, u"/AAAhJ2Y"), u"abc" + Text(1, u'\0') + Text(1, u'\0'));
 
@@ -113,8 +105,8 @@ TEST(Base64, StatedLengthMustFitInThreeBytes) {
     const Bytes largest(b64::MaxStatedLength - 3, 'x');
     EXPECT_EQ(b64::encodeText(table, largest).size(), b64::encodedTextLength(largest.size()));
     const Bytes tooLong(b64::MaxStatedLength - 2, 'x');
-    EXPECT_EQ(errorNumberOf([&] { b64::encodeText(table, tooLong); }), 5);
-    EXPECT_EQ(errorNumberOf([&] { b64::encodeBytes(table, tooLong); }), 5);
+    EXPECT_EQ(errorOf([&] { b64::encodeText(table, tooLong); }), 5);
+    EXPECT_EQ(errorOf([&] { b64::encodeBytes(table, tooLong); }), 5);
 }
 
 TEST(Base64, RandomRoundTrips) {
@@ -147,5 +139,5 @@ TEST(Base64, OwnAlphabet) {
     EXPECT_EQ(decodeToText(table, coded), u"abc");
 
     b64::RadixTable shortTable;
-    EXPECT_EQ(errorNumberOf([&] { shortTable.init(bytesOf("ABC")); }), 5);
+    EXPECT_EQ(errorOf([&] { shortTable.init(bytesOf("ABC")); }), 5);
 }

@@ -8,22 +8,10 @@
 #include "platform/base/Error.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Factory.h"
+#include "tests/support/ErrorNumber.h"
 
 using namespace vlkR0000;
 using platform::T;
-
-namespace {
-
-int errorNumberOf(auto&& f) {
-    try {
-        f();
-    } catch (const platform::Error& e) {
-        return e.number();
-    }
-    return 0;
-}
-
-}  // namespace
 
 TEST(kefResource, Base64MembersUseTheStandardAlphabet) {
     kefResource r;
@@ -31,7 +19,7 @@ TEST(kefResource, Base64MembersUseTheStandardAlphabet) {
     EXPECT_EQ(r.Base64DeCode(u"GAAAhJ2YAA"), u"abc");
     EXPECT_EQ(r.Base64DeCode(u""), u"");
     EXPECT_EQ(r.Base64DeCode(u"AAAA"), u"");
-    EXPECT_EQ(errorNumberOf([&] { r.Base64DeCode(u"BAAAAA"); }), 5);
+    EXPECT_EQ(errorOf([&] { r.Base64DeCode(u"BAAAAA"); }), 5);
 
     Text coded = u"GAAAhJ2YAAAA";
     Bytes bytes;
@@ -58,7 +46,7 @@ TEST(kefResource, InitRadixTableIsSharedByTheThreadsObjects) {
         EXPECT_EQ(second.Base64Code(u"abc"), u"5///e2Jn//");
         second.InitRadixTable();
         EXPECT_EQ(first.Base64Code(u"abc"), u"GAAAhJ2YAA");
-        EXPECT_EQ(errorNumberOf([&] { first.InitRadixTable(u"too short"); }), 5);
+        EXPECT_EQ(errorOf([&] { first.InitRadixTable(u"too short"); }), 5);
     }).join();
 }
 
@@ -88,7 +76,7 @@ TEST(kefResource, FirstLoadOfANonContextMarksTheBlockLoaded) {
         Long context = 10000;
         EXPECT_EQ(r.TranslateStr(text, context), u"standard templates");
         // A number without a string is the platform's resource error; TranslateStr never fails.
-        EXPECT_EQ(errorNumberOf([&] { r.LoadContext(20000); }), 326);
+        EXPECT_EQ(errorOf([&] { r.LoadContext(20000); }), 326);
         context = 20000;
         EXPECT_EQ(r.TranslateStr(text, context), u"standard templates");
     }).join();
@@ -173,10 +161,10 @@ TEST(kefResource, YellowServerIconOnlyAsIcon) {
     gdi::DeleteDC(dc);
     gdi::DestroyIcon(reinterpret_cast<gdi::HICON>(p.handle));
 
-    EXPECT_EQ(errorNumberOf([&] { r.LoadResPic(id); }), 326) << "the library holds icons only";
-    EXPECT_EQ(errorNumberOf([&] { r.LoadResPic(id, 0); }), 326);
+    EXPECT_EQ(errorOf([&] { r.LoadResPic(id); }), 326) << "the library holds icons only";
+    EXPECT_EQ(errorOf([&] { r.LoadResPic(id, 0); }), 326);
     zozideICONS none = static_cast<zozideICONS>(4711);
-    EXPECT_EQ(errorNumberOf([&] { r.LoadResPic(none, 1); }), 326);
+    EXPECT_EQ(errorOf([&] { r.LoadResPic(none, 1); }), 326);
 }
 
 TEST(kefResource, VersionReplaceAndInterfaceResource) {

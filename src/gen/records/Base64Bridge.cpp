@@ -20,8 +20,6 @@ const b64::RadixTable& table() {
 
 }  // namespace
 
-bool base64Available() { return true; }
-
 void Base64CodeFAST(platform::Text& pString) {
     pString = b64::encodeText(table(), b64::textBytes(pString, b64::Unmapped::QuestionMark));
 }

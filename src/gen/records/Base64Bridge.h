@@ -6,10 +6,6 @@
 
 namespace vlk::gen {
 
-// False while the coder is not part of the build; the functions below then
-// raise error 9999 with the source "kefCrypt".
-bool base64Available();
-
 // Base64CodeFAST / Base64DeCodeFAST: the decoder leaves an empty text, and
 // one stating the length 0, unchanged; a stated length of 1 or 2 raises 5.
 void Base64CodeFAST(platform::Text& pString);

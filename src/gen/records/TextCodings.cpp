@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/Error.h"
+#include "platform/base/Text.h"
 #include "src/gen/records/Base64Bridge.h"
 
 namespace vlk::gen {
@@ -166,11 +167,10 @@ Text URLEncodeText(TextView text) {
 }
 
 Text URLDecodeText(TextView text) {
+    // A character that is no digit counts as 0.
     auto hexValue = [](char16_t c) -> unsigned {
-        if (c >= u'0' && c <= u'9') return c - u'0';
-        if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-        if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-        return 0;
+        const int v = platform::hexDigitValue(c);
+        return v < 0 ? 0u : static_cast<unsigned>(v);
     };
     Text out;
     out.reserve(text.size());

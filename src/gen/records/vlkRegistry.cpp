@@ -60,6 +60,21 @@ Operation operation(vlkRegistry& self, TextView procedure) {
     return Operation{kComponent, procedure, [&self] { self.events().raise(&vlkRegistryEvents::PleaseTerminate); }};
 }
 
+// Properties are read and written under their own handler like any member.
+template <class T>
+T readProperty(vlkRegistry& self, TextView procedure, const T& field) {
+    T value{};
+    Operation op = operation(self, procedure);
+    op.step([&] { value = field; });
+    return value;
+}
+
+template <class T, class V>
+void writeProperty(vlkRegistry& self, TextView procedure, T& field, const V& value) {
+    Operation op = operation(self, procedure);
+    op.step([&] { field = T(value); });
+}
+
 }  // namespace
 
 // ---- private operations
@@ -621,52 +636,22 @@ bool vlkRegistry::deleteTree(Long mainKey, const Text& keyPath) {
 
 // ---- properties
 
-bool vlkRegistry::EnumEmptyValues() {
-    bool value = false;
-    Operation op = operation(*this, u"EnumEmptyValues");
-    op.step([&] { value = EnumEmptyValues_; });
-    return value;
-}
+bool vlkRegistry::EnumEmptyValues() { return readProperty(*this, u"EnumEmptyValues", EnumEmptyValues_); }
 
-void vlkRegistry::LetEnumEmptyValues(bool value) {
-    Operation op = operation(*this, u"EnumEmptyValues");
-    op.step([&] { EnumEmptyValues_ = value; });
-}
+void vlkRegistry::LetEnumEmptyValues(bool value) { writeProperty(*this, u"EnumEmptyValues", EnumEmptyValues_, value); }
 
-Long vlkRegistry::RegBaseMain() {
-    Long value = 0;
-    Operation op = operation(*this, u"RegBaseMain");
-    op.step([&] { value = RegBaseMain_; });
-    return value;
-}
+Long vlkRegistry::RegBaseMain() { return readProperty(*this, u"RegBaseMain", RegBaseMain_); }
 
-void vlkRegistry::LetRegBaseMain(Long value) {
-    Operation op = operation(*this, u"RegBaseMain");
-    op.step([&] { RegBaseMain_ = value; });
-}
+void vlkRegistry::LetRegBaseMain(Long value) { writeProperty(*this, u"RegBaseMain", RegBaseMain_, value); }
 
-Text vlkRegistry::RegBasePath() {
-    Text value;
-    Operation op = operation(*this, u"RegBasePath");
-    op.step([&] { value = RegBasePath_; });
-    return value;
-}
+Text vlkRegistry::RegBasePath() { return readProperty(*this, u"RegBasePath", RegBasePath_); }
 
-void vlkRegistry::LetRegBasePath(TextView value) {
-    Operation op = operation(*this, u"RegBasePath");
-    op.step([&] { RegBasePath_ = Text(value); });
-}
+void vlkRegistry::LetRegBasePath(TextView value) { writeProperty(*this, u"RegBasePath", RegBasePath_, value); }
 
-Long vlkRegistry::WriteBackBehaviour() {
-    Long value = 0;
-    Operation op = operation(*this, u"WriteBackBehaviour");
-    op.step([&] { value = WriteBackBehaviour_; });
-    return value;
-}
+Long vlkRegistry::WriteBackBehaviour() { return readProperty(*this, u"WriteBackBehaviour", WriteBackBehaviour_); }
 
 void vlkRegistry::LetWriteBackBehaviour(Long value) {
-    Operation op = operation(*this, u"WriteBackBehaviour");
-    op.step([&] { WriteBackBehaviour_ = value; });
+    writeProperty(*this, u"WriteBackBehaviour", WriteBackBehaviour_, value);
 }
 
 void vlkRegistry::LastErrorClear() {
@@ -674,19 +659,9 @@ void vlkRegistry::LastErrorClear() {
     op.step([&] { zzzSetErrorCode(0); });
 }
 
-Long vlkRegistry::LastErrorCode() {
-    Long value = 0;
-    Operation op = operation(*this, u"LastErrorCode");
-    op.step([&] { value = LastErrorCode_; });
-    return value;
-}
+Long vlkRegistry::LastErrorCode() { return readProperty(*this, u"LastErrorCode", LastErrorCode_); }
 
-Text vlkRegistry::LastErrorString() {
-    Text value;
-    Operation op = operation(*this, u"LastErrorString");
-    op.step([&] { value = LastErrorString_; });
-    return value;
-}
+Text vlkRegistry::LastErrorString() { return readProperty(*this, u"LastErrorString", LastErrorString_); }
 
 std::shared_ptr<vlkRegistry> CreateLibraryRegistry() {
     auto registry = std::make_shared<vlkRegistry>(u"Brindlet");

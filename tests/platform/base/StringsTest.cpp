@@ -9,6 +9,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/base/Strings.h"
+#include "tests/support/ErrorNumber.h"
 
 using namespace platform;
 
@@ -16,16 +17,6 @@ namespace {
 
 constexpr Long kOmitted = INT32_MIN;  // an optional argument left out
 constexpr Long kNoError = 0;
-
-// The error number the call raises, or 0.
-Long errorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const Error& e) {
-        return e.number();
-    }
-    return kNoError;
-}
 
 std::string show(TextView t) { return toUtf8(t); }
 

@@ -7,21 +7,13 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/Factory.h"
 #include "tests/platform/com/ComTestLibrary.h"
+#include "tests/support/ErrorNumber.h"
 
 namespace {
 
 using namespace platform;
 using namespace platform::com;
 namespace fs = std::filesystem;
-
-Long errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 TEST(FactoryTest, CreatesAClassOfAComponentLibraryByIdentifier) {
     ObjectRef object = CreateObject(u"vlkComTest.Greeter");

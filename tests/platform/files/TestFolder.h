@@ -16,13 +16,13 @@
 #include "platform/files/Streams.h"
 #include "platform/settings/TestHooks.h"
 #include "platform/system/Process.h"
+#include "tests/support/TempFolder.h"
 
 class TestFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vlk-files-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        root_ = makeTempFolder("vlk-files");
+        ASSERT_FALSE(root_.empty());
         for (const char* sub : {"home", "data", "config", "cache", "system", "settings", "work"})
             std::filesystem::create_directories(root_ / sub);
         setEnv("HOME", root_ / "home");
@@ -49,7 +49,7 @@ protected:
         platform::settings::testhooks::reopen();
         std::error_code ec;
         std::filesystem::permissions(root_, std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(root_, ec);
+        removeTempFolder(root_);
     }
 
     void setEnv(const std::string& name, const std::filesystem::path& value) {

@@ -8,21 +8,13 @@
 
 #include "platform/base/Conversions.h"
 #include "platform/base/Format.h"
+#include "tests/support/ErrorNumber.h"
 
 using namespace platform;
 
 namespace {
 
 std::string U8(const Text& t) { return toUtf8(t); }
-
-Long errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 Date at(int y, int m, int d, int h = 0, int n = 0, int s = 0) {
     return Date(DateSerial(y, m, d).value() + TimeSerial(h, n, s).value());

@@ -7,21 +7,13 @@
 
 #include "platform/base/Conversions.h"
 #include "platform/base/DateTime.h"
+#include "tests/support/ErrorNumber.h"
 
 using namespace platform;
 
 namespace {
 
 std::string U8(const Text& t) { return toUtf8(t); }
-
-Long errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 struct Loc {
     const char* name;

@@ -5,22 +5,10 @@
 #include "platform/settings/AppSettings.h"
 #include "platform/settings/Registry.h"
 #include "platform/settings/TestHooks.h"
+#include "tests/support/ErrorNumber.h"
 
 using namespace platform;
 using namespace platform::settings;
-
-namespace {
-
-Long errorOf(void (*f)()) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.number();
-    }
-    return 0;
-}
-
-}  // namespace
 
 TEST_F(SettingsTest, AppSettingsLiveUnderTheClassicUserKey) {
     SaveSetting(u"Veltmark", u"Debugging-vlkGen", u"proclog", u"1");

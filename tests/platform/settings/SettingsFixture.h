@@ -8,13 +8,13 @@
 
 #include "platform/settings/Registry.h"
 #include "platform/settings/TestHooks.h"
+#include "tests/support/TempFolder.h"
 
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string base = std::filesystem::temp_directory_path() / "vlk-settings-XXXXXX";
-        ASSERT_NE(::mkdtemp(base.data()), nullptr);
-        root_ = base;
+        root_ = makeTempFolder("vlk-settings").string();
+        ASSERT_FALSE(root_.empty());
         ::setenv("VLK_SETTINGS_ROOT", root_.c_str(), 1);
         ::unsetenv("VLK_MACHINE_WRITE");
         platform::settings::testhooks::reopen();
@@ -26,8 +26,7 @@ protected:
         platform::settings::testhooks::reopen();
         platform::settings::testhooks::clearRefusals();
         platform::settings::testhooks::setMachineWriteRight(-1);
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
+        removeTempFolder(root_);
     }
     std::string root_;
 };
