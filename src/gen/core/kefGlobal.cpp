@@ -55,14 +55,12 @@ void kefGlobal::set_MainApplication(Args) { unfinishedMember(ClassName); }
 Variant kefGlobal::GetWord(Args) { unfinishedMember(ClassName); }
 Variant kefGlobal::PriceRounding(Args) { unfinishedMember(ClassName); }
 Variant kefGlobal::PriceToolTip(Args) { unfinishedMember(ClassName); }
-Variant kefGlobal::RepeateIt(Args) { unfinishedMember(ClassName); }
 Variant kefGlobal::IsIN(Args) { unfinishedMember(ClassName); }
 Variant kefGlobal::SQLtoTXT(Args) { unfinishedMember(ClassName); }
 Variant kefGlobal::ErrorMessage(Args) { unfinishedMember(ClassName); }
 Variant kefGlobal::PrintToScreen(Args) { unfinishedMember(ClassName); }
 Variant kefGlobal::GetSystemErrorString(Args) { unfinishedMember(ClassName); }
 Variant kefGlobal::TXTtoSQL(Args) { unfinishedMember(ClassName); }
-Variant kefGlobal::sprintf(Args) { unfinishedMember(ClassName); }
 Variant kefGlobal::CBoolTS(Args) { unfinishedMember(ClassName); }
 Variant kefGlobal::CTSBool(Args) { unfinishedMember(ClassName); }
 
@@ -80,6 +78,8 @@ const com::DispatchTable* kefGlobal::dispatchTable() const noexcept {
         {u"Terminating", VbGet, [](G& g) { return g.Terminating(); }},
         {u"Terminating", VbLet, [](G& g, Args a) { g.Terminating(a[0].toBool()); }, 1},
         {u"NewGUID", VbMethod, [](G& g) { return g.NewGUID(); }},
+        {u"sprintf", VbMethod, [](G& g, Args a) { return g.sprintf(a[0].toText(), a[1].array()); }, 2},
+        {u"RepeateIt", VbMethod, [](G& g, Args a) { return g.RepeateIt(a[0].toText(), a[1].toText()); }, 2},
         {u"dbg", VbGet, [](G& g) { return ObjectRef(g.dbg()); }},
         {u"INITkefGENERIC", VbMethod, [](G& g) { g.INITkefGENERIC(); }},
         {u"GenCreator", VbGet, [](G& g) { return ObjectRef(g.GenCreator()); }},

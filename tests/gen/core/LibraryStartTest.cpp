@@ -225,9 +225,9 @@ TEST_F(LibraryStartTest, UnfinishedMembersRaiseNotImplemented) {
             EXPECT_EQ(e.source(), Text(source));
         }
     };
-    expectUnfinished([] { std::make_shared<kefGeneric>()->CorrectValue(); }, u"kefGeneric");
+    expectUnfinished([] { std::make_shared<kefGeneric>()->KeyState(); }, u"kefGeneric");
     expectUnfinished([] { std::make_shared<kefCrypt>()->encodeEAN13(); }, u"kefCrypt");
-    expectUnfinished([] { std::make_shared<kefGlobal>()->sprintf(); }, u"kefGlobal");
+    expectUnfinished([] { std::make_shared<kefGlobal>()->PrintToScreen(); }, u"kefGlobal");
     expectUnfinished([] { std::make_shared<kefPrinter>()->PrintCell(); }, u"kefPrinter");
     expectUnfinished([] { std::make_shared<kefMenu>()->let_Caption({}); }, u"kefMenu");
 }

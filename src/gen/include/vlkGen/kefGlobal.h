@@ -35,7 +35,9 @@ public:
     Variant GetWord(Args args = {});
     Variant PriceRounding(Args args = {});
     Variant PriceToolTip(Args args = {});
-    Variant RepeateIt(Args args = {});
+    // pFIX formatted once for each blank-separated word of pVarList, the
+    // results joined without separator.
+    Text RepeateIt(const Text& pFIX, const Text& pVarList);
     Variant IsIN(Args args = {});
     Variant SQLtoTXT(Args args = {});
     // The library end: unloads the library's windows and releases its
@@ -47,7 +49,8 @@ public:
     void Terminating(bool value);
     bool Terminating() const;
     Variant TXTtoSQL(Args args = {});
-    Variant sprintf(Args args = {});
+    // The placeholder formatter on a copy of the values ("[*]", "[0.00]", "[2]").
+    Text sprintf(const Text& message, const platform::VArray& Values);
     Text NewGUID();
     Variant CBoolTS(Args args = {});
     Variant CTSBool(Args args = {});
