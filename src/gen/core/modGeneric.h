@@ -12,6 +12,10 @@
 #include "platform/base/Variant.h"
 #include "platform/com/Object.h"
 
+namespace vlkR0000 {
+class kefResource;
+}
+
 namespace vlkGen {
 
 class kefRegistry;
@@ -87,6 +91,9 @@ struct GenModule {
     ColorScheme defaultColors, buttonColors, tabColors;
 
     platform::ObjectRef language;
+    // The resource library's coder object kefCrypt passes its Base64
+    // members to, created on first use.
+    std::shared_ptr<vlkR0000::kefResource> resource;
     std::shared_ptr<IMainApplication> mainApplication;
 
     // Shared instances, in the order of their creation.

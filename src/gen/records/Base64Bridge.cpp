@@ -30,6 +30,8 @@ void Base64DeCodeFAST(platform::Text& pString) {
         pString = platform::fromAnsiBytes(*bytes);
 }
 
+platform::Text Base64CodeFASTBA(platform::Bytes& pBytes) { return b64::encodeBytesInPlace(table(), pBytes); }
+
 platform::Text resourceBase64Code(platform::TextView pString) {
     return b64::encodeText(table(), b64::textBytes(pString, b64::Unmapped::Zero));
 }

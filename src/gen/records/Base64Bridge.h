@@ -11,6 +11,10 @@ namespace vlk::gen {
 void Base64CodeFAST(platform::Text& pString);
 void Base64DeCodeFAST(platform::Text& pString);
 
+// Base64CodeFASTBA: the byte-array coding of pBytes; pBytes comes back
+// holding the length prefix, its data and five zero bytes.
+platform::Text Base64CodeFASTBA(platform::Bytes& pBytes);
+
 // kefResource's Base64Code / Base64DeCode: the decoder gives the empty text
 // for an empty text or a stated length of 0.
 platform::Text resourceBase64Code(platform::TextView pString);

@@ -321,5 +321,11 @@ bool TestInternally() {
     return allPassed;
 }
 
+std::vector<BlowfishTestVector> blowfishTestVectors() {
+    std::vector<BlowfishTestVector> out;
+    out.reserve(std::size(kVectors));
+    for (const auto& v : kVectors) out.push_back({v[0], v[1], v[2]});
+    return out;
+}
 
 }  // namespace vlk::gen

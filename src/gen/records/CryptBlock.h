@@ -4,6 +4,7 @@
 // container, n fill bytes], a whole number of 8-byte blocks, enciphered
 // block by block.
 #include <cstdint>
+#include <vector>
 
 #include "platform/base/Text.h"
 #include "src/gen/records/CompressionContainer.h"
@@ -61,5 +62,12 @@ Bytes DeCryptBA(Bytes& pBytes, bool pBase64, TextView pKeyName,
 bool CryptTEST(TextView pKey, TextView pBytes, TextView pResult);
 // All 34 published 16-round test vectors pass.
 bool TestInternally();
+
+// Those vectors (hexadecimal key, plain text and cipher text), for the
+// about page that lists them.
+struct BlowfishTestVector {
+    TextView key, plain, cipher;
+};
+std::vector<BlowfishTestVector> blowfishTestVectors();
 
 }  // namespace vlk::gen
