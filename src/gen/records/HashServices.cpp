@@ -20,7 +20,6 @@ namespace {
 
 using platform::Byte;
 
-constexpr char16_t kSource[] = u"kefCrypt";
 
 const EVP_MD* platformMd(int32_t algorithm) {
     struct Digests {

@@ -31,7 +31,7 @@ constexpr uint32_t kSine[64] = {
 
 constexpr uint32_t rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
-inline uint32_t loadLE(const Byte* p) {
+[[maybe_unused]] inline uint32_t loadLE(const Byte* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
