@@ -9,6 +9,7 @@
 #include "src/gen/ui/frmControlContainer.h"
 #include "src/gen/records/vlkRegistry.h"
 #include "src/gen/ui/frmHTML.h"
+#include "src/gen/values/CharacterSets.h"
 #include "vlkGen/kefControl.h"
 #include "vlkGen/kefCreator.h"
 #include "vlkGen/kefCrypt.h"
@@ -182,19 +183,9 @@ void InitLibrary() {
     if (m.decimalSeparator.empty()) {
         SetSeparatorChars(u",", u" ", u".");
     }
-    m.numberChars = u"0123456789/\\',.-+";
+    m.numberChars = Text(NumberChars);
     m.numberCharsBlank = m.numberChars + u" ";
-
-    constexpr size_t SpecialCount = 194;
-    m.specialChars.assign(SpecialCount, u'\0');
-    size_t next = 0;
-    for (int code = 0; code <= 255; ++code) {
-        bool alnum = (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') ||
-                     (code >= 'a' && code <= 'z');
-        if (!alnum) {
-            m.specialChars[next++] = ansiToChar(static_cast<Byte>(code));
-        }
-    }
+    m.specialChars = SpecialCharacters();
 
     m.genericHWndCreated = true;
     m.BypassPrintFix = ReadSettingBool(u"BypassPrintFix", false);

@@ -90,6 +90,20 @@ bool isAsciiAlnum(char16_t c) {
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
 
+}  // namespace
+
+Text SpecialCharacters() {
+    Text set;
+    set.reserve(194);
+    for (int code = 0; code <= 255; ++code) {
+        const char16_t c = ansiToChar(static_cast<Byte>(code));
+        if (!isAsciiAlnum(c)) set.push_back(c);
+    }
+    return set;
+}
+
+namespace {
+
 // The characters the normaliser replaces, in ascending order of ANSI code.
 Text characterSet(Long flags, bool keepKeySigns) {
     Text set;
@@ -103,16 +117,12 @@ Text characterSet(Long flags, bool keepKeySigns) {
             if (critical) set.push_back(c);
         }
     } else {
-        for (int code = 0; code <= 255; ++code) {
-            const char16_t c = ansiToChar(static_cast<Byte>(code));
-            if (!isAsciiAlnum(c)) set.push_back(c);
-        }
+        set = SpecialCharacters();
     }
     if (keepKeySigns) std::erase_if(set, [](char16_t c) { return KeySigns.find(c) != TextView::npos; });
     return set;
 }
 
-constexpr TextView NumberChars = u"0123456789/\\',.-+";
 constexpr TextView NumberCharsWithBlank = u"0123456789/\\',.-+ ";
 
 bool isIn(TextView set, char16_t c) { return set.find(c) != TextView::npos; }

@@ -4,6 +4,7 @@
 // the text normaliser for file names and search words, and small text
 // services. Texts a member changes are passed by reference.
 #include "platform/base/Text.h"
+#include "src/gen/values/CharacterSets.h"
 #include "vlkGen/GenericEnums.h"
 
 namespace vlkGen {
