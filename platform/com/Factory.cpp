@@ -314,19 +314,18 @@ fs::path findComponentLibrary(TextView component) {
     return {};
 }
 
-Long callLibraryEntry(const fs::path& library, const char* entry) {
+Long callLibraryEntry(const fs::path& library, const char* entry, Long (*invoke)(LibraryEntry)) {
     fs::path file = libraryFileFor(library);
     void* handle = file.empty() ? nullptr : dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         raise(ErrorInLoadingDll);
     }
-    using Entry = int32_t (*)();
-    auto call = reinterpret_cast<Entry>(dlsym(handle, entry));
+    auto call = reinterpret_cast<LibraryEntry>(dlsym(handle, entry));
     if (!call) {
         dlclose(handle);
         raise(err::DllEntryPointNotFound);
     }
-    Long result = call();
+    Long result = invoke ? invoke(call) : call();
     dlclose(handle);
     return result;
 }

@@ -13,6 +13,7 @@
 // names (vlkGFLLead is held by vlkGF001, ...); the component's file is
 // lib<Component>.so, looked for without regard to case in the library
 // folders and loaded once for the life of the process.
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
@@ -89,7 +90,10 @@ inline constexpr Long E_FAIL = static_cast<Long>(0x80004005);
 // result. `library` is a component name or a file in one of the library
 // folders; anything else, or a file that fails to load, raises 48 "Error in
 // loading DLL"; a library without the entry raises 453 "Can't find DLL entry
-// point".
-Long callLibraryEntry(const std::filesystem::path& library, const char* entry);
+// point". `invoke`, when given, makes the call in place of a direct one (the
+// generic library calls entries through its native helper).
+using LibraryEntry = int32_t (*)();
+Long callLibraryEntry(const std::filesystem::path& library, const char* entry,
+                      Long (*invoke)(LibraryEntry) = nullptr);
 
 }  // namespace platform::com

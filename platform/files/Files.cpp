@@ -560,6 +560,14 @@ Long64 File::size() const {
 
 // ---------------------------------------------------------------------------
 
+bool appendToFile(TextView path, std::string_view bytes) {
+    File file;
+    if (!file.openAppend(path)) return false;
+    size_t done = 0;
+    bool ok = file.write(bytes.data(), bytes.size(), done) && done == bytes.size();
+    return file.close() && ok;
+}
+
 Long getFileAttributes(TextView path) {
     Text file, stream;
     if (splitStreamPath(path, file, stream))

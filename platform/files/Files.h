@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/Text.h"
@@ -86,6 +87,10 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// Appends the bytes to the file (created when missing) and closes it: the
+// one way the logs of every component add their lines.
+bool appendToFile(TextView path, std::string_view bytes);
 
 struct FileTimes {
     FileTime creation;

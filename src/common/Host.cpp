@@ -51,8 +51,6 @@ uint32_t tickCount() {
     return platform::system::tickCount();
 }
 
-std::string nativePath(TextView path) { return platform::files::nativePath(path).value_or(std::string()); }
-
 Long messageBox(TextView text, TextView caption, Long style) {
     return platform::win::MessageBox(0, Text(text), Text(caption), static_cast<platform::win::UINT>(style));
 }

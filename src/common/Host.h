@@ -21,9 +21,6 @@ Long processId();
 Long threadId();
 // Milliseconds, wrapping at 32 bits like the system's tick counter.
 uint32_t tickCount();
-// A path as the operating system takes it: "C:\" and UNC paths through the
-// files layer's mapping, "\" turned into "/".
-std::string nativePath(TextView path);
 
 // The window core's standard message box (answered by its dialog user).
 Long messageBox(TextView text, TextView caption, Long style);

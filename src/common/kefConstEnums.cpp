@@ -7,6 +7,7 @@
 #include "platform/base/Conversions.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Error.h"
+#include "platform/files/Files.h"
 #include "platform/com/Dispatch.h"
 #include "platform/win/Window.h"
 #include "src/common/Host.h"
@@ -243,11 +244,6 @@ void dbglog(Long number, std::initializer_list<platform::Variant> values) {
         return;
     }
     try {
-        std::string path = host::nativePath(u"C:\\ZOZIDEDBG.LOG");
-        std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "ab");
-        if (f == nullptr) {
-            return;
-        }
         platform::DateParts d = platform::splitDate(platform::Now());
         char stamp[32];
         std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d", d.year, d.month, d.day, d.hour, d.minute);
@@ -260,9 +256,7 @@ void dbglog(Long number, std::initializer_list<platform::Variant> values) {
             }
         }
         line += u"\r\n";
-        std::string bytes = platform::toAnsi(line);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
+        platform::files::appendToFile(u"C:\\ZOZIDEDBG.LOG", platform::toAnsi(line));
     } catch (...) {
     }
 }

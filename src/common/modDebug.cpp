@@ -7,6 +7,7 @@
 #include "platform/base/Conversions.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Error.h"
+#include "platform/files/Files.h"
 #include "platform/com/Dispatch.h"
 #include "src/common/Component.h"
 #include "src/common/Host.h"
@@ -104,15 +105,8 @@ void WriteCallTraceLine(TextView text, bool marked, bool keepLineBreaks) {
     }
     Text line = Text(marked ? u">>>" : u"") + u"\t" + platform::fromUtf8(date) + u"\t" + platform::fromUtf8(time) +
                 u"\t" + decimal(host::processId()) + u"\t" + decimal(host::threadId()) + u"\t" + body + u"\r\n";
-    std::string path = host::nativePath(s.fileName);
-    std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "ab");
-    if (f == nullptr) {
+    if (!platform::files::appendToFile(s.fileName, platform::toAnsi(line))) {
         platform::raise(platform::err::PathFileAccessError, Text(componentName()));
-    }
-    std::string bytes = platform::toAnsi(line);
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !ok) {
-        platform::raise(platform::err::DeviceIOError, Text(componentName()));
     }
 }
 

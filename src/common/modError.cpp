@@ -1,10 +1,10 @@
 #include "src/common/modError.h"
 
-#include <cstdio>
 #include <string>
 
 #include "platform/base/DateTime.h"
 #include "platform/base/Error.h"
+#include "platform/files/Files.h"
 #include "src/common/Component.h"
 #include "src/common/Host.h"
 #include "platform/win/Constants.h"
@@ -29,16 +29,7 @@ Text digits(int value, int width) {
 }
 
 bool appendTo(TextView path, const std::string& bytes) {
-    std::string native = host::nativePath(path);
-    if (native.empty()) {
-        return false;
-    }
-    std::FILE* f = std::fopen(native.c_str(), "ab");
-    if (f == nullptr) {
-        return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    return platform::files::appendToFile(path, bytes);
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 
 #include <openssl/evp.h>
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "platform/files/Files.h"
 #include "src/gen/records/OpenSslContext.h"
 
 namespace vlk::gen {
@@ -14,10 +14,17 @@ namespace vlk::gen {
 namespace {
 
 using platform::Byte;
-using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+using platform::files::File;
 
-File openFile(const Text& name, const char* mode) {
-    return File(std::fopen(platform::toUtf8(name).c_str(), mode), &std::fclose);
+bool openTarget(File& file, const Text& name) {
+    return file.open(name, platform::files::GENERIC_WRITE, platform::files::FILE_SHARE_READ,
+                     platform::files::CREATE_ALWAYS);
+}
+
+// Up to n bytes; fewer only at the end of the file or when reading fails.
+std::size_t readUpTo(File& file, void* data, std::size_t n) {
+    std::size_t got = 0;
+    return file.read(data, n, got) ? got : 0;
 }
 
 // The blob written where the original format exported its session key.
@@ -68,8 +75,9 @@ uint32_t getLE32(const Byte* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-bool writeAll(std::FILE* f, const void* data, std::size_t n) {
-    return n == 0 || std::fwrite(data, 1, n, f) == n;
+bool writeAll(File& file, const void* data, std::size_t n) {
+    std::size_t done = 0;
+    return n == 0 || (file.write(data, n, done) && done == n);
 }
 
 }  // namespace
@@ -86,62 +94,62 @@ Text apiCrypt::Decryption(TextView text, TextView password, caAID hashAlgorithm,
 
 FileCryptResult apiCrypt::FileEncryption(const Text& sourceFile, const Text& targetFile,
                                          TextView password) const {
-    File source = openFile(sourceFile, "rb");
-    if (!source) return FileCryptResult::SourceMissing;
-    File target = openFile(targetFile, "wb");
-    if (!target) return FileCryptResult::TargetNotWritten;
+    File source;
+    if (!source.openRead(sourceFile)) return FileCryptResult::SourceMissing;
+    File target;
+    if (!openTarget(target, targetFile)) return FileCryptResult::TargetNotWritten;
     const Bytes key = passwordKey(password, CALG_MD5);
     Bytes probe;
     if (key.empty() || !rc4(key, nullptr, 0, probe)) return FileCryptResult::NoCipher;
     Byte head[16];
     putLE32(head, sizeof kKeyBlob);
-    if (!writeAll(target.get(), kEncryptedFileMarker, 12) || !writeAll(target.get(), head, 4) ||
-        !writeAll(target.get(), kKeyBlob, sizeof kKeyBlob))
+    if (!writeAll(target, kEncryptedFileMarker, 12) || !writeAll(target, head, 4) ||
+        !writeAll(target, kKeyBlob, sizeof kKeyBlob))
         return FileCryptResult::TargetNotWritten;
     Bytes chunk(kEncryptedFileChunk);
     Bytes enciphered;
-    for (std::size_t got; (got = std::fread(chunk.data(), 1, chunk.size(), source.get())) > 0;) {
+    for (std::size_t got; (got = readUpTo(source, chunk.data(), chunk.size())) > 0;) {
         if (!rc4(key, chunk.data(), got, enciphered)) return FileCryptResult::NoCipher;
         putLE32(head, uint32_t(enciphered.size()));
-        if (!writeAll(target.get(), head, 4) ||
-            !writeAll(target.get(), enciphered.data(), enciphered.size()))
+        if (!writeAll(target, head, 4) ||
+            !writeAll(target, enciphered.data(), enciphered.size()))
             return FileCryptResult::TargetNotWritten;
     }
-    if (std::fflush(target.get()) != 0) return FileCryptResult::TargetNotWritten;
+    if (!target.close()) return FileCryptResult::TargetNotWritten;
     return FileCryptResult::Done;
 }
 
 FileCryptResult apiCrypt::FileDecryption(const Text& sourceFile, const Text& targetFile,
                                          TextView password) const {
-    File source = openFile(sourceFile, "rb");
-    if (!source) return FileCryptResult::SourceMissing;
-    File target = openFile(targetFile, "wb");
-    if (!target) return FileCryptResult::TargetNotWritten;
+    File source;
+    if (!source.openRead(sourceFile)) return FileCryptResult::SourceMissing;
+    File target;
+    if (!openTarget(target, targetFile)) return FileCryptResult::TargetNotWritten;
     char marker[12];
-    if (std::fread(marker, 1, 12, source.get()) != 12 ||
+    if (readUpTo(source, marker, 12) != 12 ||
         std::memcmp(marker, kEncryptedFileMarker, 12) != 0)
         return FileCryptResult::NotEncrypted;
     Byte head[4];
-    if (std::fread(head, 1, 4, source.get()) != 4) return FileCryptResult::NotEncrypted;
+    if (readUpTo(source, head, 4) != 4) return FileCryptResult::NotEncrypted;
     const int32_t blobLength = static_cast<int32_t>(getLE32(head));
-    if (blobLength < 0 || std::fseek(source.get(), blobLength, SEEK_CUR) != 0)
+    if (blobLength < 0 || !source.seek(blobLength, platform::files::FILE_CURRENT))
         return FileCryptResult::NotEncrypted;
     const Bytes key = passwordKey(password, CALG_MD5);
     if (key.empty()) return FileCryptResult::NoCipher;
     Bytes chunk;
     Bytes plain;
-    while (std::fread(head, 1, 4, source.get()) == 4) {
+    while (readUpTo(source, head, 4) == 4) {
         // A chunk is never longer than the source piece it came from.
         const uint32_t length = getLE32(head);
         if (length > kEncryptedFileChunk) break;
         chunk.resize(length);
-        const std::size_t got = std::fread(chunk.data(), 1, length, source.get());
+        const std::size_t got = readUpTo(source, chunk.data(), length);
         if (!rc4(key, chunk.data(), got, plain)) return FileCryptResult::NoCipher;
-        if (!writeAll(target.get(), plain.data(), plain.size()))
+        if (!writeAll(target, plain.data(), plain.size()))
             return FileCryptResult::TargetNotWritten;
         if (got < length) break;
     }
-    if (std::fflush(target.get()) != 0) return FileCryptResult::TargetNotWritten;
+    if (!target.close()) return FileCryptResult::TargetNotWritten;
     return FileCryptResult::Done;
 }
 

@@ -3,10 +3,10 @@
 #include <openssl/evp.h>
 
 #include <array>
-#include <cstdio>
 #include <memory>
 
 #include "platform/base/Error.h"
+#include "platform/files/Files.h"
 #include "src/gen/records/Base64Bridge.h"
 #include "src/gen/records/KeyDefaults.h"
 #include "src/gen/records/OpenSslContext.h"
@@ -132,15 +132,21 @@ Text Hash(TextView text, caAID algorithm) {
 }
 
 Text HashFile(const Text& fileName, caAID algorithm) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-        std::fopen(platform::toUtf8(fileName).c_str(), "rb"), &std::fclose);
-    if (!file) return {};
+    platform::files::File file;
+    if (!file.openRead(fileName)) return {};
     std::array<Byte, 1 << 16> chunk;
+    bool readFailed = false;
+    // The next piece of the file; 0 at its end or when reading fails.
+    auto next = [&]() -> std::size_t {
+        std::size_t got = 0;
+        if (!file.read(chunk.data(), chunk.size(), got)) readFailed = true;
+        return readFailed ? 0 : got;
+    };
     // Streams through every hash but the Blowfish hash, which folds the whole
     // file as one text.
     if (algorithm == CALG_KEF) {
         Bytes all;
-        for (std::size_t got; (got = std::fread(chunk.data(), 1, chunk.size(), file.get())) > 0;)
+        for (std::size_t got; (got = next()) > 0;)
             all.insert(all.end(), chunk.begin(), chunk.begin() + std::ptrdiff_t(got));
         return bytesToTextUpToNull(hashBytes(all, algorithm));
     }
@@ -153,7 +159,7 @@ Text HashFile(const Text& fileName, caAID algorithm) {
         if (!ctx || !EVP_DigestInit_ex(ctx.get(), md, nullptr)) return {};
     }
     std::size_t total = 0;
-    for (std::size_t got; (got = std::fread(chunk.data(), 1, chunk.size(), file.get())) > 0;) {
+    for (std::size_t got; (got = next()) > 0;) {
         total += got;
         if (ctx) {
             if (!EVP_DigestUpdate(ctx.get(), chunk.data(), got)) return {};
@@ -161,7 +167,7 @@ Text HashFile(const Text& fileName, caAID algorithm) {
             md5.update(chunk.data(), got);
         }
     }
-    if (total == 0 || std::ferror(file.get())) return {};
+    if (total == 0 || readFailed) return {};
     if (!ctx) {
         md5.MD5Final();
         return bytesToTextUpToNull(digestBytes(md5.digest()));

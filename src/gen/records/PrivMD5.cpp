@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "platform/base/Error.h"
+#include "platform/files/Files.h"
 
 namespace vlk::gen {
 
@@ -191,18 +191,15 @@ Bytes privMD5::DigestBAtoBA(const Bytes& sourceByteArray) {
 }
 
 Text privMD5::DigestFileToHexStr(const Text& fileName) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-        std::fopen(platform::toUtf8(fileName).c_str(), "rb"), &std::fclose);
-    if (!file) platform::raise(platform::err::FileNotFound);
+    platform::files::File file;
+    if (!file.openRead(fileName)) platform::raise(platform::err::FileNotFound);
     MD5Init();
     std::array<Byte, 1 << 16> chunk;
     for (;;) {
-        const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), file.get());
+        std::size_t got = 0;
+        if (!file.read(chunk.data(), chunk.size(), got)) platform::raise(platform::err::DeviceIOError);
         update(chunk.data(), got);
-        if (got < chunk.size()) {
-            if (std::ferror(file.get())) platform::raise(platform::err::DeviceIOError);
-            break;
-        }
+        if (got < chunk.size()) break;
     }
     MD5Final();
     return GetValues();
