@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/base/Text.h"
-#include "src/gen/records/struc/StrucText.h"
+#include "src/gen/struc/StrucText.h"
 
 namespace s = vlk::gen::struc;
 using platform::Long;

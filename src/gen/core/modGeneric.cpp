@@ -7,7 +7,7 @@
 #include "platform/com/Factory.h"
 #include "platform/com/ThreadModule.h"
 #include "src/gen/ui/frmControlContainer.h"
-#include "src/gen/records/vlkRegistry.h"
+#include "src/gen/registry/vlkRegistry.h"
 #include "src/gen/ui/frmHTML.h"
 #include "src/gen/values/CharacterSets.h"
 #include "vlkGen/kefControl.h"
