@@ -16,7 +16,7 @@
 #include "src/gen/crypt/KeyDefaults.h"
 #include "src/gen/crypt/PrivMD5.h"
 
-namespace gen = vlk::gen;
+namespace gen = vlkGen::detail;
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/base/Text.h"
 #include "src/gen/struc/StrucText.h"
 
-namespace s = vlk::gen::struc;
+namespace s = vlkGen::detail;
 using platform::Long;
 using platform::Text;
 

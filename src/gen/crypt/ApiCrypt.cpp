@@ -9,7 +9,7 @@
 #include "platform/files/Files.h"
 #include "src/gen/crypt/OpenSslContext.h"
 
-namespace vlk::gen {
+namespace vlkGen::detail {
 
 namespace {
 
@@ -153,4 +153,4 @@ FileCryptResult apiCrypt::FileDecryption(const Text& sourceFile, const Text& tar
     return FileCryptResult::Done;
 }
 
-}  // namespace vlk::gen
+}  // namespace vlkGen::detail

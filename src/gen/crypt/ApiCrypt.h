@@ -8,7 +8,7 @@
 #include "platform/base/Text.h"
 #include "src/gen/crypt/HashServices.h"
 
-namespace vlk::gen {
+namespace vlkGen::detail {
 
 // The first bytes of an encrypted file.
 inline constexpr char kEncryptedFileMarker[] = "RADURA_DUDUR";
@@ -26,9 +26,9 @@ enum class FileCryptResult {
 class apiCrypt {
 public:
     // As CreateHashCode without Base64, and CreateHashCodeFromFile.
-    Text Hash(TextView text, caAID algorithm) const { return vlk::gen::Hash(text, algorithm); }
+    Text Hash(TextView text, caAID algorithm) const { return vlkGen::detail::Hash(text, algorithm); }
     Text HashFile(const Text& fileName, caAID algorithm) const {
-        return vlk::gen::HashFile(fileName, algorithm);
+        return vlkGen::detail::HashFile(fileName, algorithm);
     }
 
     // The text enciphered with a key derived from the password: the digest of
@@ -52,4 +52,4 @@ public:
     bool CanCrypt() const { return true; }
 };
 
-}  // namespace vlk::gen
+}  // namespace vlkGen::detail

@@ -4,7 +4,7 @@
 
 #include "src/resources/base64/Base64.h"
 
-namespace vlk::gen {
+namespace vlkGen::detail {
 
 
 namespace {
@@ -42,4 +42,4 @@ platform::Text resourceBase64DeCode(platform::TextView pString) {
 }
 
 
-}  // namespace vlk::gen
+}  // namespace vlkGen::detail

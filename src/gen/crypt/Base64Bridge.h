@@ -4,7 +4,7 @@
 // resource library's text coder (crypt blocks, hash codes).
 #include "platform/base/Text.h"
 
-namespace vlk::gen {
+namespace vlkGen::detail {
 
 // Base64CodeFAST / Base64DeCodeFAST: the decoder leaves an empty text, and
 // one stating the length 0, unchanged; a stated length of 1 or 2 raises 5.
@@ -20,4 +20,4 @@ platform::Text Base64CodeFASTBA(platform::Bytes& pBytes);
 platform::Text resourceBase64Code(platform::TextView pString);
 platform::Text resourceBase64DeCode(platform::TextView pString);
 
-}  // namespace vlk::gen
+}  // namespace vlkGen::detail

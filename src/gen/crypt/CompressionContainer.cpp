@@ -9,7 +9,7 @@
 
 #include "kefSysLL/kefSysLL.h"
 
-namespace vlk::gen {
+namespace vlkGen::detail {
 
 namespace {
 
@@ -242,4 +242,4 @@ Currency DecompressByteArray(Bytes& pBytes, kefCompressionMethods pCompressMetho
     return cy(static_cast<int64_t>(pBytes.size()));
 }
 
-}  // namespace vlk::gen
+}  // namespace vlkGen::detail

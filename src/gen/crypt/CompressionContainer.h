@@ -8,7 +8,7 @@
 #include "platform/base/Values.h"
 #include "src/gen/crypt/TextCodings.h"
 
-namespace vlk::gen {
+namespace vlkGen::detail {
 
 using platform::Bytes;
 using platform::Currency;
@@ -49,4 +49,4 @@ Currency DecompressByteArray(Bytes& pBytes, kefCompressionMethods pCompressMetho
 // the container is too short, states a refused length or zlib fails.
 bool unpackByteArrayContainer(const Bytes& container, Bytes& out);
 
-}  // namespace vlk::gen
+}  // namespace vlkGen::detail

@@ -10,7 +10,7 @@
 
 #include "kefSysLL/kefSysLL.h"
 
-namespace vlk::gen {
+namespace vlkGen::detail {
 
 const char16_t* const kCryptClassVersion = u"0001.0000.0003.0000";
 
@@ -328,4 +328,4 @@ std::vector<BlowfishTestVector> blowfishTestVectors() {
     return out;
 }
 
-}  // namespace vlk::gen
+}  // namespace vlkGen::detail

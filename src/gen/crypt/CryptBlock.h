@@ -9,7 +9,7 @@
 #include "platform/base/Text.h"
 #include "src/gen/crypt/CompressionContainer.h"
 
-namespace vlk::gen {
+namespace vlkGen::detail {
 
 using platform::Bytes;
 using platform::Text;
@@ -70,4 +70,4 @@ struct BlowfishTestVector {
 };
 std::vector<BlowfishTestVector> blowfishTestVectors();
 
-}  // namespace vlk::gen
+}  // namespace vlkGen::detail

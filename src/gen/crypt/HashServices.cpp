@@ -14,7 +14,7 @@
 
 #include "kefSysLL/kefSysLL.h"
 
-namespace vlk::gen {
+namespace vlkGen::detail {
 
 namespace {
 
@@ -192,4 +192,4 @@ Text CreateHashCodeFromFile(const Text& pFileName, caAID pAlgorythm) {
     return HashFile(pFileName, pAlgorythm);
 }
 
-}  // namespace vlk::gen
+}  // namespace vlkGen::detail

@@ -6,7 +6,7 @@
 
 #include "platform/base/Text.h"
 
-namespace vlk::gen {
+namespace vlkGen::detail {
 
 using platform::Bytes;
 using platform::Text;
@@ -48,4 +48,4 @@ Text CreateHashCodeFromFile(const Text& pFileName, caAID pAlgorythm);
 // The platform digest of a byte range; empty for an id it does not offer.
 Bytes platformDigest(int32_t algorithm, const platform::Byte* data, std::size_t length);
 
-}  // namespace vlk::gen
+}  // namespace vlkGen::detail

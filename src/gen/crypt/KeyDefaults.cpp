@@ -2,7 +2,7 @@
 
 #include "platform/settings/Registry.h"
 
-namespace vlk::gen {
+namespace vlkGen::detail {
 
 const char16_t* const kSecretKeyPath = u"Software\\Veltmark\\Brindlet";
 
@@ -38,4 +38,4 @@ platform::Text secretKey(SecretKey key) {
     return secretKeyDefault(key);
 }
 
-}  // namespace vlk::gen
+}  // namespace vlkGen::detail

@@ -5,7 +5,7 @@
 // hashes with the same values. Never log or show what these return.
 #include "platform/base/Text.h"
 
-namespace vlk::gen {
+namespace vlkGen::detail {
 
 enum class SecretKey {
     CryptDefault,   // the default key schedule (the empty key name)
@@ -26,4 +26,4 @@ platform::Text secretKeyDefault(SecretKey key);
 // The key in force: the setting when it holds a text, else the default.
 platform::Text secretKey(SecretKey key);
 
-}  // namespace vlk::gen
+}  // namespace vlkGen::detail

@@ -3,7 +3,7 @@
 #include <openssl/crypto.h>
 #include <openssl/provider.h>
 
-namespace vlk::gen {
+namespace vlkGen::detail {
 
 ossl_lib_ctx_st* codingLibraryContext() {
     static OSSL_LIB_CTX* const context = [] {
@@ -17,4 +17,4 @@ ossl_lib_ctx_st* codingLibraryContext() {
     return context;
 }
 
-}  // namespace vlk::gen
+}  // namespace vlkGen::detail

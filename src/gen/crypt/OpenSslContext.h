@@ -4,9 +4,9 @@
 // context so that no other component's OpenSSL use changes.
 struct ossl_lib_ctx_st;
 
-namespace vlk::gen {
+namespace vlkGen::detail {
 
 // Never null once OpenSSL could create it; lives for the whole process.
 ossl_lib_ctx_st* codingLibraryContext();
 
-}  // namespace vlk::gen
+}  // namespace vlkGen::detail

@@ -8,7 +8,7 @@
 #include "platform/base/Error.h"
 #include "platform/files/Files.h"
 
-namespace vlk::gen {
+namespace vlkGen::detail {
 
 namespace {
 
@@ -205,4 +205,4 @@ Text privMD5::DigestFileToHexStr(const Text& fileName) {
     return GetValues();
 }
 
-}  // namespace vlk::gen
+}  // namespace vlkGen::detail

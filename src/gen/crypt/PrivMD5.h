@@ -7,7 +7,7 @@
 
 #include "platform/base/Text.h"
 
-namespace vlk::gen {
+namespace vlkGen::detail {
 
 using platform::Byte;
 using platform::Bytes;
@@ -66,4 +66,4 @@ private:
 // "0123..." upper-case hexadecimal of a byte range.
 Text hexText(const Byte* data, std::size_t length);
 
-}  // namespace vlk::gen
+}  // namespace vlkGen::detail

@@ -6,7 +6,7 @@
 #include "platform/base/Text.h"
 #include "src/gen/crypt/Base64Bridge.h"
 
-namespace vlk::gen {
+namespace vlkGen::detail {
 
 const char16_t* const kUnsupportedCoding = u"kein unterstütztes Kodierungs-Format";
 
@@ -211,4 +211,4 @@ void Decode(Text& pString, kefCodeMethods pType) {
     }
 }
 
-}  // namespace vlk::gen
+}  // namespace vlkGen::detail

@@ -6,7 +6,7 @@
 
 #include "platform/base/Text.h"
 
-namespace vlk::gen {
+namespace vlkGen::detail {
 
 using platform::Text;
 using platform::TextView;
@@ -46,4 +46,4 @@ inline void DeCodeBA(platform::Bytes& /*pBytes*/, kefCodeMethods /*pType*/ = bas
 Text URLEncodeText(TextView text);
 Text URLDecodeText(TextView text);
 
-}  // namespace vlk::gen
+}  // namespace vlkGen::detail

@@ -15,18 +15,17 @@
 
 namespace vlkGen {
 
-namespace mod = vlk::gen;
 
 // The type library's enumerations are the coding modules' own.
-static_assert(Long(UseStdCode) == mod::UseStdCode && Long(UnCoded) == mod::UnCoded &&
-              Long(base64) == mod::base64 && Long(XMLlike) == mod::XMLlike &&
-              Long(XMLlite) == mod::XMLlite && Long(URLEncoded) == mod::URLEncoded);
-static_assert(Long(UseStdCompression) == mod::UseStdCompression && Long(uncompressed) == mod::uncompressed &&
-              Long(Huffman) == mod::Huffman && Long(RLE) == mod::RLE && Long(deflate) == mod::deflate);
-static_assert(Long(CALG_MD2) == mod::CALG_MD2 && Long(CALG_SHA1) == mod::CALG_SHA1 &&
-              Long(CALG_MAC) == mod::CALG_MAC && Long(CALG_KEF) == mod::CALG_KEF &&
-              Long(CALG_KEFMD5) == mod::CALG_KEFMD5 && Long(CALG_UKEF) == mod::CALG_UKEF &&
-              Long(CALG_UKEFMD5) == mod::CALG_UKEFMD5);
+static_assert(Long(UseStdCode) == detail::UseStdCode && Long(UnCoded) == detail::UnCoded &&
+              Long(base64) == detail::base64 && Long(XMLlike) == detail::XMLlike &&
+              Long(XMLlite) == detail::XMLlite && Long(URLEncoded) == detail::URLEncoded);
+static_assert(Long(UseStdCompression) == detail::UseStdCompression && Long(uncompressed) == detail::uncompressed &&
+              Long(Huffman) == detail::Huffman && Long(RLE) == detail::RLE && Long(deflate) == detail::deflate);
+static_assert(Long(CALG_MD2) == detail::CALG_MD2 && Long(CALG_SHA1) == detail::CALG_SHA1 &&
+              Long(CALG_MAC) == detail::CALG_MAC && Long(CALG_KEF) == detail::CALG_KEF &&
+              Long(CALG_KEFMD5) == detail::CALG_KEFMD5 && Long(CALG_UKEF) == detail::CALG_UKEF &&
+              Long(CALG_UKEFMD5) == detail::CALG_UKEFMD5);
 
 namespace {
 
@@ -34,9 +33,9 @@ constexpr Long TextUnsupportedCoding = 3491;
 constexpr Long TextAboutFirst = 3479;  // 3479 to 3489: the about page
 constexpr Long TextAboutCaption = 3490;
 
-mod::kefCodeMethods codingOf(kefCodeMethods type) { return static_cast<mod::kefCodeMethods>(type); }
-mod::kefCompressionMethods methodOf(kefCompressionMethods method) {
-    return static_cast<mod::kefCompressionMethods>(method);
+detail::kefCodeMethods codingOf(kefCodeMethods type) { return static_cast<detail::kefCodeMethods>(type); }
+detail::kefCompressionMethods methodOf(kefCompressionMethods method) {
+    return static_cast<detail::kefCompressionMethods>(method);
 }
 
 bool isSupportedCoding(kefCodeMethods type) {
@@ -62,7 +61,7 @@ vlkR0000::kefResource& resourceCoder() {
     return *m.resource;
 }
 
-Text htmlEscaped(const Text& text) { return mod::EncodeXmlEntities(text, false); }
+Text htmlEscaped(const Text& text) { return detail::EncodeXmlEntities(text, false); }
 
 // Byte arrays cross the late-bound interface as zero-based Byte arrays.
 Bytes bytesOf(const Variant& value) {
@@ -88,12 +87,12 @@ caAID algorithmArg(const Variant& v) { return static_cast<caAID>(v.toLong()); }
 
 kefCrypt::kefCrypt() {
     // Builds the thread's two fixed key schedules with the first object.
-    mod::keyScheduleCount();
+    detail::keyScheduleCount();
 }
 
 kefCrypt::~kefCrypt() = default;
 
-Text kefCrypt::ClassVersion() const { return mod::kCryptClassVersion; }
+Text kefCrypt::ClassVersion() const { return detail::kCryptClassVersion; }
 
 void kefCrypt::AboutBox() {
     Text html = u"<html><body><h3>" + htmlEscaped(languageTextOrEmpty(TextAboutFirst)) + u"</h3><p>" +
@@ -104,7 +103,7 @@ void kefCrypt::AboutBox() {
     for (Long id = TextAboutFirst + 7; id <= TextAboutFirst + 9; ++id)
         html += u"<th>" + htmlEscaped(languageTextOrEmpty(id)) + u"</th>";
     html += u"</tr>";
-    for (const mod::BlowfishTestVector& v : mod::blowfishTestVectors())
+    for (const detail::BlowfishTestVector& v : detail::blowfishTestVectors())
         html += u"<tr><td>" + Text(v.key) + u"</td><td>" + Text(v.plain) + u"</td><td>" + Text(v.cipher) +
                 u"</td></tr>";
     html += u"</table><p>" + htmlEscaped(languageTextOrEmpty(TextAboutFirst + 10)) + u" <b>" +
@@ -118,94 +117,94 @@ void kefCrypt::AboutBox() {
 }
 
 bool kefCrypt::CryptTEST(const Text& pKey, const Text& pBytes, const Text& pResult) {
-    return mod::CryptTEST(pKey, pBytes, pResult);
+    return detail::CryptTEST(pKey, pBytes, pResult);
 }
 
 void kefCrypt::Code(Text& pString, kefCodeMethods pType) {
     if (!isSupportedCoding(pType)) {
         const Text description =
-            languageAvailable() ? LanguageText(TextUnsupportedCoding) : Text(mod::kUnsupportedCoding);
-        platform::raise(mod::kUnsupportedCodingError, Text(ClassName), description);
+            languageAvailable() ? LanguageText(TextUnsupportedCoding) : Text(detail::kUnsupportedCoding);
+        platform::raise(detail::kUnsupportedCodingError, Text(ClassName), description);
     }
-    mod::Code(pString, codingOf(pType));
+    detail::Code(pString, codingOf(pType));
 }
 
 Text kefCrypt::CreateHashCode(const Text& Information, caAID Algorythm, bool pBase64) {
-    return mod::CreateHashCode(Information, static_cast<mod::caAID>(Algorythm), pBase64);
+    return detail::CreateHashCode(Information, static_cast<detail::caAID>(Algorythm), pBase64);
 }
 
 Text kefCrypt::CreateHashCodeFromFile(const Text& pFileName, caAID pAlgorythm) {
-    return mod::CreateHashCodeFromFile(pFileName, static_cast<mod::caAID>(pAlgorythm));
+    return detail::CreateHashCodeFromFile(pFileName, static_cast<detail::caAID>(pAlgorythm));
 }
 
-void kefCrypt::Decode(Text& pString, kefCodeMethods pType) { mod::Decode(pString, codingOf(pType)); }
+void kefCrypt::Decode(Text& pString, kefCodeMethods pType) { detail::Decode(pString, codingOf(pType)); }
 
-void kefCrypt::DeCodeBA(Bytes& pBytes, kefCodeMethods pType) { mod::DeCodeBA(pBytes, codingOf(pType)); }
+void kefCrypt::DeCodeBA(Bytes& pBytes, kefCodeMethods pType) { detail::DeCodeBA(pBytes, codingOf(pType)); }
 
 Currency kefCrypt::CompressString(Text& pString, kefCompressionMethods pCompressMethod, kefCodeMethods pCodeType) {
-    return mod::CompressString(pString, methodOf(pCompressMethod), codingOf(pCodeType));
+    return detail::CompressString(pString, methodOf(pCompressMethod), codingOf(pCodeType));
 }
 
 Currency kefCrypt::CompressByteArray(Bytes& pBytes, kefCompressionMethods pCompressMethod) {
-    return mod::CompressByteArray(pBytes, methodOf(pCompressMethod));
+    return detail::CompressByteArray(pBytes, methodOf(pCompressMethod));
 }
 
 Currency kefCrypt::DecompressString(Text& pString, Currency& pOrigSize, kefCompressionMethods pCompressMethod,
                                     kefCodeMethods pCodeType) {
-    return mod::DecompressString(pString, pOrigSize, methodOf(pCompressMethod), codingOf(pCodeType));
+    return detail::DecompressString(pString, pOrigSize, methodOf(pCompressMethod), codingOf(pCodeType));
 }
 
 Currency kefCrypt::DecompressByteArray(Bytes& pBytes, kefCompressionMethods pCompressMethod) {
-    return mod::DecompressByteArray(pBytes, methodOf(pCompressMethod));
+    return detail::DecompressByteArray(pBytes, methodOf(pCompressMethod));
 }
 
-Text kefCrypt::BitCode(const Text& pStr, ObjectRef /*frm*/) { return mod::BitCode(pStr); }
+Text kefCrypt::BitCode(const Text& pStr, ObjectRef /*frm*/) { return detail::BitCode(pStr); }
 
 Variant kefCrypt::encodeCODE39(Args) { unfinishedMember(ClassName); }
 Variant kefCrypt::encodeCODE93(Args) { unfinishedMember(ClassName); }
 Variant kefCrypt::encodeEAN13(Args) { unfinishedMember(ClassName); }
 
-Text kefCrypt::SimpleCrypt(const Text& pString) { return mod::SimpleCrypt(pString); }
-Text kefCrypt::SimpleDecrypt(const Text& pString) { return mod::SimpleDecrypt(pString); }
+Text kefCrypt::SimpleCrypt(const Text& pString) { return detail::SimpleCrypt(pString); }
+Text kefCrypt::SimpleDecrypt(const Text& pString) { return detail::SimpleDecrypt(pString); }
 
 Text kefCrypt::Combine(const Text& pString1, const Text& pString2, bool pDev) {
-    return mod::Combine(pString1, pString2, pDev);
+    return detail::Combine(pString1, pString2, pDev);
 }
 
 Text kefCrypt::Crypt(const Text& pString, bool pBase64, const Text& pKeyName, kefCompressionMethods pCompressMethod) {
-    return mod::Crypt(pString, pBase64, pKeyName, methodOf(pCompressMethod));
+    return detail::Crypt(pString, pBase64, pKeyName, methodOf(pCompressMethod));
 }
 
 Bytes kefCrypt::CryptBA(const Bytes& pBytes, const Text& pKeyName, kefCompressionMethods pCompressMethod) {
-    return mod::CryptBA(pBytes, pKeyName, methodOf(pCompressMethod));
+    return detail::CryptBA(pBytes, pKeyName, methodOf(pCompressMethod));
 }
 
 Text kefCrypt::DeCrypt(const Text& pString, bool pBase64, const Text& pKeyName,
                        kefCompressionMethods pCompressMethod) {
-    return mod::DeCrypt(pString, pBase64, pKeyName, methodOf(pCompressMethod));
+    return detail::DeCrypt(pString, pBase64, pKeyName, methodOf(pCompressMethod));
 }
 
 Bytes kefCrypt::DeCryptBA(Bytes& pBytes, bool pBase64, const Text& pKeyName, kefCompressionMethods pCompressMethod) {
-    return mod::DeCryptBA(pBytes, pBase64, pKeyName, methodOf(pCompressMethod));
+    return detail::DeCryptBA(pBytes, pBase64, pKeyName, methodOf(pCompressMethod));
 }
 
 Text kefCrypt::Base64Code(const Text& pString) { return resourceCoder().Base64Code(pString); }
-void kefCrypt::Base64CodeFAST(Text& pString) { mod::Base64CodeFAST(pString); }
-void kefCrypt::Base64CodeFASTBA(Text& bkString, Bytes& pBytes) { bkString = mod::Base64CodeFASTBA(pBytes); }
+void kefCrypt::Base64CodeFAST(Text& pString) { detail::Base64CodeFAST(pString); }
+void kefCrypt::Base64CodeFASTBA(Text& bkString, Bytes& pBytes) { bkString = detail::Base64CodeFASTBA(pBytes); }
 Text kefCrypt::Base64DeCode(const Text& pString) { return resourceCoder().Base64DeCode(pString); }
-void kefCrypt::Base64DeCodeFAST(Text& pString) { mod::Base64DeCodeFAST(pString); }
+void kefCrypt::Base64DeCodeFAST(Text& pString) { detail::Base64DeCodeFAST(pString); }
 void kefCrypt::Base64DeCodeFASTBA(Text& pString, Bytes& bkBytes) {
     resourceCoder().Base64DeCodeFASTBA(pString, bkBytes);
 }
 
-void kefCrypt::InitPassWD(const Text& pPWD, const Text& pKeyName) { mod::InitPassWD(pPWD, pKeyName); }
+void kefCrypt::InitPassWD(const Text& pPWD, const Text& pKeyName) { detail::InitPassWD(pPWD, pKeyName); }
 
 void kefCrypt::InitRadixTable(const Text& /*pTableString*/) {}
 
-bool kefCrypt::TestInternally() { return mod::TestInternally(); }
+bool kefCrypt::TestInternally() { return detail::TestInternally(); }
 
-void kefCrypt::XMLCode(Text& pText, bool pFullCoding) { mod::XMLCode(pText, pFullCoding); }
-void kefCrypt::XMLDeCode(Text& pText, bool pFullCoding) { mod::XMLDeCode(pText, pFullCoding); }
+void kefCrypt::XMLCode(Text& pText, bool pFullCoding) { detail::XMLCode(pText, pFullCoding); }
+void kefCrypt::XMLDeCode(Text& pText, bool pFullCoding) { detail::XMLDeCode(pText, pFullCoding); }
 
 const platform::com::DispatchTable* kefCrypt::dispatchTable() const noexcept {
     using namespace platform::com;

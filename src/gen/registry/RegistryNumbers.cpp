@@ -11,7 +11,7 @@
 #include "platform/base/Strings.h"
 #include "platform/base/SystemMessage.h"
 
-namespace vlk::gen::registrynumbers {
+namespace vlk::registrynumbers {
 
 namespace {
 
@@ -140,4 +140,4 @@ Long dwordFromText(TextView text) {
     return roundToLong(leadingNumberValue(s));
 }
 
-}  // namespace vlk::gen::registrynumbers
+}  // namespace vlk::registrynumbers

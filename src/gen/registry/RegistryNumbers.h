@@ -7,7 +7,7 @@
 
 #include "platform/base/Text.h"
 
-namespace vlk::gen::registrynumbers {
+namespace vlk::registrynumbers {
 
 using platform::Long;
 using platform::Text;
@@ -38,4 +38,4 @@ Text errorCodeText(Long code);
 // digits ("FFFF" is 65535, "10" is 16).
 Long dwordFromText(TextView text);
 
-}  // namespace vlk::gen::registrynumbers
+}  // namespace vlk::registrynumbers

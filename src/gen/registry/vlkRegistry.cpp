@@ -11,7 +11,7 @@
 #include "src/common/Operation.h"
 #include "src/gen/registry/RegistryNumbers.h"
 
-namespace vlk::gen {
+namespace vlk {
 
 using vlk::common::componentName;
 using vlk::common::Operation;
@@ -670,4 +670,4 @@ std::shared_ptr<vlkRegistry> CreateLibraryRegistry() {
     return registry;
 }
 
-}  // namespace vlk::gen
+}  // namespace vlk

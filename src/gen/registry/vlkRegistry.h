@@ -16,7 +16,7 @@
 #include "platform/com/Events.h"
 #include "platform/com/Object.h"
 
-namespace vlk::gen {
+namespace vlk {
 
 using platform::Long;
 using platform::Text;
@@ -194,4 +194,4 @@ private:
 // library makes it once per thread at load and hands it to every component.
 std::shared_ptr<vlkRegistry> CreateLibraryRegistry();
 
-}  // namespace vlk::gen
+}  // namespace vlk

@@ -7,7 +7,7 @@
 #include "platform/base/Conversions.h"
 #include "platform/base/Strings.h"
 
-namespace vlk::gen::struc {
+namespace vlkGen::detail {
 
 namespace {
 
@@ -192,4 +192,4 @@ Text reccombine(const CodecSettings& codec, TextView pStrucStr, TextView pFLDS,
     return result;
 }
 
-}  // namespace vlk::gen::struc
+}  // namespace vlkGen::detail

@@ -8,7 +8,7 @@
 #include "platform/base/Variant.h"
 #include "src/gen/struc/StrucText.h"
 
-namespace vlk::gen::struc {
+namespace vlkGen::detail {
 
 constexpr char16_t kFieldSeparator = 2;
 constexpr char16_t kRecordSeparator = 3;
@@ -36,4 +36,4 @@ using WordJoiner = std::function<Text(const Text& joined, const Text& word)>;
 Text reccombine(const CodecSettings& codec, TextView pStrucStr, TextView pFLDS,
                 const WordJoiner& join);
 
-}  // namespace vlk::gen::struc
+}  // namespace vlkGen::detail

@@ -7,9 +7,8 @@
 #include "src/gen/struc/TagScan.h"
 #include "src/gen/struc/ValueCodings.h"
 
-namespace vlk::gen::struc {
+namespace vlkGen::detail {
 
-namespace detail {
 
 const NameFold& nameFold() noexcept {
     static const NameFold fold;
@@ -94,11 +93,8 @@ size_t lengthCodedEnd(TextView text, const Tag& tag, size_t last) noexcept {
     return end;
 }
 
-}  // namespace detail
-
 namespace {
 
-using namespace detail;
 using platform::Len;
 
 constexpr char16_t kSource[] = u"zofStruc";
@@ -600,4 +596,4 @@ Text ReadProperty(TextView text, TextView name, TextView propertyName) {
     return ReadProperty(text, n, propertyName, start, end);
 }
 
-}  // namespace vlk::gen::struc
+}  // namespace vlkGen::detail

@@ -15,7 +15,7 @@
 
 #include "platform/base/Text.h"
 
-namespace vlk::gen::struc {
+namespace vlkGen::detail {
 
 using platform::Bytes;
 using platform::Long;
@@ -125,4 +125,4 @@ void WriteField(const CodecSettings& codec, Text& text, TextView name, TextView 
                 Long crypt = protection::UseStd, Long code = coding::UseStd);
 Text ReadProperty(TextView text, TextView name, TextView propertyName);
 
-}  // namespace vlk::gen::struc
+}  // namespace vlkGen::detail

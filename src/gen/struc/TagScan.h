@@ -12,7 +12,7 @@
 #include "platform/base/Strings.h"
 #include "platform/base/Text.h"
 
-namespace vlk::gen::struc::detail {
+namespace vlkGen::detail {
 
 using platform::TextView;
 
@@ -144,4 +144,4 @@ void scanTags(TextView text, size_t from, size_t last, Visit&& visit) {
     }
 }
 
-}  // namespace vlk::gen::struc::detail
+}  // namespace vlkGen::detail

@@ -7,13 +7,13 @@
 #include "src/gen/crypt/TextCodings.h"
 #include "src/resources/base64/Base64.h"
 
-namespace vlk::gen::struc::detail {
+namespace vlkGen::detail {
 
 namespace {
 
 // Byte-array fields use the coding class's own table (the standard one).
-const base64::RadixTable& table() {
-    static const base64::RadixTable t = base64::RadixTable::standard();
+const vlk::base64::RadixTable& table() {
+    static const vlk::base64::RadixTable t = vlk::base64::RadixTable::standard();
     return t;
 }
 
@@ -40,11 +40,11 @@ Text decodeBase64TextInPlace(TextView coded) {
     return v;
 }
 
-Text encodeBase64Bytes(Bytes& bytes) { return base64::encodeBytesInPlace(table(), bytes); }
+Text encodeBase64Bytes(Bytes& bytes) { return vlk::base64::encodeBytesInPlace(table(), bytes); }
 
 std::optional<Bytes> decodeBase64Bytes(TextView coded) {
     Bytes out;
-    if (!base64::decodeBytes(table(), coded, base64::Unmapped::Zero, out)) return std::nullopt;
+    if (!vlk::base64::decodeBytes(table(), coded, vlk::base64::Unmapped::Zero, out)) return std::nullopt;
     return out;
 }
 
@@ -71,4 +71,4 @@ Bytes decipherBytes(Bytes& block, TextView keyName) { return DeCryptBA(block, fa
 
 Text md5Digest(TextView value) { return CreateHashCode(value, CALG_MD5, false); }
 
-}  // namespace vlk::gen::struc::detail
+}  // namespace vlkGen::detail

@@ -7,7 +7,7 @@
 
 #include "platform/base/Text.h"
 
-namespace vlk::gen::struc::detail {
+namespace vlkGen::detail {
 
 using platform::Bytes;
 using platform::Text;
@@ -42,4 +42,4 @@ Bytes decipherBytes(Bytes& block, TextView keyName);
 // MD5 digest as 16 characters of one byte each.
 Text md5Digest(TextView value);
 
-}  // namespace vlk::gen::struc::detail
+}  // namespace vlkGen::detail

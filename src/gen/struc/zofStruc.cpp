@@ -8,15 +8,14 @@
 
 namespace vlkGen {
 
-namespace s = vlk::gen::struc;
 using ByteArray = platform::Bytes;
 using platform::VArray;
 using platform::VarType;
 
 namespace {
 
-s::CodecSettings settingsOf(Long coding, Long crypting, const Text& passwordName) {
-    return s::CodecSettings{coding, crypting, passwordName};
+detail::CodecSettings settingsOf(Long coding, Long crypting, const Text& passwordName) {
+    return detail::CodecSettings{coding, crypting, passwordName};
 }
 
 Variant byteArray(const std::optional<ByteArray>& bytes) {
@@ -44,7 +43,7 @@ zofStruc::~zofStruc() = default;
 Text zofStruc::ClassVersion() const { return Text(StdClassVersion); }
 
 Text zofStruc::reccombine(Text& pStrucStr, Text pFLDS) {
-    return s::reccombine(settingsOf(coding_, crypting_, passwordName_), pStrucStr, pFLDS,
+    return detail::reccombine(settingsOf(coding_, crypting_, passwordName_), pStrucStr, pFLDS,
                          [](const Text& joined, const Text& word) { return ConCatWords(joined, word, u" "); });
 }
 
@@ -86,72 +85,72 @@ bool zofStruc::ReadPropertyBool2(Text& pXML, Text& pName, const Text& pPropName,
 }
 
 Text zofStruc::FieldName(Text& pXML, Long pIndex, Long& pStart, Long& pEnd) {
-    return s::FieldName(pXML, pIndex, pStart, pEnd);
+    return detail::FieldName(pXML, pIndex, pStart, pEnd);
 }
 
 void zofStruc::let_HashIsIntact(Text& pXML, Text& pName, Long value) {
-    s::SetHashIsIntact(settingsOf(coding_, crypting_, passwordName_), pXML, pName,
-                       static_cast<s::TriState1>(value));
+    detail::SetHashIsIntact(settingsOf(coding_, crypting_, passwordName_), pXML, pName,
+                       static_cast<detail::TriState1>(value));
 }
 
 Long zofStruc::HashIsIntact(Text& pXML, Text& pName) {
-    return static_cast<Long>(s::HashIsIntact(settingsOf(coding_, crypting_, passwordName_), pXML, pName));
+    return static_cast<Long>(detail::HashIsIntact(settingsOf(coding_, crypting_, passwordName_), pXML, pName));
 }
 
-bool zofStruc::FieldExists(Text& pString, Text& pFieldName) { return s::FieldExists(pString, pFieldName); }
+bool zofStruc::FieldExists(Text& pString, Text& pFieldName) { return detail::FieldExists(pString, pFieldName); }
 
 Text zofStruc::ReadField(Text& pXML, Text& pName, Long& pStart, Long& pEnd) {
-    return s::ReadField(settingsOf(coding_, crypting_, passwordName_), pXML, pName, pStart, pEnd);
+    return detail::ReadField(settingsOf(coding_, crypting_, passwordName_), pXML, pName, pStart, pEnd);
 }
 
 Variant zofStruc::ReadFieldBA(Text& pXML, Text& pName, Long& pStart, Long& pEnd) {
-    return byteArray(s::ReadFieldBA(settingsOf(coding_, crypting_, passwordName_), pXML, pName, pStart, pEnd));
+    return byteArray(detail::ReadFieldBA(settingsOf(coding_, crypting_, passwordName_), pXML, pName, pStart, pEnd));
 }
 
 void zofStruc::RenameField(Text& pXML, Text& pName, const Text& pNewName, Long& pStart, Long& pEnd) {
-    s::RenameField(pXML, pName, pNewName, pStart, pEnd);
+    detail::RenameField(pXML, pName, pNewName, pStart, pEnd);
 }
 
 Text zofStruc::ReadStruc(Text& pXML, Text& pName, Long& pStart, Long& pEnd) {
-    return s::ReadStruc(pXML, pName, pStart, pEnd);
+    return detail::ReadStruc(pXML, pName, pStart, pEnd);
 }
 
 Text zofStruc::ReadProperty(Text& pXML, Text& pName, const Text& pPropName, Long& pStart, Long& pEnd) {
-    return s::ReadProperty(pXML, pName, pPropName, pStart, pEnd);
+    return detail::ReadProperty(pXML, pName, pPropName, pStart, pEnd);
 }
 
 void zofStruc::WriteFieldBA(Text& pXML, Text& pName, ByteArray& pValue, Long& pStart, Long& pEnd, Long& pCrypt) {
-    s::WriteFieldBA(settingsOf(coding_, crypting_, passwordName_), pXML, pName, pValue, pStart, pEnd, pCrypt);
+    detail::WriteFieldBA(settingsOf(coding_, crypting_, passwordName_), pXML, pName, pValue, pStart, pEnd, pCrypt);
 }
 
 void zofStruc::WriteProperty(Text& pXML, Text& pName, const Text& pPropName, const Text& pPropVal,
                              Long& pStart, Long& pEnd) {
-    s::WriteProperty(pXML, pName, pPropName, pPropVal, pStart, pEnd);
+    detail::WriteProperty(pXML, pName, pPropName, pPropVal, pStart, pEnd);
 }
 
 void zofStruc::WriteField(Text& pXML, Text& pName, Text pValue, Long& pStart, Long& pEnd, Long& pCrypt,
                           Long& pCode) {
-    s::WriteField(settingsOf(coding_, crypting_, passwordName_), pXML, pName, pValue, pStart, pEnd, pCrypt,
+    detail::WriteField(settingsOf(coding_, crypting_, passwordName_), pXML, pName, pValue, pStart, pEnd, pCrypt,
                   pCode);
 }
 
 void zofStruc::WriteStruc(Text& pXML, Text& pName, Text pValue, Long& pStart, Long& pEnd) {
-    s::WriteStruc(pXML, pName, pValue, pStart, pEnd);
+    detail::WriteStruc(pXML, pName, pValue, pStart, pEnd);
 }
 
-void zofStruc::ConvertFromOldVersion(Text& pString) { s::ConvertFromOldVersion(pString); }
+void zofStruc::ConvertFromOldVersion(Text& pString) { detail::ConvertFromOldVersion(pString); }
 
 Variant zofStruc::recarray(Text& pStrucStr, Text& pColNames) {
-    return Variant(s::recarray(settingsOf(coding_, crypting_, passwordName_), pStrucStr, pColNames));
+    return Variant(detail::recarray(settingsOf(coding_, crypting_, passwordName_), pStrucStr, pColNames));
 }
 
 Text zofStruc::recrow(Text& pStrucStr, Long pRow, Text& pColNames) {
-    return s::recrow(settingsOf(coding_, crypting_, passwordName_), pStrucStr, pRow, pColNames);
+    return detail::recrow(settingsOf(coding_, crypting_, passwordName_), pStrucStr, pRow, pColNames);
 }
 
 Text zofStruc::recfld(Text& pStrucStr, const Text& pCol, const Text& pRow, const Text& pRowIsColValueNr,
                       bool& bkFound) {
-    return s::recfld(settingsOf(coding_, crypting_, passwordName_), pStrucStr, pCol, pRow, pRowIsColValueNr,
+    return detail::recfld(settingsOf(coding_, crypting_, passwordName_), pStrucStr, pCol, pRow, pRowIsColValueNr,
                      bkFound);
 }
 

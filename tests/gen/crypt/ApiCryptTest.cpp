@@ -7,9 +7,9 @@
 
 #include "tests/gen/crypt/TestSupport.h"
 
-using namespace vlk::gen;
+using namespace vlkGen::detail;
 using platform::Text;
-namespace t = vlk::gen::test;
+namespace t = vlkGen::test;
 
 namespace {
 

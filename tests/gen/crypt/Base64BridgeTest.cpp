@@ -7,7 +7,7 @@
 #include "src/gen/crypt/HashServices.h"
 #include "src/gen/crypt/TextCodings.h"
 
-using namespace vlk::gen;
+using namespace vlkGen::detail;
 using platform::Text;
 
 

@@ -6,11 +6,11 @@
 #include "platform/base/Error.h"
 #include "tests/gen/crypt/TestSupport.h"
 
-using namespace vlk::gen;
+using namespace vlkGen::detail;
 using platform::Bytes;
 using platform::Text;
-namespace t = vlk::gen::test;
-namespace gen = vlk::gen;  // zlib has a function named deflate too
+namespace t = vlkGen::test;
+namespace gen = vlkGen::detail;  // zlib has a function named deflate too
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "src/gen/crypt/KeyDefaults.h"
 #include "tests/gen/crypt/TestSupport.h"
 
-using namespace vlk::gen;
+using namespace vlkGen::detail;
 using platform::T;
 using platform::Text;
-namespace t = vlk::gen::test;
+namespace t = vlkGen::test;
 
 namespace {
 

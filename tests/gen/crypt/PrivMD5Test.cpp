@@ -5,10 +5,10 @@
 #include "platform/base/Error.h"
 #include "tests/gen/crypt/TestSupport.h"
 
-using namespace vlk::gen;
+using namespace vlkGen::detail;
 using platform::T;
 using platform::Text;
-namespace t = vlk::gen::test;
+namespace t = vlkGen::test;
 
 TEST(PrivMD5, Rfc1321TestSuite) {
     struct Case {

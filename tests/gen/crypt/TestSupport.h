@@ -10,7 +10,7 @@
 
 #include "platform/base/Text.h"
 
-namespace vlk::gen::test {
+namespace vlkGen::test {
 
 // A library context with the legacy provider (MD4, Blowfish) next to the
 // default one.
@@ -90,4 +90,4 @@ private:
     std::string path_;
 };
 
-}  // namespace vlk::gen::test
+}  // namespace vlkGen::test

@@ -4,7 +4,7 @@
 
 #include "platform/base/Error.h"
 
-using namespace vlk::gen;
+using namespace vlkGen::detail;
 using platform::Text;
 
 namespace {

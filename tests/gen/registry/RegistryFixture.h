@@ -15,7 +15,7 @@
 
 namespace regtest {
 
-using namespace vlk::gen;
+using namespace vlk;
 using platform::Long;
 using platform::Text;
 namespace reg = platform::settings;

@@ -8,7 +8,7 @@
 #include "platform/base/SystemMessage.h"
 #include "src/gen/registry/RegistryNumbers.h"
 
-using namespace vlk::gen::registrynumbers;
+using namespace vlk::registrynumbers;
 using platform::T;
 
 TEST(RegistryNumbers, LeadingNumberValue) {

@@ -5,7 +5,7 @@
 #include "src/gen/struc/RecordSets.h"
 #include "tests/gen/struc/StrucTestSupport.h"
 
-namespace vlk::gen::struc {
+namespace vlkGen::detail {
 namespace {
 
 using platform::Text;
@@ -168,4 +168,4 @@ TEST(RecordSets, Reccombine) {
 }
 
 }  // namespace
-}  // namespace vlk::gen::struc
+}  // namespace vlkGen::detail

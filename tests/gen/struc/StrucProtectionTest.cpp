@@ -8,7 +8,7 @@
 #include "src/gen/struc/StrucText.h"
 #include "tests/gen/struc/StrucTestSupport.h"
 
-namespace vlk::gen::struc {
+namespace vlkGen::detail {
 namespace {
 
 using platform::Bytes;
@@ -129,4 +129,4 @@ TEST(StrucProtection, ByteArrayFields) {
 }
 
 }  // namespace
-}  // namespace vlk::gen::struc
+}  // namespace vlkGen::detail

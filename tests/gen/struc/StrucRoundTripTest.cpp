@@ -11,7 +11,7 @@
 #include "src/gen/struc/StrucText.h"
 #include "tests/gen/struc/StrucTestSupport.h"
 
-namespace vlk::gen::struc {
+namespace vlkGen::detail {
 namespace {
 
 using platform::Text;
@@ -134,4 +134,4 @@ TEST(StrucRoundTrip, CharacterOutsideTheCodePage) {
 }
 
 }  // namespace
-}  // namespace vlk::gen::struc
+}  // namespace vlkGen::detail

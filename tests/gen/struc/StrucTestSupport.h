@@ -4,7 +4,7 @@
 
 #include "platform/base/Text.h"
 
-namespace vlk::gen::struc::test {
+namespace vlkGen::test {
 
 // Test texts write the field separator (2) as "|" and the record separator
 // (3) as "#", which no row uses otherwise.
@@ -19,4 +19,4 @@ inline platform::Text sep(std::u16string_view s) {
 
 inline std::string show(platform::TextView t) { return platform::toUtf8(t); }
 
-}  // namespace vlk::gen::struc::test
+}  // namespace vlkGen::test

@@ -6,7 +6,7 @@
 #include "src/gen/struc/StrucText.h"
 #include "tests/gen/struc/StrucTestSupport.h"
 
-namespace vlk::gen::struc {
+namespace vlkGen::detail {
 namespace {
 
 using platform::Text;
@@ -375,4 +375,4 @@ TEST(StrucWrite, ByteArrayField) {
 }
 
 }  // namespace
-}  // namespace vlk::gen::struc
+}  // namespace vlkGen::detail

@@ -35,7 +35,7 @@ TEST(zofStruc, TypedReaders) {
     name = u"missing";
     EXPECT_EQ(platform::toUtf8(codec.ReadFieldValue(xml, name, start, end)), "0");
 
-    Text set = vlk::gen::struc::test::sep(
+    Text set = vlkGen::test::sep(
         u"<FLDS CODE=\"L\" >EAN|NameOfTradeMark|NameOfProduct1|</FLDS>"
         u"<RS CODE=\"L\" >4006381333931||Soap|#</RS>");
     EXPECT_EQ(platform::toUtf8(codec.reccombine(set, u"NameOfTradeMark NameOfProduct1")), "Soap");

@@ -9,7 +9,7 @@
 #include "src/gen/crypt/CryptBlock.h"
 #include "src/gen/crypt/TextCodings.h"
 
-using namespace vlk::gen;
+using namespace vlkGen::detail;
 
 namespace {
 

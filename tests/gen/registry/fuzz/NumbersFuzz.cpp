@@ -8,7 +8,7 @@
 #include "platform/base/Error.h"
 #include "src/gen/registry/RegistryNumbers.h"
 
-using namespace vlk::gen::registrynumbers;
+using namespace vlk::registrynumbers;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "src/gen/struc/RecordSets.h"
 #include "src/gen/struc/StrucText.h"
 
-namespace s = vlk::gen::struc;
+namespace s = vlkGen::detail;
 using platform::Long;
 using platform::Text;
 
