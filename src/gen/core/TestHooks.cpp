@@ -59,5 +59,6 @@ platform::Long safeUBound(const platform::Variant& array, platform::Long dimensi
 Text hexToText(const Text& hex) { return HexToText(hex); }
 bool callDllRegistration(const Text& library, bool unregister) { return CallDllRegistration(library, unregister); }
 std::shared_ptr<kefSystem> sharedSystem() { return gen().System; }
+void setSystemFacts(std::function<detail::SystemFacts()> source) { detail::setSystemFactsSource(std::move(source)); }
 
 }  // namespace vlkGen::testhooks
