@@ -9,7 +9,10 @@
 #include "platform/com/Dispatch.h"
 #include "platform/settings/Registry.h"
 #include "platform/win/Dialogs.h"
+#include "src/gen/core/TestHooks.h"
 #include "tests/gen/core/GenCoreFixture.h"
+#include "tests/support/ErrorNumber.h"
+#include "vlkGen/kefCreator.h"
 #include "vlkGen/kefRegistry.h"
 
 namespace gentest {
@@ -300,6 +303,29 @@ TEST_F(PlugInList, DestinationAndPermission) {
     const auto nothing = read(u"elsewhere");
     ASSERT_EQ(nothing.size(), 1u) << "the single empty element";
     EXPECT_TRUE(nothing[0].LibName.empty());
+}
+
+TEST_F(PlugInList, TheContainersSortedListByName) {
+    onFreshThread([] {
+        std::make_shared<kefCreator>();
+        platform::ObjectRef list = testhooks::containerList();
+        ASSERT_TRUE(list);
+        auto add = [&](const char16_t* item) {
+            com::invoke(list, u"AddItem", com::VbMethod, {platform::Variant(item)});
+            return com::invoke(list, u"NewIndex", com::VbGet).toLong();
+        };
+        EXPECT_EQ(add(u"b"), 0);
+        EXPECT_EQ(add(u"A"), 0);
+        EXPECT_EQ(add(u"a"), 1) << "after the equal item already there";
+        com::invoke(list, u"ItemData", com::VbLet, {Long(1), Long(42)});
+        EXPECT_EQ(com::invoke(list, u"ItemData", com::VbGet, {Long(1)}).toLong(), 42);
+        EXPECT_EQ(com::invoke(list, u"ListCount", com::VbGet).toLong(), 3);
+        EXPECT_EQ(u8(com::invoke(list, u"List", com::VbGet, {Long(2)}).toText()), "b");
+        EXPECT_EQ(com::invoke(list, u"List", com::VbGet, {Long(3)}).toText(), u"") << "ListCount: empty, no error";
+        EXPECT_EQ(errorOf([&] { com::invoke(list, u"List", com::VbGet, {Long(4)}); }), 381);
+        com::invoke(list, u"Clear", com::VbMethod);
+        EXPECT_EQ(com::invoke(list, u"ListCount", com::VbGet).toLong(), 0);
+    });
 }
 
 TEST_F(ProductRegistry, ByName) {
