@@ -23,8 +23,9 @@ std::optional<uint32_t> maskBits(platform::TextView normalised) {
     const auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value,
                                            std::chars_format::fixed);
     if (ec != std::errc{} || end != ascii.data() + ascii.size()) return std::nullopt;
-    // Halves to even, as every whole-number conversion of the system rounds;
-    // the fraction is exact for every value near the range.
+    // Halves to even, as every whole-number conversion of the system rounds.
+    // Near the range a double keeps about six decimals, which no mask the
+    // server writes comes close to needing.
     double whole = std::floor(value);
     const double fraction = value - whole;
     if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
