@@ -5,6 +5,7 @@
 
 #include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
+#include "platform/base/Locale.h"
 #include "platform/base/Variant.h"
 #include "src/gen/values/ValueConversions.h"
 #include "src/gen/values/WordFunctions.h"
@@ -65,8 +66,14 @@ double roundToSmallestUnit(double amount, float subunitsPerUnit) {
     return static_cast<double>(r) / static_cast<double>(subunitsPerUnit);
 }
 
-// A number as the user's locale reads it; the empty text is none.
-bool IsNumberText(TextView text) { return !text.empty() && tryTextToDouble(text).has_value(); }
+// A number as the user's locale reads it; the empty text is none. The
+// locale's reader also takes an amount with the locale's currency sign, but
+// such a text names a currency ("12,50 €" is the euro), not a row number.
+bool IsNumberText(TextView text) {
+    const Text& sign = locale().currencySign;
+    if (text.empty() || (!sign.empty() && text.find(sign) != TextView::npos)) return false;
+    return tryTextToDouble(text).has_value();
+}
 
 }  // namespace
 

@@ -131,6 +131,11 @@ TEST_F(CurrencyTest, TransformRoundsOnTheFirstDigitBelowTheSmallestUnit) {
             << c.value << " " << toUtf8(c.from) << " to " << toUtf8(c.to);
     }
     EXPECT_EQ(money_.TransformCurrencyStr(u"1.95583", u"DM", u"EUR"), cur(1));
+    // An amount with its sign names a currency, even where the locale reads
+    // it as a number.
+    EXPECT_EQ(money_.TransformCurrency(cur(10), u"10 DM", u"12,50 \u20AC"), cur(5.11));
+    EXPECT_EQ(money_.RowOf(u"12,50 \u20AC"), 4);
+    EXPECT_EQ(money_.RowOf(u" 12,5 "), 12);
 }
 
 TEST_F(CurrencyTest, TransformErrors) {
