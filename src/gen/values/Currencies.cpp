@@ -53,9 +53,9 @@ float subunitsOf(double smallestUnit) {
 }
 
 // Rounds to the smallest unit from the first digit below it alone, halves
-// away from zero: 5.1149 gives 5.11 and 5.1159 gives 5.12. The tenths of the
-// smallest unit are held in 32 bits, as stored prices have always been
-// rounded; beyond that the amount overflows (6).
+// away from zero: 5.1149 gives 5.11 and 5.1159 gives 5.12. The count of
+// tenths of the smallest unit is 32 bits wide, as prices have always been
+// rounded here: a larger amount overflows (6) rather than round otherwise.
 double roundToSmallestUnit(double amount, float subunitsPerUnit) {
     if (subunitsPerUnit == 0) return 0;  // a row without a smallest unit
     const double tenths = std::trunc(amount * static_cast<double>(subunitsPerUnit) * 10);
