@@ -11,6 +11,7 @@ packages=(
   libcairo2-dev libpango1.0-dev libjpeg-dev libpng-dev
   fontconfig fonts-liberation2
   attr
+  libcups2-dev cups-ipp-utils avahi-daemon dbus poppler-utils
 )
 
 missing=()
