@@ -3,7 +3,6 @@
 #include <cups/cups.h>
 #include <cups/pwg.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>

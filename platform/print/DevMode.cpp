@@ -277,7 +277,7 @@ std::vector<IppOption> ippJobOptions(const DEVMODE& dm) {
             std::string res = number(dm.dmPrintQuality);
             if (y != dm.dmPrintQuality) res += "x" + number(y);
             out.push_back({"printer-resolution", res + "dpi"});
-        } else if (dm.dmPrintQuality >= DMRES_HIGH) {
+        } else if (dm.dmPrintQuality < 0 && dm.dmPrintQuality >= DMRES_HIGH) {
             // IPP print-quality: 3 draft, 4 normal, 5 high.
             static constexpr const char* kQuality[] = {"3", "3", "4", "5"};
             out.push_back({"print-quality", kQuality[-dm.dmPrintQuality - 1]});

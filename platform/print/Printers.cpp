@@ -4,7 +4,6 @@
 #include <cups/pwg.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>

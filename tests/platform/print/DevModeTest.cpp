@@ -172,6 +172,8 @@ TEST(IppJobOptions, OnlyTheMembersTheBlockSetsAndIppKnowsBecomeAttributes) {
          {{"print-quality", "3"}}},
         {"high", [](DEVMODE& d) { d.dmFields = DM_PRINTQUALITY, d.dmPrintQuality = DMRES_HIGH; },
          {{"print-quality", "5"}}},
+        {"no quality", [](DEVMODE& d) { d.dmFields = DM_PRINTQUALITY, d.dmPrintQuality = 0; }, {}},
+        {"unknown quality", [](DEVMODE& d) { d.dmFields = DM_PRINTQUALITY, d.dmPrintQuality = -5; }, {}},
         {"manual feed", [](DEVMODE& d) { d.dmFields = DM_DEFAULTSOURCE, d.dmDefaultSource = DMBIN_MANUAL; },
          {{"media-source", "manual"}}},
         {"second driver tray", [](DEVMODE& d) { d.dmFields = DM_DEFAULTSOURCE, d.dmDefaultSource = DMBIN_USER + 1; },

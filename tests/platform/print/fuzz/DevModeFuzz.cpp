@@ -25,6 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(again.size() == size && std::equal(again.begin(), again.end(), data));
     for (const auto& option : ippJobOptions(block->dm)) check(!option.name.empty() && !option.value.empty());
     if (auto media = requestedMedia(block->dm)) check(media->width > 0 && media->length > 0);
-    check(deviceName(block->dm).size() < 32 && formName(block->dm).size() < 32);
+    check(deviceName(block->dm).size() <= CCHDEVICENAME && formName(block->dm).size() <= CCHFORMNAME);
     return 0;
 }
