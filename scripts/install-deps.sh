@@ -12,6 +12,7 @@ packages=(
   fontconfig fonts-liberation2
   attr
   zint libzint-dev
+  libcups2-dev cups-ipp-utils avahi-daemon dbus poppler-utils
 )
 
 missing=()
