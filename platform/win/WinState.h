@@ -155,9 +155,11 @@ bool isSyncOnly(UINT m);
 void pushPosted(HWND h, DWORD thread, UINT m, WPARAM wp, LPARAM lp, bool front = false);
 bool matchesFilter(const MSG& m, HWND filter, UINT lo, UINT hi);
 bool swallowedByHooks(const MSG& m);
+// paintedAlready: windows whose WM_PAINT this pump step has handled.
 bool peekInternal(MSG* out, HWND filter, UINT lo, UINT hi, UINT flags,
                   std::uint64_t maxSeq = UINT64_MAX,
-                  std::uint64_t timersDueBy = UINT64_MAX);
+                  std::uint64_t timersDueBy = UINT64_MAX,
+                  const std::vector<HWND>* paintedAlready = nullptr);
 std::uint64_t nextTimerDue(HWND filter, UINT lo, UINT hi, bool* any);
 void forgetWindow(HWND h);
 void sendDestroy(HWND h);
