@@ -57,6 +57,7 @@ void createDesktop() {
     w->processId = static_cast<DWORD>(::getpid());
     w->threadId = currentThread();
     s.desktop = w->handle;
+    s.tableThread = w->threadId;
     s.windows[w->handle] = std::move(w);
 }
 

@@ -119,6 +119,9 @@ struct State {
     // Never reused, so it survives resets.
     std::atomic<HWND> nextHandle{FirstHandle};
 
+    // The thread the window table belongs to (the one that made the desktop);
+    // other threads may retrieve their posts but never look at windows.
+    std::atomic<DWORD> tableThread{0};
     std::atomic<bool> manualClock{false};
     std::atomic<std::uint64_t> manualNow{0};
     std::atomic<LONG> cursorX{0};
