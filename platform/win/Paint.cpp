@@ -379,8 +379,6 @@ bool defPaintMessage(HWND h, UINT m, WPARAM wp, LPARAM, LRESULT* result) {
     }
 }
 
-void clipsChanged() { placesChanged(); }
-
 void resetPainting() {
     painting().waiting.clear();
     resetSurfaces();

@@ -60,7 +60,6 @@ bool inWindowRegion(HWND h, POINT windowPoint);
 std::shared_ptr<TopSurface> surfaceOf(HWND root);
 HDC windowDc(HWND h, bool whole);
 HDC screenDc();
-bool isScreenDc(HDC dc);
 // The window a context was made for, 0 for none (the screen's is the desktop).
 HWND windowOfDc(HDC dc);
 void deleteWindowDc(HDC dc);
@@ -68,7 +67,7 @@ void deleteWindowDc(HDC dc);
 void setPaintClip(HDC dc, const RegionData* clip);
 // Every window context hands back what it drew to its top-level surface.
 void flushDrawing();
-// Windows changed place: contexts find their place and clip again.
+// Windows changed place or style: contexts find their place and clip again.
 void placesChanged();
 // Copies a visible top-level window onto the screen where it shows.
 void presentWindow(HWND root);
@@ -101,8 +100,6 @@ void afterPlaceChange(const PlaceSnapshot& before, UINT swpFlags, bool forced = 
 // RedrawWindow's invalidation and validation of a window and, by the flags,
 // its children; area in screen coordinates, null for the whole window.
 void redrawTree(HWND h, const RegionData* area, UINT flags);
-// A style or other change that alters clips but not places.
-void clipsChanged();
 // The next window of the calling thread with something to paint, parents
 // before children, top windows first.
 bool nextPaintMessage(HWND filter, UINT lo, UINT hi, const std::vector<HWND>* skip, MSG* out);

@@ -323,12 +323,6 @@ HDC screenDc() {
     return dc;
 }
 
-bool isScreenDc(HDC dc) {
-    auto& s = sf();
-    auto it = s.dcs.find(dc);
-    return it != s.dcs.end() && it->second.target.expired() && it->second.hwnd == st().desktop;
-}
-
 HWND windowOfDc(HDC dc) {
     auto& s = sf();
     auto it = s.dcs.find(dc);

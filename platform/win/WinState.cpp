@@ -489,7 +489,7 @@ LONG_PTR setLong(HWND h, int index, LONG_PTR value, std::size_t bytes) {
             w = find(h);
             if (!w) return 0;
             (index == GWL_STYLE ? w->style : w->exStyle) = ss.styleNew;
-            clipsChanged();
+            placesChanged();  // clip styles
             SendMessage(h, WM_STYLECHANGED, static_cast<WPARAM>(static_cast<LONG_PTR>(index)),
                         reinterpret_cast<LPARAM>(&ss));
             return static_cast<LONG_PTR>(static_cast<LONG>(old));

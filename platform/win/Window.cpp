@@ -271,9 +271,9 @@ LRESULT DefWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_POWERBROADCAST: return 1;
         default: {
-            LRESULT result = 0;
-            defPaintMessage(h, m, wp, lp, &result);
-            return result;
+            LRESULT painted = 0;  // the painting messages, else 0
+            defPaintMessage(h, m, wp, lp, &painted);
+            return painted;
         }
     }
 }
@@ -647,13 +647,11 @@ HWND WindowFromPoint(POINT p) {
     auto contains = [](const RECT& r, POINT q) {
         return q.x >= r.left && q.x < r.right && q.y >= r.top && q.y < r.bottom;
     };
-    // A window region takes the point only inside it.
-    auto inRegion = [](HWND h, const RECT& rect, POINT q) {  // rect and q in one frame
-        return inWindowRegion(h, {q.x - rect.left, q.y - rect.top});
-    };
+    // A window with a region takes the point only inside it.
     for (HWND top : EnumWindows()) {
         Window* w = find(top);
-        if (w && (w->style & WS_VISIBLE) && contains(w->rect, p) && inRegion(top, w->rect, p)) {
+        if (w && (w->style & WS_VISIBLE) && contains(w->rect, p) &&
+            inWindowRegion(top, {p.x - w->rect.left, p.y - w->rect.top})) {
             hit = top;
             break;
         }
@@ -667,7 +665,7 @@ HWND WindowFromPoint(POINT p) {
         for (HWND c : w->children) {
             Window* cw = find(c);
             if (cw && (cw->style & WS_VISIBLE) && !(cw->style & WS_DISABLED) && contains(cw->rect, local) &&
-                inRegion(c, cw->rect, local)) {
+                inWindowRegion(c, {local.x - cw->rect.left, local.y - cw->rect.top})) {
                 hit = c;
                 deeper = true;
                 break;

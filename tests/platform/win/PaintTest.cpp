@@ -56,6 +56,9 @@ TEST_F(Invalidation, TableOfChangesGivesUpdatesAndPaintMessages) {
         {"move: what it uncovers below",
          [](Invalidation& t) { SetWindowPos(t.b, 0, 150, 50, 0, 0, SWP_NOSIZE | keep); },
          {100, 50, 150, 150}, none, none, none, "PE", "", "", ""},
+        {"move without redrawing",
+         [](Invalidation& t) { MoveWindow(t.b, 150, 50, 200, 200, false); },
+         none, none, none, none, "", "", "", ""},
         {"restack to the bottom",
          [](Invalidation& t) {
              SetWindowPos(t.b, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -64,6 +67,9 @@ TEST_F(Invalidation, TableOfChangesGivesUpdatesAndPaintMessages) {
         {"move a child: it keeps its pixels, parent and sibling get what it uncovers",
          [](Invalidation& t) { SetWindowPos(t.c, 0, 100, 80, 0, 0, SWP_NOSIZE | keep); },
          {10, 10, 60, 40}, none, none, {0, 0, 20, 20}, "PE", "", "", "PE"},
+        {"move a child without its pixels: all of it paints again",
+         [](Invalidation& t) { SetWindowPos(t.c, 0, 100, 80, 0, 0, SWP_NOSIZE | SWP_NOCOPYBITS | keep); },
+         {10, 10, 60, 40}, none, {0, 0, 50, 30}, {0, 0, 20, 20}, "PE", "", "PE", "PE"},
         {"InvalidateRect erasing",
          [&](Invalidation& t) { InvalidateRect(t.a, &part, true); },
          part, none, none, none, "PE", "", "", ""},
@@ -97,6 +103,9 @@ TEST_F(Invalidation, TableOfChangesGivesUpdatesAndPaintMessages) {
              RedrawWindow(t.a, &part, nullptr, RDW_NOERASE);
          },
          part, none, none, none, "P", "", "", ""},
+        {"UpdateWindow paints before it returns",
+         [&](Invalidation& t) { InvalidateRect(t.a, &part, true); UpdateWindow(t.a); },
+         none, none, none, none, "PE", "", "", ""},
         {"RDW_UPDATENOW paints before it returns",
          [&](Invalidation& t) {
              RedrawWindow(t.a, &part, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
@@ -145,6 +154,26 @@ TEST_F(Invalidation, TableOfChangesGivesUpdatesAndPaintMessages) {
         EXPECT_EQ(paintsOf(d), k.pd);
         EXPECT_EQ(updateOf(a), none);
     }
+}
+
+TEST_F(Invalidation, UpdateRegionsKeepTheirShape) {
+    HRGN ring = CreateEllipticRgn(150, 10, 190, 40);
+    HRGN got = CreateRectRgn(0, 0, 0, 0);
+    InvalidateRgn(a, ring, true);
+    EXPECT_EQ(GetUpdateRgn(a, got, false), COMPLEXREGION);
+    EXPECT_TRUE(EqualRgn(got, ring));
+    // With erase, the due WM_ERASEBKGND goes out at once.
+    EXPECT_EQ(GetUpdateRgn(a, got, true), COMPLEXREGION);
+    EXPECT_EQ(paintsOf(a), "E");
+    HRGN part = CreateRectRgn(150, 10, 170, 40);
+    ValidateRgn(a, part);
+    GetUpdateRgn(a, got, false);
+    HRGN rest = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(rest, ring, part, RGN_DIFF);
+    EXPECT_TRUE(EqualRgn(got, rest));
+    ValidateRgn(a, ring);
+    EXPECT_EQ(GetUpdateRgn(a, got, false), NULLREGION);
+    for (HRGN r : {ring, got, part, rest}) DeleteObject(r);
 }
 
 TEST_F(Invalidation, WindowsThatDoNotShowTakeNoUpdate) {
