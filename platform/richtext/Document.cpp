@@ -16,13 +16,22 @@ namespace {
 
 std::atomic<uint64_t> nextStamp{1};
 
+// Sizes and colours stay inside what RTF can say, so a document always
+// writes and reads back alike.
+void sanitize(CharFormat& f) {
+    f.size = std::clamp(f.size, 1, kMaxFontSize);
+    f.color &= 0xFFFFFF;
+}
+
 // Neighbours of one format merge; a run keeping words starts a run of its
 // own, since its words stand before its text. Empty runs keeping nothing go.
 void normalize(Paragraph& p) {
+    sanitize(p.mark);
     std::vector<Run> out;
     out.reserve(p.runs.size());
     for (auto& r : p.runs) {
         if (r.text.empty() && r.kept.empty()) continue;
+        sanitize(r.format);
         if (!out.empty() && r.kept.empty() && out.back().format == r.format) {
             out.back().text += r.text;
             continue;

@@ -17,6 +17,8 @@ using Color = uint32_t;  // 0x00BBGGRR, as the drawing layer's COLORREF
 
 enum class Alignment : uint8_t { Left, Right, Center };
 
+constexpr int kMaxFontSize = 3276;  // half-points: 1638 points, the classic limit
+
 struct CharFormat {
     Text face = u"Arial";  // as the document names it, never the substitute
     int size = 20;         // half-points

@@ -112,6 +112,7 @@ LOGFONT logFontFor(const CharFormat& format, int dpiY, int zoom) {
 
 Long Layout::draw(HDC dc, const DrawRequest& request) const {
     const Impl& m = *impl_;
+    if (request.from > m.length) return m.length + 1;
     if (m.lines == 0 || GetDeviceCaps(dc, LOGPIXELSX) == 0) return request.from;
     POINT origin{request.x, request.y};
     LPtoDP(dc, &origin, 1);

@@ -17,7 +17,6 @@ bool ReadResult::has(Finding f) const {
 namespace {
 
 constexpr size_t kMaxDepth = 100;
-constexpr int kMaxSize = 3276;  // half-points: 1638 points, the classic limit
 constexpr int kMaxSkip = 16;    // \uc: replacement characters after a \u
 constexpr int kDefault = std::numeric_limits<int>::min();  // no \f or \cf given
 
@@ -366,8 +365,8 @@ void Reader::bodyWord(const Token& t) {
         formatValid_ = false;
     } else if (n == u"fs") {
         int size = t.hasParam ? t.param : 24;
-        if (size < 1 || size > kMaxSize) note(Finding::NumberClamped, t.offset);
-        st_.size = std::clamp(size, 1, kMaxSize);
+        if (size < 1 || size > kMaxFontSize) note(Finding::NumberClamped, t.offset);
+        st_.size = std::clamp(size, 1, kMaxFontSize);
         formatValid_ = false;
     } else if (n == u"b") {
         flag(st_.bold);
