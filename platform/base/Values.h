@@ -1,10 +1,14 @@
 #pragma once
 // Currency and Date: the two numeric types of the Automation world that are
 // not plain C++ numbers.
+#include "platform/base/Api.h"
+
 #include <compare>
 #include <cstdint>
 
 #include "platform/base/Text.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform {
 
@@ -53,3 +57,5 @@ private:
 };
 
 }  // namespace platform
+
+PLATFORM_API_END

@@ -931,6 +931,7 @@ bool getVolumeInformation(TextView rootPath, VolumeInformation& info) {
     return ok();
 }
 
+#ifdef VLK_TESTING
 void simulateRefusal(TextView folder, Long code) {
     auto native = nativePath(folder);
     if (!native) return;
@@ -944,5 +945,6 @@ void clearSimulatedRefusals() {
     std::lock_guard lock(gRefusalMutex);
     gRefusals.clear();
 }
+#endif  // VLK_TESTING
 
 }  // namespace platform::files

@@ -261,6 +261,7 @@ void dbglog(Long number, std::initializer_list<platform::Variant> values) {
     }
 }
 
+#ifdef VLK_TESTING
 namespace testing {
 void resetConstEnums() noexcept {
     gBusy = 0;
@@ -268,5 +269,6 @@ void resetConstEnums() noexcept {
     gRecordSeparator.clear();
 }
 }  // namespace testing
+#endif  // VLK_TESTING
 
 }  // namespace vlk::common

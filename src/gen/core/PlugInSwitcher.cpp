@@ -1,7 +1,6 @@
 // The plug-in part of kefGeneric: switching a host between its plug-ins and
 // moving a plug-in's toolbar.
 #include "platform/base/Conversions.h"
-#include "platform/base/Rounding.h"
 #include "platform/base/Strings.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Factory.h"
@@ -59,7 +58,7 @@ Long selectedIndex(const Text& text) {
     } catch (const std::exception&) {
         value = 0;
     }
-    return static_cast<Long>(platform::detail::roundHalfEven(value));
+    return platform::CLng(value);
 }
 
 }  // namespace

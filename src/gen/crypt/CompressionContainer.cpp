@@ -1,0 +1,245 @@
+#include "src/gen/crypt/CompressionContainer.h"
+
+#include <zlib.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/base/Error.h"
+
+#include "kefSysLL/kefSysLL.h"
+
+namespace vlkGen::detail {
+
+namespace {
+
+using platform::Byte;
+using platform::Long;
+
+constexpr char16_t kSource[] = u"kefCrypt";
+
+Currency cy(int64_t n) { return Currency::fromLong(n); }
+
+Long checkedLength(std::size_t n) {
+    if (n > static_cast<std::size_t>(INT32_MAX)) platform::raise(platform::err::Overflow, kSource);
+    return static_cast<Long>(n);
+}
+
+// The zlib output room the container has always reserved (1% + 12, halves
+// to even), never less than zlib's own bound so compress cannot run short.
+uLongf zlibCapacity(std::size_t n) {
+    const double room = std::nearbyint(static_cast<double>(n) / 100.0);
+    const uLong reserved = static_cast<uLong>(n) + static_cast<uLong>(room) + 12;
+    return std::max<uLong>(reserved, compressBound(static_cast<uLong>(n)));
+}
+
+void putBE32(std::string& out, uint32_t n) {
+    out += char(n >> 24);
+    out += char(n >> 16);
+    out += char(n >> 8);
+    out += char(n);
+}
+
+uint32_t readBE32(const std::string& s, std::size_t at) {
+    auto b = [&](std::size_t i) { return uint32_t(Byte(s[at + i])); };
+    return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
+}
+
+const Byte* bytesOf(const std::string& s) { return reinterpret_cast<const Byte*>(s.data()); }
+
+// A stated length the readers accept: above 0 and not above the cap.
+bool acceptedLength(uint32_t n) { return n > 0 && n <= uint32_t(kMaxContainedLength); }
+
+std::string zlibContainer(const std::string& data, Long& streamLength) {
+    uLongf room = zlibCapacity(data.size());
+    std::string out;
+    putBE32(out, static_cast<uint32_t>(data.size()));
+    out.resize(4 + room, '\0');
+    const int status = compress(reinterpret_cast<Bytef*>(out.data() + 4), &room,
+                                bytesOf(data), static_cast<uLong>(data.size()));
+    if (status != Z_OK) platform::raise(platform::err::OutOfMemory, kSource);
+    out.resize(4 + room);
+    streamLength = static_cast<Long>(room);
+    return out;
+}
+
+// The unpacked bytes, or nothing when the container is refused or damaged.
+bool unpackZlib(const std::string& container, std::string& out) {
+    if (container.size() < 4) return false;
+    const uint32_t n = readBE32(container, 0);
+    if (!acceptedLength(n)) return false;
+    out.assign(n, '\0');
+    uLongf produced = n;
+    const int status = uncompress(reinterpret_cast<Bytef*>(out.data()), &produced,
+                                  bytesOf(container) + 4, static_cast<uLong>(container.size() - 4));
+    return status == Z_OK && produced == n;
+}
+
+std::string rleContainer(const std::string& data) {
+    const Long n = checkedLength(data.size());
+    std::string out;
+    putBE32(out, static_cast<uint32_t>(n));
+    if (n == 0) return out;
+    Bytes stream(std::size_t(n) * 3);
+    const int32_t written = RLECompress(bytesOf(data), n, stream.data());
+    out.append(reinterpret_cast<const char*>(stream.data()), std::size_t(std::max(written, 0)));
+    return out;
+}
+
+bool unpackRle(const std::string& container, std::string& out) {
+    if (container.size() < 4) return false;
+    const uint32_t n = readBE32(container, 0);
+    if (!acceptedLength(n)) return false;
+    out.assign(n, '\0');
+    const int32_t got = RLEDeCompress(bytesOf(container) + 4, checkedLength(container.size() - 4),
+                                      reinterpret_cast<Byte*>(out.data()), static_cast<int32_t>(n));
+    return got == static_cast<int32_t>(n);
+}
+
+std::string huffmanContainer(const std::string& data, Long& blockLength) {
+    const Long n = checkedLength(data.size());
+    std::string header;
+    std::string block;
+    if (n > 0) {
+        Bytes blockBuffer(std::size_t(n) * 2 + 20);
+        Bytes headerBuffer(8192);
+        int32_t headerLength = 0;
+        const int32_t written =
+            HufCompress(bytesOf(data), n, blockBuffer.data(), headerBuffer.data(), &headerLength);
+        // A text whose codes would grow too long is refused rather than
+        // stored as a container that unpacks to nothing.
+        if (written <= 0)
+            platform::raise(platform::err::InvalidProcedureCall, kSource,
+                            u"The text cannot be Huffman-coded");
+        header.assign(reinterpret_cast<const char*>(headerBuffer.data()), std::size_t(headerLength));
+        block.assign(reinterpret_cast<const char*>(blockBuffer.data()), std::size_t(written));
+    }
+    const std::string headerContainer = rleContainer(header);
+    const uint32_t h = static_cast<uint32_t>(headerContainer.size());
+    if (h > 0xFFFF) platform::raise(platform::err::Overflow, kSource);
+    std::string out;
+    out += char(h >> 8);
+    out += char(h);
+    putBE32(out, static_cast<uint32_t>(n));
+    out += headerContainer;
+    out += block;
+    blockLength = static_cast<Long>(block.size());
+    return out;
+}
+
+uint32_t readLE32(const std::string& s, std::size_t at) {
+    auto b = [&](std::size_t i) { return uint32_t(Byte(s[at + i])); };
+    return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
+}
+
+bool unpackHuffman(const std::string& container, std::string& out) {
+    if (container.size() < 6) return false;
+    const std::size_t h = std::size_t(Byte(container[0])) << 8 | Byte(container[1]);
+    const uint32_t n = readBE32(container, 2);
+    if (!acceptedLength(n) || container.size() < 6 + h) return false;
+    std::string header;
+    if (!unpackRle(container.substr(6, h), header) || header.size() > KEFSYSLL_HUF_MAX_HEADER)
+        return false;
+    // The decoder trusts the block's own lengths, so they are checked against
+    // what the container really holds before it reads them.
+    const std::string block = container.substr(6 + h);
+    if (block.size() < 8 || readLE32(block, 0) != n || readLE32(block, 4) > block.size() - 8)
+        return false;
+    header.resize(KEFSYSLL_HUF_MAX_HEADER, '\0');
+    out.assign(n, '\0');
+    const int32_t got = HufDeCompress(bytesOf(block), reinterpret_cast<Byte*>(out.data()),
+                                      bytesOf(header), static_cast<int32_t>(n));
+    return got == static_cast<int32_t>(n);
+}
+
+}  // namespace
+
+Currency CompressString(Text& pString, kefCompressionMethods pCompressMethod,
+                        kefCodeMethods pCodeType) {
+    Long result = 0;
+    switch (pCompressMethod) {
+        case deflate: {
+            const std::string data = platform::toAnsi(pString);
+            checkedLength(data.size());
+            pString = platform::fromAnsi(zlibContainer(data, result));
+            break;
+        }
+        case RLE: {
+            const std::string container = rleContainer(platform::toAnsi(pString));
+            result = checkedLength(container.size());
+            pString = platform::fromAnsi(container);
+            break;
+        }
+        case Huffman:
+            pString = platform::fromAnsi(huffmanContainer(platform::toAnsi(pString), result));
+            break;
+        default: result = checkedLength(pString.size()); break;
+    }
+    if (pCodeType != UnCoded) {
+        Code(pString, pCodeType);
+        result = checkedLength(pString.size());
+    }
+    return cy(result);
+}
+
+Currency DecompressString(Text& pString, Currency& pOrigSize,
+                          kefCompressionMethods pCompressMethod, kefCodeMethods pCodeType) {
+    if (pString.empty()) return cy(0);
+    if (pCodeType != UnCoded) Decode(pString, pCodeType);
+    bool ok = true;
+    std::string out;
+    switch (pCompressMethod) {
+        case deflate: ok = unpackZlib(platform::toAnsi(pString), out); break;
+        case RLE: ok = unpackRle(platform::toAnsi(pString), out); break;
+        case Huffman: ok = unpackHuffman(platform::toAnsi(pString), out); break;
+        default: pOrigSize = cy(static_cast<int64_t>(pString.size())); return pOrigSize;
+    }
+    if (!ok) {
+        pString.clear();
+        pOrigSize = cy(0);
+        return pOrigSize;
+    }
+    pString = platform::fromAnsi(out);
+    pOrigSize = cy(static_cast<int64_t>(out.size()));
+    return pOrigSize;
+}
+
+Currency CompressByteArray(Bytes& pBytes, kefCompressionMethods pCompressMethod) {
+    if (pCompressMethod != deflate) return cy(static_cast<int64_t>(pBytes.size()));
+    const uint32_t n = static_cast<uint32_t>(checkedLength(pBytes.size()));
+    uLongf room = zlibCapacity(n);
+    Bytes out(4 + room + 1, 0);
+    const int status = compress(out.data() + 4, &room, pBytes.data(), n);
+    if (status != Z_OK) platform::raise(platform::err::OutOfMemory, kSource);
+    for (int i = 0; i < 4; ++i) out[i] = Byte(n >> (8 * i));
+    out.resize(4 + room + 1);
+    out.back() = 0;
+    pBytes = std::move(out);
+    return cy(static_cast<int64_t>(room));
+}
+
+bool unpackByteArrayContainer(const Bytes& container, Bytes& out) {
+    if (container.size() < 5) return false;
+    const uint32_t n = uint32_t(container[0]) | uint32_t(container[1]) << 8 |
+                       uint32_t(container[2]) << 16 | uint32_t(container[3]) << 24;
+    // A damaged prefix must not make the reader reserve gigabytes.
+    if (n > uint32_t(kMaxContainedLength)) return false;
+    Bytes result(n);
+    uLongf produced = n;
+    if (uncompress(result.data(), &produced, container.data() + 4,
+                   static_cast<uLong>(container.size() - 5)) != Z_OK)
+        return false;
+    result.resize(produced);
+    out = std::move(result);
+    return true;
+}
+
+Currency DecompressByteArray(Bytes& pBytes, kefCompressionMethods pCompressMethod) {
+    if (pCompressMethod != deflate) return cy(static_cast<int64_t>(pBytes.size()) - 1);
+    Bytes out;
+    if (!unpackByteArrayContainer(pBytes, out)) return cy(0);
+    pBytes = std::move(out);
+    return cy(static_cast<int64_t>(pBytes.size()));
+}
+
+}  // namespace vlkGen::detail
