@@ -4,9 +4,9 @@
 #include "vlkGen/kefFiles.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <climits>
+#include <optional>
 
 #include "platform/base/Error.h"
 #include "platform/base/Strings.h"
