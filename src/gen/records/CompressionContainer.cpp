@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "platform/base/Error.h"
 
@@ -33,6 +34,73 @@ uLongf zlibCapacity(std::size_t n) {
     return std::max<uLong>(reserved, compressBound(static_cast<uLong>(n)));
 }
 
+// One deflate and one inflate stream per thread, reset between calls:
+// setting up zlib's state (a quarter megabyte for deflate) costs far more
+// than packing a record. A reset stream gives the bytes a fresh one gives.
+struct DeflateEnd {
+    void operator()(z_stream* s) const noexcept {
+        deflateEnd(s);
+        delete s;
+    }
+};
+struct InflateEnd {
+    void operator()(z_stream* s) const noexcept {
+        inflateEnd(s);
+        delete s;
+    }
+};
+
+z_stream& deflater() {
+    thread_local std::unique_ptr<z_stream, DeflateEnd> stream;
+    if (!stream) {
+        auto s = std::make_unique<z_stream>();
+        if (deflateInit(s.get(), Z_DEFAULT_COMPRESSION) != Z_OK) platform::raise(platform::err::OutOfMemory, kSource);
+        stream.reset(s.release());
+    } else {
+        deflateReset(stream.get());
+    }
+    return *stream;
+}
+
+z_stream& inflater() {
+    thread_local std::unique_ptr<z_stream, InflateEnd> stream;
+    if (!stream) {
+        auto s = std::make_unique<z_stream>();
+        if (inflateInit(s.get()) != Z_OK) platform::raise(platform::err::OutOfMemory, kSource);
+        stream.reset(s.release());
+    } else {
+        inflateReset(stream.get());
+    }
+    return *stream;
+}
+
+// compress() at the default level into room bytes; false when they do not
+// suffice. room becomes the length written.
+bool deflateInto(Bytef* out, uLongf& room, const Bytef* in, uLong length) {
+    z_stream& z = deflater();
+    z.next_in = const_cast<Bytef*>(in);
+    z.avail_in = static_cast<uInt>(length);
+    z.next_out = out;
+    z.avail_out = static_cast<uInt>(room);
+    if (::deflate(&z, Z_FINISH) != Z_STREAM_END) return false;
+    room = z.total_out;
+    return true;
+}
+
+// uncompress(): true when a whole stream unpacks into at most room bytes;
+// room becomes the length unpacked.
+bool inflateInto(Bytef* out, uLongf& room, const Bytef* in, uLong length) {
+    Bytef spare = 0;  // zlib wants somewhere to write even when nothing is expected
+    z_stream& z = inflater();
+    z.next_in = const_cast<Bytef*>(in);
+    z.avail_in = static_cast<uInt>(length);
+    z.next_out = room ? out : &spare;
+    z.avail_out = room ? static_cast<uInt>(room) : 1;
+    if (inflate(&z, Z_FINISH) != Z_STREAM_END || z.total_out > room) return false;
+    room = z.total_out;
+    return true;
+}
+
 void putBE32(std::string& out, uint32_t n) {
     out += char(n >> 24);
     out += char(n >> 16);
@@ -55,9 +123,8 @@ std::string zlibContainer(const std::string& data, Long& streamLength) {
     std::string out;
     putBE32(out, static_cast<uint32_t>(data.size()));
     out.resize(4 + room, '\0');
-    const int status = compress(reinterpret_cast<Bytef*>(out.data() + 4), &room,
-                                bytesOf(data), static_cast<uLong>(data.size()));
-    if (status != Z_OK) platform::raise(platform::err::OutOfMemory, kSource);
+    if (!deflateInto(reinterpret_cast<Bytef*>(out.data() + 4), room, bytesOf(data), static_cast<uLong>(data.size())))
+        platform::raise(platform::err::OutOfMemory, kSource);
     out.resize(4 + room);
     streamLength = static_cast<Long>(room);
     return out;
@@ -70,9 +137,9 @@ bool unpackZlib(const std::string& container, std::string& out) {
     if (!acceptedLength(n)) return false;
     out.assign(n, '\0');
     uLongf produced = n;
-    const int status = uncompress(reinterpret_cast<Bytef*>(out.data()), &produced,
-                                  bytesOf(container) + 4, static_cast<uLong>(container.size() - 4));
-    return status == Z_OK && produced == n;
+    return inflateInto(reinterpret_cast<Bytef*>(out.data()), produced, bytesOf(container) + 4,
+                       static_cast<uLong>(container.size() - 4)) &&
+           produced == n;
 }
 
 std::string rleContainer(const std::string& data) {
@@ -209,8 +276,7 @@ Currency CompressByteArray(Bytes& pBytes, kefCompressionMethods pCompressMethod)
     const uint32_t n = static_cast<uint32_t>(checkedLength(pBytes.size()));
     uLongf room = zlibCapacity(n);
     Bytes out(4 + room + 1, 0);
-    const int status = compress(out.data() + 4, &room, pBytes.data(), n);
-    if (status != Z_OK) platform::raise(platform::err::OutOfMemory, kSource);
+    if (!deflateInto(out.data() + 4, room, pBytes.data(), n)) platform::raise(platform::err::OutOfMemory, kSource);
     for (int i = 0; i < 4; ++i) out[i] = Byte(n >> (8 * i));
     out.resize(4 + room + 1);
     out.back() = 0;
@@ -226,8 +292,7 @@ bool unpackByteArrayContainer(const Bytes& container, Bytes& out) {
     if (n > uint32_t(kMaxContainedLength)) return false;
     Bytes result(n);
     uLongf produced = n;
-    if (uncompress(result.data(), &produced, container.data() + 4,
-                   static_cast<uLong>(container.size() - 5)) != Z_OK)
+    if (!inflateInto(result.data(), produced, container.data() + 4, static_cast<uLong>(container.size() - 5)))
         return false;
     result.resize(produced);
     out = std::move(result);
