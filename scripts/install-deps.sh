@@ -10,7 +10,7 @@ packages=(
   libsqlite3-dev zlib1g-dev libssl-dev nettle-dev libxml2-dev
   libcairo2-dev libpango1.0-dev libjpeg-dev libpng-dev
   fontconfig fonts-liberation2
-  attr
+  attr locales
 )
 
 missing=()
