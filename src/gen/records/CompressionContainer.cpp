@@ -74,6 +74,29 @@ z_stream& inflater() {
     return *stream;
 }
 
+// Per-thread byte buffers for the zlib path, so that packing a large record
+// does not fault in fresh pages for its temporaries every time. What one
+// huge record grew them to is given back afterwards.
+constexpr std::size_t kKeptScratch = std::size_t(1) << 20;
+
+struct Scratch {
+    std::string plain, packed;
+    void release() {
+        if (plain.capacity() > kKeptScratch) std::string().swap(plain);
+        if (packed.capacity() > kKeptScratch) std::string().swap(packed);
+    }
+};
+
+Scratch& scratch() {
+    thread_local Scratch buffers;
+    return buffers;
+}
+
+void ansiInto(platform::TextView text, std::string& out) {
+    out.resize(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char>(platform::charToAnsi(text[i]));
+}
+
 // compress() at the default level into room bytes; false when they do not
 // suffice. room becomes the length written.
 bool deflateInto(Bytef* out, uLongf& room, const Bytef* in, uLong length) {
@@ -118,16 +141,15 @@ const Byte* bytesOf(const std::string& s) { return reinterpret_cast<const Byte*>
 // A stated length the readers accept: above 0 and not above the cap.
 bool acceptedLength(uint32_t n) { return n > 0 && n <= uint32_t(kMaxContainedLength); }
 
-std::string zlibContainer(const std::string& data, Long& streamLength) {
+void zlibContainer(const std::string& data, std::string& out, Long& streamLength) {
     uLongf room = zlibCapacity(data.size());
-    std::string out;
+    out.clear();
     putBE32(out, static_cast<uint32_t>(data.size()));
     out.resize(4 + room, '\0');
     if (!deflateInto(reinterpret_cast<Bytef*>(out.data() + 4), room, bytesOf(data), static_cast<uLong>(data.size())))
         platform::raise(platform::err::OutOfMemory, kSource);
     out.resize(4 + room);
     streamLength = static_cast<Long>(room);
-    return out;
 }
 
 // The unpacked bytes, or nothing when the container is refused or damaged.
@@ -226,9 +248,12 @@ Currency CompressString(Text& pString, kefCompressionMethods pCompressMethod,
     Long result = 0;
     switch (pCompressMethod) {
         case deflate: {
-            const std::string data = platform::toAnsi(pString);
-            checkedLength(data.size());
-            pString = platform::fromAnsi(zlibContainer(data, result));
+            Scratch& buffers = scratch();
+            checkedLength(pString.size());
+            ansiInto(pString, buffers.plain);
+            zlibContainer(buffers.plain, buffers.packed, result);
+            pString = platform::fromAnsi(buffers.packed);
+            buffers.release();
             break;
         }
         case RLE: {
@@ -254,9 +279,14 @@ Currency DecompressString(Text& pString, Currency& pOrigSize,
     if (pString.empty()) return cy(0);
     if (pCodeType != UnCoded) Decode(pString, pCodeType);
     bool ok = true;
-    std::string out;
+    Scratch& buffers = scratch();
+    std::string local;
+    std::string& out = pCompressMethod == deflate ? buffers.plain : local;
     switch (pCompressMethod) {
-        case deflate: ok = unpackZlib(platform::toAnsi(pString), out); break;
+        case deflate:
+            ansiInto(pString, buffers.packed);
+            ok = unpackZlib(buffers.packed, out);
+            break;
         case RLE: ok = unpackRle(platform::toAnsi(pString), out); break;
         case Huffman: ok = unpackHuffman(platform::toAnsi(pString), out); break;
         default: pOrigSize = cy(static_cast<int64_t>(pString.size())); return pOrigSize;
@@ -264,10 +294,11 @@ Currency DecompressString(Text& pString, Currency& pOrigSize,
     if (!ok) {
         pString.clear();
         pOrigSize = cy(0);
-        return pOrigSize;
+    } else {
+        pString = platform::fromAnsi(out);
+        pOrigSize = cy(static_cast<int64_t>(out.size()));
     }
-    pString = platform::fromAnsi(out);
-    pOrigSize = cy(static_cast<int64_t>(out.size()));
+    buffers.release();
     return pOrigSize;
 }
 
