@@ -11,12 +11,12 @@
 #include <random>
 #include <string>
 
-#include "src/gen/records/CompressionContainer.h"
-#include "src/gen/records/CryptBlock.h"
-#include "src/gen/records/KeyDefaults.h"
-#include "src/gen/records/PrivMD5.h"
+#include "src/gen/crypt/CompressionContainer.h"
+#include "src/gen/crypt/CryptBlock.h"
+#include "src/gen/crypt/KeyDefaults.h"
+#include "src/gen/crypt/PrivMD5.h"
 
-namespace gen = vlk::gen;
+namespace gen = vlkGen::detail;
 
 namespace {
 

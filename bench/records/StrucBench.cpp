@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/base/Text.h"
-#include "src/gen/records/struc/StrucText.h"
+#include "src/gen/struc/StrucText.h"
 
-namespace s = vlk::gen::struc;
+namespace s = vlkGen::detail;
 using platform::Long;
 using platform::Text;
 

@@ -11,7 +11,6 @@
 
 #include "platform/settings/AppSettings.h"
 #include "platform/settings/Registry.h"
-#include "platform/settings/TestHooks.h"
 
 using namespace platform;
 using namespace platform::settings;
@@ -30,7 +29,6 @@ void useTemporaryStore() {
             std::error_code ec;
             std::filesystem::remove_all(std::getenv("VLK_SETTINGS_ROOT"), ec);
         });
-        platform::settings::testhooks::reopen();
         writeText(HKEY_CURRENT_USER, kPath, u"DebugMode", u"0");
         SaveSetting(u"Veltmark", u"Debugging-bench", u"proclog", u"0");
         return true;

@@ -8,12 +8,16 @@
 // both before and after, or with a before/after that names no element, 5;
 // Item/Remove with an index out of range 9, with a key that is not there 5;
 // a key that is not a text 13.
+#include "platform/base/Api.h"
+
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/base/Variant.h"
 #include "platform/com/Object.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform {
 
@@ -92,3 +96,5 @@ private:
 };
 
 }  // namespace platform
+
+PLATFORM_API_END

@@ -7,12 +7,16 @@
 // range; 13 Type mismatch for texts that are not numbers, objects, arrays and
 // Error values; 94 Invalid use of Null; Boolean True is -1 as a number and
 // "True"/"False" as a text; Empty is 0, "" and False.
+#include "platform/base/Api.h"
+
 #include <concepts>
 #include <optional>
 #include <string>
 
 #include "platform/base/Locale.h"
 #include "platform/base/Variant.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform {
 
@@ -116,3 +120,5 @@ bool IsNumeric(const Variant& v);
 bool IsDate(const Variant& v);
 
 }  // namespace platform
+
+PLATFORM_API_END

@@ -4,6 +4,8 @@
 // before 1899-12-30 the value is negative and the fraction still counts
 // forward from the start of the day, so -1.25 is 1899-12-29 06:00).
 // Valid dates run from 1 January 100 to 31 December 9999.
+#include "platform/base/Api.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,6 +13,8 @@
 #include "platform/base/Locale.h"
 #include "platform/base/Text.h"
 #include "platform/base/Values.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform {
 
@@ -101,3 +105,5 @@ Text dateToText(Date d, const Locale& l = locale());
 Text formatDatePicture(const DateParts& parts, TextView picture, const Locale& l = locale());
 
 }  // namespace platform
+
+PLATFORM_API_END

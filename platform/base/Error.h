@@ -2,10 +2,14 @@
 // The one exception type of the system. "Raising" an error throws it; an
 // error handler catches it and reads the same facts the classic Err object
 // carried.
+#include "platform/base/Api.h"
+
 #include <exception>
 #include <string>
 
 #include "platform/base/Text.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform {
 
@@ -84,3 +88,5 @@ Long lastSystemError() noexcept;
 void setLastSystemError(Long code) noexcept;
 
 }  // namespace platform
+
+PLATFORM_API_END

@@ -24,8 +24,12 @@
 // Named formats (case-insensitive): General Number, Currency, Fixed,
 // Standard, Percent, Scientific, Yes/No, True/False, On/Off, General Date,
 // Long Date, Medium Date, Short Date, Long Time, Medium Time, Short Time.
+#include "platform/base/Api.h"
+
 #include "platform/base/DateTime.h"
 #include "platform/base/Variant.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform {
 
@@ -67,3 +71,5 @@ Text FormatPercent(const Variant& value, int numDigitsAfterDecimal = -1, int inc
 Text FormatDateTime(const Variant& value, int namedFormat = vbGeneralDate);
 
 }  // namespace platform
+
+PLATFORM_API_END

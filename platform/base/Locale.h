@@ -2,9 +2,13 @@
 // The one process-wide regional setting. German (de-DE) is the default, as on
 // the machines the system was written for; tests switch it with ScopedLocale.
 // Every conversion between numbers/dates and texts reads it from here.
+#include "platform/base/Api.h"
+
 #include <array>
 
 #include "platform/base/Text.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform {
 
@@ -60,3 +64,5 @@ private:
 };
 
 }  // namespace platform
+
+PLATFORM_API_END

@@ -3,10 +3,14 @@
 // positions, their argument errors (5, invalid procedure call) and the ANSI
 // case table of the Western code page, so that algorithms written against
 // them read as they were meant.
+#include "platform/base/Api.h"
+
 #include <cstddef>
 #include <vector>
 
 #include "platform/base/Text.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform {
 
@@ -146,3 +150,5 @@ Double Val(TextView s);
 bool Like(TextView text, TextView pattern, bool textCompare = false);
 
 }  // namespace platform
+
+PLATFORM_API_END

@@ -2,7 +2,11 @@
 // The system message table: English texts of our own for the operating-system
 // error numbers the system reports to its users, each ending in CR LF as
 // system messages do.
+#include "platform/base/Api.h"
+
 #include "platform/base/Text.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform {
 
@@ -10,3 +14,5 @@ namespace platform {
 Text systemMessageText(Long code);
 
 }  // namespace platform
+
+PLATFORM_API_END

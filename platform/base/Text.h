@@ -2,10 +2,14 @@
 // The system's text type and the fixed ANSI code page (Windows-1252) through
 // which characters become bytes and back. UTF-8 is used only where a text
 // crosses into the operating system (file names, environment, fonts).
+#include "platform/base/Api.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+PLATFORM_API_BEGIN
 
 namespace platform {
 
@@ -47,3 +51,5 @@ Text fromUtf8(std::string_view s);
 inline Text T(std::string_view ascii) { return fromUtf8(ascii); }
 
 }  // namespace platform
+
+PLATFORM_API_END

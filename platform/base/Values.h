@@ -1,11 +1,15 @@
 #pragma once
 // Currency and Date: the two numeric types of the Automation world that are
 // not plain C++ numbers.
+#include "platform/base/Api.h"
+
 #include <compare>
 #include <cstdint>
 
 #include "platform/base/Error.h"
 #include "platform/base/Text.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform {
 
@@ -65,3 +69,5 @@ private:
 };
 
 }  // namespace platform
+
+PLATFORM_API_END

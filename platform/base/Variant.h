@@ -2,12 +2,16 @@
 // The late-bound value of the Automation world, with its conversion and
 // comparison rules. Arrays are held by value (copying a Variant copies its
 // array), objects by shared reference.
+#include "platform/base/Api.h"
+
 #include <memory>
 #include <vector>
 
 #include "platform/base/Error.h"
 #include "platform/base/Text.h"
 #include "platform/base/Values.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform {
 
@@ -180,3 +184,5 @@ Long UBound(const Variant& v, int dimension = 1);
 Long LBound(const Variant& v, int dimension = 1);
 
 }  // namespace platform
+
+PLATFORM_API_END

@@ -19,6 +19,8 @@
 // member sees as missing). The call gets the arguments as Variants it may
 // change: a changed argument is what the caller sees afterwards (by
 // reference). Names are string literals: the table keeps views of them.
+#include "platform/base/Api.h"
+
 #include <array>
 #include <initializer_list>
 #include <span>
@@ -28,6 +30,8 @@
 
 #include "platform/base/Variant.h"
 #include "platform/com/Object.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform::com {
 
@@ -125,3 +129,5 @@ Variant invoke(const ObjectRef& object, TextView name, CallType kind, Args args 
 Variant invoke(const ObjectRef& object, TextView name, CallType kind, std::initializer_list<Variant> args);
 
 }  // namespace platform::com
+
+PLATFORM_API_END

@@ -5,9 +5,9 @@
 #include "platform/base/Variant.h"
 #include "platform/com/Dispatch.h"
 
-namespace platform::com::detail {
+namespace platform::com {
 
-Cookie Connections::add(std::weak_ptr<void> sink) {
+Cookie EventConnections::add(std::weak_ptr<void> sink) {
     Cookie cookie = next_++;
     if (next_ == 0) {
         next_ = 1;
@@ -16,7 +16,7 @@ Cookie Connections::add(std::weak_ptr<void> sink) {
     return cookie;
 }
 
-bool Connections::remove(Cookie cookie) noexcept {
+bool EventConnections::remove(Cookie cookie) noexcept {
     if (cookie == 0) {
         return false;
     }
@@ -36,7 +36,7 @@ bool Connections::remove(Cookie cookie) noexcept {
     return true;
 }
 
-void Connections::clear() noexcept {
+void EventConnections::clear() noexcept {
     if (depth_ > 0) {
         for (Entry& e : entries_) {
             e.sink.reset();
@@ -48,17 +48,17 @@ void Connections::clear() noexcept {
     }
 }
 
-size_t Connections::count() const noexcept {
+size_t EventConnections::count() const noexcept {
     return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
                                              [](const Entry& e) { return e.cookie != 0 && !e.sink.expired(); }));
 }
 
-void Connections::compact() noexcept {
+void EventConnections::compact() noexcept {
     std::erase_if(entries_, [](const Entry& e) { return e.cookie == 0; });
     dirty_ = false;
 }
 
-}  // namespace platform::com::detail
+}  // namespace platform::com
 
 namespace platform::com {
 

@@ -10,12 +10,16 @@
 //
 // Sinks that are late-bound objects (scripts) connect to a DispatchEvents,
 // which calls the member named after the event and skips a sink without it.
+#include "platform/base/Api.h"
+
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
 
 #include "platform/com/Object.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform {
 class Variant;
@@ -26,17 +30,15 @@ namespace platform::com {
 // A connection cookie; 0 is never handed out.
 using Cookie = uint32_t;
 
-namespace detail {
-
 // The list of connections behind both kinds of event source. Disconnecting
 // while an event is being raised (a sink that disconnects itself) only marks
 // the entry; the list is compacted when the outermost raise ends. Sinks
 // connected during a raise are first called by the next raise.
-class Connections {
+class EventConnections {
 public:
-    Connections() = default;
-    Connections(const Connections&) = delete;
-    Connections& operator=(const Connections&) = delete;
+    EventConnections() = default;
+    EventConnections(const EventConnections&) = delete;
+    EventConnections& operator=(const EventConnections&) = delete;
 
     Cookie add(std::weak_ptr<void> sink);
     // False when the cookie is not (or no longer) connected.
@@ -53,7 +55,7 @@ protected:
 
     class Raising {
     public:
-        explicit Raising(Connections& c) : c_(c), end_(c.entries_.size()) { ++c_.depth_; }
+        explicit Raising(EventConnections& c) : c_(c), end_(c.entries_.size()) { ++c_.depth_; }
         ~Raising() {
             if (--c_.depth_ == 0 && c_.dirty_) {
                 c_.compact();
@@ -64,7 +66,7 @@ protected:
         size_t end() const { return end_; }
 
     private:
-        Connections& c_;
+        EventConnections& c_;
         size_t end_;
     };
 
@@ -80,10 +82,9 @@ private:
     bool dirty_ = false;
 };
 
-}  // namespace detail
 
 template <class Sink>
-class EventSource : public detail::Connections {
+class EventSource : public EventConnections {
 public:
     Cookie connect(const std::shared_ptr<Sink>& sink) {
         return sink ? add(std::weak_ptr<Sink>(sink)) : 0;
@@ -107,7 +108,7 @@ public:
 // Events delivered to late-bound sinks: raise(u"BeforeClose", args) calls
 // each sink's member of that name as a method, with the arguments by
 // reference.
-class DispatchEvents : public detail::Connections {
+class DispatchEvents : public EventConnections {
 public:
     Cookie connect(const ObjectRef& sink) { return sink ? add(WeakRef(sink)) : 0; }
     bool disconnect(Cookie cookie) noexcept { return remove(cookie); }
@@ -116,3 +117,5 @@ public:
 };
 
 }  // namespace platform::com
+
+PLATFORM_API_END

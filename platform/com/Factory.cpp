@@ -251,6 +251,7 @@ void registerClass(TextView library, TextView className, ClassFactory factory, I
     addClass(componentOfLibrary(library), className, factory, instancing);
 }
 
+#ifdef VLK_TESTING
 void setLibraryRegistered(TextView library, bool registered) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
@@ -260,6 +261,7 @@ void setLibraryRegistered(TextView library, bool registered) {
         r.unregistered.insert(folded(library));
     }
 }
+#endif  // VLK_TESTING
 
 Text componentOfLibrary(TextView library) {
     const TypeLibrary* tlb = typeLibrary(library);

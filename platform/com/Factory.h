@@ -13,11 +13,15 @@
 // names (vlkGFLLead is held by vlkGF001, ...); the component's file is
 // lib<Component>.so, looked for without regard to case in the library
 // folders and loaded once for the life of the process.
+#include "platform/base/Api.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <vector>
 
 #include "platform/com/Object.h"
+
+PLATFORM_API_BEGIN
 
 // Exported C entry points of a component library (the rest of a component
 // is built with hidden symbols).
@@ -63,9 +67,11 @@ ObjectRef applicationObject(TextView progId);
 // a second registration of the same class replaces the first.
 void registerClass(TextView library, TextView className, ClassFactory factory, Instancing instancing);
 
+#ifdef VLK_TESTING
 // Test switch: an unregistered library (type-library or component name)
 // creates nothing, as if its registration had been removed.
 void setLibraryRegistered(TextView library, bool registered);
+#endif  // VLK_TESTING
 
 // The component that holds a type library's classes: the table's entry where
 // a type-library name differs from its component, else the name itself.
@@ -97,3 +103,5 @@ Long callLibraryEntry(const std::filesystem::path& library, const char* entry,
                       Long (*invoke)(LibraryEntry) = nullptr);
 
 }  // namespace platform::com
+
+PLATFORM_API_END

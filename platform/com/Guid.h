@@ -1,12 +1,16 @@
 #pragma once
 // Globally unique identifiers: random ones (version 4) and their classic
 // 38-character braced text "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
+#include "platform/base/Api.h"
+
 #include <array>
 #include <compare>
 #include <cstdint>
 #include <optional>
 
 #include "platform/base/Text.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform::com {
 
@@ -29,3 +33,5 @@ struct Guid {
 };
 
 }  // namespace platform::com
+
+PLATFORM_API_END

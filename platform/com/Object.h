@@ -8,10 +8,14 @@
 // Object); a class derives from Object once and from every interface it
 // implements, and a reference is asked for another interface with
 // queryInterface.
+#include "platform/base/Api.h"
+
 #include <memory>
 
 #include "platform/base/Error.h"
 #include "platform/base/Text.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform::com {
 
@@ -63,3 +67,5 @@ bool sameObject(const std::shared_ptr<A>& a, const std::shared_ptr<B>& b) noexce
 
 }  // namespace com
 }  // namespace platform
+
+PLATFORM_API_END

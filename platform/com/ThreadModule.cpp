@@ -42,7 +42,7 @@ Module* find(std::string_view library) noexcept {
 
 }  // namespace
 
-void* detail::threadModule(std::string_view library, const std::type_info& type, ModuleCreate create) {
+void* threadModuleData(std::string_view library, const std::type_info& type, ModuleCreate create) {
     if (Module* m = find(library)) {
         if (*m->type != type) {
             raise(err::TypeMismatch);

@@ -4,22 +4,25 @@
 // way). The data's constructor is the library's load-time procedure: it runs
 // the first time a thread asks for the data, once per thread. The data of a
 // thread ends with the thread, in reverse order of creation.
+#include "platform/base/Api.h"
+
 #include <memory>
 #include <string_view>
 #include <typeinfo>
 
+PLATFORM_API_BEGIN
+
 namespace platform::com {
 
-namespace detail {
+// The untyped store behind threadModule<T>.
 using ModuleCreate = std::shared_ptr<void> (*)();
-void* threadModule(std::string_view library, const std::type_info& type, ModuleCreate create);
-}  // namespace detail
+void* threadModuleData(std::string_view library, const std::type_info& type, ModuleCreate create);
 
 // This thread's instance of T for `library` (a component name), made on
 // first use. Asking for the same library with another type raises 13.
 template <class T>
 T& threadModule(std::string_view library) {
-    return *static_cast<T*>(detail::threadModule(library, typeid(T), [] {
+    return *static_cast<T*>(threadModuleData(library, typeid(T), [] {
         return std::static_pointer_cast<void>(std::make_shared<T>());
     }));
 }
@@ -32,3 +35,5 @@ bool hasThreadModule(std::string_view library) noexcept;
 void endThreadModule(std::string_view library);
 
 }  // namespace platform::com
+
+PLATFORM_API_END

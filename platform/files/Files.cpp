@@ -937,6 +937,7 @@ bool getVolumeInformation(TextView rootPath, VolumeInformation& info) {
     return ok();
 }
 
+#ifdef VLK_TESTING
 void simulateRefusal(TextView folder, Long code) {
     auto native = nativePath(folder);
     if (!native) return;
@@ -950,5 +951,6 @@ void clearSimulatedRefusals() {
     std::lock_guard lock(gRefusalMutex);
     gRefusals.clear();
 }
+#endif  // VLK_TESTING
 
 }  // namespace platform::files

@@ -6,6 +6,8 @@
 // documents work wherever a path is taken. After each call into the
 // operating system the classic error code is recorded as the last system
 // error (platform::lastSystemError()).
+#include "platform/base/Api.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -14,6 +16,8 @@
 #include <vector>
 
 #include "platform/base/Text.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform::files {
 
@@ -188,11 +192,15 @@ struct VolumeInformation {
 };
 bool getVolumeInformation(TextView rootPath, VolumeInformation& info);
 
+#ifdef VLK_TESTING
 // Simulated refusals for tests (the CI runs as root, so file modes refuse
 // nothing): every path under folder fails with code. Access denied (5)
 // refuses opening, creating, deleting and renaming; disk full (112) refuses
 // writing and creating, while reading and opening existing files work.
 void simulateRefusal(TextView folder, Long code);
 void clearSimulatedRefusals();
+#endif  // VLK_TESTING
 
 }  // namespace platform::files
+
+PLATFORM_API_END

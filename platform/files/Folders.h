@@ -3,7 +3,11 @@
 // the program's user data folder and the classic special folders by their
 // CSIDL numbers, mapped to their XDG and Linux counterparts. Folders come
 // back without a trailing separator.
+#include "platform/base/Api.h"
+
 #include "platform/base/Text.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform::files {
 
@@ -68,3 +72,5 @@ bool isProtectedFolder(TextView path);
 Text specialFolder(Long csidl);
 
 }  // namespace platform::files
+
+PLATFORM_API_END

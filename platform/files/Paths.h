@@ -3,12 +3,16 @@
 // function also reads "\" as a separator, because stored documents and
 // server replies carry Windows paths. Drive letters and UNC prefixes reach
 // the local file system only through the mapping table below.
+#include "platform/base/Api.h"
+
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/base/Text.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform::files {
 
@@ -72,3 +76,5 @@ bool wildcardMatch(TextView pattern, TextView name);
 Text foldName(TextView name);
 
 }  // namespace platform::files
+
+PLATFORM_API_END

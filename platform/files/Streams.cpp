@@ -272,7 +272,9 @@ std::vector<Text> listStreams(TextView file) {
     return out;
 }
 
+#ifdef VLK_TESTING
 void setForceSidecarStreams(bool force) { gForceSidecar = force; }
+#endif  // VLK_TESTING
 
 bool userAttributesSupported(TextView folder) {
     auto native = nativePath(folder);

@@ -5,12 +5,16 @@
 // sidecar folder next to the file (".<name>.streams/<stream>"). Both
 // storages read, list and delete the same way; deleting, copying and
 // renaming a file through this layer takes its streams along.
+#include "platform/base/Api.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/base/Text.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform::files {
 
@@ -27,12 +31,16 @@ bool deleteStream(TextView file, TextView stream);
 // Stream names of the file in both storages, sorted.
 std::vector<Text> listStreams(TextView file);
 
+#ifdef VLK_TESTING
 // Forces every stream write into the sidecar storage (tests of that storage,
 // file systems that accept attributes but should not get them).
 void setForceSidecarStreams(bool force);
+#endif  // VLK_TESTING
 // Whether the file system of folder takes user extended attributes.
 bool userAttributesSupported(TextView folder);
 // True for the name of a sidecar folder, which listings never show.
 bool isStreamSidecarName(TextView name);
 
 }  // namespace platform::files
+
+PLATFORM_API_END

@@ -4,12 +4,16 @@
 // Pango. A device context draws onto an abstract target (a bitmap, the
 // virtual screen, later a printer page), so the same drawing code serves
 // screen, print and tests.
+#include "platform/base/Api.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/base/Text.h"
+
+PLATFORM_API_BEGIN
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -438,3 +442,5 @@ Long HimetricToPixels(Long himetric, int dpi);
 Long PixelsToHimetric(Long pixels, int dpi);
 
 }  // namespace platform::gdi
+
+PLATFORM_API_END

@@ -2,10 +2,14 @@
 // The per-user application settings store: texts by application, section
 // and key, kept in the user's registry under
 // "Software\VB and VBA Program Settings\<application>\<section>".
+#include "platform/base/Api.h"
+
 #include <utility>
 #include <vector>
 
 #include "platform/base/Text.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform::settings {
 
@@ -22,3 +26,5 @@ std::vector<std::pair<Text, Text>> GetAllSettings(TextView application, TextView
 void DeleteSetting(TextView application, TextView section = {}, TextView key = {});
 
 }  // namespace platform::settings
+
+PLATFORM_API_END

@@ -71,7 +71,7 @@ struct State {
     HKEY nextHandle = 0x100;
     int machineRight = -1;
     std::vector<Refusal> refusals;
-    testhooks::WriteHook hook = nullptr;
+    void (*hook)() = nullptr;  // set by tests only
 
     Store& store(int kind) {
         if (!stores[kind]) stores[kind] = std::make_unique<Store>(kind == kUser ? userPath() : machinePath());
@@ -568,6 +568,7 @@ Long readWhole(HKEY root, TextView path, TextView name, DWORD& type, Bytes& data
 
 }  // namespace detail
 
+#ifdef VLK_TESTING
 namespace testhooks {
 
 void reopen() {
@@ -615,5 +616,6 @@ void setWriteHook(WriteHook hook) {
 }
 
 }  // namespace testhooks
+#endif  // VLK_TESTING
 
 }  // namespace platform::settings

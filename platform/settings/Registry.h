@@ -3,10 +3,14 @@
 // databases (the current user's and the machine's). The calls mirror the
 // classic ANSI registry interface: names pass through Windows-1252, string
 // values are byte blocks with their terminator, results are system error codes.
+#include "platform/base/Api.h"
+
 #include <cstdint>
 #include <string>
 
 #include "platform/base/Text.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform::settings {
 
@@ -144,3 +148,5 @@ std::string userDatabasePath();
 std::string machineDatabasePath();
 
 }  // namespace platform::settings
+
+PLATFORM_API_END

@@ -1,8 +1,13 @@
 #pragma once
 // Switches of the settings store for tests: they simulate what file modes
 // cannot (CI runs as root) and let a test move the store between folders.
+#include "platform/base/Api.h"
+
 #include "platform/settings/Registry.h"
 
+PLATFORM_API_BEGIN
+
+#ifdef VLK_TESTING
 namespace platform::settings::testhooks {
 
 // Closes both databases and forgets every open key handle; the next call
@@ -24,3 +29,6 @@ using WriteHook = void (*)();
 void setWriteHook(WriteHook hook);
 
 }  // namespace platform::settings::testhooks
+#endif  // VLK_TESTING
+
+PLATFORM_API_END

@@ -3,6 +3,8 @@
 // so that no text of a document or a server reply can change what runs.
 // The shell's "Open" goes through a replaceable launcher (xdg-open by
 // default), so tests record the call instead of starting a desktop program.
+#include "platform/base/Api.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,6 +12,8 @@
 #include <vector>
 
 #include "platform/base/Text.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform::system {
 
@@ -63,3 +67,5 @@ bool launch(const std::vector<Text>& argv, const Text& directory = {});
 Long shellExecute(TextView verb, TextView file, TextView parameters = {}, TextView directory = {});
 
 }  // namespace platform::system
+
+PLATFORM_API_END

@@ -1,10 +1,14 @@
 #pragma once
 // Facts about the machine, the user and the process in the shapes the
 // system's code expects them (the classic names and record layouts).
+#include "platform/base/Api.h"
+
 #include <cstdint>
 #include <optional>
 
 #include "platform/base/Text.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform::system {
 
@@ -76,3 +80,5 @@ bool setEnvironmentVariable(TextView name, TextView value);
 bool removeEnvironmentVariable(TextView name);
 
 }  // namespace platform::system
+
+PLATFORM_API_END

@@ -3,7 +3,11 @@
 // Windows codes) and their English message texts. The file and process
 // layers translate errno into these codes and record them as the last
 // system error after each call into the operating system.
+#include "platform/base/Api.h"
+
 #include "platform/base/Text.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform::system {
 
@@ -53,3 +57,5 @@ Long setLastErrorFromErrno(int errnoValue) noexcept;
 Text systemErrorText(Long code);
 
 }  // namespace platform::system
+
+PLATFORM_API_END

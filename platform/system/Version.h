@@ -3,10 +3,14 @@
 // component's version comes from a table of its own, looked up by the
 // component name a file name stands for (libvlkGen.so and vlkGen both
 // give vlkGen).
+#include "platform/base/Api.h"
+
 #include <cstdint>
 #include <optional>
 
 #include "platform/base/Text.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform::system {
 
@@ -40,3 +44,5 @@ Text componentOfFile(TextView path);
 std::optional<FixedFileInfo> fileVersionInfo(TextView path);
 
 }  // namespace platform::system
+
+PLATFORM_API_END

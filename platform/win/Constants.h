@@ -2,7 +2,11 @@
 // Message numbers, style bits, flags and result codes of the window core,
 // with their classic values so that code written against them reads and
 // behaves as it always has.
+#include "platform/base/Api.h"
+
 #include "platform/win/Types.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform::win {
 
@@ -354,3 +358,5 @@ constexpr Long ERROR_MESSAGE_SYNC_ONLY = 1159;
 constexpr Long ERROR_ACCESS_DENIED = 5;
 
 }  // namespace platform::win
+
+PLATFORM_API_END

@@ -5,10 +5,14 @@
 // DialogUser. The default user answers from a script and otherwise takes the
 // dialog's default, so nothing ever waits; the display backend installs an
 // interactive one. Every dialog shown is recorded either way.
+#include "platform/base/Api.h"
+
 #include <memory>
 #include <vector>
 
 #include "platform/win/Types.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform::win {
 
@@ -64,3 +68,5 @@ int MessageBox(HWND owner, const Text& text, const Text& caption, UINT style);
 int MessageBoxDefaultResult(UINT style);
 
 }  // namespace platform::win
+
+PLATFORM_API_END

@@ -2,8 +2,12 @@
 // Keyboard state, the cursor, input events, the program's mouse pointer and
 // the virtual screen. Input is put into the queue the way a display backend
 // would; headless, tests put it there themselves.
+#include "platform/base/Api.h"
+
 #include "platform/win/Constants.h"
 #include "platform/win/Types.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform::win {
 
@@ -59,3 +63,5 @@ int TwipsPerPixelX();
 int TwipsPerPixelY();
 
 }  // namespace platform::win
+
+PLATFORM_API_END

@@ -3,10 +3,14 @@
 // Sends are synchronous calls of the window procedure and may nest. Posts go
 // into one process-wide queue whose entries carry the thread they are for;
 // PostMessage and PostThreadMessage may be called from any thread.
+#include "platform/base/Api.h"
+
 #include <functional>
 
 #include "platform/win/Constants.h"
 #include "platform/win/Types.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform::win {
 
@@ -74,3 +78,5 @@ LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
 bool RaiseSystemBroadcast(UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace platform::win
+
+PLATFORM_API_END

@@ -9,6 +9,7 @@ namespace platform::win {
 
 using namespace detail;
 
+#ifdef VLK_TESTING
 namespace testing {
 
 void ResetWindowSystem() {
@@ -47,5 +48,6 @@ void SetWindowProcess(HWND h, DWORD processId, DWORD threadId) {
 }
 
 }  // namespace testing
+#endif  // VLK_TESTING
 
 }  // namespace platform::win

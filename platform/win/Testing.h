@@ -1,8 +1,13 @@
 #pragma once
 // What tests need beyond the ordinary interface: a clean window system per
 // test and windows that belong to another process.
+#include "platform/base/Api.h"
+
 #include "platform/win/Types.h"
 
+PLATFORM_API_BEGIN
+
+#ifdef VLK_TESTING
 namespace platform::win::testing {
 
 // Destroys every window (without messages), and clears classes, the queue,
@@ -15,3 +20,6 @@ void ResetWindowSystem();
 void SetWindowProcess(HWND hwnd, DWORD processId, DWORD threadId);
 
 }  // namespace platform::win::testing
+#endif  // VLK_TESTING
+
+PLATFORM_API_END

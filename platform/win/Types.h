@@ -3,9 +3,13 @@
 // records that travel with messages. Handles are 32-bit numbers that are
 // never reused, so a stale handle always fails instead of reaching a newer
 // window.
+#include "platform/base/Api.h"
+
 #include <cstdint>
 
 #include "platform/base/Text.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform::win {
 
@@ -143,3 +147,5 @@ constexpr int GET_X_LPARAM(LPARAM l) { return static_cast<SHORT>(l & 0xFFFF); }
 constexpr int GET_Y_LPARAM(LPARAM l) { return static_cast<SHORT>((l >> 16) & 0xFFFF); }
 
 }  // namespace platform::win
+
+PLATFORM_API_END

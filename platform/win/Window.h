@@ -4,12 +4,16 @@
 // styles, rectangles, showing, enabling, activation, focus and capture.
 // The table is process-wide and belongs to the user-interface thread; only
 // posting (Message.h) may come from other threads.
+#include "platform/base/Api.h"
+
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/win/Constants.h"
 #include "platform/win/Types.h"
+
+PLATFORM_API_BEGIN
 
 namespace platform::win {
 
@@ -114,3 +118,5 @@ void SetWindowData(HWND hwnd, const void* key, std::shared_ptr<WindowData> data)
 std::shared_ptr<WindowData> GetWindowData(HWND hwnd, const void* key);
 
 }  // namespace platform::win
+
+PLATFORM_API_END

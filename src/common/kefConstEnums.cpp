@@ -258,6 +258,7 @@ void dbglog(Long number, std::initializer_list<platform::Variant> values) {
     }
 }
 
+#ifdef VLK_TESTING
 namespace testing {
 void resetConstEnums() noexcept {
     gBusy = 0;
@@ -265,5 +266,6 @@ void resetConstEnums() noexcept {
     gRecordSeparator.clear();
 }
 }  // namespace testing
+#endif  // VLK_TESTING
 
 }  // namespace vlk::common

@@ -58,8 +58,10 @@ bool IsRunningStandalone();
 void GetBitmapInfo(platform::gdi::HBITMAP bitmap, Long& width, Long& height, Long& planes, Long& bitsPerPixel);
 void dbglog(Long number, std::initializer_list<platform::Variant> values);
 
+#ifdef VLK_TESTING
 namespace testing {
 void resetConstEnums() noexcept;
 }  // namespace testing
+#endif  // VLK_TESTING
 
 }  // namespace vlk::common

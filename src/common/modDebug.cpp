@@ -107,8 +107,10 @@ void WriteCallTraceLine(TextView text, bool marked, bool keepLineBreaks) {
     }
 }
 
+#ifdef VLK_TESTING
 namespace testing {
 void resetCallTrace() noexcept { state() = CallTraceState{}; }
 }  // namespace testing
+#endif  // VLK_TESTING
 
 }  // namespace vlk::common

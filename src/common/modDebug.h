@@ -22,8 +22,10 @@ void TraceCall(const platform::ObjectRef& object, TextView procedure, TextView n
 // "[LF]".
 void WriteCallTraceLine(TextView text, bool marked, bool keepLineBreaks);
 
+#ifdef VLK_TESTING
 namespace testing {
 void resetCallTrace() noexcept;
 }  // namespace testing
+#endif  // VLK_TESTING
 
 }  // namespace vlk::common

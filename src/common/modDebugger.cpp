@@ -132,8 +132,10 @@ void useShellDebugSettings(std::weak_ptr<ShellDebugSettings> settings) {
     state().shell = std::move(settings);
 }
 
+#ifdef VLK_TESTING
 namespace testing {
 void resetTrace() noexcept { state() = TraceState{}; }
 }  // namespace testing
+#endif  // VLK_TESTING
 
 }  // namespace vlk::common

@@ -40,9 +40,11 @@ public:
 // and both are off while that object does not exist.
 void useShellDebugSettings(std::weak_ptr<ShellDebugSettings> settings);
 
+#ifdef VLK_TESTING
 namespace testing {
 // A component that just started: no pause, no shell settings.
 void resetTrace() noexcept;
 }  // namespace testing
+#endif  // VLK_TESTING
 
 }  // namespace vlk::common

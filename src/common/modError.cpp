@@ -106,8 +106,10 @@ void WriteErrorLog(TextView errorText) {
 void setErrorLogMode(bool on) noexcept { gLogMode = on; }
 bool errorLogMode() noexcept { return gLogMode; }
 
+#ifdef VLK_TESTING
 namespace testing {
 void resetErrorLog() noexcept { gLogFolder.clear(); }
 }  // namespace testing
+#endif  // VLK_TESTING
 
 }  // namespace vlk::common

@@ -52,9 +52,11 @@ void WriteErrorLog(TextView errorText);
 void setErrorLogMode(bool on) noexcept;
 bool errorLogMode() noexcept;
 
+#ifdef VLK_TESTING
 namespace testing {
 // Forgets the log folder fixed by the first entry.
 void resetErrorLog() noexcept;
 }  // namespace testing
+#endif  // VLK_TESTING
 
 }  // namespace vlk::common

@@ -7,6 +7,7 @@
 #include "platform/base/Text.h"
 #include "platform/base/Variant.h"
 
+#ifdef VLK_TESTING
 #define VLKGEN_TEST_API __attribute__((visibility("default")))
 
 namespace vlkGen {
@@ -50,3 +51,4 @@ VLKGEN_TEST_API bool callDllRegistration(const platform::Text& library, bool unr
 VLKGEN_TEST_API std::shared_ptr<kefSystem> sharedSystem();
 
 }  // namespace vlkGen::testhooks
+#endif  // VLK_TESTING

@@ -7,7 +7,7 @@
 #include "platform/com/Factory.h"
 #include "platform/com/ThreadModule.h"
 #include "src/gen/ui/frmControlContainer.h"
-#include "src/gen/records/vlkRegistry.h"
+#include "src/gen/registry/vlkRegistry.h"
 #include "src/gen/ui/frmHTML.h"
 #include "src/gen/values/CharacterSets.h"
 #include "vlkGen/kefControl.h"
@@ -38,32 +38,32 @@ constexpr TextView KnownLanguageLibraries[] = {u"vlklngde", u"vlklngen", u"vlkln
 }  // namespace
 
 ObjectRef CreateLibraryRegistry() {
-    auto accessor = std::make_shared<vlk::gen::vlkRegistry>();
+    auto accessor = std::make_shared<vlk::vlkRegistry>();
     accessor->LetRegBasePath(LibrarySettingsKey);
-    accessor->LetWriteBackBehaviour(vlk::gen::VLKREGISTRYWRITEBACK::DontWrite);
+    accessor->LetWriteBackBehaviour(vlk::VLKREGISTRYWRITEBACK::DontWrite);
     return accessor;
 }
 
 GenModule::GenModule() : registry(CreateLibraryRegistry()) {}
 
 namespace {
-vlk::gen::vlkRegistry& settings() {
+vlk::vlkRegistry& settings() {
     GenModule& m = gen();
     if (!m.registry) {
         m.registry = CreateLibraryRegistry();
     }
-    return static_cast<vlk::gen::vlkRegistry&>(*m.registry);
+    return static_cast<vlk::vlkRegistry&>(*m.registry);
 }
 }  // namespace
 
 GenModule& gen() { return com::threadModule<GenModule>("vlkGen"); }
 
 bool ReadSettingBool(const Text& name, bool defaultValue) {
-    return settings().ValueBoolean(name, defaultValue, vlk::gen::kStdKeyPath);
+    return settings().ValueBoolean(name, defaultValue, vlk::kStdKeyPath);
 }
 
 Text ReadSettingText(const Text& name, const Text& defaultValue) {
-    return settings().Value(name, defaultValue, vlk::gen::kStdKeyPath);
+    return settings().Value(name, defaultValue, vlk::kStdKeyPath);
 }
 
 Text TrimAtNul(const Text& text) {

@@ -1,0 +1,29 @@
+#pragma once
+// The built-in secrets of the coding class: the key schedules' keys, the
+// scrambler's key and the hash key. Each is a setting whose default lives
+// here and nowhere else, so that the project's test server enciphers and
+// hashes with the same values. Never log or show what these return.
+#include "platform/base/Text.h"
+
+namespace vlkGen::detail {
+
+enum class SecretKey {
+    CryptDefault,   // the default key schedule (the empty key name)
+    CryptRegistry,  // the key schedule named "registry"
+    SimpleCrypt,    // the printable scrambler's 48-character key
+    HashKey,        // the key of the Blowfish hash
+};
+
+// The library's settings key (under the current user) that holds them.
+extern const char16_t* const kSecretKeyPath;
+
+// The value name of the setting under that key.
+const char16_t* secretKeySettingName(SecretKey key);
+
+// The value used when the setting is absent.
+platform::Text secretKeyDefault(SecretKey key);
+
+// The key in force: the setting when it holds a text, else the default.
+platform::Text secretKey(SecretKey key);
+
+}  // namespace vlkGen::detail
