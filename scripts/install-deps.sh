@@ -9,8 +9,11 @@ packages=(
   clang libclang-rt-14-dev
   libsqlite3-dev zlib1g-dev libssl-dev nettle-dev libxml2-dev
   libcairo2-dev libpango1.0-dev libjpeg-dev libpng-dev
+  libcurl4-openssl-dev libmicrohttpd-dev ca-certificates
   fontconfig fonts-liberation2
   attr locales
+  zint libzint-dev
+  libcups2-dev cups-ipp-utils avahi-daemon dbus poppler-utils
 )
 
 missing=()

@@ -6,6 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
+# ccache keys on paths relative to the checkout and ignores the build
+# folder's absolute path, so a fresh clone anywhere reuses what an earlier
+# build of the same sources compiled.
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=1
+
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 if ctest --preset fuzz -N | grep -q "Total Tests: [1-9]"; then

@@ -12,7 +12,7 @@ struct Message {
 };
 
 // Sorted by code; the texts are ours, worded for a settings store that keeps
-// the registry in databases and for the file and process layers.
+// the registry in databases and for the file, process, print and network layers.
 constexpr Message kMessages[] = {
     {0, "The operation completed."},
     {2, "The item was not found."},
@@ -30,6 +30,7 @@ constexpr Message kMessages[] = {
     {38, "The end of the file has been reached."},
     {50, "The request is not supported."},
     {53, "The network path was not found."},
+    {63, "The printer refused or cancelled the print job."},
     {80, "The file already exists."},
     {87, "A parameter is not valid."},
     {112, "The disk is full."},
@@ -54,8 +55,21 @@ constexpr Message kMessages[] = {
     {1018, "The settings key has been deleted."},
     {1117, "A device input/output error occurred."},
     {1223, "The operation was cancelled by the user."},
+    {1801, "The printer name is not valid."},
     {1813, "The file has no version information."},
     {2250, "The network connection does not exist."},
+    {12002, "The request has timed out."},
+    {12004, "An internal error occurred in the network layer."},
+    {12005, "The address is not valid."},
+    {12007, "The server name could not be resolved."},
+    {12029, "A connection with the server could not be established."},
+    {12030, "The connection with the server was ended."},
+    {12031, "The connection with the server was reset."},
+    {12037, "The server's certificate has expired or is not yet valid."},
+    {12038, "The server's certificate does not name this server."},
+    {12045, "The server's certificate was issued by an authority that is not trusted."},
+    {12152, "The server's answer could not be read."},
+    {12157, "A secure connection with the server could not be established."},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // bitwise combination every raster operation goes through.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -12,22 +13,13 @@ using namespace detail;
 
 namespace {
 
-// The headless virtual screen.
-class ScreenTarget : public Target {
-public:
-    ScreenTarget() : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1920, 1080)) {}
-    cairo_surface_t* surface() override { return surface_.get(); }
-    int width() const override { return 1920; }
-    int height() const override { return 1080; }
-    int dpiX() const override { return 96; }
-    int dpiY() const override { return 96; }
-private:
-    CairoSurface surface_;
-};
+// Constant-initialised, so the window core may install it from any static
+// initialiser of the library.
+std::atomic<ScreenProvider> screenProvider{nullptr};
 
 std::shared_ptr<Target> screenTarget() {
-    static auto screen = std::make_shared<ScreenTarget>();
-    return screen;
+    ScreenProvider provider = screenProvider.load();
+    return provider ? provider() : nullptr;
 }
 
 HBITMAP stockBitmap() {
@@ -452,6 +444,9 @@ HDC CreateCompatibleDC(HDC ref) {
         if (!r) return nullptr;
         dc->dpiX = r->dpiX;
         dc->dpiY = r->dpiY;
+    } else if (auto screen = screenTarget()) {
+        dc->dpiX = screen->dpiX();
+        dc->dpiY = screen->dpiY();
     }
     return makeDc(dc);
 }
@@ -466,6 +461,7 @@ HDC CreateTargetDC(std::shared_ptr<Target> target) {
 }
 
 HDC GetDC(std::nullptr_t) { return CreateTargetDC(screenTarget()); }
+void SetScreenProvider(ScreenProvider provider) { screenProvider.store(provider); }
 int ReleaseDC(std::nullptr_t, HDC dc) { return DeleteDC(dc); }
 
 BOOL DeleteDC(HDC h) {
@@ -505,6 +501,13 @@ void ClearRecordedCalls(HDC h) {
     if (dc && dc->recorder) dc->recorder->clear();
 }
 
+BOOL SetCallLog(HDC h, CallLog log) {
+    auto dc = lookupDc(h);
+    if (!dc) return 0;
+    dc->recorder = std::move(log);
+    return 1;
+}
+
 int GetDeviceCaps(HDC h, int index) {
     auto dc = lookupDc(h);
     if (!dc) return 0;
@@ -512,8 +515,10 @@ int GetDeviceCaps(HDC h, int index) {
     int hgt = dc->memory ? dc->height() : dc->target->height();
     if (dc->memory && dc->bitmap() && dc->bitmap()->stock) {
         // A fresh memory context reports the screen it is compatible with.
-        w = 1920;
-        hgt = 1080;
+        if (auto screen = screenTarget()) {
+            w = screen->width();
+            hgt = screen->height();
+        }
     }
     switch (index) {
     case TECHNOLOGY: return dc->target && dc->target->isPrinter() ? DT_RASPRINTER : DT_RASDISPLAY;

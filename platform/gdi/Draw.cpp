@@ -517,17 +517,21 @@ BOOL DrawEdge(HDC h, RECT* r, UINT edge, UINT flags) {
         b->color = c;
         fillDeviceRect(*dc, dc->toDevice(lr), *b);
     };
-    // Outer then inner border: top-left colour, bottom-right colour.
+    // Outer then inner border: top-left colour, bottom-right colour. Soft
+    // edges exchange the top-left colours of the two borders, so the
+    // brightest (or darkest) line lies outside and the corner looks rounded.
     struct Pair { COLORREF tl, br; };
+    const bool soft = flags & BF_SOFT;
     auto colours = [&](UINT raised, UINT sunken, bool outer) -> std::optional<Pair> {
         if (flags & BF_MONO) return Pair{0, 0};
         if (flags & BF_FLAT) return Pair{GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNSHADOW)};
+        const bool outerTopLeft = outer != soft;  // the top-left colour an outer border has
         if (edge & raised)
-            return outer ? Pair{GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_3DDKSHADOW)}
-                         : Pair{GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW)};
+            return Pair{GetSysColor(outerTopLeft ? COLOR_3DLIGHT : COLOR_BTNHIGHLIGHT),
+                        GetSysColor(outer ? COLOR_3DDKSHADOW : COLOR_BTNSHADOW)};
         if (edge & sunken)
-            return outer ? Pair{GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT)}
-                         : Pair{GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DLIGHT)};
+            return Pair{GetSysColor(outerTopLeft ? COLOR_BTNSHADOW : COLOR_3DDKSHADOW),
+                        GetSysColor(outer ? COLOR_BTNHIGHLIGHT : COLOR_3DLIGHT)};
         return std::nullopt;
     };
     auto border = [&](std::optional<Pair> c) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/base/Text.h"
+#include "platform/gdi/Types.h"
 
 PLATFORM_API_BEGIN
 
@@ -19,48 +20,7 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace platform::gdi {
 
-using BOOL = int;
-using UINT = uint32_t;
-using DWORD = uint32_t;
-using COLORREF = uint32_t;  // 0x00BBGGRR
-
-constexpr COLORREF RGB(int r, int g, int b) {
-    return COLORREF(r & 0xFF) | (COLORREF(g & 0xFF) << 8) | (COLORREF(b & 0xFF) << 16);
-}
-constexpr int GetRValue(COLORREF c) { return int(c & 0xFF); }
-constexpr int GetGValue(COLORREF c) { return int((c >> 8) & 0xFF); }
-constexpr int GetBValue(COLORREF c) { return int((c >> 16) & 0xFF); }
-constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
-
-// Handles are opaque values looked up in a process-wide table; a deleted or
-// forged handle is detected there and never reaches an object. The derived
-// tag types let a pen or brush pass where any drawing object is expected.
-struct HGDIOBJ__ {};
-struct HPEN__ : HGDIOBJ__ {};
-struct HBRUSH__ : HGDIOBJ__ {};
-struct HFONT__ : HGDIOBJ__ {};
-struct HBITMAP__ : HGDIOBJ__ {};
-struct HRGN__ : HGDIOBJ__ {};
-struct HDC__ {};
-struct HICON__ {};
-using HGDIOBJ = HGDIOBJ__*;
-using HPEN = HPEN__*;
-using HBRUSH = HBRUSH__*;
-using HFONT = HFONT__*;
-using HBITMAP = HBITMAP__*;
-using HRGN = HRGN__*;
-using HDC = HDC__*;
-using HICON = HICON__*;  // not a drawing object: DeleteObject refuses it
 inline HGDIOBJ const HGDI_ERROR = reinterpret_cast<HGDIOBJ>(~uintptr_t(0));
-
-struct POINT { int32_t x = 0, y = 0; };
-struct SIZE { int32_t cx = 0, cy = 0; };
-struct RECT { int32_t left = 0, top = 0, right = 0, bottom = 0; };
-inline bool operator==(const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; }
-inline bool operator==(const SIZE& a, const SIZE& b) { return a.cx == b.cx && a.cy == b.cy; }
-inline bool operator==(const RECT& a, const RECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 // ---- Rectangles and arithmetic -------------------------------------------
 // a*b/c in 64 bits, rounded half away from zero; -1 when c is 0 or the result
@@ -96,14 +56,25 @@ public:
     virtual int physicalOffsetX() const { return 0; }
     virtual int physicalOffsetY() const { return 0; }
     virtual bool isPrinter() const { return false; }
+    // Called around every drawing call on a context of this target, so that
+    // a target whose pixels live elsewhere (a window's part of its top-level
+    // surface) can bring them in before and hand them back after.
+    virtual void beginAccess(bool /*write*/) {}
+    virtual void endAccess(bool /*write*/) {}
 };
 
 HDC CreateCompatibleDC(HDC dc);  // dc may be null: compatible with the screen
 // A device context on a target of the caller's (a printer page, for example).
 HDC CreateTargetDC(std::shared_ptr<Target> target);
-// The virtual screen: a headless 32-bpp surface at 96 dpi.
+// The virtual screen, which the window core provides (its size and
+// resolution follow the core's virtual screen). Null when no screen is
+// installed.
 HDC GetDC(std::nullptr_t);
 int ReleaseDC(std::nullptr_t, HDC dc);
+// Installs the provider of the screen target; the window core does this
+// when the library loads.
+using ScreenProvider = std::shared_ptr<Target> (*)();
+void SetScreenProvider(ScreenProvider provider);
 BOOL DeleteDC(HDC dc);
 int SaveDC(HDC dc);
 BOOL RestoreDC(HDC dc, int saved);  // negative: relative to the newest
@@ -216,13 +187,34 @@ constexpr UINT BF_LEFT = 0x1, BF_TOP = 0x2, BF_RIGHT = 0x4, BF_BOTTOM = 0x8,
                BF_MONO = 0x8000;
 BOOL DrawEdge(HDC dc, RECT* r, UINT edge, UINT flags);
 
-// The fixed system colours the headless layer draws edges and focus with.
-constexpr int COLOR_WINDOW = 5, COLOR_WINDOWTEXT = 8, COLOR_BTNFACE = 15,
-              COLOR_BTNSHADOW = 16, COLOR_BTNTEXT = 18, COLOR_BTNHIGHLIGHT = 20,
-              COLOR_3DDKSHADOW = 21, COLOR_3DLIGHT = 22, COLOR_HIGHLIGHT = 13,
-              COLOR_HIGHLIGHTTEXT = 14, COLOR_GRAYTEXT = 17;
+// The system colours: fixed classic values, one per index 0 to 30.
+constexpr int COLOR_SCROLLBAR = 0, COLOR_BACKGROUND = 1, COLOR_DESKTOP = 1,
+              COLOR_ACTIVECAPTION = 2, COLOR_INACTIVECAPTION = 3, COLOR_MENU = 4,
+              COLOR_WINDOW = 5, COLOR_WINDOWFRAME = 6, COLOR_MENUTEXT = 7,
+              COLOR_WINDOWTEXT = 8, COLOR_CAPTIONTEXT = 9, COLOR_ACTIVEBORDER = 10,
+              COLOR_INACTIVEBORDER = 11, COLOR_APPWORKSPACE = 12, COLOR_HIGHLIGHT = 13,
+              COLOR_HIGHLIGHTTEXT = 14, COLOR_BTNFACE = 15, COLOR_3DFACE = 15,
+              COLOR_BTNSHADOW = 16, COLOR_3DSHADOW = 16, COLOR_GRAYTEXT = 17,
+              COLOR_BTNTEXT = 18, COLOR_INACTIVECAPTIONTEXT = 19, COLOR_BTNHIGHLIGHT = 20,
+              COLOR_3DHIGHLIGHT = 20, COLOR_3DHILIGHT = 20, COLOR_3DDKSHADOW = 21,
+              COLOR_3DLIGHT = 22, COLOR_INFOTEXT = 23, COLOR_INFOBK = 24,
+              COLOR_HOTLIGHT = 26, COLOR_GRADIENTACTIVECAPTION = 27,
+              COLOR_GRADIENTINACTIVECAPTION = 28, COLOR_MENUHILIGHT = 29, COLOR_MENUBAR = 30;
+// 0 for an index outside 0 to 30.
 COLORREF GetSysColor(int index);
+// A stock brush of the colour (deleting it does nothing); null for an index
+// outside 0 to 30.
 HBRUSH GetSysColorBrush(int index);
+
+// OLE colours: an RGB value, or 0x80000000 + a system colour index.
+using OLE_COLOR = uint32_t;
+using HRESULT = int32_t;
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT E_INVALIDARG = int32_t(0x80070057u);
+// The palette is not used (the display has no palette). Any other value with
+// its top byte set, and a system colour index past 30, fail with
+// E_INVALIDARG and leave *out alone.
+HRESULT OleTranslateColor(OLE_COLOR color, const void* palette, COLORREF* out);
 
 // ---- Fonts and text -------------------------------------------------------
 constexpr int LF_FACESIZE = 32;
@@ -397,6 +389,10 @@ BOOL SelectClipPath(HDC dc, int mode);
 HDC CreateRecordingDC(int w, int h, int dpi = 96);
 std::vector<std::string> GetRecordedCalls(HDC dc);
 void ClearRecordedCalls(HDC dc);
+// Makes any context record its calls into a log it may share with other
+// contexts (a window's contexts share one); null stops the recording.
+using CallLog = std::shared_ptr<std::vector<std::string>>;
+BOOL SetCallLog(HDC dc, CallLog log);
 
 // ---- Saving ---------------------------------------------------------------
 BOOL SaveBitmapAsBmp(HBITMAP bm, const Text& path);

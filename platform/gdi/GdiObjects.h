@@ -224,11 +224,14 @@ FontInstance& realize(Dc& dc, Font& f);
 std::shared_ptr<Font> currentFont(Dc& dc);
 std::shared_ptr<Bitmap> lookupBitmap(HBITMAP h);
 
-// Keeps a DIB section's pixels and the surface in step around a call.
+// Keeps a DIB section's pixels, or a target's, and the surface in step
+// around a call.
 struct Access {
     Bitmap* bm;
+    Target* target;
     bool write;
-    Access(Dc& dc, bool w) : bm(dc.bitmap()), write(w) {
+    Access(Dc& dc, bool w) : bm(dc.bitmap()), target(dc.memory ? nullptr : dc.target.get()), write(w) {
+        if (target) target->beginAccess(write);
         if (bm && bm->dib) bm->pull();
         if (cairo_surface_t* s = dc.surface()) cairo_surface_flush(s);
     }
@@ -237,7 +240,10 @@ struct Access {
             cairo_surface_mark_dirty(bm->surface.get());
             if (bm->dib) bm->push();
         }
+        if (target) target->endAccess(write);
     }
+    Access(const Access&) = delete;
+    Access& operator=(const Access&) = delete;
 };
 
 // Formats recorded calls: name(arg, arg, ...). Numbers go through

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <mutex>
 
 #include "platform/gdi/GdiObjects.h"
@@ -364,24 +366,54 @@ HGDIOBJ GetStockObject(int which) {
     return stock[size_t(which)];
 }
 
+namespace {
+
+// The classic standard scheme of a 96-dpi desktop, by COLOR_ index; index 25
+// has no name and answers the alternate button face of that scheme.
+constexpr COLORREF sysColours[] = {
+    RGB(192, 192, 192),  // COLOR_SCROLLBAR
+    RGB(0, 128, 128),    // COLOR_BACKGROUND
+    RGB(0, 0, 128),      // COLOR_ACTIVECAPTION
+    RGB(128, 128, 128),  // COLOR_INACTIVECAPTION
+    RGB(192, 192, 192),  // COLOR_MENU
+    RGB(255, 255, 255),  // COLOR_WINDOW
+    RGB(0, 0, 0),        // COLOR_WINDOWFRAME
+    RGB(0, 0, 0),        // COLOR_MENUTEXT
+    RGB(0, 0, 0),        // COLOR_WINDOWTEXT
+    RGB(255, 255, 255),  // COLOR_CAPTIONTEXT
+    RGB(192, 192, 192),  // COLOR_ACTIVEBORDER
+    RGB(192, 192, 192),  // COLOR_INACTIVEBORDER
+    RGB(128, 128, 128),  // COLOR_APPWORKSPACE
+    RGB(0, 0, 128),      // COLOR_HIGHLIGHT
+    RGB(255, 255, 255),  // COLOR_HIGHLIGHTTEXT
+    RGB(192, 192, 192),  // COLOR_BTNFACE
+    RGB(128, 128, 128),  // COLOR_BTNSHADOW
+    RGB(128, 128, 128),  // COLOR_GRAYTEXT
+    RGB(0, 0, 0),        // COLOR_BTNTEXT
+    RGB(192, 192, 192),  // COLOR_INACTIVECAPTIONTEXT
+    RGB(255, 255, 255),  // COLOR_BTNHIGHLIGHT
+    RGB(64, 64, 64),     // COLOR_3DDKSHADOW
+    RGB(223, 223, 223),  // COLOR_3DLIGHT
+    RGB(0, 0, 0),        // COLOR_INFOTEXT
+    RGB(255, 255, 225),  // COLOR_INFOBK
+    RGB(181, 181, 181),  // (25)
+    RGB(0, 0, 128),      // COLOR_HOTLIGHT
+    RGB(16, 132, 208),   // COLOR_GRADIENTACTIVECAPTION
+    RGB(181, 181, 181),  // COLOR_GRADIENTINACTIVECAPTION
+    RGB(0, 0, 128),      // COLOR_MENUHILIGHT
+    RGB(192, 192, 192),  // COLOR_MENUBAR
+};
+constexpr int sysColourCount = int(std::size(sysColours));
+static_assert(sysColourCount == COLOR_MENUBAR + 1);
+
+}  // namespace
+
 COLORREF GetSysColor(int index) {
-    switch (index) {
-    case COLOR_WINDOW: return 0xFFFFFF;
-    case COLOR_WINDOWTEXT: return 0;
-    case COLOR_BTNFACE: return 0xC0C0C0;
-    case COLOR_BTNSHADOW: return 0x808080;
-    case COLOR_BTNTEXT: return 0;
-    case COLOR_BTNHIGHLIGHT: return 0xFFFFFF;
-    case COLOR_3DDKSHADOW: return 0x404040;
-    case COLOR_3DLIGHT: return 0xDFDFDF;
-    case COLOR_HIGHLIGHT: return RGB(0, 0, 128);
-    case COLOR_HIGHLIGHTTEXT: return 0xFFFFFF;
-    case COLOR_GRAYTEXT: return 0x808080;
-    default: return 0;
-    }
+    return index >= 0 && index < sysColourCount ? sysColours[index] : 0;
 }
 
 HBRUSH GetSysColorBrush(int index) {
+    if (index < 0 || index >= sysColourCount) return nullptr;
     static std::map<int, HGDIOBJ> brushes;
     static std::mutex mutex;
     std::lock_guard lock(mutex);
@@ -391,6 +423,19 @@ HBRUSH GetSysColorBrush(int index) {
     b->color = GetSysColor(index);
     b->stock = true;
     return static_cast<HBRUSH>(brushes[index] = insertObject(b));
+}
+
+HRESULT OleTranslateColor(OLE_COLOR color, const void*, COLORREF* out) {
+    COLORREF c;
+    if ((color >> 24) == 0) {
+        c = color;
+    } else if ((color >> 24) == 0x80 && (color & 0xFFFFFF) < uint32_t(sysColourCount)) {
+        c = GetSysColor(int(color & 0xFFFFFF));
+    } else {
+        return E_INVALIDARG;
+    }
+    if (out) *out = c;
+    return S_OK;
 }
 
 // ---- bitmaps ----

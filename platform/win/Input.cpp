@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/win/Message.h"
+#include "platform/win/PaintInternal.h"
 #include "platform/win/WinState.h"
 
 namespace platform::win {
@@ -120,6 +121,7 @@ void SetVirtualScreen(const VirtualScreen& screen) {
         d->rect = {0, 0, screen.width, screen.height};
         d->client = d->rect;
     }
+    screenChanged();
 }
 
 VirtualScreen GetVirtualScreen() { return st().screen; }

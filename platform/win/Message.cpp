@@ -176,12 +176,16 @@ int DoEvents() {
     }
     const std::uint64_t startedAt = now();
     int handled = 0;
+    // A window that does not validate would get WM_PAINT forever; one step
+    // paints each window once.
+    std::vector<HWND> painted;
     MSG m;
-    while (peekInternal(&m, 0, 0, 0, PM_REMOVE, limit, startedAt)) {
+    while (peekInternal(&m, 0, 0, 0, PM_REMOVE, limit, startedAt, &painted)) {
         if (m.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(m.wParam));
             break;
         }
+        if (m.message == WM_PAINT) painted.push_back(m.hwnd);
         TranslateMessage(&m);
         DispatchMessage(&m);
         ++handled;

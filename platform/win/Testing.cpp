@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/win/PaintInternal.h"
 #include "platform/win/WinState.h"
 
 namespace platform::win {
@@ -36,6 +37,7 @@ void ResetWindowSystem() {
     s.manualClock = false;
     s.manualNow = 0;
     detail::resetDialogs();
+    detail::resetPainting();
     createDesktop();
 }
 
@@ -45,6 +47,18 @@ void SetWindowProcess(HWND h, DWORD processId, DWORD threadId) {
     w->processId = processId;
     w->threadId = threadId;
     updatePostTarget(w);
+}
+
+void RecordWindowPainting(HWND h, bool record) {
+    if (!find(h)) return;
+    PaintData& p = paintOf(h);
+    p.log = record ? std::make_shared<std::vector<std::string>>() : nullptr;
+    if (p.ownDc) gdi::SetCallLog(p.ownDc, p.log);
+}
+
+std::vector<std::string> RecordedWindowPainting(HWND h) {
+    PaintData* p = paintIf(h);
+    return p && p->log ? *p->log : std::vector<std::string>{};
 }
 
 }  // namespace testing

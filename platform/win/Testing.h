@@ -1,8 +1,12 @@
 #pragma once
 // What tests need beyond the ordinary interface: a clean window system per
-// test and windows that belong to another process.
+// test, windows that belong to another process, and what windows painted.
 #include "platform/base/Api.h"
 
+#include <string>
+#include <vector>
+
+#include "platform/gdi/Types.h"
 #include "platform/win/Types.h"
 
 PLATFORM_API_BEGIN
@@ -18,6 +22,25 @@ void ResetWindowSystem();
 
 // Marks a window as belonging to another process and thread.
 void SetWindowProcess(HWND hwnd, DWORD processId, DWORD threadId);
+
+// The pixels of a window's rectangle as they stand on its top-level surface
+// (everything drawn so far, shown or not), or of the screen for window 0.
+struct WindowPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<gdi::COLORREF> pixels;  // rows top first; CLR_INVALID off the surface
+    gdi::COLORREF at(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFF;
+        return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+    }
+};
+WindowPixels CaptureWindow(HWND hwnd);
+
+// From now on every context of the window (GetDC, GetWindowDC, BeginPaint)
+// records its drawing calls into one log of the window, as the drawing
+// layer's recording contexts do; false stops it and drops the log.
+void RecordWindowPainting(HWND hwnd, bool record = true);
+std::vector<std::string> RecordedWindowPainting(HWND hwnd);
 
 }  // namespace platform::win::testing
 #endif  // VLK_TESTING

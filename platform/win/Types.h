@@ -8,10 +8,20 @@
 #include <cstdint>
 
 #include "platform/base/Text.h"
+#include "platform/gdi/Types.h"
 
 PLATFORM_API_BEGIN
 
 namespace platform::win {
+
+// Points, sizes and rectangles are the drawing layer's, so window and
+// drawing calls take the same values; so are the handles painting uses.
+using gdi::POINT;
+using gdi::SIZE;
+using gdi::RECT;
+using gdi::HBRUSH;
+using gdi::HDC;
+using gdi::HRGN;
 
 using UINT = std::uint32_t;
 using DWORD = std::uint32_t;
@@ -37,26 +47,6 @@ using HMENU = std::uintptr_t;
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using HOOKPROC = LRESULT (*)(int code, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT message, UINT_PTR id, DWORD time);
-
-struct POINT {
-    LONG x = 0;
-    LONG y = 0;
-    friend bool operator==(const POINT&, const POINT&) = default;
-};
-
-struct SIZE {
-    LONG cx = 0;
-    LONG cy = 0;
-    friend bool operator==(const SIZE&, const SIZE&) = default;
-};
-
-struct RECT {
-    LONG left = 0;
-    LONG top = 0;
-    LONG right = 0;
-    LONG bottom = 0;
-    friend bool operator==(const RECT&, const RECT&) = default;
-};
 
 struct MSG {
     HWND hwnd = 0;
@@ -134,6 +124,9 @@ struct WNDCLASS {
     int cbClsExtra = 0;
     int cbWndExtra = 0;             // bytes, read and written pointer-sized
     HINSTANCE hInstance = 0;
+    // The erase brush of DefWindowProc: a brush, or a COLOR_ index + 1; none
+    // leaves the background alone.
+    HBRUSH hbrBackground = nullptr;
     Text lpszClassName;
 };
 

@@ -15,6 +15,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/win/Message.h"
+#include "platform/win/PaintInternal.h"
 
 namespace platform::win::detail {
 
@@ -56,6 +57,7 @@ void createDesktop() {
     w->processId = static_cast<DWORD>(::getpid());
     w->threadId = currentThread();
     s.desktop = w->handle;
+    s.tableThread = w->threadId;
     s.windows[w->handle] = std::move(w);
 }
 
@@ -270,10 +272,12 @@ bool swallowedByHooks(const MSG& m) {
 }
 
 // Looks for the next message of the calling thread: posted messages first,
-// then WM_QUIT, then the earliest due timer. maxSeq and timersDueBy bound
-// what one DoEvents step takes.
+// then WM_QUIT, then WM_PAINT for a window with something to paint (it stays
+// until the window is validated), then the earliest due timer. maxSeq and
+// timersDueBy bound what one DoEvents step takes.
 bool peekInternal(MSG* out, HWND filter, UINT lo, UINT hi, UINT flags,
-                  std::uint64_t maxSeq, std::uint64_t timersDueBy) {
+                  std::uint64_t maxSeq, std::uint64_t timersDueBy,
+                  const std::vector<HWND>* paintedAlready) {
     auto& s = st();
     const DWORD me = currentThread();
     const bool remove = (flags & PM_REMOVE) != 0;
@@ -297,6 +301,10 @@ bool peekInternal(MSG* out, HWND filter, UINT lo, UINT hi, UINT flags,
             if (remove) s.quitRequests.erase(quit);
             return true;
         }
+        // Painting looks at the window table, which is this thread's alone.
+        lock.unlock();
+        if (nextPaintMessage(filter, lo, hi, paintedAlready, out)) return true;
+        lock.lock();
         const std::uint64_t t = std::min(now(), timersDueBy);
         Timer* due = nullptr;
         for (auto& timer : s.timers) {
@@ -348,6 +356,7 @@ void forgetWindow(HWND h) {
     if (s.foreground == h) s.foreground = 0;
     if (s.focus == h) s.focus = 0;
     if (s.capture == h) s.capture = 0;
+    placesChanged();
     Window* w = find(h);
     if (w) unlink(w);
     for (auto& [handle, other] : s.windows) {
@@ -480,6 +489,7 @@ LONG_PTR setLong(HWND h, int index, LONG_PTR value, std::size_t bytes) {
             w = find(h);
             if (!w) return 0;
             (index == GWL_STYLE ? w->style : w->exStyle) = ss.styleNew;
+            placesChanged();  // clip styles
             SendMessage(h, WM_STYLECHANGED, static_cast<WPARAM>(static_cast<LONG_PTR>(index)),
                         reinterpret_cast<LPARAM>(&ss));
             return static_cast<LONG_PTR>(static_cast<LONG>(old));

@@ -119,6 +119,9 @@ struct State {
     // Never reused, so it survives resets.
     std::atomic<HWND> nextHandle{FirstHandle};
 
+    // The thread the window table belongs to (the one that made the desktop);
+    // other threads may retrieve their posts but never look at windows.
+    std::atomic<DWORD> tableThread{0};
     std::atomic<bool> manualClock{false};
     std::atomic<std::uint64_t> manualNow{0};
     std::atomic<LONG> cursorX{0};
@@ -155,9 +158,11 @@ bool isSyncOnly(UINT m);
 void pushPosted(HWND h, DWORD thread, UINT m, WPARAM wp, LPARAM lp, bool front = false);
 bool matchesFilter(const MSG& m, HWND filter, UINT lo, UINT hi);
 bool swallowedByHooks(const MSG& m);
+// paintedAlready: windows whose WM_PAINT this pump step has handled.
 bool peekInternal(MSG* out, HWND filter, UINT lo, UINT hi, UINT flags,
                   std::uint64_t maxSeq = UINT64_MAX,
-                  std::uint64_t timersDueBy = UINT64_MAX);
+                  std::uint64_t timersDueBy = UINT64_MAX,
+                  const std::vector<HWND>* paintedAlready = nullptr);
 std::uint64_t nextTimerDue(HWND filter, UINT lo, UINT hi, bool* any);
 void forgetWindow(HWND h);
 void sendDestroy(HWND h);

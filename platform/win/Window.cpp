@@ -8,6 +8,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/win/Message.h"
+#include "platform/win/PaintInternal.h"
 #include "platform/win/WinState.h"
 
 namespace platform::win {
@@ -269,7 +270,11 @@ LRESULT DefWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
             if (LOWORD(wp) != WA_INACTIVE && !(w->style & WS_MINIMIZE)) SetFocus(h);
             return 0;
         case WM_POWERBROADCAST: return 1;
-        default: return 0;
+        default: {
+            LRESULT painted = 0;  // the painting messages, else 0
+            defPaintMessage(h, m, wp, lp, &painted);
+            return painted;
+        }
     }
 }
 
@@ -389,10 +394,12 @@ HWND SetParent(HWND child, HWND newParent) {
         return 0;
     }
     HWND old = w->parent;
+    const PlaceSnapshot before = beforePlaceChange(child);
     unlink(w);
     w->parent = newParent;
     linkAt(w, HWND_TOP);
     updatePostTarget(w);
+    afterPlaceChange(before, 0);
     return old;
 }
 
@@ -568,6 +575,7 @@ bool SetWindowPos(HWND h, HWND insertAfter, int x, int y, int cx, int cy, UINT f
     }
     const RECT before = w->rect;
     const bool wasVisible = w->style & WS_VISIBLE;
+    const PlaceSnapshot place = beforePlaceChange(h);
     if (!(wp.flags & SWP_NOMOVE)) {
         w->rect.right = wp.x + (w->rect.right - w->rect.left);
         w->rect.bottom = wp.y + (w->rect.bottom - w->rect.top);
@@ -596,6 +604,9 @@ bool SetWindowPos(HWND h, HWND insertAfter, int x, int y, int cx, int cy, UINT f
             w->client.bottom - w->client.top != oldClient.bottom - oldClient.top)
             sized = true;
     }
+    afterPlaceChange(place, wp.flags);
+    w = find(h);
+    if (!w) return true;
     WINDOWPOS done{h, wp.hwndInsertAfter, w->rect.left, w->rect.top, w->rect.right - w->rect.left,
                    w->rect.bottom - w->rect.top, wp.flags};
     if (!moved) done.flags |= SWP_NOMOVE;
@@ -614,8 +625,8 @@ bool SetWindowPos(HWND h, HWND insertAfter, int x, int y, int cx, int cy, UINT f
     return true;
 }
 
-bool MoveWindow(HWND h, int x, int y, int width, int height, bool) {
-    return SetWindowPos(h, 0, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+bool MoveWindow(HWND h, int x, int y, int width, int height, bool repaint) {
+    return SetWindowPos(h, 0, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
 HWND ChildWindowFromPoint(HWND parent, POINT p) {
@@ -636,9 +647,11 @@ HWND WindowFromPoint(POINT p) {
     auto contains = [](const RECT& r, POINT q) {
         return q.x >= r.left && q.x < r.right && q.y >= r.top && q.y < r.bottom;
     };
+    // A window with a region takes the point only inside it.
     for (HWND top : EnumWindows()) {
         Window* w = find(top);
-        if (w && (w->style & WS_VISIBLE) && contains(w->rect, p)) {
+        if (w && (w->style & WS_VISIBLE) && contains(w->rect, p) &&
+            inWindowRegion(top, {p.x - w->rect.left, p.y - w->rect.top})) {
             hit = top;
             break;
         }
@@ -651,7 +664,8 @@ HWND WindowFromPoint(POINT p) {
         POINT local{p.x - origin.x, p.y - origin.y};
         for (HWND c : w->children) {
             Window* cw = find(c);
-            if (cw && (cw->style & WS_VISIBLE) && !(cw->style & WS_DISABLED) && contains(cw->rect, local)) {
+            if (cw && (cw->style & WS_VISIBLE) && !(cw->style & WS_DISABLED) && contains(cw->rect, local) &&
+                inWindowRegion(c, {local.x - cw->rect.left, local.y - cw->rect.top})) {
                 hit = c;
                 deeper = true;
                 break;
@@ -780,8 +794,10 @@ HWND SetActiveWindow(HWND h) {
     if (top && s.active == top) {
         Window* tw = find(top);
         if (tw && !tw->destroying) {
+            const PlaceSnapshot place = beforePlaceChange(top);
             unlink(tw);
             linkAt(tw, HWND_TOP);
+            afterPlaceChange(place, 0);
             SendMessage(top, WM_ACTIVATE, MAKELPARAM(WA_ACTIVE, (tw->style & WS_MINIMIZE) != 0), old);
         }
     }

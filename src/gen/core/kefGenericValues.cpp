@@ -1,8 +1,10 @@
 // kefGeneric's value and text members: conversions of texts to numbers,
 // booleans and colours, the word functions, the array services and the
-// index sort. The algorithms live in vlkGenValues; the members keep the
+// index sort, currencies and prices, dates and EAN numbers. The algorithms
+// live in vlkGenValues over the library's tables; the members keep the
 // class's signatures and its late-bound table.
 #include "platform/base/Error.h"
+#include "src/gen/core/modGeneric.h"
 #include "src/gen/values/Arrays.h"
 #include "src/gen/values/ValueConversions.h"
 #include "src/gen/values/WordFunctions.h"
@@ -76,6 +78,82 @@ void kefGeneric::ShellSortNdx(Variant& pArrayToSort, std::vector<Long>& pIndexAr
                               bool pDescending, Long pDimension, Long pSortingElement) {
     vlkGen::ShellSortNdx(pArrayToSort, pIndexArray, pSortTill, pDescending, pDimension, pSortingElement);
 }
+
+namespace {
+
+CurrencyServices servicesFor(DefaultCurrencies& ids) {
+    return CurrencyServices(Currencies(), ids, LibraryDecimalSeparator());
+}
+
+}  // namespace
+
+Text kefGeneric::CorrectPriceS(Currency iValue1, const Text& iCurrencyID1, Currency iValue2,
+                               const Text& iCurrencyID2, bool iEmptyWhenZero) {
+    return servicesFor(*currencies_).CorrectPriceS(iValue1, iCurrencyID1, iValue2, iCurrencyID2, iEmptyWhenZero);
+}
+Text kefGeneric::CurrencyIDDefault() { return servicesFor(*currencies_).CurrencyIDDefault(); }
+Text kefGeneric::CurrencyIDDefault2() { return servicesFor(*currencies_).CurrencyIDDefault2(); }
+Text kefGeneric::CurrencyIDEuro() { return servicesFor(*currencies_).CurrencyIDEuro(); }
+Text kefGeneric::CurrencySign(Long iCurrencyID) { return servicesFor(*currencies_).CurrencySign(iCurrencyID); }
+void kefGeneric::InitDefaultCurrencies(const Text& iCurrencySign, const Text& iCurrencySign2, Long iDefaultCountry,
+                                       bool iForce) {
+    servicesFor(*currencies_).InitDefaultCurrencies(iCurrencySign, iCurrencySign2, iDefaultCountry, iForce);
+}
+Currency kefGeneric::CorrectPrice(Currency iValue1, const Text& iCurrencyID1, Currency iValue2, Text& ioCurrencyID2,
+                                  Text& ioCurrencyIDTarget) {
+    return servicesFor(*currencies_).CorrectPrice(iValue1, iCurrencyID1, iValue2, ioCurrencyID2, ioCurrencyIDTarget);
+}
+Currency kefGeneric::CorrectPrice(Currency iValue1, const Text& iCurrencyID1, Currency iValue2, Text& ioCurrencyID2) {
+    Text target = u"-1";
+    return CorrectPrice(iValue1, iCurrencyID1, iValue2, ioCurrencyID2, target);
+}
+Currency kefGeneric::CorrectPrice(Currency iValue1, const Text& iCurrencyID1, Currency iValue2) {
+    Text second = u"-1";
+    return CorrectPrice(iValue1, iCurrencyID1, iValue2, second);
+}
+void kefGeneric::ExpandCurrencySupportEX(Long pID, const Text& pSign, double pSmallestUnit, double pEuroFactor,
+                                         const VArray& pSignSearchStrings) {
+    servicesFor(*currencies_).ExpandCurrencySupportEX(pID, pSign, pSmallestUnit, pEuroFactor, pSignSearchStrings);
+}
+Long kefGeneric::CountryIDToCurrencyID(Long pCDD) { return CurrencyServices::CountryIDToCurrencyID(pCDD); }
+Long kefGeneric::CurrencyID(const Text& pa) { return servicesFor(*currencies_).CurrencyID(pa); }
+void kefGeneric::ExpandCurrencySupport(Long pID, const Text& pSign, double pSmallestUnit, double pEuroFactor) {
+    servicesFor(*currencies_).ExpandCurrencySupport(pID, pSign, pSmallestUnit, pEuroFactor);
+}
+Text kefGeneric::FormatCurrency(Currency pValue, const Text& pCurrencyFrom, const Text& pCurrencyTo, bool pRound,
+                                const Text& pFormat, bool pLocalDecimal) {
+    return servicesFor(*currencies_).FormatCurrency(pValue, pCurrencyFrom, pCurrencyTo, pRound, pFormat,
+                                                    pLocalDecimal);
+}
+Text kefGeneric::FormatCurrencyStr(const Text& pValue, const Text& pCurrencyFrom, const Text& pCurrencyTo,
+                                   bool pRound, const Text& pFormat, bool pLocalDecimal) {
+    return servicesFor(*currencies_).FormatCurrencyStr(pValue, pCurrencyFrom, pCurrencyTo, pRound, pFormat,
+                                                       pLocalDecimal);
+}
+Currency kefGeneric::TransformCurrency(Currency pValue, const Text& pCurrencyFrom, const Text& pCurrencyTo,
+                                       bool pRound) {
+    return servicesFor(*currencies_).TransformCurrency(pValue, pCurrencyFrom, pCurrencyTo, pRound);
+}
+Currency kefGeneric::TransformCurrencyStr(const Text& pValue, const Text& pCurrencyFrom, const Text& pCurrencyTo,
+                                          bool pRound) {
+    return servicesFor(*currencies_).TransformCurrencyStr(pValue, pCurrencyFrom, pCurrencyTo, pRound);
+}
+
+platform::Date kefGeneric::CorrectDate(const Text& pDateTime) {
+    return vlkGen::CorrectDate(gen().datePatterns, pDateTime);
+}
+Text kefGeneric::GDate(const Variant& pValue) { return vlkGen::GDate(gen().datePatterns, pValue); }
+
+Text kefGeneric::EANBase(Long Index) { return vlkGen::EANBase(gen().eanBase, Index); }
+Long kefGeneric::EANBaseUBOUND() { return vlkGen::EANBaseUBOUND(gen().eanBase); }
+Text kefGeneric::EANCheck(Text& pEAN) { return vlkGen::EANCheck(pEAN); }
+bool kefGeneric::EANTransDBQ(Text& pbkEAN, bool pProdEANallowed) {
+    return vlkGen::EANTransDBQ(gen().eanBase, pbkEAN, pProdEANallowed);
+}
+Text kefGeneric::EANtoPicName(Text pEANNr) { return vlkGen::EANtoPicName(gen().eanBase, std::move(pEANNr)); }
+Text kefGeneric::EANFromPicName(const Text& pPic) { return vlkGen::EANFromPicName(pPic); }
+bool kefGeneric::EANShrink(Text& pbkEAN) { return vlkGen::EANShrink(gen().eanBase, pbkEAN); }
+bool kefGeneric::EANExpand(Text& pbkEAN) { return vlkGen::EANExpand(gen().eanBase, pbkEAN); }
 
 namespace {
 
@@ -182,6 +260,64 @@ const platform::com::DispatchTable* kefGeneric::dispatchTable() const noexcept {
         {u"SpaceBetweenCharsAndNumbers", VbMethod, [](K& k, Args a) {
              withText(a[0], [&](Text& t) { k.SpaceBetweenCharsAndNumbers(t); return Variant(); });
          }, 1},
+        {u"CorrectPriceS", VbMethod, [](K& k, Args a) {
+             return k.CorrectPriceS(a[0].toCurrency(), a[1].toText(), a[2].toCurrency(), a[3].toText(), a[4].toBool());
+         }, 2, {Variant(Currency::fromLong(-1)), Variant(u"-1"), true}},
+        {u"CurrencyIDDefault", VbGet, [](K& k) { return k.CurrencyIDDefault(); }},
+        {u"CurrencyIDDefault2", VbGet, [](K& k) { return k.CurrencyIDDefault2(); }},
+        {u"CurrencyIDEuro", VbGet, [](K& k) { return k.CurrencyIDEuro(); }},
+        {u"CurrencySign", VbGet, [](K& k, Args a) { return k.CurrencySign(a[0].toLong()); }, 1},
+        {u"InitDefaultCurrencies", VbMethod, [](K& k, Args a) {
+             k.InitDefaultCurrencies(a[0].toText(), a[1].toText(), a[2].toLong(), a[3].toBool());
+         }, 3, {false}},
+        {u"CorrectPrice", VbMethod, [](K& k, Args a) {
+             Text second = a[3].toText();
+             Text target = a[4].toText();
+             const Currency price = k.CorrectPrice(a[0].toCurrency(), a[1].toText(), a[2].toCurrency(), second, target);
+             a[3] = Variant(std::move(second));
+             a[4] = Variant(std::move(target));
+             return price;
+         }, 2, {Variant(Currency::fromLong(-1)), Variant(u"-1"), Variant(u"-1")}},
+        {u"ExpandCurrencySupportEX", VbMethod, [](K& k, Args a) {
+             k.ExpandCurrencySupportEX(a[0].toLong(), a[1].toText(), a[2].toDouble(), a[3].toDouble(), a[4].array());
+         }, 5},
+        {u"CountryIDToCurrencyID", VbMethod, [](K& k, Args a) { return k.CountryIDToCurrencyID(a[0].toLong()); }, 1},
+        {u"CurrencyID", VbMethod, [](K& k, Args a) { return k.CurrencyID(a[0].toText()); }, 1},
+        {u"ExpandCurrencySupport", VbMethod, [](K& k, Args a) {
+             k.ExpandCurrencySupport(a[0].toLong(), a[1].toText(), a[2].toDouble(), a[3].toDouble());
+         }, 4},
+        {u"FormatCurrency", VbMethod, [](K& k, Args a) {
+             return k.FormatCurrency(a[0].toCurrency(), a[1].toText(), a[2].toText(), a[3].toBool(), a[4].toText(),
+                                     a[5].toBool());
+         }, 2, {Variant(u""), true, Variant(u""), true}},
+        {u"FormatCurrencyStr", VbMethod, [](K& k, Args a) {
+             return k.FormatCurrencyStr(a[0].toText(), a[1].toText(), a[2].toText(), a[3].toBool(), a[4].toText(),
+                                        a[5].toBool());
+         }, 2, {Variant(u""), true, Variant(u""), true}},
+        {u"CorrectDate", VbMethod, [](K& k, Args a) { return k.CorrectDate(a[0].toText()); }, 1},
+        {u"EANBase", VbGet, [](K& k, Args a) { return k.EANBase(a[0].toLong()); }, 1},
+        {u"EANBaseUBOUND", VbGet, [](K& k) { return k.EANBaseUBOUND(); }},
+        {u"GDate", VbMethod, [](K& k, Args a) { return k.GDate(a[0]); }, 1},
+        {u"EANCheck", VbMethod, [](K& k, Args a) {
+             return withText(a[0], [&](Text& t) { return Variant(k.EANCheck(t)); });
+         }, 1},
+        {u"EANTransDBQ", VbMethod, [](K& k, Args a) {
+             return withText(a[0], [&](Text& t) { return Variant(k.EANTransDBQ(t, a[1].toBool())); });
+         }, 1, {true}},
+        {u"EANtoPicName", VbMethod, [](K& k, Args a) { return k.EANtoPicName(a[0].toText()); }, 1},
+        {u"EANFromPicName", VbMethod, [](K& k, Args a) { return k.EANFromPicName(a[0].toText()); }, 1},
+        {u"EANShrink", VbMethod, [](K& k, Args a) {
+             return withText(a[0], [&](Text& t) { return Variant(k.EANShrink(t)); });
+         }, 1},
+        {u"EANExpand", VbMethod, [](K& k, Args a) {
+             return withText(a[0], [&](Text& t) { return Variant(k.EANExpand(t)); });
+         }, 1},
+        {u"TransformCurrency", VbMethod, [](K& k, Args a) {
+             return k.TransformCurrency(a[0].toCurrency(), a[1].toText(), a[2].toText(), a[3].toBool());
+         }, 3, {true}},
+        {u"TransformCurrencyStr", VbMethod, [](K& k, Args a) {
+             return k.TransformCurrencyStr(a[0].toText(), a[1].toText(), a[2].toText(), a[3].toBool());
+         }, 3, {true}},
         {u"ShellSortNdx", VbMethod, [](K& k, Args a) {
              Long till = a[2].toLong();
              k.ShellSortNdx(a[0], a[1].array(), till, a[3].toBool(), a[4].toLong(), a[5].toLong());

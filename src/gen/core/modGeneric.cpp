@@ -139,6 +139,31 @@ void InitDefaultColours() {
     }
 }
 
+void InitCurrencyTable() {
+    GenModule& m = gen();
+    m.currencies = CurrencyTable();
+    vlkGen::InitCurrencyTable(m.currencies);
+    m.currenciesBuilt = true;
+}
+
+CurrencyTable& Currencies() {
+    GenModule& m = gen();
+    if (!m.currenciesBuilt) InitCurrencyTable();
+    return m.currencies;
+}
+
+void InitGenericTables() {
+    GenModule& m = gen();
+    if (m.datePatterns.count > 0) return;
+    InitDatePatterns(m.datePatterns);
+    InitEANBase(m.eanBase);
+}
+
+Text LibraryDecimalSeparator() {
+    const Text& separator = gen().decimalSeparator;
+    return separator.empty() ? Text(u",") : separator;
+}
+
 void SetSeparatorChars(const Text& decimal, const Text& grouping, const Text& date) {
     GenModule& m = gen();
     m.decimalSeparator = decimal;
@@ -176,8 +201,8 @@ void InitLibrary() {
     m.started = true;
 
     // Common controls are window classes of the window core; the field and
-    // record separators are constants of this port; the currency table comes
-    // with the currency services.
+    // record separators are constants of this port.
+    InitCurrencyTable();
     InitDefaultColours();
     CreateSingletons();
     if (m.decimalSeparator.empty()) {

@@ -11,6 +11,9 @@
 #include "platform/base/Text.h"
 #include "platform/base/Variant.h"
 #include "platform/com/Object.h"
+#include "src/gen/values/Currencies.h"
+#include "src/gen/values/Dates.h"
+#include "src/gen/values/EanNumbers.h"
 
 namespace vlkR0000 {
 class kefResource;
@@ -90,6 +93,13 @@ struct GenModule {
 
     ColorScheme defaultColors, buttonColors, tabColors;
 
+    // Built by the library start; extended by the currencies the host reports.
+    CurrencyTable currencies;
+    bool currenciesBuilt = false;
+    // Filled when the thread's first kefGeneric is made.
+    DatePatternTable datePatterns;
+    EANBaseTable eanBase;
+
     platform::ObjectRef language;
     // The resource library's coder object kefCrypt passes its Base64
     // members to, created on first use.
@@ -127,6 +137,16 @@ GenModule& gen();
 void InitLibrary();
 void CreateSingletons();
 void InitDefaultColours();
+// The currency table of the euro changeover.
+void InitCurrencyTable();
+// The currency table; a kefGeneric made without the library start builds it
+// on first use.
+CurrencyTable& Currencies();
+// The date patterns and the EAN base numbers, once per thread.
+void InitGenericTables();
+// The decimal separator of written prices: the library's, or the one its
+// start sets while it has not run.
+Text LibraryDecimalSeparator();
 void SetSeparatorChars(const Text& decimal, const Text& grouping, const Text& date);
 // The identifier of the language library's class that the "Language"
 // setting chooses.

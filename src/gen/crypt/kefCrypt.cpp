@@ -5,6 +5,7 @@
 
 #include "platform/base/Error.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/crypt/BarcodePatterns.h"
 #include "src/gen/crypt/Base64Bridge.h"
 #include "src/gen/crypt/CompressionContainer.h"
 #include "src/gen/crypt/CryptBlock.h"
@@ -160,9 +161,9 @@ Currency kefCrypt::DecompressByteArray(Bytes& pBytes, kefCompressionMethods pCom
 
 Text kefCrypt::BitCode(const Text& pStr, ObjectRef /*frm*/) { return detail::BitCode(pStr); }
 
-Variant kefCrypt::encodeCODE39(Args) { unfinishedMember(ClassName); }
-Variant kefCrypt::encodeCODE93(Args) { unfinishedMember(ClassName); }
-Variant kefCrypt::encodeEAN13(Args) { unfinishedMember(ClassName); }
+Text kefCrypt::encodeCODE39(const Text& pText) { return detail::encodeCODE39(pText); }
+Text kefCrypt::encodeCODE93(const Text& pText) { return detail::encodeCODE93(pText); }
+Text kefCrypt::encodeEAN13(Text& pText) { return detail::encodeEAN13(pText); }
 
 Text kefCrypt::SimpleCrypt(const Text& pString) { return detail::SimpleCrypt(pString); }
 Text kefCrypt::SimpleDecrypt(const Text& pString) { return detail::SimpleDecrypt(pString); }
@@ -258,6 +259,14 @@ const platform::com::DispatchTable* kefCrypt::dispatchTable() const noexcept {
              return result;
          }, 2},
         {u"BitCode", VbMethod, [](C& c, Args a) { return c.BitCode(a[0].toText()); }, 1, {Variant::missing()}},
+        {u"encodeCODE39", VbMethod, [](C& c, Args a) { return c.encodeCODE39(a[0].toText()); }, 1},
+        {u"encodeCODE93", VbMethod, [](C& c, Args a) { return c.encodeCODE93(a[0].toText()); }, 1},
+        {u"encodeEAN13", VbMethod, [](C& c, Args a) {
+             Text text = a[0].toText();
+             Text modules = c.encodeEAN13(text);
+             a[0] = Variant(std::move(text));
+             return modules;
+         }, 1},
         {u"SimpleCrypt", VbMethod, [](C& c, Args a) { return c.SimpleCrypt(a[0].toText()); }, 1},
         {u"SimpleDecrypt", VbMethod, [](C& c, Args a) { return c.SimpleDecrypt(a[0].toText()); }, 1},
         {u"Combine", VbMethod,

@@ -71,12 +71,11 @@ TEST_F(CryptClassTest, FactoryGivesTheClassWithItsVersionAndCreator) {
 
 TEST_F(CryptClassTest, LateBoundMembersFollowTheInterfaceOrder) {
     onFreshThread([] {
-        // The barcode members keep their slots in the class but are not
-        // reachable by name yet.
         const std::vector<Text> expected = {
             u"Creator", u"Creator", u"AboutBox", u"CryptTEST", u"Code", u"CreateHashCode",
             u"CreateHashCodeFromFile", u"Decode", u"DeCodeBA", u"CompressString", u"CompressByteArray",
-            u"DecompressString", u"DecompressByteArray", u"BitCode", u"SimpleCrypt", u"SimpleDecrypt",
+            u"DecompressString", u"DecompressByteArray", u"BitCode", u"encodeCODE39", u"encodeCODE93",
+            u"encodeEAN13", u"SimpleCrypt", u"SimpleDecrypt",
             u"Combine", u"ClassVersion", u"Crypt", u"CryptBA", u"DeCrypt", u"DeCryptBA", u"Base64Code",
             u"Base64CodeFAST", u"Base64CodeFASTBA", u"Base64DeCode", u"Base64DeCodeFAST",
             u"Base64DeCodeFASTBA", u"InitPassWD", u"InitRadixTable", u"TestInternally", u"XMLCode",

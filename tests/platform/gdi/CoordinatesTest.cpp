@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Canvas.h"
+#include "platform/win/Input.h"
 
 namespace platform::gdi::test {
 
@@ -87,6 +88,9 @@ TEST(MappingModes, ExtentsIgnoredOutsideScalableModes) {
 }
 
 TEST(DeviceCaps, MemoryScreenAndPrinterTargets) {
+    // The screen is the window core's virtual screen.
+    const auto previous = platform::win::GetVirtualScreen();
+    platform::win::SetVirtualScreen({1920, 1080, 96, 30});
     HDC screen = GetDC(nullptr);
     EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSX), 96);
     EXPECT_EQ(GetDeviceCaps(screen, HORZRES), 1920);
@@ -124,6 +128,7 @@ TEST(DeviceCaps, MemoryScreenAndPrinterTargets) {
     DeleteDC(mem);
     DeleteDC(dc);
     DeleteObject(page);
+    platform::win::SetVirtualScreen(previous);
 }
 
 TEST(Rects, HelpersFollowTheClassicRules) {

@@ -163,7 +163,8 @@ TEST_F(WinTest, TranslatedKeysGiveCharactersBeforeLaterKeys) {
     calls.clear();
     MSG m;
     std::vector<std::pair<UINT, WPARAM>> seen;
-    while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+    // Keys only: the shown window's WM_PAINT stays until it is painted.
+    while (PeekMessage(&m, 0, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
         seen.emplace_back(m.message, m.wParam);
         TranslateMessage(&m);
     }

@@ -40,4 +40,43 @@ enum SpecialCharHandling : int32_t {
 
 enum ConCatPattern : int32_t { NoSpecialPattern = 0, TradeMarkAndProductName = 1 };
 
+// Rows of the built-in currency table. Row 8 is unused; currEU2 is a second
+// euro row that lookups by sign or code never reach (row 4 comes first).
+enum ExtendedNativeCurrencies : int32_t {
+    currMinimal = 0,
+    currDEM = 0,
+    currATS = 1,
+    currNLG = 2,
+    currITL = 3,
+    currEUR = 4,
+    currFRF = 5,
+    currBEF = 6,
+    currFIM = 7,
+    currIEP = 9,
+    currLUF = 10,
+    currEU2 = 11,
+    currPTE = 12,
+    currESP = 13,
+    currNativeMax = 13,
+};
+
+// An older numbering of the same currencies that nothing reads any more;
+// scoped, because its names are those of ExtendedNativeCurrencies.
+enum class NativeSupportedCurrencies : int32_t {
+    currMinimal = 0,
+    currDEM = 0,
+    currATS = 1,
+    currNLG = 2,
+    currITL = 3,
+    currFRF = 4,
+    currBEF = 5,
+    currFIM = 6,
+    currIEP = 7,
+    currLUF = 8,
+    currPTE = 9,
+    currESP = 10,
+    currEUR = 11,
+    currNativeMax = 11,
+};
+
 }  // namespace vlkGen

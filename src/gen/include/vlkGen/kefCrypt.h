@@ -1,6 +1,5 @@
 #pragma once
 // OTA_CRYPT: codings, compression, encryption, hashes and barcode patterns.
-// Members that are not built yet keep their place and raise 9999.
 // The members carry no error handler: their errors go to the caller.
 #include "platform/base/Values.h"
 #include "platform/com/Events.h"
@@ -86,9 +85,17 @@ public:
     // The bits of pStr as "0" and "1". Drawing them on frm is not offered:
     // the argument is accepted and left alone.
     Text BitCode(const Text& pStr, ObjectRef frm = {});
-    Variant encodeCODE39(Args args = {});
-    Variant encodeCODE93(Args args = {});
-    Variant encodeEAN13(Args args = {});
+    // Barcode module strings: "1" dark, "0" light, from left to right.
+    // Code 39: start, text, stop, each character after one light module;
+    // the empty text when a character has no Code 39 pattern.
+    Text encodeCODE39(const Text& pText);
+    // Code 93 full ASCII with its two check characters; the empty text for a
+    // character beyond ASCII.
+    Text encodeCODE93(const Text& pText);
+    // The 95 modules of the EAN; pText comes back completed by its check
+    // digit, or empty when it is no EAN (the modules are then those of
+    // thirteen zeros).
+    Text encodeEAN13(Text& pText);
     Text SimpleCrypt(const Text& pString);
     Text SimpleDecrypt(const Text& pString);
     Text Combine(const Text& pString1, const Text& pString2, bool pDev);

@@ -9,6 +9,9 @@
 
 namespace vlkGen {
 
+struct DefaultCurrencies;
+using platform::Currency;
+
 class VLKGEN_API kefGeneric : public platform::com::Object {
 public:
     static constexpr platform::TextView ClassName = u"kefGeneric";
@@ -18,16 +21,32 @@ public:
 
     Text Creator() const { return creator_; }
     void Creator(const Text& value) { creator_ = value; }
-    Variant CorrectPriceS(Args args = {});
-    Variant CurrencyIDDefault(Args args = {});
-    Variant CurrencyIDDefault2(Args args = {});
-    Variant CurrencyIDEuro(Args args = {});
-    Variant CurrencySign(Args args = {});
-    Variant InitDefaultCurrencies(Args args = {});
-    Variant CorrectPrice(Args args = {});
+    // The price written in the default currency (see CorrectPrice); the
+    // empty text for 0 when iEmptyWhenZero.
+    Text CorrectPriceS(Currency iValue1, const Text& iCurrencyID1, Currency iValue2 = Currency::fromLong(-1),
+                       const Text& iCurrencyID2 = u"-1", bool iEmptyWhenZero = true);
+    // The object's currency ids ("4" is the euro); the first reading sets
+    // them up with "EUR", "EUR" and country 1.
+    Text CurrencyIDDefault();
+    Text CurrencyIDDefault2();
+    Text CurrencyIDEuro();
+    Text CurrencySign(Long iCurrencyID);
+    // Once per object, or again with iForce; unknown currencies become the
+    // euro and the currency of the country bit.
+    void InitDefaultCurrencies(const Text& iCurrencySign, const Text& iCurrencySign2, Long iDefaultCountry,
+                               bool iForce = false);
+    // Of a price in up to two currencies (absent: 0 or below), the one that
+    // agrees better with the other, converted into the target currency;
+    // ioCurrencyID2 and ioCurrencyIDTarget come back as row indexes.
+    Currency CorrectPrice(Currency iValue1, const Text& iCurrencyID1, Currency iValue2, Text& ioCurrencyID2,
+                          Text& ioCurrencyIDTarget);
+    Currency CorrectPrice(Currency iValue1, const Text& iCurrencyID1, Currency iValue2, Text& ioCurrencyID2);
+    Currency CorrectPrice(Currency iValue1, const Text& iCurrencyID1, Currency iValue2 = Currency::fromLong(-1));
     // The text normaliser (vlkGen/GenericEnums.h: SpecialCharHandling).
     Text ConvertString(Text pString, Long pSpecialChars = 0);
-    Variant ExpandCurrencySupportEX(Args args = {});
+    // ExpandCurrencySupport with up to four search texts (lower bound 0).
+    void ExpandCurrencySupportEX(Long pID, const Text& pSign, double pSmallestUnit, double pEuroFactor,
+                                 const platform::VArray& pSignSearchStrings);
     Variant IsPath(Args args = {});
     Variant IsStrucString(Args args = {});
     // Registers nothing: always false.
@@ -42,12 +61,18 @@ public:
     bool CTriStateToBool(Long& pTS);
     Long GetLbound(Variant& pArray, Long pDimension = -1);
     Long GetUbound(Variant& pArray, Long pDimension = -1);
-    Variant CountryIDToCurrencyID(Args args = {});
-    Variant CurrencyID(Args args = {});
+    Long CountryIDToCurrencyID(Long pCDD);
+    // The currency table's row of a sign, code or amount text, -1 for none.
+    Long CurrencyID(const Text& pa);
     void ExpandChars(Text& pa, const Text& pChars = u"()|");
-    Variant ExpandCurrencySupport(Args args = {});
-    Variant FormatCurrency(Args args = {});
-    Variant FormatCurrencyStr(Args args = {});
+    // Adds or replaces row pID of the library's currency table.
+    void ExpandCurrencySupport(Long pID, const Text& pSign, double pSmallestUnit, double pEuroFactor);
+    // The amount in the target currency with its decimals (cut) and sign,
+    // or through the number pattern pFormat.
+    Text FormatCurrency(Currency pValue, const Text& pCurrencyFrom, const Text& pCurrencyTo = {}, bool pRound = true,
+                        const Text& pFormat = {}, bool pLocalDecimal = true);
+    Text FormatCurrencyStr(const Text& pValue, const Text& pCurrencyFrom, const Text& pCurrencyTo = {},
+                           bool pRound = true, const Text& pFormat = {}, bool pLocalDecimal = true);
     Variant LoadPicture(Args args = {});
     Variant LoadPictureBox(Args args = {});
     Variant MMtPX(Args args = {});
@@ -68,10 +93,13 @@ public:
                      Long pSpecialPattern = 0);
     Variant ScaleRTF2(Args args = {});
     Variant ScaleRTF(Args args = {});
-    Variant CorrectDate(Args args = {});
-    Variant EANBase(Args args = {});
-    Variant EANBaseUBOUND(Args args = {});
-    Variant GDate(Args args = {});
+    // The date of a text in one of the system's date patterns, else as the
+    // locale reads it, else date 0.
+    platform::Date CorrectDate(const Text& pDateTime);
+    Text EANBase(Long Index);
+    Long EANBaseUBOUND();
+    // "yyyymmdd hh:nn:ss" of a date, or of a text read by CorrectDate.
+    Text GDate(const Variant& pValue);
     Text CorrectValue(const Text& pValue, Long pMaxDigits = -1);
     double CorrectDBL(const Text& pValue, Long pMaxDigits = -1);
     platform::Currency CorrectCur(const Text& pValue, Long pMaxDigits = -1);
@@ -80,7 +108,8 @@ public:
     bool BoolOr(platform::Currency pX, platform::Currency pY);
     Variant CheckRights(Args args = {});
     Variant dev(Args args = {});
-    Variant EANCheck(Args args = {});
+    // The EAN with its check digit, or empty; pEAN holds the completed EAN.
+    Text EANCheck(Text& pEAN);
     bool CorrectBool(const Text& pStr);
     Long CorrectColor(const Text& pStr);
     Variant KeyState(Args args = {});
@@ -98,13 +127,20 @@ public:
     Variant Debugging(Args args = {});
     void let_Debugging(Args args);
     void SpaceBetweenCharsAndNumbers(Text& pa);
-    Variant EANTransDBQ(Args args = {});
-    Variant EANtoPicName(Args args = {});
-    Variant EANFromPicName(Args args = {});
-    Variant EANShrink(Args args = {});
-    Variant EANExpand(Args args = {});
-    Variant TransformCurrency(Args args = {});
-    Variant TransformCurrencyStr(Args args = {});
+    // True when the EAN cannot be put as the argument of a server question.
+    bool EANTransDBQ(Text& pbkEAN, bool pProdEANallowed = true);
+    Text EANtoPicName(Text pEANNr);
+    Text EANFromPicName(const Text& pPic);
+    // True when no base number matches.
+    bool EANShrink(Text& pbkEAN);
+    // True when the text is no usable EAN.
+    bool EANExpand(Text& pbkEAN);
+    // Raises 0x80040000 "invalid or no currency sign to transform" for a
+    // currency that is not found.
+    Currency TransformCurrency(Currency pValue, const Text& pCurrencyFrom, const Text& pCurrencyTo,
+                               bool pRound = true);
+    Currency TransformCurrencyStr(const Text& pValue, const Text& pCurrencyFrom, const Text& pCurrencyTo,
+                                  bool pRound = true);
     Variant wait(Args args = {});
     // pIndexArray: 32-bit indices with their own lower bound (a VArray), or
     // positions from 0 (a vector).
@@ -119,6 +155,8 @@ public:
 
 private:
     Text creator_;
+    // The object's three currency ids.
+    std::unique_ptr<DefaultCurrencies> currencies_;
 };
 
 }  // namespace vlkGen

@@ -1,0 +1,447 @@
+// The pixels of windows and of the screen. Every top-level window owns a
+// 32-bpp surface of its window size. A context of a window draws on a surface
+// of its own, which takes the window's part of the top-level surface before a
+// drawing call and hands back, through the window's clip, what it drew. It
+// hands back as late as it can: when another context of the same top-level
+// window, the screen or a change of places needs the top-level surface. So a
+// paint of many calls costs two copies, and the drawing layer needs to know
+// nothing of offsets or clips of windows.
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/win/Input.h"
+#include "platform/win/PaintInternal.h"
+#include "platform/win/Testing.h"
+
+namespace platform::win::detail {
+
+namespace {
+
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+
+// New images are black; a zero-sized one still gets a pixel, so it has rows.
+SurfacePtr newImage(int w, int h) {
+    return SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(w, 1), std::max(h, 1)));
+}
+
+std::uint32_t* pixelRow(cairo_surface_t* s, int y) {
+    return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s) +
+                                            std::size_t(y) * std::size_t(cairo_image_surface_get_stride(s)));
+}
+
+// Copies the pixels of `from` inside area (in the coordinates of `from`) to
+// `to`, moved by dx, dy; what falls outside either surface is left out.
+void copyArea(cairo_surface_t* from, cairo_surface_t* to, const RegionData& area, int dx, int dy) {
+    if (area.empty()) return;
+    cairo_surface_flush(from);
+    cairo_surface_flush(to);
+    const int fw = cairo_image_surface_get_width(from), fh = cairo_image_surface_get_height(from);
+    const int tw = cairo_image_surface_get_width(to), th = cairo_image_surface_get_height(to);
+    for (const RECT& r : area.rects()) {
+        const int left = std::max({r.left, 0, -dx}), right = std::min({r.right, fw, tw - dx});
+        const int top = std::max({r.top, 0, -dy}), bottom = std::min({r.bottom, fh, th - dy});
+        if (left >= right) continue;
+        for (int y = top; y < bottom; ++y)
+            std::memmove(pixelRow(to, y + dy) + left + dx, pixelRow(from, y) + left,
+                         std::size_t(right - left) * sizeof(std::uint32_t));
+    }
+    cairo_surface_mark_dirty(to);
+}
+
+void fillArea(cairo_surface_t* s, const RegionData& area, gdi::COLORREF colour) {
+    if (area.empty()) return;
+    cairo_surface_flush(s);
+    const std::uint32_t px = std::uint32_t(gdi::GetRValue(colour)) << 16 |
+                             std::uint32_t(gdi::GetGValue(colour)) << 8 | std::uint32_t(gdi::GetBValue(colour));
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    for (const RECT& r : area.rects()) {
+        const int left = std::max(r.left, 0), right = std::min(r.right, w);
+        for (int y = std::max(r.top, 0); y < std::min(r.bottom, h); ++y)
+            std::fill(pixelRow(s, y) + left, pixelRow(s, y) + std::max(left, right), px);
+    }
+    cairo_surface_mark_dirty(s);
+}
+
+gdi::COLORREF desktopColour() { return gdi::GetSysColor(gdi::COLOR_BACKGROUND); }
+
+class ScreenTarget final : public gdi::Target {
+public:
+    explicit ScreenTarget(const VirtualScreen& screen) { resize(screen); }
+    cairo_surface_t* surface() override { return pixels_.get(); }
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    int dpiX() const override { return dpi_; }
+    int dpiY() const override { return dpi_; }
+
+    // What was on the screen stays where it fits; new parts show the desktop.
+    void resize(const VirtualScreen& screen) {
+        SurfacePtr fresh = newImage(screen.width, screen.height);
+        fillArea(fresh.get(), rectRegion({0, 0, screen.width, screen.height}), desktopColour());
+        if (pixels_) copyArea(pixels_.get(), fresh.get(), rectRegion({0, 0, width_, height_}), 0, 0);
+        pixels_ = std::move(fresh);
+        width_ = screen.width;
+        height_ = screen.height;
+        dpi_ = screen.dpi;
+    }
+
+private:
+    SurfacePtr pixels_;
+    int width_ = 0, height_ = 0, dpi_ = 96;
+};
+
+class WindowTarget;
+
+struct DcEntry {
+    HWND hwnd = 0;
+    std::weak_ptr<WindowTarget> target;  // none for the screen
+};
+
+struct Surfaces {
+    std::uint64_t epoch = 1;              // counts changes of places
+    std::vector<WindowTarget*> targets;   // of the live window contexts
+    std::unordered_map<HDC, DcEntry> dcs;
+    std::mutex screenMutex;  // the drawing layer may ask for the screen on any thread
+    std::shared_ptr<ScreenTarget> screen;
+};
+
+Surfaces& sf() {
+    static Surfaces* s = new Surfaces;  // outlives every static holding a context
+    return *s;
+}
+
+std::shared_ptr<ScreenTarget> theScreen() {
+    auto& s = sf();
+    std::lock_guard lock(s.screenMutex);
+    if (!s.screen) s.screen = std::make_shared<ScreenTarget>(st().screen);
+    return s.screen;
+}
+
+std::shared_ptr<gdi::Target> provideScreen() { return theScreen(); }
+
+const struct InstallScreen {
+    InstallScreen() { gdi::SetScreenProvider(&provideScreen); }
+} installScreen;
+
+// What of a window shows in a rectangle of it (screen coordinates), after
+// its region, its parents' client areas and regions, and the clip styles.
+RegionData visibleOnScreen(HWND h, const RECT& r) {
+    if (!drawable(h)) return {};
+    Window* w = find(h);
+    RegionData vis = rectRegion(r) & shapeOf(h);
+    auto cutSiblingsAbove = [&](const Window* x) {
+        Window* p = find(x->parent);
+        for (HWND sib : p->children) {
+            if (sib == x->handle) break;
+            Window* sw = find(sib);
+            if (sw && (sw->style & WS_VISIBLE)) vis = vis - shapeOf(sib);
+        }
+    };
+    if (w->style & WS_CLIPCHILDREN) {
+        for (HWND c : w->children) {
+            Window* cw = find(c);
+            if (cw && (cw->style & WS_VISIBLE)) vis = vis - shapeOf(c);
+        }
+    }
+    if (!isTopLevel(w) && (w->style & WS_CLIPSIBLINGS)) cutSiblingsAbove(w);
+    for (Window* a = find(w->parent); a && !isTopLevel(w) && a->handle != st().desktop; a = find(a->parent)) {
+        vis = vis & rectRegion(clientRectOnScreen(a->handle)) & shapeOf(a->handle);
+        if (isTopLevel(a)) break;
+        if (a->style & WS_CLIPSIBLINGS) cutSiblingsAbove(a);
+    }
+    return vis & rectRegion(windowRectOnScreen(rootOf(h)));
+}
+
+// The target of one window context.
+class WindowTarget final : public gdi::Target {
+public:
+    WindowTarget(HWND h, bool whole) : hwnd_(h), whole_(whole), dpi_(st().screen.dpi) {
+        sf().targets.push_back(this);
+    }
+    ~WindowTarget() override {
+        flush();
+        std::erase(sf().targets, this);
+    }
+    WindowTarget(const WindowTarget&) = delete;
+    WindowTarget& operator=(const WindowTarget&) = delete;
+
+    cairo_surface_t* surface() override {
+        refresh();
+        return own_.get();
+    }
+    int width() const override {
+        const_cast<WindowTarget*>(this)->refresh();
+        return width_;
+    }
+    int height() const override {
+        const_cast<WindowTarget*>(this)->refresh();
+        return height_;
+    }
+    int dpiX() const override { return dpi_; }
+    int dpiY() const override { return dpi_; }
+
+    void beginAccess(bool write) override;
+    void endAccess(bool write) override;
+
+    // Hands back what was drawn since the last time.
+    void flush();
+
+    void setPaintClip(const RegionData* clip) {
+        flush();
+        paintClip_ = clip ? std::optional<RegionData>(*clip) : std::nullopt;
+    }
+
+private:
+    void refresh();
+    void pull();
+
+    HWND hwnd_;
+    bool whole_;
+    int dpi_;
+    std::uint64_t epoch_ = 0;
+    std::uint64_t pulled_ = 0;  // the top-level surface's generation own_ holds
+    std::shared_ptr<TopSurface> top_;
+    SurfacePtr own_;
+    int width_ = 0, height_ = 0;
+    POINT origin_;       // of the context, on the top-level surface
+    RegionData visible_;  // context coordinates
+    std::optional<RegionData> paintClip_;
+};
+
+}  // namespace
+
+class TopSurface {
+public:
+    SurfacePtr pixels = newImage(0, 0);
+    int width = 0, height = 0;
+    std::uint64_t generation = 1;  // counts what was handed back
+    WindowTarget* dirty = nullptr;
+
+    // The pixels keep their place from the top-left corner.
+    void resize(int w, int h) {
+        if (dirty) dirty->flush();
+        SurfacePtr fresh = newImage(w, h);
+        copyArea(pixels.get(), fresh.get(), rectRegion({0, 0, width, height}), 0, 0);
+        pixels = std::move(fresh);
+        width = w;
+        height = h;
+        ++generation;
+    }
+};
+
+namespace {
+
+void WindowTarget::beginAccess(bool) {
+    refresh();
+    if (!top_) return;
+    if (top_->dirty && top_->dirty != this) top_->dirty->flush();
+    if (pulled_ != top_->generation) pull();
+}
+
+void WindowTarget::endAccess(bool write) {
+    if (!write || !top_) return;
+    pulled_ = ++top_->generation;
+    top_->dirty = this;
+}
+
+void WindowTarget::flush() {
+    if (!top_ || top_->dirty != this) return;
+    top_->dirty = nullptr;
+    copyArea(own_.get(), top_->pixels.get(), paintClip_ ? visible_ & *paintClip_ : visible_, origin_.x,
+             origin_.y);
+}
+
+void WindowTarget::pull() {
+    pulled_ = top_->generation;
+    copyArea(top_->pixels.get(), own_.get(),
+             rectRegion({origin_.x, origin_.y, origin_.x + width_, origin_.y + height_}), -origin_.x, -origin_.y);
+}
+
+void WindowTarget::refresh() {
+    const auto& s = sf();
+    if (own_ && epoch_ == s.epoch) return;
+    epoch_ = s.epoch;
+    pulled_ = 0;
+    if (!find(hwnd_)) {
+        // The window is gone: the context draws on, and nothing shows.
+        visible_ = {};
+        if (!own_) own_ = newImage(width_, height_);
+        return;
+    }
+    const HWND root = rootOf(hwnd_);
+    auto top = root == st().desktop ? nullptr : surfaceOf(root);
+    if (top != top_) {
+        flush();
+        top_ = std::move(top);
+    }
+    const RECT r = whole_ ? windowRectOnScreen(hwnd_) : clientRectOnScreen(hwnd_);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (!own_ || w != width_ || h != height_) {
+        own_ = newImage(w, h);
+        width_ = w;
+        height_ = h;
+    }
+    const RECT rootRect = windowRectOnScreen(root);
+    origin_ = {r.left - rootRect.left, r.top - rootRect.top};
+    visible_ = shifted(visibleOnScreen(hwnd_, r), -r.left, -r.top);
+}
+
+std::shared_ptr<WindowTarget> targetOf(HDC dc) {
+    auto& s = sf();
+    auto it = s.dcs.find(dc);
+    return it == s.dcs.end() ? nullptr : it->second.target.lock();
+}
+
+}  // namespace
+
+std::shared_ptr<TopSurface> surfaceOf(HWND root) {
+    PaintData& p = paintOf(root);
+    if (!p.surface) p.surface = std::make_shared<TopSurface>();
+    const RECT r = windowRectOnScreen(root);
+    if (p.surface->width != r.right - r.left || p.surface->height != r.bottom - r.top)
+        p.surface->resize(r.right - r.left, r.bottom - r.top);
+    return p.surface;
+}
+
+HDC windowDc(HWND h, bool whole) {
+    if (!find(h)) return nullptr;
+    auto target = std::make_shared<WindowTarget>(h, whole);
+    HDC dc = gdi::CreateTargetDC(target);
+    if (dc) sf().dcs[dc] = DcEntry{h, target};
+    return dc;
+}
+
+HDC screenDc() {
+    HDC dc = gdi::CreateTargetDC(theScreen());
+    if (dc) sf().dcs[dc] = DcEntry{GetDesktopWindow(), {}};
+    return dc;
+}
+
+HWND windowOfDc(HDC dc) {
+    auto& s = sf();
+    auto it = s.dcs.find(dc);
+    return it == s.dcs.end() ? 0 : it->second.hwnd;
+}
+
+void deleteWindowDc(HDC dc) {
+    sf().dcs.erase(dc);
+    gdi::DeleteDC(dc);
+}
+
+void setPaintClip(HDC dc, const RegionData* clip) {
+    if (auto target = targetOf(dc)) target->setPaintClip(clip);
+}
+
+void flushDrawing() {
+    auto targets = sf().targets;  // a flush never makes or ends a context
+    for (WindowTarget* t : targets) t->flush();
+}
+
+void placesChanged() {
+    flushDrawing();
+    ++sf().epoch;
+}
+
+void presentWindow(HWND root) {
+    Window* w = find(root);
+    if (!w || !isTopLevel(w) || !(w->style & WS_VISIBLE)) return;
+    flushDrawing();
+    RegionData area = shapeOf(root);
+    for (HWND above : EnumWindows()) {
+        if (above == root) break;
+        Window* aw = find(above);
+        if (aw && (aw->style & WS_VISIBLE)) area = area - shapeOf(above);
+    }
+    const RECT r = windowRectOnScreen(root);
+    auto top = surfaceOf(root);
+    copyArea(top->pixels.get(), theScreen()->surface(), shifted(area, -r.left, -r.top), r.left, r.top);
+}
+
+void recomposeScreen(const RegionData& area) {
+    if (area.empty()) return;
+    flushDrawing();
+    cairo_surface_t* screen = theScreen()->surface();
+    fillArea(screen, area, desktopColour());
+    auto tops = EnumWindows();
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        Window* w = find(*it);
+        if (!w || !(w->style & WS_VISIBLE)) continue;
+        RegionData part = area & shapeOf(*it);
+        if (part.empty()) continue;
+        const RECT r = windowRectOnScreen(*it);
+        copyArea(surfaceOf(*it)->pixels.get(), screen, shifted(part, -r.left, -r.top), r.left, r.top);
+    }
+}
+
+void copyBits(HWND root, const RegionData& src, int dx, int dy) {
+    if (src.empty() || (dx == 0 && dy == 0)) return;
+    flushDrawing();
+    auto top = surfaceOf(root);
+    const RECT r = windowRectOnScreen(root);
+    // Through a copy, as source and destination may overlap.
+    SurfacePtr before = newImage(top->width, top->height);
+    copyArea(top->pixels.get(), before.get(), rectRegion({0, 0, top->width, top->height}), 0, 0);
+    copyArea(before.get(), top->pixels.get(), shifted(src, -r.left, -r.top), dx, dy);
+    ++top->generation;
+}
+
+void screenChanged() {
+    theScreen()->resize(st().screen);
+    placesChanged();
+}
+
+void resetSurfaces() {
+    auto& s = sf();
+    s.dcs.clear();
+    {
+        std::lock_guard lock(s.screenMutex);
+        s.screen.reset();
+    }
+    ++s.epoch;
+}
+
+}  // namespace platform::win::detail
+
+namespace platform::win::testing {
+
+using namespace detail;
+
+WindowPixels CaptureWindow(HWND hwnd) {
+    WindowPixels out;
+    cairo_surface_t* from = nullptr;
+    RECT area;
+    if (hwnd == 0 || hwnd == GetDesktopWindow()) {
+        from = theScreen()->surface();
+        area = {0, 0, cairo_image_surface_get_width(from), cairo_image_surface_get_height(from)};
+    } else {
+        if (!find(hwnd)) return out;
+        flushDrawing();
+        const HWND root = rootOf(hwnd);
+        from = surfaceOf(root)->pixels.get();
+        const RECT rootRect = windowRectOnScreen(root);
+        area = windowRectOnScreen(hwnd);
+        gdi::OffsetRect(&area, -rootRect.left, -rootRect.top);
+    }
+    cairo_surface_flush(from);
+    out.width = area.right - area.left;
+    out.height = area.bottom - area.top;
+    out.pixels.assign(std::size_t(out.width) * std::size_t(out.height), gdi::CLR_INVALID);
+    const int fw = cairo_image_surface_get_width(from), fh = cairo_image_surface_get_height(from);
+    for (int y = std::max(area.top, 0); y < std::min(area.bottom, fh); ++y) {
+        const std::uint32_t* row = pixelRow(from, y);
+        for (int x = std::max(area.left, 0); x < std::min(area.right, fw); ++x) {
+            const std::uint32_t px = row[x];
+            out.pixels[std::size_t(y - area.top) * std::size_t(out.width) + std::size_t(x - area.left)] =
+                gdi::RGB(int(px >> 16), int(px >> 8), int(px));
+        }
+    }
+    return out;
+}
+
+}  // namespace platform::win::testing

@@ -1,0 +1,111 @@
+#include "src/data/http/HttpTexts.h"
+
+#include <charconv>
+#include <cstdint>
+
+#include "platform/base/Collection.h"
+#include "platform/base/Conversions.h"
+#include "platform/base/Strings.h"
+
+namespace vlk::data {
+
+namespace {
+
+constexpr Long kInvalidPort = 65536;
+
+bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+bool isAsciiLetterOrDigit(char16_t c) {
+    return isAsciiDigit(c) || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+// The digits at the start of text as a port: none read 0, too many or too
+// large give a port no connection accepts.
+Long portOf(TextView text) {
+    std::string digits;
+    for (char16_t c : text) {
+        if (!isAsciiDigit(c)) break;
+        if (digits.size() > 6) return kInvalidPort;
+        digits += static_cast<char>(c);
+    }
+    uint32_t port = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), port);
+    return port > 65535 ? kInvalidPort : static_cast<Long>(port);
+}
+
+}  // namespace
+
+HttpAddress SplitAddress(TextView url) {
+    HttpAddress address;
+    size_t slashes = url.find(u"//");
+    if (slashes == TextView::npos) return address;
+    address.secure = platform::equalsNoCase(url.substr(0, slashes), u"https:");
+    TextView rest = url.substr(slashes + 2);
+    size_t slash = rest.find(u'/');
+    TextView hostPart = rest.substr(0, slash);
+    if (slash != TextView::npos) address.objectName = Text(rest.substr(slash + 1));
+    Long port = 0;
+    if (size_t colon = hostPart.find(u':'); colon != TextView::npos) {
+        port = portOf(hostPart.substr(colon + 1));
+        hostPart = hostPart.substr(0, colon);
+    }
+    address.host = Text(hostPart);
+    address.port = port != 0 ? port : (address.secure ? 443 : 80);
+    return address;
+}
+
+Text EncodeURLText(TextView text) {
+    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+    Text out;
+    out.reserve(text.size() * 3);
+    for (char16_t c : text) {
+        if (c == u' ') {
+            out += u'+';
+        } else if (isAsciiLetterOrDigit(c) || !platform::isAnsiChar(c)) {
+            out += c;
+        } else {
+            // "%" and "+" come out as "%25" and "%2B" like every other sign.
+            platform::Byte b = platform::charToAnsi(c);
+            out += u'%';
+            out += kHex[b >> 4];
+            out += kHex[b & 0xF];
+        }
+    }
+    return out;
+}
+
+Text FieldText(const platform::Collection& fields) {
+    Text text;
+    for (const platform::Variant& item : fields) {
+        Text field = platform::CStr(item);
+        size_t equals = field.find(u'=');
+        TextView name = TextView(field).substr(0, equals);
+        TextView value = equals == Text::npos ? TextView{} : TextView(field).substr(equals + 1);
+        text += name;
+        text += u'=';
+        text += EncodeURLText(value);
+        text += u'&';
+    }
+    if (!text.empty()) {
+        text.pop_back();
+        text += u"\r\n";
+    }
+    return text;
+}
+
+std::vector<HeaderLine> HeaderLines(TextView rawHeader) {
+    std::vector<HeaderLine> lines;
+    while (true) {
+        size_t end = rawHeader.find(u"\r\n");
+        TextView line = rawHeader.substr(0, end);
+        size_t colon = line.find(u':');
+        TextView name = line.substr(0, colon);
+        TextView value = colon == TextView::npos ? line : line.substr(colon + 1);
+        if (!name.empty() || !value.empty()) lines.push_back({platform::Trim(name), platform::Trim(value)});
+        if (end == TextView::npos) break;
+        rawHeader.remove_prefix(end + 2);
+    }
+    return lines;
+}
+
+}  // namespace vlk::data

@@ -1,0 +1,50 @@
+#pragma once
+// The text rules of the HTTP client: how an address is taken apart, the URL
+// coding, the field text of a POST and the lines of a response header.
+#include <vector>
+
+#include "platform/base/Text.h"
+
+namespace platform {
+class Collection;
+}
+
+namespace vlk::data {
+
+using platform::Long;
+using platform::Text;
+using platform::TextView;
+
+struct HttpAddress {
+    bool secure = false;  // the address began with "https:"
+    Text host;            // empty: there is no server to connect to
+    Long port = 80;       // 80 (443 for https) when none or 0 was given; above 65535 when not valid
+    Text objectName;      // path and query without the leading "/"
+};
+
+// Everything up to the first "//" is dropped; the host part ends at the next
+// "/", and a ":" in it starts the port's digits. Without "//" the host is
+// empty.
+HttpAddress SplitAddress(TextView url);
+
+// "%" "+" and every other character of the ANSI code page but the digits
+// and the letters A-Z, a-z become "%" and two upper-case hex digits, a blank
+// becomes "+"; characters outside the code page stay.
+Text EncodeURLText(TextView text);
+
+// "name=value" items as "name=" + coded value, joined by "&" and closed by
+// CR LF; an item without "=" is a name with an empty value. No items give
+// the empty text.
+Text FieldText(const platform::Collection& fields);
+
+struct HeaderLine {
+    Text name;
+    Text value;
+};
+
+// The lines of a raw response header, split at CR LF: name and value of a
+// line split at its first ":" (a line without one is both), blanks trimmed;
+// lines with nothing on either side are skipped.
+std::vector<HeaderLine> HeaderLines(TextView rawHeader);
+
+}  // namespace vlk::data

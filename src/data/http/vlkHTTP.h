@@ -1,0 +1,111 @@
+#pragma once
+// The system's HTTP client, one object per owner: a request blocks until the
+// whole reply is read and answers its body as text, one character per byte.
+// Failures are reported by the Error event alone; the events also hand the
+// owner the received blocks, the response header and coded bodies.
+#include <memory>
+#include <string>
+
+#include "platform/base/Text.h"
+#include "platform/com/Events.h"
+#include "platform/com/Object.h"
+
+namespace platform {
+class Collection;
+}
+namespace platform::net {
+struct HttpRequest;
+struct HttpResponse;
+}  // namespace platform::net
+
+namespace vlk::data {
+
+using platform::Long;
+using platform::Text;
+using platform::TextView;
+
+// The outgoing interface; arguments by reference, as a handler may answer.
+class vlkHTTPEvents {
+public:
+    virtual ~vlkHTTPEvents() = default;
+    virtual void PleaseTerminate() {}
+    // Each block of at most 1,024 bytes while DownloadEvents is on; setting
+    // oDontAddToResult leaves the block out of the answer. A change to
+    // ioPackage is not used.
+    virtual void PackageArrived(Text& /*ioPackage*/, bool& /*oDontAddToResult*/) {}
+    virtual void Error(Long& /*iErrorCode*/, Text& /*iErrorString*/) {}
+    // A reply with a content encoding while AcceptEncoding is set: the
+    // handler may replace ioData with the decoded body.
+    virtual void CustomResponseDecoding(Text& /*ioData*/, Text& /*iEncoding*/) {}
+    virtual void ResponseHeaderRaw(Text& /*iHeader*/, bool& /*oStopEnumeration*/) {}
+    virtual void ResponseHeaderValueEnumeration(Text& /*iHeaderField*/, Text& /*iValue*/,
+                                                bool& /*oStopEnumeration*/) {}
+};
+
+// Error event codes.
+inline constexpr Long kHttpErrorConnect = 0;   // "Internet Connection not available (" code ")"
+inline constexpr Long kHttpErrorNoRequest = 1; // "Internet Connection not available"
+inline constexpr Long kHttpErrorSend = 2;      // "Failed to open Request. (" code ")", once per failed send
+inline constexpr Long kHttpErrorStatus = 4;    // "Invalid HttpQueryInfo result: " status " (" code ")"
+
+class vlkHTTP : public platform::com::Object {
+public:
+    // The user agent is the component's name and version,
+    // "vlkData - [0001.0000.0000]".
+    vlkHTTP();
+
+    platform::com::EventSource<vlkHTTPEvents>& events() noexcept { return events_; }
+    Text typeName() const override;
+
+    // The coded text; the caller's variable receives it as well.
+    Text EncodeURL(Text& iString);
+    Text EncodeURL(TextView iString);
+
+    // HTTP status of the last send; 0 from the opening of a request until
+    // its first answer.
+    Long LastResponseCode();
+    // The address of the last request as the caller gave it.
+    Text LastURL();
+
+    // A request with the verb; the reply body (what was read, also after an
+    // Error) or the empty text.
+    Text HTTPGET(TextView iURL, TextView iReferer = {}, TextView iRawHeader = {}, TextView iVerb = u"GET");
+    // A POST whose body is the field text of iFields (when set) followed by
+    // iRawData. The class adds no content type: it belongs in iHeader.
+    Text HTTPPOST(TextView iURL, const std::shared_ptr<platform::Collection>& iFields = nullptr,
+                  TextView iRawData = {}, TextView iHeader = {}, TextView iReferer = {});
+
+    // The value of the "Accept-Encoding" line put in front of every
+    // request's headers; empty removes the line.
+    Text AcceptEncoding();
+    void LetAcceptEncoding(TextView value);
+    bool DownloadEvents();
+    void LetDownloadEvents(bool value);
+    bool EnumerateResponseHeader();
+    void LetEnumerateResponseHeader(bool value);
+    Text UserAgent();
+    void LetUserAgent(TextView value);
+    // Milliseconds for connecting and between two pieces of data; 0 (or
+    // less) leaves the network layer's limits (30 s, 60 s).
+    void LetConnectionTimeOutMS(Long value);
+
+private:
+    Text zzzRequest(TextView procedure, TextView url, TextView verb, TextView referrer, TextView headers,
+                    const std::string& body);
+    bool zzzOpenHTTPRequest(TextView url, TextView verb, TextView referrer, platform::net::HttpRequest& request);
+    bool zzzSendRequest(platform::net::HttpRequest& request, TextView headers, platform::net::HttpResponse& response);
+    Text zzzReadResponse(const platform::net::HttpResponse& response);
+    void zzzEnumerateResponseHeader(const platform::net::HttpResponse& response);
+    void raiseError(Long code, Text text);
+
+    Text AcceptEncodingLine_;
+    Text UserAgent_;
+    Long ConnectionTimeOutMS_ = 0;
+    bool DownloadEvents_ = false;
+    bool EnumerateResponseHeader_ = false;
+    Text LastURL_;
+    Long LastResponseCode_ = 0;
+    platform::com::EventSource<vlkHTTPEvents> events_;
+};
+
+}  // namespace vlk::data

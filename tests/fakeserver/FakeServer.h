@@ -1,0 +1,87 @@
+#pragma once
+// The tests' own HTTP server on 127.0.0.1 (a free port), standing in for the
+// maker's server: it answers scripted or computed answers per method and
+// path, and records every request as it arrived.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vlk::fakeserver {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// One answer. Aggregate, so tests write Answer{.status = 500} or
+// Answer{.body = "x", .gzip = true}.
+struct Answer {
+    int status = 200;
+    Headers headers{};
+    std::string body{};
+    bool gzip = false;                    // the body goes out gzip-encoded, with "Content-Encoding: gzip"
+    std::chrono::milliseconds delay{0};   // waited before answering; at most 5 s
+    bool drop = false;                    // the connection is closed without any answer
+};
+
+// A request as it arrived: path and query still escaped, split at the
+// first "?"; header lines in order; the body's bytes.
+struct Request {
+    std::string method;
+    std::string version;  // "HTTP/1.0"
+    std::string path;
+    std::string query;
+    Headers headers{};
+    std::string body{};
+
+    // The value of the first header of that name (any letter case).
+    std::optional<std::string> header(std::string_view name) const;
+};
+
+// Computes the answer to a request; called on the server's thread.
+using Handler = std::function<Answer(const Request&)>;
+
+enum class Transport { Plain, Tls };
+
+class FakeServer {
+public:
+    static constexpr std::string_view kBasePath = "/Brindlet/";
+
+    // Listens at once; Tls serves the certificate of tests/fixtures/tls
+    // (found through VLK_FIXTURES). Throws std::runtime_error when it cannot.
+    explicit FakeServer(Transport transport = Transport::Plain);
+    // Stops at once, also while connections are open or answers wait.
+    ~FakeServer();
+    FakeServer(const FakeServer&) = delete;
+    FakeServer& operator=(const FakeServer&) = delete;
+
+    uint16_t port() const;
+    // "http://127.0.0.1:PORT/Brindlet/" ("https://" with Tls).
+    std::string baseUrl() const;
+    // The listening socket's own address, "127.0.0.1:PORT".
+    std::string boundAddress() const;
+
+    // Requests of this method and path (without query) get these answers in
+    // turn; once they are used up, the route is unscripted again. A
+    // request without a route gets 404 "unscripted".
+    void script(std::string method, std::string path, std::vector<Answer> answers);
+    // Every request of this method and path is answered by the handler.
+    void handle(std::string method, std::string path, Handler handler);
+    // Forgets all routes and the record.
+    void reset();
+    // Every request so far, in the order they were complete.
+    std::vector<Request> requests() const;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+// The gzip form of data (RFC 1952), as the server sends it.
+std::string gzip(std::string_view data);
+
+}  // namespace vlk::fakeserver

@@ -1,0 +1,172 @@
+// What painting leaves in pixels: children in their top-level surface, clip
+// styles, the screen and what is drawn on it, and the recording of contexts.
+#include "tests/platform/win/PaintFixture.h"
+
+namespace wintest {
+namespace {
+
+using namespace platform::gdi;
+using platform::win::GetDC;
+using platform::win::ReleaseDC;
+using platform::win::testing::CaptureWindow;
+
+constexpr COLORREF black = RGB(0, 0, 0);
+constexpr COLORREF white = RGB(255, 255, 255);
+
+class Pixels : public PaintTest {
+protected:
+    void SetUp() override {
+        PaintTest::SetUp();
+        registerPainted(u"White", GetSysColorBrush(COLOR_WINDOW));
+        registerPainted(u"Navy", GetSysColorBrush(COLOR_HIGHLIGHT));
+        registerPainted(u"Grey", GetSysColorBrush(COLOR_BTNSHADOW));
+        registerPainted(u"Yellow", GetSysColorBrush(COLOR_INFOBK));
+    }
+    static void pixel(HWND h, int x, int y, COLORREF c, bool whole = false) {
+        HDC dc = whole ? GetWindowDC(h) : GetDC(h);
+        SetPixel(dc, x, y, c);
+        ReleaseDC(h, dc);
+    }
+};
+
+TEST_F(Pixels, ContextsDrawAtTheirWindowsPlaceInTheTopLevelSurface) {
+    // A caption and a thick frame: the client area starts at (4, 23).
+    const HWND top = CreateWindowEx(0, u"White", u"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 150, 0, 0);
+    const HWND kid = childOf(u"White", top, 5, 6, 40, 30);
+    settle();
+    pixel(top, 0, 0, RGB(1, 0, 0), true);
+    pixel(top, 0, 0, RGB(2, 0, 0));
+    pixel(kid, 0, 0, RGB(3, 0, 0));
+    pixel(kid, 39, 29, RGB(4, 0, 0));
+    pixel(kid, 40, 0, RGB(5, 0, 0));  // outside the child: clipped
+    const auto px = CaptureWindow(top);
+    EXPECT_EQ(px.width, 200);
+    EXPECT_EQ(px.at(0, 0), RGB(1, 0, 0));
+    EXPECT_EQ(px.at(4, 23), RGB(2, 0, 0));
+    EXPECT_EQ(px.at(9, 29), RGB(3, 0, 0));
+    EXPECT_EQ(px.at(48, 58), RGB(4, 0, 0));
+    EXPECT_EQ(px.at(49, 29), white);
+    EXPECT_EQ(CaptureWindow(kid).at(0, 0), RGB(3, 0, 0));
+
+    // A moved child keeps its pixels without painting again.
+    SetWindowPos(kid, 0, 100, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(updateOf(kid), (RECT{}));
+    EXPECT_EQ(CaptureWindow(top).at(104, 83), RGB(3, 0, 0));
+}
+
+TEST_F(Pixels, ClipChildrenAndClipSiblingsKeepOthersPixels) {
+    // The parent or the lower sibling paints again alone; a clip style keeps
+    // the other window's pixels.
+    struct Case {
+        const char* name;
+        DWORD parentStyle, lowerStyle;
+        bool repaintParent;
+        COLORREF childArea, overlap;
+    } cases[] = {
+        {"parent without WS_CLIPCHILDREN paints over its child", 0, 0, true, white, white},
+        {"parent with WS_CLIPCHILDREN leaves it", WS_CLIPCHILDREN, 0, true, GetSysColor(COLOR_HIGHLIGHT),
+         GetSysColor(COLOR_HIGHLIGHT)},
+        {"lower sibling without WS_CLIPSIBLINGS paints over the upper one", WS_CLIPCHILDREN, 0, false,
+         GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_BTNSHADOW)},
+        {"lower sibling with WS_CLIPSIBLINGS leaves it", WS_CLIPCHILDREN, WS_CLIPSIBLINGS, false,
+         GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHT)},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        TearDown();
+        SetUp();
+        const HWND parent = popup(u"White", 0, 0, 100, 100, k.parentStyle);
+        const HWND upper = childOf(u"Navy", parent, 10, 10, 40, 40);
+        const HWND lower = childOf(u"Grey", parent, 30, 30, 40, 40, k.lowerStyle);
+        settle();
+        // The upper child last, so it shows where the two overlap.
+        RedrawWindow(upper, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        ASSERT_EQ(CaptureWindow(parent).at(35, 35), GetSysColor(COLOR_HIGHLIGHT));
+        RedrawWindow(k.repaintParent ? parent : lower, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_NOCHILDREN | RDW_UPDATENOW);
+        const auto px = CaptureWindow(parent);
+        EXPECT_EQ(px.at(15, 15), k.childArea);
+        EXPECT_EQ(px.at(35, 35), k.overlap);
+        EXPECT_EQ(px.at(5, 5), white);
+    }
+}
+
+TEST_F(Pixels, TheScreenShowsWindowsBottomToTopAndKeepsWhatIsDrawnOnIt) {
+    const HWND lower = popup(u"Yellow", 0, 0, 100, 100);
+    const HWND upper = popup(u"Navy", 50, 50, 100, 100);
+    settle();
+    const COLORREF desk = GetSysColor(COLOR_BACKGROUND), yellow = GetSysColor(COLOR_INFOBK),
+                   navy = GetSysColor(COLOR_HIGHLIGHT);
+    auto screen = CaptureWindow(0);
+    EXPECT_EQ(screen.width, 1024);
+    EXPECT_EQ(screen.at(10, 10), yellow);
+    EXPECT_EQ(screen.at(75, 75), navy);
+    EXPECT_EQ(screen.at(200, 200), desk);
+
+    // A line across the desktop and both windows.
+    HDC dc = GetDC(0);
+    MoveToEx(dc, 0, 75, nullptr);
+    LineTo(dc, 300, 75);
+    ReleaseDC(0, dc);
+    screen = CaptureWindow(0);
+    for (int x : {10, 75, 200}) EXPECT_EQ(screen.at(x, 75), black) << x;
+
+    // The lower window paints again: the line goes where it shows, and only
+    // there.
+    RedrawWindow(lower, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    screen = CaptureWindow(0);
+    EXPECT_EQ(screen.at(10, 75), yellow);
+    EXPECT_EQ(screen.at(75, 75), black);
+    EXPECT_EQ(screen.at(200, 75), black);
+
+    // Hiding the upper window shows the lower one's own pixels and the
+    // desktop.
+    ShowWindow(upper, SW_HIDE);
+    screen = CaptureWindow(0);
+    EXPECT_EQ(screen.at(75, 75), yellow);
+    EXPECT_EQ(screen.at(120, 75), desk);
+    EXPECT_EQ(screen.at(200, 75), black);
+
+    // The drawing layer's screen context is the same screen.
+    HDC gdiScreen = platform::gdi::GetDC(nullptr);
+    EXPECT_EQ(GetPixel(gdiScreen, 200, 75), black);
+    EXPECT_EQ(GetDeviceCaps(gdiScreen, HORZRES), 1024);
+    platform::gdi::ReleaseDC(nullptr, gdiScreen);
+    platform::win::SetVirtualScreen({800, 600, 120, 30});
+    gdiScreen = platform::gdi::GetDC(nullptr);
+    EXPECT_EQ(GetDeviceCaps(gdiScreen, HORZRES), 800);
+    EXPECT_EQ(GetDeviceCaps(gdiScreen, LOGPIXELSX), 120);
+    EXPECT_EQ(GetPixel(gdiScreen, 200, 75), black);  // the screen keeps what fits
+    platform::gdi::ReleaseDC(nullptr, gdiScreen);
+}
+
+TEST_F(Pixels, NothingShowsOfAWindowWhoseRedrawingIsOff) {
+    const HWND w = popup(u"White", 0, 0, 50, 50);
+    settle();
+    SendMessage(w, WM_SETREDRAW, 0, 0);
+    pixel(w, 5, 5, black);
+    EXPECT_EQ(CaptureWindow(w).at(5, 5), white);
+    SendMessage(w, WM_SETREDRAW, 1, 0);
+    pixel(w, 5, 5, black);
+    EXPECT_EQ(CaptureWindow(w).at(5, 5), black);
+}
+
+TEST_F(Pixels, RecordedWindowPaintingListsTheCallsOfEveryContext) {
+    const HWND w = popup(u"White", 0, 0, 50, 50);
+    settle();
+    platform::win::testing::RecordWindowPainting(w);
+    RECT r{1, 2, 3, 4};
+    InvalidateRect(w, &r, true);
+    settle();
+    HDC dc = GetDC(w);
+    MoveToEx(dc, 0, 0, nullptr);
+    LineTo(dc, 5, 0);
+    ReleaseDC(w, dc);
+    const std::vector<std::string> want{"FillRect({1,2,3,4})", "MoveToEx(0, 0)", "LineTo(5, 0)"};
+    EXPECT_EQ(platform::win::testing::RecordedWindowPainting(w), want);
+    platform::win::testing::RecordWindowPainting(w, false);
+    EXPECT_TRUE(platform::win::testing::RecordedWindowPainting(w).empty());
+}
+
+}  // namespace
+}  // namespace wintest
