@@ -262,6 +262,14 @@ inline void fmtArg(std::string& o, const void* p) {
     o += '#';
     fmtNumber(o, static_cast<long long>(reinterpret_cast<uintptr_t>(p)));
 }
+inline void fmtArg(std::string& o, const std::vector<int>& v) {
+    o += '[';
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (i) o += ',';
+        fmtNumber(o, v[i]);
+    }
+    o += ']';
+}
 template <class... A>
 void rec(Dc& dc, const char* name, const A&... args) {
     if (!dc.recorder) return;
