@@ -14,8 +14,8 @@ enum StandardMessages : int32_t {
     DescriptionAccessDeniedBecauseOfUserRights = 2,
 };
 
-// The debug object's call stack and the switches of kefGeneric.dev, each
-// switched on by a marker file.
+// The debug object's call-stack modes, and the switches kefGeneric.dev
+// tests (each one a marker file).
 enum CallStackModes : int32_t { csmOFF = 0, csmCyclicBuffer = 1, csmStack = 2 };
 enum CallStackEnterModes : int32_t { csemLeaveProc = -1, csemInnerProc = 0, csemEnterProc = 1 };
 enum SpecialModes : int32_t { CryptLog = 0, SQLLog = 1, ProcLog = 2, DummyFill = 3, CommTrace = 4, TestMode = 5 };
