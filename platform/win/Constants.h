@@ -99,6 +99,7 @@ constexpr UINT WM_EXITMENULOOP = 0x0212;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
 constexpr UINT WM_POWERBROADCAST = 0x0218;  // 536
 constexpr UINT WM_PASTE = 0x0302;
+constexpr UINT WM_PRINTCLIENT = 0x0318;  // wParam: the context to paint the client area into
 constexpr UINT WM_ACTIVATEAPP = 0x001C;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
