@@ -137,7 +137,9 @@ void GridModel::Rows(Long rows) {
     if (rows < 0) invalidValue();
     const Long oldRow = row_, oldCol = col_;
     cells_.resize(static_cast<size_t>(rows), std::vector<GridCell>(columns_.size()));
-    const Long last = rows - 1;
+    // A grid without rows keeps row 0 as its current one, as it keeps
+    // column 0 without columns.
+    const Long last = std::max<Long>(rows - 1, 0);
     row_ = std::min(row_, last);
     rowSel_ = std::min(rowSel_, last);
     changed();
@@ -150,8 +152,6 @@ void GridModel::Cols(Long cols) {
     const Long oldRow = row_, oldCol = col_;
     columns_.resize(static_cast<size_t>(cols), GridColumn{.widthPx = kDefaultColumnWidthPx});
     for (auto& row : cells_) row.resize(static_cast<size_t>(cols));
-    // A grid without columns keeps column 0 as its current one, as it keeps
-    // row 0 without data rows.
     col_ = std::clamp<Long>(col_, 0, std::max<Long>(cols - 1, 0));
     colSel_ = std::clamp<Long>(colSel_, 0, std::max<Long>(cols - 1, 0));
     changed();
@@ -195,7 +195,7 @@ void GridModel::ColSel(Long col) {
 }
 
 Long GridModel::SelectedRows() const {
-    if (Rows() == 0 || row_ < 0) return 0;
+    if (Rows() == 0) return 0;
     return std::abs(rowSel_ - row_) + 1;
 }
 

@@ -100,6 +100,7 @@ void convertPrices(IGrid& g, Long col, bool alternative, const ColumnFormatServi
     vlkGen::kefGeneric& generic = services.generic;
     const Currency zero;
     const Long last = std::max<Long>(1, g.Rows() - 2);
+    std::optional<Text> noPrice;
     for (Long row = 1; row <= last; ++row) {
         const Text priceText = rawOf(g, row, col);
         const Text currencyText = rawOf(g, row, col + 1);
@@ -108,7 +109,8 @@ void convertPrices(IGrid& g, Long col, bool alternative, const ColumnFormatServi
         const Currency price = generic.CorrectCur(priceText);
         Text shown;
         if (price == zero) {
-            shown = TranslateFromGerman(services.language, Text(kNoPriceText));
+            if (!noPrice) noPrice = TranslateFromGerman(services.language, Text(kNoPriceText));
+            shown = *noPrice;
         } else if (generic.CorrectCur(currencyText) == zero) {
             // Without a currency the price is taken as one of the default
             // currency; converting "from no currency" fails for every row.
