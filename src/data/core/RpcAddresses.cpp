@@ -1,6 +1,7 @@
 #include "src/data/core/RpcAddresses.h"
 
 #include "platform/base/Strings.h"
+#include "src/data/core/RpcLog.h"
 
 namespace vlkData::detail {
 
@@ -49,6 +50,12 @@ bool isDataFolder(TextView text) {
         begin = end + 1;
     }
     return true;
+}
+
+platform::Text loggedQuestion(const platform::Text& question) {
+    const platform::Text first = question.substr(0, question.find(u' '));
+    if (platform::equalsNoCase(first, u"passwords")) return first + u" \u2026";
+    return question;
 }
 
 }  // namespace vlkData::detail

@@ -4,6 +4,7 @@
 #include "src/data/core/kefDataModule.h"
 #include "src/data/core/mmSPrintF.h"
 #include "src/data/core/modUserLanguage.h"
+#include "src/data/core/RpcLog.h"
 #include "vlkData/vlkJUXServer.h"
 
 namespace vlkData {
@@ -39,6 +40,7 @@ Text languageValue(TextView name, TextView defaultValue, TextView keyPath, Long 
 }
 bool isServerAddress(TextView text) { return detail::isServerAddress(text); }
 bool isDataFolder(TextView text) { return detail::isDataFolder(text); }
+Text loggedQuestion(const Text& question) { return detail::loggedQuestion(question); }
 
 }  // namespace testhooks
 }  // namespace vlkData

@@ -32,6 +32,8 @@ VLKDATA_API Text languageValue(TextView name, TextView defaultValue, TextView ke
                                bool* success = nullptr);
 VLKDATA_API bool isServerAddress(TextView text);
 VLKDATA_API bool isDataFolder(TextView text);
+// The question as the debug log writes it.
+VLKDATA_API Text loggedQuestion(const Text& question);
 
 }  // namespace vlkData::testhooks
 #endif  // VLK_TESTING

@@ -12,6 +12,7 @@
 #include "src/common/Operation.h"
 #include "src/common/modDebugger.h"
 #include "src/data/core/RpcAddresses.h"
+#include "src/data/core/RpcLog.h"
 #include "src/data/core/ServerDefaults.h"
 #include "src/data/core/kefDataModule.h"
 #include "src/data/http/vlkHTTP.h"
@@ -45,14 +46,6 @@ Text decimal(uint64_t n) {
 Text versionText() {
     const auto v = platform::system::componentVersion(u"vlkData").value_or(platform::system::FileVersion{});
     return decimal(v.major) + u"." + decimal(v.minor) + u"." + decimal(v.revision);
-}
-
-// A question as the debug log shows it: the password list never appears.
-Text loggedQuestion(const Text& question) {
-    const size_t blank = question.find(u' ');
-    const Text first = question.substr(0, blank);
-    if (platform::equalsNoCase(first, u"passwords")) return first + u" \u2026";
-    return question;
 }
 
 }  // namespace
@@ -193,7 +186,7 @@ Text vlkJUXServer::CallVeltmarkServer(const Text& iQuestion, Text& ioFilePathNam
     const uint32_t started = vlk::common::host::tickCount();
     op.step([&] { reply = zzzPost(iQuestion); });
     op.step([&] {
-        vlk::common::WriteDebugLog(u"... RPC-Response from Server (" + loggedQuestion(iQuestion) + u"): " +
+        vlk::common::WriteDebugLog(u"... RPC-Response from Server (" + detail::loggedQuestion(iQuestion) + u"): " +
                                    decimal(vlk::common::host::tickCount() - started));
     });
     Text code;
