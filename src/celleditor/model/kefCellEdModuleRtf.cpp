@@ -33,12 +33,12 @@ Text zzzReplaceTextInRTF(TextView rtf, TextView text) {
     while (true) {
         while (pos < end && inner[pos] == u' ') ++pos;
         if (pos >= end) break;
-        const size_t blank = inner.find(u' ', pos);
-        const size_t wordEnd = blank == TextView::npos || blank > end ? end : blank;
         const bool backslash = inner[pos] == u'\\';
         const bool hexEscape = backslash && pos + 1 < end && inner[pos + 1] == u'\'';
         if (backslash && !hexEscape) {
             // A control word, or several run together, with one blank.
+            const size_t blank = inner.find(u' ', pos);
+            const size_t wordEnd = blank == TextView::npos || blank > end ? end : blank;
             result.append(inner.substr(pos, wordEnd - pos));
             result += u' ';
             pos = wordEnd < end ? wordEnd + 1 : end;

@@ -107,15 +107,26 @@ private:
 // by name: handle, visibility, placement and z-order.
 class TitleWindow : public com::Object {
 public:
-    TitleWindow() : hwnd(win::CreateWindowEx(0, u"STATIC", Text(), win::WS_POPUP, 5, 7, 100, 20, 0, 0)) {}
+    TitleWindow() : hwnd(win::CreateWindowEx(0, windowClass(), Text(), win::WS_POPUP, 5, 7, 100, 20, 0, 0)) {}
     ~TitleWindow() override { win::DestroyWindow(hwnd); }
 
     win::HWND hwnd;
     std::vector<std::vector<double>> moves;
     int zorders = 0;
 
-    bool visible() const { return win::IsWindowVisible(hwnd); }
+    // Its own visibility, whatever its parent's.
+    bool visible() const { return (win::GetWindowLong(hwnd, win::GWL_STYLE) & win::WS_VISIBLE) != 0; }
     void show() { win::ShowWindow(hwnd, win::SW_SHOW); }
+
+    static const Text& windowClass() {
+        static const Text name = [] {
+            win::WNDCLASS wc;
+            wc.lpszClassName = u"vlkCellEdTestWindow";
+            win::RegisterClass(wc);
+            return Text(wc.lpszClassName);
+        }();
+        return name;
+    }
 
     const com::DispatchTable* dispatchTable() const noexcept override {
         using W = TitleWindow;

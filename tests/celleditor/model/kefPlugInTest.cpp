@@ -11,6 +11,7 @@
 #include "platform/win/Input.h"
 #include "tests/celleditor/model/CellEdTestSupport.h"
 #include "vlkGen/kefFiles.h"
+#include "vlkGen/kefGeneric.h"
 
 namespace celledtest {
 namespace {
@@ -39,6 +40,10 @@ Outcome setUp(kefPlugIn& factory, const ObjectRef& mainWindow, const Text& type,
     o.result = factory.SetUp(mainWindow, o.window, o.plugIn, type, host, host, o.titleDestination);
     return o;
 }
+
+// The window a title window was put into (title windows here are top-level
+// windows of the window core, whose GetParent answers their owner).
+win::HWND parentOf(win::HWND hwnd) { return win::GetAncestor(hwnd, win::GA_PARENT); }
 
 // "o" and 32 hexadecimal digits, as a GUID's digits in capitals.
 bool isControlName(const Text& name) {
@@ -131,6 +136,39 @@ TEST_F(PlugInTest, SetUpCreatesThePlugInOfTheTypeWherever) {
     }
 }
 
+// The generic library's plug-in switcher calls the factory by name.
+TEST_F(PlugInTest, TheSwitcherSetsUpAndTakesDownTheEditor) {
+    vlkGen::PlugInArray entry;
+    entry.Command = u"celleditor1";
+    entry.LibName = u"vlkCellEd";
+    std::vector<vlkGen::PlugInArray> plugIns{entry};
+    auto form = std::make_shared<FakeForm>();
+    ObjectRef window = form;
+    std::shared_ptr<kefPlugInRec> host = std::make_shared<FakeHost>();
+    std::shared_ptr<kefPlugInRec> sender = host;
+    Long active = -1;
+    auto generic = std::make_shared<vlkGen::kefGeneric>();
+
+    Text selection = u"celleditor1";
+    generic->pluginSwap(window, selection, plugIns, host, sender, active);
+    ASSERT_EQ(active, 0);
+    ASSERT_EQ(form->controls->added.size(), 1u);
+    const auto& added = form->controls->added[0];
+    EXPECT_EQ(added.progId, u"vlkCellEd.ctlCellEdit") << "the entry's command without its digits";
+    EXPECT_EQ(plugIns[0].Window, added.extender);
+    EXPECT_TRUE(com::sameObject(plugIns[0].Class, added.extender->control));
+    EXPECT_EQ(parentOf(added.extender->control->title->hwnd), form->picTitle->hwnd);
+    EXPECT_TRUE(added.extender->control->title->visible());
+    EXPECT_EQ(hooks::hostFor(hosted(plugIns[0].Class)), host);
+
+    selection.clear();
+    generic->pluginSwap(window, selection, plugIns, host, sender, active);
+    EXPECT_EQ(active, -1);
+    EXPECT_FALSE(added.extender->control->title->visible()) << "taken down by Remove";
+    EXPECT_EQ(parentOf(added.extender->control->title->hwnd), added.extender->control->container->hwnd);
+    EXPECT_TRUE(errorBoxes().empty());
+}
+
 TEST_F(PlugInTest, ATypeOutsideTheTableIsReportedAndCreatesNothing) {
     auto factory = newFactory();
     auto host = std::make_shared<FakeHost>();
@@ -151,9 +189,10 @@ TEST_F(PlugInTest, TitleWindowGoesIntoTheTitleDestination) {
         Outcome o = setUp(*factory, form, u"celleditor", std::make_shared<FakeHost>(),
                           given ? ObjectRef(destination) : ObjectRef());
         const std::shared_ptr<TitleWindow> expected = given ? destination : form->picTitle;
+        ASSERT_NE(expected->hwnd, 0u);
         EXPECT_EQ(o.titleDestination, expected) << "returned through the argument";
         auto editor = form->controls->added.at(0).extender->control;
-        EXPECT_EQ(win::GetParent(editor->title->hwnd), expected->hwnd);
+        EXPECT_EQ(parentOf(editor->title->hwnd), expected->hwnd);
         EXPECT_EQ(editor->title->moves, (std::vector<std::vector<double>>{{0, 0}}));
         EXPECT_EQ(editor->title->zorders, 1);
     }
@@ -301,10 +340,10 @@ TEST_F(PlugInTest, RemoveHidesThePlugInAndGivesItsTitleBack) {
 
         com::invoke(factory, u"Remove", com::VbMethod, {Variant(ObjectRef(editor))});
         EXPECT_FALSE(editor->window.visible());
-        EXPECT_EQ(win::GetParent(editor->container->hwnd), editor->window.hwnd);
+        EXPECT_EQ(parentOf(editor->container->hwnd), editor->window.hwnd);
         EXPECT_FALSE(editor->container->visible());
         if (!titleIsContainer) {
-            EXPECT_EQ(win::GetParent(editor->title->hwnd), editor->container->hwnd);
+            EXPECT_EQ(parentOf(editor->title->hwnd), editor->container->hwnd);
             EXPECT_FALSE(editor->title->visible());
         }
     }
