@@ -2,6 +2,7 @@
 
 #include "platform/base/Collection.h"
 #include "platform/base/DateTime.h"
+#include "platform/com/Dispatch.h"
 #include "src/common/Operation.h"
 
 namespace vlkCellEd {
@@ -185,5 +186,62 @@ void vlkCacheCollection::RemoveItem(const Text& iName) {
 }
 
 void vlkCacheCollection::TimeoutSeconds(Long value) { timeout_ = static_cast<float>(value / 86400.0); }
+
+namespace {
+
+// A late-bound lookup: the flags are arguments by reference, which the
+// member only ever sets, and the date is optional like them.
+template <class Lookup>
+Variant lookUpLate(com::Args a, Lookup lookup) {
+    bool notValid = a[1].toBool();
+    bool timedOut = a[2].toBool();
+    Variant result = lookup(notValid, timedOut, a[3].toDate());
+    a[1] = Variant(notValid);
+    a[2] = Variant(timedOut);
+    return result;
+}
+
+}  // namespace
+
+const com::DispatchTable* vlkCacheCollection::dispatchTable() const noexcept {
+    using namespace platform::com;
+    using C = vlkCacheCollection;
+    const std::initializer_list<Variant> flags = {Variant(false), Variant(false), Variant(Date())};
+    static const DispatchTable table = dispatchTableOf<C>(ClassName, {
+        {u"MaxEntries", VbGet, [](C& c) { return c.MaxEntries(); }},
+        {u"MaxEntries", VbLet, [](C& c, Args a) { c.MaxEntries(a[0].toLong()); }, 1},
+        {u"AddStringArray", VbMethod, [](C& c, Args a) {
+             c.AddStringArray(elementsOf<Text>(a[0], [](const Variant& v) { return v.toText(); }), a[1].toText());
+         }, 2},
+        {u"AddLongArray", VbMethod, [](C& c, Args a) {
+             c.AddLongArray(elementsOf<Long>(a[0], [](const Variant& v) { return v.toLong(); }), a[1].toText());
+         }, 2},
+        {u"CacheHit", VbGet, [](C& c, Args a) {
+             return lookUpLate(a, [&](bool& n, bool& t, Date d) { return Variant(c.CacheHit(a[0].toText(), &n, &t, d)); });
+         }, 1, flags},
+        {u"Clear", VbMethod, [](C& c, Args a) { c.Clear(a[0].toDate()); }, 1},
+        {u"Item", VbGet, [](C& c, Args a) {
+             return lookUpLate(a, [&](bool& n, bool& t, Date d) { return c.Item(a[0].toText(), &n, &t, d); });
+         }, 1, flags},
+        {u"Add", VbMethod, [](C& c, Args a) { c.Add(a[0], a[1].toText()); }, 2},
+        {u"ItemName", VbGet, [](C& c, Args a) {
+             return lookUpLate(a, [&](bool& n, bool& t, Date d) { return Variant(c.ItemName(a[0].toLong(), &n, &t, d)); });
+         }, 1, flags},
+        {u"ItemStringArray", VbGet, [](C& c, Args a) {
+             return lookUpLate(a, [&](bool& n, bool& t, Date d) {
+                 return arrayOf(c.ItemStringArray(a[0].toText(), &n, &t, d), VarType::String);
+             });
+         }, 1, flags},
+        {u"ItemLongArray", VbGet, [](C& c, Args a) {
+             return lookUpLate(a, [&](bool& n, bool& t, Date d) {
+                 return arrayOf(c.ItemLongArray(a[0].toText(), &n, &t, d), VarType::Long);
+             });
+         }, 1, flags},
+        {u"MaxIndex", VbGet, [](C& c) { return c.MaxIndex(); }},
+        {u"RemoveItem", VbMethod, [](C& c, Args a) { c.RemoveItem(a[0].toText()); }, 1},
+        {u"TimeoutSeconds", VbLet, [](C& c, Args a) { c.TimeoutSeconds(a[0].toLong()); }, 1},
+    });
+    return &table;
+}
 
 }  // namespace vlkCellEd

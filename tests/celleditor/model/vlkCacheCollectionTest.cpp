@@ -166,5 +166,33 @@ TEST_F(CacheTest, ArraysComeBackAsTheyWent) {
     EXPECT_EQ(errorBoxes()[0], "Error No. 13: Type mismatch @ ItemLongArray");
 }
 
+// Callers that reach the cache by name get the flags back through their
+// arguments and the arrays as arrays.
+TEST_F(CacheTest, LateBoundCallersSeeFlagsAndArrays) {
+    ScopedClock clock(at(0));
+    auto cache = std::make_shared<vlkCacheCollection>();
+    const ObjectRef object = cache;
+    com::invoke(object, u"TimeoutSeconds", com::VbLet, {Variant(Long(60))});
+    platform::VArray texts(platform::VarType::String, {platform::VArray::Bound{0, 2}});
+    texts[0] = Variant(u"a");
+    texts[1] = Variant(u"b");
+    com::invoke(object, u"AddStringArray", com::VbMethod, {Variant(std::move(texts)), Variant(u"T")});
+    EXPECT_EQ(com::invoke(object, u"MaxIndex", com::VbGet).toLong(), 0);
+
+    Variant args[] = {Variant(u"t"), Variant(false), Variant(false)};
+    const Variant got = com::invoke(object, u"ItemStringArray", com::VbGet, args);
+    ASSERT_TRUE(got.isArray());
+    ASSERT_EQ(got.array().size(), 2u);
+    EXPECT_EQ(got.array()[1].toText(), u"b");
+    EXPECT_FALSE(args[1].toBool());
+
+    clock.set(at(61));
+    EXPECT_FALSE(com::invoke(object, u"CacheHit", com::VbGet, {Variant(u"T")}).toBool());
+    EXPECT_TRUE(com::invoke(object, u"Item", com::VbGet, args).isEmpty());
+    EXPECT_TRUE(args[1].toBool()) << "not valid";
+    EXPECT_TRUE(args[2].toBool()) << "timed out";
+    EXPECT_EQ(cache->MaxIndex(), -1);
+}
+
 }  // namespace
 }  // namespace celledtest

@@ -69,6 +69,7 @@ public:
 
     platform::com::EventSource<__vlkCacheCollection>& events() { return events_; }
 
+    const platform::com::DispatchTable* dispatchTable() const noexcept override;
     Text typeName() const override { return Text(ClassName); }
 
 private:
