@@ -2,6 +2,7 @@
 // Reading cell records: the cell's content and properties, its numbered
 // sub-cell entries with their placement, the repetition words, the
 // placeholders the renderer fills in, and how far the sub-cells reach.
+#include <unordered_map>
 #include <vector>
 
 #include "platform/base/Text.h"
@@ -33,6 +34,24 @@ struct SubCellEntry {
 Text SubCellName(Long index);
 SubCellEntry FindSubCell(TextView record, Long index);
 
+// The numbered entries of one record found in a single pass, each where
+// FindSubCell finds it: a renderer that visits n entries reads the record
+// once instead of n times. The record must outlive the index.
+class SubCellIndex {
+public:
+    explicit SubCellIndex(TextView record);
+    SubCellEntry entry(Long index) const;
+
+private:
+    struct Found {
+        size_t startLt = TextView::npos;  // the latest start tag's "<" and ">"
+        size_t startGt = 0;
+        size_t endLt = TextView::npos;    // the first end tag's "<": the entry is settled
+    };
+    TextView record_;
+    std::unordered_map<Long, Found> found_;
+};
+
 // The words of a repetition text. Keys are compared exactly; unknown words
 // are skipped. The count of "n" must be a whole number (13 otherwise).
 struct RepeaterWords {
@@ -45,6 +64,9 @@ struct RepeaterWords {
 RepeaterWords ParseRepeater(TextView repeater);
 // The row-counter level named behind " ID=" (case-sensitive), 0 without.
 Long RepeaterLevel(TextView repeater);
+// Levels name the nesting of repeated cells, a handful in any record; a
+// table beyond this many is taken for a damaged record (7, out of memory).
+inline constexpr Long MaxRowCounterLevel = 65535;
 
 struct PlaceholderValues {
     Long row = 0;

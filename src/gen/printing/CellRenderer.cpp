@@ -25,6 +25,8 @@ using detail::SubChecked;
 
 namespace {
 
+constexpr Long OutOfStackSpace = 28;
+
 bool hasWord(const Text& words, TextView word) {
     size_t pos = 0;
     while (pos < words.size()) {
@@ -87,8 +89,19 @@ void PrinterEngine::printCell(CellCall& c) {
         if (c.dc == 0) return;
     }
     const gdi::HDC dc = DcFromLong(c.dc);
+    struct Nested {
+        Long& depth;
+        explicit Nested(Long& d) : depth(d) {
+            if (++depth > MaxNesting) {
+                --depth;
+                platform::raise(OutOfStackSpace);
+            }
+        }
+        ~Nested() { --depth; }
+    } nested(nesting);
     if (c.external) {
         if (printer.IDPreset < 0) platform::raise(platform::err::SubscriptOutOfRange);
+        if (printer.IDPreset > detail::MaxRowCounterLevel) platform::raise(platform::err::OutOfMemory);
         rowCounters.assign(static_cast<size_t>(printer.IDPreset) + 1, 0);
         c.y1 = NegChecked(c.y1);
         c.y2 = NegChecked(c.y2);
@@ -104,6 +117,7 @@ void PrinterEngine::printCell(CellCall& c) {
     gdi::RECT drawing{SubChecked(c.x1, offsetX), SubChecked(c.y1, offsetY), SubChecked(c.x2, offsetX),
                       SubChecked(c.y2, offsetY)};
     const Long level = detail::RepeaterLevel(c.repeater);
+    if (level > detail::MaxRowCounterLevel) platform::raise(platform::err::OutOfMemory);
     if (level >= 0 && static_cast<size_t>(level) >= rowCounters.size())
         rowCounters.resize(static_cast<size_t>(level) + 1, 0);
 
@@ -157,8 +171,9 @@ void PrinterEngine::visitSubCells(CellCall& c, Long shiftX, Long shiftY) {
     bool cancel = false;
     bool testStop = false;
     Long childLx2 = 0, childLy2 = 0;
+    const detail::SubCellIndex entries(c.record);
     for (Long i = 0; !cancel; ++i) {
-        const detail::SubCellEntry entry = detail::FindSubCell(c.record, i);
+        const detail::SubCellEntry entry = entries.entry(i);
         if (entry.inner.empty()) break;
 
         Long sx1 = entry.corner(u"x1"), sy1 = NegChecked(entry.corner(u"y1"));

@@ -46,6 +46,12 @@ struct PrinterEngine {
     Long repetitions = 0;
     Long pageSteps = 0;
 
+    // Cells nested in the call now. Records nest a few levels; one nested
+    // deeper than MaxNesting ends with 28 (out of stack space) before the
+    // stack does.
+    static constexpr Long MaxNesting = 256;
+    Long nesting = 0;
+
     // The thread's zoom with this object's bitmap factors.
     detail::DeviceMapping mapping() const;
     void logicalToDevice(platform::gdi::HDC dc, Long& x, Long& y) const;

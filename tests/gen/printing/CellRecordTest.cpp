@@ -59,9 +59,11 @@ TEST(CellRecordTest, PlaceholdersInAnyCaseAtEveryOccurrence) {
     const std::vector<Long> counters{7, 3};
     const d::PlaceholderValues values{2, &counters, 11, 5};
     Text text = u"\u00A7RowNumber\u00A7/\u00A7rownumber\u00A7 \u00A7IDROWNUMBER 0\u00A7 \u00A7idrownumber 1\u00A7 "
-                u"\u00A7idrownumber 2\u00A7 \u00A7AbsRowNumber\u00A7 \u00A7PAGENUMBER\u00A7";
+                u"\u00A7idrownumber 2\u00A7 \u00A7AbsRowNumber\u00A7 \u00A7PAGENUMBER\u00A7 \u00A7idrownumber 01\u00A7"
+                u"\u00A7idrownumber 1";
     d::ReplacePlaceholders(text, values);
-    EXPECT_EQ(text, u"2/2 7 3 \u00A7idrownumber 2\u00A7 11 5") << "levels beyond the table stay";
+    EXPECT_EQ(text, u"2/2 7 3 \u00A7idrownumber 2\u00A7 11 5 \u00A7idrownumber 01\u00A7\u00A7idrownumber 1")
+        << "levels beyond the table, numbers not written as levels are and open placeholders stay";
 }
 
 TEST(CellRecordTest, SubCellEntriesAndTheirProperties) {
@@ -82,6 +84,32 @@ TEST(CellRecordTest, SubCellEntriesAndTheirProperties) {
     EXPECT_EQ(d::FindSubCell(record, 1).inner, u"second");
     EXPECT_TRUE(d::FindSubCell(record, 2).inner.empty());
     EXPECT_EQ(d::FindSubCell(record, 3).inner, u"fourth");
+}
+
+TEST(CellRecordTest, TheIndexFindsEachEntryWhereTheLookupByNameDoes) {
+    const char16_t* records[] = {
+        u"<VALUE>v</VALUE><cell0>a</cell0><cell1 x1=\"1\">b</cell1>",       // 0: in order
+        u"<cell1>b</cell1><cell0>a</cell0>",                                  // 1: out of order
+        u"<CELL0>a</Cell0><cell0>second</cell0>",                             // 2: letter case; duplicates
+        u"<cell01>lead</cell01><cell1>one</cell1>",                           // 3: not "cell1"
+        u"<cell0>a<cell1>nested</cell1></cell0><cell1>top</cell1>",           // 4: nested names
+        u"<cell0 x=\"1\"><cell0 x=\"2\">in</cell0></cell0>",              // 5: the same name nested
+        u"<cell0>a<cell0>b</cell0>",                                          // 6: unclosed
+        u"</cell0><cell0>a</cell0>",                                          // 7: stray end tag
+        u"<cell0 CODE=\"U\" LEN=\"9\"><cell1>x</cell0><cell1>y</cell1>",   // 8: length-coded value
+        u"<cell0>a</cell0><cell1>b",                                          // 9: cut off
+        u"<cell2147483647>max</cell2147483647><cell0></cell0>",               // 10
+        u"",                                                                  // 11
+    };
+    for (size_t r = 0; r < std::size(records); ++r) {
+        const d::SubCellIndex index(records[r]);
+        for (Long i : {0, 1, 2, 2147483647}) {
+            const d::SubCellEntry expected = d::FindSubCell(records[r], i);
+            const d::SubCellEntry found = index.entry(i);
+            EXPECT_EQ(found.inner, expected.inner) << "record " << r << ", cell" << i;
+            EXPECT_EQ(found.startTag, expected.startTag) << "record " << r << ", cell" << i;
+        }
+    }
 }
 
 }  // namespace
