@@ -124,8 +124,7 @@ void PrinterEngine::printCell(CellCall& c) {
     Text text = cellText(c.record, c.noReplace);
     bool stopped = false;
     if (handedRepetition) {
-        printer.events().raise(&__kefPrinter::GetRepeaterData, text, stopped, c.repeater,
-                              rowCounters);
+        printer.events().raise(&__kefPrinter::GetRepeaterData, text, stopped, c.repeater, rowCounters);
         if (stopped) c.repeater.clear();
     }
     if (!stopped) {
@@ -227,8 +226,9 @@ void PrinterEngine::visitSubCells(CellCall& c, Long shiftX, Long shiftY) {
                 capExceeded(maxRepetitions, u"repetitions", u"MaxCellRepetitions");
 
             Text childString;
-            CellCall child{entry.inner, sx1,      sy1,      sx2,    sy2,         c.dc,        border, false,
-                           repeater,    c.noReplace, childLx2, childLy2, c.mode, childString, c.noClipping};
+            CellCall child{entry.inner, sx1,      sy1,      sx2,    sy2,         c.dc,        border,
+                           false,       repeater, c.noReplace, childLx2, childLy2, c.mode, childString,
+                           c.noClipping};
             printCell(child);
 
             if (repeated) {
