@@ -264,6 +264,11 @@ inline void fmtArg(std::ostringstream& o, const RECT* r) {
     else o << "null";
 }
 inline void fmtArg(std::ostringstream& o, const void* p) { o << "#" << reinterpret_cast<uintptr_t>(p); }
+inline void fmtArg(std::ostringstream& o, const std::vector<int>& v) {
+    o << '[';
+    for (size_t i = 0; i < v.size(); ++i) o << (i ? "," : "") << v[i];
+    o << ']';
+}
 template <class... A>
 void rec(Dc& dc, const char* name, const A&... args) {
     if (!dc.recorder) return;

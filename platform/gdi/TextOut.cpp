@@ -150,19 +150,72 @@ int deviceWidth(Dc& dc, Font& font, FontInstance& fi, const Text& text) {
 int toLogicalX(const Dc& dc, double device) { return int(std::lround(std::abs(device / dc.scaleX()))); }
 int toLogicalY(const Dc& dc, double device) { return int(std::lround(std::abs(device / dc.scaleY()))); }
 
+// Moves each cluster of a shaped one-line layout to the device distance its
+// first character is given (one entry past the end), by widening or
+// narrowing the cluster's last glyph, so the run keeps its kerning and
+// ligatures and is shaped once. False for right-to-left text.
+bool fitToOffsets(PangoLayout* layout, const Text& text, const std::vector<int>& offsets, double scaleX) {
+    PangoLayoutLine* line = pango_layout_get_line(layout, 0);
+    if (!line) return false;
+    // The UTF-16 index of every UTF-8 byte, as toUtf8 converts.
+    std::vector<int> unitOfByte;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char16_t c = text[i];
+        int bytes = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) bytes = 4;
+        unitOfByte.insert(unitOfByte.end(), size_t(bytes), int(i));
+        if (bytes == 4) ++i;
+    }
+    unitOfByte.push_back(int(text.size()));
+    struct Glyph {
+        PangoGlyphInfo* info;
+        int unit;
+    };
+    std::vector<Glyph> glyphs;
+    for (GSList* r = line->runs; r; r = r->next) {
+        auto* run = static_cast<PangoGlyphItem*>(r->data);
+        if (run->item->analysis.level & 1) return false;
+        for (int g = 0; g < run->glyphs->num_glyphs; ++g) {
+            size_t byte = size_t(run->item->offset + run->glyphs->log_clusters[g]);
+            glyphs.push_back({&run->glyphs->glyphs[g], unitOfByte[std::min(byte, unitOfByte.size() - 1)]});
+        }
+    }
+    auto target = [&](int unit) { return int(std::lround(offsets[size_t(unit)] / scaleX * PANGO_SCALE)); };
+    for (size_t j = 0; j < glyphs.size();) {
+        size_t end = j;
+        int natural = 0;
+        while (end < glyphs.size() && glyphs[end].unit == glyphs[j].unit) natural += glyphs[end++].info->geometry.width;
+        int nextUnit = end < glyphs.size() ? glyphs[end].unit : int(text.size());
+        if (nextUnit < glyphs[j].unit) return false;
+        glyphs[end - 1].info->geometry.width += target(nextUnit) - target(glyphs[j].unit) - natural;
+        j = end;
+    }
+    return true;
+}
+
 // Places a text run: device reference point, alignment, escapement. Draws
-// into cr (or adds the outlines to it when asPath).
-void placeText(Dc& dc, Font& font, FontInstance& fi, cairo_t* cr, POINT ref, const Text& text,
-               bool asPath, int* advance) {
+// into cr (or adds the outlines to it when asPath). With offsets, every
+// character sits at its given device distance from the reference point;
+// false when the text cannot be placed that way.
+bool placeText(Dc& dc, Font& font, FontInstance& fi, cairo_t* cr, POINT ref, const Text& text,
+               bool asPath, int* advance, const std::vector<int>* offsets = nullptr) {
     PangoLayout* layout = makeLayout(dc, font, fi, text);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     double w = logical.width / double(PANGO_SCALE);
+    if (offsets) {
+        if (!fitToOffsets(layout, text, *offsets, fi.scaleX)) {
+            g_object_unref(layout);
+            return false;
+        }
+        w = offsets->back() / fi.scaleX;
+    }
     double asc = fi.ascent, h = fi.ascent + fi.descent;
     UINT a = dc.st.textAlign;
     double x0 = (a & TA_CENTER) == TA_CENTER ? -w / 2 : (a & TA_RIGHT) ? -w : 0;
     double y0 = (a & TA_BASELINE) == TA_BASELINE ? -asc : (a & TA_BOTTOM) ? -h : 0;
     x0 = std::round(x0 * fi.scaleX) / fi.scaleX;
+    if (offsets) x0 += offsets->front() / fi.scaleX;
     cairo_save(cr);
     cairo_translate(cr, ref.x, ref.y);
     double angle = font.lf.lfEscapement / 10.0 * M_PI / 180.0;
@@ -186,6 +239,7 @@ void placeText(Dc& dc, Font& font, FontInstance& fi, cairo_t* cr, POINT ref, con
     cairo_restore(cr);
     g_object_unref(layout);
     if (advance) *advance = int(std::lround(w * fi.scaleX));
+    return true;
 }
 
 }  // namespace
@@ -313,18 +367,25 @@ BOOL textOut(HDC h, int x, int y, UINT options, const RECT* r, const Text& text,
     }
     int advance = 0;
     if (dx && !text.empty()) {
-        // Explicit advances: each character at its own place, left aligned
-        // after the run's alignment is taken into account.
+        // Explicit advances: the run is shaped once and each character moved
+        // to its place, left aligned after the run's alignment is taken
+        // into account; text that cannot be moved that way goes character
+        // by character.
         int total = 0;
         for (size_t i = 0; i < text.size(); ++i) total += dx[i];
         UINT saved = dc->st.textAlign;
         int shift = (saved & TA_CENTER) == TA_CENTER ? -total / 2 : (saved & TA_RIGHT) ? -total : 0;
         dc->st.textAlign = saved & ~UINT(TA_CENTER | TA_UPDATECP);
+        POINT start = dc->toDevice(logicalRef.x + shift, logicalRef.y);
+        std::vector<int> offsets(text.size() + 1);
         int at = 0;
-        for (size_t i = 0; i < text.size(); ++i) {
-            POINT p = dc->toDevice(logicalRef.x + shift + at, logicalRef.y);
-            placeText(*dc, *font, fi, cr, p, text.substr(i, 1), false, nullptr);
-            at += dx[i];
+        for (size_t i = 0; i <= text.size(); ++i) {
+            offsets[i] = dc->toDevice(logicalRef.x + shift + at, logicalRef.y).x - start.x;
+            if (i < text.size()) at += dx[i];
+        }
+        if (!placeText(*dc, *font, fi, cr, start, text, false, nullptr, &offsets)) {
+            for (size_t i = 0; i < text.size(); ++i)
+                placeText(*dc, *font, fi, cr, POINT{start.x + offsets[i], start.y}, text.substr(i, 1), false, nullptr);
         }
         dc->st.textAlign = saved;
         advance = dc->widthToDevice(total);
@@ -343,7 +404,10 @@ BOOL textOut(HDC h, int x, int y, UINT options, const RECT* r, const Text& text,
 }  // namespace
 
 BOOL ExtTextOut(HDC h, int x, int y, UINT options, const RECT* r, const Text& text, const int* dx) {
-    if (auto dc = lookupDc(h)) rec(*dc, "ExtTextOut", x, y, options, r, text);
+    if (auto dc = lookupDc(h)) {
+        if (dx) rec(*dc, "ExtTextOut", x, y, options, r, text, std::vector<int>(dx, dx + text.size()));
+        else rec(*dc, "ExtTextOut", x, y, options, r, text);
+    }
     return textOut(h, x, y, options, r, text, dx);
 }
 

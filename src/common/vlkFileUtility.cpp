@@ -144,7 +144,10 @@ void vlkFileUtility::DefaultPath(TextView iNewPath) {
 Text vlkFileUtility::FilePathName(TextView iPath, TextView iName) {
     Text folder = iPath.empty() ? defaultPath_ : Text(iPath);
     if (folder.empty() || !isSep(folder.back())) {
-        folder += u'/';
+        // The separator the folder already uses: stored Windows paths stay
+        // Windows paths, native ones native.
+        const size_t sep = lastSep(folder);
+        folder += sep == TextView::npos ? u'\\' : folder[sep];
     }
     return folder.append(iName);
 }

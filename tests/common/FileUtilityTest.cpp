@@ -86,11 +86,13 @@ TEST_F(FileUtilityTest, FilePathCompletesShortNames) {
     }
 }
 
-TEST_F(FileUtilityTest, FilePathNameJoinsWithSlash) {
+TEST_F(FileUtilityTest, FilePathNameJoinsWithTheFoldersSeparator) {
     EXPECT_EQ(vlkFileUtility().DefaultPath(), programFolder());
     EXPECT_EQ(u8(fu.FilePathName(u"/a", u"b")), "/a/b");
     EXPECT_EQ(u8(fu.FilePathName(u"/a/", u"b")), "/a/b");
     EXPECT_EQ(u8(fu.FilePathName(u"C:\\x\\", u"b")), "C:\\x\\b");
+    EXPECT_EQ(u8(fu.FilePathName(u"C:\\x", u"b")), "C:\\x\\b");
+    EXPECT_EQ(u8(fu.FilePathName(u"C:", u"b")), "C:\\b");
     EXPECT_EQ(u8(fu.FilePathName(u"/a", u"\\b")), "/a/\\b");  // a leading separator of the name stays
     EXPECT_EQ(fu.FilePathName(u"", u"n.txt"), programFolder() + u"n.txt");
     fu.DefaultPath(u"");
