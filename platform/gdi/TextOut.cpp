@@ -54,6 +54,20 @@ std::string familyFor(const LOGFONT& lf) {
     return face;
 }
 
+// Owning handles for the Pango objects made per call.
+struct PangoRelease {
+    void operator()(PangoLayout* p) const noexcept { g_object_unref(p); }
+    void operator()(PangoFont* p) const noexcept { g_object_unref(p); }
+    void operator()(PangoFontDescription* d) const noexcept { pango_font_description_free(d); }
+    void operator()(PangoFontMetrics* m) const noexcept { pango_font_metrics_unref(m); }
+    void operator()(PangoAttrList* a) const noexcept { pango_attr_list_unref(a); }
+};
+using LayoutHandle = std::unique_ptr<PangoLayout, PangoRelease>;
+using FontHandle = std::unique_ptr<PangoFont, PangoRelease>;
+using DescriptionHandle = std::unique_ptr<PangoFontDescription, PangoRelease>;
+using MetricsHandle = std::unique_ptr<PangoFontMetrics, PangoRelease>;
+using AttributesHandle = std::unique_ptr<PangoAttrList, PangoRelease>;
+
 struct PangoState {
     PangoFontMap* map = nullptr;
     PangoContext* contexts[2] = {};  // antialiased, not antialiased
@@ -100,50 +114,44 @@ PangoFontDescription* describe(const LOGFONT& lf, double em) {
 double cellRatio(const LOGFONT& lf) {
     static std::mutex mutex;
     static std::map<std::string, double> cache;
-    PangoFontDescription* d = describe(lf, 1000);
-    char* key = pango_font_description_to_string(d);
+    DescriptionHandle d(describe(lf, 1000));
+    char* key = pango_font_description_to_string(d.get());
     std::string k(key);
     g_free(key);
     {
         std::lock_guard lock(mutex);
-        if (auto it = cache.find(k); it != cache.end()) {
-            pango_font_description_free(d);
-            return it->second;
-        }
+        if (auto it = cache.find(k); it != cache.end()) return it->second;
     }
-    PangoFontMetrics* m = pango_context_get_metrics(pangoState().contexts[0], d, nullptr);
-    double ratio = (pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m)) / (1000.0 * PANGO_SCALE);
-    pango_font_metrics_unref(m);
-    pango_font_description_free(d);
+    MetricsHandle m(pango_context_get_metrics(pangoState().contexts[0], d.get(), nullptr));
+    double ratio =
+        (pango_font_metrics_get_ascent(m.get()) + pango_font_metrics_get_descent(m.get())) / (1000.0 * PANGO_SCALE);
     if (ratio <= 0) ratio = 1.15;
     std::lock_guard lock(mutex);
     cache[k] = ratio;
     return ratio;
 }
 
-PangoLayout* makeLayout(Dc& dc, Font& font, FontInstance& fi, const Text& text) {
-    PangoLayout* layout = pango_layout_new(pangoState().contexts[noAntialias(dc, font) ? 1 : 0]);
+LayoutHandle makeLayout(Dc& dc, Font& font, FontInstance& fi, const Text& text) {
+    LayoutHandle layout(pango_layout_new(pangoState().contexts[noAntialias(dc, font) ? 1 : 0]));
     std::string utf8 = toUtf8(text);
-    pango_layout_set_text(layout, utf8.data(), int(utf8.size()));
-    pango_layout_set_font_description(layout, fi.desc);
-    pango_layout_set_single_paragraph_mode(layout, TRUE);
-    PangoAttrList* attrs = pango_attr_list_new();
-    if (font.lf.lfUnderline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    if (font.lf.lfStrikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+    pango_layout_set_text(layout.get(), utf8.data(), int(utf8.size()));
+    pango_layout_set_font_description(layout.get(), fi.desc);
+    pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+    AttributesHandle attrs(pango_attr_list_new());
+    if (font.lf.lfUnderline) pango_attr_list_insert(attrs.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (font.lf.lfStrikeOut) pango_attr_list_insert(attrs.get(), pango_attr_strikethrough_new(TRUE));
     if (dc.st.charExtra)
-        pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(int(std::lround(dc.widthToDevice(dc.st.charExtra) * PANGO_SCALE))));
-    pango_layout_set_attributes(layout, attrs);
-    pango_attr_list_unref(attrs);
+        pango_attr_list_insert(attrs.get(), pango_attr_letter_spacing_new(int(std::lround(dc.widthToDevice(dc.st.charExtra) * PANGO_SCALE))));
+    pango_layout_set_attributes(layout.get(), attrs.get());
     return layout;
 }
 
 // Device width of a text in the current font (the advance TextOut moves by).
 int deviceWidth(Dc& dc, Font& font, FontInstance& fi, const Text& text) {
     if (text.empty()) return 0;
-    PangoLayout* layout = makeLayout(dc, font, fi, text);
+    LayoutHandle layout = makeLayout(dc, font, fi, text);
     PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    g_object_unref(layout);
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
     return int(std::lround(logical.width / double(PANGO_SCALE) * fi.scaleX));
 }
 
@@ -199,15 +207,12 @@ bool fitToOffsets(PangoLayout* layout, const Text& text, const std::vector<int>&
 // false when the text cannot be placed that way.
 bool placeText(Dc& dc, Font& font, FontInstance& fi, cairo_t* cr, POINT ref, const Text& text,
                bool asPath, int* advance, const std::vector<int>* offsets = nullptr) {
-    PangoLayout* layout = makeLayout(dc, font, fi, text);
+    LayoutHandle layout = makeLayout(dc, font, fi, text);
     PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
     double w = logical.width / double(PANGO_SCALE);
     if (offsets) {
-        if (!fitToOffsets(layout, text, *offsets, fi.scaleX)) {
-            g_object_unref(layout);
-            return false;
-        }
+        if (!fitToOffsets(layout.get(), text, *offsets, fi.scaleX)) return false;
         w = offsets->back() / fi.scaleX;
     }
     double asc = fi.ascent, h = fi.ascent + fi.descent;
@@ -222,7 +227,7 @@ bool placeText(Dc& dc, Font& font, FontInstance& fi, cairo_t* cr, POINT ref, con
     // Counter-clockwise as seen, whichever way the logical y axis points.
     if (font.lf.lfEscapement) cairo_rotate(cr, -angle);
     cairo_scale(cr, fi.scaleX, 1);
-    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout.get(), 0);
     if (asPath) {
         cairo_move_to(cr, x0, y0 + asc);
         if (line) pango_cairo_layout_line_path(cr, line);
@@ -237,7 +242,6 @@ bool placeText(Dc& dc, Font& font, FontInstance& fi, cairo_t* cr, POINT ref, con
         if (line) pango_cairo_show_layout_line(cr, line);
     }
     cairo_restore(cr);
-    g_object_unref(layout);
     if (advance) *advance = int(std::lround(w * fi.scaleX));
     return true;
 }
@@ -267,8 +271,10 @@ FontInstance& realize(Dc& dc, Font& f) {
     fi->em = em;
     fi->desc = describe(lf, em);
     PangoContext* ctx = pangoState().contexts[aa ? 0 : 1];
-    PangoFont* font = pango_context_load_font(ctx, fi->desc);
-    PangoFontMetrics* m = pango_font_get_metrics(font, nullptr);
+    FontHandle loaded(pango_context_load_font(ctx, fi->desc));
+    PangoFont* font = loaded.get();
+    MetricsHandle metrics(pango_font_get_metrics(font, nullptr));
+    PangoFontMetrics* m = metrics.get();
     fi->ascent = int(std::lround(pango_font_metrics_get_ascent(m) / double(PANGO_SCALE)));
     fi->descent = int(std::lround(pango_font_metrics_get_descent(m) / double(PANGO_SCALE)));
     int line = int(std::lround(pango_font_metrics_get_height(m) / double(PANGO_SCALE)));
@@ -279,8 +285,6 @@ FontInstance& realize(Dc& dc, Font& f) {
     cairo_font_extents_t fe;
     cairo_scaled_font_extents(sf, &fe);
     fi->maxWidth = int(std::lround(fe.max_x_advance));
-    pango_font_metrics_unref(m);
-    g_object_unref(font);
     if (lf.lfWidth > 0 && fi->aveWidth > 0) {
         double want = lf.lfWidth * std::abs(dc.scaleX());
         fi->scaleX = want / fi->aveWidth;
@@ -345,13 +349,14 @@ BOOL textOut(HDC h, int x, int y, UINT options, const RECT* r, const Text& text,
     POINT logicalRef = updateCp ? dc->st.pos : POINT{x, y};
     POINT ref = dc->toDevice(logicalRef.x, logicalRef.y);
     if (dc->path.open) {
-        placeText(*dc, *font, fi, dc->path.cr, ref, text, true, nullptr);
+        placeText(*dc, *font, fi, dc->path.cr.get(), ref, text, true, nullptr);
         return 1;
     }
     cairo_surface_t* surface = dc->surface();
     if (!surface) return 0;
     Access access(*dc, true);
-    cairo_t* cr = cairo_create(surface);
+    CairoContext context = contextOn(surface);
+    cairo_t* cr = context.get();
     applyClip(cr, *dc);
     if (r && (options & (ETO_OPAQUE | ETO_CLIPPED))) {
         RECT d = dc->toDevice(*r);
@@ -392,7 +397,7 @@ BOOL textOut(HDC h, int x, int y, UINT options, const RECT* r, const Text& text,
     } else {
         placeText(*dc, *font, fi, cr, ref, text, false, &advance);
     }
-    cairo_destroy(cr);
+    context.reset();
     if (updateCp) {
         double angle = font->lf.lfEscapement / 1800.0 * M_PI;
         dc->st.pos.x += int(std::lround(advance * std::cos(angle) / dc->scaleX()));

@@ -1,4 +1,5 @@
 // Typed helpers and the export, built on the classic calls only.
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <vector>
@@ -170,9 +171,9 @@ std::string valueLine(std::string_view name, DWORD type, std::string_view data) 
     if (type == REG_DWORD && data.size() == 4) {
         uint32_t v = 0;
         for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<Byte>(data[static_cast<size_t>(i)]);
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%08x", v);
-        return head + "dword:" + buf + "\r\n";
+        char buf[8];
+        std::string digits(buf, std::to_chars(buf, buf + sizeof buf, v, 16).ptr);
+        return head + "dword:" + std::string(8 - digits.size(), '0') + digits + "\r\n";
     }
     if (type == REG_BINARY) return hexLines(head + "hex:", data);
     return hexLines(head + "hex(" + std::to_string(type) + "):", data);
