@@ -17,6 +17,7 @@
 
 namespace celledtest {
 
+using platform::TextView;
 using vlkCellEd::kefCell;
 
 // A view control as the editor makes them, called late-bound by the model.
@@ -198,6 +199,23 @@ protected:
         return platform::Trim(struc.FieldName(record, index, s, e));
     }
     Text cellText(Long index) { return model->Cell(index, 3); }
+
+    // "<number> @ <component>.<procedure>" of each report shown.
+    static std::vector<std::string> reports() {
+        std::vector<std::string> out;
+        auto entry = [](const Text& t, TextView label) {
+            const size_t at = t.find(label);
+            if (at == Text::npos) return Text(u"?");
+            const size_t from = at + label.size();
+            return t.substr(from, t.find_first_of(u":\r", from) - from);
+        };
+        for (const auto& d : win::ShownDialogs()) {
+            const Text& t = d.request.text;
+            out.push_back(platform::toUtf8(entry(t, u"Error No. ") + u" @ " + entry(t, u"Components : ") + u"." +
+                                           entry(t, u"Procedure : ")));
+        }
+        return out;
+    }
 
     static const Text& rtf() {
         static const Text text = u"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\b\\fs20 Alt}";
