@@ -271,9 +271,9 @@ LRESULT DefWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_POWERBROADCAST: return 1;
         default: {
-            LRESULT painted = 0;  // the painting messages, else 0
-            defPaintMessage(h, m, wp, lp, &painted);
-            return painted;
+            LRESULT answer = 0;  // the non-client, mouse and painting messages, else 0
+            if (!defNonClientMessage(h, m, wp, lp, &answer)) defPaintMessage(h, m, wp, lp, &answer);
+            return answer;
         }
     }
 }
@@ -783,6 +783,7 @@ HWND SetActiveWindow(HWND h) {
     s.active = top;
     if (top) s.foreground = top;
     if (old) {
+        SendMessage(old, WM_NCACTIVATE, 0, 0);
         Window* ow = find(old);
         SendMessage(old, WM_ACTIVATE, MAKELPARAM(WA_INACTIVE, ow && (ow->style & WS_MINIMIZE)), top);
         if (s.focus && (s.focus == old || isDescendant(old, s.focus))) {
@@ -798,7 +799,10 @@ HWND SetActiveWindow(HWND h) {
             unlink(tw);
             linkAt(tw, HWND_TOP);
             afterPlaceChange(place, 0);
-            SendMessage(top, WM_ACTIVATE, MAKELPARAM(WA_ACTIVE, (tw->style & WS_MINIMIZE) != 0), old);
+            SendMessage(top, WM_NCACTIVATE, 1, 0);
+            tw = find(top);
+            if (tw && s.active == top)
+                SendMessage(top, WM_ACTIVATE, MAKELPARAM(WA_ACTIVE, (tw->style & WS_MINIMIZE) != 0), old);
         }
     }
     return old;
