@@ -408,6 +408,7 @@ void resetSurfaces() {
 
 }  // namespace platform::win::detail
 
+#ifdef VLK_TESTING
 namespace platform::win::testing {
 
 using namespace detail;
@@ -445,3 +446,4 @@ WindowPixels CaptureWindow(HWND hwnd) {
 }
 
 }  // namespace platform::win::testing
+#endif  // VLK_TESTING

@@ -19,12 +19,26 @@
 
 namespace platform::win::detail {
 
+namespace {
+
+char16_t foldChar(char16_t c) {
+    return ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) ? static_cast<char16_t>(c + 32) : c;
+}
+
+}  // namespace
+
 Text fold(const Text& s) {
     Text r = s;
-    for (auto& c : r) {
-        if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c = static_cast<char16_t>(c + 32);
-    }
+    for (auto& c : r) c = foldChar(c);
     return r;
+}
+
+// From the end: names of one family (properties, registered messages) share
+// their beginnings.
+bool sameFolded(const Text& a, const Text& b) {
+    return a.size() == b.size() && std::equal(a.rbegin(), a.rend(), b.rbegin(), [](char16_t x, char16_t y) {
+               return x == y || foldChar(x) == foldChar(y);
+           });
 }
 
 State& st() {

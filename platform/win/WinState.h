@@ -137,6 +137,7 @@ struct State {
 // Helpers shared by the parts of the core. Those that take a handle look the
 // window up themselves and do nothing for a handle that is gone.
 Text fold(const Text& s);  // class, property and message names compare folded
+bool sameFolded(const Text& a, const Text& b);  // fold(a) == fold(b), without copies
 State& st();
 Window* find(HWND h);
 Window* findOrFail(HWND h);

@@ -309,9 +309,8 @@ LONG SetWindowLong(HWND h, int index, LONG value) { return static_cast<LONG>(set
 bool SetProp(HWND h, const Text& name, LONG_PTR value) {
     Window* w = findOrFail(h);
     if (!w || name.empty()) return false;
-    Text key = fold(name);
     for (auto& p : w->props) {
-        if (fold(p.first) == key) {
+        if (sameFolded(p.first, name)) {
             p.second = value;
             return true;
         }
@@ -323,9 +322,8 @@ bool SetProp(HWND h, const Text& name, LONG_PTR value) {
 LONG_PTR GetProp(HWND h, const Text& name) {
     Window* w = find(h);
     if (!w) return 0;
-    Text key = fold(name);
     for (const auto& p : w->props) {
-        if (fold(p.first) == key) return p.second;
+        if (sameFolded(p.first, name)) return p.second;
     }
     return 0;
 }
@@ -333,9 +331,8 @@ LONG_PTR GetProp(HWND h, const Text& name) {
 LONG_PTR RemoveProp(HWND h, const Text& name) {
     Window* w = find(h);
     if (!w) return 0;
-    Text key = fold(name);
     for (auto it = w->props.begin(); it != w->props.end(); ++it) {
-        if (fold(it->first) == key) {
+        if (sameFolded(it->first, name)) {
             LONG_PTR v = it->second;
             w->props.erase(it);
             return v;

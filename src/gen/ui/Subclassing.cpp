@@ -44,6 +44,14 @@ public:
         appendDecimal(name, i);
         return name;
     }
+    // The same name in a buffer the caller keeps, so the dispatcher does
+    // not allocate for every client of every message.
+    const Text& position(Long i, Text& buffer) const {
+        buffer.assign(message_);
+        buffer += u'#';
+        appendDecimal(buffer, i);
+        return buffer;
+    }
 
 private:
     Text procedure_;
@@ -161,8 +169,9 @@ LRESULT SubclassWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     }
 
     LONG_PTR entry = 0;
+    Text name;
     for (Long i = 1; i <= clients; ++i) {
-        step([&] { entry = GetProp(window, names->position(i)); });
+        step([&] { entry = GetProp(window, names->position(i, name)); });
         if (entry == 0) {
             runPrevious();
             continue;
