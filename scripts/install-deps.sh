@@ -11,7 +11,7 @@ packages=(
   libcairo2-dev libpango1.0-dev libjpeg-dev libpng-dev
   libcurl4-openssl-dev libmicrohttpd-dev ca-certificates
   fontconfig fonts-liberation2
-  attr
+  attr locales unrtf
   zint libzint-dev
   libcups2-dev cups-ipp-utils avahi-daemon dbus poppler-utils
 )
