@@ -293,6 +293,17 @@ bool vlkCompGZIP::ZDecompressByteArray(Bytes& ArrayToDecompress, Bytes& Return_A
     });
 }
 
+bool vlkCompGZIP::decompressRawText(const Bytes& bytes, Bytes& out, Long& errorCode, Long originalSize) {
+    Bytes in = bytes;
+    if (ZDecompressByteArray(in, out, errorCode, originalSize) || bytes.empty() || bytes.back() != 0) {
+        return errorCode == 0;
+    }
+    // Compressed data of an odd byte count came back as text with a pad byte
+    // after its tag or trailer; without the pad the checks hold again.
+    in.assign(bytes.begin(), bytes.end() - 1);
+    return ZDecompressByteArray(in, out, errorCode, originalSize);
+}
+
 bool vlkCompGZIP::ZCompressString(TextView StringToCompress, Text& Return_String, Long CompressionLevel,
                                   Long& Return_ErrorCode, bool TagOriginalSize) {
     Return_ErrorCode = 0;
@@ -311,9 +322,9 @@ bool vlkCompGZIP::ZDecompressString(TextView StringToDecompress, Text& Return_St
     Return_ErrorCode = 0;
     if (StringToDecompress.empty()) return true;
     Return_String.clear();
-    Bytes in = detail::textToBytes(StringToDecompress, false);
     Bytes out;
-    const bool ok = ZDecompressByteArray(in, out, Return_ErrorCode, OriginalSize);
+    const bool ok = decompressRawText(detail::textToBytes(StringToDecompress, false), out, Return_ErrorCode,
+                                      OriginalSize);
     if (ok) Return_String = detail::bytesToText(out, false);
     return ok;
 }
@@ -362,10 +373,14 @@ Text vlkCompGZIP::DeCompress(TextView iString, bool iUnicodeConversion) {
     Text result;
     Operation op{ClassName, u"DeCompress", [this] { events_.raise(&__vlkCompGZIP::PleaseTerminate); }};
     op.step([&] {
-        Bytes in = detail::textToBytes(iString, iUnicodeConversion);
         Bytes out;
         Long error = 0;
-        ZDecompressByteArray(in, out, error, -1);
+        if (iUnicodeConversion) {
+            Bytes in = detail::textToBytes(iString, true);
+            ZDecompressByteArray(in, out, error, -1);
+        } else {
+            decompressRawText(detail::textToBytes(iString, false), out, error, -1);
+        }
         result = detail::bytesToText(out, iUnicodeConversion);
     });
     return result;

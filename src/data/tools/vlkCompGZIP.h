@@ -67,7 +67,9 @@ public:
     // is cut to the data that was inflated, as callers of old expect.
     bool ZDecompressByteArray(Bytes& ArrayToDecompress, Bytes& Return_Array, Long& Return_ErrorCode,
                               Long OriginalSize = -1);
-    // The zlib form of a text's raw UTF-16 bytes and back.
+    // The zlib form of a text's raw UTF-16 bytes and back. A text of an odd
+    // byte count carries a pad byte, which reading drops when the size tag or
+    // the gzip trailer only holds without it.
     bool ZCompressString(TextView StringToCompress, Text& Return_String, Long CompressionLevel,
                          Long& Return_ErrorCode, bool TagOriginalSize);
     bool ZDecompressString(TextView StringToDecompress, Text& Return_String, Long& Return_ErrorCode,
@@ -81,6 +83,8 @@ public:
     platform::com::EventSource<__vlkCompGZIP>& events() { return events_; }
 
 private:
+    bool decompressRawText(const Bytes& bytes, Bytes& out, Long& errorCode, Long originalSize);
+
     platform::com::EventSource<__vlkCompGZIP> events_;
 };
 
