@@ -40,16 +40,19 @@ const Bytes& records() {
 }
 
 void Base64Encode_Ours(benchmark::State& state) {
+    records();  // built before the clock runs
     vlkCodeBase64 codec;
     for (auto _ : state) benchmark::DoNotOptimize(codec.EnCodeB2S(records()));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSize));
 }
 
 void Base64Encode_OpenSSL(benchmark::State& state) {
-    std::string out(kSize / 3 * 4 + 8, '\0');
-    for (auto _ : state)
+    // A fresh output each time, as our coder returns a new text.
+    for (auto _ : state) {
+        std::string out(kSize / 3 * 4 + 8, '\0');
         benchmark::DoNotOptimize(
             EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), records().data(), int(kSize)));
+    }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSize));
 }
 
@@ -63,10 +66,11 @@ void Base64Decode_Ours(benchmark::State& state) {
 void Base64Decode_OpenSSL(benchmark::State& state) {
     std::string coded(kSize / 3 * 4 + 8, '\0');
     const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(coded.data()), records().data(), int(kSize));
-    std::string out(kSize + 8, '\0');
-    for (auto _ : state)
+    for (auto _ : state) {
+        std::string out(kSize + 8, '\0');
         benchmark::DoNotOptimize(EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
                                                  reinterpret_cast<const unsigned char*>(coded.data()), n));
+    }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSize));
 }
 
