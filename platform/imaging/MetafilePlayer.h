@@ -43,7 +43,13 @@ public:
     Player& operator=(const Player&) = delete;
 
     // Where the metafile's page (its device units) lands on the target.
-    void setBase(const Xform& base) { base_ = base; update(); }
+    // An enhanced metafile starts from its own default mapping, whatever the
+    // target's is.
+    void setBase(const Xform& base) {
+        base_ = base;
+        map_ = Map{};
+        update();
+    }
     void setFit(const RECT& device, const RECT& window);
     void setReferenceResolution(double pixelsPerMmX, double pixelsPerMmY);
     void setObjectTableSize(size_t n) { table_.resize(std::min<size_t>(n, 65536)); }
