@@ -30,6 +30,7 @@ set(VLK_TEST_ENV
   "VLK_NET_LOOPBACK_ONLY=1"
   "VLK_NET_CA_FILE=${CMAKE_SOURCE_DIR}/tests/fixtures/tls/ca.pem"
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
 # vlk_add_test(<name> LABEL <label> SOURCES <files...> [LIBS <targets...>])

@@ -12,7 +12,7 @@ packages=(
   libwmf-bin fonts-urw-base35 emf2svg librsvg2-bin libjpeg-turbo-progs
   libcurl4-openssl-dev libmicrohttpd-dev ca-certificates
   fontconfig fonts-liberation2
-  attr
+  attr locales unrtf
   zint libzint-dev
   libcups2-dev cups-ipp-utils avahi-daemon dbus poppler-utils
 )

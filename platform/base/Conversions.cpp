@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/base/DateTime.h"
+#include "platform/base/DigitsInternal.h"
 #include "platform/base/Rounding.h"
 
 namespace platform {
@@ -148,119 +148,13 @@ std::optional<double> tryTextToDouble(TextView t, const Locale& l) {
     int64_t magnitude = static_cast<int64_t>(nt.digits.size()) + nt.exponent;  // 10^(magnitude-1) <= |v|
     if (magnitude > 400) return nt.negative ? -HUGE_VAL : HUGE_VAL;
     if (magnitude < -400) return nt.negative ? -0.0 : 0.0;
-    std::string s = nt.digits + "e" + std::to_string(nt.exponent);
+    char exponent[24];
+    const auto end = std::to_chars(exponent, exponent + sizeof exponent, nt.exponent).ptr;
+    std::string s = nt.digits + "e" + std::string(exponent, end);
     double v = 0;
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     if (r.ec == std::errc::result_out_of_range) v = nt.exponent < 0 ? 0.0 : HUGE_VAL;
     return nt.negative ? -v : v;
-}
-
-namespace {
-
-// A run of 1..maxDigits decimal digits at i.
-bool readNumber(TextView t, size_t& i, int maxDigits, int& value, int& count) {
-    value = 0;
-    count = 0;
-    while (i < t.size() && isDigit(t[i]) && count < maxDigits) {
-        value = value * 10 + (t[i] - u'0');
-        ++i;
-        ++count;
-    }
-    return count > 0 && !(i < t.size() && isDigit(t[i]));
-}
-
-bool startsWithFolded(TextView t, size_t i, TextView word) {
-    if (word.empty() || t.size() - i < word.size()) return false;
-    for (size_t k = 0; k < word.size(); ++k)
-        if (detail::foldAnsi(t[i + k]) != detail::foldAnsi(word[k])) return false;
-    return true;
-}
-
-// "h:mm" or "h:mm:ss" with an optional AM/PM designator; the whole rest of t.
-bool readTime(TextView t, size_t i, const Locale& l, int& seconds) {
-    int h = 0, m = 0, s = 0, c = 0;
-    const TextView sep = l.timeSeparator.empty() ? TextView(u":") : TextView(l.timeSeparator);
-    if (!readNumber(t, i, 2, h, c)) return false;
-    if (t.substr(i, sep.size()) != sep) return false;
-    i += sep.size();
-    if (!readNumber(t, i, 2, m, c) || c != 2) return false;
-    if (t.substr(i, sep.size()) == sep) {
-        i += sep.size();
-        if (!readNumber(t, i, 2, s, c) || c != 2) return false;
-    }
-    while (i < t.size() && isBlank(t[i])) ++i;
-    if (i < t.size()) {
-        bool am = startsWithFolded(t, i, l.amDesignator);
-        bool pm = !am && startsWithFolded(t, i, l.pmDesignator);
-        if (!am && !pm) return false;
-        i += am ? l.amDesignator.size() : l.pmDesignator.size();
-        if (i != t.size() || h < 1 || h > 12) return false;
-        h = h % 12 + (pm ? 12 : 0);
-    }
-    if (h > 23 || m > 59 || s > 59) return false;
-    seconds = h * 3600 + m * 60 + s;
-    return true;
-}
-
-int daysIn(int year, int month) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
-int windowedYear(int year, int digits, const Locale& l) {
-    if (digits > 2) return year;
-    int y = (l.twoDigitYearMax / 100) * 100 + year;
-    return y > l.twoDigitYearMax ? y - 100 : y;
-}
-
-}  // namespace
-
-std::optional<Date> tryTextToDate(TextView t, const Locale& l) {
-    size_t i = 0, n = t.size();
-    while (i < n && isBlank(t[i])) ++i;
-    while (n > i && isBlank(t[n - 1])) --n;
-    t = t.substr(0, n);
-    int v[3] = {}, c[3] = {};
-    int year = 0, month = 0, day = 0;
-    size_t start = i;
-    // yyyy-mm-dd
-    if (readNumber(t, i, 4, v[0], c[0]) && c[0] == 4 && i < n && t[i] == u'-') {
-        ++i;
-        if (!readNumber(t, i, 2, v[1], c[1]) || i >= n || t[i] != u'-') return std::nullopt;
-        ++i;
-        if (!readNumber(t, i, 2, v[2], c[2])) return std::nullopt;
-        year = v[0];
-        month = v[1];
-        day = v[2];
-    } else {
-        i = start;
-        const TextView sep = l.dateSeparator;
-        if (sep.empty()) return std::nullopt;
-        for (int k = 0; k < 3; ++k) {
-            if (k > 0) {
-                if (t.substr(i, sep.size()) != sep) return std::nullopt;
-                i += sep.size();
-            }
-            if (!readNumber(t, i, 4, v[k], c[k])) return std::nullopt;
-        }
-        int yi = 2, mi = 1, di = 0;
-        if (l.dateOrder == DateOrder::MDY) { mi = 0; di = 1; }
-        if (l.dateOrder == DateOrder::YMD) { yi = 0; mi = 1; di = 2; }
-        if (c[mi] > 2 || c[di] > 2 || c[yi] == 3) return std::nullopt;
-        year = windowedYear(v[yi], c[yi], l);
-        month = v[mi];
-        day = v[di];
-    }
-    int seconds = 0;
-    if (i < n) {
-        if (!isBlank(t[i])) return std::nullopt;
-        while (i < n && isBlank(t[i])) ++i;
-        if (!readTime(t, i, l, seconds)) return std::nullopt;
-    }
-    if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 || day > daysIn(year, month))
-        return std::nullopt;
-    return makeDate(dayNumberOf(year, month, day), seconds);
 }
 
 Date CDate(const Variant& v) { return v.toDate(); }
@@ -321,33 +215,58 @@ Currency textToCurrency(TextView t, const Locale& l) {
 
 // ------------------------------------------------------------- formatting
 
+namespace detail {
+
+SignificantDigits significantDigits(double value, int significant) {
+    // "d.ddde+XX" or "-d.ddde-XXX": never longer than 17 digits, a point,
+    // a sign and a four-character exponent.
+    char buf[40];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, significant - 1);
+    SignificantDigits out;
+    const char* p = buf;
+    if (*p == '-') {
+        out.negative = true;
+        ++p;
+    }
+    for (; p < r.ptr && *p != 'e'; ++p)
+        if (*p != '.') out.digits.push_back(*p);
+    ++p;  // 'e'
+    const bool negativeExponent = *p == '-';
+    ++p;  // to_chars always writes the exponent's sign
+    std::from_chars(p, r.ptr, out.exponent);
+    if (negativeExponent) out.exponent = -out.exponent;
+    while (out.digits.size() > 1 && out.digits.back() == '0') out.digits.pop_back();
+    return out;
+}
+
+std::string decimalDigits(uint64_t value, int width) {
+    char buf[24];
+    const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+    std::string s(buf, end);
+    if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<size_t>(width) - s.size(), '0');
+    return s;
+}
+
+}  // namespace detail
+
 Text formatFloat(double v, int digits, const Locale& l) {
     if (std::isnan(v)) return u"NaN";
     if (std::isinf(v)) return v < 0 ? u"-Inf" : u"Inf";
     if (v == 0.0) return u"0";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, v);
-    std::string s(buf);
-    bool negative = s[0] == '-';
-    if (negative) s.erase(0, 1);
-    size_t ePos = s.find('e');
-    int exponent = std::stoi(s.substr(ePos + 1));
-    std::string mant;
-    for (size_t k = 0; k < ePos; ++k)
-        if (s[k] != '.') mant.push_back(s[k]);
-    while (mant.size() > 1 && mant.back() == '0') mant.pop_back();
+    const detail::SignificantDigits d = detail::significantDigits(v, digits);
+    const std::string& mant = d.digits;
+    const int exponent = d.exponent;
 
     std::string out;
-    char sep = '\x01';  // placeholder for the locale's separator
+    const char sep = '\x01';  // placeholder for the locale's separator
     if (exponent >= digits || exponent < -4) {
         out.push_back(mant[0]);
         if (mant.size() > 1) {
             out.push_back(sep);
             out += mant.substr(1);
         }
-        char eb[16];
-        std::snprintf(eb, sizeof eb, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-        out += eb;
+        out += exponent < 0 ? "E-" : "E+";
+        out += detail::decimalDigits(static_cast<uint64_t>(std::abs(exponent)), 2);
     } else if (exponent >= 0) {
         if (static_cast<int>(mant.size()) <= exponent + 1) {
             out = mant + std::string(exponent + 1 - mant.size(), '0');
@@ -358,7 +277,7 @@ Text formatFloat(double v, int digits, const Locale& l) {
         out = std::string("0") + sep + std::string(-exponent - 1, '0') + mant;
     }
     Text r;
-    if (negative) r.push_back(u'-');
+    if (d.negative) r.push_back(u'-');
     for (char c : out) r.push_back(c == sep ? l.decimalSeparator : static_cast<char16_t>(c));
     return r;
 }
@@ -367,15 +286,11 @@ Text formatCurrency(Currency c, const Locale& l) {
     int64_t raw = c.raw();
     bool negative = raw < 0;
     uint64_t mag = negative ? 0 - static_cast<uint64_t>(raw) : static_cast<uint64_t>(raw);
-    std::string s = std::to_string(mag / 10000);
-    uint64_t frac = mag % 10000;
     Text r;
     if (negative) r.push_back(u'-');
-    r += fromUtf8(s);
-    if (frac != 0) {
-        char fb[8];
-        std::snprintf(fb, sizeof fb, "%04u", static_cast<unsigned>(frac));
-        std::string f(fb);
+    r += fromUtf8(detail::decimalDigits(mag / 10000));
+    if (uint64_t frac = mag % 10000; frac != 0) {
+        std::string f = detail::decimalDigits(frac, 4);
         while (f.back() == '0') f.pop_back();
         r.push_back(l.decimalSeparator);
         r += fromUtf8(f);
@@ -424,7 +339,10 @@ bool CBool(const Variant& v) { return v.toBool(); }
 Text CStr(const Variant& v) { return v.toText(); }
 Text CStr(double v) { return formatFloat(v, 15); }
 Text CStr(float v) { return formatFloat(v, 7); }
-Text CStr(Long v) { return fromUtf8(std::to_string(v)); }
+Text CStr(Long v) {
+    char buf[16];
+    return fromUtf8(std::string_view(buf, static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, v).ptr - buf)));
+}
 Text CStr(Currency v) { return formatCurrency(v); }
 Text CStr(Date v) { return dateToText(v); }
 

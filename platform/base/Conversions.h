@@ -92,11 +92,22 @@ Currency textToCurrency(TextView t, const Locale& l = locale());
 // No exception: nullopt when the text is not a number.
 std::optional<double> tryTextToDouble(TextView t, const Locale& l = locale());
 
-// Text -> date: the locale's short date (day, month and year in the locale's
-// order and with its separator; one- or two-digit years through the
-// two-digit window) or yyyy-mm-dd, each optionally followed by a blank and a
-// time h:mm or h:mm:ss (with the locale's AM/PM designator when it has one).
-// Nothing else is a date; fields out of range are not carried over.
+// Text -> date, as the classic conversion reads label data:
+// - numbers in the locale's order ("05.01.2024", "1/5/2024"), any of the
+//   separators "." "/" "-" and blanks; one- and two-digit years through the
+//   two-digit window; a first number of more than two digits is the year
+//   ("2024-01-05", "2024/01/05");
+// - a month name, its abbreviation or its first three letters or more, in
+//   the locale's language or in English, with the day before or after it
+//   ("5. Januar 2024", "5. Jan. 2024", "January 5, 2024", "5-Jan-2024"); a day
+//   name in front is passed over; a month name with a year alone is the 1st;
+// - day and month without a year ("05.01.", "1/5", "5. Jan") fall in the
+//   current year of the clock (DateTime.h, injectable);
+// - a time "h:mm" or "h:mm:ss", with AM/PM (the locale's designators or the
+//   English ones), or "h AM"/"h PM", after or before the date, or alone
+//   (day 0: 1899-12-30).
+// A single number ("13") is never a date, nor a text with a word that names
+// no month ("False"); fields out of range are not carried over.
 std::optional<Date> tryTextToDate(TextView t, const Locale& l = locale());
 // CDate: texts as above (13 otherwise), numbers as days (6 outside the range).
 Date CDate(const Variant& v);

@@ -6,6 +6,7 @@
 
 #include <sys/time.h>
 
+#include "platform/base/DigitsInternal.h"
 #include "platform/base/Error.h"
 #include "platform/base/Rounding.h"
 
@@ -142,9 +143,7 @@ Date clockNow() {
 
 }  // namespace
 
-bool isValidDateValue(double v) noexcept {
-    return std::isfinite(v) && v >= MinDateValue && v < 2958466.0;
-}
+bool isValidDateValue(double v) noexcept { return Date::isValid(v); }
 
 int64_t dayNumberOf(int year, int month, int day) noexcept {
     return daysFromCivil(year, month, day) - kEpochFromUnix;
@@ -322,9 +321,8 @@ Long DateDiff(TextView interval, Date date1, Date date2, int firstDayOfWeek) {
 namespace {
 
 void appendNumber(Text& out, int value, int width) {
-    std::string s = std::to_string(value);
-    while (static_cast<int>(s.size()) < width) s.insert(s.begin(), '0');
-    out += fromUtf8(s);
+    if (value < 0) out.push_back(u'-');
+    out += fromUtf8(detail::decimalDigits(static_cast<uint64_t>(value < 0 ? -static_cast<int64_t>(value) : value), width));
 }
 
 }  // namespace

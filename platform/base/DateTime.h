@@ -25,6 +25,8 @@ constexpr int vbSunday = 1, vbMonday = 2, vbTuesday = 3, vbWednesday = 4, vbThur
 
 constexpr double MinDateValue = -657434.0;         // 0100-01-01
 constexpr double MaxDateValue = 2958465.999988426; // 9999-12-31 23:59:59
+// Whether a number is a date (Date::isValid): every time of 1 January 100
+// (down to -657434.99...) up to 31 December 9999 23:59:59.
 bool isValidDateValue(double oaDate) noexcept;
 
 // The parts of a date, rounded to the nearest second (as the classic runtime

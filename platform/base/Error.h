@@ -21,6 +21,7 @@ constexpr Long OutOfMemory = 7;
 constexpr Long SubscriptOutOfRange = 9;
 constexpr Long DivisionByZero = 11;
 constexpr Long TypeMismatch = 13;
+constexpr Long InternalError = 51;
 constexpr Long BadFileNameOrNumber = 52;
 constexpr Long FileNotFound = 53;
 constexpr Long BadFileMode = 54;

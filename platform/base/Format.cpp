@@ -1,11 +1,11 @@
 #include "platform/base/Format.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/base/Conversions.h"
+#include "platform/base/DigitsInternal.h"
 #include "platform/base/Rounding.h"
 
 namespace platform {
@@ -75,7 +75,7 @@ Decimal decimalOfInteger(int64_t v) {
     Decimal d;
     d.negative = v < 0;
     uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-    d.digits = std::to_string(mag);
+    d.digits = detail::decimalDigits(mag);
     d.point = static_cast<int>(d.digits.size());
     d.normalise();
     return d;
@@ -85,14 +85,10 @@ Decimal decimalOfDouble(double v, int significant) {
     Decimal d;
     if (!std::isfinite(v)) raise(err::Overflow);
     if (v == 0.0) return d;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", significant - 1, v);
-    std::string s(buf);
-    d.negative = s[0] == '-';
-    size_t e = s.find('e');
-    for (size_t k = 0; k < e; ++k)
-        if (s[k] >= '0' && s[k] <= '9') d.digits.push_back(s[k]);
-    d.point = std::stoi(s.substr(e + 1)) + 1;
+    detail::SignificantDigits s = detail::significantDigits(v, significant);
+    d.negative = s.negative;
+    d.digits = std::move(s.digits);
+    d.point = s.exponent + 1;
     d.normalise();
     return d;
 }
@@ -326,7 +322,8 @@ Text formatNumberSection(Decimal v, TextView pattern, const Locale& l) {
         if (it.part == Part::Exponent) expPh.push_back(it.ch);
     }
     WholeWriter whole(v.integerDigits(), intPh, s.grouping, l.groupingSeparator);
-    WholeWriter exp(exponent == 0 ? std::string() : std::to_string(std::abs(exponent)), expPh, false, 0);
+    WholeWriter exp(exponent == 0 ? std::string() : detail::decimalDigits(static_cast<uint64_t>(std::abs(exponent))),
+                    expPh, false, 0);
 
     // Fraction digits shown: up to the last "0" placeholder or the last
     // non-zero digit, whichever is further right.
@@ -388,9 +385,9 @@ Text formatNumber(const Decimal& value, TextView pattern, const Locale& l) {
 // ------------------------------------------------------------ date patterns
 
 void appendNumber(Text& out, int64_t value, int width) {
-    std::string s = std::to_string(value);
-    if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), '0');
-    for (char c : s) out.push_back(static_cast<char16_t>(c));
+    if (value < 0) out.push_back(u'-');
+    for (char c : detail::decimalDigits(value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value), width))
+        out.push_back(static_cast<char16_t>(c));
 }
 
 int resolveFirstDay(int firstDayOfWeek, const Locale& l) {
@@ -798,7 +795,14 @@ Text Format(const Variant& value, TextView pattern, int firstDayOfWeek, int firs
 Text Str(const Variant& value) {
     Locale point = locale();
     point.decimalSeparator = u'.';
-    auto signed_ = [](Text t) { return !t.empty() && t[0] == u'-' ? t : u" " + t; };
+    // A blank stands where the sign would; a fraction keeps no zero before
+    // its point (" .5", "-.5"), unlike CStr.
+    auto signed_ = [](Text t) {
+        const bool negative = !t.empty() && t[0] == u'-';
+        const size_t digits = negative ? 1 : 0;
+        if (t.size() > digits + 1 && t[digits] == u'0' && t[digits + 1] == u'.') t.erase(digits, 1);
+        return negative ? t : u" " + t;
+    };
     switch (value.type()) {
     case VarType::Null: raise(err::InvalidUseOfNull);
     case VarType::Boolean: return value.toBool() ? u"True" : u"False";

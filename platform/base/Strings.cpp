@@ -102,6 +102,107 @@ private:
     std::array<uint32_t, 256> shift_{};
 };
 
+// ------------------------------------------------------------ text order
+
+// One step of the text-compare order: a primary weight (the base letter,
+// digit or symbol) and a secondary one (which accent, 0 for none).
+struct Unit {
+    uint32_t primary = 0;
+    uint8_t secondary = 0;
+};
+
+// Symbols and controls of the code page sort first, by code; then digits,
+// then letters; characters outside the code page last, by code.
+constexpr uint32_t kDigits = 0x10000;
+constexpr uint32_t kLetters = 0x10100;
+constexpr uint32_t kOutside = 0x20000;
+
+// The lower-case letters of Windows-1252 beyond a-z with the base letters
+// they sort with (one, or two for ß, æ, œ, þ) and their accent rank.
+// Accent ranks: 1 grave, 2 acute, 3 circumflex, 4 tilde, 5 diaeresis,
+// 6 ring, 7 ligature, 8 cedilla, 9 eth, 10 stroke, 11 thorn, 12 caron,
+// 13 hook, 14 sharp s, 20 ordinal indicator.
+struct Accented {
+    char16_t c;
+    char base[3];
+    uint8_t accent;
+};
+constexpr Accented kAccented[] = {
+    {0x00AA, "a", 20}, {0x00BA, "o", 20},
+    {0x00DF, "ss", 14},
+    {0x00E0, "a", 1}, {0x00E1, "a", 2}, {0x00E2, "a", 3}, {0x00E3, "a", 4}, {0x00E4, "a", 5}, {0x00E5, "a", 6},
+    {0x00E6, "ae", 7}, {0x00E7, "c", 8},
+    {0x00E8, "e", 1}, {0x00E9, "e", 2}, {0x00EA, "e", 3}, {0x00EB, "e", 5},
+    {0x00EC, "i", 1}, {0x00ED, "i", 2}, {0x00EE, "i", 3}, {0x00EF, "i", 5},
+    {0x00F0, "d", 9}, {0x00F1, "n", 4},
+    {0x00F2, "o", 1}, {0x00F3, "o", 2}, {0x00F4, "o", 3}, {0x00F5, "o", 4}, {0x00F6, "o", 5}, {0x00F8, "o", 10},
+    {0x00F9, "u", 1}, {0x00FA, "u", 2}, {0x00FB, "u", 3}, {0x00FC, "u", 5},
+    {0x00FD, "y", 2}, {0x00FE, "th", 11}, {0x00FF, "y", 5},
+    {0x0153, "oe", 7}, {0x0161, "s", 12}, {0x017E, "z", 12}, {0x0192, "f", 13},
+};
+
+// The units of one character (one or two); the character is folded first,
+// so both cases of a letter weigh the same.
+int unitsOf(char16_t c, Unit (&out)[2]) {
+    c = lowerChar(c);
+    if (c >= u'a' && c <= u'z') {
+        out[0] = {kLetters + (c - u'a'), 0};
+        return 1;
+    }
+    if (c >= u'0' && c <= u'9') {
+        out[0] = {kDigits + (c - u'0'), 0};
+        return 1;
+    }
+    if (c == 0x00B9 || c == 0x00B2 || c == 0x00B3) {  // superscript one, two, three
+        out[0] = {kDigits + (c == 0x00B9 ? 1u : c - 0x00B0u), 1};
+        return 1;
+    }
+    if (c >= 0xAA) {
+        for (const Accented& a : kAccented) {
+            if (a.c != c) continue;
+            int n = 0;
+            for (const char* b = a.base; *b; ++b) out[n++] = {kLetters + static_cast<uint32_t>(*b - 'a'), a.accent};
+            return n;
+        }
+    }
+    out[0] = {isAnsiChar(c) ? c : kOutside + c, 0};
+    return 1;
+}
+
+// The units of a text one after the other.
+class Units {
+public:
+    explicit Units(TextView t) : t_(t) {}
+    bool next(Unit& u) {
+        if (pending_ < count_) {
+            u = buffer_[pending_++];
+            return true;
+        }
+        if (at_ == t_.size()) return false;
+        count_ = unitsOf(t_[at_++], buffer_);
+        pending_ = 1;
+        u = buffer_[0];
+        return true;
+    }
+
+private:
+    TextView t_;
+    size_t at_ = 0;
+    Unit buffer_[2];
+    int count_ = 0, pending_ = 0;
+};
+
+template <class Weight>
+int compareUnits(TextView a, TextView b, Weight weight) {
+    Units ua(a), ub(b);
+    for (;;) {
+        Unit x, y;
+        const bool hx = ua.next(x), hy = ub.next(y);
+        if (!hx || !hy) return hx == hy ? 0 : (hx ? 1 : -1);
+        if (weight(x) != weight(y)) return weight(x) < weight(y) ? -1 : 1;
+    }
+}
+
 // A pattern compiled into tokens, each matching exactly one character or,
 // for "*", any run. "[]" matches the empty text and leaves no token.
 struct LikeToken {
@@ -114,7 +215,7 @@ struct LikeRange {
     char16_t lo, hi;
 };
 
-void compileLike(TextView pattern, std::vector<LikeToken>& tokens, std::vector<LikeRange>& ranges) {
+void compileLike(TextView pattern, std::vector<LikeToken>& tokens, std::vector<LikeRange>& ranges, bool text) {
     for (size_t i = 0; i < pattern.size();) {
         char16_t c = pattern[i];
         if (c == u'?') { tokens.push_back({LikeToken::Any}); ++i; continue; }
@@ -141,7 +242,7 @@ void compileLike(TextView pattern, std::vector<LikeToken>& tokens, std::vector<L
             char16_t lo = pattern[j];
             if (j + 2 < close && pattern[j + 1] == u'-') {
                 char16_t hi = pattern[j + 2];
-                if (hi < lo) raise(kInvalidPatternString);
+                if (text ? compareText(TextView(&hi, 1), TextView(&lo, 1)) < 0 : hi < lo) raise(kInvalidPatternString);
                 ranges.push_back({lo, hi});
                 j += 3;
             } else {
@@ -156,13 +257,19 @@ void compileLike(TextView pattern, std::vector<LikeToken>& tokens, std::vector<L
     }
 }
 
+// Text compare places a character in a range by the text order, so "Ä"
+// lies in [A-Z] as the language has it.
 bool inRanges(const LikeToken& t, const std::vector<LikeRange>& ranges, char16_t c, bool text) {
-    auto in = [&](char16_t x) {
-        for (uint32_t k = t.first; k < t.first + t.count; ++k)
-            if (x >= ranges[k].lo && x <= ranges[k].hi) return true;
-        return false;
-    };
-    bool found = in(c) || (text && (in(lowerChar(c)) || in(upperChar(c))));
+    bool found = false;
+    for (uint32_t k = t.first; k < t.first + t.count && !found; ++k) {
+        const LikeRange& r = ranges[k];
+        if (!text) {
+            found = c >= r.lo && c <= r.hi;
+        } else {
+            const TextView x(&c, 1);
+            found = compareText(TextView(&r.lo, 1), x) <= 0 && compareText(x, TextView(&r.hi, 1)) <= 0;
+        }
+    }
     return found != t.negate;
 }
 
@@ -310,8 +417,14 @@ Long InStrRev(TextView haystack, TextView needle, Long start, CompareMethod comp
     return pos == npos ? 0 : static_cast<Long>(pos + 1);
 }
 
+int compareText(TextView a, TextView b) noexcept {
+    if (int c = compareUnits(a, b, [](const Unit& u) { return u.primary; })) return c;
+    if (int c = compareUnits(a, b, [](const Unit& u) { return u.secondary; })) return c;
+    return compareNoCase(a, b);
+}
+
 int StrComp(TextView a, TextView b, CompareMethod compare) {
-    if (compare == vbTextCompare) return compareNoCase(a, b);
+    if (compare == vbTextCompare) return compareText(a, b);
     int r = a.compare(b);
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
@@ -525,7 +638,7 @@ Double Val(TextView s) {
 bool Like(TextView text, TextView pattern, bool textCompare) {
     std::vector<LikeToken> tokens;
     std::vector<LikeRange> ranges;
-    compileLike(pattern, tokens, ranges);
+    compileLike(pattern, tokens, ranges, textCompare);
     // Every token but "*" takes one character, so the last "*" is the only
     // point to come back to: on a mismatch it swallows one more character.
     size_t t = 0, p = 0;

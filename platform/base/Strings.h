@@ -14,8 +14,10 @@ PLATFORM_API_BEGIN
 
 namespace platform {
 
-// The classic compare modes: binary compares code units, text compares them
-// after folding with the ANSI case table.
+// The classic compare modes. Binary compares code units. Text compare
+// (StrComp, InStr, Replace, Split, Like and the comparison operators under
+// Option Compare Text) finds texts equal when they are equal after folding
+// with the ANSI case table below, and orders them as compareText does.
 enum CompareMethod : int { vbBinaryCompare = 0, vbTextCompare = 1 };
 
 // Case table.
@@ -33,6 +35,18 @@ Text LCase(TextView s);
 Text foldCase(TextView s);
 bool equalsNoCase(TextView a, TextView b) noexcept;
 int compareNoCase(TextView a, TextView b) noexcept;  // -1, 0, 1
+
+// The text-compare order, fixed and independent of any locale: letters as
+// the language orders them, not by their code. Case never counts. Texts are
+// compared first by their base letters, where an accented letter of
+// Windows-1252 stands as its base letter ("ä", "á", "å" as "a") and "ß",
+// "æ", "œ", "þ" as two ("ss", "ae", "oe", "th"); then, between texts with
+// the same base letters, by their accents (none first); last by code. So
+// "ä" sorts before "b", "Straße" right after "Strasse" and before
+// "Strassen". Symbols and controls come before digits, digits before
+// letters, characters outside the code page after them. Answers -1, 0, 1;
+// 0 exactly when equalsNoCase.
+int compareText(TextView a, TextView b) noexcept;
 
 // Functors for std::unordered_map / std::map keyed by Text without case;
 // transparent, so lookups may pass a TextView.
@@ -131,7 +145,8 @@ Double Val(TextView s);
 // one character of the list, "[!a-z]" one character not in it; "[*]", "[?]",
 // "[#]" and "[[]" match the character itself. 93 (invalid pattern string) for
 // an unclosed "[" or a descending range. Text compare also accepts the other
-// case of each character.
+// case of each character, and reads ranges in the text-compare order
+// ("Äpfel" Like "[A-Z]*").
 bool Like(TextView text, TextView pattern, bool textCompare = false);
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <compare>
 #include <cstdint>
 
+#include "platform/base/Error.h"
 #include "platform/base/Text.h"
 
 PLATFORM_API_BEGIN
@@ -45,10 +46,21 @@ private:
 
 // The OLE Automation date: days since 1899-12-30, the fraction the time of
 // day (for negative values the fraction counts forward from the day too).
+// Only 1 January 100 00:00:00 to 31 December 9999 23:59:59 exist: a date
+// made from any other number, or from NaN, raises 6 (overflow), so nothing
+// that takes a date apart ever sees a year outside 100..9999.
 class Date {
 public:
+    // Exclusive limits: the day before 1 January 100, and the value that
+    // would round to 1 January 10000 when taken apart to the second.
+    static constexpr double Before = -657435.0;
+    static constexpr double After = 2958465.0 + 86399.5 / 86400.0;
+    static constexpr bool isValid(double oaDate) { return oaDate > Before && oaDate < After; }
+
     constexpr Date() = default;
-    constexpr explicit Date(double oaDate) : value_(oaDate) {}
+    constexpr explicit Date(double oaDate) : value_(oaDate) {
+        if (!isValid(oaDate)) raise(err::Overflow);
+    }
     constexpr double value() const { return value_; }
     constexpr auto operator<=>(const Date&) const = default;
 

@@ -2,10 +2,12 @@
 
 #include <cfloat>
 #include <cmath>
+#include <new>
 
 #include "platform/base/Conversions.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Rounding.h"
+#include "platform/base/Strings.h"
 #include "platform/com/Object.h"
 
 namespace platform {
@@ -57,13 +59,40 @@ const char16_t* baseTypeName(VarType t) {
 
 // ================================================================ VArray
 
-VArray::VArray(VarType elementType, std::vector<Bound> bounds) : elementType_(elementType), bounds_(std::move(bounds)) {
-    size_t total = bounds_.empty() ? 0 : 1;
-    for (const Bound& b : bounds_) {
+namespace {
+
+// What a 32-bit process could hold of elements: a wrong bound raises 7
+// instead of taking the machine's memory.
+constexpr size_t kMaxArrayBytes = size_t(1) << 31;
+
+// The element count of the bounds; 9 for a negative count, 6 for an upper
+// bound beyond Long, 7 for more than an array may hold.
+size_t elementCount(const std::vector<VArray::Bound>& bounds) {
+    if (bounds.empty()) return 0;
+    size_t total = 1;
+    for (const VArray::Bound& b : bounds) {
         if (b.count < 0) raise(err::SubscriptOutOfRange);
+        if (static_cast<int64_t>(b.lower) + b.count - 1 > INT32_MAX) raise(err::Overflow);
         total *= static_cast<size_t>(b.count);
+        if (total > kMaxArrayBytes / sizeof(Variant)) raise(err::OutOfMemory);
     }
-    data_.assign(total, defaultOf(elementType_));
+    return total;
+}
+
+template <class F>
+void allocating(F&& f) {
+    try {
+        f();
+    } catch (const std::bad_alloc&) {
+        raise(err::OutOfMemory);
+    }
+}
+
+}  // namespace
+
+VArray::VArray(VarType elementType, std::vector<Bound> bounds) : elementType_(elementType), bounds_(std::move(bounds)) {
+    const size_t total = elementCount(bounds_);
+    allocating([&] { data_.assign(total, defaultOf(elementType_)); });
 }
 
 Long VArray::lbound(int dimension) const {
@@ -74,7 +103,7 @@ Long VArray::lbound(int dimension) const {
 Long VArray::ubound(int dimension) const {
     if (dimension < 1 || dimension > dimensions()) raise(err::SubscriptOutOfRange);
     const Bound& b = bounds_[dimension - 1];
-    return b.lower + b.count - 1;
+    return static_cast<Long>(static_cast<int64_t>(b.lower) + b.count - 1);  // checked when the bounds were set
 }
 
 Variant& VArray::at(std::initializer_list<Long> index) {
@@ -98,8 +127,10 @@ const Variant& VArray::at(std::initializer_list<Long> index) const {
 void VArray::redimPreserve(Long newUpperOfLastDimension) {
     if (bounds_.empty()) raise(err::SubscriptOutOfRange);
     std::vector<Bound> nb = bounds_;
-    nb.back().count = static_cast<Long>(static_cast<int64_t>(newUpperOfLastDimension) - nb.back().lower + 1);
-    if (static_cast<int64_t>(newUpperOfLastDimension) - nb.back().lower + 1 < 0) raise(err::SubscriptOutOfRange);
+    const int64_t count = static_cast<int64_t>(newUpperOfLastDimension) - nb.back().lower + 1;
+    if (count < 0) raise(err::SubscriptOutOfRange);
+    if (count > INT32_MAX) raise(err::Overflow);
+    nb.back().count = static_cast<Long>(count);
     redimPreserve(nb);
 }
 
@@ -113,13 +144,11 @@ void VArray::redimPreserve(const std::vector<Bound>& newBounds) {
         if (newBounds[k].lower != bounds_[k].lower || newBounds[k].count != bounds_[k].count)
             raise(err::SubscriptOutOfRange);
     }
-    if (newBounds.back().count < 0) raise(err::SubscriptOutOfRange);
     // Column-major: the last dimension is the slowest, so its elements are
     // whole blocks at the end of the storage.
-    size_t block = 1;
-    for (size_t k = 0; k + 1 < bounds_.size(); ++k) block *= static_cast<size_t>(bounds_[k].count);
+    const size_t total = elementCount(newBounds);
+    allocating([&] { data_.resize(total, defaultOf(elementType_)); });
     bounds_.back() = newBounds.back();
-    data_.resize(block * static_cast<size_t>(bounds_.back().count), defaultOf(elementType_));
 }
 
 void VArray::redim(std::vector<Bound> newBounds) { *this = VArray(elementType_, std::move(newBounds)); }
@@ -475,12 +504,7 @@ int compareTexts(TextView a, TextView b, bool textCompare) {
         int c = a.compare(b);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
-    size_t n = std::min(a.size(), b.size());
-    for (size_t k = 0; k < n; ++k) {
-        char16_t x = detail::foldAnsi(a[k]), y = detail::foldAnsi(b[k]);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return cmp3(a.size(), b.size());
+    return compareText(a, b);
 }
 
 enum class Kind { Empty, Number, String, Other };

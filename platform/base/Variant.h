@@ -155,7 +155,7 @@ inline const Variant& VArray::operator[](size_t flat) const { return data_[flat]
 
 // Variant comparison with the Automation rules. compare() answers -1, 0, 1,
 // or raises 94 when either side is Null (callers that need Null propagation
-// test isNull first); textCompare selects case-insensitive text comparison.
+// test isNull first); textCompare selects the text-compare order (compareText, Strings.h).
 //   number vs number (Integer, Long, Byte, Boolean = -1/0, Single, Double,
 //     Currency, Date): numerically across kinds;
 //   text vs text: binary (code units) or text compare (ANSI case fold);

@@ -1,5 +1,7 @@
 #include "platform/com/Dispatch.h"
 
+#include <new>
+
 namespace platform::com {
 
 namespace {
@@ -15,6 +17,21 @@ int slotOf(CallType kind) noexcept {
     case VbSet: return 3;
     }
     return -1;
+}
+
+// Late-bound callers and scripts only ever handle run-time errors, so a
+// standard exception from a member's body arrives as the error the error
+// handler would make of it: 7 for memory, 51 for anything else.
+Variant callMember(const MemberInfo& member, Object& object, Args args) {
+    try {
+        return member.call(object, args);
+    } catch (const Error&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        raise(err::OutOfMemory);
+    } catch (const std::exception&) {
+        raise(err::InternalError);
+    }
 }
 
 }  // namespace
@@ -130,10 +147,10 @@ Variant invoke(const ObjectRef& object, TextView name, CallType kind, Args args)
     }
     if (complete) {
         // The common case: the caller's own Variants go straight through.
-        return member->call(*object, args);
+        return callMember(*member, *object, args);
     }
     FullArguments full(*member, args);
-    return member->call(*object, full.args());
+    return callMember(*member, *object, full.args());
 }
 
 Variant invoke(const ObjectRef& object, TextView name, CallType kind, std::initializer_list<Variant> args) {

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <charconv>
 #include <climits>
 #include <cerrno>
 #include <cstdio>
@@ -760,7 +762,9 @@ bool deleteFile(TextView path) {
 
 bool deleteTree(TextView path) {
     auto native = resolved(path);
-    return native && removeTree(*native);
+    if (!native) return false;
+    if (detail::isProtectedNative(*native)) return fail(ERROR_ACCESS_DENIED);
+    return removeTree(*native);
 }
 
 bool moveFile(TextView from, TextView to, Long flags) {
@@ -825,6 +829,7 @@ Long shFileOperation(FileOperation& op) {
                 op.anyOperationsAborted = true;
                 continue;
             }
+            if (detail::isProtectedNative(src)) return ERROR_ACCESS_DENIED;
             if (!((op.flags & FOF_ALLOWUNDO) ? trash(src) : removeTree(src))) return lastSystemError();
             continue;
         }
@@ -867,9 +872,10 @@ Text tempFileName(TextView folder, TextView prefix, uint32_t unique) {
     if (base.back() != '/') base += '/';
     const std::string pre = toUtf8(prefix.substr(0, std::min<size_t>(3, prefix.size())));
     auto nameFor = [&](uint32_t n) {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "%X", n & 0xFFFFu);
-        return base + pre + hex + ".tmp";
+        char hex[8];
+        char* end = std::to_chars(hex, hex + sizeof hex, n & 0xFFFFu, 16).ptr;
+        for (char* c = hex; c != end; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+        return base + pre + std::string(hex, end) + ".tmp";
     };
     if (unique) return fromUtf8(nameFor(unique));
     if (refused(base, true)) return {};

@@ -17,6 +17,9 @@ void removeStreams(const std::string& file);
 bool moveStreams(const std::string& from, const std::string& to);
 bool copyStreams(const std::string& from, const std::string& to);
 
+// isProtectedFolder for a path already resolved to the local file system.
+bool isProtectedNative(const std::string& native);
+
 // ENOENT becomes "path not found" when the parent folder is missing too.
 Long recordErrno(int errnoValue, const std::string& native);
 

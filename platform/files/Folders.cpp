@@ -6,7 +6,11 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+
+#include "platform/files/FilesInternal.h"
+#include "platform/files/Paths.h"
 
 namespace platform::files {
 namespace {
@@ -73,6 +77,49 @@ Text libraryFolder(const void* address) {
 Text homeFolder() { return fromUtf8(home()); }
 Text userDataFolder() { return fromUtf8(userData()); }
 Text systemRoot() { return fromUtf8(root()); }
+
+namespace detail {
+
+bool isProtectedNative(const std::string& native) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    auto canonical = [&ec](const std::string& p) { return fs::weakly_canonical(fs::path(p), ec).lexically_normal().string(); };
+    std::string target = canonical(native);
+    if (ec || target.empty()) return true;  // what cannot be placed is not deleted
+    while (target.size() > 1 && target.back() == '/') target.pop_back();
+    if (target == "/") return true;
+    // The target may be none of these folders nor hold one.
+    auto holds = [&](const std::string& folder) {
+        std::string f = canonical(folder);
+        while (f.size() > 1 && f.back() == '/') f.pop_back();
+        return f == target || (f.size() > target.size() && f.compare(0, target.size(), target) == 0 && f[target.size()] == '/');
+    };
+    if (holds(home())) return true;
+    for (const PathMapping& m : pathMappings())
+        if (auto local = nativePath(m.localFolder); local && holds(*local)) return true;
+    return false;
+}
+
+}  // namespace detail
+
+bool isProtectedFolder(TextView path) {
+    // Drive and share roots by their form, mapped or not: "C:", "C:\",
+    // "\\srv", "\\srv\share\", and a bare "\" (the root of drive C).
+    auto sep = [](char16_t c) { return c == u'\\' || c == u'/'; };
+    size_t end = path.size();
+    while (end > 0 && sep(path[end - 1])) --end;
+    const TextView p = path.substr(0, end);
+    if (p.empty()) return !path.empty();
+    if (p.size() == 2 && p[1] == u':') return true;
+    if (p.size() > 2 && sep(p[0]) && sep(p[1])) {
+        size_t parts = 0;
+        for (size_t i = 2; i < p.size(); ++i)
+            if (sep(p[i]) && !sep(p[i - 1])) ++parts;
+        if (parts <= 1) return true;
+    }
+    auto native = nativePath(path);
+    return native && detail::isProtectedNative(*native);
+}
 
 Text specialFolder(Long csidl) {
     const std::string user = userData();

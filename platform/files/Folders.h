@@ -61,6 +61,12 @@ Text userDataFolder();
 // $VLK_SYSTEM_ROOT, else "/": every machine-wide folder lies below it.
 Text systemRoot();
 
+// True for a folder that must never be deleted as a whole, because more
+// than the program's own files would go with it: the file system root, the
+// user's home, a drive or share root ("C:\", "\\srv\share"), the local
+// folder a drive or share is mapped to, and any folder that holds one of them.
+bool isProtectedFolder(TextView path);
+
 // The folder for a CSIDL number; empty for virtual folders (printers,
 // recycle bin, network) and unknown numbers. Nothing is created.
 Text specialFolder(Long csidl);

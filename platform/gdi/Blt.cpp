@@ -88,11 +88,12 @@ void mergeEliminated(cairo_surface_t* img, Dc& src, const Rects& r, const RECT& 
 }
 
 // Only the part of the destination inside its surface is built (vis).
-cairo_surface_t* sourceImage(Dc& dst, Dc& src, const Rects& r, const RECT& vis) {
+CairoSurface sourceImage(Dc& dst, Dc& src, const Rects& r, const RECT& vis) {
     int w = r.dst.right - r.dst.left, h = r.dst.bottom - r.dst.top;
     int vw = vis.right - vis.left, vh = vis.bottom - vis.top;
-    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, vw, vh);
-    cairo_t* cr = cairo_create(img);
+    CairoSurface image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, vw, vh));
+    cairo_surface_t* img = image.get();
+    CairoContext cr = contextOn(img);
     cairo_matrix_t m;
     cairo_matrix_init_identity(&m);
     cairo_matrix_translate(&m, r.sx, r.sy);
@@ -100,16 +101,16 @@ cairo_surface_t* sourceImage(Dc& dst, Dc& src, const Rects& r, const RECT& vis) 
     if (r.flipX) { cairo_matrix_translate(&m, w, 0); cairo_matrix_scale(&m, -1, 1); }
     if (r.flipY) { cairo_matrix_translate(&m, 0, h); cairo_matrix_scale(&m, 1, -1); }
     cairo_matrix_translate(&m, vis.left - r.dst.left, vis.top - r.dst.top);
-    cairo_pattern_t* p = cairo_pattern_create_for_surface(src.surface());
-    cairo_pattern_set_matrix(p, &m);
+    CairoPattern p(cairo_pattern_create_for_surface(src.surface()));
+    cairo_pattern_set_matrix(p.get(), &m);
     bool smooth = dst.st.stretchMode == HALFTONE && !dst.mono() && !src.mono();
-    cairo_pattern_set_filter(p, smooth ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
-    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
-    cairo_set_source(cr, p);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_pattern_destroy(p);
-    cairo_destroy(cr);
+    cairo_pattern_set_filter(p.get(), smooth ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_NEAREST);
+    cairo_pattern_set_extend(p.get(), CAIRO_EXTEND_PAD);
+    cairo_set_source(cr.get(), p.get());
+    cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr.get());
+    p.reset();
+    cr.reset();
     cairo_surface_flush(img);
     int mode = dst.st.stretchMode;
     if ((mode == BLACKONWHITE || mode == WHITEONBLACK) && (r.sw > w || r.sh > h))
@@ -144,7 +145,7 @@ cairo_surface_t* sourceImage(Dc& dst, Dc& src, const Rects& r, const RECT& vis) 
         }
         cairo_surface_mark_dirty(img);
     }
-    return img;
+    return image;
 }
 
 bool visiblePart(const Dc& dc, const RECT& r, RECT& vis) {
@@ -169,13 +170,12 @@ BOOL stretch(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw,
     if (r.dst.right <= r.dst.left || r.dst.bottom <= r.dst.top || r.sw <= 0 || r.sh <= 0) return 1;
     RECT vis;
     if (!visiblePart(*dst, r.dst, vis)) return 1;
-    cairo_surface_t* img;
+    CairoSurface img;
     {
         Access a(*src, false);
         img = sourceImage(*dst, *src, r, vis);
     }
-    ropRect(*dst, vis, img, rop);
-    cairo_surface_destroy(img);
+    ropRect(*dst, vis, img.get(), rop);
     return 1;
 }
 
@@ -211,18 +211,20 @@ BOOL TransparentBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, 
     if (dw <= 0 || dh <= 0 || r.sw <= 0 || r.sh <= 0) return 1;
     RECT vis;
     if (!visiblePart(*dst, r.dst, vis)) return 1;
-    cairo_surface_t* img;
+    CairoSurface image;
     {
         Access a(*src, false);
         int saved = dst->st.stretchMode;
         dst->st.stretchMode = COLORONCOLOR;
-        img = sourceImage(*dst, *src, r, vis);
+        image = sourceImage(*dst, *src, r, vis);
         dst->st.stretchMode = saved;
     }
+    cairo_surface_t* img = image.get();
     dw = vis.right - vis.left;
     dh = vis.bottom - vis.top;
     // The key colour becomes transparent, everything else opaque.
-    cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, dw, dh);
+    CairoSurface keyed(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, dw, dh));
+    cairo_surface_t* argb = keyed.get();
     cairo_surface_flush(argb);
     uint32_t key = toPixel(transparent);
     for (int yy = 0; yy < dh; ++yy) {
@@ -231,15 +233,13 @@ BOOL TransparentBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, 
         for (int xx = 0; xx < dw; ++xx) d[xx] = (s[xx] & 0xFFFFFF) == key ? 0 : (s[xx] | 0xFF000000);
     }
     cairo_surface_mark_dirty(argb);
-    cairo_surface_destroy(img);
+    image.reset();
     Access a(*dst, true);
-    cairo_t* cr = cairo_create(dst->surface());
-    applyClip(cr, *dst);
-    cairo_set_source_surface(cr, argb, vis.left, vis.top);
-    cairo_rectangle(cr, vis.left, vis.top, dw, dh);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(argb);
+    CairoContext cr = contextOn(dst->surface());
+    applyClip(cr.get(), *dst);
+    cairo_set_source_surface(cr.get(), argb, vis.left, vis.top);
+    cairo_rectangle(cr.get(), vis.left, vis.top, dw, dh);
+    cairo_fill(cr.get());
     return 1;
 }
 
@@ -256,7 +256,8 @@ BOOL AlphaBlend(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
     // fourth byte of a 32-bit DIB section, other bitmaps are opaque.
     Access as(*src, false);
     int srcW = src->width(), srcH = src->height();
-    cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, srcW, srcH);
+    CairoSurface blended(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, srcW, srcH));
+    cairo_surface_t* argb = blended.get();
     cairo_surface_flush(argb);
     Bitmap* bm = src->bitmap();
     bool perPixel = (blend.AlphaFormat & AC_SRC_ALPHA) && bm && bm->dib && bm->dib->bitCount == 32;
@@ -275,17 +276,15 @@ BOOL AlphaBlend(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
     }
     cairo_surface_mark_dirty(argb);
     Access ad(*dst, true);
-    cairo_t* cr = cairo_create(dst->surface());
-    applyClip(cr, *dst);
-    cairo_rectangle(cr, r.dst.left, r.dst.top, dw, dh);
-    cairo_clip(cr);
-    cairo_translate(cr, r.dst.left, r.dst.top);
-    cairo_scale(cr, dw / r.sw, dh / r.sh);
-    cairo_set_source_surface(cr, argb, -r.sx, -r.sy);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    cairo_paint_with_alpha(cr, blend.SourceConstantAlpha / 255.0);
-    cairo_destroy(cr);
-    cairo_surface_destroy(argb);
+    CairoContext cr = contextOn(dst->surface());
+    applyClip(cr.get(), *dst);
+    cairo_rectangle(cr.get(), r.dst.left, r.dst.top, dw, dh);
+    cairo_clip(cr.get());
+    cairo_translate(cr.get(), r.dst.left, r.dst.top);
+    cairo_scale(cr.get(), dw / r.sw, dh / r.sh);
+    cairo_set_source_surface(cr.get(), argb, -r.sx, -r.sy);
+    cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_BILINEAR);
+    cairo_paint_with_alpha(cr.get(), blend.SourceConstantAlpha / 255.0);
     return 1;
 }
 

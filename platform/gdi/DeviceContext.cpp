@@ -134,7 +134,7 @@ Dc::~Dc() {
 }
 
 cairo_surface_t* Dc::surface() const {
-    if (memory) return st.bitmap.obj ? st.bitmap->surface : nullptr;
+    if (memory) return st.bitmap.obj ? st.bitmap->surface.get() : nullptr;
     return target ? target->surface() : nullptr;
 }
 int Dc::width() const { return memory ? (st.bitmap.obj ? st.bitmap->width : 0) : target->width(); }
@@ -237,18 +237,18 @@ bool setBrushSource(cairo_t* cr, Dc& dc, const Brush& b) {
     switch (b.style) {
     case BS_NULL: return false;
     case BS_PATTERN: {
-        cairo_surface_t* src = b.pattern;
-        cairo_surface_t* tmp = nullptr;
+        cairo_surface_t* src = b.pattern.get();
+        CairoSurface tmp;
         if (b.patternMono != dc.mono()) {
             // Monochrome patterns on colour take the text colour for black,
             // the background colour for white.
             int w = cairo_image_surface_get_width(src), h = cairo_image_surface_get_height(src);
             tmp = newImage(w, h);
             cairo_surface_flush(src);
-            cairo_surface_flush(tmp);
+            cairo_surface_flush(tmp.get());
             for (int y = 0; y < h; ++y) {
                 auto* s = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(src) + y * cairo_image_surface_get_stride(src));
-                auto* t = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(tmp) + y * cairo_image_surface_get_stride(tmp));
+                auto* t = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(tmp.get()) + y * cairo_image_surface_get_stride(tmp.get()));
                 for (int x = 0; x < w; ++x) {
                     uint32_t px = s[x] & 0xFFFFFF;
                     // A colour pattern on a monochrome bitmap goes black or
@@ -257,18 +257,16 @@ bool setBrushSource(cairo_t* cr, Dc& dc, const Brush& b) {
                     else t[x] = px ? toPixel(dc.st.bkColor) : toPixel(dc.st.textColor);
                 }
             }
-            cairo_surface_mark_dirty(tmp);
-            src = tmp;
+            cairo_surface_mark_dirty(tmp.get());
+            src = tmp.get();
         }
-        cairo_pattern_t* p = cairo_pattern_create_for_surface(src);
-        cairo_pattern_set_extend(p, CAIRO_EXTEND_REPEAT);
-        cairo_pattern_set_filter(p, CAIRO_FILTER_NEAREST);
+        CairoPattern p(cairo_pattern_create_for_surface(src));
+        cairo_pattern_set_extend(p.get(), CAIRO_EXTEND_REPEAT);
+        cairo_pattern_set_filter(p.get(), CAIRO_FILTER_NEAREST);
         cairo_matrix_t m;
         cairo_matrix_init_translate(&m, -dc.st.brushOrg.x, -dc.st.brushOrg.y);
-        cairo_pattern_set_matrix(p, &m);
-        cairo_set_source(cr, p);
-        cairo_pattern_destroy(p);
-        if (tmp) cairo_surface_destroy(tmp);
+        cairo_pattern_set_matrix(p.get(), &m);
+        cairo_set_source(cr, p.get());
         return true;
     }
     default:
@@ -287,14 +285,13 @@ void fillWithBrush(cairo_t* cr, Dc& dc, const Brush& b, cairo_fill_rule_t rule) 
             cairo_paint(cr);
         }
         setSourceColor(cr, dc.mapColor(b.color));
-        cairo_pattern_t* m = cairo_pattern_create_for_surface(hatchMask(b.hatch));
-        cairo_pattern_set_extend(m, CAIRO_EXTEND_REPEAT);
-        cairo_pattern_set_filter(m, CAIRO_FILTER_NEAREST);
+        CairoPattern m(cairo_pattern_create_for_surface(hatchMask(b.hatch)));
+        cairo_pattern_set_extend(m.get(), CAIRO_EXTEND_REPEAT);
+        cairo_pattern_set_filter(m.get(), CAIRO_FILTER_NEAREST);
         cairo_matrix_t mx;
         cairo_matrix_init_translate(&mx, -dc.st.brushOrg.x, -dc.st.brushOrg.y);
-        cairo_pattern_set_matrix(m, &mx);
-        cairo_mask(cr, m);
-        cairo_pattern_destroy(m);
+        cairo_pattern_set_matrix(m.get(), &mx);
+        cairo_mask(cr, m.get());
         cairo_restore(cr);
         cairo_new_path(cr);
         return;
@@ -324,28 +321,28 @@ void drawShape(Dc& dc, RECT box, bool useRop2, const std::function<void(cairo_t*
     Access access(dc, true);
     bool direct = !useRop2 || dc.st.rop2 == R2_COPYPEN || !dc.hasPixels();
     if (direct) {
-        cairo_t* cr = cairo_create(surface);
-        applyClip(cr, dc);
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-        draw(cr);
-        cairo_destroy(cr);
+        CairoContext cr = contextOn(surface);
+        applyClip(cr.get(), dc);
+        cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
+        draw(cr.get());
         return;
     }
     if (!clampBox(dc, box)) return;
     int w = box.right - box.left, h = box.bottom - box.top;
     // The shape in its own colours on a transparent scratch image; every
     // covered pixel then combines with the destination.
-    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(scratch);
-    cairo_translate(cr, -box.left, -box.top);
-    applyClip(cr, dc);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    draw(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(scratch);
+    CairoSurface scratch(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+    {
+        CairoContext cr = contextOn(scratch.get());
+        cairo_translate(cr.get(), -box.left, -box.top);
+        applyClip(cr.get(), dc);
+        cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
+        draw(cr.get());
+    }
+    cairo_surface_flush(scratch.get());
     cairo_surface_flush(surface);
-    uint8_t* sd = cairo_image_surface_get_data(scratch);
-    int ss = cairo_image_surface_get_stride(scratch);
+    uint8_t* sd = cairo_image_surface_get_data(scratch.get());
+    int ss = cairo_image_surface_get_stride(scratch.get());
     uint8_t* dd = cairo_image_surface_get_data(surface);
     int ds = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < h; ++y) {
@@ -355,7 +352,6 @@ void drawShape(Dc& dc, RECT box, bool useRop2, const std::function<void(cairo_t*
             if ((s[x] >> 24) >= 128) d[x] = rop2Apply(dc.st.rop2, s[x], d[x]) & 0xFFFFFF;
     }
     cairo_surface_mark_dirty(surface);
-    cairo_surface_destroy(scratch);
 }
 
 // Whether an operand matters: bit is 1 for the destination, 2 for the
@@ -375,70 +371,65 @@ void ropRect(Dc& dc, RECT dst, cairo_surface_t* source, DWORD rop) {
     if (!dc.hasPixels() || (rop == SRCCOPY && source) || (rop == PATCOPY && !source) || rop == BLACKNESS ||
         rop == WHITENESS) {
         // Plain copies paint; that is also all a surface without pixels can do.
-        cairo_t* cr = cairo_create(surface);
-        applyClip(cr, dc);
-        cairo_rectangle(cr, dst.left, dst.top, fullW, fullH);
+        CairoContext cr = contextOn(surface);
+        applyClip(cr.get(), dc);
+        cairo_rectangle(cr.get(), dst.left, dst.top, fullW, fullH);
         if (source) {
-            cairo_set_source_surface(cr, source, dst.left, dst.top);
-            cairo_fill(cr);
+            cairo_set_source_surface(cr.get(), source, dst.left, dst.top);
+            cairo_fill(cr.get());
         } else if (rop == BLACKNESS || rop == WHITENESS) {
-            setSourceColor(cr, rop == BLACKNESS ? 0 : 0xFFFFFF);
-            cairo_fill(cr);
+            setSourceColor(cr.get(), rop == BLACKNESS ? 0 : 0xFFFFFF);
+            cairo_fill(cr.get());
         } else if (dc.st.brush.obj) {
-            cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-            fillWithBrush(cr, dc, *dc.st.brush.obj, CAIRO_FILL_RULE_WINDING);
+            cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
+            fillWithBrush(cr.get(), dc, *dc.st.brush.obj, CAIRO_FILL_RULE_WINDING);
         }
-        cairo_destroy(cr);
         return;
     }
     RECT box = dst;
     if (!clampBox(dc, box)) return;
     int w = box.right - box.left, h = box.bottom - box.top;
-    cairo_surface_t* pat = nullptr;
+    CairoSurface pat;
     if (usesP) {
         pat = newImage(w, h);
-        cairo_t* cr = cairo_create(pat);
-        cairo_translate(cr, -box.left, -box.top);
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-        cairo_rectangle(cr, box.left, box.top, w, h);
+        CairoContext cr = contextOn(pat.get());
+        cairo_translate(cr.get(), -box.left, -box.top);
+        cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
+        cairo_rectangle(cr.get(), box.left, box.top, w, h);
         if (dc.st.brush.obj && dc.st.brush->style != BS_NULL)
-            fillWithBrush(cr, dc, *dc.st.brush.obj, CAIRO_FILL_RULE_WINDING);
-        cairo_destroy(cr);
-        cairo_surface_flush(pat);
+            fillWithBrush(cr.get(), dc, *dc.st.brush.obj, CAIRO_FILL_RULE_WINDING);
+        cr.reset();
+        cairo_surface_flush(pat.get());
     }
     // The result goes to a copy of the destination, then back through the
     // clip.
-    cairo_surface_t* result = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    CairoSurface result(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
     {
-        cairo_t* cr = cairo_create(result);
-        if (usesD) cairo_set_source_surface(cr, surface, -box.left, -box.top);
-        else cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr);
-        cairo_destroy(cr);
+        CairoContext cr = contextOn(result.get());
+        if (usesD) cairo_set_source_surface(cr.get(), surface, -box.left, -box.top);
+        else cairo_set_source_rgb(cr.get(), 0, 0, 0);
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr.get());
     }
-    cairo_surface_flush(result);
+    cairo_surface_flush(result.get());
     if (source) cairo_surface_flush(source);
-    uint8_t* rd = cairo_image_surface_get_data(result);
-    int rs = cairo_image_surface_get_stride(result);
+    uint8_t* rd = cairo_image_surface_get_data(result.get());
+    int rs = cairo_image_surface_get_stride(result.get());
     for (int y = 0; y < h; ++y) {
         auto* r = reinterpret_cast<uint32_t*>(rd + size_t(y) * rs);
         const uint32_t* s = source ? reinterpret_cast<const uint32_t*>(
             cairo_image_surface_get_data(source) + size_t(y + box.top - dst.top) * cairo_image_surface_get_stride(source)) + (box.left - dst.left) : nullptr;
-        const uint32_t* p = pat ? reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(pat) + size_t(y) * cairo_image_surface_get_stride(pat)) : nullptr;
+        const uint32_t* p = pat ? reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(pat.get()) + size_t(y) * cairo_image_surface_get_stride(pat.get())) : nullptr;
         for (int x = 0; x < w; ++x)
             r[x] = rop3Apply(rop, p ? p[x] : 0, s ? s[x] : 0, r[x]) & 0xFFFFFF;
     }
-    cairo_surface_mark_dirty(result);
-    cairo_t* cr = cairo_create(surface);
-    applyClip(cr, dc);
-    cairo_set_source_surface(cr, result, box.left, box.top);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_rectangle(cr, box.left, box.top, w, h);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(result);
-    if (pat) cairo_surface_destroy(pat);
+    cairo_surface_mark_dirty(result.get());
+    CairoContext cr = contextOn(surface);
+    applyClip(cr.get(), dc);
+    cairo_set_source_surface(cr.get(), result.get(), box.left, box.top);
+    cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_rectangle(cr.get(), box.left, box.top, w, h);
+    cairo_fill(cr.get());
 }
 
 }  // namespace detail
@@ -486,10 +477,11 @@ HDC CreateRecordingDC(int w, int h, int dpi) {
     HDC hdc = makeDc(dc);
     HBITMAP bm = CreateBitmap(w, h, 1, 32, nullptr);
     auto b = lookupBitmap(bm);
-    cairo_t* cr = cairo_create(b->surface);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    {
+        CairoContext cr = contextOn(b->surface.get());
+        cairo_set_source_rgb(cr.get(), 1, 1, 1);
+        cairo_paint(cr.get());
+    }
     // The context owns its bitmap: it goes when the handle is deleted.
     dc->st.bitmap = Held<Bitmap>(b, bm);
     b->owner = dc.get();

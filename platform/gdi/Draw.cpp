@@ -72,28 +72,24 @@ void strokePolyline(cairo_t* cr, Dc& dc, const std::vector<POINT>& pts, bool clo
         cairo_save(cr);
         cairo_new_path(cr);
         bool styled = !dashPattern(pen.style).empty() && dc.st.bkMode == OPAQUE;
-        cairo_surface_t* gapSurface = nullptr;
-        cairo_t* gaps = nullptr;
+        CairoSurface gapSurface;
+        CairoContext gaps;
         if (styled) {
-            gapSurface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
-            gaps = cairo_create(gapSurface);
+            gapSurface.reset(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
+            gaps = contextOn(gapSurface.get());
         }
-        PixelLines px{dashPattern(pen.style), 0, cr, gaps};
+        PixelLines px{dashPattern(pen.style), 0, cr, gaps.get()};
         for (size_t i = 0; i + 1 < pts.size(); ++i) px.line(pts[i], pts[i + 1]);
         if (closed && pts.size() > 1) px.line(pts.back(), pts.front());
         if (pts.size() == 1) px.pixel(pts[0].x, pts[0].y);
         if (gaps) {
-            cairo_path_t* onPath = cairo_copy_path(cr);
-            cairo_path_t* gp = cairo_copy_path(gaps);
+            CairoPath onPath(cairo_copy_path(cr));
+            CairoPath gp(cairo_copy_path(gaps.get()));
             setSourceColor(cr, dc.mapColor(dc.st.bkColor));
             cairo_new_path(cr);
-            cairo_append_path(cr, gp);
+            cairo_append_path(cr, gp.get());
             cairo_fill(cr);
-            cairo_append_path(cr, onPath);
-            cairo_path_destroy(onPath);
-            cairo_path_destroy(gp);
-            cairo_destroy(gaps);
-            cairo_surface_destroy(gapSurface);
+            cairo_append_path(cr, onPath.get());
         }
         setSourceColor(cr, color);
         cairo_fill(cr);
@@ -143,7 +139,7 @@ int penMargin(const Dc& dc) { return dc.widthToDevice(dc.st.pen->width) / 2 + 2;
 
 bool toPath(Dc& dc, const std::function<void(cairo_t*)>& figure) {
     if (!dc.path.open) return false;
-    figure(dc.path.cr);
+    figure(dc.path.cr.get());
     return true;
 }
 
@@ -270,7 +266,7 @@ BOOL MoveToEx(HDC h, int x, int y, POINT* old) {
     dc->st.pos = POINT{x, y};
     if (dc->path.open) {
         POINT p = dc->toDevice(x, y);
-        cairo_move_to(dc->path.cr, p.x, p.y);
+        cairo_move_to(dc->path.cr.get(), p.x, p.y);
     }
     return 1;
 }

@@ -7,11 +7,11 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/gdi/CairoInternal.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/RegionData.h"
 
@@ -47,11 +47,8 @@ struct Brush : Object {
     int style = BS_SOLID;
     COLORREF color = 0;
     int hatch = 0;
-    cairo_surface_t* pattern = nullptr;  // own copy of the pattern bitmap
+    CairoSurface pattern;  // own copy of the pattern bitmap
     bool patternMono = false;
-    ~Brush() override {
-        if (pattern) cairo_surface_destroy(pattern);
-    }
 };
 
 // A font realised at one device size: what text drawing and measuring need.
@@ -73,7 +70,7 @@ struct Font : Object {
 struct Bitmap : Object {
     Bitmap() : Object(Kind::Bitmap) {}
     ~Bitmap() override;
-    cairo_surface_t* surface = nullptr;  // RGB24; monochrome keeps pure black and white
+    CairoSurface surface;  // RGB24; monochrome keeps pure black and white
     int width = 0, height = 0;
     int bpp = 32;                        // 1 or 32 (the device-dependent depth)
     const void* owner = nullptr;         // the context it is selected into
@@ -154,11 +151,10 @@ struct DcState {
 struct PathData {
     bool open = false;    // between BeginPath and EndPath
     bool closed = false;  // after EndPath, until used
-    cairo_path_t* path = nullptr;
-    cairo_surface_t* scratch = nullptr;
-    cairo_t* cr = nullptr;  // records the figures in device coordinates
+    CairoPath path;
+    CairoSurface scratch;
+    CairoContext cr;  // records the figures in device coordinates
     void reset();
-    ~PathData() { reset(); }
 };
 
 struct Dc : Object {
@@ -208,7 +204,7 @@ std::shared_ptr<T> lookup(const void* handle, Kind kind) {
 inline std::shared_ptr<Dc> lookupDc(HDC h) { return lookup<Dc>(h, Kind::Dc); }
 
 // ---- helpers shared by the drawing files ----
-cairo_surface_t* newImage(int w, int h);  // RGB24, white
+CairoSurface newImage(int w, int h);  // RGB24, white
 bool isMonoColor(COLORREF c);             // white under the monochrome rule
 uint32_t toPixel(COLORREF c);             // 0x00RRGGBB
 COLORREF fromPixel(uint32_t p);
@@ -248,7 +244,7 @@ struct Access {
     }
     ~Access() {
         if (bm && write) {
-            cairo_surface_mark_dirty(bm->surface);
+            cairo_surface_mark_dirty(bm->surface.get());
             if (bm->dib) bm->push();
         }
         if (target) target->endAccess(write);
@@ -257,26 +253,39 @@ struct Access {
     Access& operator=(const Access&) = delete;
 };
 
-// Formats recorded calls: name(arg, arg, ...).
-inline void fmtArg(std::ostringstream& o, int v) { o << v; }
-inline void fmtArg(std::ostringstream& o, long v) { o << v; }
-inline void fmtArg(std::ostringstream& o, unsigned v) { o << "0x" << std::hex << v << std::dec; }
-inline void fmtArg(std::ostringstream& o, const char* v) { o << v; }
-inline void fmtArg(std::ostringstream& o, const Text& v) { o << '"' << toUtf8(v) << '"'; }
-inline void fmtArg(std::ostringstream& o, const RECT* r) {
-    if (r) o << '{' << r->left << ',' << r->top << ',' << r->right << ',' << r->bottom << '}';
-    else o << "null";
+// Formats recorded calls: name(arg, arg, ...). Numbers go through
+// to_chars, so a recording reads the same under any process locale.
+void fmtNumber(std::string& o, long long v, int base = 10);
+inline void fmtArg(std::string& o, int v) { fmtNumber(o, v); }
+inline void fmtArg(std::string& o, long v) { fmtNumber(o, v); }
+inline void fmtArg(std::string& o, unsigned v) {
+    o += "0x";
+    fmtNumber(o, v, 16);
 }
-inline void fmtArg(std::ostringstream& o, const void* p) { o << "#" << reinterpret_cast<uintptr_t>(p); }
+inline void fmtArg(std::string& o, const char* v) { o += v; }
+inline void fmtArg(std::string& o, const Text& v) { o += '"' + toUtf8(v) + '"'; }
+void fmtArg(std::string& o, const RECT* r);
+inline void fmtArg(std::string& o, const void* p) {
+    o += '#';
+    fmtNumber(o, static_cast<long long>(reinterpret_cast<uintptr_t>(p)));
+}
+inline void fmtArg(std::string& o, const std::vector<int>& v) {
+    o += '[';
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (i) o += ',';
+        fmtNumber(o, v[i]);
+    }
+    o += ']';
+}
 template <class... A>
 void rec(Dc& dc, const char* name, const A&... args) {
     if (!dc.recorder) return;
-    std::ostringstream o;
-    o << name << '(';
+    std::string o = name;
+    o += '(';
     int i = 0;
-    ((o << (i++ ? ", " : ""), fmtArg(o, args)), ...);
-    o << ')';
-    dc.record(o.str());
+    ((o += (i++ ? ", " : ""), fmtArg(o, args)), ...);
+    o += ')';
+    dc.record(o);
 }
 
 }  // namespace platform::gdi::detail

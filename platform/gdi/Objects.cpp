@@ -1,5 +1,6 @@
 // The handle table, the drawing objects and bitmaps.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -80,13 +81,33 @@ bool removeObject(const void* handle) {
     return true;
 }
 
-cairo_surface_t* newImage(int w, int h) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(w, 1), std::max(h, 1));
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+CairoSurface newImage(int w, int h) {
+    CairoSurface s(cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(w, 1), std::max(h, 1)));
+    CairoContext cr = contextOn(s.get());
+    cairo_set_source_rgb(cr.get(), 1, 1, 1);
+    cairo_paint(cr.get());
     return s;
+}
+
+void fmtNumber(std::string& o, long long v, int base) {
+    char buf[72];
+    o.append(buf, std::to_chars(buf, buf + sizeof buf, v, base).ptr);
+}
+
+void fmtArg(std::string& o, const RECT* r) {
+    if (!r) {
+        o += "null";
+        return;
+    }
+    o += '{';
+    fmtNumber(o, r->left);
+    o += ',';
+    fmtNumber(o, r->top);
+    o += ',';
+    fmtNumber(o, r->right);
+    o += ',';
+    fmtNumber(o, r->bottom);
+    o += '}';
 }
 
 bool isMonoColor(COLORREF c) {
@@ -103,14 +124,13 @@ void setSourceColor(cairo_t* cr, COLORREF c) {
 std::shared_ptr<Bitmap> lookupBitmap(HBITMAP h) { return lookup<Bitmap>(h, Kind::Bitmap); }
 
 Bitmap::~Bitmap() {
-    if (surface) cairo_surface_destroy(surface);
     if (mask) removeObject(mask);
 }
 
 void Bitmap::pull() {
-    cairo_surface_flush(surface);
-    auto* data = cairo_image_surface_get_data(surface);
-    int sstride = cairo_image_surface_get_stride(surface);
+    cairo_surface_flush(surface.get());
+    auto* data = cairo_image_surface_get_data(surface.get());
+    int sstride = cairo_image_surface_get_stride(surface.get());
     for (int y = 0; y < height; ++y) {
         const uint8_t* src = dib->bits.data() + size_t(dib->bottomUp ? height - 1 - y : y) * dib->stride;
         auto* dst = reinterpret_cast<uint32_t*>(data + size_t(y) * sstride);
@@ -122,13 +142,13 @@ void Bitmap::pull() {
             }
         }
     }
-    cairo_surface_mark_dirty(surface);
+    cairo_surface_mark_dirty(surface.get());
 }
 
 void Bitmap::push() {
-    cairo_surface_flush(surface);
-    const auto* data = cairo_image_surface_get_data(surface);
-    int sstride = cairo_image_surface_get_stride(surface);
+    cairo_surface_flush(surface.get());
+    const auto* data = cairo_image_surface_get_data(surface.get());
+    int sstride = cairo_image_surface_get_stride(surface.get());
     for (int y = 0; y < height; ++y) {
         uint8_t* dst = dib->bits.data() + size_t(dib->bottomUp ? height - 1 - y : y) * dib->stride;
         const auto* src = reinterpret_cast<const uint32_t*>(data + size_t(y) * sstride);
@@ -167,12 +187,11 @@ std::shared_ptr<Bitmap> makeBitmap(int w, int h, int bpp) {
     bm->height = std::max(h, 1);
     bm->bpp = bpp;
     bm->surface = newImage(bm->width, bm->height);
-    if (cairo_surface_status(bm->surface) != CAIRO_STATUS_SUCCESS) return nullptr;
+    if (cairo_surface_status(bm->surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
     // New colour bitmaps are black in the classic layer, monochrome ones too.
-    cairo_t* cr = cairo_create(bm->surface);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    CairoContext cr = contextOn(bm->surface.get());
+    cairo_set_source_rgb(cr.get(), 0, 0, 0);
+    cairo_paint(cr.get());
     return bm;
 }
 
@@ -289,11 +308,10 @@ HBRUSH CreatePatternBrush(HBITMAP h) {
     b->style = BS_PATTERN;
     b->patternMono = bm->mono();
     b->pattern = newImage(bm->width, bm->height);
-    cairo_t* cr = cairo_create(b->pattern);
-    cairo_set_source_surface(cr, bm->surface, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    CairoContext cr = contextOn(b->pattern.get());
+    cairo_set_source_surface(cr.get(), bm->surface.get(), 0, 0);
+    cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr.get());
     return typed<HBRUSH__>(insertObject(b));
 }
 
@@ -434,8 +452,8 @@ HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bitsPixel, const void* bits
     auto bm = makeBitmap(w, h, bitsPixel == 1 ? 1 : 32);
     if (!bm) return nullptr;
     if (bits) {
-        auto* data = cairo_image_surface_get_data(bm->surface);
-        int stride = cairo_image_surface_get_stride(bm->surface);
+        auto* data = cairo_image_surface_get_data(bm->surface.get());
+        int stride = cairo_image_surface_get_stride(bm->surface.get());
         const auto* src = static_cast<const uint8_t*>(bits);
         int srcStride = bitsPixel == 1 ? (w + 15) / 16 * 2 : w * 4;
         for (int y = 0; y < h; ++y) {
@@ -446,7 +464,7 @@ HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bitsPixel, const void* bits
                 else { uint32_t p; std::memcpy(&p, s + 4 * x, 4); row[x] = p & 0xFFFFFF; }
             }
         }
-        cairo_surface_mark_dirty(bm->surface);
+        cairo_surface_mark_dirty(bm->surface.get());
     }
     return typed<HBITMAP__>(insertObject(bm));
 }
@@ -528,9 +546,9 @@ int GetBitmapBits32(HBITMAP h, std::vector<uint32_t>* pixels) {
     auto bm = lookupBitmap(h);
     if (!bm || !pixels) return 0;
     if (bm->dib) bm->pull();
-    cairo_surface_flush(bm->surface);
-    const auto* data = cairo_image_surface_get_data(bm->surface);
-    int stride = cairo_image_surface_get_stride(bm->surface);
+    cairo_surface_flush(bm->surface.get());
+    const auto* data = cairo_image_surface_get_data(bm->surface.get());
+    int stride = cairo_image_surface_get_stride(bm->surface.get());
     pixels->resize(size_t(bm->width) * bm->height);
     for (int y = 0; y < bm->height; ++y)
         for (int x = 0; x < bm->width; ++x)
@@ -564,7 +582,7 @@ cairo_surface_t* GetBitmapSurface(HBITMAP h) {
     auto bm = lookupBitmap(h);
     if (!bm) return nullptr;
     if (bm->dib) bm->pull();
-    return bm->surface;
+    return bm->surface.get();
 }
 
 // ---- pictures ----

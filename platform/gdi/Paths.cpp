@@ -10,12 +10,9 @@ using namespace detail;
 
 namespace detail {
 void PathData::reset() {
-    if (path) cairo_path_destroy(path);
-    if (cr) cairo_destroy(cr);
-    if (scratch) cairo_surface_destroy(scratch);
-    path = nullptr;
-    cr = nullptr;
-    scratch = nullptr;
+    path.reset();
+    cr.reset();
+    scratch.reset();
     open = closed = false;
 }
 }  // namespace detail
@@ -30,9 +27,9 @@ Dc* withPath(HDC h, std::shared_ptr<Dc>& keep) {
 }
 
 RECT pathBox(Dc& dc, double grow) {
-    cairo_t* cr = dc.path.cr;
+    cairo_t* cr = dc.path.cr.get();
     cairo_new_path(cr);
-    cairo_append_path(cr, dc.path.path);
+    cairo_append_path(cr, dc.path.path.get());
     double x0, y0, x1, y1;
     cairo_path_extents(cr, &x0, &y0, &x1, &y1);
     cairo_new_path(cr);
@@ -41,7 +38,7 @@ RECT pathBox(Dc& dc, double grow) {
 }
 
 RegionData pathRegion(Dc& dc) {
-    return rasterize(pathBox(dc, 0), [&](cairo_t* cr) { cairo_append_path(cr, dc.path.path); }, fillRule(dc));
+    return rasterize(pathBox(dc, 0), [&](cairo_t* cr) { cairo_append_path(cr, dc.path.path.get()); }, fillRule(dc));
 }
 
 enum class Use { Stroke, Fill, Both };
@@ -55,14 +52,14 @@ BOOL usePath(HDC h, Use use) {
     drawShape(*dc, box, true, [&](cairo_t* cr) {
         if (use != Use::Stroke && dc->st.brush.obj) {
             cairo_new_path(cr);
-            cairo_append_path(cr, dc->path.path);
+            cairo_append_path(cr, dc->path.path.get());
             fillWithBrush(cr, *dc, *dc->st.brush.obj, fillRule(*dc));
         }
         if (use != Use::Fill) {
             cairo_save(cr);
             cairo_translate(cr, 0.5, 0.5);
             cairo_new_path(cr);
-            cairo_append_path(cr, dc->path.path);
+            cairo_append_path(cr, dc->path.path.get());
             strokeCurrentPath(cr, *dc);
             cairo_restore(cr);
         }
@@ -78,8 +75,8 @@ BOOL BeginPath(HDC h) {
     if (!dc) return 0;
     rec(*dc, "BeginPath");
     dc->path.reset();
-    dc->path.scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-    dc->path.cr = cairo_create(dc->path.scratch);
+    dc->path.scratch.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1));
+    dc->path.cr = contextOn(dc->path.scratch.get());
     dc->path.open = true;
     return 1;
 }
@@ -88,7 +85,7 @@ BOOL EndPath(HDC h) {
     auto dc = lookupDc(h);
     if (!dc || !dc->path.open) return 0;
     rec(*dc, "EndPath");
-    dc->path.path = cairo_copy_path(dc->path.cr);
+    dc->path.path.reset(cairo_copy_path(dc->path.cr.get()));
     dc->path.open = false;
     dc->path.closed = true;
     return 1;
@@ -105,7 +102,7 @@ BOOL AbortPath(HDC h) {
 BOOL CloseFigure(HDC h) {
     auto dc = lookupDc(h);
     if (!dc || !dc->path.open) return 0;
-    cairo_close_path(dc->path.cr);
+    cairo_close_path(dc->path.cr.get());
     return 1;
 }
 
@@ -117,11 +114,10 @@ BOOL FlattenPath(HDC h) {
     std::shared_ptr<Dc> keep;
     Dc* dc = withPath(h, keep);
     if (!dc) return 0;
-    cairo_new_path(dc->path.cr);
-    cairo_append_path(dc->path.cr, dc->path.path);
-    cairo_path_destroy(dc->path.path);
-    dc->path.path = cairo_copy_path_flat(dc->path.cr);
-    cairo_new_path(dc->path.cr);
+    cairo_new_path(dc->path.cr.get());
+    cairo_append_path(dc->path.cr.get(), dc->path.path.get());
+    dc->path.path.reset(cairo_copy_path_flat(dc->path.cr.get()));
+    cairo_new_path(dc->path.cr.get());
     return 1;
 }
 
@@ -135,18 +131,17 @@ BOOL WidenPath(HDC h) {
     double width = std::max(1, dc->widthToDevice(dc->st.pen->width));
     RegionData covered = rasterize(pathBox(*dc, width), [&](cairo_t* cr) {
         cairo_save(cr);
-        cairo_append_path(cr, dc->path.path);
+        cairo_append_path(cr, dc->path.path.get());
         cairo_set_line_width(cr, width);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
         cairo_stroke(cr);  // paints the mask itself; the fill after it is empty
         cairo_restore(cr);
     }, CAIRO_FILL_RULE_WINDING);
-    cairo_t* cr = dc->path.cr;
+    cairo_t* cr = dc->path.cr.get();
     cairo_new_path(cr);
     for (auto& r : covered.rects()) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
-    cairo_path_destroy(dc->path.path);
-    dc->path.path = cairo_copy_path(cr);
+    dc->path.path.reset(cairo_copy_path(cr));
     cairo_new_path(cr);
     return 1;
 }

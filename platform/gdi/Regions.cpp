@@ -14,18 +14,19 @@ namespace detail {
 RegionData rasterize(RECT box, const std::function<void(cairo_t*)>& figure, cairo_fill_rule_t rule) {
     int w = box.right - box.left, h = box.bottom - box.top;
     if (w <= 0 || h <= 0) return {};
-    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-    cairo_t* cr = cairo_create(mask);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    cairo_translate(cr, -box.left, -box.top);
-    cairo_set_fill_rule(cr, rule);
-    figure(cr);
-    cairo_set_source_rgba(cr, 0, 0, 0, 1);
-    cairo_fill(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(mask);
-    const uint8_t* d = cairo_image_surface_get_data(mask);
-    int stride = cairo_image_surface_get_stride(mask);
+    CairoSurface mask(cairo_image_surface_create(CAIRO_FORMAT_A8, w, h));
+    {
+        CairoContext cr = contextOn(mask.get());
+        cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
+        cairo_translate(cr.get(), -box.left, -box.top);
+        cairo_set_fill_rule(cr.get(), rule);
+        figure(cr.get());
+        cairo_set_source_rgba(cr.get(), 0, 0, 0, 1);
+        cairo_fill(cr.get());
+    }
+    cairo_surface_flush(mask.get());
+    const uint8_t* d = cairo_image_surface_get_data(mask.get());
+    int stride = cairo_image_surface_get_stride(mask.get());
     std::vector<std::vector<std::pair<int32_t, int32_t>>> rows(static_cast<size_t>(h));
     for (int y = 0; y < h; ++y) {
         const uint8_t* row = d + size_t(y) * stride;
@@ -36,7 +37,6 @@ RegionData rasterize(RECT box, const std::function<void(cairo_t*)>& figure, cair
             rows[size_t(y)].emplace_back(box.left + x0, box.left + x);
         }
     }
-    cairo_surface_destroy(mask);
     return RegionData::fromRows(box.top, rows);
 }
 
@@ -100,9 +100,9 @@ HRGN CreateRegionFromBitmap(HBITMAP h, COLORREF transparent) {
     auto bm = lookupBitmap(h);
     if (!bm) return nullptr;
     if (bm->dib) bm->pull();
-    cairo_surface_flush(bm->surface);
-    const uint8_t* d = cairo_image_surface_get_data(bm->surface);
-    int stride = cairo_image_surface_get_stride(bm->surface);
+    cairo_surface_flush(bm->surface.get());
+    const uint8_t* d = cairo_image_surface_get_data(bm->surface.get());
+    int stride = cairo_image_surface_get_stride(bm->surface.get());
     uint32_t key = toPixel(transparent);
     std::vector<std::vector<std::pair<int32_t, int32_t>>> rows(size_t(bm->height));
     for (int y = 0; y < bm->height; ++y) {

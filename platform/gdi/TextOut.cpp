@@ -54,6 +54,20 @@ std::string familyFor(const LOGFONT& lf) {
     return face;
 }
 
+// Owning handles for the Pango objects made per call.
+struct PangoRelease {
+    void operator()(PangoLayout* p) const noexcept { g_object_unref(p); }
+    void operator()(PangoFont* p) const noexcept { g_object_unref(p); }
+    void operator()(PangoFontDescription* d) const noexcept { pango_font_description_free(d); }
+    void operator()(PangoFontMetrics* m) const noexcept { pango_font_metrics_unref(m); }
+    void operator()(PangoAttrList* a) const noexcept { pango_attr_list_unref(a); }
+};
+using LayoutHandle = std::unique_ptr<PangoLayout, PangoRelease>;
+using FontHandle = std::unique_ptr<PangoFont, PangoRelease>;
+using DescriptionHandle = std::unique_ptr<PangoFontDescription, PangoRelease>;
+using MetricsHandle = std::unique_ptr<PangoFontMetrics, PangoRelease>;
+using AttributesHandle = std::unique_ptr<PangoAttrList, PangoRelease>;
+
 struct PangoState {
     PangoFontMap* map = nullptr;
     PangoContext* contexts[2] = {};  // antialiased, not antialiased
@@ -100,76 +114,120 @@ PangoFontDescription* describe(const LOGFONT& lf, double em) {
 double cellRatio(const LOGFONT& lf) {
     static std::mutex mutex;
     static std::map<std::string, double> cache;
-    PangoFontDescription* d = describe(lf, 1000);
-    char* key = pango_font_description_to_string(d);
+    DescriptionHandle d(describe(lf, 1000));
+    char* key = pango_font_description_to_string(d.get());
     std::string k(key);
     g_free(key);
     {
         std::lock_guard lock(mutex);
-        if (auto it = cache.find(k); it != cache.end()) {
-            pango_font_description_free(d);
-            return it->second;
-        }
+        if (auto it = cache.find(k); it != cache.end()) return it->second;
     }
-    PangoFontMetrics* m = pango_context_get_metrics(pangoState().contexts[0], d, nullptr);
-    double ratio = (pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m)) / (1000.0 * PANGO_SCALE);
-    pango_font_metrics_unref(m);
-    pango_font_description_free(d);
+    MetricsHandle m(pango_context_get_metrics(pangoState().contexts[0], d.get(), nullptr));
+    double ratio =
+        (pango_font_metrics_get_ascent(m.get()) + pango_font_metrics_get_descent(m.get())) / (1000.0 * PANGO_SCALE);
     if (ratio <= 0) ratio = 1.15;
     std::lock_guard lock(mutex);
     cache[k] = ratio;
     return ratio;
 }
 
-PangoLayout* makeLayout(Dc& dc, Font& font, FontInstance& fi, const Text& text) {
-    PangoLayout* layout = pango_layout_new(pangoState().contexts[noAntialias(dc, font) ? 1 : 0]);
+LayoutHandle makeLayout(Dc& dc, Font& font, FontInstance& fi, const Text& text) {
+    LayoutHandle layout(pango_layout_new(pangoState().contexts[noAntialias(dc, font) ? 1 : 0]));
     std::string utf8 = toUtf8(text);
-    pango_layout_set_text(layout, utf8.data(), int(utf8.size()));
-    pango_layout_set_font_description(layout, fi.desc);
-    pango_layout_set_single_paragraph_mode(layout, TRUE);
-    PangoAttrList* attrs = pango_attr_list_new();
-    if (font.lf.lfUnderline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    if (font.lf.lfStrikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+    pango_layout_set_text(layout.get(), utf8.data(), int(utf8.size()));
+    pango_layout_set_font_description(layout.get(), fi.desc);
+    pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+    AttributesHandle attrs(pango_attr_list_new());
+    if (font.lf.lfUnderline) pango_attr_list_insert(attrs.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (font.lf.lfStrikeOut) pango_attr_list_insert(attrs.get(), pango_attr_strikethrough_new(TRUE));
     if (dc.st.charExtra)
-        pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(int(std::lround(dc.widthToDevice(dc.st.charExtra) * PANGO_SCALE))));
-    pango_layout_set_attributes(layout, attrs);
-    pango_attr_list_unref(attrs);
+        pango_attr_list_insert(attrs.get(), pango_attr_letter_spacing_new(int(std::lround(dc.widthToDevice(dc.st.charExtra) * PANGO_SCALE))));
+    pango_layout_set_attributes(layout.get(), attrs.get());
     return layout;
 }
 
 // Device width of a text in the current font (the advance TextOut moves by).
 int deviceWidth(Dc& dc, Font& font, FontInstance& fi, const Text& text) {
     if (text.empty()) return 0;
-    PangoLayout* layout = makeLayout(dc, font, fi, text);
+    LayoutHandle layout = makeLayout(dc, font, fi, text);
     PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    g_object_unref(layout);
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
     return int(std::lround(logical.width / double(PANGO_SCALE) * fi.scaleX));
 }
 
 int toLogicalX(const Dc& dc, double device) { return int(std::lround(std::abs(device / dc.scaleX()))); }
 int toLogicalY(const Dc& dc, double device) { return int(std::lround(std::abs(device / dc.scaleY()))); }
 
+// Moves each cluster of a shaped one-line layout to the device distance its
+// first character is given (one entry past the end), by widening or
+// narrowing the cluster's last glyph, so the run keeps its kerning and
+// ligatures and is shaped once. False for right-to-left text.
+bool fitToOffsets(PangoLayout* layout, const Text& text, const std::vector<int>& offsets, double scaleX) {
+    PangoLayoutLine* line = pango_layout_get_line(layout, 0);
+    if (!line) return false;
+    // The UTF-16 index of every UTF-8 byte, as toUtf8 converts.
+    std::vector<int> unitOfByte;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char16_t c = text[i];
+        int bytes = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) bytes = 4;
+        unitOfByte.insert(unitOfByte.end(), size_t(bytes), int(i));
+        if (bytes == 4) ++i;
+    }
+    unitOfByte.push_back(int(text.size()));
+    struct Glyph {
+        PangoGlyphInfo* info;
+        int unit;
+    };
+    std::vector<Glyph> glyphs;
+    for (GSList* r = line->runs; r; r = r->next) {
+        auto* run = static_cast<PangoGlyphItem*>(r->data);
+        if (run->item->analysis.level & 1) return false;
+        for (int g = 0; g < run->glyphs->num_glyphs; ++g) {
+            size_t byte = size_t(run->item->offset + run->glyphs->log_clusters[g]);
+            glyphs.push_back({&run->glyphs->glyphs[g], unitOfByte[std::min(byte, unitOfByte.size() - 1)]});
+        }
+    }
+    auto target = [&](int unit) { return int(std::lround(offsets[size_t(unit)] / scaleX * PANGO_SCALE)); };
+    for (size_t j = 0; j < glyphs.size();) {
+        size_t end = j;
+        int natural = 0;
+        while (end < glyphs.size() && glyphs[end].unit == glyphs[j].unit) natural += glyphs[end++].info->geometry.width;
+        int nextUnit = end < glyphs.size() ? glyphs[end].unit : int(text.size());
+        if (nextUnit < glyphs[j].unit) return false;
+        glyphs[end - 1].info->geometry.width += target(nextUnit) - target(glyphs[j].unit) - natural;
+        j = end;
+    }
+    return true;
+}
+
 // Places a text run: device reference point, alignment, escapement. Draws
-// into cr (or adds the outlines to it when asPath).
-void placeText(Dc& dc, Font& font, FontInstance& fi, cairo_t* cr, POINT ref, const Text& text,
-               bool asPath, int* advance) {
-    PangoLayout* layout = makeLayout(dc, font, fi, text);
+// into cr (or adds the outlines to it when asPath). With offsets, every
+// character sits at its given device distance from the reference point;
+// false when the text cannot be placed that way.
+bool placeText(Dc& dc, Font& font, FontInstance& fi, cairo_t* cr, POINT ref, const Text& text,
+               bool asPath, int* advance, const std::vector<int>* offsets = nullptr) {
+    LayoutHandle layout = makeLayout(dc, font, fi, text);
     PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
     double w = logical.width / double(PANGO_SCALE);
+    if (offsets) {
+        if (!fitToOffsets(layout.get(), text, *offsets, fi.scaleX)) return false;
+        w = offsets->back() / fi.scaleX;
+    }
     double asc = fi.ascent, h = fi.ascent + fi.descent;
     UINT a = dc.st.textAlign;
     double x0 = (a & TA_CENTER) == TA_CENTER ? -w / 2 : (a & TA_RIGHT) ? -w : 0;
     double y0 = (a & TA_BASELINE) == TA_BASELINE ? -asc : (a & TA_BOTTOM) ? -h : 0;
     x0 = std::round(x0 * fi.scaleX) / fi.scaleX;
+    if (offsets) x0 += offsets->front() / fi.scaleX;
     cairo_save(cr);
     cairo_translate(cr, ref.x, ref.y);
     double angle = font.lf.lfEscapement / 10.0 * M_PI / 180.0;
     // Counter-clockwise as seen, whichever way the logical y axis points.
     if (font.lf.lfEscapement) cairo_rotate(cr, -angle);
     cairo_scale(cr, fi.scaleX, 1);
-    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout.get(), 0);
     if (asPath) {
         cairo_move_to(cr, x0, y0 + asc);
         if (line) pango_cairo_layout_line_path(cr, line);
@@ -184,8 +242,8 @@ void placeText(Dc& dc, Font& font, FontInstance& fi, cairo_t* cr, POINT ref, con
         if (line) pango_cairo_show_layout_line(cr, line);
     }
     cairo_restore(cr);
-    g_object_unref(layout);
     if (advance) *advance = int(std::lround(w * fi.scaleX));
+    return true;
 }
 
 }  // namespace
@@ -213,8 +271,10 @@ FontInstance& realize(Dc& dc, Font& f) {
     fi->em = em;
     fi->desc = describe(lf, em);
     PangoContext* ctx = pangoState().contexts[aa ? 0 : 1];
-    PangoFont* font = pango_context_load_font(ctx, fi->desc);
-    PangoFontMetrics* m = pango_font_get_metrics(font, nullptr);
+    FontHandle loaded(pango_context_load_font(ctx, fi->desc));
+    PangoFont* font = loaded.get();
+    MetricsHandle metrics(pango_font_get_metrics(font, nullptr));
+    PangoFontMetrics* m = metrics.get();
     fi->ascent = int(std::lround(pango_font_metrics_get_ascent(m) / double(PANGO_SCALE)));
     fi->descent = int(std::lround(pango_font_metrics_get_descent(m) / double(PANGO_SCALE)));
     int line = int(std::lround(pango_font_metrics_get_height(m) / double(PANGO_SCALE)));
@@ -225,8 +285,6 @@ FontInstance& realize(Dc& dc, Font& f) {
     cairo_font_extents_t fe;
     cairo_scaled_font_extents(sf, &fe);
     fi->maxWidth = int(std::lround(fe.max_x_advance));
-    pango_font_metrics_unref(m);
-    g_object_unref(font);
     if (lf.lfWidth > 0 && fi->aveWidth > 0) {
         double want = lf.lfWidth * std::abs(dc.scaleX());
         fi->scaleX = want / fi->aveWidth;
@@ -291,13 +349,14 @@ BOOL textOut(HDC h, int x, int y, UINT options, const RECT* r, const Text& text,
     POINT logicalRef = updateCp ? dc->st.pos : POINT{x, y};
     POINT ref = dc->toDevice(logicalRef.x, logicalRef.y);
     if (dc->path.open) {
-        placeText(*dc, *font, fi, dc->path.cr, ref, text, true, nullptr);
+        placeText(*dc, *font, fi, dc->path.cr.get(), ref, text, true, nullptr);
         return 1;
     }
     cairo_surface_t* surface = dc->surface();
     if (!surface) return 0;
     Access access(*dc, true);
-    cairo_t* cr = cairo_create(surface);
+    CairoContext context = contextOn(surface);
+    cairo_t* cr = context.get();
     applyClip(cr, *dc);
     if (r && (options & (ETO_OPAQUE | ETO_CLIPPED))) {
         RECT d = dc->toDevice(*r);
@@ -313,25 +372,32 @@ BOOL textOut(HDC h, int x, int y, UINT options, const RECT* r, const Text& text,
     }
     int advance = 0;
     if (dx && !text.empty()) {
-        // Explicit advances: each character at its own place, left aligned
-        // after the run's alignment is taken into account.
+        // Explicit advances: the run is shaped once and each character moved
+        // to its place, left aligned after the run's alignment is taken
+        // into account; text that cannot be moved that way goes character
+        // by character.
         int total = 0;
         for (size_t i = 0; i < text.size(); ++i) total += dx[i];
         UINT saved = dc->st.textAlign;
         int shift = (saved & TA_CENTER) == TA_CENTER ? -total / 2 : (saved & TA_RIGHT) ? -total : 0;
         dc->st.textAlign = saved & ~UINT(TA_CENTER | TA_UPDATECP);
+        POINT start = dc->toDevice(logicalRef.x + shift, logicalRef.y);
+        std::vector<int> offsets(text.size() + 1);
         int at = 0;
-        for (size_t i = 0; i < text.size(); ++i) {
-            POINT p = dc->toDevice(logicalRef.x + shift + at, logicalRef.y);
-            placeText(*dc, *font, fi, cr, p, text.substr(i, 1), false, nullptr);
-            at += dx[i];
+        for (size_t i = 0; i <= text.size(); ++i) {
+            offsets[i] = dc->toDevice(logicalRef.x + shift + at, logicalRef.y).x - start.x;
+            if (i < text.size()) at += dx[i];
+        }
+        if (!placeText(*dc, *font, fi, cr, start, text, false, nullptr, &offsets)) {
+            for (size_t i = 0; i < text.size(); ++i)
+                placeText(*dc, *font, fi, cr, POINT{start.x + offsets[i], start.y}, text.substr(i, 1), false, nullptr);
         }
         dc->st.textAlign = saved;
         advance = dc->widthToDevice(total);
     } else {
         placeText(*dc, *font, fi, cr, ref, text, false, &advance);
     }
-    cairo_destroy(cr);
+    context.reset();
     if (updateCp) {
         double angle = font->lf.lfEscapement / 1800.0 * M_PI;
         dc->st.pos.x += int(std::lround(advance * std::cos(angle) / dc->scaleX()));
@@ -343,7 +409,10 @@ BOOL textOut(HDC h, int x, int y, UINT options, const RECT* r, const Text& text,
 }  // namespace
 
 BOOL ExtTextOut(HDC h, int x, int y, UINT options, const RECT* r, const Text& text, const int* dx) {
-    if (auto dc = lookupDc(h)) rec(*dc, "ExtTextOut", x, y, options, r, text);
+    if (auto dc = lookupDc(h)) {
+        if (dx) rec(*dc, "ExtTextOut", x, y, options, r, text, std::vector<int>(dx, dx + text.size()));
+        else rec(*dc, "ExtTextOut", x, y, options, r, text);
+    }
     return textOut(h, x, y, options, r, text, dx);
 }
 

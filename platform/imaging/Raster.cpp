@@ -17,7 +17,7 @@ Raster::Raster(int width, int height) {
         bad();
     }
     bitmap_ = std::make_shared<gdi::detail::Bitmap>();
-    bitmap_->surface = s;
+    bitmap_->surface.reset(s);
     bitmap_->width = width;
     bitmap_->height = height;
     bitmap_->bpp = 32;
@@ -34,7 +34,7 @@ uint8_t* Raster::alphaRow(int y) {
 }
 
 void Raster::finish() {
-    if (bitmap_) cairo_surface_mark_dirty(bitmap_->surface);
+    if (bitmap_) cairo_surface_mark_dirty(bitmap_->surface.get());
 }
 
 gdi::HBITMAP maskFromAlpha(const std::vector<uint8_t>& alpha, int width, int height) {

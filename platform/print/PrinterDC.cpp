@@ -12,6 +12,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/base/Strings.h"
+#include "platform/gdi/CairoInternal.h"
 #include "platform/print/PrintInternal.h"
 #include "platform/system/SystemError.h"
 
@@ -19,10 +20,7 @@ namespace platform::print {
 namespace detail {
 namespace {
 
-struct SurfaceDeleter {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+using SurfacePtr = gdi::detail::CairoSurface;
 
 int toPixels(int hundredthsOfMm, int dpi) { return int(std::lround(double(hundredthsOfMm) * dpi / 2540.0)); }
 
@@ -132,14 +130,15 @@ public:
     int endPage() {
         if (!job_ || !inPage_) return refuse("no page is started");
         inPage_ = false;
-        cairo_t* cr = cairo_create(pdf_.get());
-        // The page was drawn in printer pixels relative to the printable
-        // area; the document counts in points from the sheet's edge.
-        cairo_scale(cr, 72.0 / dpiX_, 72.0 / dpiY_);
-        cairo_translate(cr, offX_, offY_);
-        cairo_set_source_surface(cr, page_.get(), 0, 0);
-        cairo_paint(cr);
-        cairo_destroy(cr);
+        {
+            gdi::detail::CairoContext cr = gdi::detail::contextOn(pdf_.get());
+            // The page was drawn in printer pixels relative to the printable
+            // area; the document counts in points from the sheet's edge.
+            cairo_scale(cr.get(), 72.0 / dpiX_, 72.0 / dpiY_);
+            cairo_translate(cr.get(), offX_, offY_);
+            cairo_set_source_surface(cr.get(), page_.get(), 0, 0);
+            cairo_paint(cr.get());
+        }
         cairo_surface_show_page(pdf_.get());
         freshPage();
         if (cairo_surface_status(pdf_.get()) != CAIRO_STATUS_SUCCESS) return surfaceFailure();

@@ -6,7 +6,10 @@
 #include "platform/base/Api.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/base/Text.h"
 
@@ -142,6 +145,14 @@ Text rootName(HKEY root);
 // Writes root\path and its subtree to a file (UTF-8 file name) in the classic
 // registry-export text form ("REGEDIT4"), as Windows-1252 with CR LF.
 Long exportKey(HKEY root, TextView path, const std::string& fileName);
+// Answers true for a value an export leaves out (root, key path, value name).
+using ExportValueFilter = std::function<bool(HKEY root, const Text& path, const Text& name)>;
+// Writes several keys with their subtrees into one export file, in order,
+// under one "REGEDIT4" header, leaving out the values the filter names. A
+// key that cannot be opened is left out; the file is written as long as one
+// key was exported, else the first key's failure is the answer.
+Long exportKeys(const std::vector<std::pair<HKEY, Text>>& keys, const std::string& fileName,
+                const ExportValueFilter& leaveOut = {});
 
 // Where the two databases live (for diagnostics and the tools).
 std::string userDatabasePath();

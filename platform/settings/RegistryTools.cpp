@@ -1,4 +1,5 @@
 // Typed helpers and the export, built on the classic calls only.
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <vector>
@@ -170,15 +171,15 @@ std::string valueLine(std::string_view name, DWORD type, std::string_view data) 
     if (type == REG_DWORD && data.size() == 4) {
         uint32_t v = 0;
         for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<Byte>(data[static_cast<size_t>(i)]);
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%08x", v);
-        return head + "dword:" + buf + "\r\n";
+        char buf[8];
+        std::string digits(buf, std::to_chars(buf, buf + sizeof buf, v, 16).ptr);
+        return head + "dword:" + std::string(8 - digits.size(), '0') + digits + "\r\n";
     }
     if (type == REG_BINARY) return hexLines(head + "hex:", data);
     return hexLines(head + "hex(" + std::to_string(type) + "):", data);
 }
 
-Long exportTree(HKEY root, const Text& path, std::string& out) {
+Long exportTree(HKEY root, const Text& path, std::string& out, const ExportValueFilter& leaveOut) {
     OpenKey key(root, path, KEY_READ, false);
     if (key.code()) return key.code();
     out += "[" + toAnsi(joinPath(rootName(root), path)) + "]\r\n";
@@ -193,18 +194,17 @@ Long exportTree(HKEY root, const Text& path, std::string& out) {
         Bytes data(dataSize);
         rc = RegEnumValue(key.get(), i, &name, &nameSize, &type, data.data(), &dataSize);
         if (rc) return rc;
+        if (leaveOut && leaveOut(root, path, name)) continue;
         out += valueLine(toAnsi(name), type,
                          std::string_view(reinterpret_cast<const char*>(data.data()), dataSize));
     }
     out += "\r\n";
-    return forEachSubKey(key.get(), [&](const Text& name) { return exportTree(root, joinPath(path, name), out); });
+    return forEachSubKey(key.get(),
+                         [&](const Text& name) { return exportTree(root, joinPath(path, name), out, leaveOut); });
 }
 
-}  // namespace
-
-Long exportKey(HKEY root, TextView path, const std::string& fileName) {
-    if (!isValidRoot(root)) return ERROR_INVALID_HANDLE;
-    // The caller's path, without the separators the store ignores.
+// The caller's path, without the separators the store ignores.
+Text cleanPath(TextView path) {
     Text clean;
     size_t start = 0;
     while (start <= path.size()) {
@@ -213,12 +213,43 @@ Long exportKey(HKEY root, TextView path, const std::string& fileName) {
         if (end > start) clean = joinPath(clean, path.substr(start, end - start));
         start = end + 1;
     }
-    std::string out = "REGEDIT4\r\n\r\n";
-    if (Long rc = exportTree(root, clean, out)) return rc;
+    return clean;
+}
+
+Long writeExport(const std::string& out, const std::string& fileName) {
     std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
     file.write(out.data(), static_cast<std::streamsize>(out.size()));
     file.close();
     return file ? ERROR_SUCCESS : ERROR_CANTWRITE;
+}
+
+}  // namespace
+
+Long exportKey(HKEY root, TextView path, const std::string& fileName) {
+    if (!isValidRoot(root)) return ERROR_INVALID_HANDLE;
+    std::string out = "REGEDIT4\r\n\r\n";
+    if (Long rc = exportTree(root, cleanPath(path), out, {})) return rc;
+    return writeExport(out, fileName);
+}
+
+Long exportKeys(const std::vector<std::pair<HKEY, Text>>& keys, const std::string& fileName,
+                const ExportValueFilter& leaveOut) {
+    std::string out = "REGEDIT4\r\n\r\n";
+    Long firstFailure = ERROR_SUCCESS;
+    bool exported = false;
+    for (const auto& [root, path] : keys) {
+        // A key's part is added only once it is complete.
+        std::string part;
+        Long rc = isValidRoot(root) ? exportTree(root, cleanPath(path), part, leaveOut) : ERROR_INVALID_HANDLE;
+        if (rc == ERROR_SUCCESS) {
+            out += part;
+            exported = true;
+        } else if (firstFailure == ERROR_SUCCESS) {
+            firstFailure = rc;
+        }
+    }
+    if (!exported && firstFailure != ERROR_SUCCESS) return firstFailure;
+    return writeExport(out, fileName);
 }
 
 }  // namespace platform::settings

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -43,11 +45,11 @@ std::optional<uint64_t> field(const std::string& text, const std::string& key) {
         std::string k = line.substr(0, colon);
         while (!k.empty() && (k.back() == ' ' || k.back() == '\t')) k.pop_back();
         if (k != key) continue;
-        try {
-            return std::stoull(line.substr(colon + 1));
-        } catch (...) {
-            return std::nullopt;
-        }
+        size_t at = line.find_first_not_of(" \t", colon + 1);
+        if (at == std::string::npos) return std::nullopt;
+        uint64_t value = 0;
+        if (std::from_chars(line.data() + at, line.data() + line.size(), value).ec != std::errc()) return std::nullopt;
+        return value;
     }
     return std::nullopt;
 }
@@ -103,10 +105,10 @@ OsVersionInfo versionEx() {
     if (uname(&u) == 0) {
         unsigned numbers[3] = {0, 0, 0};
         const char* p = u.release;
+        const char* last = p + std::strlen(p);
         for (int i = 0; i < 3 && *p; ++i) {
-            char* end;
-            numbers[i] = static_cast<unsigned>(std::strtoul(p, &end, 10));
-            if (end == p) break;
+            const auto [end, ec] = std::from_chars(p, last, numbers[i]);
+            if (ec != std::errc()) break;
             p = *end == '.' ? end + 1 : end;
             if (*end != '.') break;
         }

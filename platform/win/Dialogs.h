@@ -7,6 +7,7 @@
 // interactive one. Every dialog shown is recorded either way.
 #include "platform/base/Api.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct DialogRequest {
     UINT style = 0;
     int defaultResult = 0;
     Text defaultValue;     // a path or other text the dialog proposes
+    // Further named settings of a dialog (a file dialog's filter, folder and
+    // default extension), for the user who answers and for the record.
+    std::map<Text, Text> details;
 };
 
 struct DialogAnswer {

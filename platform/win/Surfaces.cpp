@@ -13,6 +13,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/gdi/CairoInternal.h"
 #include "platform/win/Input.h"
 #include "platform/win/PaintInternal.h"
 #include "platform/win/Testing.h"
@@ -21,10 +22,7 @@ namespace platform::win::detail {
 
 namespace {
 
-struct SurfaceDeleter {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+using SurfacePtr = gdi::detail::CairoSurface;
 
 // New images are black; a zero-sized one still gets a pixel, so it has rows.
 SurfacePtr newImage(int w, int h) {

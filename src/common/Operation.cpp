@@ -33,8 +33,6 @@ ErrorFacts factsOf(Long number) {
     return f;
 }
 
-constexpr Long kInternalError = 51;
-
 }  // namespace
 
 void setProgramEnd(std::function<void()> end) { programEnd() = std::move(end); }
@@ -50,7 +48,7 @@ bool Operation::run(void* body, void (*call)(void*)) {
         } catch (const std::bad_alloc&) {
             facts = factsOf(platform::err::OutOfMemory);
         } catch (const std::exception&) {
-            facts = factsOf(kInternalError);
+            facts = factsOf(platform::err::InternalError);
         }
 
         if (facts.number == ERR_TERMINATE_REQUEST) {

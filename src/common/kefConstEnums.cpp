@@ -1,7 +1,6 @@
 #include "src/common/kefConstEnums.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "platform/base/Conversions.h"
@@ -245,9 +244,7 @@ void dbglog(Long number, std::initializer_list<platform::Variant> values) {
     }
     try {
         platform::DateParts d = platform::splitDate(platform::Now());
-        char stamp[32];
-        std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d", d.year, d.month, d.day, d.hour, d.minute);
-        Text line = platform::fromUtf8(stamp) + u"  " + platform::CStr(number);
+        Text line = platform::formatDatePicture(d, u"yyyy-MM-dd HH:mm") + u"  " + platform::CStr(number);
         if (values.size() == 1) {
             line += u" : " + platform::CStr(*values.begin());
         } else {

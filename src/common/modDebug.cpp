@@ -1,12 +1,12 @@
 #include "src/common/modDebug.h"
 
-#include <cstdio>
 #include <cstdint>
 #include <string>
 
 #include "platform/base/Conversions.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Error.h"
+#include "platform/base/Strings.h"
 #include "platform/files/Files.h"
 #include "platform/com/Dispatch.h"
 #include "src/common/Component.h"
@@ -57,10 +57,9 @@ void TraceCall(const platform::ObjectRef& object, TextView procedure, TextView n
     } catch (...) {
         name.clear();
     }
-    char address[16];
-    std::snprintf(address, sizeof address, "%08X",
-                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(object.get()) & 0xFFFFFFFFu));
-    Text label = name + u" [" + platform::fromUtf8(address) + u"]";
+    Text address = platform::Hex(static_cast<Long>(reinterpret_cast<uintptr_t>(object.get()) & 0xFFFFFFFFu));
+    address.insert(0, 8 - address.size(), u'0');
+    Text label = name + u" [" + address + u"]";
 
     Text list;
     for (const auto& a : arguments) {
@@ -87,23 +86,21 @@ void TraceCall(const platform::ObjectRef& object, TextView procedure, TextView n
 void WriteCallTraceLine(TextView text, bool marked, bool keepLineBreaks) {
     CallTraceState& s = state();
     platform::DateParts d = platform::splitDate(platform::Now());
-    char date[16], time[16];
-    std::snprintf(date, sizeof date, "%04d-%02d-%02d", d.year, d.month, d.day);
-    std::snprintf(time, sizeof time, "%02d:%02d:%02d", d.hour, d.minute, d.second);
+    const Text date = platform::formatDatePicture(d, u"yyyy-MM-dd");
+    const Text time = platform::formatDatePicture(d, u"HH:mm:ss");
     if (s.fileName.empty()) {
-        char day[16];
-        std::snprintf(day, sizeof day, "%04d%02d%02d", d.year, d.month, d.day);
+        const Text day = platform::formatDatePicture(d, u"yyyyMMdd");
         Text folder = host::programFolder();
         if (folder.empty() || (folder.back() != u'/' && folder.back() != u'\\')) {
             folder += u'/';
         }
-        s.fileName = folder + u"vlkDebug-" + Text(componentName()) + u"-" + platform::fromUtf8(day) + u".log";
+        s.fileName = folder + u"vlkDebug-" + Text(componentName()) + u"-" + day + u".log";
     }
     Text body(text);
     if (!keepLineBreaks) {
         body = replaceAll(replaceAll(replaceAll(body, u"\r\n", u"[CRLF]"), u"\r", u"[CR]"), u"\n", u"[LF]");
     }
-    Text line = Text(marked ? u">>>" : u"") + u"\t" + platform::fromUtf8(date) + u"\t" + platform::fromUtf8(time) +
+    Text line = Text(marked ? u">>>" : u"") + u"\t" + date + u"\t" + time +
                 u"\t" + decimal(host::processId()) + u"\t" + decimal(host::threadId()) + u"\t" + body + u"\r\n";
     if (!platform::files::appendToFile(s.fileName, platform::toAnsi(line))) {
         platform::raise(platform::err::PathFileAccessError, Text(componentName()));

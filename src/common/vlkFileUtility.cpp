@@ -1,5 +1,6 @@
 #include "src/common/vlkFileUtility.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <optional>
@@ -7,6 +8,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/files/Files.h"
+#include "platform/files/Folders.h"
 #include "platform/system/SystemError.h"
 #include "src/common/Host.h"
 #include "src/common/Operation.h"
@@ -144,7 +146,10 @@ void vlkFileUtility::DefaultPath(TextView iNewPath) {
 Text vlkFileUtility::FilePathName(TextView iPath, TextView iName) {
     Text folder = iPath.empty() ? defaultPath_ : Text(iPath);
     if (folder.empty() || !isSep(folder.back())) {
-        folder += u'/';
+        // The separator the folder already uses: stored Windows paths stay
+        // Windows paths, native ones native.
+        const size_t sep = lastSep(folder);
+        folder += sep == TextView::npos ? u'\\' : folder[sep];
     }
     return folder.append(iName);
 }
@@ -273,7 +278,16 @@ bool vlkFileUtility::DirectoryMake(TextView iDirectory) {
     return isFolder(path);
 }
 
-void vlkFileUtility::DeleteFolder(TextView iFolder) { files::deleteTree(iFolder); }
+void vlkFileUtility::DeleteFolder(TextView iFolder) {
+    Op op(*this, u"DeleteFolder");
+    op.step([&] {
+        // "C:\" names a whole mapped drive here, and a stored or typed
+        // path can name the home or the root: those are refused, never
+        // emptied.
+        if (files::isProtectedFolder(iFolder)) raise(err::PathFileAccessError, kComponent);
+        files::deleteTree(iFolder);  // what cannot be deleted stays, unreported
+    });
+}
 
 bool vlkFileUtility::SetFileLength(TextView iFilePathName, Long iNewLength) {
     bool result = false;
@@ -376,11 +390,15 @@ Text vlkFileUtility::FileString(TextView iPathName, Long& iLength, Long& ioStart
         if (iLength < 0) {
             iLength = narrow(f.size());
         }
-        std::string buf(static_cast<size_t>(iLength), ' ');
-        int64_t n = readAt(f, buf.data(), iLength, static_cast<int64_t>(ioStart) - 1);
+        // The caller's length is a wish: never reserve more than the file
+        // holds from the start on.
+        std::string buf(static_cast<size_t>(std::clamp<int64_t>(f.size() - (static_cast<int64_t>(ioStart) - 1), 0, iLength)),
+                        '\0');
+        int64_t n = readAt(f, buf.data(), static_cast<int64_t>(buf.size()), static_cast<int64_t>(ioStart) - 1);
         if (n < 0) {
             return;
         }
+        buf.resize(static_cast<size_t>(n));
         Long newStart = narrow(static_cast<int64_t>(ioStart) + n);
         result = platform::fromAnsi(buf);
         iLength = static_cast<Long>(n);
@@ -452,10 +470,14 @@ Bytes vlkFileUtility::FileByteArray(TextView iPathName, Long& iLength, Long& ioS
         if (iLength == 0) {
             return;
         }
-        Bytes buf(static_cast<size_t>(iLength));
-        if (readAt(f, reinterpret_cast<char*>(buf.data()), iLength, static_cast<int64_t>(ioStart) - 1) < 0) {
+        // As with FileString: at most what the file holds from the start on.
+        Bytes buf(static_cast<size_t>(std::clamp<int64_t>(f.size() - (static_cast<int64_t>(ioStart) - 1), 0, iLength)));
+        const int64_t n =
+            readAt(f, reinterpret_cast<char*>(buf.data()), static_cast<int64_t>(buf.size()), static_cast<int64_t>(ioStart) - 1);
+        if (n < 0) {
             raiseLastSystemError();
         }
+        buf.resize(static_cast<size_t>(n));
         Long newStart = narrow(static_cast<int64_t>(ioStart) + iLength);
         result = std::move(buf);
         ioStart = newStart;

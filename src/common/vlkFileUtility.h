@@ -2,8 +2,9 @@
 // Path and file operations private to each component: splitting and
 // joining paths, folders, whole files or parts of files as text, bytes or
 // lines, folder sizes and the oldest file of a folder. Paths may use "/" or
-// "\"; the paths it builds are joined with "/", and drive and network paths
-// reach the disk through the files layer's mapping.
+// "\"; a join uses the separator its folder already uses ("\" when it has
+// none), and drive and network paths reach the disk through the files
+// layer's mapping.
 //
 // Positions (ioStart) are 1-based and lengths (iLength) byte counts, signed
 // 32-bit and written back to the caller: a negative length means "the whole

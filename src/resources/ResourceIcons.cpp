@@ -1,7 +1,7 @@
 #include "src/resources/ResourceIcons.h"
 
 #include <array>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 #include "platform/base/Error.h"
@@ -59,6 +59,16 @@ const IconGroup kGroups[] = {
 
 [[noreturn]] void badImage() { platform::raise(platform::err::InvalidFileFormat); }
 
+// The next number of a header line: blanks, then digits in the given base.
+template <class T>
+bool readNumber(const char*& p, T& value, int base = 10) {
+    while (*p == ' ') ++p;
+    const auto [end, ec] = std::from_chars(p, p + std::strlen(p), value, base);
+    if (ec != std::errc()) return false;
+    p = end;
+    return true;
+}
+
 }  // namespace
 
 const IconGroup* findIconGroup(Long id) {
@@ -69,8 +79,9 @@ const IconGroup* findIconGroup(Long id) {
 
 IconImage readXpm(const char* const* xpm) {
     int width = 0, height = 0, colours = 0, perPixel = 0;
-    if (std::sscanf(xpm[0], "%d %d %d %d", &width, &height, &colours, &perPixel) != 4 || perPixel != 1 ||
-        width <= 0 || height <= 0 || colours <= 0)
+    const char* header = xpm[0];
+    if (!readNumber(header, width) || !readNumber(header, height) || !readNumber(header, colours) ||
+        !readNumber(header, perPixel) || perPixel != 1 || width <= 0 || height <= 0 || colours <= 0)
         badImage();
     std::array<uint32_t, 256> palette{};
     for (int i = 1; i <= colours; ++i) {
@@ -82,7 +93,7 @@ IconImage readXpm(const char* const* xpm) {
         unsigned rgb = 0;
         if (std::strcmp(colour, "None") == 0)
             palette[key] = 0;
-        else if (std::sscanf(colour, "#%6x", &rgb) == 1)
+        else if (const char* hex = colour + 1; colour[0] == '#' && std::strlen(hex) == 6 && readNumber(hex, rgb, 16) && !*hex)
             palette[key] = 0xFF000000u | rgb;
         else
             badImage();

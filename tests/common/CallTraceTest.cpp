@@ -1,7 +1,8 @@
 // The call trace of the label editor's developer log.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cctype>
+#include <charconv>
 
 #include "platform/base/DateTime.h"
 #include "platform/com/Dispatch.h"
@@ -44,9 +45,11 @@ protected:
                std::to_string(host::threadId()) + "\t";
     }
     static std::string address(const void* p) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%08X", static_cast<unsigned>(reinterpret_cast<uintptr_t>(p) & 0xFFFFFFFFu));
-        return buf;
+        char buf[8];
+        const char* end = std::to_chars(buf, buf + sizeof buf, reinterpret_cast<uintptr_t>(p) & 0xFFFFFFFFu, 16).ptr;
+        std::string hex(8 - static_cast<size_t>(end - buf), '0');
+        for (const char* c = buf; c != end; ++c) hex += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+        return hex;
     }
 
     platform::ScopedClock clock_{platform::makeDate(platform::dayNumberOf(2026, 3, 4), 5 * 3600 + 6 * 60 + 7)};

@@ -86,11 +86,13 @@ TEST_F(FileUtilityTest, FilePathCompletesShortNames) {
     }
 }
 
-TEST_F(FileUtilityTest, FilePathNameJoinsWithSlash) {
+TEST_F(FileUtilityTest, FilePathNameJoinsWithTheFoldersSeparator) {
     EXPECT_EQ(vlkFileUtility().DefaultPath(), programFolder());
     EXPECT_EQ(u8(fu.FilePathName(u"/a", u"b")), "/a/b");
     EXPECT_EQ(u8(fu.FilePathName(u"/a/", u"b")), "/a/b");
     EXPECT_EQ(u8(fu.FilePathName(u"C:\\x\\", u"b")), "C:\\x\\b");
+    EXPECT_EQ(u8(fu.FilePathName(u"C:\\x", u"b")), "C:\\x\\b");
+    EXPECT_EQ(u8(fu.FilePathName(u"C:", u"b")), "C:\\b");
     EXPECT_EQ(u8(fu.FilePathName(u"/a", u"\\b")), "/a/\\b");  // a leading separator of the name stays
     EXPECT_EQ(fu.FilePathName(u"", u"n.txt"), programFolder() + u"n.txt");
     fu.DefaultPath(u"");
@@ -111,9 +113,10 @@ TEST_F(FileUtilityTest, ReadingParts) {
         {2, 0, "ab", 2, 3},          // start 0 reads from the first byte
         {2, -5, "ab", 2, 3},
         {2, 3, "cd", 2, 5},
-        {10, 1, "abcd      ", 4, 5},  // short file: blanks behind, length read
-        {3, 4, "d  ", 1, 5},
-        {2, 9, "  ", 0, 9},          // beyond the end
+        {10, 1, "abcd", 4, 5},       // short file: what it holds, length read
+        {3, 4, "d", 1, 5},
+        {2, 9, "", 0, 9},            // beyond the end
+        {INT32_MAX, 2, "bcd", 3, 5},  // a huge length reserves only the file's bytes
         {0, 2, "", 0, 2},
     };
     for (const auto& c : cases) {
@@ -208,6 +211,11 @@ TEST_F(FileUtilityTest, ByteArrays) {
     EXPECT_EQ(start, 5);
     length = 2, start = 3;
     EXPECT_EQ(fu.FileByteArray(path("b.bin"), length, start), (platform::Bytes{3, 4}));
+    // A length beyond the file gives what the file holds; the start moves by
+    // the length asked for.
+    length = INT32_MAX - 10, start = 2;
+    EXPECT_EQ(fu.FileByteArray(path("b.bin"), length, start), (platform::Bytes{2, 3, 4}));
+    EXPECT_EQ(start, INT32_MAX - 8);
     length = 2, start = 3;
     EXPECT_TRUE(fu.FileByteArray(path("missing.bin"), length, start).empty());
     EXPECT_EQ(length, 2);
@@ -253,6 +261,51 @@ TEST_F(FileUtilityTest, Folders) {
 
     fu.DeleteFolder(path("a"));
     EXPECT_FALSE(fs::exists(dir_ / "a"));
+}
+
+// Drive C is mapped to dir_/c; the home is moved into the test folder, so a
+// refusal that fails loses only test files.
+TEST_F(FileUtilityTest, DeleteFolderRefusesRootsDrivesAndTheHome) {
+    struct HomeGuard {
+        std::string saved = std::getenv("HOME") ? std::getenv("HOME") : "";
+        ~HomeGuard() { setenv("HOME", saved.c_str(), 1); }
+    } home;
+    fs::create_directories(dir_ / "users" / "me");
+    setenv("HOME", (dir_ / "users" / "me").c_str(), 1);
+    writeFile(dir_ / "users" / "me" / "keep", "x");
+    writeFile(dir_ / "c" / "keep", "x");
+    fs::create_directories(dir_ / "c" / "sub");
+    struct Case {
+        Text folder;
+        const char* why;
+    } cases[] = {
+        {u"C:\\", "a mapped drive root"},
+        {u"c:", "the drive without a separator"},
+        {u"C:/", "the drive with a slash"},
+        {u"\\", "the root of drive C"},
+        {u"\\\\srv\\share\\", "a share root, mapped or not"},
+        {path("c"), "the mapped folder by its own path"},
+        {path("c/sub/.."), "the mapped folder by a detour"},
+        {path(""), "a folder that holds the mapped folder"},
+        {path("users/me"), "the home"},
+        {path("users"), "a folder that holds the home"},
+    };
+    for (const auto& c : cases) {
+        platform::win::ScriptMessageBoxAnswer(platform::win::IDIGNORE);
+        fu.DeleteFolder(c.folder);
+        auto shown = platform::win::ShownDialogs();
+        ASSERT_EQ(shown.size(), 1u) << c.why;
+        EXPECT_TRUE(shown[0].request.text.starts_with(u"Error No. 75: Path/File access error\r\n")) << c.why;
+        EXPECT_NE(shown[0].request.text.find(u"Procedure : DeleteFolder\r\n"), Text::npos) << c.why;
+        platform::win::ClearShownDialogs();
+    }
+    EXPECT_TRUE(fs::exists(dir_ / "c" / "keep"));
+    EXPECT_TRUE(fs::exists(dir_ / "c" / "sub"));
+    EXPECT_TRUE(fs::exists(dir_ / "users" / "me" / "keep"));
+    // A folder below the drive still goes.
+    fu.DeleteFolder(u"C:\\sub");
+    EXPECT_FALSE(fs::exists(dir_ / "c" / "sub"));
+    EXPECT_TRUE(platform::win::ShownDialogs().empty());
 }
 
 TEST_F(FileUtilityTest, FolderSizeAndOldestFile) {

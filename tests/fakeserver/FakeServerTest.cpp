@@ -5,7 +5,6 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <charconv>
 #include <stdexcept>
@@ -14,6 +13,7 @@
 #include <thread>
 
 #include "tests/fakeserver/FakeServerFixture.h"
+#include "tests/support/Gunzip.h"
 
 namespace vlk::fakeserver {
 namespace {
@@ -82,20 +82,6 @@ Reply talk(uint16_t port, std::string_view request) {
 
 Reply get(uint16_t port, std::string_view target) {
     return talk(port, "GET " + std::string(target) + " HTTP/1.0\r\n\r\n");
-}
-
-std::string gunzip(const std::string& data) {
-    z_stream z{};
-    if (inflateInit2(&z, 15 + 16) != Z_OK) return "inflateInit2 failed";
-    std::string out(1 << 16, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    int rc = inflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    inflateEnd(&z);
-    return rc == Z_STREAM_END ? out : "not a whole gzip stream";
 }
 
 TEST_F(FakeServerTest, ListensOnLoopbackOnly) {

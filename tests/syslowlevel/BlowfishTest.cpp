@@ -7,6 +7,7 @@
 #include <openssl/blowfish.h>
 
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <random>
 #include <string>
@@ -19,7 +20,7 @@ using Block = std::array<uint8_t, 8>;
 
 Block fromHex(const char* hex) {
     Block b{};
-    for (int i = 0; i < 8; ++i) b[i] = uint8_t(std::stoul(std::string(hex + 2 * i, 2), nullptr, 16));
+    for (int i = 0; i < 8; ++i) std::from_chars(hex + 2 * i, hex + 2 * i + 2, b[i], 16);
     return b;
 }
 

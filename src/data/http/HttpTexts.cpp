@@ -6,6 +6,7 @@
 #include "platform/base/Collection.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/Strings.h"
+#include "src/gen/crypt/TextCodings.h"
 
 namespace vlk::data {
 
@@ -14,10 +15,6 @@ namespace {
 constexpr Long kInvalidPort = 65536;
 
 bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
-bool isAsciiLetterOrDigit(char16_t c) {
-    return isAsciiDigit(c) || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
 
 // The digits at the start of text as a port: none read 0, too many or too
 // large give a port no connection accepts.
@@ -54,25 +51,9 @@ HttpAddress SplitAddress(TextView url) {
     return address;
 }
 
-Text EncodeURLText(TextView text) {
-    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
-    Text out;
-    out.reserve(text.size() * 3);
-    for (char16_t c : text) {
-        if (c == u' ') {
-            out += u'+';
-        } else if (isAsciiLetterOrDigit(c) || !platform::isAnsiChar(c)) {
-            out += c;
-        } else {
-            // "%" and "+" come out as "%25" and "%2B" like every other sign.
-            platform::Byte b = platform::charToAnsi(c);
-            out += u'%';
-            out += kHex[b >> 4];
-            out += kHex[b & 0xF];
-        }
-    }
-    return out;
-}
+// The generic library's URL coding: a blank becomes "+", letters and digits
+// and characters outside the code page stay, every other sign becomes %hh.
+Text EncodeURLText(TextView text) { return vlkGen::detail::URLEncodeText(text); }
 
 Text FieldText(const platform::Collection& fields) {
     Text text;

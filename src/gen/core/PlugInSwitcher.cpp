@@ -49,16 +49,13 @@ void step(bool ignoreErrors, F&& body) {
 bool isNumericText(const Text& text) { return IsNumeric(Variant(text)); }
 
 // The plug-in number in a numeric selection: "," and "." both mark the
-// decimals, and halves round to even.
+// decimals, halves round to even, and the runtime's conversion reads the
+// rest ("&H1" is 1) with its errors (13 not a number, 6 beyond Long).
 Long selectedIndex(const Text& text) {
-    Text normal = Replace(text, u",", u".");
-    double value = 0;
-    try {
-        value = std::stod(toUtf8(Trim(normal)));
-    } catch (const std::exception&) {
-        value = 0;
-    }
-    return platform::CLng(value);
+    Locale point = locale();
+    point.decimalSeparator = u'.';
+    point.groupingSeparator = u'.';  // the same as the decimals: no grouping
+    return CLng(textToDouble(Replace(text, u",", u"."), point));
 }
 
 }  // namespace

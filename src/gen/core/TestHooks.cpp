@@ -1,6 +1,7 @@
 #include "src/gen/core/TestHooks.h"
 
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ui/ListBoxControl.h"
 #include "src/gen/ui/frmControlContainer.h"
 #include "src/gen/ui/frmHTML.h"
 #include "platform/win/Window.h"
@@ -59,5 +60,9 @@ platform::Long safeUBound(const platform::Variant& array, platform::Long dimensi
 Text hexToText(const Text& hex) { return HexToText(hex); }
 bool callDllRegistration(const Text& library, bool unregister) { return CallDllRegistration(library, unregister); }
 std::shared_ptr<kefSystem> sharedSystem() { return gen().System; }
+platform::ObjectRef containerList() {
+    return gen().ControlContainer ? gen().ControlContainer->lstTemp() : nullptr;
+}
+void setSystemFacts(std::function<detail::SystemFacts()> source) { detail::setSystemFactsSource(std::move(source)); }
 
 }  // namespace vlkGen::testhooks

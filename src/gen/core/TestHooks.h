@@ -6,6 +6,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/base/Variant.h"
+#include "src/gen/core/SystemFacts.h"
 
 #ifdef VLK_TESTING
 #define VLKGEN_TEST_API __attribute__((visibility("default")))
@@ -49,6 +50,10 @@ VLKGEN_TEST_API platform::Text hexToText(const platform::Text& hex);
 VLKGEN_TEST_API bool callDllRegistration(const platform::Text& library, bool unregister);
 // The shared system object, whose events the container window raises.
 VLKGEN_TEST_API std::shared_ptr<kefSystem> sharedSystem();
+// The container window's sorted list box (lstTemp), as late-bound callers see it.
+VLKGEN_TEST_API platform::ObjectRef containerList();
+// Facts the system class reads instead of the machine's (null: the machine's).
+VLKGEN_TEST_API void setSystemFacts(std::function<detail::SystemFacts()> source);
 
 }  // namespace vlkGen::testhooks
 #endif  // VLK_TESTING

@@ -182,6 +182,9 @@ Long SafeUBound(const platform::Variant& array, Long dimension = -1);
 // text, rounded to even; a last single digit counts as a pair "0h".
 Text HexToText(const Text& hex);
 void SetGenericHWnd(const Text& context, Long hwnd);
+// Shows the notice that the user lacks full access to a folder (context 0)
+// or a registry key (context 1), modal and top-most.
+void ShowMissingAccessRights(Long context, const Text& resourceName);
 
 // Library settings of the "[_Std]" section.
 bool ReadSettingBool(const Text& name, bool defaultValue);

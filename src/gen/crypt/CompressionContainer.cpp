@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "platform/base/Error.h"
 
@@ -33,6 +34,96 @@ uLongf zlibCapacity(std::size_t n) {
     return std::max<uLong>(reserved, compressBound(static_cast<uLong>(n)));
 }
 
+// One deflate and one inflate stream per thread, reset between calls:
+// setting up zlib's state (a quarter megabyte for deflate) costs far more
+// than packing a record. A reset stream gives the bytes a fresh one gives.
+struct DeflateEnd {
+    void operator()(z_stream* s) const noexcept {
+        deflateEnd(s);
+        delete s;
+    }
+};
+struct InflateEnd {
+    void operator()(z_stream* s) const noexcept {
+        inflateEnd(s);
+        delete s;
+    }
+};
+
+z_stream& deflater() {
+    thread_local std::unique_ptr<z_stream, DeflateEnd> stream;
+    if (!stream) {
+        auto s = std::make_unique<z_stream>();
+        if (deflateInit(s.get(), Z_DEFAULT_COMPRESSION) != Z_OK) platform::raise(platform::err::OutOfMemory, kSource);
+        stream.reset(s.release());
+    } else {
+        deflateReset(stream.get());
+    }
+    return *stream;
+}
+
+z_stream& inflater() {
+    thread_local std::unique_ptr<z_stream, InflateEnd> stream;
+    if (!stream) {
+        auto s = std::make_unique<z_stream>();
+        if (inflateInit(s.get()) != Z_OK) platform::raise(platform::err::OutOfMemory, kSource);
+        stream.reset(s.release());
+    } else {
+        inflateReset(stream.get());
+    }
+    return *stream;
+}
+
+// Per-thread byte buffers for the zlib path, so that packing a large record
+// does not fault in fresh pages for its temporaries every time. What one
+// huge record grew them to is given back afterwards.
+constexpr std::size_t kKeptScratch = std::size_t(1) << 20;
+
+struct Scratch {
+    std::string plain, packed;
+    void release() {
+        if (plain.capacity() > kKeptScratch) std::string().swap(plain);
+        if (packed.capacity() > kKeptScratch) std::string().swap(packed);
+    }
+};
+
+Scratch& scratch() {
+    thread_local Scratch buffers;
+    return buffers;
+}
+
+void ansiInto(platform::TextView text, std::string& out) {
+    out.resize(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char>(platform::charToAnsi(text[i]));
+}
+
+// compress() at the default level into room bytes; false when they do not
+// suffice. room becomes the length written.
+bool deflateInto(Bytef* out, uLongf& room, const Bytef* in, uLong length) {
+    z_stream& z = deflater();
+    z.next_in = const_cast<Bytef*>(in);
+    z.avail_in = static_cast<uInt>(length);
+    z.next_out = out;
+    z.avail_out = static_cast<uInt>(room);
+    if (::deflate(&z, Z_FINISH) != Z_STREAM_END) return false;
+    room = z.total_out;
+    return true;
+}
+
+// uncompress(): true when a whole stream unpacks into at most room bytes;
+// room becomes the length unpacked.
+bool inflateInto(Bytef* out, uLongf& room, const Bytef* in, uLong length) {
+    Bytef spare = 0;  // zlib wants somewhere to write even when nothing is expected
+    z_stream& z = inflater();
+    z.next_in = const_cast<Bytef*>(in);
+    z.avail_in = static_cast<uInt>(length);
+    z.next_out = room ? out : &spare;
+    z.avail_out = room ? static_cast<uInt>(room) : 1;
+    if (inflate(&z, Z_FINISH) != Z_STREAM_END || z.total_out > room) return false;
+    room = z.total_out;
+    return true;
+}
+
 void putBE32(std::string& out, uint32_t n) {
     out += char(n >> 24);
     out += char(n >> 16);
@@ -50,17 +141,15 @@ const Byte* bytesOf(const std::string& s) { return reinterpret_cast<const Byte*>
 // A stated length the readers accept: above 0 and not above the cap.
 bool acceptedLength(uint32_t n) { return n > 0 && n <= uint32_t(kMaxContainedLength); }
 
-std::string zlibContainer(const std::string& data, Long& streamLength) {
+void zlibContainer(const std::string& data, std::string& out, Long& streamLength) {
     uLongf room = zlibCapacity(data.size());
-    std::string out;
+    out.clear();
     putBE32(out, static_cast<uint32_t>(data.size()));
     out.resize(4 + room, '\0');
-    const int status = compress(reinterpret_cast<Bytef*>(out.data() + 4), &room,
-                                bytesOf(data), static_cast<uLong>(data.size()));
-    if (status != Z_OK) platform::raise(platform::err::OutOfMemory, kSource);
+    if (!deflateInto(reinterpret_cast<Bytef*>(out.data() + 4), room, bytesOf(data), static_cast<uLong>(data.size())))
+        platform::raise(platform::err::OutOfMemory, kSource);
     out.resize(4 + room);
     streamLength = static_cast<Long>(room);
-    return out;
 }
 
 // The unpacked bytes, or nothing when the container is refused or damaged.
@@ -70,9 +159,9 @@ bool unpackZlib(const std::string& container, std::string& out) {
     if (!acceptedLength(n)) return false;
     out.assign(n, '\0');
     uLongf produced = n;
-    const int status = uncompress(reinterpret_cast<Bytef*>(out.data()), &produced,
-                                  bytesOf(container) + 4, static_cast<uLong>(container.size() - 4));
-    return status == Z_OK && produced == n;
+    return inflateInto(reinterpret_cast<Bytef*>(out.data()), produced, bytesOf(container) + 4,
+                       static_cast<uLong>(container.size() - 4)) &&
+           produced == n;
 }
 
 std::string rleContainer(const std::string& data) {
@@ -159,9 +248,12 @@ Currency CompressString(Text& pString, kefCompressionMethods pCompressMethod,
     Long result = 0;
     switch (pCompressMethod) {
         case deflate: {
-            const std::string data = platform::toAnsi(pString);
-            checkedLength(data.size());
-            pString = platform::fromAnsi(zlibContainer(data, result));
+            Scratch& buffers = scratch();
+            checkedLength(pString.size());
+            ansiInto(pString, buffers.plain);
+            zlibContainer(buffers.plain, buffers.packed, result);
+            pString = platform::fromAnsi(buffers.packed);
+            buffers.release();
             break;
         }
         case RLE: {
@@ -187,9 +279,14 @@ Currency DecompressString(Text& pString, Currency& pOrigSize,
     if (pString.empty()) return cy(0);
     if (pCodeType != UnCoded) Decode(pString, pCodeType);
     bool ok = true;
-    std::string out;
+    Scratch& buffers = scratch();
+    std::string local;
+    std::string& out = pCompressMethod == deflate ? buffers.plain : local;
     switch (pCompressMethod) {
-        case deflate: ok = unpackZlib(platform::toAnsi(pString), out); break;
+        case deflate:
+            ansiInto(pString, buffers.packed);
+            ok = unpackZlib(buffers.packed, out);
+            break;
         case RLE: ok = unpackRle(platform::toAnsi(pString), out); break;
         case Huffman: ok = unpackHuffman(platform::toAnsi(pString), out); break;
         default: pOrigSize = cy(static_cast<int64_t>(pString.size())); return pOrigSize;
@@ -197,10 +294,11 @@ Currency DecompressString(Text& pString, Currency& pOrigSize,
     if (!ok) {
         pString.clear();
         pOrigSize = cy(0);
-        return pOrigSize;
+    } else {
+        pString = platform::fromAnsi(out);
+        pOrigSize = cy(static_cast<int64_t>(out.size()));
     }
-    pString = platform::fromAnsi(out);
-    pOrigSize = cy(static_cast<int64_t>(out.size()));
+    buffers.release();
     return pOrigSize;
 }
 
@@ -209,8 +307,7 @@ Currency CompressByteArray(Bytes& pBytes, kefCompressionMethods pCompressMethod)
     const uint32_t n = static_cast<uint32_t>(checkedLength(pBytes.size()));
     uLongf room = zlibCapacity(n);
     Bytes out(4 + room + 1, 0);
-    const int status = compress(out.data() + 4, &room, pBytes.data(), n);
-    if (status != Z_OK) platform::raise(platform::err::OutOfMemory, kSource);
+    if (!deflateInto(out.data() + 4, room, pBytes.data(), n)) platform::raise(platform::err::OutOfMemory, kSource);
     for (int i = 0; i < 4; ++i) out[i] = Byte(n >> (8 * i));
     out.resize(4 + room + 1);
     out.back() = 0;
@@ -226,8 +323,7 @@ bool unpackByteArrayContainer(const Bytes& container, Bytes& out) {
     if (n > uint32_t(kMaxContainedLength)) return false;
     Bytes result(n);
     uLongf produced = n;
-    if (uncompress(result.data(), &produced, container.data() + 4,
-                   static_cast<uLong>(container.size() - 5)) != Z_OK)
+    if (!inflateInto(result.data(), produced, container.data() + 4, static_cast<uLong>(container.size() - 5)))
         return false;
     result.resize(produced);
     out = std::move(result);

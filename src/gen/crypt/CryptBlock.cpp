@@ -266,7 +266,8 @@ Text DeCrypt(TextView pString, bool pBase64, TextView pKeyName,
     const Currency got = DecompressString(container, size, pCompressMethod, UnCoded);
     const int64_t keep = got.raw() / Currency::Scale;
     if (keep <= 0) return {};
-    return container.substr(0, std::size_t(keep));
+    container.resize(std::size_t(keep));
+    return container;
 }
 
 Bytes CryptBA(const Bytes& pBytes, TextView pKeyName, kefCompressionMethods pCompressMethod) {

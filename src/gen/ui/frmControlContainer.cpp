@@ -2,6 +2,7 @@
 
 #include "platform/win/Window.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ui/ListBoxControl.h"
 #include "vlkGen/kefSystem.h"
 
 namespace vlkGen {
@@ -50,10 +51,17 @@ void frmControlContainer::Load() {
 }
 
 void frmControlContainer::Unload() {
+    lstTemp_.reset();
     if (hwnd_ != 0) {
         DestroyWindow(hwnd_);
         hwnd_ = 0;
     }
+}
+
+std::shared_ptr<ListBoxControl> frmControlContainer::lstTemp() {
+    Load();
+    if (!lstTemp_) lstTemp_ = std::make_shared<ListBoxControl>(hwnd_, true);
+    return lstTemp_;
 }
 
 HWND frmControlContainer::hWnd() {

@@ -1,10 +1,15 @@
 #pragma once
 // The library's hidden container window. It relays the system's power
-// messages to the shared system object, whose clients may answer them.
+// messages to the shared system object, whose clients may answer them, and
+// holds the sorted list box the plug-in list reader sorts with.
+#include <memory>
+
 #include "platform/base/Text.h"
 #include "platform/win/Types.h"
 
 namespace vlkGen {
+
+class ListBoxControl;
 
 class frmControlContainer {
 public:
@@ -20,10 +25,13 @@ public:
     bool Loaded() const { return hwnd_ != 0; }
     platform::win::HWND hWnd();
     const platform::Text& Logo() const { return logo_; }
+    // The hidden sorted list box (loads the window).
+    std::shared_ptr<ListBoxControl> lstTemp();
 
 private:
     platform::win::HWND hwnd_ = 0;
     platform::Text logo_;
+    std::shared_ptr<ListBoxControl> lstTemp_;
 };
 
 }  // namespace vlkGen

@@ -2,6 +2,7 @@
 // \r \\ \xHH) into a C++ source holding the table as UTF-16 literals.
 //   TextTableGen <table.tsv> <out.cpp> <symbol>
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -95,9 +96,10 @@ std::string literal(const std::u16string& t) {
         } else if (c >= 0x20 && c < 0x7F) {
             out += static_cast<char>(c);
         } else {
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "\\x%04X\" u\"", static_cast<unsigned>(c));
-            out += buf;
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            out += "\\x";
+            for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
+            out += "\" u\"";
         }
     }
     return out + '"';
@@ -122,7 +124,9 @@ int main(int argc, char** argv) {
         if (tab == std::string::npos || tab == 0) fail(where, "expected identifier TAB text");
         const std::string id = line.substr(0, tab);
         if (id.find_first_not_of("0123456789") != std::string::npos) fail(where, "bad identifier");
-        entries.push_back({std::stol(id), utf16(unescape(line.substr(tab + 1), where), where)});
+        long value = 0;
+        if (std::from_chars(id.data(), id.data() + id.size(), value).ec != std::errc()) fail(where, "bad identifier");
+        entries.push_back({value, utf16(unescape(line.substr(tab + 1), where), where)});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
     for (size_t i = 1; i < entries.size(); ++i)
@@ -133,7 +137,7 @@ int main(int argc, char** argv) {
         << "#include \"src/language/TextTable.h\"\n\n"
         << "namespace vlkLng {\nnamespace {\n\nconst TextEntry kEntries[] = {\n";
     for (const Entry& e : entries)
-        out << "    {" << e.id << ", {" << literal(e.text) << ", " << e.text.size() << "}},\n";
+        out << "    {" << std::to_string(e.id) << ", {" << literal(e.text) << ", " << std::to_string(e.text.size()) << "}},\n";
     out << "};\n\n}  // namespace\n\nconst TextTable " << argv[3] << "{kEntries};\n\n}  // namespace vlkLng\n";
 
     // Rewrite only on change, so an unchanged table rebuilds nothing.

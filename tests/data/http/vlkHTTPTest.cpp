@@ -2,7 +2,6 @@
 #include "src/data/http/vlkHTTP.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +16,7 @@
 #include "platform/win/Testing.h"
 #include "src/common/modError.h"
 #include "tests/fakeserver/FakeServerFixture.h"
+#include "tests/support/Gunzip.h"
 
 namespace vlk::data {
 namespace {
@@ -80,20 +80,6 @@ std::string allBytes() {
     std::string bytes;
     for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
     return bytes;
-}
-
-std::string gunzip(const std::string& data) {
-    z_stream z{};
-    if (inflateInit2(&z, 15 + 16) != Z_OK) return "inflateInit2 failed";
-    std::string out(1 << 16, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    int rc = inflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    inflateEnd(&z);
-    return rc == Z_STREAM_END ? out : "not a whole gzip stream";
 }
 
 TEST_F(vlkHTTPTest, AddressWithoutServerGivesErrorsZeroAndOne) {

@@ -8,6 +8,7 @@
 #include "platform/com/Factory.h"
 #include "platform/win/Constants.h"
 #include "platform/win/Window.h"
+#include "tests/support/ErrorNumber.h"
 #include "vlkGen/PlugIn.h"
 #include "vlkGen/kefCreator.h"
 #include "vlkGen/kefGeneric.h"
@@ -121,6 +122,7 @@ TEST_F(SwitcherTest, SelectsByNumberOrByCommandInAnyCase) {
         {u"0", {u"celleditor2", u"clipart"}, 0},   // by number: no command is compared
         {u"1,4", {u"celleditor", u"celleditor"}, 1},
         {u"0.5", {u"celleditor", u"celleditor"}, 0},  // halves to even
+        {u"&H1", {u"celleditor", u"celleditor"}, 1},  // the runtime's hexadecimal form
         {u"7", {u"celleditor"}, -1},                  // no such entry
         {u"-1", {u"celleditor"}, -1},
         {u"celleditor", {}, -1},
@@ -132,6 +134,16 @@ TEST_F(SwitcherTest, SelectsByNumberOrByCommandInAnyCase) {
             }
             host.swap(c.selection);
             EXPECT_EQ(host.active, c.active) << platform::toUtf8(c.selection);
+        });
+    }
+}
+
+TEST_F(SwitcherTest, ANumberBeyondLongRaisesOverflow) {
+    for (const char16_t* selection : {u"1E300", u"-3000000000", u"2147483647,5"}) {
+        withHost([&](Host& host) {
+            host.plugIns = {entry(u"celleditor", u"vlkTestPlugIn")};
+            EXPECT_EQ(errorOf([&] { host.swap(selection); }), platform::err::Overflow) << platform::toUtf8(selection);
+            EXPECT_EQ(host.active, -1);
         });
     }
 }

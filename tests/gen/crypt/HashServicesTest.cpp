@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "platform/base/Error.h"
 #include "platform/settings/Registry.h"
@@ -109,13 +111,32 @@ TEST(HashServices, KeyDefaultsLiveInOnePlace) {
     }
 }
 
-TEST(HashServices, KeysComeFromTheSettingsWhenSet) {
+// The settings store of one test in a folder of its own; the previous store
+// comes back however the test ends.
+class OwnSettingsStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* saved = std::getenv("VLK_SETTINGS_ROOT");
+        if (saved) previous_ = saved;
+        setenv("VLK_SETTINGS_ROOT", folder_.dir().c_str(), 1);
+        platform::settings::testhooks::reopen();
+    }
+    void TearDown() override {
+        if (previous_) {
+            setenv("VLK_SETTINGS_ROOT", previous_->c_str(), 1);
+        } else {
+            unsetenv("VLK_SETTINGS_ROOT");
+        }
+        platform::settings::testhooks::reopen();
+    }
+
+private:
+    std::optional<std::string> previous_;
+    t::TempFile folder_{""};
+};
+
+TEST_F(OwnSettingsStore, KeysComeFromTheSettingsWhenSet) {
     namespace reg = platform::settings;
-    const char* saved = std::getenv("VLK_SETTINGS_ROOT");
-    const std::string previous = saved ? saved : "";
-    t::TempFile folder("");
-    setenv("VLK_SETTINGS_ROOT", folder.dir().c_str(), 1);
-    reg::testhooks::reopen();
     ASSERT_EQ(reg::writeText(reg::HKEY_CURRENT_USER, kSecretKeyPath,
                              secretKeySettingName(SecretKey::HashKey), u"other"),
               reg::ERROR_SUCCESS);
@@ -124,12 +145,6 @@ TEST(HashServices, KeysComeFromTheSettingsWhenSet) {
     reg::writeText(reg::HKEY_CURRENT_USER, kSecretKeyPath, secretKeySettingName(SecretKey::HashKey),
                    u"");
     EXPECT_EQ(secretKey(SecretKey::HashKey), u"tulgaw");
-    if (saved) {
-        setenv("VLK_SETTINGS_ROOT", previous.c_str(), 1);
-    } else {
-        unsetenv("VLK_SETTINGS_ROOT");
-    }
-    reg::testhooks::reopen();
 }
 
 // The fold of the enciphered blocks: block 0, then bytes 0 to 6 of each

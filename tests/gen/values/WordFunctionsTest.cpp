@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/base/Error.h"
 #include "platform/base/Locale.h"
 
@@ -248,7 +250,12 @@ TEST(RNDStr, LengthAndAlphabet) {
     EXPECT_EQ(RNDStr(0), u"");
     const Text any = RNDStr(50);
     EXPECT_EQ(any.size(), 50u);
-    for (char16_t c : any) EXPECT_TRUE(isAnsiChar(c));
+    // Drawn from the whole code page: in 4000 characters nearly all 256
+    // codes turn up, the upper half among them.
+    const Text many = RNDStr(4000);
+    const std::set<char16_t> distinct(many.begin(), many.end());
+    EXPECT_GT(distinct.size(), 200u);
+    EXPECT_GT(*distinct.rbegin(), u'\x7F');
 
     const Text digits = RNDStr(200, false, true);
     ASSERT_EQ(digits.size(), 200u);

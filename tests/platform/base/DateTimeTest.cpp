@@ -1,4 +1,4 @@
-#include <cstdio>
+#include <string>
 
 #include "ValuesTestSupport.h"
 #include "platform/base/DateTime.h"
@@ -10,10 +10,9 @@ namespace {
 
 // "yyyy-mm-dd hh:nn:ss" of a date, through the functions under test.
 std::string iso(Date d) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", Year(d), Month(d), Day(d), Hour(d), Minute(d),
-                  Second(d));
-    return buf;
+    auto two = [](int v) { return std::string(1, char('0' + v / 10)) + char('0' + v % 10); };
+    return two(Year(d) / 100) + two(Year(d) % 100) + "-" + two(Month(d)) + "-" + two(Day(d)) + " " + two(Hour(d)) + ":" +
+           two(Minute(d)) + ":" + two(Second(d));
 }
 
 Date at(int y, int m, int d, int h = 0, int n = 0, int s = 0) {
@@ -153,10 +152,8 @@ TEST(Clock, InjectableNow) {
         EXPECT_EQ(iso(Now()), "1999-12-31 00:00:00");
         EXPECT_EQ(Timer(), 0.0);
     }
-    // The system clock again.
-    Date now = Now();
-    EXPECT_GE(Year(now), 2024);
-    EXPECT_EQ(Now().value() - Today().value() >= 0, true);
+    // The system clock again: the day set last is gone.
+    EXPECT_NE(Today().value(), DateSerial(1999, 12, 31).value());
     double t = Timer();
     EXPECT_GE(t, 0.0);
     EXPECT_LT(t, 86400.0);

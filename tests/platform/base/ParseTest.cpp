@@ -103,7 +103,9 @@ TEST(Parse, CCurReadsGroupingAndRoundsHalvesToEven) {
 }
 
 TEST(Parse, CDateReadsShortDateAndIsoWithOptionalTime) {
-    // y == 0: not a date (IsDate false, CDate raises 13).
+    // y == 0: not a date (IsDate false, CDate raises 13). Dates without a
+    // year take the clock's.
+    ScopedClock clock(DateSerial(2024, 6, 15));
     struct Case {
         const char16_t* text;
         const Loc* loc;
@@ -125,7 +127,7 @@ TEST(Parse, CDateReadsShortDateAndIsoWithOptionalTime) {
         {u"1/31/2024 12:00 am", &kEnglish, 2024, 1, 31, 0, 0, 0},
         {u"1/31/2024 14:05", &kEnglish, 2024, 1, 31, 14, 5, 0},
         {u"31/01/2024", &kEnglish, 0, 0, 0, 0, 0, 0},
-        {u"31/01/2024", &kGerman, 0, 0, 0, 0, 0, 0},
+        {u"31/01/2024", &kGerman, 2024, 1, 31, 0, 0, 0},  // any separator, the locale's order
         {u"1/31/2024", &kGerman, 0, 0, 0, 0, 0, 0},
         {u"31.01.2024", &kEnglish, 0, 0, 0, 0, 0, 0},
         {u"30.02.2024", &kGerman, 0, 0, 0, 0, 0, 0},
@@ -134,10 +136,10 @@ TEST(Parse, CDateReadsShortDateAndIsoWithOptionalTime) {
         {u"31.01.2024 24:00", &kGerman, 0, 0, 0, 0, 0, 0},
         {u"31.01.2024 14:60", &kGerman, 0, 0, 0, 0, 0, 0},
         {u"31.01.2024 14", &kGerman, 0, 0, 0, 0, 0, 0},
-        {u"31.01.2024 2:05 PM", &kGerman, 0, 0, 0, 0, 0, 0},
+        {u"31.01.2024 2:05 PM", &kGerman, 2024, 1, 31, 14, 5, 0},  // English designators everywhere
         {u"1/31/2024 13:05 PM", &kEnglish, 0, 0, 0, 0, 0, 0},
-        {u"31.01.", &kGerman, 0, 0, 0, 0, 0, 0},
-        {u"14:05:09", &kGerman, 0, 0, 0, 0, 0, 0},
+        {u"31.01.", &kGerman, 2024, 1, 31, 0, 0, 0},
+        {u"14:05:09", &kGerman, 1899, 12, 30, 14, 5, 9},
         {u"20240131", &kGerman, 0, 0, 0, 0, 0, 0},
         {u"heute", &kGerman, 0, 0, 0, 0, 0, 0},
         {u"", &kGerman, 0, 0, 0, 0, 0, 0},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/com/Dispatch.h"
@@ -35,6 +37,9 @@ public:
             {u"Partner", VbGet, [](Account& a) { return a.partner; }},
             {u"Partner", VbSet, [](Account& a, Args x) { a.partner = x[0].toObject(); }, 1},
             {u"Close", VbMethod, [](Account&) { raise(err::InvalidProcedureCall, u"Account"); }},
+            // Bodies that fail the C++ way, as library code inside a member can.
+            {u"Grow", VbMethod, [](Account&) { throw std::bad_alloc(); }},
+            {u"Parse", VbMethod, [](Account&, Args) { throw std::out_of_range("no such position"); }, 0, {Variant::missing()}},
         });
         return &table;
     }
@@ -128,6 +133,9 @@ TEST_F(DispatchTest, CallErrors) {
         /*5 required as missing */ {u"Swap", VbMethod, {Variant::missing(), Variant(Long(1))}, 449},
         /*6 second one missing  */ {u"Swap", VbMethod, {Variant(Long(1)), Variant::missing()}, 449},
         /*7 member's own error  */ {u"Close", VbMethod, {}, 5},
+        /*8 out of memory       */ {u"Grow", VbMethod, {}, 7},
+        /*9 any other exception */ {u"Parse", VbMethod, {}, 51},
+        /*10 the same, filled in */ {u"Parse", VbMethod, {Variant::missing()}, 51},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         Case& c = cases[i];

@@ -7,6 +7,7 @@
 //                                     signalling "x" after the first one
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -39,6 +40,12 @@ Long writeBlock(const char* path, const char* name, size_t size, char fill) {
     return rc;
 }
 
+size_t sizeOf(const char* text) {
+    size_t size = 0;
+    std::from_chars(text, text + std::strlen(text), size);
+    return size;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,10 +61,10 @@ int main(int argc, char** argv) {
     }
     if (mode == "hang" && argc == 6) {
         testhooks::setWriteHook(hangInTransaction);
-        return writeBlock(argv[2], argv[3], std::strtoul(argv[4], nullptr, 10), argv[5][0]) == 0 ? 0 : 1;
+        return writeBlock(argv[2], argv[3], sizeOf(argv[4]), argv[5][0]) == 0 ? 0 : 1;
     }
     if (mode == "loop" && argc == 5) {
-        size_t size = std::strtoul(argv[4], nullptr, 10);
+        size_t size = sizeOf(argv[4]);
         for (unsigned long i = 0;; ++i) {
             if (writeBlock(argv[2], argv[3], size, i % 2 ? 'b' : 'a')) return 1;
             if (i == 0) signalParent();

@@ -1,9 +1,116 @@
 #pragma once
-// OTA_FILE: file services (files, folders, search, dialogs and shell); also creatable by clients.
-// Members that are not built yet keep their place and raise 9999.
+// OTA_FILE: file services (files, folders, search, dialogs and shell); also
+// creatable by clients. The typed members are virtual and in the order of
+// the class's interface, which other components implement too (a file
+// service over a server's file cache).
+// The members carry no error handler: file-system errors reach the caller.
+#include "platform/base/Values.h"
+#include "platform/com/Events.h"
 #include "vlkGen/Api.h"
+#include "vlkGen/GenericEnums.h"
 
 namespace vlkGen {
+
+using platform::Bytes;
+
+enum kefKnownGraphicFormats : Long { dontexists = -1, Unknown = 0, bmp = 1, GIF = 2, JPEG = 3 };
+
+// FileCopyInstall: which replacements the user is asked about.
+enum auiASKWHEN : Long {
+    auiNever = 0,
+    auiSystemFiles = 1,
+    auiProgramFiles = 2,
+    auiCriticalFiles = 4,
+    auiDataBases = 8,
+    auiConfiguration = 0x10,
+};
+
+// FileVersion: the lines asked for.
+enum fviType : Long {
+    fvifileVersion = 1,
+    fviProductVersion = 2,
+    fviFileFlags = 4,
+    fviTargetOS = 8,
+    fviFileType = 0x10,
+    fviFileSubType = 0x20,
+};
+
+// The shell's folder numbers.
+enum SHELLFOLDERS : Long {
+    csidl_DESKTOP = 0,
+    csidl_PROGRAMS = 2,
+    csidl_CONTROLS = 3,
+    csidl_PRINTERS = 4,
+    csidl_PERSONAL = 5,
+    csidl_FAVORITES = 6,
+    csidl_STARTUP = 7,
+    csidl_RECENT = 8,
+    csidl_SENDTO = 9,
+    csidl_BITBUCKET = 10,
+    csidl_STARTMENU = 11,
+    csidl_DESKTOPDIRECTORY = 16,
+    csidl_DRIVES = 17,
+    csidl_NETWORK = 18,
+    csidl_NETHOOD = 19,
+    csidl_FONTS = 20,
+    csidl_TEMPLATES = 21,
+    csidl_COMMON_STARTMENU = 22,
+    csidl_COMMON_PROGRAMS = 23,
+    csidl_COMMON_STARTUP = 24,
+    csidl_COMMON_DESKTOPDIRECTORY = 25,
+    csidl_APPDATA = 26,
+    csidl_PRINTHOOD = 27,
+    csidl_COMMON_APPDATA = 35,
+    csidl_PROGRAM_FILES = 38,
+    csidl_PROGRAM_FILES_COMMON = 43,
+};
+
+// DialogOpen and DialogSave flags, and the share-violation answers.
+enum ofnFlags : Long {
+    ofnREADONLY = 0x1,
+    ofnOVERWRITEPROMPT = 0x2,
+    ofnHIDEREADONLY = 0x4,
+    ofnNOCHANGEDIR = 0x8,
+    ofnSHOWHELP = 0x10,
+    ofnENABLEHOOK = 0x20,
+    ofnENABLETEMPLATE = 0x40,
+    ofnENABLETEMPLATEHANDLE = 0x80,
+    ofnNOVALIDATE = 0x100,
+    ofnALLOWMULTISELECT = 0x200,
+    ofnEXTENSIONDIFFERENT = 0x400,
+    ofnPATHMUSTEXIST = 0x800,
+    ofnFILEMUSTEXIST = 0x1000,
+    ofnCREATEPROMPT = 0x2000,
+    ofnSHAREAWARE = 0x4000,
+    ofnNOREADONLYRETURN = 0x8000,
+    ofnNOTESTFILECREATE = 0x10000,
+    ofnNONETWORKBUTTON = 0x20000,
+    ofnNOLONGNAMES = 0x40000,
+    ofnEXPLORER = 0x80000,
+    ofnNODEREFERENCELINKS = 0x100000,
+    ofnLONGNAMES = 0x200000,
+    ofnSHAREWARN = 0,
+    ofnSHARENOWARN = 1,
+    ofnSHAREFALLTHROUGH = 2,
+};
+
+// DialogBrowseForFolder flags.
+enum BrowseInfoFlag : Long {
+    BIF_RETURNONLYFSDIRS = 1,
+    BIF_DONTGOBELOWDOMAIN = 2,
+    BIF_STATUSTEXT = 4,
+    BIF_RETURNFSANCESTORS = 8,
+    BIF_BROWSEFORCOMPUTER = 0x1000,
+    BIF_BROWSEFORPRINTER = 0x2000,
+    BIF_BROWSEINCLUDEFILES = 0x4000,
+};
+
+// Events of kefFiles; the class raises none.
+class VLKGEN_API __kefFiles {
+public:
+    virtual ~__kefFiles() = default;
+    virtual void PleaseTerminate() {}
+};
 
 class VLKGEN_API kefFiles : public platform::com::Object {
 public:
@@ -19,43 +126,100 @@ public:
     Text BackUpPath;
     Text Creator;
 
-    Variant FileUNCName(Args args = {});
-    Variant RegisterCOMServerDLL(Args args = {});
-    Variant StringFile(Args args = {});
-    Variant ByteFile(Args args = {});
-    void let_StringFile(Args args);
-    void let_ByteFile(Args args);
-    Variant FileDeleteNextWinStart(Args args = {});
-    Variant FileMoveNextWinStart(Args args = {});
-    Variant GraphicFormat(Args args = {});
-    Variant OnlyName(Args args = {});
-    Variant DialogSave(Args args = {});
-    Variant OnlyPath(Args args = {});
-    Variant PathName(Args args = {});
-    Variant DialogOpen(Args args = {});
-    Text ClassVersion() const;
-    Variant SystemFolderPath(Args args = {});
-    Variant ShellLinkCreate(Args args = {});
-    Variant ShellLinkInfo(Args args = {});
-    Variant FileCopyInstall(Args args = {});
-    Variant SystemTempFile(Args args = {});
-    Variant SystemTempDirectory(Args args = {});
-    Variant FileVersion(Args args = {});
-    Variant FileExist(Args args = {});
-    Variant FileLookUp(Args args = {});
-    Variant FileSearch(Args args = {});
-    Variant FileShortName(Args args = {});
-    Variant FileLongName(Args args = {});
-    Variant DialogBrowseForFolder(Args args = {});
-    Variant FileCopy(Args args = {});
-    Variant ExecuteShell(Args args = {});
-    Variant FileKillToRecycled(Args args = {});
-    Variant FileKill(Args args = {});
-    Variant Makedir(Args args = {});
+    // The UNC form of a drive path; any other path unchanged.
+    virtual Text FileUNCName(const Text& pPath);
+    // True when the registration failed.
+    virtual bool RegisterCOMServerDLL(const Text& pDLLFile, bool pUnregister = false);
+    // pLength characters from byte pStart (1 the first); a start of 0 or
+    // less becomes 1 and a negative length the file's length, both written
+    // back. Empty for a missing file; past the end only what the file holds.
+    virtual Text StringFile(const Text& pFileName, Long& pStart, Long& pLength, bool iMessageIfNoSuccess = false);
+    Text StringFile(const Text& pFileName);
+    // The same as bytes (index 0 first).
+    virtual Bytes ByteFile(const Text& pFileName, Long& pStart, Long& pLength);
+    // Writes from byte pStart (a negative start replaces the file); a length
+    // of 0 or more writes only that many characters. Bytes beyond the
+    // written range keep their content. The folder is created first; when
+    // the file cannot be opened and iMessageIfNoSuccess is set, the
+    // missing-access-rights notice is shown instead, unless the product
+    // setting "DisableFileAccessMessage" is true.
+    virtual void StringFile(const Text& pFileName, Long& pStart, Long& pLength, bool iMessageIfNoSuccess,
+                            const Text& value);
+    // A negative length replaces the file with the whole array; otherwise
+    // pLength bytes are written (the array extended with zeros).
+    virtual void ByteFile(const Text& pFileName, Long& pStart, Long& pLength, const Bytes& value);
+    virtual void FileDeleteNextWinStart(const Text& pSource);
+    virtual void FileMoveNextWinStart(const Text& pSource, const Text& pDest = u"NUL");
+    // By the first two bytes.
+    virtual kefKnownGraphicFormats GraphicFormat(const Text& pFileName);
+    virtual Text OnlyName(const Text& pPathName);
+    // pFError becomes 0; pIndex comes back with the filter chosen.
+    virtual Text DialogSave(Long pfrmMyForm, Long& pFError, const Text& pFilter, const Text& pIDir,
+                            const Text& pFileMask, const Text& pTitle, Integer& pIndex, Long pofnFlags);
+    virtual Text OnlyPath(const Text& pPathName);
+    // The folder and the name joined with the separator the folder uses.
+    virtual Text PathName(const Text& pPath, const Text& pFileName);
+    // The full paths of the chosen files, joined by NUL.
+    virtual Text DialogOpen(Long pfrmMyForm, Long& pFError, const Text& pFilter, const Text& pIDir,
+                            const Text& pFileMask, const Text& pTitle, Integer& pIndex, Long pofnFlags);
+    virtual Text ClassVersion() const;
+    // Empty for a folder without a file-system path.
+    virtual Text SystemFolderPath(Long pHWnd, Long pID);
+    // A freedesktop link (.desktop) to pExeFile; -1 on success, 0 otherwise.
+    virtual Long ShellLinkCreate(const Text& pLnkFile, const Text& pExeFile, const Text& pWorkDir,
+                                 const Text& pExeArgs, const Text& pIconFile, Long pIconIdx, Long pShowCmd);
+    // Reads such a link back; -1 on success, 0 otherwise.
+    virtual Long ShellLinkInfo(Text& pLnkFile, Text& pExeFile, Text& pWorkDir, Text& pExeArgs, Text& pIconFile,
+                               Long& pIconIdx, Long& pShowCmd);
+    // Replaces an existing installed file when the source is newer, asking
+    // the user as pAskUserIfReplace says. A target folder (ending with a
+    // separator) comes back as the target file's path.
+    virtual bool FileCopyInstall(const Text& pSourceFile, Text& pTargetDir, Long pAskUserIfReplace = 0,
+                                 bool pIgnoreVersion = false);
+    virtual Text SystemTempFile(const Text& pPrefix);
+    // Always ends with a separator; not created.
+    virtual Text SystemTempDirectory();
+    // One line per fviType bit, each ending with CR LF.
+    virtual Text FileVersion(const Text& pFileName, Long pfviInfo);
+    // True when the first entry matching the path (wildcards allowed) is a file.
+    virtual bool FileExist(const Text& pFilePath);
+    // Out-arguments are pointers (null: left out); they keep their values
+    // when nothing matches. The dates are UTC days. Sizes beyond the 32-bit
+    // range come back as 2147483647.
+    virtual bool FileLookUp(const Text& pFilePath, Long* bkAttributes = nullptr, Long* bkFileSize = nullptr,
+                            Text* bkFileName = nullptr, Text* bkShortName = nullptr,
+                            platform::Date* bkCreated = nullptr, platform::Date* bkAccessed = nullptr,
+                            platform::Date* bkSaved = nullptr);
+    // With a result control every match goes to its AddItem and the answer
+    // is empty; without one the answer is the first match. Subfolders are
+    // searched first; folder links are not followed.
+    virtual Text FileSearch(Text& pDirectory, const Text& pPattern, bool pInclSubFolders, ObjectRef bResultCtl = {},
+                            ObjectRef bStatusLabel = {}, bool pExcludeHidden = false, bool pExcludeSystem = false,
+                            bool pSearchDirs = false, bool pDontBlock = false);
+    // Linux keeps no short names: an existing path comes back as it is.
+    virtual Text FileShortName(const Text& pPath);
+    virtual Text FileLongName(const Text& pPath);
+    virtual Text DialogBrowseForFolder(const Text& sPrompt, Long pBrowseFor = 0, Long pRoot = csidl_DESKTOP,
+                                       Long hWndOwner = 0, const Text& pPreSelectedPath = {});
+    // A target ending with a separator is a folder.
+    virtual bool FileCopy(const Text& pSourceFile, const Text& pTargetDir, bool pMove = false, bool pSilent = false);
+    virtual bool ExecuteShell(Long pMyhWnd, const Text& pFileToOpen, const Text& pDirectory);
+    virtual bool FileKillToRecycled(const Text& pPath, bool pConfirm = false);
+    virtual bool FileKill(const Text& pPath, bool pConfirm = false);
+    // Creates the folder and every missing folder above it.
+    virtual bkCodes Makedir(const Text& pdir);
+
+    platform::com::EventSource<__kefFiles>& events() { return events_; }
 
     // Created by identifier and called by name.
     const platform::com::DispatchTable* dispatchTable() const noexcept override;
     Text typeName() const override { return Text(ClassName); }
+
+private:
+    Text searchIn(Text& directory, const Text& pattern, bool subFolders, const ObjectRef& results,
+                  const ObjectRef& status, bool excludeHidden, bool excludeSystem, bool searchDirs, bool dontBlock);
+
+    platform::com::EventSource<__kefFiles> events_;
 };
 
 }  // namespace vlkGen
