@@ -272,6 +272,13 @@ void Document::formatRange(Long pos, Long length, const FormatChange& change) {
     }
 }
 
+void Document::formatMark(Long pos, const FormatChange& change) {
+    Paragraph& p = paragraphs_[locate(clampPos(pos)).paragraph];
+    change.applyTo(p.mark);
+    normalize(p);
+    touch(p);
+}
+
 void Document::alignRange(Long pos, Long length, Alignment alignment) {
     auto [from, to] = clampRange(pos, length);
     Place a = locate(from), b = locate(to);

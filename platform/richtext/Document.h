@@ -101,6 +101,8 @@ public:
     // Joined paragraphs keep the first one's alignment and kept words.
     void deleteRange(Long pos, Long length);
     void formatRange(Long pos, Long length, const FormatChange& change);
+    // The mark of the paragraph holding pos, which an empty paragraph shows.
+    void formatMark(Long pos, const FormatChange& change);
     // Every paragraph the range touches.
     void alignRange(Long pos, Long length, Alignment alignment);
     Document copyRange(Long pos, Long length) const;

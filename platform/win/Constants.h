@@ -99,6 +99,7 @@ constexpr UINT WM_EXITMENULOOP = 0x0212;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
 constexpr UINT WM_POWERBROADCAST = 0x0218;  // 536
 constexpr UINT WM_PASTE = 0x0302;
+constexpr UINT WM_PRINTCLIENT = 0x0318;  // wParam: the context to paint the client area into
 constexpr UINT WM_ACTIVATEAPP = 0x001C;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
@@ -367,6 +368,18 @@ constexpr WPARAM MK_RBUTTON = 0x0002;
 constexpr WPARAM MK_SHIFT = 0x0004;
 constexpr WPARAM MK_CONTROL = 0x0008;
 constexpr WPARAM MK_MBUTTON = 0x0010;
+
+// Scroll requests in the low word of WM_VSCROLL's and WM_HSCROLL's wParam;
+// the high word carries the thumb position.
+constexpr int SB_LINEUP = 0;
+constexpr int SB_LINEDOWN = 1;
+constexpr int SB_PAGEUP = 2;
+constexpr int SB_PAGEDOWN = 3;
+constexpr int SB_THUMBPOSITION = 4;
+constexpr int SB_THUMBTRACK = 5;
+constexpr int SB_TOP = 6;
+constexpr int SB_BOTTOM = 7;
+constexpr int SB_ENDSCROLL = 8;
 
 // The last-error codes the core sets.
 constexpr Long ERROR_INVALID_PARAMETER = 87;

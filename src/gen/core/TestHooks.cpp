@@ -5,7 +5,9 @@
 #include "src/gen/ui/frmControlContainer.h"
 #include "src/gen/ui/frmHTML.h"
 #include "platform/win/Window.h"
+#include "vlkGen/kefGeneric.h"
 #include "vlkGen/kefSystem.h"
+#include "vlkGen/kefUserInteraction.h"
 
 namespace vlkGen::testhooks {
 
@@ -64,5 +66,8 @@ platform::ObjectRef containerList() {
     return gen().ControlContainer ? gen().ControlContainer->lstTemp() : nullptr;
 }
 void setSystemFacts(std::function<detail::SystemFacts()> source) { detail::setSystemFactsSource(std::move(source)); }
+void playBeepSequence(const Text& beeps) { PlayBeepSequence(beeps); }
+std::shared_ptr<kefGeneric> sharedGeneric() { return gen().Generic; }
+std::shared_ptr<kefUserInteraction> sharedUserInteraction() { return gen().UserInteraction; }
 
 }  // namespace vlkGen::testhooks

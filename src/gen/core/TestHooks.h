@@ -13,6 +13,8 @@
 
 namespace vlkGen {
 class kefSystem;
+class kefGeneric;
+class kefUserInteraction;
 }
 
 namespace vlkGen::testhooks {
@@ -54,6 +56,10 @@ VLKGEN_TEST_API std::shared_ptr<kefSystem> sharedSystem();
 VLKGEN_TEST_API platform::ObjectRef containerList();
 // Facts the system class reads instead of the machine's (null: the machine's).
 VLKGEN_TEST_API void setSystemFacts(std::function<detail::SystemFacts()> source);
+VLKGEN_TEST_API void playBeepSequence(const platform::Text& beeps);
+// The shared generic-services object, whose currencies the global object uses.
+VLKGEN_TEST_API std::shared_ptr<kefGeneric> sharedGeneric();
+VLKGEN_TEST_API std::shared_ptr<kefUserInteraction> sharedUserInteraction();
 
 }  // namespace vlkGen::testhooks
 #endif  // VLK_TESTING

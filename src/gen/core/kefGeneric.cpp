@@ -22,13 +22,7 @@ Variant kefGeneric::MMtPY(Args) { unfinishedMember(ClassName); }
 Variant kefGeneric::ScaleRTF2(Args) { unfinishedMember(ClassName); }
 Variant kefGeneric::ScaleRTF(Args) { unfinishedMember(ClassName); }
 Variant kefGeneric::Makedir(Args) { unfinishedMember(ClassName); }
-Variant kefGeneric::CheckRights(Args) { unfinishedMember(ClassName); }
-Variant kefGeneric::dev(Args) { unfinishedMember(ClassName); }
 Variant kefGeneric::KeyState(Args) { unfinishedMember(ClassName); }
-Variant kefGeneric::INIT(Args) { unfinishedMember(ClassName); }
-Variant kefGeneric::EndApplicationPlease(Args) { unfinishedMember(ClassName); }
-Variant kefGeneric::Debugging(Args) { unfinishedMember(ClassName); }
-void kefGeneric::let_Debugging(Args) { unfinishedMember(ClassName); }
 Variant kefGeneric::wait(Args) { unfinishedMember(ClassName); }
 Variant kefGeneric::RelativePathToRealPath(Args) { unfinishedMember(ClassName); }
 

@@ -323,6 +323,18 @@ const platform::com::DispatchTable* kefGeneric::dispatchTable() const noexcept {
              k.ShellSortNdx(a[0], a[1].array(), till, a[3].toBool(), a[4].toLong(), a[5].toLong());
              a[2] = Variant(till);
          }, 2, {Long(-1), false, Long(0), Long(0)}},
+        {u"CheckRights", VbMethod, [](K& k, Args a) {
+             return withText(a[0], [&](Text& t) { return Variant(k.CheckRights(t, a[1].toText(), a[2].toLong())); });
+         }, 2, {Long(0)}},
+        {u"dev", VbMethod, [](K& k, Args a) { return k.dev(a[0].toLong()); }, 1},
+        {u"INIT", VbMethod, [](K& k, Args a) {
+             k.INIT(a[0].toText(), a[1].toText(), a[2].toText(), a[3].toText(), a[4].toText());
+         }, 0, {Variant(u""), Variant(u""), Variant(u""), Variant(u""), Variant(u"")}},
+        {u"EndApplicationPlease", VbMethod, [](K& k, Args a) {
+             return k.EndApplicationPlease(a[0].toText(), a[1].toLong());
+         }, 2},
+        {u"Debugging", VbGet, [](K& k) { return k.Debugging(); }},
+        {u"Debugging", VbLet, [](K& k, Args a) { k.Debugging(a[0].toBool()); }, 1},
     });
     return &table;
 }

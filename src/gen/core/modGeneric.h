@@ -186,6 +186,14 @@ void SetGenericHWnd(const Text& context, Long hwnd);
 // or a registry key (context 1), modal and top-most.
 void ShowMissingAccessRights(Long context, const Text& resourceName);
 
+// One system beep per character, each followed by a pause of (c - 64) x 10
+// ms on the window core's clock, c the character's ANSI code; codes below 64
+// pause 0 ms.
+void PlayBeepSequence(const Text& beeps);
+// Draws the text straight onto the screen at (5, 20), in the rectangle that
+// measuring it gives; nothing without a screen.
+void PrintTextToScreen(const Text& text);
+
 // Library settings of the "[_Std]" section.
 bool ReadSettingBool(const Text& name, bool defaultValue);
 Text ReadSettingText(const Text& name, const Text& defaultValue);

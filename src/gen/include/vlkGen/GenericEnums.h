@@ -1,11 +1,24 @@
 #pragma once
-// Enumerations of kefGeneric's value and text services, with the values
-// callers pass across components.
+// Enumerations of the generic library's services, with the values callers
+// pass across components.
 #include <cstdint>
 
 namespace vlkGen {
 
 enum TriState1 : int32_t { tsTrue = -1, tsUnknown = 0, tsFalse = 1 };
+
+// The notices of kefGlobal.DisplayStandardMessage.
+enum StandardMessages : int32_t {
+    DescriptionPriceInformation = 0,
+    DescriptionInfoProducts = 1,
+    DescriptionAccessDeniedBecauseOfUserRights = 2,
+};
+
+// The debug object's call-stack modes, and the switches kefGeneric.dev
+// tests (each one a marker file).
+enum CallStackModes : int32_t { csmOFF = 0, csmCyclicBuffer = 1, csmStack = 2 };
+enum CallStackEnterModes : int32_t { csemLeaveProc = -1, csemInnerProc = 0, csemEnterProc = 1 };
+enum SpecialModes : int32_t { CryptLog = 0, SQLLog = 1, ProcLog = 2, DummyFill = 3, CommTrace = 4, TestMode = 5 };
 
 // The library's standard colours (COLORREF, red in the low byte).
 enum kefColors : int32_t {

@@ -1,7 +1,11 @@
 #pragma once
-// OTA_DBG: the shared debug object (debug print window, call stack, SQL trace).
-// Members that are not built yet keep their place and raise 9999.
+// OTA_DBG: the shared debug object. It keeps a print text and a redirection
+// handle and prints onto the screen; its call stack and SQL trace were never
+// built and say so.
+#include <cstdint>
+
 #include "vlkGen/Api.h"
+#include "vlkGen/GenericEnums.h"
 
 namespace vlkGen {
 
@@ -10,30 +14,41 @@ public:
     static constexpr platform::TextView ClassName = u"kefDebug";
 
     kefDebug();
+    // Stops the print timer when one runs.
     ~kefDebug() override;
 
-    Variant DSPrintText(Args args = {});
-    void let_DSPrintText(Args args);
-    Variant ReDirector(Args args = {});
-    void let_ReDirector(Args args);
+    Text DSPrintText() const { return dsPrintText_; }
+    void DSPrintText(const Text& value) { dsPrintText_ = value; }
+    Long ReDirector() const { return reDirector_; }
+    void ReDirector(Long value) { reDirector_ = value; }
     Text Creator() const { return creator_; }
     void Creator(const Text& value) { creator_ = value; }
-    Variant CallStack(Args args = {});
-    void let_CallStackVisible(Args args);
-    void let_TraceSQLVisible(Args args);
-    void let_CallStackRealTime(Args args);
-    void let_CallStackMode(Args args);
+    // Does nothing.
+    void CallStack(const ObjectRef& pMe, const Text& pProcName, const Text& pAction,
+                   CallStackEnterModes pEnter = csemInnerProc, Long* pbkTiming = nullptr);
+    // These raise 9999 "not implemented" with the source "kefGeneric".
+    void CallStackVisible(bool value);
+    void TraceSQLVisible(bool value);
+    void CallStackRealTime(bool value);
+    void CallStackMode(CallStackModes value);
     Text ClassVersion() const;
-    Variant PrintTimerKill(Args args = {});
-    Variant PrintTimerStart(Args args = {});
-    Variant TraceSQLStart(Args args = {});
-    Variant dsPrint(Args args = {});
-    Variant TraceSQLDone(Args args = {});
+    void PrintTimerKill();
+    // Does nothing: no member starts the print timer.
+    void PrintTimerStart(Long pIntervall = 1000);
+    void TraceSQLStart(const Text& pSQL);
+    // Draws the text straight onto the screen, as kefGlobal.PrintToScreen.
+    void dsPrint(const Text& pString);
+    void TraceSQLDone();
 
+    const platform::com::DispatchTable* dispatchTable() const noexcept override;
     Text typeName() const override { return Text(ClassName); }
 
 private:
+    Text dsPrintText_ = u"Veltmark";
+    Long reDirector_ = 0;
     Text creator_;
+    // 0 unless a print timer runs.
+    std::uintptr_t printTimer_ = 0;
 };
 
 }  // namespace vlkGen

@@ -106,8 +106,13 @@ public:
     Variant Makedir(Args args = {});
     bool BoolAnd(platform::Currency pX, platform::Currency pY);
     bool BoolOr(platform::Currency pX, platform::Currency pY);
-    Variant CheckRights(Args args = {});
-    Variant dev(Args args = {});
+    // -1 when the profile record grants the right: its boolean field of that
+    // name, or for "gid<n>,<n>..." one of the groups in its field
+    // "GroupIDs"; 0 otherwise. pShowMessage (TriState1): tsTrue notes a
+    // granted right, tsFalse a refused one, in a notice; tsUnknown (0) none.
+    Long CheckRights(Text& pProfile, const Text& pRights, Long pShowMessage = 0);
+    // True when the marker file of the switch (SpecialModes) exists on "C:\".
+    bool dev(Long pModeToTest);
     // The EAN with its check digit, or empty; pEAN holds the completed EAN.
     Text EANCheck(Text& pEAN);
     bool CorrectBool(const Text& pStr);
@@ -120,12 +125,18 @@ public:
     Text GetWordXRev(Text& pString, const Text& pDelimiter = u" ", bool pTruncate = true,
                      bool pWithArgument = false);
     Text GetWordX(Text& pString, const Text& pDelimiter = u" ", bool pTruncate = true, bool pWithArgument = false);
-    Variant INIT(Args args = {});
-    Variant EndApplicationPlease(Args args = {});
+    // The application data of the shared user interaction's about box.
+    void INIT(const Text& pAppTitle = {}, const Text& pDisclaimer = {}, const Text& pAppMajor = {},
+              const Text& pAppMinor = {}, const Text& pAppRevision = {});
+    // Asks every other running application whose title contains pLikeName
+    // (any case) to close; true when one was asked. An empty name closes
+    // nothing.
+    bool EndApplicationPlease(const Text& pLikeName, Long pOwnHandle);
     Text Bytes(Long pBytes);
     Text ClassVersion() const;
-    Variant Debugging(Args args = {});
-    void let_Debugging(Args args);
+    bool Debugging() const { return false; }
+    // Raises 9999 "not implemented".
+    void Debugging(bool value);
     void SpaceBetweenCharsAndNumbers(Text& pa);
     // True when the EAN cannot be put as the argument of a server question.
     bool EANTransDBQ(Text& pbkEAN, bool pProdEANallowed = true);

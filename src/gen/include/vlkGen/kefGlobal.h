@@ -1,10 +1,13 @@
 #pragma once
 // The generic library's global object (an application object): the library
 // start and end, the shared objects, the window-handle table and small
-// library-wide services. Members that are not built yet raise 9999.
+// library-wide services: notices, error texts, price rounding, membership
+// tests, printf formatting and the SQL text layout.
 #include <memory>
 
+#include "platform/base/Values.h"
 #include "vlkGen/Api.h"
+#include "vlkGen/GenericEnums.h"
 
 namespace vlkGen {
 
@@ -28,32 +31,45 @@ public:
     ObjectRef Registry() const { return registry_; }
     void Registry(ObjectRef value) { registry_ = std::move(value); }
     void DBGSTOP(const Text& iContext = u"undefined");
-    Variant DisplayStandardMessage(Args args = {});
-    Variant MainApplication(Args args = {});
-    void set_MainApplication(Args args);
+    // The notice in a system message box titled "HINWEIS"; another id shows
+    // nothing.
+    void DisplayStandardMessage(StandardMessages iMessageID);
+    std::shared_ptr<IMainApplication> MainApplication() const;
+    // Registers the host and adds the EAN base numbers its "EANBaseNumbers"
+    // answer lists; every error on the way is ignored.
+    void MainApplication(std::shared_ptr<IMainApplication> value);
     Text NullTrim(const Text& pString);
-    Variant GetWord(Args args = {});
-    Variant PriceRounding(Args args = {});
-    Variant PriceToolTip(Args args = {});
+    Text GetWord(Text& pString, bool pTruncate = true, bool pWithArgument = false);
+    // Up to the next multiple of 0.5, 1, 5, 10 or 50, chosen by the price.
+    platform::Currency PriceRounding(platform::Currency iPrice);
+    // A price orientation in euro (and in the default currency), or a price
+    // in the default and the second default currency; empty otherwise.
+    Text PriceToolTip(Long iCurrencyID, platform::Currency iPrice = {},
+                      platform::Currency iPOPriceOriginal = platform::Currency::fromLong(-1));
     // pFIX formatted once for each blank-separated word of pVarList, the
     // results joined without separator.
     Text RepeateIt(const Text& pFIX, const Text& pVarList);
-    Variant IsIN(Args args = {});
-    Variant SQLtoTXT(Args args = {});
+    // True when an element of pTest equals pValue once both are normalised
+    // by pValue's type (numbers and dates to their canonical texts).
+    bool IsIN(const Variant& pValue, const platform::VArray& pTest);
+    Text SQLtoTXT(const Text& a);
     // The library end: unloads the library's windows and releases its
     // shared instances; the library does not start again on this thread.
     void TERMINATEkefGENERIC();
-    Variant ErrorMessage(Args args = {});
-    Variant PrintToScreen(Args args = {});
-    Variant GetSystemErrorString(Args args = {});
+    // The language text for one of the library's error codes; for any other
+    // number the system's text, else the general text.
+    Text ErrorMessage(Long pErrorNumber);
+    void PrintToScreen(const Text& pString);
+    // Ends in CR LF; empty when the system has no text for the number.
+    Text GetSystemErrorString(Long LastErrorValue);
     void Terminating(bool value);
     bool Terminating() const;
-    Variant TXTtoSQL(Args args = {});
+    Text TXTtoSQL(const Text& a, Long crp = 80);
     // The placeholder formatter on a copy of the values ("[*]", "[0.00]", "[2]").
     Text sprintf(const Text& message, const platform::VArray& Values);
     Text NewGUID();
-    Variant CBoolTS(Args args = {});
-    Variant CTSBool(Args args = {});
+    bool CBoolTS(Long pTS) { return pTS == tsTrue; }
+    TriState1 CTSBool(bool pBool) { return pBool ? tsTrue : tsFalse; }
     // The shared debug object; the first reading on each object starts the
     // library.
     std::shared_ptr<kefDebug> dbg();

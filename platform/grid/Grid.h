@@ -1,0 +1,188 @@
+#pragma once
+// The table control: a grid of text cells under one header row, with cell
+// and column settings, a selection, sorting and events, in a child window of
+// the window core. Callers drive it typed through IGrid or by member name.
+#include "platform/base/Api.h"
+
+#include <memory>
+
+#include "platform/base/Text.h"
+#include "platform/base/Variant.h"
+#include "platform/com/Events.h"
+#include "platform/com/Object.h"
+#include "platform/win/Constants.h"
+#include "platform/win/Types.h"
+
+PLATFORM_API_BEGIN
+
+namespace platform::grid {
+
+// What TypeName answers for a grid; the input controls look for it.
+inline constexpr TextView kGridTypeName = u"VSFlexGrid";
+
+// Column alignments (the classic values); 9 puts numbers right and other
+// texts left.
+enum GridAlignment : Long {
+    AlignLeftTop = 0,
+    AlignLeftCenter = 1,
+    AlignLeftBottom = 2,
+    AlignCenterTop = 3,
+    AlignCenterCenter = 4,
+    AlignCenterBottom = 5,
+    AlignRightTop = 6,
+    AlignRightCenter = 7,
+    AlignRightBottom = 8,
+    AlignGeneral = 9,
+};
+
+// Column data types are Variant type numbers: 5 number, 7 date, 8 text,
+// 11 boolean; columns are text until typed otherwise.
+inline constexpr Long kColumnTypeText = 8;
+
+// Sort settings of Sort and ColSort. Generic compares two cells as numbers
+// when both are numeric and as texts (ignoring case) otherwise;
+// SortUseColSort sorts each key column by its own ColSort. SortCustom has
+// no comparison here and leaves the rows as they are.
+enum GridSort : Long {
+    SortNone = 0,
+    SortGenericAscending = 1,
+    SortGenericDescending = 2,
+    SortNumericAscending = 3,
+    SortNumericDescending = 4,
+    SortStringNoCaseAscending = 5,
+    SortStringNoCaseDescending = 6,
+    SortStringAscending = 7,
+    SortStringDescending = 8,
+    SortCustom = 9,
+    SortUseColSort = 10,
+};
+
+// The cell properties of Cell (the classic numbers).
+enum CellProperty : Long {
+    CellText = 0,
+    CellBackColor = 6,
+    CellForeColor = 7,
+    CellFontBold = 13,
+    CellFontItalic = 14,
+    CellData = 20,  // a value kept beside the text, Empty until set
+};
+
+// The grid's events, raised synchronously. Mouse buttons are 1 left, 2
+// right, 4 middle; shift 1 Shift, 2 Ctrl; x and y in pixels of the client
+// area. The sort events come from a header click only (the column and 1
+// ascending or 2 descending); a handler may change the order before the
+// sort.
+class GridEvents {
+public:
+    virtual ~GridEvents() = default;
+    virtual void Click() {}
+    virtual void DblClick() {}
+    // The current cell changed, by the user or by code.
+    virtual void EnterCell() {}
+    virtual void GotFocus() {}
+    virtual void MouseUp(Integer& /*button*/, Integer& /*shift*/, Single& /*x*/, Single& /*y*/) {}
+    virtual void MouseMove(Integer& /*button*/, Integer& /*shift*/, Single& /*x*/, Single& /*y*/) {}
+    // TopRow changed.
+    virtual void Scroll() {}
+    virtual void BeforeSort(Long /*col*/, Integer& /*order*/) {}
+    virtual void AfterSort(Long /*col*/, Integer& /*order*/) {}
+};
+
+// Rows and columns count from 0; row 0 is the header and sorts never move
+// it. A row or column outside the grid raises 381; a value a setting cannot
+// take raises 380.
+class IGrid {
+public:
+    virtual ~IGrid() = default;
+
+    virtual com::EventSource<GridEvents>& events() = 0;
+
+    // Shrinking drops cells; the current cell, the selection and TopRow
+    // move inside what is left.
+    virtual Long Rows() const = 0;
+    virtual void Rows(Long rows) = 0;
+    virtual Long Cols() const = 0;
+    virtual void Cols(Long cols) = 0;
+
+    // Setting Row or Col makes the current cell the whole selection.
+    virtual Long Row() const = 0;
+    virtual void Row(Long row) = 0;
+    virtual Long Col() const = 0;
+    virtual void Col(Long col) = 0;
+    // The other corner of the selection.
+    virtual Long RowSel() const = 0;
+    virtual void RowSel(Long row) = 0;
+    virtual Long ColSel() const = 0;
+    virtual void ColSel(Long col) = 0;
+    // The first row shown below the header; kept inside the scroll range.
+    virtual Long TopRow() const = 0;
+    virtual void TopRow(Long row) = 0;
+
+    // Off: nothing is repainted until it is on again (which repaints once).
+    virtual bool Redraw() const = 0;
+    virtual void Redraw(bool on) = 0;
+    virtual void Refresh() = 0;
+
+    virtual Text TextMatrix(Long row, Long col) const = 0;
+    virtual void TextMatrix(Long row, Long col, const Text& text) = 0;
+
+    // The selection as text: tab between cells, carriage return between
+    // rows. Let fills the selection from its top-left cell; what lies beyond
+    // the selection is dropped and cells the text has no part for keep
+    // theirs (a carriage return at the very end closes the last row).
+    virtual Text Clip() const = 0;
+    virtual void Clip(const Text& text) = 0;
+
+    // "|" between columns, which sets Cols; a leading "<", "^" or ">" sets
+    // the column's alignment and the rest is its header text.
+    virtual Text FormatString() const = 0;
+    virtual void FormatString(const Text& format) = 0;
+
+    // A cell property over the range row1,col1 to row2,col2 (a negative
+    // row2 or col2 stands for row1 or col1); get reads the first cell.
+    virtual Variant Cell(CellProperty what, Long row1, Long col1, Long row2 = -1, Long col2 = -1) const = 0;
+    virtual void Cell(CellProperty what, Long row1, Long col1, Long row2, Long col2, const Variant& value) = 0;
+
+    virtual Long ColAlignment(Long col) const = 0;
+    virtual void ColAlignment(Long col, Long alignment) = 0;  // 0 to 9
+    virtual Long ColDataType(Long col) const = 0;
+    virtual void ColDataType(Long col, Long type) = 0;
+    virtual bool ColHidden(Long col) const = 0;
+    virtual void ColHidden(Long col, bool hidden) = 0;
+    virtual Long ColSort(Long col) const = 0;
+    virtual void ColSort(Long col, Long sort) = 0;  // 0 to 10
+    // Twips; a hidden column keeps its width.
+    virtual Long ColWidth(Long col) const = 0;
+    virtual void ColWidth(Long col, Long twips) = 0;
+    // Fits the widths of the columns col1 to col2 (col1 alone for a negative
+    // col2) to the widest text of each, measured in the grid's font.
+    virtual void AutoSize(Long col1, Long col2 = -1) = 0;
+
+    // Whether any part of the row lies in the client area; false for rows
+    // outside the grid.
+    virtual bool RowIsVisible(Long row) const = 0;
+    // The cell under the mouse at its last move over the grid, -1 when it
+    // was over no cell.
+    virtual Long MouseRow() const = 0;
+    virtual Long MouseCol() const = 0;
+    virtual Long SelectedRows() const = 0;
+    virtual win::HWND hWnd() const = 0;
+
+    // Sorts rows 1 and on, stably, by the columns Col to ColSel (in that
+    // order of keys). Raises no event.
+    virtual void Sort(Long how) = 0;
+};
+
+// A grid with 2 rows and 2 columns, its current cell 1,0, in a new window:
+// a child of parent (a hidden top-level window when parent is 0), at x, y
+// with that size in the parent's client pixels.
+std::shared_ptr<IGrid> CreateGrid(win::HWND parent, int x = 0, int y = 0, int width = 0, int height = 0,
+                                  win::DWORD style = win::WS_CHILD | win::WS_VISIBLE);
+// The grid of a window; Nothing for any other window.
+std::shared_ptr<IGrid> GridFromWindow(win::HWND hwnd);
+// The same grid as an object of the object model (for calls by name).
+ObjectRef GridObject(const std::shared_ptr<IGrid>& grid);
+
+}  // namespace platform::grid
+
+PLATFORM_API_END

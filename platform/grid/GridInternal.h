@@ -1,0 +1,152 @@
+#pragma once
+// The grid's model, shared by the grid's sources and its test driver.
+#include <optional>
+#include <vector>
+
+#include "platform/com/Dispatch.h"
+#include "platform/gdi/Types.h"
+#include "platform/grid/Grid.h"
+
+namespace platform::grid {
+
+struct GridCell {
+    Text text;
+    Variant data;
+    std::optional<gdi::COLORREF> foreColor;
+    std::optional<gdi::COLORREF> backColor;
+    bool bold = false;
+    bool italic = false;
+};
+
+struct GridColumn {
+    Long alignment = AlignGeneral;
+    Long dataType = kColumnTypeText;
+    bool hidden = false;
+    Long sort = SortNone;
+    int widthPx;
+};
+
+// Geometry in client pixels: the header row at the top, then the rows from
+// TopRow; columns side by side from the left, hidden ones taking no room.
+inline constexpr int kRowHeightPx = 17;
+inline constexpr int kDefaultColumnWidthPx = 64;
+inline constexpr int kCellPaddingPx = 3;  // each side of a cell's text
+inline constexpr gdi::COLORREF kDefaultForeColor = 0x000000;
+inline constexpr gdi::COLORREF kDefaultBackColor = 0xFFFFFF;
+
+class GridModel final : public com::Object, public IGrid {
+public:
+    struct Token {};
+    explicit GridModel(Token) {}
+    ~GridModel() override;
+
+    // The window is made after the object, so that its data can point back.
+    void attachWindow(win::HWND hwnd) { hwnd_ = hwnd; }
+
+    const com::DispatchTable* dispatchTable() const noexcept override;
+    Text typeName() const override { return Text(kGridTypeName); }
+
+    com::EventSource<GridEvents>& events() override { return events_; }
+
+    Long Rows() const override { return static_cast<Long>(cells_.size()); }
+    void Rows(Long rows) override;
+    Long Cols() const override { return static_cast<Long>(columns_.size()); }
+    void Cols(Long cols) override;
+    Long Row() const override { return row_; }
+    void Row(Long row) override;
+    Long Col() const override { return col_; }
+    void Col(Long col) override;
+    Long RowSel() const override { return rowSel_; }
+    void RowSel(Long row) override;
+    Long ColSel() const override { return colSel_; }
+    void ColSel(Long col) override;
+    Long TopRow() const override { return topRow_; }
+    void TopRow(Long row) override;
+    bool Redraw() const override { return redraw_; }
+    void Redraw(bool on) override;
+    void Refresh() override;
+    Text TextMatrix(Long row, Long col) const override;
+    void TextMatrix(Long row, Long col, const Text& text) override;
+    Text Clip() const override;
+    void Clip(const Text& text) override;
+    Text FormatString() const override { return formatString_; }
+    void FormatString(const Text& format) override;
+    Variant Cell(CellProperty what, Long row1, Long col1, Long row2 = -1, Long col2 = -1) const override;
+    void Cell(CellProperty what, Long row1, Long col1, Long row2, Long col2, const Variant& value) override;
+    Long ColAlignment(Long col) const override { return column(col).alignment; }
+    void ColAlignment(Long col, Long alignment) override;
+    Long ColDataType(Long col) const override { return column(col).dataType; }
+    void ColDataType(Long col, Long type) override;
+    bool ColHidden(Long col) const override { return column(col).hidden; }
+    void ColHidden(Long col, bool hidden) override;
+    Long ColSort(Long col) const override { return column(col).sort; }
+    void ColSort(Long col, Long sort) override;
+    Long ColWidth(Long col) const override;
+    void ColWidth(Long col, Long twips) override;
+    void AutoSize(Long col1, Long col2 = -1) override;
+    bool RowIsVisible(Long row) const override;
+    Long MouseRow() const override { return mouseRow_; }
+    Long MouseCol() const override { return mouseCol_; }
+    Long SelectedRows() const override;
+    win::HWND hWnd() const override { return hwnd_; }
+    void Sort(Long how) override;
+
+    // The window's side (GridWindow.cpp).
+    win::LRESULT handleMessage(win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
+    // The row and column at a client point, -1 each where there is none.
+    std::pair<Long, Long> cellAt(int x, int y) const;
+    // A cell's rectangle in client pixels (empty for a hidden column).
+    gdi::RECT cellRect(Long row, Long col) const;
+    // Rows below the header that fit the client area whole.
+    Long pageRows() const;
+    Long repaints() const { return repaints_; }
+
+private:
+    const GridColumn& column(Long col) const;
+    GridColumn& column(Long col);
+    const GridCell& cell(Long row, Long col) const;
+    GridCell& cell(Long row, Long col);
+    void checkRow(Long row) const;
+    void checkCol(Long col) const;
+
+    // Moves the current cell (and collapses the selection onto it); raises
+    // EnterCell when the cell changed.
+    void setCurrent(Long row, Long col);
+    void raiseEnterCellIfMoved(Long oldRow, Long oldCol);
+    void setTop(Long row);
+    Long maxTopRow() const;
+    void keepRowInView(Long row);
+    // Sorts rows 1 and on by the key columns, each with its sort setting.
+    void sortRows(const std::vector<std::pair<Long, Long>>& keys);
+    void changed();  // the window shows the change when drawing is on
+
+    // Input (GridWindow.cpp).
+    void mouseButton(win::UINT message, win::WPARAM keys, int x, int y);
+    void headerClick(Long col);
+    void key(int virtualKey);
+    void verticalScroll(int request, int position);
+
+    win::HWND hwnd_ = 0;
+    std::vector<std::vector<GridCell>> cells_ = std::vector<std::vector<GridCell>>(2, std::vector<GridCell>(2));
+    std::vector<GridColumn> columns_ = std::vector<GridColumn>(2, GridColumn{.widthPx = kDefaultColumnWidthPx});
+    Long row_ = 1, col_ = 0, rowSel_ = 1, colSel_ = 0;
+    Long topRow_ = 1;
+    bool redraw_ = true;
+    Text formatString_;
+    Long mouseRow_ = -1, mouseCol_ = -1;
+    Long repaints_ = 0;
+    // The column the last header click sorted, and its order.
+    Long headerSortCol_ = -1;
+    Integer headerSortOrder_ = 0;
+    // A double click's button-up is no click.
+    bool afterDoubleClick_ = false;
+    // Where the left button went down, for a header click.
+    Long pressedRow_ = -1, pressedCol_ = -1;
+    com::EventSource<GridEvents> events_;
+};
+
+// The model behind a grid handed out by CreateGrid.
+GridModel& modelOf(IGrid& grid);
+const GridModel& modelOf(const IGrid& grid);
+
+}  // namespace platform::grid

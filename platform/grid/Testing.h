@@ -1,0 +1,43 @@
+#pragma once
+// A test driver for the grid: the view's height, the user's mouse, keys,
+// focus and scrolling through the window core's queue, and what the grid
+// repainted.
+#include "platform/base/Api.h"
+
+#include "platform/grid/Grid.h"
+
+PLATFORM_API_BEGIN
+
+#ifdef VLK_TESTING
+namespace platform::grid::testing {
+
+// Sizes the grid's window so that its client area holds exactly `rows`
+// rows, the header row included.
+void SetViewRows(IGrid& grid, Long rows);
+// The centre of a cell on the screen (the grid's window and its top-level
+// window must show for input to reach it).
+win::POINT CellPoint(const IGrid& grid, Long row, Long col);
+
+// Input as the user gives it; each call handles what it queued (DoEvents)
+// before it returns.
+void MoveMouse(IGrid& grid, Long row, Long col);
+void Click(IGrid& grid, Long row, Long col);
+void DoubleClick(IGrid& grid, Long row, Long col);
+void RightClick(IGrid& grid, Long row, Long col);
+// A left click on the header of the column, which sorts it.
+void ClickHeader(IGrid& grid, Long col);
+// The grid's window takes the focus.
+void Focus(IGrid& grid);
+// A key pressed and released on the window that has the focus.
+void PressKey(int virtualKey);
+// The scroll bar's thumb dragged so that `topRow` is the first row below
+// the header.
+void ScrollTo(IGrid& grid, Long topRow);
+
+// WM_PAINT messages the grid's window has handled.
+Long Repaints(const IGrid& grid);
+
+}  // namespace platform::grid::testing
+#endif  // VLK_TESTING
+
+PLATFORM_API_END

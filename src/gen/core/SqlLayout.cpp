@@ -1,0 +1,130 @@
+#include "src/gen/core/SqlLayout.h"
+
+#include <vector>
+
+#include "platform/base/Error.h"
+#include "platform/base/Strings.h"
+
+namespace vlkGen::detail {
+
+using namespace platform;
+
+namespace {
+
+// The layout counts its positions in 16 bits: neither the statement nor
+// its layout may be longer.
+constexpr size_t MaxLayoutLength = 32767;
+constexpr size_t ClauseIndent = 12;
+constexpr TextView CrLf = u"\r\n";
+
+void checkLength(const Text& text) {
+    if (text.size() > MaxLayoutLength) raise(err::Overflow);
+}
+
+struct Rewrite {
+    TextView from;
+    TextView to;
+};
+
+// Every keyword needs its blanks on both sides, so a keyword inside a longer
+// word stays as it is. Order matters: the distinct forms before the plain
+// select, and the joined placeholder words last.
+constexpr Rewrite Keywords[] = {
+    {u" select distinct ", u"\r\n SELECTDISTINCT \r\n"},
+    {u" select distinctrow ", u"\r\n SELECTDISTINCTROW \r\n"},
+    {u" select ", u"\r\n SELECT \r\n"},
+    {u" iif( ", u"\r\n    IIF( "},
+    {u" or ", u"\r\n        OR "},
+    {u" and ", u"\r\n       AND "},
+    {u" not ", u"\r\n       NOT "},
+    {u" where ", u"\r\n   WHERE \r\n"},
+    {u" set ", u"\r\n   SET \r\n"},
+    {u" from ", u"\r\n   FROM \r\n"},
+    {u" inner join ", u"\r\n     INNER JOIN \r\n"},
+    {u" left join ", u"\r\n     LEFT JOIN \r\n"},
+    {u" right join ", u"\r\n     RIGHT JOIN \r\n"},
+    {u" on ", u"\r\n       ON \r\n"},
+    {u" selectdistinct ", u" SELECT DISTINCT "},
+    {u" selectdistinctrow ", u" SELECT DISTINCTROW "},
+    {u" isnot ", u" IS NOT "},
+    {u" isnull ", u" IS NULL "},
+};
+
+size_t leadingBlanks(const Text& line) {
+    size_t n = 0;
+    while (n < line.size() && line[n] == u' ') ++n;
+    return n;
+}
+
+// A line longer than crp is cut after the last comma before the first comma
+// beyond crp, again and again on what is left; every piece keeps the line's
+// indentation.
+Text wrapAtCommas(const Text& line, Long crp) {
+    if (static_cast<Long>(line.size()) <= crp || line.find(u',') == Text::npos) return line;
+    const Text indent(leadingBlanks(line), u' ');
+    Text wrapped;
+    Text rest = line;
+    size_t passed = Text::npos;  // the last comma walked over
+    size_t from = 0;
+    for (size_t comma; (comma = rest.find(u',', from)) != Text::npos;) {
+        if (static_cast<Long>(comma) + 1 > crp && passed != Text::npos) {
+            wrapped += indent + Trim(TextView(rest).substr(0, passed + 1)) + Text(CrLf);
+            rest.erase(0, passed + 1);
+            passed = Text::npos;
+            from = 0;
+            continue;
+        }
+        passed = comma;
+        from = comma + 1;
+    }
+    return wrapped + indent + Trim(rest);
+}
+
+}  // namespace
+
+Text SQLtoTXT(TextView a) {
+    Text s;
+    s.reserve(a.size());
+    for (char16_t c : a) {
+        if (c == u'\r' || c == u'\n' || c == u'\t') c = u' ';
+        if (c == u' ' && !s.empty() && s.back() == u' ') continue;
+        s.push_back(c);
+    }
+    s = Replace(s, u" < > ", u" <> ");
+    s = Replace(s, u" > = ", u" >= ");
+    s = Replace(s, u" < = ", u" <= ");
+    return Trim(s);
+}
+
+Text TXTtoSQL(TextView a, Long crp) {
+    Text s(a);
+    checkLength(s);
+    for (TextView sign : {u"(", u")", u"=", u">", u"<"}) {
+        s = Replace(s, sign, Text(u" ") + Text(sign) + u" ");
+    }
+    s = Replace(s, u" is not ", u" isnot ", 1, -1, vbTextCompare);
+    s = Replace(s, u" is null ", u" isnull ", 1, -1, vbTextCompare);
+    s = Replace(s, u" iif ( ", u" iif( ", 1, -1, vbTextCompare);
+
+    s = u" " + SQLtoTXT(s) + u" ";
+    for (const Rewrite& k : Keywords) {
+        s = Replace(s, k.from, k.to, 1, -1, vbTextCompare);
+    }
+
+    // The text before the first break keeps its place; every later line is
+    // indented as a clause unless a keyword indents it, and all but the last
+    // are wrapped.
+    std::vector<Text> lines = Split(s, CrLf);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].empty() || lines[i][0] != u' ') lines[i].insert(0, ClauseIndent, u' ');
+        if (i + 1 < lines.size()) lines[i] = wrapAtCommas(lines[i], crp);
+    }
+    s = Join(lines, CrLf);
+
+    if (s.starts_with(CrLf)) s.erase(0, CrLf.size());
+    s = Trim(s);
+    checkLength(s);
+    return s;
+}
+
+}  // namespace vlkGen::detail

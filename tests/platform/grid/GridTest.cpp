@@ -1,0 +1,379 @@
+// The grid: texts through the clip and the header format string, cell and
+// column settings, sorting, the view's rows, repaints, the user's input and
+// the members by name.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/Strings.h"
+#include "platform/com/Dispatch.h"
+#include "platform/grid/Grid.h"
+#include "platform/grid/Testing.h"
+#include "platform/win/Message.h"
+#include "platform/win/Testing.h"
+#include "platform/win/Window.h"
+#include "tests/support/ErrorNumber.h"
+
+namespace {
+
+using namespace platform;
+using namespace platform::grid;
+namespace drive = platform::grid::testing;
+
+class Recorder : public GridEvents {
+public:
+    std::vector<std::string> log;
+    std::function<void(Long, Integer&)> beforeSort, afterSort;
+
+    void Click() override { log.push_back("Click"); }
+    void DblClick() override { log.push_back("DblClick"); }
+    void EnterCell() override { log.push_back("EnterCell"); }
+    void GotFocus() override { log.push_back("GotFocus"); }
+    void MouseUp(Integer& button, Integer&, Single&, Single&) override {
+        log.push_back("MouseUp " + std::to_string(button));
+    }
+    void MouseMove(Integer&, Integer&, Single&, Single&) override { log.push_back("MouseMove"); }
+    void Scroll() override { log.push_back("Scroll"); }
+    void BeforeSort(Long col, Integer& order) override {
+        log.push_back("BeforeSort " + std::to_string(col) + " " + std::to_string(order));
+        if (beforeSort) beforeSort(col, order);
+    }
+    void AfterSort(Long col, Integer& order) override {
+        log.push_back("AfterSort " + std::to_string(col) + " " + std::to_string(order));
+        if (afterSort) afterSort(col, order);
+    }
+};
+
+class GridTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        win::testing::ResetWindowSystem();
+        win::UseManualClock(1000);
+        win::WNDCLASS wc;
+        wc.lpszClassName = u"GridTestParent";
+        ASSERT_NE(win::RegisterClass(wc), 0);
+        parent_ = win::CreateWindowEx(0, u"GridTestParent", u"", win::WS_POPUP | win::WS_VISIBLE, 0, 0, 400, 300,
+                                      0, 0);
+        ASSERT_NE(parent_, 0u);
+        grid_ = CreateGrid(parent_, 0, 0, 300, 200);
+        grid_->events().connect(recorder_);
+    }
+    void TearDown() override {
+        grid_.reset();
+        win::testing::ResetWindowSystem();
+    }
+
+    // Rows of texts from row 1 on; the header row keeps "h<col>".
+    void fill(const std::vector<std::vector<Text>>& rows) {
+        grid_->Rows(static_cast<Long>(rows.size()) + 1);
+        grid_->Cols(static_cast<Long>(rows.empty() ? 1 : rows[0].size()));
+        for (Long c = 0; c < grid_->Cols(); ++c) grid_->TextMatrix(0, c, u"h" + T(std::to_string(c)));
+        for (size_t r = 0; r < rows.size(); ++r) {
+            for (size_t c = 0; c < rows[r].size(); ++c) grid_->TextMatrix(Long(r + 1), Long(c), rows[r][c]);
+        }
+    }
+    std::vector<Text> column(Long col) const {
+        std::vector<Text> out;
+        for (Long r = 1; r < grid_->Rows(); ++r) out.push_back(grid_->TextMatrix(r, col));
+        return out;
+    }
+    void select(Long row, Long col, Long rowSel, Long colSel) {
+        grid_->Row(row);
+        grid_->Col(col);
+        grid_->RowSel(rowSel);
+        grid_->ColSel(colSel);
+    }
+
+    win::HWND parent_ = 0;
+    std::shared_ptr<IGrid> grid_;
+    std::shared_ptr<Recorder> recorder_ = std::make_shared<Recorder>();
+};
+
+TEST_F(GridTest, ClipFillsTheSelectionFromItsTopLeftCell) {
+    struct Case {
+        const char* name;
+        Text clip;
+        std::vector<std::vector<Text>> expected;  // rows 1 to 3
+    };
+    const Case cases[] = {
+        {"fits", u"a\tb\rc\td", {{u"a", u"b", u"k"}, {u"c", u"d", u"k"}, {u"k", u"k", u"k"}}},
+        {"beyond is dropped", u"a\tb\tX\rc\td\rY", {{u"a", u"b", u"k"}, {u"c", u"d", u"k"}, {u"k", u"k", u"k"}}},
+        {"short keeps the rest", u"a", {{u"a", u"k", u"k"}, {u"k", u"k", u"k"}, {u"k", u"k", u"k"}}},
+        {"final CR closes the row", u"a\tb\r", {{u"a", u"b", u"k"}, {u"k", u"k", u"k"}, {u"k", u"k", u"k"}}},
+        {"empty parts are data", u"\t\r\t", {{u"", u"", u"k"}, {u"", u"", u"k"}, {u"k", u"k", u"k"}}},
+    };
+    for (const Case& c : cases) {
+        fill({{u"k", u"k", u"k"}, {u"k", u"k", u"k"}, {u"k", u"k", u"k"}});
+        select(2, 1, 1, 0);  // the corners in either order
+        grid_->Clip(c.clip);
+        for (Long r = 1; r <= 3; ++r) {
+            for (Long col = 0; col < 3; ++col) {
+                EXPECT_EQ(grid_->TextMatrix(r, col), c.expected[r - 1][col]) << c.name << " at " << r << "," << col;
+            }
+        }
+    }
+    fill({{u"a", u"b", u"c"}, {u"d", u"e", u"f"}});
+    select(1, 1, 2, 2);
+    EXPECT_EQ(grid_->Clip(), u"b\tc\re\tf");
+    EXPECT_EQ(grid_->SelectedRows(), 2);
+}
+
+TEST_F(GridTest, FormatStringSetsColumnsAlignmentsAndHeaders) {
+    grid_->FormatString(u"<Name|^Count|>Price|Plain|");
+    ASSERT_EQ(grid_->Cols(), 5);
+    EXPECT_EQ(grid_->FormatString(), u"<Name|^Count|>Price|Plain|");
+    const Text headers[] = {u"Name", u"Count", u"Price", u"Plain", u""};
+    const Long alignments[] = {AlignLeftCenter, AlignCenterCenter, AlignRightCenter, AlignGeneral, AlignGeneral};
+    for (Long c = 0; c < 5; ++c) {
+        EXPECT_EQ(grid_->TextMatrix(0, c), headers[c]) << c;
+        EXPECT_EQ(grid_->ColAlignment(c), alignments[c]) << c;
+    }
+}
+
+TEST_F(GridTest, CellAndColumnSettingsReadBackAndCheckTheirRanges) {
+    fill({{u"a", u"b"}, {u"c", u"d"}});
+    grid_->Cell(CellForeColor, 1, 0, 2, 1, Variant(Long(255)));
+    grid_->Cell(CellFontBold, 2, 1, -1, -1, Variant(true));
+    grid_->Cell(CellData, 1, 1, -1, -1, Variant(u"12.50"));
+    EXPECT_EQ(grid_->Cell(CellForeColor, 2, 1).toLong(), 255);
+    EXPECT_EQ(grid_->Cell(CellBackColor, 2, 1).toLong(), 0xFFFFFF);
+    EXPECT_TRUE(grid_->Cell(CellFontBold, 2, 1).toBool());
+    EXPECT_FALSE(grid_->Cell(CellFontBold, 1, 1).toBool());
+    EXPECT_EQ(grid_->Cell(CellData, 1, 1).toText(), u"12.50");
+    EXPECT_TRUE(grid_->Cell(CellData, 1, 0).isEmpty());
+    EXPECT_EQ(grid_->Cell(CellText, 2, 0).toText(), u"c");
+
+    for (Long alignment : {AlignLeftCenter, AlignCenterCenter, AlignRightCenter}) {
+        grid_->ColAlignment(1, alignment);
+        EXPECT_EQ(grid_->ColAlignment(1), alignment);
+    }
+    for (Long type : {5, 7, 8, 11}) {
+        grid_->ColDataType(0, type);
+        EXPECT_EQ(grid_->ColDataType(0), type);
+    }
+    grid_->ColHidden(1, true);
+    EXPECT_TRUE(grid_->ColHidden(1));
+
+    EXPECT_EQ(errorOf([&] { grid_->TextMatrix(3, 0); }), 381);
+    EXPECT_EQ(errorOf([&] { grid_->TextMatrix(0, 2, u"x"); }), 381);
+    EXPECT_EQ(errorOf([&] { grid_->Row(-1); }), 381);
+    EXPECT_EQ(errorOf([&] { grid_->ColAlignment(0, 10); }), 380);
+    EXPECT_EQ(errorOf([&] { grid_->Sort(11); }), 380);
+    EXPECT_EQ(errorOf([&] { grid_->Cell(CellForeColor, 1, 0, 3, 0, Variant(Long(1))); }), 381);
+    EXPECT_EQ(grid_->Cell(CellForeColor, 2, 0).toLong(), 255) << "a refused range changes nothing";
+}
+
+TEST_F(GridTest, GenericSortComparesNumbersAsNumbersAndTextsWithoutCase) {
+    fill({{u"b", u"1"}, {u"10", u"2"}, {u"a", u"3"}, {u"9", u"4"}, {u"B", u"5"}, {u"-1,5", u"6"}});
+    select(1, 0, 1, 0);
+    grid_->Sort(SortGenericAscending);
+    EXPECT_EQ(column(1), (std::vector<Text>{u"6", u"4", u"2", u"3", u"1", u"5"}));
+    grid_->Sort(SortGenericDescending);
+    EXPECT_EQ(column(1), (std::vector<Text>{u"1", u"5", u"3", u"2", u"4", u"6"}));
+    EXPECT_EQ(grid_->TextMatrix(0, 0), u"h0") << "the header never moves";
+}
+
+TEST_F(GridTest, SortByColSortIsStableAndRaisesNoEvent) {
+    // Keys: column 0 ascending, then column 1 descending; C and D tie on
+    // both and keep their order. Column 2 has no sort setting.
+    fill({{u"x", u"1", u"A"}, {u"y", u"2", u"B"}, {u"x", u"3", u"C"}, {u"x", u"3", u"D"}, {u"y", u"1", u"E"}});
+    grid_->Cell(CellForeColor, 3, 0, 3, 2, Variant(Long(255)));  // row C
+    grid_->ColSort(0, SortGenericAscending);
+    grid_->ColSort(1, SortGenericDescending);
+    select(1, 0, 1, 2);
+    recorder_->log.clear();
+    grid_->Sort(SortUseColSort);
+    EXPECT_EQ(column(2), (std::vector<Text>{u"C", u"D", u"A", u"B", u"E"}));
+    EXPECT_EQ(grid_->Cell(CellForeColor, 1, 2).toLong(), 255) << "cell settings move with their row";
+    EXPECT_TRUE(recorder_->log.empty());
+}
+
+TEST_F(GridTest, HeaderClickSortsBetweenBeforeSortAndAfterSort) {
+    // The owner takes the empty spare row out of the sort and puts it back.
+    fill({{u"b", u"1"}, {u"c", u"2"}, {u"a", u"3"}, {u"", u""}});
+    recorder_->beforeSort = [&](Long, Integer&) { grid_->Rows(grid_->Rows() - 1); };
+    recorder_->afterSort = [&](Long, Integer&) { grid_->Rows(grid_->Rows() + 1); };
+    drive::SetViewRows(*grid_, 6);
+    recorder_->log.clear();
+
+    drive::ClickHeader(*grid_, 0);
+    EXPECT_EQ(column(0), (std::vector<Text>{u"a", u"b", u"c", u""}));
+    EXPECT_EQ(recorder_->log, (std::vector<std::string>{"GotFocus", "MouseUp 1", "BeforeSort 0 1", "AfterSort 0 1",
+                                                        "Click"}));
+    recorder_->log.clear();
+    drive::ClickHeader(*grid_, 0);
+    EXPECT_EQ(column(0), (std::vector<Text>{u"c", u"b", u"a", u""}));
+    EXPECT_EQ(recorder_->log, (std::vector<std::string>{"MouseUp 1", "BeforeSort 0 2", "AfterSort 0 2", "Click"}));
+
+    // A handler that turns the order round is followed.
+    recorder_->beforeSort = [&](Long, Integer& order) { order = SortGenericDescending; };
+    recorder_->afterSort = nullptr;
+    drive::ClickHeader(*grid_, 1);
+    EXPECT_EQ(column(1), (std::vector<Text>{u"3", u"2", u"1", u""}));
+}
+
+TEST_F(GridTest, RowsAreVisibleInTheViewFromTopRow) {
+    fill(std::vector<std::vector<Text>>(9, {u"x"}));  // rows 0 to 9
+    drive::SetViewRows(*grid_, 4);                     // the header and three rows
+    struct Case {
+        Long scrollTo;
+        Long top;
+        std::vector<Long> visible;  // of rows 0 to 9
+    };
+    const Case cases[] = {
+        {1, 1, {0, 1, 2, 3}},
+        {5, 5, {0, 5, 6, 7}},
+        {9, 7, {0, 7, 8, 9}},  // the last page ends at the last row
+        {0, 1, {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        drive::ScrollTo(*grid_, c.scrollTo);
+        EXPECT_EQ(grid_->TopRow(), c.top) << c.scrollTo;
+        for (Long r = 0; r <= 9; ++r) {
+            const bool expected = std::find(c.visible.begin(), c.visible.end(), r) != c.visible.end();
+            EXPECT_EQ(grid_->RowIsVisible(r), expected) << "scrolled to " << c.scrollTo << ", row " << r;
+        }
+    }
+    EXPECT_FALSE(grid_->RowIsVisible(10));
+
+    // A view with room for part of a row shows it.
+    recorder_->log.clear();
+    grid_->TopRow(2);
+    EXPECT_EQ(recorder_->log, std::vector<std::string>{"Scroll"});
+    win::SetWindowPos(grid_->hWnd(), 0, 0, 0, 300, 4 * 17 + 5, win::SWP_NOMOVE | win::SWP_NOZORDER);
+    EXPECT_TRUE(grid_->RowIsVisible(5));
+    EXPECT_FALSE(grid_->RowIsVisible(6));
+}
+
+TEST_F(GridTest, NothingRepaintsWhileRedrawIsOff) {
+    fill({{u"a"}, {u"b"}});
+    win::DoEvents();
+    const Long before = drive::Repaints(*grid_);
+    grid_->TextMatrix(1, 0, u"changed");
+    win::DoEvents();
+    EXPECT_EQ(drive::Repaints(*grid_), before + 1);
+
+    grid_->Redraw(false);
+    grid_->TextMatrix(1, 0, u"hidden change");
+    grid_->Rows(30);
+    grid_->Refresh();
+    win::DoEvents();
+    EXPECT_EQ(drive::Repaints(*grid_), before + 1);
+
+    grid_->Redraw(true);
+    EXPECT_EQ(drive::Repaints(*grid_), before + 2) << "drawing on repaints at once";
+    win::DoEvents();
+    EXPECT_EQ(drive::Repaints(*grid_), before + 2);
+    grid_->Refresh();
+    EXPECT_EQ(drive::Repaints(*grid_), before + 3);
+}
+
+TEST_F(GridTest, MouseKeysAndFocusBecomeTheGridsEvents) {
+    fill({{u"a", u"b"}, {u"c", u"d"}, {u"e", u"f"}});
+    drive::SetViewRows(*grid_, 5);
+    recorder_->log.clear();
+
+    drive::Click(*grid_, 2, 1);
+    EXPECT_EQ(recorder_->log, (std::vector<std::string>{"GotFocus", "EnterCell", "MouseUp 1", "Click"}));
+    EXPECT_EQ(grid_->Row(), 2);
+    EXPECT_EQ(grid_->Col(), 1);
+    EXPECT_EQ(win::GetFocus(), grid_->hWnd());
+
+    recorder_->log.clear();
+    drive::MoveMouse(*grid_, 3, 0);
+    EXPECT_EQ(grid_->MouseRow(), 3);
+    EXPECT_EQ(grid_->MouseCol(), 0);
+    drive::RightClick(*grid_, 1, 0);
+    drive::DoubleClick(*grid_, 1, 1);
+    EXPECT_EQ(recorder_->log, (std::vector<std::string>{"MouseMove", "MouseUp 2", "EnterCell", "MouseUp 1", "Click",
+                                                        "DblClick", "MouseUp 1"}));
+    EXPECT_EQ(grid_->Row(), 1) << "a right click leaves the current cell";
+
+    // Keys reach the window with the focus, where an owner may subclass it.
+    static std::vector<win::WPARAM> keyUps;
+    static win::LONG_PTR previous;
+    keyUps.clear();
+    previous = win::SetWindowLongPtr(grid_->hWnd(), win::GWL_WNDPROC,
+                                     win::ProcedureValue([](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) {
+                                         if (m == win::WM_KEYUP) keyUps.push_back(w);
+                                         return win::CallWindowProc(previous, h, m, w, l);
+                                     }));
+    recorder_->log.clear();
+    drive::PressKey(win::VK_DOWN);
+    drive::PressKey(win::VK_RETURN);
+    EXPECT_EQ(grid_->Row(), 2);
+    EXPECT_EQ(recorder_->log, std::vector<std::string>{"EnterCell"});
+    EXPECT_EQ(keyUps, (std::vector<win::WPARAM>{win::VK_DOWN, win::VK_RETURN}));
+
+    // Away and back: the focus coming in is an event.
+    win::SetFocus(parent_);
+    recorder_->log.clear();
+    drive::Focus(*grid_);
+    EXPECT_EQ(recorder_->log, std::vector<std::string>{"GotFocus"});
+}
+
+TEST_F(GridTest, EnterCellFollowsEveryChangeOfTheCurrentCell) {
+    fill({{u"a", u"b"}, {u"c", u"d"}, {u"e", u"f"}});
+    select(3, 1, 3, 1);
+    recorder_->log.clear();
+    grid_->Row(3);           // unchanged: no event
+    grid_->RowSel(1);        // the selection alone: no event
+    grid_->Col(0);           // event
+    grid_->Rows(2);          // the current row goes with the dropped rows: event
+    EXPECT_EQ(recorder_->log, (std::vector<std::string>{"EnterCell", "EnterCell"}));
+    EXPECT_EQ(grid_->Row(), 1);
+    EXPECT_EQ(grid_->RowSel(), 1);
+}
+
+TEST_F(GridTest, AutoSizeMeasuresEachCellInItsFont) {
+    fill({{u"W", u"A much longer text", u"Same width"}, {u"", u"", u"Same width"}});
+    grid_->AutoSize(0, 2);
+    const Long narrow = grid_->ColWidth(0), wide = grid_->ColWidth(1), plain = grid_->ColWidth(2);
+    EXPECT_GT(wide, narrow);
+    grid_->Cell(CellFontBold, 2, 2, -1, -1, Variant(true));
+    grid_->AutoSize(2);
+    EXPECT_GT(grid_->ColWidth(2), plain) << "bold text is wider";
+    EXPECT_EQ(grid_->ColWidth(1), wide) << "a column outside the range keeps its width";
+}
+
+TEST_F(GridTest, MembersByNameAndTypeName) {
+    const ObjectRef object = GridObject(grid_);
+    EXPECT_EQ(TypeName(Variant(object)), u"VSFlexGrid");
+    using com::invoke;
+    using com::VbGet;
+    using com::VbLet;
+    using com::VbMethod;
+    invoke(object, u"Rows", VbLet, {Variant(Long(4))});
+    invoke(object, u"cols", VbLet, {Variant(Long(3))});
+    invoke(object, u"TextMatrix", VbLet, {Variant(Long(2)), Variant(Long(1)), Variant(u"x")});
+    EXPECT_EQ(grid_->TextMatrix(2, 1), u"x");
+    EXPECT_EQ(invoke(object, u"TextMatrix", VbGet, {Variant(Long(2)), Variant(Long(1))}).toText(), u"x");
+
+    // Cell: a left-out corner is the current cell, the value comes last.
+    invoke(object, u"Row", VbLet, {Variant(Long(2))});
+    invoke(object, u"Col", VbLet, {Variant(Long(1))});
+    invoke(object, u"Cell", VbLet, {Variant(Long(CellForeColor)), Variant(Long(255))});
+    invoke(object, u"Cell", VbLet,
+           {Variant(Long(CellBackColor)), Variant(Long(1)), Variant(Long(0)), Variant(Long(3)), Variant(Long(2)),
+            Variant(Long(0xE0E0E0))});
+    EXPECT_EQ(invoke(object, u"Cell", VbGet, {Variant(Long(CellForeColor))}).toLong(), 255);
+    EXPECT_EQ(grid_->Cell(CellForeColor, 1, 1).toLong(), 0);
+    EXPECT_EQ(grid_->Cell(CellBackColor, 3, 2).toLong(), 0xE0E0E0);
+
+    invoke(object, u"ColAlignment", VbLet, {Variant(Long(2)), Variant(Long(AlignRightCenter))});
+    EXPECT_EQ(invoke(object, u"ColAlignment", VbGet, {Variant(Long(2))}).toLong(), AlignRightCenter);
+    invoke(object, u"Redraw", VbLet, {Variant(false)});
+    EXPECT_FALSE(invoke(object, u"Redraw", VbGet).toBool());
+    invoke(object, u"AutoSize", VbMethod, {Variant(Long(0))});
+    EXPECT_EQ(invoke(object, u"hWnd", VbGet).toLong(), static_cast<Long>(grid_->hWnd()));
+    EXPECT_EQ(errorOf([&] { invoke(object, u"TextMatrix", VbGet, {Variant(Long(9)), Variant(Long(0))}); }), 381);
+    EXPECT_EQ(errorOf([&] { invoke(object, u"Cell", VbLet, {Variant(Long(CellText))}); }), 449);
+    EXPECT_EQ(errorOf([&] { invoke(object, u"Sort", VbGet); }), 438);
+    EXPECT_EQ(GridFromWindow(grid_->hWnd()), grid_);
+}
+
+}  // namespace
