@@ -70,7 +70,7 @@ void mouse(Control& target, HWND h, UINT m, WPARAM wp, LPARAM lp) {
     auto& impl = Control::Access::impl(form);
     switch (m) {
         case WM_MOUSEMOVE:
-            Control::Access::fire(form, *sender, u"MouseMove", &FormEvents::MouseMove, *sender, button, shift, x, y);
+            Control::Access::fire(form, *sender, u"MouseMove", &FormEvents::Control_MouseMove, *sender, button, shift, x, y);
             break;
         case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
             if (m == WM_LBUTTONDOWN) {
@@ -78,7 +78,7 @@ void mouse(Control& target, HWND h, UINT m, WPARAM wp, LPARAM lp) {
                 SetCapture(h);
                 impl.pressed = sender;
             }
-            Control::Access::fire(form, *sender, u"MouseDown", &FormEvents::MouseDown, *sender, button, shift, x, y);
+            Control::Access::fire(form, *sender, u"MouseDown", &FormEvents::Control_MouseDown, *sender, button, shift, x, y);
             break;
         default: {
             const bool click = m == WM_LBUTTONUP && impl.pressed == sender;
@@ -86,7 +86,7 @@ void mouse(Control& target, HWND h, UINT m, WPARAM wp, LPARAM lp) {
                 impl.pressed = nullptr;
                 ReleaseCapture();
             }
-            Control::Access::fire(form, *sender, u"MouseUp", &FormEvents::MouseUp, *sender, button, shift, x, y);
+            Control::Access::fire(form, *sender, u"MouseUp", &FormEvents::Control_MouseUp, *sender, button, shift, x, y);
             if (click) sender->clicked();
         }
     }
@@ -117,26 +117,26 @@ LRESULT procedure(HWND h, UINT m, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_SETFOCUS:
-            Control::Access::fire(c->Parent(), *c, u"GotFocus", &FormEvents::GotFocus, *c);
-            if (c->kind() != Kind::Form) c->Refresh();
+            Control::Access::fire(c->Parent(), *c, u"GotFocus", &FormEvents::Control_GotFocus, *c);
+            if (c->kind() != Kind::Form) c->invalidate();  // painted once the focus has moved
             return 0;
         case WM_KILLFOCUS:
-            Control::Access::fire(c->Parent(), *c, u"LostFocus", &FormEvents::LostFocus, *c);
-            if (c->kind() != Kind::Form) c->Refresh();
+            Control::Access::fire(c->Parent(), *c, u"LostFocus", &FormEvents::Control_LostFocus, *c);
+            if (c->kind() != Kind::Form) c->invalidate();  // painted once the focus has moved
             return 0;
         case WM_KEYDOWN: case WM_KEYUP: {
             Integer code = Integer(wp & 0xFF);
             if (m == WM_KEYDOWN) {
-                key(*c, u"KeyDown", &FormEvents::KeyDown, code, shiftState());
+                key(*c, u"KeyDown", &FormEvents::Control_KeyDown, code, shiftState());
                 if (code == VK_SPACE && c->kind() != Kind::Form && c->canTakeFocus()) c->clicked();
             } else {
-                key(*c, u"KeyUp", &FormEvents::KeyUp, code, shiftState());
+                key(*c, u"KeyUp", &FormEvents::Control_KeyUp, code, shiftState());
             }
             return 0;
         }
         case WM_CHAR: {
             Integer ascii = Integer(wp & 0xFFFF);
-            key(*c, u"KeyPress", &FormEvents::KeyPress, ascii);
+            key(*c, u"KeyPress", &FormEvents::Control_KeyPress, ascii);
             return 0;
         }
         case WM_MOUSEMOVE: case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_RBUTTONDOWN: case WM_RBUTTONUP:
@@ -418,6 +418,6 @@ void Control::Refresh() {
     else if (container_ && container_->hwnd_) UpdateWindow(container_->hwnd_);
 }
 
-void Control::raiseClick() { form_->fire(*this, u"Click", &FormEvents::Click, *this); }
+void Control::raiseClick() { form_->fire(*this, u"Click", &FormEvents::Control_Click, *this); }
 
 }  // namespace platform::forms

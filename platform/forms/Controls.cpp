@@ -100,8 +100,8 @@ void Label::paintWindowless(HDC dc) {
 CommandButton::CommandButton(Form* form, Text name, Integer index)
     : Control(Kind::CommandButton, form, std::move(name), index) {}
 
-bool CommandButton::Default() const { return form_->defaultButton() == this; }
-bool CommandButton::Cancel() const { return form_->cancelButton() == this; }
+bool CommandButton::Default() const { return Control::Access::impl(*form_).defaultButton == this; }
+bool CommandButton::Cancel() const { return Control::Access::impl(*form_).cancelButton == this; }
 
 void CommandButton::Default(bool v) {
     auto& impl = Control::Access::impl(*form_);

@@ -221,15 +221,15 @@ void Form::Load() {
     loadedForms().push_back(this);
     for (Control* c : std::vector<Control*>(order_)) createWindows(*c);
     if (autoRedraw_) AutoRedraw(true);
-    fire(*this, u"Load", &FormEvents::Load);
+    fire(*this, u"Load", &FormEvents::Form_Load);
 }
 
 bool Form::Unload(Integer mode) {
     if (!loaded_) return true;
     Integer cancel = 0;
-    fire(*this, u"QueryUnload", &FormEvents::QueryUnload, cancel, mode);
+    fire(*this, u"QueryUnload", &FormEvents::Form_QueryUnload, cancel, mode);
     if (cancel) return false;
-    fire(*this, u"Unload", &FormEvents::Unload, cancel);
+    fire(*this, u"Unload", &FormEvents::Form_Unload, cancel);
     if (cancel) return false;
     for (Control* c : order_) {
         if (c->hwnd_) unbindWindow(c->hwnd_);
@@ -429,7 +429,7 @@ void Form::paintWindow(gdi::HDC dc, const RECT& r) {
     for (Control* c : order_) {
         if (c->container_ == this && !c->hwnd_ && c->visible_) c->paintWindowless(dc);
     }
-    if (!autoRedraw_) fire(*this, u"Paint", &FormEvents::Paint);
+    if (!autoRedraw_) fire(*this, u"Paint", &FormEvents::Form_Paint);
 }
 
 Control* Form::defaultButton() const {
@@ -545,7 +545,7 @@ LRESULT formMessage(Form& f, HWND, UINT m, WPARAM wp, LPARAM, bool* handled) {
         case WM_TIMER:
             for (Control* c : f.allControls()) {
                 if (c->kind() == Kind::Timer && reinterpret_cast<UINT_PTR>(c) == wp) {
-                    Control::Access::fire(f, *c, u"Timer", &FormEvents::Timer, *c);
+                    Control::Access::fire(f, *c, u"Timer", &FormEvents::Timer_Timer, *c);
                     break;
                 }
             }
@@ -554,10 +554,10 @@ LRESULT formMessage(Form& f, HWND, UINT m, WPARAM wp, LPARAM, bool* handled) {
             f.Unload(vbFormControlMenu);
             return 0;
         case WM_SIZE:
-            Control::Access::fire(f, f, u"Resize", &FormEvents::Resize);
+            Control::Access::fire(f, f, u"Resize", &FormEvents::Form_Resize);
             return 0;
         case WM_ACTIVATE:
-            if (LOWORD(wp) != WA_INACTIVE) Control::Access::fire(f, f, u"Activate", &FormEvents::Activate);
+            if (LOWORD(wp) != WA_INACTIVE) Control::Access::fire(f, f, u"Activate", &FormEvents::Form_Activate);
             return 0;
         default:
             *handled = false;

@@ -50,22 +50,22 @@ constexpr Integer vbBringToFront = 0, vbSendToBack = 1;
 class FormEvents {
 public:
     virtual ~FormEvents() = default;
-    virtual void Load() {}
-    virtual void Activate() {}
-    virtual void Resize() {}
-    virtual void Paint() {}
-    virtual void QueryUnload(Integer& /*Cancel*/, Integer /*UnloadMode*/) {}
-    virtual void Unload(Integer& /*Cancel*/) {}
-    virtual void Click(Control& /*sender*/) {}
-    virtual void GotFocus(Control& /*sender*/) {}
-    virtual void LostFocus(Control& /*sender*/) {}
-    virtual void KeyDown(Control& /*sender*/, Integer& /*KeyCode*/, Integer /*Shift*/) {}
-    virtual void KeyPress(Control& /*sender*/, Integer& /*KeyAscii*/) {}
-    virtual void KeyUp(Control& /*sender*/, Integer& /*KeyCode*/, Integer /*Shift*/) {}
-    virtual void MouseDown(Control& /*sender*/, Integer /*Button*/, Integer /*Shift*/, Single /*X*/, Single /*Y*/) {}
-    virtual void MouseMove(Control& /*sender*/, Integer /*Button*/, Integer /*Shift*/, Single /*X*/, Single /*Y*/) {}
-    virtual void MouseUp(Control& /*sender*/, Integer /*Button*/, Integer /*Shift*/, Single /*X*/, Single /*Y*/) {}
-    virtual void Timer(Control& /*sender*/) {}
+    virtual void Form_Load() {}
+    virtual void Form_Activate() {}
+    virtual void Form_Resize() {}
+    virtual void Form_Paint() {}
+    virtual void Form_QueryUnload(Integer& /*Cancel*/, Integer /*UnloadMode*/) {}
+    virtual void Form_Unload(Integer& /*Cancel*/) {}
+    virtual void Control_Click(Control& /*sender*/) {}
+    virtual void Control_GotFocus(Control& /*sender*/) {}
+    virtual void Control_LostFocus(Control& /*sender*/) {}
+    virtual void Control_KeyDown(Control& /*sender*/, Integer& /*KeyCode*/, Integer /*Shift*/) {}
+    virtual void Control_KeyPress(Control& /*sender*/, Integer& /*KeyAscii*/) {}
+    virtual void Control_KeyUp(Control& /*sender*/, Integer& /*KeyCode*/, Integer /*Shift*/) {}
+    virtual void Control_MouseDown(Control& /*sender*/, Integer /*Button*/, Integer /*Shift*/, Single /*X*/, Single /*Y*/) {}
+    virtual void Control_MouseMove(Control& /*sender*/, Integer /*Button*/, Integer /*Shift*/, Single /*X*/, Single /*Y*/) {}
+    virtual void Control_MouseUp(Control& /*sender*/, Integer /*Button*/, Integer /*Shift*/, Single /*X*/, Single /*Y*/) {}
+    virtual void Timer_Timer(Control& /*sender*/) {}
 };
 
 // What every control has. Left, Top, Width and Height are in the scale of
@@ -177,6 +177,7 @@ public:
     void Alignment(Integer v);  // 0 to 2; 380 otherwise
     Integer BorderStyle() const { return borderStyle_; }
     void BorderStyle(Integer v);
+    using Control::Caption;
     void Caption(const Text& v) override;
     bool canTakeFocus() const override { return false; }
     void paintWindowless(gdi::HDC dc) override;
@@ -247,6 +248,7 @@ public:
     Timer(Form* form, Text name, Integer index);
     Long Interval() const { return interval_; }
     void Interval(Long ms);  // 0 stops it; below 0 raises 380
+    using Control::Enabled;
     void Enabled(bool v) override;
     bool canTakeFocus() const override { return false; }
     void restart();
@@ -321,6 +323,8 @@ public:
     void Hide();
     bool modal() const { return modal_; }
 
+    using Control::Caption;
+    using Control::Visible;
     void Caption(const Text& v) override;
     void Visible(bool v) override;
     Integer BorderStyle() const { return borderStyle_; }

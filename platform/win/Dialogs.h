@@ -86,6 +86,30 @@ struct UserAction {
     Text text;               // Type: the characters; Choose: the entry
     std::vector<int> keys;   // Keys: virtual keys, each pressed and released
     std::uint64_t ms = 0;    // Wait: how far the manual clock runs
+
+    static UserAction click(Text control) { return make(Click, std::move(control)); }
+    static UserAction tick(Text control) { return make(Tick, std::move(control)); }
+    static UserAction type(Text control, Text characters) { return make(Type, std::move(control), std::move(characters)); }
+    static UserAction choose(Text control, Text entry) { return make(Choose, std::move(control), std::move(entry)); }
+    static UserAction press(Text control, std::vector<int> virtualKeys) {
+        UserAction a = make(Keys, std::move(control));
+        a.keys = std::move(virtualKeys);
+        return a;
+    }
+    static UserAction wait(std::uint64_t ms) {
+        UserAction a = make(Wait, {});
+        a.ms = ms;
+        return a;
+    }
+
+private:
+    static UserAction make(Kind kind, Text control, Text text = {}) {
+        UserAction a;
+        a.kind = kind;
+        a.control = std::move(control);
+        a.text = std::move(text);
+        return a;
+    }
 };
 
 class ScriptedWindow {

@@ -4,6 +4,8 @@
 #include "vlkGen/kefCreator.h"
 #include "vlkGen/kefFiles.h"
 #include "vlkGen/kefGlobal.h"
+#include "vlkGen/kefHiResTimer.h"
+#include "vlkGen/kefMousePointerStack.h"
 #include "vlkGen/zofStruc.h"
 
 namespace vlkGen {
@@ -29,4 +31,6 @@ VLK_EXPORT void vlkRegisterClasses(platform::com::Registrar& r) {
     r.add(u"zofStruc", &make<zofStruc>, Instancing::Application);
     r.add(u"kefFiles", &make<kefFiles>, Instancing::Creatable);
     r.add(u"kefPlugInRec", &make<kefPlugInRec>, Instancing::Creatable);
+    r.add(u"kefMousePointerStack", &make<kefMousePointerStack>, Instancing::Creatable);
+    r.add(u"kefHiResTimer", &make<kefHiResTimer>, Instancing::Creatable);
 }
