@@ -39,6 +39,7 @@ constexpr Long PathNotFound = 76;
 constexpr Long ObjectVariableNotSet = 91;
 constexpr Long InvalidUseOfNull = 94;
 constexpr Long InvalidFileFormat = 321;
+constexpr Long InvalidPropertyValue = 380;
 constexpr Long ResourceNotFound = 326;
 constexpr Long ObjectRequired = 424;
 constexpr Long CantCreateObject = 429;
@@ -49,6 +50,7 @@ constexpr Long ArgumentNotOptional = 449;
 constexpr Long WrongNumberOfArguments = 450;
 constexpr Long DllEntryPointNotFound = 453;
 constexpr Long KeyAlreadyAssociated = 457;
+constexpr Long InvalidPicture = 481;
 constexpr Long NotImplemented = 9999;
 constexpr Long TerminateRequest = 9999999;
 }  // namespace err

@@ -20,7 +20,10 @@ typedef struct _PangoFontDescription PangoFontDescription;
 namespace platform::gdi::detail {
 
 // The drawing objects carry their OBJ_* numbers; an icon is no drawing object.
-enum class Kind { Pen = 1, Brush = 2, Dc = 3, Font = 6, Bitmap = 7, Region = 8, Icon = 100 };
+enum class Kind {
+    Pen = 1, Brush = 2, Dc = 3, Font = 6, Bitmap = 7, Region = 8, MetaFile = 9, EnhMetaFile = 13,
+    Icon = 100
+};
 
 struct Object {
     explicit Object(Kind k) : kind(k) {}
@@ -66,6 +69,7 @@ struct Font : Object {
 
 struct Bitmap : Object {
     Bitmap() : Object(Kind::Bitmap) {}
+    ~Bitmap() override;
     CairoSurface surface;  // RGB24; monochrome keeps pure black and white
     int width = 0, height = 0;
     int bpp = 32;                        // 1 or 32 (the device-dependent depth)
@@ -80,6 +84,9 @@ struct Bitmap : Object {
         std::vector<uint8_t> bits;
     };
     std::unique_ptr<Dib> dib;
+    // The transparency of a picture loaded from a file (white where the
+    // background shows), a handle that goes with the bitmap.
+    HBITMAP mask = nullptr;
     void pull();  // DIB bits -> surface
     void push();  // surface -> DIB bits
     bool mono() const { return bpp == 1; }

@@ -123,6 +123,10 @@ void setSourceColor(cairo_t* cr, COLORREF c) {
 
 std::shared_ptr<Bitmap> lookupBitmap(HBITMAP h) { return lookup<Bitmap>(h, Kind::Bitmap); }
 
+Bitmap::~Bitmap() {
+    if (mask) removeObject(mask);
+}
+
 void Bitmap::pull() {
     cairo_surface_flush(surface.get());
     auto* data = cairo_image_surface_get_data(surface.get());
@@ -250,7 +254,9 @@ BOOL EqualRect(const RECT* a, const RECT* b) { return a && b && *a == *b; }
 
 BOOL DeleteObject(HGDIOBJ h) {
     auto o = lookupObject(h);
-    if (!o || o->kind == Kind::Dc || o->kind == Kind::Icon) return 0;
+    if (!o || o->kind == Kind::Dc || o->kind == Kind::Icon || o->kind == Kind::MetaFile ||
+        o->kind == Kind::EnhMetaFile)
+        return 0;
     if (o->stock) return 1;
     if (o->selections > 0) return 0;  // still selected: it stays
     return removeObject(h) ? 1 : 0;
