@@ -1,9 +1,11 @@
 // The classes other components create by identifier ("vlkGen.<class>").
 #include "platform/com/Factory.h"
 #include "vlkGen/PlugIn.h"
+#include "vlkGen/kefBITs.h"
 #include "vlkGen/kefCreator.h"
 #include "vlkGen/kefFiles.h"
 #include "vlkGen/kefGlobal.h"
+#include "vlkGen/skefCString.h"
 #include "vlkGen/zofStruc.h"
 
 namespace vlkGen {
@@ -29,4 +31,6 @@ VLK_EXPORT void vlkRegisterClasses(platform::com::Registrar& r) {
     r.add(u"zofStruc", &make<zofStruc>, Instancing::Application);
     r.add(u"kefFiles", &make<kefFiles>, Instancing::Creatable);
     r.add(u"kefPlugInRec", &make<kefPlugInRec>, Instancing::Creatable);
+    r.add(u"skefCString", &make<skefCString>, Instancing::Creatable);
+    r.add(u"kefBITs", &make<kefBITs>, Instancing::Creatable);
 }
