@@ -3,7 +3,7 @@
 // enhanced metafile into a rectangle.
 #include <algorithm>
 
-#include "platform/imaging/MetafilePlayer.h"
+#include "platform/imaging/MetafilePlayerInternal.h"
 
 namespace platform::imaging::detail {
 

@@ -4,7 +4,7 @@
 // metafile's own mapping, world transform and the rectangle it is played
 // into compose into one transform here, and the target's own state is put
 // back when the playback ends.
-#include "platform/imaging/MetafilePlayer.h"
+#include "platform/imaging/MetafilePlayerInternal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/Text.h"
-#include "platform/imaging/MetafilePlayer.h"
+#include "platform/imaging/MetafilePlayerInternal.h"
 
 namespace platform::imaging::detail {
 

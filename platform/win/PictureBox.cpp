@@ -30,6 +30,7 @@ struct PictureBox::State : WindowData {
     gdi::OLE_COLOR backColor = 0x8000000F;  // the button face, as a new box has
     gdi::COLORREF back = 0;
     Integer borderStyle = 1;
+    Integer appearance = 1;  // 3D, as a new box has
     // The persistent image: a bitmap of the client size in its own context.
     gdi::HBITMAP image = nullptr;
     gdi::HDC imageDc = nullptr;
@@ -106,6 +107,21 @@ struct PictureBox::State : WindowData {
         InvalidateRect(hwnd, nullptr, false);
     }
 
+    // A fixed single border is a sunken client edge in 3D and a plain line
+    // when flat; the client area, and so the scale size, shrinks with it.
+    void applyFrame() {
+        LONG s = GetWindowLong(hwnd, GWL_STYLE) & ~LONG(WS_BORDER);
+        LONG ex = GetWindowLong(hwnd, GWL_EXSTYLE) & ~LONG(WS_EX_CLIENTEDGE);
+        if (borderStyle == 1) {
+            if (appearance == 1) ex |= LONG(WS_EX_CLIENTEDGE);
+            else s |= LONG(WS_BORDER);
+        }
+        SetWindowLong(hwnd, GWL_STYLE, s);
+        SetWindowLong(hwnd, GWL_EXSTYLE, ex);
+        SetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        sizeImage();
+    }
+
     double toPixels(double v) const { return scaleMode == vbTwips ? v / kTwipsPerPixel : v; }
     double fromPixels(double v) const { return scaleMode == vbTwips ? v * kTwipsPerPixel : v; }
 };
@@ -152,8 +168,8 @@ PictureBox::PictureBox(std::shared_ptr<State> state) : state_(std::move(state)) 
 
 std::shared_ptr<PictureBox> PictureBox::Create(HWND parent, int x, int y, int width, int height, bool visible) {
     ensureClass();
-    const DWORD style = (parent ? WS_CHILD : WS_POPUP) | WS_BORDER | (visible ? WS_VISIBLE : 0);
-    HWND h = CreateWindowEx(0, kClassName, Text(), style, x, y, width, height, parent, 0);
+    const DWORD style = (parent ? WS_CHILD : WS_POPUP) | (visible ? WS_VISIBLE : 0);
+    HWND h = CreateWindowEx(WS_EX_CLIENTEDGE, kClassName, Text(), style, x, y, width, height, parent, 0);
     if (!h) raise(err::CantCreateObject);
     auto state = std::make_shared<State>();
     state->hwnd = h;
@@ -276,11 +292,14 @@ Integer PictureBox::BorderStyle() const { return state_->borderStyle; }
 void PictureBox::BorderStyle(Integer style) {
     if (style != 0 && style != 1) raise(err::InvalidPropertyValue);
     state_->borderStyle = style;
-    LONG s = GetWindowLong(state_->hwnd, GWL_STYLE);
-    s = style ? (s | LONG(WS_BORDER)) : (s & ~LONG(WS_BORDER));
-    SetWindowLong(state_->hwnd, GWL_STYLE, s);
-    SetWindowPos(state_->hwnd, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-    state_->sizeImage();
+    state_->applyFrame();
+}
+
+Integer PictureBox::Appearance() const { return state_->appearance; }
+void PictureBox::Appearance(Integer appearance) {
+    if (appearance != 0 && appearance != 1) raise(err::InvalidPropertyValue);
+    state_->appearance = appearance;
+    state_->applyFrame();
 }
 
 void PictureBox::Cls() { state_->cls(); }
@@ -335,6 +354,8 @@ const com::DispatchTable* PictureBox::dispatchTable() const noexcept {
         {u"BackColor", VbLet, [](C& c, Args a) { c.BackColor(gdi::OLE_COLOR(a[0].toLong())); }, 1},
         {u"BorderStyle", VbGet, [](C& c) { return c.BorderStyle(); }},
         {u"BorderStyle", VbLet, [](C& c, Args a) { c.BorderStyle(a[0].toInteger()); }, 1},
+        {u"Appearance", VbGet, [](C& c) { return c.Appearance(); }},
+        {u"Appearance", VbLet, [](C& c, Args a) { c.Appearance(a[0].toInteger()); }, 1},
         {u"Cls", VbMethod, [](C& c) { c.Cls(); }},
         {u"Refresh", VbMethod, [](C& c) { c.Refresh(); }},
         {u"PaintPicture", VbMethod, [](C& c, Args a) {

@@ -64,6 +64,8 @@ public:
     void BackColor(gdi::OLE_COLOR color);  // raises 380 for a value that is no colour
     Integer BorderStyle() const;           // 0 none, 1 fixed single
     void BorderStyle(Integer style);
+    Integer Appearance() const;  // 0 flat, 1 3D (a sunken border)
+    void Appearance(Integer appearance);
 
     // Clears the persistent image to the background colour and draws the
     // picture on it again.

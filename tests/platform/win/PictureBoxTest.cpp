@@ -97,6 +97,30 @@ TEST_F(PictureBoxTest, ScalesAPictureAndReportsScaleUnits) {
     }
 }
 
+// The off-screen surfaces must be flat and borderless so that their scale
+// size is the cell's size; a new box is 3D with a sunken border.
+TEST_F(PictureBoxTest, BorderAndAppearanceDecideTheClientArea) {
+    struct Case {
+        const char* name;
+        Integer appearance, border;
+        float scaleWidth;
+    } cases[] = {{"3D border", 1, 1, 26}, {"flat border", 0, 1, 28}, {"3D no border", 1, 0, 30},
+                 {"flat no border", 0, 0, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto box = PictureBox::Create(0, 0, 0, 30, 20, false);
+        box->ScaleMode(vbPixels);
+        EXPECT_EQ(box->Appearance(), 1);
+        EXPECT_EQ(box->ScaleWidth(), 26.0f);
+        box->Appearance(c.appearance);
+        box->BorderStyle(c.border);
+        EXPECT_EQ(box->ScaleWidth(), c.scaleWidth);
+        EXPECT_EQ(box->Width(), 30);
+    }
+    auto box = PictureBox::Create(0, 0, 0, 30, 20, false);
+    EXPECT_THROW(box->Appearance(2), Error);
+}
+
 TEST_F(PictureBoxTest, TheWindowShowsThePersistentImage) {
     auto box = PictureBox::Create(0, 20, 20, 6, 5, true);
     box->BorderStyle(0);
