@@ -130,12 +130,12 @@ ObjectRef kefGeneric::LoadPicture(const Text& pPathName) {
             Long hWnd = 0;
             if (ObjectRef picture = filter_->LoadPicture(path, &hWnd)) return picture;
         }
-    } catch (const Error&) {
-        // Without a working filter the system loader still may.
+    } catch (...) {
+        // An outside filter may fail any way; the system loader still may.
     }
     try {
         return imaging::MakePicture(imaging::LoadPicture(pPathName));
-    } catch (const Error&) {
+    } catch (...) {
         return {};
     }
 }
