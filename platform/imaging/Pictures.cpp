@@ -17,8 +17,6 @@ using detail::Reader;
 
 namespace {
 
-constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
-
 Picture placeablePicture(Bytes bytes) {
     Reader r(bytes);
     if (bytes.size() < 22 + 18) detail::bad();
@@ -124,7 +122,7 @@ PictureFormat DetectPictureFormat(std::span<const uint8_t> b) {
     if (starts({'I', 'I', 42, 0}) || starts({'M', 'M', 0, 42}) || starts({'I', 'I', 43, 0}) ||
         starts({'M', 'M', 0, 43}))
         return PictureFormat::Tiff;
-    if (starts({0xD7, 0xCD, 0xC6, 0x9A})) return PictureFormat::PlaceableWmf;
+    if (starts({0xD7, 0xCD, 0xC6, 0x9A})) return PictureFormat::PlaceableWmf;  // key 0x9AC6CDD7
     if (starts({1, 0, 0, 0}) && at(40) == ' ' && at(41) == 'E' && at(42) == 'M' && at(43) == 'F')
         return PictureFormat::Emf;
     if ((starts({1, 0, 9, 0}) || starts({2, 0, 9, 0})) && at(5) >= 1 && at(5) <= 3) return PictureFormat::Wmf;

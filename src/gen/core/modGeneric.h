@@ -37,6 +37,7 @@ class kefGlobal;
 class frmControlContainer;
 class frmHTML;
 class IMainApplication;
+class IStdGraphFilter;
 
 using platform::Long;
 using platform::Text;
@@ -105,6 +106,10 @@ struct GenModule {
     EANBaseTable eanBase;
 
     platform::ObjectRef language;
+    // What all printer objects share: the zoom of page units to device
+    // units, and the graphics filter their picture cells load files with.
+    platform::Currency printerScaleFactor = platform::Currency::fromRaw(platform::Currency::Scale);
+    std::shared_ptr<IStdGraphFilter> graphicsFilter;
     // The resource library's coder object kefCrypt passes its Base64
     // members to, created on first use.
     std::shared_ptr<vlkR0000::kefResource> resource;

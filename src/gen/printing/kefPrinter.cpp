@@ -1,14 +1,126 @@
 #include "vlkGen/kefPrinter.h"
 
+#include <limits>
+
+#include "platform/base/Conversions.h"
+#include "platform/base/Error.h"
+#include "platform/com/Factory.h"
+#include "platform/com/ThreadModule.h"
+#include "platform/gdi/Gdi.h"
+#include "src/gen/core/modGeneric.h"
+#include "src/gen/printing/PrinterEngine.h"
+#include "src/gen/values/ValueConversions.h"
+#include "vlkGen/PlugIn.h"
+
 namespace vlkGen {
 
-kefPrinter::kefPrinter() = default;
-kefPrinter::~kefPrinter() = default;
+namespace gdi = platform::gdi;
+using platform::Currency;
+
+namespace {
+
+constexpr Long TextFooter = 3578;
+// The footer of the German table, the only one that has it.
+constexpr platform::TextView FixedFooter = u"Seite \u00A7page\u00A7";
+constexpr platform::TextView GraphicsFilterProgID = u"vlkGFLLead.kefGFLead";
+
+const Currency One = Currency::fromRaw(Currency::Scale);
+
+Text footerText() {
+    try {
+        if (SharedLanguage()) return LanguageText(TextFooter);
+    } catch (const platform::Error&) {
+        // No language library installed.
+    }
+    return Text(FixedFooter);
+}
+
+// A cap of the renderer from the library settings; the default for a value
+// that is missing or not a positive number.
+Long cap(const Text& name, Long defaultValue) {
+    const double value = CorrectDBL(ReadSettingText(name, Text()));
+    if (!(value >= 1)) return defaultValue;
+    if (value >= std::numeric_limits<Long>::max()) return std::numeric_limits<Long>::max();
+    return platform::CLng(value);
+}
+
+}  // namespace
+
+kefPrinter::kefPrinter() : engine_(std::make_unique<PrinterEngine>(*this)) {
+    Footer = footerText();
+    // The barcode tables are constants: there is nothing to prepare here.
+    GenModule& module = gen();
+    module.printerScaleFactor = One;
+    // Each of the following steps goes on when the one before fails.
+    engine_->dataPath = module.XRDataPath;
+    try {
+        engine_->useEuroFont = ReadSettingBool(u"UseKEFEuroFont", false);
+    } catch (const platform::Error&) {
+    }
+    try {
+        engine_->maxRepetitions = cap(u"MaxCellRepetitions", engine_->maxRepetitions);
+        engine_->maxPageSteps = cap(u"MaxPageSteps", engine_->maxPageSteps);
+    } catch (const platform::Error&) {
+    }
+    if (!module.graphicsFilter) {
+        try {
+            module.graphicsFilter =
+                platform::com::queryInterface<IStdGraphFilter>(platform::com::CreateObject(GraphicsFilterProgID));
+        } catch (const platform::Error&) {
+            // No imaging library: picture files load without the filter.
+        }
+    }
+}
+
+kefPrinter::~kefPrinter() {
+    // Ending one printer object ends the filter all of them share; the next
+    // one made creates it again.
+    if (!platform::com::hasThreadModule("vlkGen")) return;
+    std::shared_ptr<IStdGraphFilter> filter = std::move(gen().graphicsFilter);
+    if (filter) {
+        try {
+            filter->Terminate();
+        } catch (...) {
+        }
+    }
+}
 
 Text kefPrinter::ClassVersion() const { return u"0001.0000.0003.0000"; }
 
+gdi::RECT kefPrinter::LastEffectivePrintRect() const { return engine_->lastEffectivePrintRect; }
+
+bool kefPrinter::OtherDCOpen(Long pDC) {
+    myHDC = pDC;
+    const gdi::HDC dc = detail::DcFromLong(pDC);
+    engine_->pagePixelWidth = gdi::GetDeviceCaps(dc, gdi::HORZRES);
+    engine_->pagePixelHeight = gdi::GetDeviceCaps(dc, gdi::VERTRES);
+    ppX = 0;
+    ppY = 0;
+    return true;
+}
+
+void kefPrinter::OtherDCClose() { myHDC = 0; }
+
+Currency kefPrinter::ScaleFactor() const { return gen().printerScaleFactor; }
+
+void kefPrinter::ScaleFactor(Currency value) { gen().printerScaleFactor = value; }
+
+bool kefPrinter::isBitMap() const { return engine_->isBitMap; }
+
+void kefPrinter::isBitMap(bool value) { engine_->isBitMap = value; }
+
+void kefPrinter::SetScaleFactors(double iMaxValuePixX, double iMaxValuePixY, double iMaxValuemmX,
+                                 double iMaxValuemmY) {
+    gen().printerScaleFactor = One;
+    Long width = platform::CLng(iMaxValuemmX);
+    Long height = platform::CLng(-iMaxValuemmY);
+    detail::LogicalToDevice(detail::DcFromLong(myHDC), width, height, detail::DeviceMapping{});
+    if (width == 0 || height == 0) platform::raise(platform::err::DivisionByZero);
+    engine_->bitmapFactorX = iMaxValuePixX / width;
+    engine_->bitmapFactorY = iMaxValuePixY / height;
+}
+
 Variant kefPrinter::AbortDocument(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::LastEffectivePrintRect(Args) { unfinishedMember(ClassName); }
 Variant kefPrinter::CenterCoordinates(Args) { unfinishedMember(ClassName); }
 Variant kefPrinter::GETPageSize(Args) { unfinishedMember(ClassName); }
 Variant kefPrinter::GETPageMargins(Args) { unfinishedMember(ClassName); }
@@ -16,22 +128,6 @@ Variant kefPrinter::PrinterDefinitionStrcture(Args) { unfinishedMember(ClassName
 Variant kefPrinter::CopyPrinterDefinition(Args) { unfinishedMember(ClassName); }
 Variant kefPrinter::CopyPrinterDefinitionStructure(Args) { unfinishedMember(ClassName); }
 Variant kefPrinter::SetUpRTF(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::CellBarCode(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::CellPicture(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::CellRectangle(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::CellLine(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::CellText(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::CellTextRTF(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::CellGrid(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::CellVariable(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::CellTextOutline(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::CellAdd(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::CellAddX(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::CellAddY(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::CellWidth(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::CellHeight(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::OtherDCClose(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::OtherDCOpen(Args) { unfinishedMember(ClassName); }
 Variant kefPrinter::PrinterClose(Args) { unfinishedMember(ClassName); }
 Variant kefPrinter::GetTextWidth(Args) { unfinishedMember(ClassName); }
 Variant kefPrinter::GetTextHeight(Args) { unfinishedMember(ClassName); }
@@ -39,17 +135,11 @@ Variant kefPrinter::PrintCode(Args) { unfinishedMember(ClassName); }
 Variant kefPrinter::EndDocument(Args) { unfinishedMember(ClassName); }
 Variant kefPrinter::PrinterOpen(Args) { unfinishedMember(ClassName); }
 Variant kefPrinter::PageBreak(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::PrintCell(Args) { unfinishedMember(ClassName); }
 Variant kefPrinter::PrintTextLine(Args) { unfinishedMember(ClassName); }
 Variant kefPrinter::SimpleTextPrint(Args) { unfinishedMember(ClassName); }
 Variant kefPrinter::StartDocument(Args) { unfinishedMember(ClassName); }
 Variant kefPrinter::TranslatePaperSize(Args) { unfinishedMember(ClassName); }
 Variant kefPrinter::TranslateToPaperSizeString(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::ScaleFactor(Args) { unfinishedMember(ClassName); }
-void kefPrinter::let_ScaleFactor(Args) { unfinishedMember(ClassName); }
 Variant kefPrinter::InsertFields(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::isBitMap(Args) { unfinishedMember(ClassName); }
-void kefPrinter::let_isBitMap(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::SetScaleFactors(Args) { unfinishedMember(ClassName); }
 
 }  // namespace vlkGen

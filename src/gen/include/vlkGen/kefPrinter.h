@@ -1,9 +1,67 @@
 #pragma once
-// OTA_PRT: label rendering and printing.
+// OTA_PRT: label rendering and printing. Builds cell records and renders a
+// tree of them in tenths of a millimetre onto any device context.
 // Members that are not built yet keep their place and raise 9999.
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/base/Values.h"
+#include "platform/com/Events.h"
+#include "platform/gdi/Types.h"
 #include "vlkGen/Api.h"
 
 namespace vlkGen {
+
+struct PrinterEngine;
+
+enum kefBarCodeType : Long { EAN13 = 1, EAN8 = 2, UPC12 = 3, Code39 = 4, Code93 = 5 };
+enum CellPictureSources : Long { CPSFile = 0, CPSEvent = 1 };
+enum CellAlignment : Long {
+    caDefault = 0,
+    hcaDefault = 0,
+    vcaDefault = 0,
+    hcaLeft = 1,
+    hcaRight = 2,
+    hcaCenter = 3,
+    hcaMask = 3,
+    vcaTop = 4,
+    vcaBottom = 8,
+    vcaCenter = 12,
+    vcaMask = 12
+};
+enum Style1 : Long { none = 0, light = 1, medium = 2, heavy = 3 };
+enum Style2 : Long { SOLID = 0, DASH = 1, DOT = 2 };
+enum OddEven : Long { Odd = 0, even = 1 };
+enum CellVariables : Long { PageNumber = 0, RowNumber = 1, UserDefined = 2 };
+enum MaximizedBorder : Long { MaxNone = 0, MaxX = 1, MaxY = 2, MaxBoth = 3 };
+enum PrintModes : Long { ToDevice = 0, toString = 1, ToNirwana = 2 };
+enum CooCenterModes : Long { ToPage = 0, ToPrintableArea = 1, ToCoordinates = 2 };
+
+// Events of kefPrinter, raised inside PrintCell (and the picture drawer)
+// before the call goes on; by-reference arguments carry a handler's answer.
+class VLKGEN_API __kefPrinter {
+public:
+    virtual ~__kefPrinter() = default;
+    virtual void PleaseTerminate() {}
+    // For a cell handed a repetition, before it is drawn: the handler may
+    // change the cell's text, or stop the repetition.
+    virtual void GetRepeaterData(Text& /*pbkData*/, bool& /*bkStop*/, const Text& /*pRepeater*/,
+                                 std::vector<Long>& /*pRowIndices*/) {}
+    virtual void GetPictureBox(Text& /*pIdentifier*/, ObjectRef& /*bkPictureBox*/) {}
+    // Before a sub-cell (each repetition) and before each page step. The stop
+    // flag is one per PrintCell call: it starts false and keeps what the
+    // previous handler left.
+    virtual void TestRepeater(const Text& /*pData*/, bool& /*bkStop*/, const Text& /*pRepeater*/,
+                              std::vector<Long>& /*pRowIndices*/) {}
+    virtual void ProgressPage(bool& /*pCancle*/, const Text& /*pPageNumber*/) {}
+    virtual void ProgressCell(bool& /*pCancle*/, const Text& /*pPageNumber*/, Long /*pCellNumber*/,
+                              const Text& /*pCellName*/) {}
+    // Before a cell is drawn: the text drawn, the corners its sub-cells are
+    // placed in (device units) and the repetition text may be changed.
+    virtual void PrePrintCell(Text& /*c*/, Long& /*x1*/, Long& /*y1*/, Long& /*x2*/, Long& /*y2*/,
+                              Text& /*pRepeater*/) {}
+};
 
 class VLKGEN_API kefPrinter : public platform::com::Object {
 public:
@@ -13,7 +71,9 @@ public:
     ~kefPrinter() override;
 
     Variant AbortDocument(Args args = {});
-    Variant LastEffectivePrintRect(Args args = {});
+    // The area the last picture or effect-text cell covered, tenths of a
+    // millimetre.
+    platform::gdi::RECT LastEffectivePrintRect() const;
     Variant CenterCoordinates(Args args = {});
     Variant GETPageSize(Args args = {});
     Variant GETPageMargins(Args args = {});
@@ -21,22 +81,54 @@ public:
     Variant CopyPrinterDefinition(Args args = {});
     Variant CopyPrinterDefinitionStructure(Args args = {});
     Variant SetUpRTF(Args args = {});
-    Variant CellBarCode(Args args = {});
-    Variant CellPicture(Args args = {});
-    Variant CellRectangle(Args args = {});
-    Variant CellLine(Args args = {});
-    Variant CellText(Args args = {});
-    Variant CellTextRTF(Args args = {});
-    Variant CellGrid(Args args = {});
-    Variant CellVariable(Args args = {});
-    Variant CellTextOutline(Args args = {});
-    Variant CellAdd(Args args = {});
-    Variant CellAddX(Args args = {});
-    Variant CellAddY(Args args = {});
-    Variant CellWidth(Args args = {});
-    Variant CellHeight(Args args = {});
-    Variant OtherDCClose(Args args = {});
-    Variant OtherDCOpen(Args args = {});
+
+    // Builders: each returns a new cell record of its type. Enumerated
+    // arguments are Long, as a value outside the enumeration writes its own
+    // text (or none).
+    Text CellBarCode(const Text& pText, Long Code = EAN13, Long pFontSpacePercentageY = -1);
+    Text CellPicture(const Text& pName, Long dX = -1, Long dY = -1, Long x1 = 0, Long y1 = 0,
+                     Long pSource = CPSEvent, bool pStretch = true, bool pFixRatio = true,
+                     Long pAlignment = caDefault);
+    Text CellRectangle(Long dX = -1, Long dY = -1, Long x1 = 0, Long y1 = 0, Long pRounded = none);
+    Text CellLine(Long pColor = 0, Long pThickness = light, Long pStyle = SOLID, Long x1 = 0, Long y1 = 0,
+                  Long x2 = -1, Long y2 = -1);
+    // An empty font name and a size of 0 take StdFontName and StdFontSize,
+    // which come back to the caller's variables.
+    Text CellText(const Text& pText, bool pCenter = false, bool pWordWrap = false, Text* pFontName = nullptr,
+                  Long* pFontSize = nullptr, Long pInsert = 0, bool pBold = false);
+    Text CellTextRTF(const Text& pText);
+    Text CellGrid(Long pRows, Long pCols, bool pFullBorder, bool pLeft = false, bool pRight = false,
+                  bool pTop = false, bool pBottom = false, std::optional<Long> pShade = std::nullopt);
+    Text CellVariable(Long pType, bool pCenter = false, bool pWordWrap = false,
+                      const Text& pFontName = u"Times New Roman", Long pFontSize = 9, Long pInsert = 0);
+    // An empty font name takes StdFontName, which comes back to the caller.
+    Text CellTextOutline(const Text& pText, Text* pFontName = nullptr, Long pFontSize = 0, float pAngle = 0,
+                         bool pOutlined = false, Long pOutlineColor = 0, bool pFilled = true, Long pFillColor = 0,
+                         bool pBold = false, bool pItalic = false, bool pStrikethrough = false,
+                         bool pUnderline = false, Long pWeight = 0, bool pOutlineBehind = false,
+                         Long pPenWidth = 1, bool iShadow = false, Long iShadowColor = 0,
+                         Long iShadowOutlineColor = 0, Long iShadowDX = 7, Long iShadowDY = -7);
+    // Nests pCell into pMainStr as its next sub-cell, placed relative to the
+    // parent's top-left corner (tenths of a millimetre); returns the entry's
+    // name. A repetition text with a double quote or ">" raises 5.
+    Text CellAdd(Text& pMainStr, const Text& pCell, Long pX1, Long pY1, Long pX2, Long pY2,
+                 const Text& pRepeater = {}, bool pBorder = false, bool pNoReplace = false,
+                 Long MaxBorder = MaxNone);
+    // Right of (below) the last sub-cell; a size of 0 (or none) takes that
+    // sub-cell's and comes back to the caller.
+    Text CellAddX(Text& pMainStr, const Text& pCell, Long* pDX = nullptr, Long* pDY = nullptr,
+                  const Text& pRepeater = {}, bool pBorder = false, bool pNoReplace = false);
+    Text CellAddY(Text& pMainStr, const Text& pCell, Long* pDY = nullptr, Long* pDX = nullptr,
+                  const Text& pRepeater = {}, bool pBorder = false, bool pNoReplace = false);
+    // How far the direct sub-cells reach to the right (down), repetitions
+    // included; 13 for an edge or count that is not a number.
+    Long CellWidth(const Text& pCellStruc);
+    Long CellHeight(const Text& pCellStruc);
+
+    // Forgets the other context; the context stays the caller's.
+    void OtherDCClose();
+    // Draws on another context than a printer's from now on.
+    bool OtherDCOpen(Long pDC);
     Variant PrinterClose(Args args = {});
     Variant GetTextWidth(Args args = {});
     Variant GetTextHeight(Args args = {});
@@ -44,21 +136,56 @@ public:
     Variant EndDocument(Args args = {});
     Variant PrinterOpen(Args args = {});
     Variant PageBreak(Args args = {});
-    Variant PrintCell(Args args = {});
+    // Renders a cell record and its sub-cells. The rectangle is in tenths of
+    // a millimetre from the paper's corner for a top-level call (pExternal),
+    // otherwise in device units. A pDC of 0 (or none) takes myHDC and comes
+    // back; without either nothing happens. The pointer arguments are the
+    // caller's variables the renderer changes. Always answers false.
+    bool PrintCell(const Text& pCellStruc, Long x1, Long y1, Long x2, Long y2, Long* pDC = nullptr,
+                   bool pBorder = false, bool pExternal = true, Text* pRepeater = nullptr,
+                   bool* pNoReplace = nullptr, Long* lx2 = nullptr, Long* ly2 = nullptr,
+                   Long pPrintMode = ToDevice, Text* pbkPrintString = nullptr, bool pNoClipping = false);
     Variant PrintTextLine(Args args = {});
     Variant SimpleTextPrint(Args args = {});
     Variant StartDocument(Args args = {});
     Variant TranslatePaperSize(Args args = {});
     Variant TranslateToPaperSizeString(Args args = {});
     Text ClassVersion() const;
-    Variant ScaleFactor(Args args = {});
-    void let_ScaleFactor(Args args);
+    // The zoom of every printer object of the thread.
+    platform::Currency ScaleFactor() const;
+    void ScaleFactor(platform::Currency value);
     Variant InsertFields(Args args = {});
-    Variant isBitMap(Args args = {});
-    void let_isBitMap(Args args);
-    Variant SetScaleFactors(Args args = {});
+    bool isBitMap() const;
+    void isBitMap(bool value);
+    // The bitmap factors that make a page of the given extent (tenths of a
+    // millimetre) fill a bitmap of the given pixels; the zoom becomes 1.
+    void SetScaleFactors(double iMaxValuePixX, double iMaxValuePixY, double iMaxValuemmX, double iMaxValuemmY);
 
+    platform::com::EventSource<__kefPrinter>& events() { return events_; }
+
+    // Properties.
+    Long ppX = 0;
+    Long ppY = 0;
+    Text Header = u"\u00A7title\u00A7";
+    Text Footer;
+    Text StdFontName = u"Times New Roman";
+    Text StdFontSize = u"10";
+    Long stdMargin = 20;
+    Long stdIntend = 10;
+    Text DocTitle;
+    Text Creator;
+    Text CellSource;
+    Long myHDC = 0;
+    Long DocPageNumber = 0;
+    Long IDPreset = 0;
+    bool DevCellBorders = false;
+
+    const platform::com::DispatchTable* dispatchTable() const noexcept override;
     Text typeName() const override { return Text(ClassName); }
+
+private:
+    platform::com::EventSource<__kefPrinter> events_;
+    std::unique_ptr<PrinterEngine> engine_;
 };
 
 }  // namespace vlkGen

@@ -1,0 +1,150 @@
+// A label page of 500 cells, one of them a repeater of 100 rows, walked by
+// PrintCell onto a recording context (every cell framed, clipped and handed
+// to its drawer; the record text read by name, rescanned at every lookup),
+// next to libxml2 parsing the same content as XML and walking it the same
+// way (the same fields and properties read, the repeated row walked 100
+// times). Runs in a settings folder of its own.
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <stdlib.h>
+
+#include <charconv>
+#include <filesystem>
+#include <string>
+
+#include "platform/base/Text.h"
+#include "platform/gdi/Gdi.h"
+#include "vlkGen/kefPrinter.h"
+
+namespace {
+
+namespace gdi = platform::gdi;
+using platform::Long;
+using platform::Text;
+using vlkGen::kefPrinter;
+
+std::string decimal(long n) {
+    char buffer[24];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, n);
+    return std::string(buffer, r.ptr);
+}
+
+Text number(long n) {
+    const std::string d = decimal(n);
+    return Text(d.begin(), d.end());
+}
+
+// The leading decimal number of a text, 0 without one.
+long leadingNumber(const char* begin, const char* end) {
+    long v = 0;
+    std::from_chars(begin, end, v);
+    return v;
+}
+
+struct Setup {
+    std::filesystem::path root;
+    Text page;
+    std::string xml;
+    Setup() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vlk-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        root = pattern;
+        setenv("VLK_SETTINGS_ROOT", (root / "settings").c_str(), 1);
+        kefPrinter p;
+        page = p.CellText(u"Page \u00A7pagenumber\u00A7");
+        for (long i = 0; i < 499; ++i) {
+            const Long x = Long(i % 20) * 100, y = Long(i / 20) * 30;
+            p.CellAdd(page, p.CellText(u"Cell " + number(i) + u" & more"), x, y, x + 100, y + 30);
+        }
+        Text row = p.CellText(u"Row \u00A7rownumber\u00A7");
+        p.CellAdd(row, p.CellText(u"Price"), 0, 0, 500, 10);
+        p.CellAdd(row, p.CellText(u"Name"), 500, 0, 2000, 10);
+        p.CellAdd(page, row, 0, 800, 2000, 810, u"n=100 dy=10 r");
+        xml = "<doc>" + platform::toUtf8(page) + "</doc>";
+    }
+    ~Setup() { std::filesystem::remove_all(root); }
+};
+
+const Setup& setup() {
+    static Setup s;
+    return s;
+}
+
+void walkOnto(benchmark::State& state, Long mode) {
+    const Setup& s = setup();
+    kefPrinter p;
+    gdi::HDC dc = gdi::CreateRecordingDC(2480, 3508, 300);
+    Long handle = static_cast<Long>(reinterpret_cast<uintptr_t>(dc));
+    for (auto _ : state) {
+        p.PrintCell(s.page, 0, 0, 2100, 2970, &handle, false, true, nullptr, nullptr, nullptr, nullptr, mode);
+        gdi::ClearRecordedCalls(dc);
+    }
+    gdi::DeleteDC(dc);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * (499 + 1 + 100 * 3));
+    state.counters["record_chars"] = static_cast<double>(s.page.size());
+}
+
+void BM_PrintCellOntoRecordingContext(benchmark::State& state) { walkOnto(state, vlkGen::ToDevice); }
+BENCHMARK(BM_PrintCellOntoRecordingContext)->Unit(benchmark::kMillisecond);
+
+// The walk alone: events and counters, no drawing calls.
+void BM_PrintCellWalkOnly(benchmark::State& state) { walkOnto(state, vlkGen::ToNirwana); }
+BENCHMARK(BM_PrintCellWalkOnly)->Unit(benchmark::kMillisecond);
+
+xmlNode* child(xmlNode* parent, const std::string& name) {
+    for (xmlNode* n = parent->children; n; n = n->next)
+        if (n->type == XML_ELEMENT_NODE && name == reinterpret_cast<const char*>(n->name)) return n;
+    return nullptr;
+}
+
+long property(xmlNode* n, const char* name, std::string& scratch) {
+    xmlChar* v = xmlGetProp(n, reinterpret_cast<const xmlChar*>(name));
+    scratch = v ? reinterpret_cast<const char*>(v) : "";
+    xmlFree(v);
+    return leadingNumber(scratch.data(), scratch.data() + scratch.size());
+}
+
+// The same reads as the renderer's: the cell's content and type, then each
+// numbered sub-cell's placement, its repetition count, walked that often.
+long walk(xmlNode* cell) {
+    long cells = 1;
+    std::string scratch;
+    if (xmlNode* value = child(cell, "VALUE")) {
+        xmlChar* content = xmlNodeGetContent(value);
+        xmlFree(content);
+        property(value, "Type", scratch);
+        property(value, "BorderStyle", scratch);
+    }
+    for (long i = 0;; ++i) {
+        xmlNode* sub = child(cell, "cell" + decimal(i));
+        if (!sub) break;
+        long x1 = property(sub, "x1", scratch) + property(sub, "y1", scratch) + property(sub, "x2", scratch) +
+                  property(sub, "y2", scratch);
+        benchmark::DoNotOptimize(x1);
+        property(sub, "Border", scratch);
+        property(sub, "maximize", scratch);
+        property(sub, "noreplace", scratch);
+        property(sub, "REPEATER", scratch);
+        const size_t n = scratch.find("n=");
+        const long times = n == std::string::npos ? 1 : leadingNumber(scratch.data() + n + 2, scratch.data() + scratch.size());
+        for (long t = 0; t < times; ++t) cells += walk(sub);
+    }
+    return cells;
+}
+
+void BM_LibXml2ParseAndWalk(benchmark::State& state) {
+    const Setup& s = setup();
+    long cells = 0;
+    for (auto _ : state) {
+        xmlDoc* doc = xmlReadMemory(s.xml.data(), static_cast<int>(s.xml.size()), nullptr, nullptr,
+                                    XML_PARSE_NONET | XML_PARSE_HUGE);
+        cells = walk(xmlDocGetRootElement(doc));
+        xmlFreeDoc(doc);
+    }
+    if (cells != 1 + 499 + 100 * 3) state.SkipWithError("wrong walk");
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * (499 + 1 + 100 * 3));
+}
+BENCHMARK(BM_LibXml2ParseAndWalk)->Unit(benchmark::kMillisecond);
+
+}  // namespace

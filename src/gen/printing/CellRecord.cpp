@@ -1,0 +1,217 @@
+#include "src/gen/printing/CellRecord.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/base/Conversions.h"
+#include "platform/base/Strings.h"
+#include "platform/base/Variant.h"
+#include "src/gen/struc/TagScan.h"
+#include "src/gen/values/ValueConversions.h"
+
+namespace vlkGen::detail {
+
+namespace {
+
+Text number(Long value) { return platform::CStr(value); }
+
+// The words of a repetition text, each split at its first "=".
+template <class F>
+void forEachWord(TextView text, F&& act) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        if (text[pos] == u' ') {
+            ++pos;
+            continue;
+        }
+        size_t end = text.find(u' ', pos);
+        if (end == TextView::npos) end = text.size();
+        const TextView word = text.substr(pos, end - pos);
+        const size_t eq = word.find(u'=');
+        act(word.substr(0, eq), eq == TextView::npos ? TextView() : word.substr(eq + 1));
+        pos = end;
+    }
+}
+
+// "§idrownumber n§" for each level n of the table, n written as a number
+// is written (no sign, no leading zero), in one pass over the text.
+void replaceLevels(Text& text, const std::vector<Long>& counters) {
+    constexpr TextView Head = u"\u00A7idrownumber ";
+    Text out;
+    size_t copied = 0;
+    size_t from = 0;
+    for (;;) {
+        const Long at = platform::InStr(Long(from) + 1, text, Head, platform::vbTextCompare);
+        if (at == 0) break;
+        const size_t start = size_t(at) - 1;
+        const size_t digits = start + Head.size();
+        size_t end = digits;
+        uint64_t level = 0;
+        while (end < text.size() && end - digits < 10 && text[end] >= u'0' && text[end] <= u'9')
+            level = level * 10 + (text[end++] - u'0');
+        const bool written = end > digits && (text[digits] != u'0' || end == digits + 1);
+        if (written && end < text.size() && text[end] == u'\u00A7' && level < counters.size()) {
+            out.append(text, copied, start - copied);
+            out += number(counters[level]);
+            copied = from = end + 1;
+        } else {
+            from = start + 1;
+        }
+    }
+    if (copied == 0) return;
+    out.append(text, copied);
+    text = std::move(out);
+}
+
+Long wholeNumberText(TextView value) { return platform::CLng(platform::Variant(value)); }
+Long leadingNumber(TextView value) { return platform::CLng(platform::Val(value)); }
+
+}  // namespace
+
+Text CellValue(TextView record) { return ReadField(EngineCodec(), record, u"VALUE"); }
+
+Text CellProperty(TextView record, TextView property) { return ReadProperty(record, u"VALUE", property); }
+
+Text SubCellName(Long index) { return u"cell" + number(index); }
+
+SubCellEntry FindSubCell(TextView record, Long index) {
+    SubCellEntry entry;
+    Text name = SubCellName(index);
+    Long start = 0, end = 0;
+    const FieldLocation loc = LocateElement(record, name, start, end);
+    if (!loc.complete()) return entry;
+    entry.inner.assign(record.substr(static_cast<size_t>(loc.tagEnd),
+                                     static_cast<size_t>(loc.endTag - 1 - loc.tagEnd)));
+    entry.startTag.assign(record.substr(static_cast<size_t>(loc.tagStart - 1),
+                                        static_cast<size_t>(loc.tagEnd - loc.tagStart + 1)));
+    return entry;
+}
+
+namespace {
+
+// The number of a tag named "cell" and a number written as a number is
+// written (any letter case, as names compare), or -1.
+Long subCellNumber(TextView name) {
+    static constexpr char16_t Cell[] = u"CELL";
+    if (name.size() < 5 || name.size() > 14 || !namesEqual(name.data(), 4, Cell, 4)) return -1;
+    const TextView digits = name.substr(4);
+    if (digits.size() > 1 && digits[0] == u'0') return -1;
+    int64_t n = 0;
+    for (const char16_t c : digits) {
+        if (c < u'0' || c > u'9') return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n <= INT32_MAX ? static_cast<Long>(n) : -1;
+}
+
+}  // namespace
+
+SubCellIndex::SubCellIndex(TextView record) : record_(record) {
+    if (record.empty()) return;
+    // LocateElement's rule for one name, kept for all: the latest start tag
+    // at the top level counts until the first top-level end tag of that name
+    // settles the entry.
+    scanTags(record, 0, record.size() - 1, [&](const Tag& tag) {
+        if (tag.depth != 1) return true;
+        const Long n = subCellNumber(record.substr(tag.nameBegin, tag.nameEnd - tag.nameBegin));
+        if (n < 0) return true;
+        Found& f = found_[n];
+        if (f.endLt != TextView::npos) return true;
+        if (tag.isEnd) {
+            f.endLt = tag.lt;
+        } else {
+            f.startLt = tag.lt;
+            f.startGt = tag.gt;
+        }
+        return true;
+    });
+}
+
+SubCellEntry SubCellIndex::entry(Long index) const {
+    SubCellEntry entry;
+    const auto it = found_.find(index);
+    if (it == found_.end()) return entry;
+    const Found& f = it->second;
+    if (f.endLt == TextView::npos || f.startLt == TextView::npos) return entry;
+    entry.inner.assign(record_.substr(f.startGt + 1, f.endLt - f.startGt - 1));
+    entry.startTag.assign(record_.substr(f.startLt, f.startGt - f.startLt + 1));
+    return entry;
+}
+
+Text SubCellEntry::property(TextView name) const {
+    const AttributeLocation a = LocateAttribute(startTag, name, 0, 0);
+    if (!a.found()) return Text();
+    return startTag.substr(static_cast<size_t>(a.valueStart - 1), static_cast<size_t>(a.valueLength));
+}
+
+Long SubCellEntry::corner(TextView name) const { return platform::CLng(CorrectDBL(property(name))); }
+
+RepeaterWords ParseRepeater(TextView repeater) {
+    RepeaterWords r;
+    forEachWord(repeater, [&](TextView key, TextView value) {
+        if (key == u"n") {
+            r.count = wholeNumberText(value);
+        } else if (key == u"r") {
+            r.rowNumbers = true;
+        } else if (key == u"dx") {
+            r.dx = leadingNumber(value);
+        } else if (key == u"dy") {
+            r.dy = leadingNumber(value);
+        } else if (key == u"dp") {
+            r.dp = leadingNumber(value);
+        }
+    });
+    return r;
+}
+
+Long RepeaterLevel(TextView repeater) {
+    const size_t at = repeater.find(u" ID=");
+    if (at == TextView::npos) return 0;
+    return platform::CLng(CorrectDBL(repeater.substr(at + 4)));
+}
+
+void ReplacePlaceholders(Text& text, const PlaceholderValues& values) {
+    // Every placeholder holds the paragraph sign; most cell texts have none.
+    if (text.find(u'\u00A7') == Text::npos) return;
+    using platform::vbTextCompare;
+    text = platform::Replace(text, u"\u00A7rownumber\u00A7", number(values.row), 1, -1, vbTextCompare);
+    if (values.levelCounters != nullptr) replaceLevels(text, *values.levelCounters);
+    text = platform::Replace(text, u"\u00A7absrownumber\u00A7", number(values.absoluteRow), 1, -1, vbTextCompare);
+    text = platform::Replace(text, u"\u00A7pagenumber\u00A7", number(values.page), 1, -1, vbTextCompare);
+}
+
+Long SubCellExtent(TextView record, bool horizontal) {
+    Long result = 0;
+    for (Long i = 0;; ++i) {
+        Text name = SubCellName(i);
+        Long start = 0, end = 0;
+        const FieldLocation loc = LocateElement(record, name, start, end);
+        if (!loc.hasStartTag()) break;
+        const TextView tag = record.substr(static_cast<size_t>(loc.tagStart - 1),
+                                           static_cast<size_t>(loc.tagEnd - loc.tagStart + 1));
+        const auto property = [&](TextView prop) {
+            const AttributeLocation a = LocateAttribute(tag, prop, 0, 0);
+            return a.found() ? Text(tag.substr(static_cast<size_t>(a.valueStart - 1),
+                                               static_cast<size_t>(a.valueLength)))
+                             : Text();
+        };
+        Long w = wholeNumberText(property(horizontal ? u"x2" : u"y2"));
+        const Text repeater = property(u"REPEATER");
+        if (!repeater.empty()) {
+            double count = 1.5;
+            Long step = 0;
+            forEachWord(repeater, [&](TextView key, TextView value) {
+                if (key == u"n") {
+                    count = std::max<Long>(0, wholeNumberText(value));
+                } else if (key == (horizontal ? u"dx" : u"dy")) {
+                    step = leadingNumber(value);
+                }
+            });
+            w = platform::CLng((count - 1) * step + w);
+        }
+        if (w > result) result = w;
+    }
+    return result;
+}
+
+}  // namespace vlkGen::detail

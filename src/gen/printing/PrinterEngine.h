@@ -1,0 +1,84 @@
+#pragma once
+// The printer object's private state and its rendering core: the walk of a
+// cell tree with its row numbers and counters, the conversions between page
+// and device units, and the caps on repetitions and page steps.
+#include <vector>
+
+#include "platform/gdi/Types.h"
+#include "src/gen/printing/Coordinates.h"
+#include "vlkGen/kefPrinter.h"
+
+namespace vlkGen {
+
+struct PrinterEngine {
+    explicit PrinterEngine(kefPrinter& owner) : printer(owner) {}
+    PrinterEngine(const PrinterEngine&) = delete;
+    PrinterEngine& operator=(const PrinterEngine&) = delete;
+
+    kefPrinter& printer;
+
+    // "§rownumber§" and "§absrownumber§"; the counters per repetition level
+    // ("§idrownumber n§"), rebuilt by each top-level PrintCell.
+    Long currentRow = 0;
+    Long absoluteRow = 0;
+    std::vector<Long> rowCounters = {0};
+
+    // Tenths of a millimetre, set by the picture and effect-text drawers.
+    platform::gdi::RECT lastEffectivePrintRect{};
+
+    bool isBitMap = false;
+    double bitmapFactorX = 1.0;
+    double bitmapFactorY = 1.0;
+
+    // The host's data folder (where missing pictures are searched) and the
+    // euro-font switch of the text drawing, both taken at creation.
+    Text dataPath;
+    bool useEuroFont = false;
+
+    // HORZRES and VERTRES of the context drawn on.
+    Long pagePixelWidth = 0;
+    Long pagePixelHeight = 0;
+
+    // One top-level PrintCell draws at most so many repetitions of repeated
+    // cells and takes at most so many page steps (library settings).
+    Long maxRepetitions = 100000;
+    Long maxPageSteps = 10000;
+    Long repetitions = 0;
+    Long pageSteps = 0;
+
+    // Cells nested in the call now. Records nest a few levels; one nested
+    // deeper than MaxNesting ends with 28 (out of stack space) before the
+    // stack does.
+    static constexpr Long MaxNesting = 256;
+    Long nesting = 0;
+
+    // The thread's zoom with this object's bitmap factors.
+    detail::DeviceMapping mapping() const;
+    void logicalToDevice(platform::gdi::HDC dc, Long& x, Long& y) const;
+    void deviceToLogical(platform::gdi::HDC dc, Long& x, Long& y) const;
+
+    // One PrintCell call; the references are the caller's variables.
+    struct CellCall {
+        const Text& record;
+        Long x1, y1, x2, y2;
+        Long& dc;
+        bool border;
+        bool external;
+        Text& repeater;
+        bool& noReplace;
+        Long& lx2;
+        Long& ly2;
+        Long mode;
+        Text& printString;
+        bool noClipping;
+    };
+    void printCell(CellCall& call);
+
+private:
+    Text cellText(const Text& record, bool noReplace) const;
+    void drawCell(CellCall& call, Text& text, platform::gdi::RECT& drawing, Long& shiftX, Long& shiftY);
+    void visitSubCells(CellCall& call, Long shiftX, Long shiftY);
+    void countLevel(Long level);
+};
+
+}  // namespace vlkGen
