@@ -1,12 +1,14 @@
 // The classes other components create by identifier ("vlkGen.<class>").
 #include "platform/com/Factory.h"
 #include "vlkGen/PlugIn.h"
+#include "vlkGen/kefBITs.h"
 #include "vlkGen/kefCreator.h"
 #include "vlkGen/kefFiles.h"
 #include "vlkGen/kefGlobal.h"
 #include "vlkGen/kefSubclass.h"
 #include "vlkGen/kefHiResTimer.h"
 #include "vlkGen/kefMousePointerStack.h"
+#include "vlkGen/skefCString.h"
 #include "vlkGen/zofStruc.h"
 
 namespace vlkGen {
@@ -35,4 +37,6 @@ VLK_EXPORT void vlkRegisterClasses(platform::com::Registrar& r) {
     r.add(u"kefSubclass", &make<kefSubclass>, Instancing::Application);
     r.add(u"kefMousePointerStack", &make<kefMousePointerStack>, Instancing::Creatable);
     r.add(u"kefHiResTimer", &make<kefHiResTimer>, Instancing::Creatable);
+    r.add(u"skefCString", &make<skefCString>, Instancing::Creatable);
+    r.add(u"kefBITs", &make<kefBITs>, Instancing::Creatable);
 }

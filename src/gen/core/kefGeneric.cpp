@@ -1,29 +1,34 @@
 #include "vlkGen/kefGeneric.h"
 
+#include "platform/win/Input.h"
 #include "src/gen/core/modGeneric.h"
 
 namespace vlkGen {
 
 // The first object of a thread fills the date patterns and the EAN base
-// numbers.
-kefGeneric::kefGeneric() : currencies_(std::make_unique<DefaultCurrencies>()) { InitGenericTables(); }
-kefGeneric::~kefGeneric() = default;
+// numbers and takes the screen factors, which stay even when the display
+// changes later.
+kefGeneric::kefGeneric() : currencies_(std::make_unique<DefaultCurrencies>()) {
+    InitGenericTables();
+    GenModule& m = gen();
+    if (m.twipsPerPixelX == 0) {
+        m.twipsPerPixelX = platform::win::TwipsPerPixelX();
+        m.twipsPerPixelY = platform::win::TwipsPerPixelY();
+    }
+}
+
+// The filter's end releases its imaging form and what it holds of this
+// library; a failing filter must not keep the object from ending.
+kefGeneric::~kefGeneric() {
+    if (!filter_) return;
+    try {
+        filter_->Terminate();
+    } catch (...) {
+    }
+    filter_.reset();
+    filterObject_.reset();
+}
 
 Text kefGeneric::ClassVersion() const { return Text(StdClassVersion); }
-
-Variant kefGeneric::IsPath(Args) { unfinishedMember(ClassName); }
-Variant kefGeneric::IsStrucString(Args) { unfinishedMember(ClassName); }
-Variant kefGeneric::LoadPicture(Args) { unfinishedMember(ClassName); }
-Variant kefGeneric::LoadPictureBox(Args) { unfinishedMember(ClassName); }
-Variant kefGeneric::MMtPX(Args) { unfinishedMember(ClassName); }
-Variant kefGeneric::PtMMX(Args) { unfinishedMember(ClassName); }
-Variant kefGeneric::PtMMY(Args) { unfinishedMember(ClassName); }
-Variant kefGeneric::MMtPY(Args) { unfinishedMember(ClassName); }
-Variant kefGeneric::ScaleRTF2(Args) { unfinishedMember(ClassName); }
-Variant kefGeneric::ScaleRTF(Args) { unfinishedMember(ClassName); }
-Variant kefGeneric::Makedir(Args) { unfinishedMember(ClassName); }
-Variant kefGeneric::KeyState(Args) { unfinishedMember(ClassName); }
-Variant kefGeneric::wait(Args) { unfinishedMember(ClassName); }
-Variant kefGeneric::RelativePathToRealPath(Args) { unfinishedMember(ClassName); }
 
 }  // namespace vlkGen

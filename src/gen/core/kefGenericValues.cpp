@@ -335,6 +335,29 @@ const platform::com::DispatchTable* kefGeneric::dispatchTable() const noexcept {
          }, 2},
         {u"Debugging", VbGet, [](K& k) { return k.Debugging(); }},
         {u"Debugging", VbLet, [](K& k, Args a) { k.Debugging(a[0].toBool()); }, 1},
+        {u"IsPath", VbMethod, [](K& k, Args a) { return k.IsPath(a[0].toText()); }, 1},
+        {u"IsStrucString", VbMethod, [](K& k, Args a) { return k.IsStrucString(a[0].toText()); }, 1},
+        {u"LoadPicture", VbMethod, [](K& k, Args a) { return k.LoadPicture(a[0].toText()); }, 1},
+        {u"LoadPictureBox", VbMethod, [](K& k, Args a) {
+             return k.LoadPictureBox(a[0].toText(), a[1].toObject(), a[2].toBool(), a[3].toBool());
+         }, 2, {false, true}},
+        {u"MMtPX", VbMethod, [](K& k, Args a) { return k.MMtPX(a[0].toCurrency()); }, 1},
+        {u"PtMMX", VbMethod, [](K& k, Args a) { return k.PtMMX(a[0].toLong()); }, 1},
+        {u"PtMMY", VbMethod, [](K& k, Args a) { return k.PtMMY(a[0].toLong()); }, 1},
+        {u"MMtPY", VbMethod, [](K& k, Args a) { return k.MMtPY(a[0].toCurrency()); }, 1},
+        {u"ScaleRTF2", VbMethod, [](K& k, Args a) {
+             withText(a[0], [&](Text& t) { k.ScaleRTF2(t, a[1].toCurrency()); return Variant(); });
+         }, 2},
+        {u"ScaleRTF", VbMethod, [](K& k, Args a) { return k.ScaleRTF(a[0].toText(), a[1].toCurrency()); }, 2},
+        {u"Makedir", VbMethod, [](K& k, Args a) { k.Makedir(a[0].toText()); }, 1},
+        {u"KeyState", VbMethod, [](K& k, Args a) {
+             return k.KeyState(a[0].isMissing() ? Text() : a[0].toText());
+         }, 0, {Variant::missing()}},
+        {u"wait", VbMethod, [](K& k, Args a) { k.wait(static_cast<float>(a[0].toDouble()), a[1].toBool()); }, 1,
+         {false}},
+        {u"RelativePathToRealPath", VbMethod, [](K& k, Args a) {
+             return k.RelativePathToRealPath(a[0].toText(), a[1].toBool());
+         }, 1, {true}},
     });
     return &table;
 }

@@ -85,6 +85,10 @@ struct GenModule {
     std::map<Text, Long> genericHWnd;
     bool genericHWndCreated = false;
 
+    // The screen's twips per pixel, taken when the thread's first kefGeneric
+    // is made (0 until then).
+    Long twipsPerPixelX = 0, twipsPerPixelY = 0;
+
     bool BypassPrintFix = false;
     bool NoHooks = false;
     Text XRDataPath;

@@ -1,6 +1,5 @@
 #pragma once
 // OTA_GEN: conversions of values, currencies, prices and dates, word lists, EAN numbers, pictures and units, and the plug-in switcher.
-// Members that are not built yet keep their place and raise 9999.
 #include <memory>
 #include <vector>
 
@@ -47,8 +46,11 @@ public:
     // ExpandCurrencySupport with up to four search texts (lower bound 0).
     void ExpandCurrencySupportEX(Long pID, const Text& pSign, double pSmallestUnit, double pEuroFactor,
                                  const platform::VArray& pSignSearchStrings);
-    Variant IsPath(Args args = {});
-    Variant IsStrucString(Args args = {});
+    // "?:\*" (a drive path), "\\*\*" (a UNC path) or a native absolute
+    // path "/...".
+    bool IsPath(const Text& pStr);
+    // "*<*>*</*>*": an opening and then a closing tag.
+    bool IsStrucString(const Text& pStr);
     // Registers nothing: always false.
     bool RegisterPlugIn(Text& pFileName);
     Text RNDStr(Long pLength, bool pPrintable = false, bool pNumericalOnly = false);
@@ -73,12 +75,19 @@ public:
                         const Text& pFormat = {}, bool pLocalDecimal = true);
     Text FormatCurrencyStr(const Text& pValue, const Text& pCurrencyFrom, const Text& pCurrencyTo = {},
                            bool pRound = true, const Text& pFormat = {}, bool pLocalDecimal = true);
-    Variant LoadPicture(Args args = {});
-    Variant LoadPictureBox(Args args = {});
-    Variant MMtPX(Args args = {});
-    Variant PtMMX(Args args = {});
-    Variant PtMMY(Args args = {});
-    Variant MMtPY(Args args = {});
+    // Through the graphics filter, else the system's picture loader; every
+    // failure passed over (Nothing).
+    ObjectRef LoadPicture(const Text& pPathName);
+    // False for a missing file. The filter fills the box when it works;
+    // else the system loader does, whose errors (and a filter that cannot
+    // be created) reach the caller.
+    bool LoadPictureBox(const Text& pPathName, ObjectRef pPicBox, bool pResize = false, bool pFixRatio = true);
+    // Millimetres to tenths of a screen pixel and back, on the screen
+    // factors of the thread's first kefGeneric.
+    Long MMtPX(Currency pValue);
+    Currency PtMMX(Long pValue);
+    Currency PtMMY(Long pValue);
+    Long MMtPY(Currency pValue);
     // Switches the host from its running plug-in (pActivePlugIn, -1 for
     // none) to the one pObjectTypeOrNumber names by index or command (empty:
     // none). An entry's library factory "<LibName>.kefPlugIn" and its plug-in
@@ -91,8 +100,10 @@ public:
     void pluginToolBar(std::shared_ptr<IStdPlugIn>& pPlugInWindow, Long& pAction, ObjectRef* pDestination = nullptr);
     Text ConCatWords(const Text& pWord1, const Text& pWord2, const Text& pSeperator = u" ",
                      Long pSpecialPattern = 0);
-    Variant ScaleRTF2(Args args = {});
-    Variant ScaleRTF(Args args = {});
+    // Scales every font size ("\fs" and its digits) of an RTF text,
+    // rounding halves up.
+    void ScaleRTF2(Text& pbkRTFText, Currency pFactor);
+    Text ScaleRTF(const Text& pRTFText, Currency pFactor);
     // The date of a text in one of the system's date patterns, else as the
     // locale reads it, else date 0.
     platform::Date CorrectDate(const Text& pDateTime);
@@ -103,7 +114,9 @@ public:
     Text CorrectValue(const Text& pValue, Long pMaxDigits = -1);
     double CorrectDBL(const Text& pValue, Long pMaxDigits = -1);
     platform::Currency CorrectCur(const Text& pValue, Long pMaxDigits = -1);
-    Variant Makedir(Args args = {});
+    // The folder and every missing folder above it; the file system's
+    // error when one cannot be made.
+    void Makedir(const Text& pdir);
     bool BoolAnd(platform::Currency pX, platform::Currency pY);
     bool BoolOr(platform::Currency pX, platform::Currency pY);
     // -1 when the profile record grants the right: its boolean field of that
@@ -117,7 +130,9 @@ public:
     Text EANCheck(Text& pEAN);
     bool CorrectBool(const Text& pStr);
     Long CorrectColor(const Text& pStr);
-    Variant KeyState(Args args = {});
+    // The state bytes of NumLock, CapsLock and ScrollLock as three
+    // characters, from before pKeyState ("1" on, else off, per lock) is set.
+    Text KeyState(const Text& pKeyState = {});
     Text ConvertLicenseString(Text& pString, Long pSpecialChars = 0, bool DoNotReplaceKeySigns = false);
     Text GetWord(Text& pString, bool pTruncate = true, bool pWithArgument = false);
     Text GetWordLCase(Text& pString, bool pTruncate = true, bool pWithArgument = false);
@@ -152,14 +167,19 @@ public:
                                bool pRound = true);
     Currency TransformCurrencyStr(const Text& pValue, const Text& pCurrencyFrom, const Text& pCurrencyTo,
                                   bool pRound = true);
-    Variant wait(Args args = {});
+    // Sleeps, or with pDoNotBlock pumps the thread's messages until the
+    // time has passed, on the window core's clock.
+    void wait(float pSeconds, bool pDoNotBlock = false);
     // pIndexArray: 32-bit indices with their own lower bound (a VArray), or
     // positions from 0 (a vector).
     void ShellSortNdx(Variant& pArrayToSort, platform::VArray& pIndexArray, Long& pSortTill, bool pDescending = false,
                       Long pDimension = 0, Long pSortingElement = 0);
     void ShellSortNdx(Variant& pArrayToSort, std::vector<Long>& pIndexArray, Long& pSortTill,
                       bool pDescending = false, Long pDimension = 0, Long pSortingElement = 0);
-    Variant RelativePathToRealPath(Args args = {});
+    // A picture path stored relative to the host's data folder
+    // (kefGlobal.XRDataPath), its clip-art folder or the clip-art archive,
+    // as a real path. iUseArchive has no effect.
+    Text RelativePathToRealPath(const Text& iRelativePath, bool iUseArchive = true);
 
     const platform::com::DispatchTable* dispatchTable() const noexcept override;
     Text typeName() const override { return Text(ClassName); }
@@ -168,6 +188,10 @@ private:
     Text creator_;
     // The object's three currency ids.
     std::unique_ptr<DefaultCurrencies> currencies_;
+    // The graphics filter, made on first use and ended with the object.
+    bool filterReady();
+    ObjectRef filterObject_;
+    std::shared_ptr<IStdGraphFilter> filter_;
 };
 
 }  // namespace vlkGen

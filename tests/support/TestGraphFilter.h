@@ -1,0 +1,80 @@
+#pragma once
+// A small graphics filter for tests of the code that uses one: it loads
+// every format the imaging layer reads (PNG and TIFF too, which the system
+// loader refuses), fills picture boxes by name, and records how it was used.
+// register() makes it the class "vlkGFLLead.kefGFLead"; switching that
+// library off (setLibraryRegistered) leaves its users without a filter.
+#include <memory>
+
+#include "platform/com/Dispatch.h"
+#include "platform/com/Factory.h"
+#include "platform/imaging/Imaging.h"
+#include "platform/imaging/StdPicture.h"
+#include "vlkGen/PlugIn.h"
+
+namespace testfilter {
+
+using platform::Long;
+using platform::ObjectRef;
+using platform::Text;
+
+// What the filters of a test did, and how the next ones behave.
+struct FilterLog {
+    bool working = true;         // CanLoad("") answers this
+    bool boxLoadFails = false;   // LoadPictureBox leaves the box empty
+    int created = 0;
+    int terminated = 0;
+    int pictureLoads = 0;
+    int boxLoads = 0;
+    bool autoResize = false;
+    bool fixRatio = false;
+};
+
+inline FilterLog& log() {
+    static FilterLog state;
+    return state;
+}
+
+class TestGraphFilter : public platform::com::Object, public vlkGen::IStdGraphFilter {
+public:
+    TestGraphFilter() { ++log().created; }
+
+    bool AutoResize() override { return log().autoResize; }
+    void AutoResize(bool value) override { log().autoResize = value; }
+    bool FixRatio() override { return log().fixRatio; }
+    void FixRatio(bool value) override { log().fixRatio = value; }
+    bool CanLoad(Text& pFileName) override { return pFileName.empty() && log().working; }
+
+    ObjectRef LoadPicture(Text& pFileName, Long* /*pHWnd*/) override {
+        ++log().pictureLoads;
+        try {
+            return platform::imaging::MakePicture(platform::imaging::LoadImageFile(pFileName));
+        } catch (const platform::Error&) {
+            return {};
+        }
+    }
+
+    Long LoadPictureBox(Text& pFileName, ObjectRef pPicture, Long* /*pHWnd*/) override {
+        ++log().boxLoads;
+        using platform::com::invoke;
+        invoke(pPicture, u"Picture", platform::com::VbSet, {platform::Variant(ObjectRef())});
+        if (log().boxLoadFails) return 0x1060001;
+        try {
+            ObjectRef picture = platform::imaging::MakePicture(platform::imaging::LoadImageFile(pFileName));
+            invoke(pPicture, u"Picture", platform::com::VbSet, {platform::Variant(picture)});
+            return 0x1060000;
+        } catch (const platform::Error&) {
+            return 0x1060001;
+        }
+    }
+
+    void Terminate() override { ++log().terminated; }
+
+    static void registerClass() {
+        platform::com::registerClass(u"vlkGFLLead", u"kefGFLead",
+                                     [] { return ObjectRef(std::make_shared<TestGraphFilter>()); },
+                                     platform::com::Instancing::Creatable);
+    }
+};
+
+}  // namespace testfilter
