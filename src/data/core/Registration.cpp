@@ -1,6 +1,7 @@
 // The classes other components create by identifier ("vlkData.<class>").
 #include "platform/com/Factory.h"
 #include "vlkData/kefCreator.h"
+#include "vlkData/vlkCMS.h"
 #include "vlkData/vlkJUXServer.h"
 
 namespace {
@@ -14,4 +15,5 @@ VLK_EXPORT void vlkRegisterClasses(platform::com::Registrar& r) {
     using platform::com::Instancing;
     r.add(u"kefCreator", &make<vlkData::kefCreator>, Instancing::Application);
     r.add(u"vlkJUXServer", &make<vlkData::vlkJUXServer>, Instancing::Creatable);
+    r.add(u"vlkCMS", &make<vlkData::vlkCMS>, Instancing::Creatable);
 }

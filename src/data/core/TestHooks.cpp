@@ -5,6 +5,8 @@
 #include "src/data/core/mmSPrintF.h"
 #include "src/data/core/modUserLanguage.h"
 #include "src/data/core/RpcLog.h"
+#include "src/common/Host.h"
+#include "src/common/modError.h"
 #include "vlkData/vlkJUXServer.h"
 
 namespace vlkData {
@@ -41,6 +43,16 @@ Text languageValue(TextView name, TextView defaultValue, TextView keyPath, Long 
 bool isServerAddress(TextView text) { return detail::isServerAddress(text); }
 bool isDataFolder(TextView text) { return detail::isDataFolder(text); }
 Text loggedQuestion(const Text& question) { return detail::loggedQuestion(question); }
+
+void useLogFolder(const Text& folder, bool errorLog) {
+    if (folder.empty()) {
+        vlk::common::host::setProgramFolder({});
+    } else {
+        vlk::common::host::setProgramFolder([folder] { return folder; });
+    }
+    vlk::common::testing::resetErrorLog();
+    vlk::common::setErrorLogMode(errorLog);
+}
 
 }  // namespace testhooks
 }  // namespace vlkData

@@ -34,6 +34,9 @@ VLKDATA_API bool isServerAddress(TextView text);
 VLKDATA_API bool isDataFolder(TextView text);
 // The question as the debug log writes it.
 VLKDATA_API Text loggedQuestion(const Text& question);
+// The library's own logs: the folder its debug and error logs go to (empty:
+// its file's folder) and whether errors are logged instead of shown.
+VLKDATA_API void useLogFolder(const Text& folder, bool errorLog);
 
 }  // namespace vlkData::testhooks
 #endif  // VLK_TESTING
