@@ -1,5 +1,7 @@
 #include "src/data/core/TestHooks.h"
 
+#include "src/data/core/NamedFolders.h"
+#include "src/data/core/ReplyCache.h"
 #include "src/data/core/RpcAddresses.h"
 #include "src/data/core/kefDataModule.h"
 #include "src/data/core/mmSPrintF.h"
@@ -41,6 +43,18 @@ Text languageValue(TextView name, TextView defaultValue, TextView keyPath, Long 
 bool isServerAddress(TextView text) { return detail::isServerAddress(text); }
 bool isDataFolder(TextView text) { return detail::isDataFolder(text); }
 Text loggedQuestion(const Text& question) { return detail::loggedQuestion(question); }
+
+Text cacheKey(const Text& text) { return detail::CacheKey(text); }
+Text cacheFolder() { return detail::CacheFolder(); }
+bool getCachedString(const Text& name, Text& text) { return detail::GetCachedString(name, text); }
+void setCachedString(const Text& name, const Text& text) { detail::SetCachedString(name, text); }
+void cacheSET(Text& payload) { detail::CacheSET(payload); }
+Text getWordX(Text& text, TextView delimiter) { return detail::GetWordX(text, delimiter); }
+Text mGetWordX(Text& text, TextView delimiter) { return detail::mGetWordX(text, delimiter); }
+void setCacheWriteSeam(std::function<void()> seam) { detail::setCacheWriteSeam(std::move(seam)); }
+Text fuzzyFindFileWithUser(Text& fileName, const Text& folders, bool askUser) {
+    return detail::FuzzyFindFileWithUser(fileName, folders, askUser);
+}
 
 }  // namespace testhooks
 }  // namespace vlkData

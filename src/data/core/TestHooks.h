@@ -1,6 +1,7 @@
 #pragma once
 // Read-only views of the data library's module data and its internal
 // routines, for the library's own tests (test builds only).
+#include <functional>
 #include <vector>
 
 #include "platform/base/Variant.h"
@@ -34,6 +35,18 @@ VLKDATA_API bool isServerAddress(TextView text);
 VLKDATA_API bool isDataFolder(TextView text);
 // The question as the debug log writes it.
 VLKDATA_API Text loggedQuestion(const Text& question);
+
+// The reply cache's routines.
+VLKDATA_API Text cacheKey(const Text& text);
+VLKDATA_API Text cacheFolder();
+VLKDATA_API bool getCachedString(const Text& name, Text& text);
+VLKDATA_API void setCachedString(const Text& name, const Text& text);
+VLKDATA_API void cacheSET(Text& payload);
+VLKDATA_API Text getWordX(Text& text, TextView delimiter);
+VLKDATA_API Text mGetWordX(Text& text, TextView delimiter);
+// Runs between writing an entry's part file and renaming it into place.
+VLKDATA_API void setCacheWriteSeam(std::function<void()> seam);
+VLKDATA_API Text fuzzyFindFileWithUser(Text& fileName, const Text& folders, bool askUser);
 
 }  // namespace vlkData::testhooks
 #endif  // VLK_TESTING
