@@ -216,6 +216,16 @@ RpcRequest decodeRequest(std::string_view body) {
 
 }  // namespace
 
+std::string cachePushPayload(const std::vector<std::pair<std::string, std::string>>& fields,
+                             const std::string& answer, bool closed) {
+    std::string out = "<addtocache>";
+    // Light coding, as a record writer codes a value that holds a record.
+    for (const auto& [name, value] : fields)
+        out += "<" + name + " CODE=\"L\" >" + lightEntities(value) + "</" + name + ">";
+    if (closed) out += "</addtocache>";
+    return out + answer;
+}
+
 std::string rpcReplyBody(const RpcReply& reply) {
     switch (reply.form) {
         case ReplyForm::Raw: return "<content>" + reply.payload + "</content>";

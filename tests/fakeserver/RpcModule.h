@@ -75,6 +75,14 @@ private:
     std::shared_ptr<State> state_;
 };
 
+// A payload that pushes entries into the client's reply cache:
+// "<addtocache>", the fields in the order given (a name "n1", "v1", ... and
+// its text, each in the light coding CODE="L"), "</addtocache>" unless
+// `closed` is false, then the answer. A pushed value must be a whole reply record; send
+// the payload Packed, as its records would end a Raw content early.
+std::string cachePushPayload(const std::vector<std::pair<std::string, std::string>>& fields,
+                             const std::string& answer = {}, bool closed = true);
+
 // The reply body of a payload in a form (what the endpoint sends).
 std::string rpcReplyBody(const RpcReply& reply);
 

@@ -1,5 +1,7 @@
 #include "src/data/core/TestHooks.h"
 
+#include "src/data/core/NamedFolders.h"
+#include "src/data/core/ReplyCache.h"
 #include "src/data/core/RpcAddresses.h"
 #include "src/data/core/kefDataModule.h"
 #include "src/data/core/mmSPrintF.h"
@@ -52,6 +54,18 @@ void useLogFolder(const Text& folder, bool errorLog) {
     }
     vlk::common::testing::resetErrorLog();
     vlk::common::setErrorLogMode(errorLog);
+}
+
+Text cacheKey(const Text& text) { return detail::CacheKey(text); }
+Text cacheFolder() { return detail::CacheFolder(); }
+bool getCachedString(const Text& name, Text& text) { return detail::GetCachedString(name, text); }
+void setCachedString(const Text& name, const Text& text) { detail::SetCachedString(name, text); }
+void cacheSET(Text& payload) { detail::CacheSET(payload); }
+Text getWordX(Text& text, TextView delimiter) { return detail::GetWordX(text, delimiter); }
+Text mGetWordX(Text& text, TextView delimiter) { return detail::mGetWordX(text, delimiter); }
+void setCacheWriteSeam(std::function<void()> seam) { detail::setCacheWriteSeam(std::move(seam)); }
+Text fuzzyFindFileWithUser(Text& fileName, const Text& folders, bool askUser) {
+    return detail::FuzzyFindFileWithUser(fileName, folders, askUser);
 }
 
 }  // namespace testhooks

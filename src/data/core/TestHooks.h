@@ -1,6 +1,7 @@
 #pragma once
 // Read-only views of the data library's module data and its internal
 // routines, for the library's own tests (test builds only).
+#include <functional>
 #include <vector>
 
 #include "platform/base/Variant.h"
@@ -37,6 +38,18 @@ VLKDATA_API Text loggedQuestion(const Text& question);
 // The library's own logs: the folder its debug and error logs go to (empty:
 // its file's folder) and whether errors are logged instead of shown.
 VLKDATA_API void useLogFolder(const Text& folder, bool errorLog);
+
+// The reply cache's routines.
+VLKDATA_API Text cacheKey(const Text& text);
+VLKDATA_API Text cacheFolder();
+VLKDATA_API bool getCachedString(const Text& name, Text& text);
+VLKDATA_API void setCachedString(const Text& name, const Text& text);
+VLKDATA_API void cacheSET(Text& payload);
+VLKDATA_API Text getWordX(Text& text, TextView delimiter);
+VLKDATA_API Text mGetWordX(Text& text, TextView delimiter);
+// Runs between writing an entry's part file and renaming it into place.
+VLKDATA_API void setCacheWriteSeam(std::function<void()> seam);
+VLKDATA_API Text fuzzyFindFileWithUser(Text& fileName, const Text& folders, bool askUser);
 
 }  // namespace vlkData::testhooks
 #endif  // VLK_TESTING

@@ -4,6 +4,7 @@
 // the generic library's shared objects, the language object), and the
 // library start.
 #include <memory>
+#include <string>
 
 #include "platform/base/Text.h"
 #include "platform/com/Object.h"
@@ -42,6 +43,8 @@ struct DataModule {
     Long cacheMode = 0;
     bool preventCompression = false;
     Text cacheFolder;
+    // The cache folder as the operating system names it, found once.
+    std::string cacheFolderNative;
     bool started = false;
     int startCount = 0;
 

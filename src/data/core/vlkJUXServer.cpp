@@ -1,5 +1,6 @@
 #include "vlkData/vlkJUXServer.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "platform/base/Conversions.h"
@@ -11,7 +12,9 @@
 #include "src/common/Host.h"
 #include "src/common/Operation.h"
 #include "src/common/modDebugger.h"
+#include "src/data/core/NamedFolders.h"
 #include "src/data/core/RpcAddresses.h"
+#include "src/data/core/ReplyCache.h"
 #include "src/data/core/RpcLog.h"
 #include "src/data/core/ServerDefaults.h"
 #include "src/data/core/kefDataModule.h"
@@ -184,9 +187,14 @@ Text vlkJUXServer::CallVeltmarkServer(const Text& iQuestion, Text& ioFilePathNam
     Text payload, reply, fileText;
     Operation op{ClassName, u"CallVeltmarkServer", [this] { events_.raise(&__vlkJUXServer::PleaseTerminate); }};
     const uint32_t started = vlk::common::host::tickCount();
-    op.step([&] { reply = zzzPost(iQuestion); });
+    bool miss = true;
+    op.step([&] { miss = detail::CacheGET(iQuestion, m.sessionID + versionText_, reply); });
     op.step([&] {
-        vlk::common::WriteDebugLog(u"... RPC-Response from Server (" + detail::loggedQuestion(iQuestion) + u"): " +
+        if (miss) reply = zzzPost(iQuestion);
+    });
+    op.step([&] {
+        vlk::common::WriteDebugLog((miss ? u"... RPC-Response from Server (" : u"... RPC-Response from Cache  (") +
+                                   detail::loggedQuestion(iQuestion) + u"): " +
                                    decimal(vlk::common::host::tickCount() - started));
     });
     Text code;
@@ -222,6 +230,9 @@ Text vlkJUXServer::CallVeltmarkServer(const Text& iQuestion, Text& ioFilePathNam
         Long start = -1, length = -1;
         m.files->StringFile(ioFilePathName, start, length, false, fileText);
     });
+    op.step([&] {
+        if (payload.compare(0, 12, u"<addtocache>") == 0) detail::CacheSET(payload);
+    });
     return payload;
 }
 
@@ -230,8 +241,39 @@ Text vlkJUXServer::CallVeltmarkServer(const Text& iQuestion) {
     return CallVeltmarkServer(iQuestion, path);
 }
 
-Variant vlkJUXServer::ResolveLocalPicPath(Args) { unfinishedMember(ClassName); }
-Variant vlkJUXServer::PathByName(Args) { unfinishedMember(ClassName); }
+Text vlkJUXServer::ResolveLocalPicPath(Long& iEAN, const Text& iType) {
+    Text path;
+    Operation op{ClassName, u"ResolveLocalPicPath", [this] { events_.raise(&__vlkJUXServer::PleaseTerminate); }};
+    op.step([&] {
+        // The type is spliced into the question: one word only.
+        if (iType.empty() || !std::all_of(iType.begin(), iType.end(), [](char16_t c) {
+                return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+            }))
+            return;
+        Text file;
+        CallVeltmarkServer(u"picture " + iType + u" ean" + platform::CStr(Variant(iEAN)) + u" ToFile", file, nullptr,
+                           true);
+        path = file;
+    });
+    return path;
+}
+
+Text vlkJUXServer::PathByName(Text& iName) {
+    Text folder;
+    Operation op{ClassName, u"PathByName", [this] { events_.raise(&__vlkJUXServer::PleaseTerminate); }};
+    Text base;
+    op.step([&] { base = detail::genGlobal()->XRDataPath(); });
+    op.step([&] {
+        if (!base.empty()) return;
+        const Text answer = CallVeltmarkServer(u"computerproperty get|me,2");
+        if (detail::isDataFolder(answer)) detail::genGlobal()->XRDataPath(answer);
+        base = detail::genGlobal()->XRDataPath();
+    });
+    op.step([&] {
+        if (!base.empty()) folder = detail::namedFolder(iName, base);
+    });
+    return folder;
+}
 
 const platform::com::DispatchTable* vlkJUXServer::dispatchTable() const noexcept {
     using namespace platform::com;
@@ -245,8 +287,19 @@ const platform::com::DispatchTable* vlkJUXServer::dispatchTable() const noexcept
              if (!a[1].isMissing()) a[1] = path;
              return payload;
          }, 1, {Variant::missing(), Variant::missing(), Variant::missing()}},
-        {u"ResolveLocalPicPath", VbMethod, [](C& c, Args a) { return c.ResolveLocalPicPath(a); }},
-        {u"PathByName", VbMethod, [](C& c, Args a) { return c.PathByName(a); }},
+        {u"ResolveLocalPicPath", VbMethod, [](C& c, Args a) {
+             Long ean = a[0].toLong();
+             const Text type = a[1].isMissing() ? Text(u"fast") : a[1].toText();
+             Text path = c.ResolveLocalPicPath(ean, type);
+             a[0] = ean;
+             return path;
+         }, 1, {Variant::missing()}},
+        {u"PathByName", VbMethod, [](C& c, Args a) {
+             Text name = a[0].toText();
+             Text folder = c.PathByName(name);
+             a[0] = name;
+             return folder;
+         }, 1},
     });
     return &table;
 }

@@ -34,8 +34,13 @@ public:
     Text CallVeltmarkServer(const Text& iQuestion, Text& ioFilePathName, ObjectRef* ioObject = nullptr,
                             bool iGenerateFile = false);
     Text CallVeltmarkServer(const Text& iQuestion);
-    Variant ResolveLocalPicPath(Args args = {});
-    Variant PathByName(Args args = {});
+    // Fetches the product picture of iEAN into a new temporary file ("vlk…")
+    // and returns its path, also when the server sent nothing. A type that is
+    // not one word of letters and digits asks nothing and returns "".
+    Text ResolveLocalPicPath(Long& iEAN, const Text& iType = u"fast");
+    // The local folder of a named folder of the product ("labletemplate",
+    // "tx", ...); "" while the host's data folder is unknown.
+    Text PathByName(Text& iName);
 
     platform::com::EventSource<__vlkJUXServer>& events() { return events_; }
     const platform::com::DispatchTable* dispatchTable() const noexcept override;
