@@ -228,7 +228,7 @@ TEST_F(LibraryStartTest, UnfinishedMembersRaiseNotImplemented) {
     expectUnfinished([] { std::make_shared<kefGeneric>()->KeyState(); }, u"kefGeneric");
     expectUnfinished([] { std::make_shared<kefUserInteraction>()->WordWrap(); }, u"kefUserInteraction");
     expectUnfinished([] { std::make_shared<kefESC>()->AppName(); }, u"kefESC");
-    expectUnfinished([] { std::make_shared<kefPrinter>()->PageBreak(); }, u"kefPrinter");
+    expectUnfinished([] { std::make_shared<kefPrinter>()->InsertFields(); }, u"kefPrinter");
     expectUnfinished([] { std::make_shared<kefMenu>()->let_Caption({}); }, u"kefMenu");
 }
 
