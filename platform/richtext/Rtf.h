@@ -40,6 +40,12 @@ ReadResult readRtf(TextView rtf);
 // control words, each followed by one blank, "\par " between paragraphs.
 Text writeRtf(const Document& document);
 
+// Plain text as the writer puts it into a body: "\", "{" and "}" as \'5c
+// \'7b \'7d, code-page characters above 127 and control characters as \'hh
+// (the euro sign \'80), anything else as \uN?, tabs as "\tab " and line
+// breaks (CR LF, CR, LF) as "\par ".
+Text escapeRtfText(TextView text);
+
 }  // namespace platform::richtext
 
 PLATFORM_API_END

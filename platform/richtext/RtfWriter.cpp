@@ -184,4 +184,19 @@ private:
 
 Text writeRtf(const Document& document) { return Writer(document).run(); }
 
+Text escapeRtfText(TextView text) {
+    Text out;
+    out.reserve(text.size() + text.size() / 8);
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n') continue;
+        appendEscaped(out, text.substr(start, i - start), false);
+        out += u"\\par ";
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        start = i + 1;
+    }
+    appendEscaped(out, text.substr(start), false);
+    return out;
+}
+
 }  // namespace platform::richtext

@@ -1,0 +1,26 @@
+#include "src/celleditor/model/TestHooks.h"
+
+#include "src/celleditor/model/kefCellEdModule.h"
+#include "vlkGen/kefCrypt.h"
+#include "vlkGen/kefFiles.h"
+#include "vlkGen/kefGeneric.h"
+#include "vlkGen/kefUserInteraction.h"
+#include "vlkGen/kefWindow.h"
+#include "vlkGen/zofStruc.h"
+
+namespace vlkCellEd::testhooks {
+
+SharedObjects sharedObjects() {
+    const CellEdLibrary& lib = library();
+    return {lib.Struc, lib.Generic, lib.Files, lib.UserInteraction, lib.Window, lib.Crypt};
+}
+
+platform::Long factoryCount() { return library().factoryCount; }
+std::shared_ptr<vlkGen::kefPlugInRec> libraryHost() { return library().host.lock(); }
+std::shared_ptr<vlkGen::kefPlugInRec> hostFor(const HostedPlugIn* plugIn) { return HostFor(plugIn); }
+platform::Text profile() { return library().profile; }
+void noteLoggedOut() { NoteLoggedOut(); }
+bool logoutMode() { return LogoutMode(); }
+void resetLibrary() { library() = CellEdLibrary{}; }
+
+}  // namespace vlkCellEd::testhooks

@@ -1,0 +1,40 @@
+#pragma once
+// Views of the library-wide state and the module procedures for the
+// library's own tests; not part of the public interface.
+#include <memory>
+
+#include "platform/base/Values.h"
+#include "platform/com/Object.h"
+
+#ifdef VLK_TESTING
+#define VLKCELLED_TEST_API __attribute__((visibility("default")))
+
+namespace vlkGen {
+class kefPlugInRec;
+}
+
+namespace vlkCellEd {
+class HostedPlugIn;
+}
+
+namespace vlkCellEd::testhooks {
+
+// The generic library's service objects the factories share, in the order
+// they are made.
+struct SharedObjects {
+    platform::ObjectRef Struc, Generic, Files, UserInteraction, Window, Crypt;
+};
+
+VLKCELLED_TEST_API SharedObjects sharedObjects();
+VLKCELLED_TEST_API platform::Long factoryCount();
+// The first setup's receiver, while it lives.
+VLKCELLED_TEST_API std::shared_ptr<vlkGen::kefPlugInRec> libraryHost();
+VLKCELLED_TEST_API std::shared_ptr<vlkGen::kefPlugInRec> hostFor(const HostedPlugIn* plugIn);
+VLKCELLED_TEST_API platform::Text profile();
+VLKCELLED_TEST_API void noteLoggedOut();
+VLKCELLED_TEST_API bool logoutMode();
+// Forgets everything the library holds (between tests; no factory may live).
+VLKCELLED_TEST_API void resetLibrary();
+
+}  // namespace vlkCellEd::testhooks
+#endif  // VLK_TESTING

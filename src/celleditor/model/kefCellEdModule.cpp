@@ -1,0 +1,73 @@
+#include "src/celleditor/model/kefCellEdModule.h"
+
+#include <charconv>
+#include <string>
+
+#include "platform/base/DateTime.h"
+#include "platform/com/Factory.h"
+#include "platform/system/Version.h"
+#include "src/celleditor/model/HostedPlugIn.h"
+#include "src/gen/registry/vlkRegistry.h"
+#include "vlkGen/kefCreator.h"
+#include "vlkGen/kefGlobal.h"
+
+namespace vlkCellEd {
+
+using namespace platform;
+
+CellEdLibrary& library() {
+    // Never destroyed: references to other libraries' objects must not be
+    // released after those libraries' own data has ended at exit.
+    static CellEdLibrary* state = new CellEdLibrary;
+    return *state;
+}
+
+std::shared_ptr<vlkGen::kefPlugInRec> HostFor(const HostedPlugIn* plugIn) {
+    if (plugIn && plugIn->hostGiven()) {
+        return plugIn->ownHost();
+    }
+    return library().host.lock();
+}
+
+std::shared_ptr<vlkGen::kefCreator> GenCreator() {
+    return com::queryInterface<vlkGen::kefCreator>(com::applicationObject(u"vlkGen.kefCreator"));
+}
+
+std::shared_ptr<vlkGen::kefGlobal> GenGlobal() {
+    return com::queryInterface<vlkGen::kefGlobal>(com::applicationObject(u"vlkGen.kefGlobal"));
+}
+
+std::shared_ptr<vlk::vlkRegistry> GenRegistry() {
+    auto registry = com::queryInterface<vlk::vlkRegistry>(GenGlobal()->Registry());
+    if (!registry) {
+        raise(err::ObjectVariableNotSet);
+    }
+    return registry;
+}
+
+Text LibraryVersionText() {
+    system::FileVersion v = system::componentVersion(u"vlkCellEd").value_or(system::FileVersion{});
+    std::string text;
+    for (int part : {int(v.major), int(v.minor), int(v.revision)}) {
+        char digits[8];
+        auto end = std::to_chars(digits, digits + sizeof digits, part).ptr;
+        if (!text.empty()) text += '.';
+        text.append(digits, end);
+    }
+    return fromUtf8(text);
+}
+
+void NoteLoggedOut() { library().logoutTime = Now(); }
+
+bool LogoutMode() {
+    // Second boundaries as DateDiff counts them, in 64 bits: from the zero
+    // date the count does not fit 32 bits, and before any logout the answer
+    // must be a plain false.
+    auto seconds = [](Date d) {
+        DateParts p = splitDate(d);
+        return p.dayNumber * 86400 + p.secondOfDay;
+    };
+    return seconds(Now()) - seconds(library().logoutTime) < 5;
+}
+
+}  // namespace vlkCellEd

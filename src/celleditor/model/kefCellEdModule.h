@@ -1,0 +1,78 @@
+#pragma once
+// The library module: the state every class of the label editor library
+// shares, once per process (the host reference kept by the first setup, the
+// count of factory objects, the generic library's service objects the
+// factories create, the logout time), and the module procedures around it.
+#include <memory>
+
+#include "platform/base/Values.h"
+#include "vlkGen/PlugIn.h"
+
+namespace vlk {
+class vlkRegistry;
+}
+
+namespace vlkGen {
+class kefCreator;
+class kefCrypt;
+class kefFiles;
+class kefGeneric;
+class kefGlobal;
+class kefUserInteraction;
+class kefWindow;
+class zofStruc;
+}  // namespace vlkGen
+
+namespace vlkCellEd {
+
+using platform::Date;
+using platform::Long;
+using platform::Text;
+
+class HostedPlugIn;
+
+struct CellEdLibrary {
+    // The receiver of the first setup, for code that has no plug-in of its
+    // own to ask (HostFor); never replaced while it lives.
+    std::weak_ptr<vlkGen::kefPlugInRec> host;
+    Long factoryCount = 0;
+
+    // Made by the first factory object that misses them, released by the last.
+    std::shared_ptr<vlkGen::zofStruc> Struc;
+    std::shared_ptr<vlkGen::kefGeneric> Generic;
+    std::shared_ptr<vlkGen::kefFiles> Files;
+    std::shared_ptr<vlkGen::kefUserInteraction> UserInteraction;
+    std::shared_ptr<vlkGen::kefWindow> Window;
+    std::shared_ptr<vlkGen::kefCrypt> Crypt;
+
+    // The host's answer to AskForProfile at each setup; nothing reads it.
+    Text profile;
+    // When the host last reported a logout; the zero date before that.
+    Date logoutTime;
+};
+
+CellEdLibrary& library();
+
+// The host a plug-in talks to: the receiver of its own setup (Nothing once
+// that host has gone), or, for code without a plug-in (null) and plug-ins
+// no setup has reached, the first setup's receiver while it lives.
+std::shared_ptr<vlkGen::kefPlugInRec> HostFor(const HostedPlugIn* plugIn);
+
+// The generic library's global objects, which this library never creates.
+std::shared_ptr<vlkGen::kefCreator> GenCreator();
+std::shared_ptr<vlkGen::kefGlobal> GenGlobal();
+// The generic library's settings accessor (kefGlobal.Registry); "[_Std]" is
+// the label product's settings key.
+std::shared_ptr<vlk::vlkRegistry> GenRegistry();
+
+// "major.minor.revision" of the library, from the platform's table of
+// component versions.
+Text LibraryVersionText();
+
+// The editor's LoggedOut: the host has reported that the server session ended.
+void NoteLoggedOut();
+// True until five second boundaries have passed since the last logout;
+// false before any.
+bool LogoutMode();
+
+}  // namespace vlkCellEd
