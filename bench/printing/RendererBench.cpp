@@ -9,6 +9,7 @@
 #include <libxml/tree.h>
 #include <stdlib.h>
 
+#include <charconv>
 #include <filesystem>
 #include <string>
 
@@ -23,9 +24,22 @@ using platform::Long;
 using platform::Text;
 using vlkGen::kefPrinter;
 
+std::string decimal(long n) {
+    char buffer[24];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, n);
+    return std::string(buffer, r.ptr);
+}
+
 Text number(long n) {
-    const std::string d = std::to_string(n);
+    const std::string d = decimal(n);
     return Text(d.begin(), d.end());
+}
+
+// The leading decimal number of a text, 0 without one.
+long leadingNumber(const char* begin, const char* end) {
+    long v = 0;
+    std::from_chars(begin, end, v);
+    return v;
 }
 
 struct Setup {
@@ -88,7 +102,7 @@ long property(xmlNode* n, const char* name, std::string& scratch) {
     xmlChar* v = xmlGetProp(n, reinterpret_cast<const xmlChar*>(name));
     scratch = v ? reinterpret_cast<const char*>(v) : "";
     xmlFree(v);
-    return scratch.empty() ? 0 : std::atol(scratch.c_str());
+    return leadingNumber(scratch.data(), scratch.data() + scratch.size());
 }
 
 // The same reads as the renderer's: the cell's content and type, then each
@@ -103,7 +117,7 @@ long walk(xmlNode* cell) {
         property(value, "BorderStyle", scratch);
     }
     for (long i = 0;; ++i) {
-        xmlNode* sub = child(cell, "cell" + std::to_string(i));
+        xmlNode* sub = child(cell, "cell" + decimal(i));
         if (!sub) break;
         long x1 = property(sub, "x1", scratch) + property(sub, "y1", scratch) + property(sub, "x2", scratch) +
                   property(sub, "y2", scratch);
@@ -113,7 +127,7 @@ long walk(xmlNode* cell) {
         property(sub, "noreplace", scratch);
         property(sub, "REPEATER", scratch);
         const size_t n = scratch.find("n=");
-        const long times = n == std::string::npos ? 1 : std::atol(scratch.c_str() + n + 2);
+        const long times = n == std::string::npos ? 1 : leadingNumber(scratch.data() + n + 2, scratch.data() + scratch.size());
         for (long t = 0; t < times; ++t) cells += walk(sub);
     }
     return cells;

@@ -3,6 +3,8 @@
 // context's MM_LOMETRIC mapping, the printer objects' shared zoom and, for
 // bitmap output, a factor per axis; and the handle values of device
 // contexts as the engine's Long properties carry them.
+#include <cstdint>
+
 #include "platform/base/Values.h"
 #include "platform/gdi/Types.h"
 

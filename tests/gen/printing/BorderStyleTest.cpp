@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Conversions.h"
 #include "platform/gdi/Gdi.h"
 #include "src/gen/printing/BorderStyle.h"
 
@@ -19,9 +20,10 @@ using vlkGen::detail::DeviceMapping;
 using vlkGen::detail::ResolveSizeToken;
 using vlkGen::detail::SizeXY;
 
+std::string decimal(Long v) { return platform::toUtf8(platform::CStr(v)); }
+
 std::string show(const RECT& r) {
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
-           std::to_string(r.bottom) + ")";
+    return "(" + decimal(r.left) + ", " + decimal(r.top) + ", " + decimal(r.right) + ", " + decimal(r.bottom) + ")";
 }
 
 class BorderStyleTest : public ::testing::Test {

@@ -28,8 +28,7 @@ struct Drawn {
 thread_local std::vector<Drawn> drawnCells;
 
 std::string show(const gdi::RECT& r) {
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
-           std::to_string(r.bottom) + ")";
+    return "(" + decimal(r.left) + ", " + decimal(r.top) + ", " + decimal(r.right) + ", " + decimal(r.bottom) + ")";
 }
 
 void recordCell(CellDrawing& d) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Conversions.h"
 #include "platform/base/Text.h"
 #include "platform/gdi/Gdi.h"
 #include "src/gen/printing/Coordinates.h"
@@ -24,6 +25,7 @@ using platform::Text;
 using PrinterTest = gentest::GenCoreTest;
 
 inline std::string utf8(const Text& t) { return platform::toUtf8(t); }
+inline std::string decimal(Long v) { return utf8(platform::CStr(v)); }
 
 // Logs every event of a printer in the order raised; the handlers answer
 // through the by-reference arguments.
@@ -48,8 +50,8 @@ struct EventLog : vlkGen::__kefPrinter {
         if (onProgressPage) onProgressPage(cancel, page);
     }
     void PrePrintCell(Text& text, Long& x1, Long& y1, Long& x2, Long& y2, Text& repeater) override {
-        events.push_back("PrePrintCell " + utf8(text) + " (" + std::to_string(x1) + ", " + std::to_string(y1) + ", " +
-                         std::to_string(x2) + ", " + std::to_string(y2) + ")");
+        events.push_back("PrePrintCell " + utf8(text) + " (" + decimal(x1) + ", " + decimal(y1) + ", " + decimal(x2) +
+                         ", " + decimal(y2) + ")");
         if (onPrePrintCell) onPrePrintCell(text, x1, y1, x2, y2, repeater);
     }
 

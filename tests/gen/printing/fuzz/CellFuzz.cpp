@@ -1,7 +1,9 @@
 // Cell records come from label files and the server: whatever the text, the
 // renderer's walk must end, stay inside the record and raise at most its
-// own errors. The walk runs without drawing (the drawing layer is fuzzed on
-// its own); the measuring builders read the same record.
+// own errors. The walk runs without drawing, collecting text, and drawing
+// onto a small recording context (where the border styles run; the drawing
+// layer itself is fuzzed on its own); the measuring builders read the same
+// record.
 #include <cstdint>
 #include <cstdlib>
 
@@ -39,13 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Long handle = static_cast<Long>(reinterpret_cast<uintptr_t>(dc));
     printer.CellSource = u"<Price>1,99</Price><A>\u00A7rownumber\u00A7</A>";
     printer.IDPreset = 2;
-    for (Long mode : {vlkGen::ToNirwana, vlkGen::toString}) {
+    for (Long mode : {vlkGen::ToNirwana, vlkGen::toString, vlkGen::ToDevice}) {
         guarded([&] {
             Text collected;
             printer.PrintCell(record, 0, 0, 2100, 2970, &handle, false, true, nullptr, nullptr, nullptr, nullptr,
                               mode, &collected);
         });
     }
+    platform::gdi::ClearRecordedCalls(dc);
     guarded([&] { printer.CellWidth(record); });
     guarded([&] { printer.CellHeight(record); });
     return 0;
