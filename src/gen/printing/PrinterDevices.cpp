@@ -253,13 +253,16 @@ void kefPrinter::PageBreak() {
     ppX = 0;
     ppY = 0;
     const gdi::HDC dc = detail::DcFromLong(myHDC);
-    if (print::EndPage(dc) <= 0) {
+    // Without a job of this object the context is no page of a job (a
+    // preview, a bitmap): the renderer's page steps only count pages there.
+    const bool job = engine_->jobDC != nullptr && engine_->jobDC == dc;
+    if (print::EndPage(dc) <= 0 && job) {
         const Text why = print::lastPrintErrorText();
         AbortDocument();
         spoolerFailure(why);
     }
     DocPageNumber = detail::AddChecked(DocPageNumber, 1);
-    if (print::StartPage(dc) <= 0) {
+    if (print::StartPage(dc) <= 0 && job) {
         const Text why = print::lastPrintErrorText();
         AbortDocument();
         spoolerFailure(why);

@@ -360,7 +360,8 @@ TEST_F(PrinterObjectTest, RecordsOfMissingPrintersAndBypassedRecords) {
 TEST_F(PrinterObjectTest, JobsBreakPagesAndReportTheSpoolersFailures) {
     kefPrinter printer;
     ASSERT_TRUE(printer.PrinterOpen(u"PDF"));
-    EXPECT_EQ(raised([&] { printer.PageBreak(); }).first, platform::err::PrinterError) << "no job to break";
+    printer.PageBreak();
+    EXPECT_EQ(printer.DocPageNumber, 2) << "without a job, pages are only counted";
 
     printer.StartDocument();
     printer.ppX = 40;
