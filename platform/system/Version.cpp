@@ -20,7 +20,7 @@ struct Entry {
 // The shipped components and their versions; the program is the one
 // component that is no library.
 constexpr Entry kVersions[] = {
-    {u"JUX", {1, 0, 0, 0}},      {u"vlkGen", {1, 0, 2, 0}},   {u"vlkData", {1, 0, 0, 0}},
+    {u"JUX", {1, 0, 0, 0}},      {u"vlkGen", {1, 0, 2, 0}},   {u"vlkData", {1, 2, 0, 117}},
     {u"vlkCellEd", {1, 0, 0, 0}}, {u"vlkRights", {1, 0, 0, 0}}, {u"vlkClprt", {1, 0, 0, 0}},
     {u"vlkGF001", {1, 0, 0, 0}}, {u"vlkLngEN", {1, 0, 0, 0}}, {u"vlkLngDE", {1, 0, 0, 0}},
     {u"vlkR0000", {1, 0, 0, 0}}, {u"Brindlet", {1, 0, 0, 0}}, {u"kefSysLL", {1, 0, 0, 0}},

@@ -406,6 +406,7 @@ void resetSurfaces() {
 
 }  // namespace platform::win::detail
 
+#ifdef VLK_TESTING
 namespace platform::win::testing {
 
 using namespace detail;
@@ -443,3 +444,4 @@ WindowPixels CaptureWindow(HWND hwnd) {
 }
 
 }  // namespace platform::win::testing
+#endif  // VLK_TESTING

@@ -49,6 +49,11 @@ struct CellEdLibrary {
     Text profile;
     // When the host last reported a logout; the zero date before that.
     Date logoutTime;
+
+    // The editor's switches the page models read (AllToPrintList,
+    // PriceCellFlag).
+    bool allToPrintList = false;
+    bool priceCell = false;
 };
 
 CellEdLibrary& library();

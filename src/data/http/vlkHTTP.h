@@ -51,7 +51,7 @@ inline constexpr Long kHttpErrorStatus = 4;    // "Invalid HttpQueryInfo result:
 class vlkHTTP : public platform::com::Object {
 public:
     // The user agent is the component's name and version,
-    // "vlkData - [0001.0000.0000]".
+    // "vlkData - [0001.0002.0117]".
     vlkHTTP();
 
     platform::com::EventSource<vlkHTTPEvents>& events() noexcept { return events_; }

@@ -118,7 +118,7 @@ TEST_F(vlkHTTPTest, PostBodyAndHeaderLinesArriveByteForByte) {
     EXPECT_EQ(got.header("X-Test"), "a:b \"c\"");
     EXPECT_EQ(got.header("Accept-Encoding"), "gzip");
     EXPECT_EQ(got.header("Referer"), "http://127.0.0.1/ref");
-    EXPECT_EQ(got.header("User-Agent"), "vlkData - [0001.0000.0000]");
+    EXPECT_EQ(got.header("User-Agent"), "vlkData - [0001.0002.0117]");
 }
 
 TEST_F(vlkHTTPTest, GetAnswersEveryByteAsOneCharacter) {

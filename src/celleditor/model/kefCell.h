@@ -1,0 +1,222 @@
+#pragma once
+// The model of one label page: its cells as record texts in drawing order,
+// the page scripts, the background picture and the change snapshot. It draws
+// nothing; every change a view must show goes out through its events.
+#include <memory>
+#include <vector>
+
+#include "platform/com/Events.h"
+#include "vlkCellEd/Api.h"
+#include "vlkCellEd/CellControl.h"
+
+namespace vlk::common {
+class Operation;
+}
+
+namespace vlkGen {
+class kefCrypt;
+class kefFiles;
+class kefPlugInRec;
+class kefPrinter;
+class zofStruc;
+}  // namespace vlkGen
+
+// The class is the library's own; test builds open it to the tests.
+#ifdef VLK_TESTING
+#define VLKCELLED_MODEL_API __attribute__((visibility("default")))
+#else
+#define VLKCELLED_MODEL_API
+#endif
+
+namespace vlkCellEd {
+
+// Events of kefCell, in their declaration order. Every argument is the
+// raiser's variable: what a handler leaves in Reciever (or the name, the
+// value, the control) is what the model goes on with.
+class VLKCELLED_MODEL_API __kefCell {
+public:
+    virtual ~__kefCell();
+    virtual void AddNew(ObjectRef& /*Reciever*/, Long& /*Typ*/, Long& /*PageCellIndex*/, Text& /*LogicName*/) {}
+    virtual void Change(ObjectRef& /*Reciever*/, Long& /*Typ*/, Long& /*PageCellIndex*/, Text& /*Value*/) {}
+    virtual void Delete(ObjectRef& /*Reciever*/, Long& /*Typ*/, Long& /*PageCellIndex*/) {}
+    virtual void MoveIt(ObjectRef& /*Reciever*/, Long& /*Typ*/, Long& /*PageCellIndex*/, Long& /*Left*/,
+                        Long& /*Top*/, Long& /*Width*/, Long& /*Height*/, bool& /*NoRedraw*/,
+                        bool& /*ForceRepaint*/) {}
+    virtual void ReName(ObjectRef& /*Reciever*/, Long& /*Typ*/, Long& /*PageCellIndex*/, Text& /*NewName*/,
+                        bool& /*NoReturn*/) {}
+    virtual void Locked(ObjectRef& /*Reciever*/, Long& /*Typ*/, Long& /*PageCellIndex*/, Long& /*Locked*/) {}
+    virtual void ReadId(ObjectRef& /*Reciever*/, Long& /*Typ*/, Long& /*PageCellIndex*/, Text& /*Value*/) {}
+    virtual void PatternChanged(ObjectRef& /*Reciever*/, Long& /*Typ*/, Long& /*PageCellIndex*/,
+                                Text& /*OldPattern*/, Text& /*NewPattern*/) {}
+    virtual void UpdatePattern(ObjectRef& /*Reciever*/, Long& /*Typ*/, Long& /*PageCellIndex*/, Text& /*Pattern*/) {}
+    virtual void QueryRTFControl(Long& /*PageCellIndex*/, ObjectRef& /*Control*/) {}
+    virtual void SelectCell(ObjectRef& /*Reciever*/, Long& /*Typ*/, Long& /*PageCellIndex*/) {}
+    virtual void CellsReorganized() {}
+    virtual void PleaseTerminate() {}
+    virtual void ZOrdered() {}
+};
+
+// The editor's switches every page model reads: on while "alltoprintlist"
+// runs, and on while AddCell announces a price cell during that command.
+VLKCELLED_MODEL_API bool AllToPrintList();
+VLKCELLED_MODEL_API void SetAllToPrintList(bool value);
+VLKCELLED_MODEL_API bool PriceCellFlag();
+VLKCELLED_MODEL_API void SetPriceCellFlag(bool value);
+
+class VLKCELLED_MODEL_API kefCell {
+public:
+    static constexpr TextView ClassName = u"kefCell";
+
+    // The host of the editor the model belongs to; without one the model
+    // asks the library's host. Held weakly.
+    explicit kefCell(const std::shared_ptr<vlkGen::kefPlugInRec>& host = nullptr);
+    ~kefCell();
+    kefCell(const kefCell&) = delete;
+    kefCell& operator=(const kefCell&) = delete;
+
+    // Page members.
+    std::shared_ptr<vlkGen::kefPrinter> prt;
+    Text PageScriptStart;
+    Text PageScriptStartAlways;
+    Text PageScriptEnd;
+    Text PageScriptEndAlways;
+    Text Creator;
+    Text BackGroundPicture;
+
+    bool InternalBatch() const { return internalBatch_; }
+    // For the editor's own loops over all cells.
+    void setInternalBatch(bool value) { internalBatch_ = value; }
+
+    // Reading and finding cells.
+    Long CellCount();
+    Long CellIndex(const ObjectRef& iCellControl, const Text& iLogicName);
+    Long IndexByName(const Text& iLogicName);
+    ObjectRef Control(Long index);
+    CellControl CellObject(Long index);
+    Long TypeID(Long index);
+    Text CellName(Long index);
+    Text CellTypeNames(Long lTypID);
+    // A negative lIndex takes the cell count, written back.
+    Text CellNameForTypeID(Long lTypID, Long& lIndex);
+    bool isPageCell(const Text& pText);
+
+    // Value, properties and texts.
+    Text Value(Long index, bool send = false);
+    void Value(Long index, bool send, const Text& value);
+    Text CellProperty(Long index, const Text& pPropName);
+    void CellProperty(Long index, const Text& pPropName, const Text& pPropValue);
+    Text Pattern(Long index);
+    void Pattern(Long index, const Text& value);
+    Text PreDefText(Long index);
+    void PreDefText(Long index, const Text& value);
+    Text Mapping(Long index);
+    void Mapping(Long index, const Text& value);
+    Text VBScript(Long index);
+    void VBScript(Long index, const Text& value);
+    Text Content(Long index);
+    void Content(Long index, const Text& value);
+    Text LogicName(Long index);
+    void LogicName(Long index, const Text& value);
+    bool Visible(Long index);
+    void Visible(Long index, bool lVisible);
+    Text OriginalPattern(Long index);
+    Text OriginalContent(Long index);
+    void SetOriginalContent(Long index);
+    void SetOriginalContentAll();
+
+    // Geometry, page units. The send flag of the getters is ignored.
+    Long Left(Long index, bool send = false);
+    Long Top(Long index, bool send = false);
+    Long width(Long index, bool send = false);
+    Long height(Long index, bool send = false);
+    void Left(Long index, bool send, Long value);
+    void Top(Long index, bool send, Long value);
+    void width(Long index, bool send, Long value);
+    void height(Long index, bool send, Long value);
+    void CellProperties(Long index, Long& bkLeft, Long& bkTop, Long& bkWidth, Long& bkHeight);
+    void ChangePosition(Long pCellIndex, Long pLeft, Long pTop, Long pWidth, Long pHeight, Long pMask,
+                        bool pSendEvent);
+    // All four edges, whatever the mask.
+    void move(Long pCellIndex, Long pLeft, Long pTop, Long pWidth, Long pHeight, bool pSendEvent, Long pMask);
+    std::shared_ptr<clsRect> EffectiveRECT(Long index);
+    void EffectiveRECT(Long index, const std::shared_ptr<clsRect>& rect);
+
+    // Page state.
+    bool Changed();
+    void Changed(bool value);
+    void Dirty(Long index, bool pDirty);
+
+    // Changes, each announced through the events.
+    void AddCell(Text iCell, bool iSetTemplateIndex, bool iReadOnly);
+    Text Create(Long pCellTypeID, const Text& pPattern, Long pLeft, Long pTop, Long pWidth, Long pHeight,
+                Text& pName, const Text& pValue, const Text& pParentName = {}, Long pParentNr = 0,
+                bool pVisible = true);
+    void Delete(Long pCellIndex, bool pSendReorganized);
+    void BringToFront(Long index);
+    void BringToBack(Long index);
+    void ZOrderObjects();
+    void RedrawCell(Long pCellIndex, bool iForce);
+    void CleanUp(Long pCellIndex);
+    // The member the type library calls Text: the plain text of a text
+    // cell's text control.
+    Text PlainText(Long iCellIndex);
+    void Terminate();
+
+    // The page as a record and back.
+    Text Serialize(Text& pStructure, Long pCellNo, Long pType, bool iClearMacroElements);
+    void DeSerialize(const Text& pStructure, const Text& iFileName);
+    Text Cell(Long index, Long pTyp);
+    Text CellStructureOnly(Long index);
+    Text CellStrucContent(Long index);
+    Long ReOrganize(Text& pString, Long pStartNr);
+
+    platform::com::EventSource<__kefCell>& events() { return events_; }
+
+private:
+    struct Entry {
+        CellControl cell;
+        Text originalPattern;
+        Text originalContent;
+        std::shared_ptr<clsRect> effectiveRect;
+    };
+
+    // The class's error handler for one member.
+    vlk::common::Operation operation(TextView procedure);
+    std::shared_ptr<vlkGen::kefPlugInRec> host() const;
+    vlkGen::zofStruc& struc();
+    vlkGen::kefFiles& files();
+    vlkGen::kefCrypt& crypt();
+    void pleaseTerminate();
+
+    Entry& entry(Long index);
+    // "CELL0"'s property and field in the cell's text.
+    Text cellProperty(Long index, TextView name);
+    void writeCellProperty(Long index, TextView name, const Text& value);
+    Text cellField(Long index, TextView path);
+    void writeCellField(Long index, TextView path, const Text& value);
+    Long corner(Long index, TextView name);
+    Text storedPicturePath(const Text& path);
+    void writeValue(Long index, bool send, const Text& text);
+    void changePosition(Long index, Long left, Long top, Long width, Long height, Long mask, bool send);
+    Text logicName(Long index);
+    Text cellNameForTypeID(Long typ, Long& index);
+    void cleanUp(Long index);
+    Text cellText(Long index, Long form);
+    Text pageDigest();
+    void zOrderObjects();
+    void raiseCellsReorganized();
+
+    platform::com::EventSource<__kefCell> events_;
+    std::vector<Entry> cells_;
+    std::weak_ptr<vlkGen::kefPlugInRec> host_;
+    bool hostGiven_ = false;
+    bool internalBatch_ = false;
+    bool geometryBusy_ = false;
+    Text savedHash_;
+    // Made only when the library holds none (a model outside a factory).
+    std::shared_ptr<vlkGen::zofStruc> struc_;
+    std::shared_ptr<vlkGen::kefFiles> files_;
+    std::shared_ptr<vlkGen::kefCrypt> crypt_;
+};
+
+}  // namespace vlkCellEd

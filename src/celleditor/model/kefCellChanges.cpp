@@ -1,0 +1,281 @@
+// The page model's changes: cells added, made, removed, re-stacked and
+// redrawn, and the view's newer content taken back.
+#include <algorithm>
+
+#include "platform/base/Conversions.h"
+#include "platform/base/Error.h"
+#include "platform/base/Strings.h"
+#include "platform/com/Dispatch.h"
+#include "src/celleditor/model/kefCell.h"
+#include "src/celleditor/model/kefCellInternal.h"
+#include "src/common/Operation.h"
+#include "vlkGen/kefPrinter.h"
+#include "vlkGen/zofStruc.h"
+
+namespace vlkCellEd {
+
+using namespace platform;
+using namespace cellrecord;
+using vlk::common::Operation;
+namespace com = platform::com;
+
+namespace {
+
+constexpr TextView Cell0 = u"CELL0";
+constexpr TextView Cell0Value = u"CELL0\\Value";
+
+Text decimal(Long value) { return CStr(value); }
+
+}  // namespace
+
+void kefCell::raiseCellsReorganized() { events_.raise(&__kefCell::CellsReorganized); }
+
+void kefCell::AddCell(Text iCell, bool iSetTemplateIndex, bool iReadOnly) {
+    Operation op = operation(u"AddCell");
+    const bool wasBusy = geometryBusy_;
+    geometryBusy_ = true;
+    const Long at = CellCount();
+    cells_.emplace_back();
+    Long kind = idNothing, left = 0, top = 0, cellWidth = 0, cellHeight = 0;
+    Text name, passedValue;
+    op.step([&] {
+        const Text own = fieldName(struc(), iCell, 1);
+        if (own.empty()) raise(err::InvalidProcedureCall, Text(ClassName), u"the cell text holds no cell");
+        renameField(struc(), iCell, own, Cell0);
+    });
+    op.step([&] { kind = wholeNumber(readProperty(struc(), iCell, Cell0, u"CellType")); });
+    op.step([&] {
+        left = wholeNumber(readProperty(struc(), iCell, Cell0, u"X1"));
+        top = wholeNumber(readProperty(struc(), iCell, Cell0, u"Y1"));
+        cellWidth = CLng(double(wholeNumber(readProperty(struc(), iCell, Cell0, u"X2"))) - left);
+        cellHeight = CLng(double(wholeNumber(readProperty(struc(), iCell, Cell0, u"Y2"))) - top);
+    });
+    op.step([&] { name = readProperty(struc(), iCell, Cell0, u"CellLogicName"); });
+    op.step([&] {
+        if (AllToPrintList() &&
+            InStr(readProperty(struc(), iCell, Cell0, u"CellPattern"), u"= currency data price", vbTextCompare) > 0) {
+            SetPriceCellFlag(true);
+        }
+    });
+    op.step([&] {
+        CellControl& cell = entry(at).cell;
+        cell.CellName = Text(Cell0);
+        cell.Content = iCell;
+        cell.Dirty = false;
+        cell.CType = static_cast<CellType>(kind);
+        cell.TemplateIndex = iSetTemplateIndex ? at : -1;
+        cell.NoManualEdit = iReadOnly;
+        cell.VBScript = readField(struc(), iCell, u"CELL0\\Script");
+    });
+    op.step([&] { passedValue = readField(struc(), iCell, Cell0Value); });
+    op.step([&] {
+        if (kind == idPic) writeValue(at, false, passedValue);
+    });
+    ObjectRef control;
+    op.step([&] {
+        Long typ = kind, index = at;
+        events_.raise(&__kefCell::AddNew, control, typ, index, name);
+        entry(at).cell.Control = control;
+    });
+    op.step([&] {
+        Long typ = kind, index = at, l = left, t = top, w = cellWidth, h = cellHeight;
+        bool noRedraw = true, force = false;
+        events_.raise(&__kefCell::MoveIt, control, typ, index, l, t, w, h, noRedraw, force);
+    });
+    op.step([&] {
+        Long typ = kind, index = at;
+        Text value = passedValue;
+        events_.raise(&__kefCell::Change, control, typ, index, value);
+    });
+    op.step([&] {
+        Long typ = kind, index = at;
+        events_.raise(&__kefCell::SelectCell, control, typ, index);
+    });
+    geometryBusy_ = wasBusy;
+    SetPriceCellFlag(false);
+    op.step([&] { zOrderObjects(); });
+}
+
+Text kefCell::Create(Long pCellTypeID, const Text& pPattern, Long pLeft, Long pTop, Long pWidth, Long pHeight,
+                     Text& pName, const Text& pValue, const Text&, Long, bool) {
+    Text main;
+    Operation op = operation(u"Create");
+    op.step([&] {
+        if (pName.empty()) {
+            Long count = -1;
+            pName = cellNameForTypeID(pCellTypeID, count);
+        }
+    });
+    Text record;
+    bool known = true;
+    op.step([&] {
+        if (!prt) raise(err::ObjectVariableNotSet);
+        switch (pCellTypeID) {
+            case idPic:
+                record = prt->CellPicture(pValue, -1, -1, 0, 0, vlkGen::CPSFile, true, true,
+                                          vlkGen::hcaCenter | vlkGen::vcaCenter);
+                break;
+            case idTxt: record = prt->CellTextRTF(pValue); break;
+            case idLine: record = prt->CellLine(0, vlkGen::light, vlkGen::SOLID, 0, 0, -1, -1); break;
+            case idBarCode: record = prt->CellBarCode(u"012345678901", vlkGen::EAN13, -1); break;
+            case idFXText: {
+                Text font = u"Tahoma";
+                record = prt->CellTextOutline(u"Effekt", &font, 0, 0, true, 0, true, 255, true, true, false,
+                                              false, 0, false, 1, true, 0, 0, 7, -7);
+                break;
+            }
+            case idCELL: break;
+            default: known = false; break;
+        }
+    });
+    if (!known) return main;
+    Text element;
+    op.step([&] {
+        element = prt->CellAdd(main, record, pLeft, pTop, CLng(double(pLeft) + pWidth), CLng(double(pTop) + pHeight));
+    });
+    op.step([&] {
+        if (pCellTypeID == idFXText) writeProperty(struc(), main, element + u"\\Value", u"PicBoxTranspColor", u"32896");
+    });
+    op.step([&] { writeProperty(struc(), main, element, u"CellType", decimal(pCellTypeID)); });
+    op.step([&] { writeProperty(struc(), main, element, u"CellVisible", u"True"); });
+    op.step([&] { writeProperty(struc(), main, element, u"CellPattern", pPattern); });
+    return main;
+}
+
+void kefCell::Delete(Long pCellIndex, bool pSendReorganized) {
+    Operation op = operation(u"Delete");
+    op.step([&] {
+        ObjectRef control = entry(pCellIndex).cell.Control;
+        Long typ = entry(pCellIndex).cell.CType, at = pCellIndex;
+        events_.raise(&__kefCell::Delete, control, typ, at);
+        entry(pCellIndex).cell.Control = control;
+    });
+    op.step([&] {
+        entry(pCellIndex);
+        cells_.erase(cells_.begin() + pCellIndex);
+    });
+    op.step([&] {
+        if (pSendReorganized && !internalBatch_) raiseCellsReorganized();
+    });
+    op.step([&] { zOrderObjects(); });
+}
+
+void kefCell::BringToFront(Long index) {
+    Operation op = operation(u"BringToFront");
+    op.step([&] {
+        entry(index);
+        std::rotate(cells_.begin() + index, cells_.begin() + index + 1, cells_.end());
+    });
+    op.step([&] { zOrderObjects(); });
+}
+
+void kefCell::BringToBack(Long index) {
+    Operation op = operation(u"BringToBack");
+    op.step([&] {
+        entry(index);
+        std::rotate(cells_.begin(), cells_.begin() + index, cells_.begin() + index + 1);
+    });
+    op.step([&] { zOrderObjects(); });
+}
+
+void kefCell::ZOrderObjects() {
+    Operation op = operation(u"ZOrderObjects");
+    op.step([&] { zOrderObjects(); });
+}
+
+void kefCell::zOrderObjects() {
+    Operation op = operation(u"ZOrderObjects");
+    // Each control is its own step: a cell without a view is reported and,
+    // when the answer is to go on, the next one is stacked.
+    for (Long i = 0; i < CellCount(); ++i) {
+        op.step([&] { com::invoke(entry(i).cell.Control, u"ZOrder", com::VbMethod, {Variant(Long(0))}); });
+    }
+    op.step([&] { events_.raise(&__kefCell::ZOrdered); });
+}
+
+void kefCell::RedrawCell(Long pCellIndex, bool iForce) {
+    Operation op = operation(u"RedrawCell");
+    Long left = 0, top = 0, cellWidth = 0, cellHeight = 0;
+    op.step([&] {
+        const double x1 = Val(cellProperty(pCellIndex, u"X1")), y1 = Val(cellProperty(pCellIndex, u"Y1"));
+        const double x2 = Val(cellProperty(pCellIndex, u"X2")), y2 = Val(cellProperty(pCellIndex, u"Y2"));
+        left = CLng(x1);
+        top = CLng(y1);
+        cellWidth = CLng(x2 - x1);
+        cellHeight = CLng(y2 - y1);
+    });
+    const bool wasBusy = geometryBusy_;
+    geometryBusy_ = true;
+    op.step([&] {
+        ObjectRef control = entry(pCellIndex).cell.Control;
+        // The view keeps the size it last painted in Tag; without it the
+        // view paints again.
+        if (iForce) com::invoke(control, u"Tag", com::VbLet, {Variant(Text())});
+        Long typ = entry(pCellIndex).cell.CType, at = pCellIndex;
+        bool noRedraw = false, force = iForce;
+        events_.raise(&__kefCell::MoveIt, control, typ, at, left, top, cellWidth, cellHeight, noRedraw, force);
+        entry(pCellIndex).cell.Control = control;
+    });
+    geometryBusy_ = wasBusy;
+}
+
+void kefCell::cleanUp(Long index) {
+    if (!entry(index).cell.Dirty) return;
+    ObjectRef control = entry(index).cell.Control;
+    Long typ = entry(index).cell.CType, at = index;
+    Text value;
+    events_.raise(&__kefCell::ReadId, control, typ, at, value);
+    entry(index).cell.Control = control;
+    writeValue(index, false, value);
+}
+
+void kefCell::CleanUp(Long pCellIndex) {
+    Operation op = operation(u"CleanUp");
+    op.step([&] { cleanUp(pCellIndex); });
+}
+
+Text kefCell::PlainText(Long iCellIndex) {
+    Text result;
+    Operation op = operation(u"Text");
+    op.step([&] {
+        Long at = iCellIndex;
+        ObjectRef control;
+        events_.raise(&__kefCell::QueryRTFControl, at, control);
+        if (control) result = com::invoke(control, u"Text", com::VbGet).toText();
+    });
+    return result;
+}
+
+void kefCell::Pattern(Long index, const Text& value) {
+    Operation op = operation(u"Pattern");
+    Text old;
+    bool differs = false;
+    op.step([&] {
+        old = cellProperty(index, u"CellPattern");
+        differs = old != value;
+    });
+    op.step([&] { writeCellProperty(index, u"CellPattern", value); });
+    op.step([&] {
+        if (!differs) return;
+        ObjectRef control = entry(index).cell.Control;
+        Long typ = entry(index).cell.CType, at = index;
+        Text newPattern = value;
+        events_.raise(&__kefCell::PatternChanged, control, typ, at, old, newPattern);
+        entry(index).cell.Control = control;
+    });
+    op.step([&] {
+        ObjectRef control = entry(index).cell.Control;
+        Long typ = entry(index).cell.CType, at = index;
+        Text pattern = value;
+        events_.raise(&__kefCell::UpdatePattern, control, typ, at, pattern);
+        entry(index).cell.Control = control;
+    });
+}
+
+void kefCell::Terminate() {
+    // Errors are of no interest here: the references go whatever happens.
+    for (Entry& e : cells_) e.cell.Control.reset();
+    prt.reset();
+}
+
+}  // namespace vlkCellEd

@@ -1,0 +1,187 @@
+// The page model as a record and back: the page record the label document
+// carries, the three forms of one cell, and the renumbering of sub-cells.
+#include "platform/base/Conversions.h"
+#include "platform/base/Error.h"
+#include "platform/base/Strings.h"
+#include "src/celleditor/model/kefCell.h"
+#include "src/celleditor/model/kefCellEdModuleRtf.h"
+#include "src/celleditor/model/kefCellInternal.h"
+#include "src/common/Operation.h"
+#include "vlkGen/kefFiles.h"
+#include "vlkGen/zofStruc.h"
+
+namespace vlkCellEd {
+
+using namespace platform;
+using namespace cellrecord;
+using vlk::common::Operation;
+
+namespace {
+
+constexpr TextView Cell0 = u"CELL0";
+constexpr TextView Cell0Value = u"CELL0\\Value";
+
+Text pageCellName(Long n) { return u"PageCell" + CStr(n); }
+
+bool startsWith(TextView s, TextView prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+}  // namespace
+
+Text kefCell::cellText(Long index, Long form) {
+    switch (form) {
+        case 1: return CellStructureOnly(index);
+        case 2: return CellStrucContent(index);
+        case 3:
+            cleanUp(index);
+            return entry(index).cell.Content;
+        default: return Text();
+    }
+}
+
+Text kefCell::Cell(Long index, Long pTyp) {
+    Text result;
+    Operation op = operation(u"Cell");
+    op.step([&] { result = cellText(index, pTyp); });
+    return result;
+}
+
+Text kefCell::CellStructureOnly(Long index) {
+    Text result;
+    Operation op = operation(u"CellStructureOnly");
+    op.step([&] { result = entry(index).cell.Content; });
+    op.step([&] { writeProperty(struc(), result, Cell0, u"CellText", Text()); });
+    op.step([&] { writeField(struc(), result, Cell0Value, Text()); });
+    return result;
+}
+
+Text kefCell::CellStrucContent(Long index) {
+    Text result;
+    if (index < 0) return result;
+    Operation op = operation(u"CellStrucContent");
+    Text name, value;
+    op.step([&] {
+        name = logicName(index);
+        value = Value(index);
+    });
+    op.step([&] { writeField(struc(), result, name, CStr(entry(index).cell.CType)); });
+    op.step([&] { writeProperty(struc(), result, name, u"CellLogicName", name); });
+    op.step([&] { writeProperty(struc(), result, name, u"Value", value); });
+    return result;
+}
+
+Text kefCell::Serialize(Text& pStructure, Long pCellNo, Long pType, bool iClearMacroElements) {
+    Operation op = operation(u"Serialize");
+    if (pCellNo >= 0) {
+        op.step([&] { writeStruc(struc(), pStructure, pageCellName(pCellNo), cellText(pCellNo, pType)); });
+    } else {
+        // Into an empty record each cell field is new and lands at the end,
+        // so the record is built in one pass; field by field, each write
+        // would look the name up in everything written before it.
+        const bool onePass = pStructure.empty();
+        for (Long i = 0; i < CellCount(); ++i) {
+            op.step([&] {
+                Text cell = cellText(i, pType);
+                if (iClearMacroElements && !cellProperty(i, u"CellPattern").empty()) {
+                    switch (entry(i).cell.CType) {
+                        case idPic:
+                        case idFXText:
+                        case idBarCode: writeField(struc(), cell, Cell0Value, Text()); break;
+                        case idTxt:
+                            writeField(struc(), cell, Cell0Value,
+                                       zzzReplaceTextInRTF(readField(struc(), cell, Cell0Value), u" "));
+                            break;
+                        default: break;
+                    }
+                }
+                const Text name = pageCellName(i + 1);
+                if (onePass) {
+                    pStructure.reserve(pStructure.size() + cell.size() + 2 * name.size() + 5);
+                    pStructure += u'<';
+                    pStructure += name;
+                    pStructure += u" >";
+                    pStructure += cell;
+                    pStructure += u"</";
+                    pStructure += name;
+                    pStructure += u'>';
+                } else {
+                    writeStruc(struc(), pStructure, name, cell);
+                }
+            });
+        }
+        op.step([&] {
+            const std::pair<TextView, const Text*> scripts[] = {
+                {u"PageScriptStart", &PageScriptStart},
+                {u"PageScriptEnd", &PageScriptEnd},
+                {u"PageScriptStartAlways", &PageScriptStartAlways},
+                {u"PageScriptEndAlways", &PageScriptEndAlways},
+            };
+            for (const auto& [name, script] : scripts) {
+                if (!script->empty()) writeField(struc(), pStructure, name, *script);
+            }
+        });
+    }
+    op.step([&] {
+        if (!BackGroundPicture.empty()) {
+            writeField(struc(), pStructure, u"BackGroundPicture", files().FileUNCName(BackGroundPicture));
+        }
+    });
+    return pStructure;
+}
+
+void kefCell::DeSerialize(const Text& pStructure, const Text&) {
+    Operation op = operation(u"DeSerialize");
+    Text record = pStructure;
+    // Entries still here are forgotten without Delete events: the reader
+    // has removed their views through Delete first.
+    cells_.clear();
+    internalBatch_ = true;
+    for (Long i = 0;; ++i) {
+        Text name;
+        op.step([&] { name = fieldName(struc(), record, i); });
+        if (name.empty() || op.left()) break;
+        const Text upper = UCase(name);
+        if (!startsWith(upper, u"PAGECELL") && !startsWith(upper, u"SHIELD")) continue;
+        Text cell;
+        op.step([&] { cell = readStruc(struc(), record, name); });
+        op.step([&] { AddCell(cell, true, false); });
+    }
+    op.step([&] {
+        PageScriptStart = readField(struc(), record, u"PageScriptStart");
+        PageScriptStartAlways = readField(struc(), record, u"PageScriptStartAlways");
+        PageScriptEnd = readField(struc(), record, u"PageScriptEnd");
+        PageScriptEndAlways = readField(struc(), record, u"PageScriptEndAlways");
+    });
+    op.step([&] { SetOriginalContentAll(); });
+    op.step([&] {
+        const Text picture = readField(struc(), record, u"BackGroundPicture");
+        BackGroundPicture = picture.empty() ? Text() : files().FileUNCName(picture);
+    });
+    internalBatch_ = false;
+    op.step([&] { raiseCellsReorganized(); });
+    op.step([&] { zOrderObjects(); });
+}
+
+Long kefCell::ReOrganize(Text& pString, Long pStartNr) {
+    if (pString.empty()) return 0;
+    Long running = pStartNr;
+    Operation op = operation(u"ReOrganize");
+    Long count = 0;
+    op.step([&] { count = wholeNumber(readField(struc(), pString, u"CellCount")); });
+    for (Long i = 1; i <= count; ++i) {
+        op.step([&] {
+            const Text name = fieldName(struc(), pString, i);
+            const Text upper = UCase(name);
+            if (startsWith(upper, u"CELLNAME")) {
+                renameField(struc(), pString, name, u"CellName" + CStr(running));
+                ++running;
+            } else if (upper.size() > 4 && startsWith(upper, u"CELL") && upper[4] >= u'0' && upper[4] <= u'9') {
+                const Text wanted = u"CELL" + CStr(running);
+                if (upper != wanted) renameField(struc(), pString, name, wanted);
+                ++running;
+            }
+        });
+    }
+    return running;
+}
+
+}  // namespace vlkCellEd

@@ -1,0 +1,17 @@
+// The classes other components create by identifier ("vlkData.<class>").
+#include "platform/com/Factory.h"
+#include "vlkData/kefCreator.h"
+#include "vlkData/vlkJUXServer.h"
+
+namespace {
+template <class C>
+platform::ObjectRef make() {
+    return std::make_shared<C>();
+}
+}  // namespace
+
+VLK_EXPORT void vlkRegisterClasses(platform::com::Registrar& r) {
+    using platform::com::Instancing;
+    r.add(u"kefCreator", &make<vlkData::kefCreator>, Instancing::Application);
+    r.add(u"vlkJUXServer", &make<vlkData::vlkJUXServer>, Instancing::Creatable);
+}

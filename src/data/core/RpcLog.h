@@ -1,0 +1,11 @@
+#pragma once
+// How a server question appears in the debug log.
+#include "platform/base/Text.h"
+
+namespace vlkData::detail {
+
+// The question, except that a question whose first word is "passwords"
+// shows that word and "…": its arguments are secrets.
+platform::Text loggedQuestion(const platform::Text& question);
+
+}  // namespace vlkData::detail

@@ -1,0 +1,39 @@
+#pragma once
+// Read-only views of the data library's module data and its internal
+// routines, for the library's own tests (test builds only).
+#include <vector>
+
+#include "platform/base/Variant.h"
+#include "vlkData/Api.h"
+
+#ifdef VLK_TESTING
+namespace vlkData {
+class vlkJUXServer;
+}
+
+namespace vlkData::testhooks {
+
+VLKDATA_API int startCount();
+VLKDATA_API Text sessionID();
+VLKDATA_API Text rpcBaseAddress();
+VLKDATA_API void setRpcBaseAddress(const Text& address);
+VLKDATA_API Text httpAddress();
+VLKDATA_API Long cacheMode();
+VLKDATA_API bool preventCompression();
+// Whether the start obtained every shared object of the generic library and
+// the language object.
+VLKDATA_API bool hasSharedObjects();
+VLKDATA_API Long applicationID(const vlkJUXServer& server);
+VLKDATA_API std::vector<Long> httpErrors(const vlkJUXServer& server);
+
+VLKDATA_API Text mmSPrintF(TextView format, const std::vector<Variant>& values);
+VLKDATA_API Text SelectedLocalLanguage();
+VLKDATA_API Text languageValue(TextView name, TextView defaultValue, TextView keyPath, Long mainKey,
+                               bool* success = nullptr);
+VLKDATA_API bool isServerAddress(TextView text);
+VLKDATA_API bool isDataFolder(TextView text);
+// The question as the debug log writes it.
+VLKDATA_API Text loggedQuestion(const Text& question);
+
+}  // namespace vlkData::testhooks
+#endif  // VLK_TESTING

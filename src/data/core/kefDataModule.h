@@ -1,0 +1,69 @@
+#pragma once
+// The data library's module data: everything the library keeps once per
+// thread that uses it (session, RPC base address, settings read at start,
+// the generic library's shared objects, the language object), and the
+// library start.
+#include <memory>
+
+#include "platform/base/Text.h"
+#include "platform/com/Object.h"
+
+namespace vlk {
+class vlkRegistry;
+}
+namespace vlkGen {
+class kefGeneric;
+class kefFiles;
+class zofStruc;
+class kefCrypt;
+class kefUserInteraction;
+class kefSystem;
+class kefGlobal;
+}  // namespace vlkGen
+
+namespace vlkData::detail {
+
+using platform::Long;
+using platform::Text;
+using platform::TextView;
+
+struct DataModule {
+    // The load-time procedure: creates the settings accessor.
+    DataModule();
+    ~DataModule();
+
+    // The library settings accessor (same key and rules as the generic
+    // library's kefGlobal.Registry).
+    std::shared_ptr<vlk::vlkRegistry> registry;
+
+    Text sessionID;
+    Text rpcBaseAddress;
+    Text httpAddress;
+    Long cacheMode = 0;
+    bool preventCompression = false;
+    Text cacheFolder;
+    bool started = false;
+    int startCount = 0;
+
+    std::shared_ptr<vlkGen::kefGeneric> generic;
+    std::shared_ptr<vlkGen::kefFiles> files;
+    std::shared_ptr<vlkGen::zofStruc> struc;
+    std::shared_ptr<vlkGen::kefCrypt> crypt;
+    std::shared_ptr<vlkGen::kefUserInteraction> userInteraction;
+    std::shared_ptr<vlkGen::kefSystem> system;
+    platform::ObjectRef language;
+    platform::ObjectRef sharedQuery;
+};
+
+DataModule& data();
+
+// The generic library's global object of this thread.
+std::shared_ptr<vlkGen::kefGlobal> genGlobal();
+
+// The library start: runs its work once per thread.
+void StartLibrary();
+
+// Appends a line to "C:\LOW-LOG.TXT"; every error is ignored.
+void llog(TextView text);
+
+}  // namespace vlkData::detail

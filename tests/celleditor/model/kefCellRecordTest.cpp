@@ -1,0 +1,232 @@
+// The page model as a record and back: the page record, the forms of one
+// cell, loading with its events, and the renumbering of sub-cells.
+#include "src/celleditor/model/kefCellEdModuleRtf.h"
+#include "tests/celleditor/model/CellModelSupport.h"
+#include "vlkGen/kefFiles.h"
+
+namespace celledtest {
+namespace {
+
+using Strings = std::vector<std::string>;
+using CellRecordTest = CellModelTest;
+
+// The names of the record's top-level elements, in order.
+std::vector<Text> topNames(const Text& record) {
+    vlkGen::zofStruc struc;
+    std::vector<Text> out;
+    for (Long i = 0;; ++i) {
+        Text r = record;
+        Long s = 0, e = 0;
+        Text name = platform::Trim(struc.FieldName(r, i, s, e));
+        if (name.empty()) return out;
+        out.push_back(name);
+    }
+}
+
+TEST_F(CellRecordTest, PageSerialisesCellsInListOrderThenScripts) {
+    add(vlkCellEd::idTxt, 1, 1, 1, 1, {}, rtf());
+    add(vlkCellEd::idBarCode);
+    add(vlkCellEd::idLine);
+    Text page;
+    model->Serialize(page, -1, 3, false);
+    EXPECT_EQ(topNames(page), (std::vector<Text>{u"PageCell1", u"PageCell2", u"PageCell3"}));
+    EXPECT_EQ(field(page, u"PageCell2\\CELL0\\Value"), u"012345678901");
+
+    model->PageScriptEndAlways = u"d";
+    model->PageScriptStart = u"a";
+    model->PageScriptEnd = u"c";
+    model->BackGroundPicture = u"/tmp/back.png";
+    page.clear();
+    const Text returned = model->Serialize(page, -1, 3, false);
+    EXPECT_EQ(returned, page);
+    EXPECT_EQ(topNames(page), (std::vector<Text>{u"PageCell1", u"PageCell2", u"PageCell3", u"PageScriptStart",
+                                                         u"PageScriptEnd", u"PageScriptEndAlways", u"BackGroundPicture"}));
+    EXPECT_EQ(field(page, u"BackGroundPicture"), vlkGen::kefFiles().FileUNCName(u"/tmp/back.png"));
+}
+
+TEST_F(CellRecordTest, OnePassRecordEqualsFieldByFieldWriting) {
+    // A mixed page, every kind, with scripts and characters the coding must
+    // escape.
+    add(vlkCellEd::idTxt, 1, 2, 3, 4, u"= a", rtf());
+    add(vlkCellEd::idPic, 5, 6, 7, 8, {}, u"C:\\Base\\x & <y>.bmp");
+    add(vlkCellEd::idBarCode);
+    add(vlkCellEd::idFXText);
+    add(vlkCellEd::idLine);
+    add(vlkCellEd::idCELL);
+    model->VBScript(0, u"If a < b Then x = \"&\"");
+    model->PageScriptStart = u"<start>";
+    model->PageScriptEndAlways = u"end & always";
+    for (Long form : {1, 2, 3}) {
+        for (bool clear : {false, true}) {
+            Text onePass;
+            model->Serialize(onePass, -1, form, clear);
+            // Field by field: every write into a record that already holds
+            // something looks its name up first.
+            const Text head = u"<Keep >x</Keep>";
+            Text byField = head;
+            model->Serialize(byField, -1, form, clear);
+            EXPECT_EQ(head + onePass, byField) << "form " << form << (clear ? " cleared" : "");
+        }
+    }
+    // Existing cell fields are replaced.
+    Text record = u"<PageCell2 >old</PageCell2>";
+    model->Serialize(record, -1, 3, false);
+    EXPECT_EQ(topNames(record).size(), 8u);
+    EXPECT_EQ(field(record, u"PageCell2\\CELL0\\Value"), field(cellText(1), u"CELL0\\Value"));
+}
+
+TEST_F(CellRecordTest, SingleCellsKeepTheirListIndex) {
+    for (int i = 0; i < 6; ++i) add(vlkCellEd::idLine);
+    model->PageScriptStart = u"not written";
+    Text record;
+    model->Serialize(record, 0, 3, false);
+    EXPECT_EQ(topNames(record), (std::vector<Text>{u"PageCell0"}));
+    record.clear();
+    model->Serialize(record, 2, 3, false);
+    model->Serialize(record, 5, 3, false);
+    EXPECT_EQ(topNames(record), (std::vector<Text>{u"PageCell2", u"PageCell5"}));
+    EXPECT_TRUE(model->isPageCell(record));
+}
+
+TEST_F(CellRecordTest, ClearingMacroElementsEmptiesPatternCellsByKind) {
+    add(vlkCellEd::idBarCode, 0, 0, 1, 1, u"= product ean");
+    add(vlkCellEd::idTxt, 0, 0, 1, 1, u"= product name", rtf());
+    add(vlkCellEd::idBarCode);
+    add(vlkCellEd::idFXText, 0, 0, 1, 1, u"= x");
+    add(vlkCellEd::idPic, 0, 0, 1, 1, u"= x", u"C:\\Base\\a.bmp");
+    add(vlkCellEd::idLine, 0, 0, 1, 1, u"= x");
+    Text page;
+    model->Serialize(page, -1, 3, true);
+    EXPECT_EQ(field(page, u"PageCell1\\CELL0\\Value"), u"");
+    EXPECT_EQ(field(page, u"PageCell2\\CELL0\\Value"), vlkCellEd::zzzReplaceTextInRTF(rtf(), u" "));
+    EXPECT_EQ(field(page, u"PageCell3\\CELL0\\Value"), u"012345678901");
+    EXPECT_EQ(field(page, u"PageCell4\\CELL0\\Value"), u"");
+    EXPECT_EQ(field(page, u"PageCell5\\CELL0\\Value"), u"");
+    EXPECT_EQ(field(page, u"PageCell6\\CELL0\\Value"), u" ");
+    // The model keeps its values.
+    EXPECT_EQ(model->Value(0), u"012345678901");
+}
+
+TEST_F(CellRecordTest, CellFormsLeaveTheModelAlone) {
+    const Long cell = add(vlkCellEd::idTxt, 0, 0, 1, 1, {}, rtf());
+    model->PreDefText(cell, u"vor");
+    model->LogicName(cell, u"Name");
+    const Text structure = model->Cell(cell, 1);
+    EXPECT_EQ(field(structure, u"CELL0\\Value"), u"");
+    EXPECT_EQ(prop(structure, u"CELL0", u"CellText"), u"");
+    EXPECT_EQ(prop(structure, u"CELL0", u"CellLogicName"), u"Name");
+    EXPECT_EQ(model->Value(cell), rtf());
+    EXPECT_EQ(model->PreDefText(cell), u"vor");
+
+    const Text shortForm = model->Cell(cell, 2);
+    EXPECT_EQ(field(shortForm, u"Name"), u"1");
+    EXPECT_EQ(prop(shortForm, u"Name", u"CellLogicName"), u"Name");
+    EXPECT_EQ(prop(shortForm, u"Name", u"Value"), rtf());
+    EXPECT_EQ(model->CellStrucContent(-1), u"");
+    EXPECT_EQ(model->Cell(cell, 4), u"");
+    EXPECT_EQ(model->Cell(cell, 3), cellText(cell));
+}
+
+TEST_F(CellRecordTest, LoadingAddsCellsAsTemplateCells) {
+    add(vlkCellEd::idLine);
+    model->PageScriptStart = u"old";
+    model->BackGroundPicture = u"old.png";
+    Text name;
+    const Text one = model->Create(vlkCellEd::idTxt, u"#keep#", 1, 2, 3, 4, name, rtf());
+    const Text two = model->Create(vlkCellEd::idBarCode, u"= ean", 5, 6, 7, 8, name, u"");
+    const Text page = u"<PageCell1 >" + one + u"</PageCell1><Other >x</Other><Shield2 >" + two +
+                      u"</Shield2><PageScriptEnd >e</PageScriptEnd>";
+    recorder->take();
+    model->DeSerialize(page, u"file.lbl");
+    EXPECT_EQ(model->CellCount(), 2);
+    EXPECT_EQ(model->CellObject(0).TemplateIndex, 0);
+    EXPECT_EQ(model->CellObject(1).TemplateIndex, 1);
+    EXPECT_EQ(model->TypeID(1), vlkCellEd::idBarCode);
+    // Exactly one CellsReorganized, after both cells.
+    const Strings events = recorder->take();
+    const Strings tail(events.end() - 2, events.end());
+    EXPECT_EQ(tail, (Strings{"CellsReorganized", "ZOrdered"}));
+    EXPECT_EQ(std::count(events.begin(), events.end(), "CellsReorganized"), 1);
+    EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const std::string& e) { return e.rfind("AddNew", 0) == 0; }), 2);
+    EXPECT_FALSE(model->InternalBatch());
+    // Scripts and the background picture are what the record holds.
+    EXPECT_EQ(model->PageScriptStart, u"");
+    EXPECT_EQ(model->PageScriptEnd, u"e");
+    EXPECT_EQ(model->BackGroundPicture, u"");
+    // Originals are taken; "#keep#" answers the present pattern.
+    model->Pattern(0, u"= later");
+    EXPECT_EQ(model->OriginalPattern(0), u"= later");
+    EXPECT_EQ(model->OriginalPattern(1), u"= ean");
+    EXPECT_EQ(model->OriginalContent(1), u"012345678901");
+}
+
+TEST_F(CellRecordTest, SerialiseLoadSerialiseGivesTheSameText) {
+    add(vlkCellEd::idTxt, 1, 2, 3, 4, u"= a", rtf());
+    add(vlkCellEd::idPic, 5, 6, 7, 8, {}, u"C:\\Base\\a.bmp");
+    add(vlkCellEd::idFXText);
+    model->LogicName(2, u"Effekt & Co");
+    model->VBScript(0, u"x = \"<\"");
+    model->PageScriptStartAlways = u"always";
+    Text first;
+    model->Serialize(first, -1, 3, false);
+    model->DeSerialize(first, u"");
+    Text second;
+    model->Serialize(second, -1, 3, false);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(model->VBScript(0), u"x = \"<\"");
+}
+
+TEST_F(CellRecordTest, ReOrganizeRenumbersSubCells) {
+    Text record = u"<CellCount >2</CellCount><cell3 x1=\"0\"><VALUE >a</VALUE></cell3>"
+                  u"<CellName7 >b</CellName7><Other >c</Other>";
+    EXPECT_EQ(model->ReOrganize(record, 0), 2);
+    EXPECT_EQ(topNames(record), (std::vector<Text>{u"CellCount", u"CELL0", u"CellName1", u"Other"}));
+    EXPECT_EQ(field(record, u"CELL0\\VALUE"), u"a");
+    Text again = record;
+    EXPECT_EQ(model->ReOrganize(again, 0), 2);
+    EXPECT_EQ(again, record);
+    Text empty;
+    EXPECT_EQ(model->ReOrganize(empty, 5), 0);
+    EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(CellRecordTest, DamagedRecordsAreReportedNeverFatal) {
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"cell without CELL0", [&] { model->DeSerialize(u"<PageCell1 ><CellCount >1</CellCount></PageCell1>", u""); },
+         "5 @ kefCell.AddCell"},
+        {"corner that is no number",
+         [&] {
+             model->DeSerialize(u"<PageCell1 ><CellCount >1</CellCount><cell0 x1=\"abc\" y1=\"0\" x2=\"1\" y2=\"1\" "
+                                u"CellType=\"2\"></cell0></PageCell1>",
+                                u"");
+             model->Left(0);
+         },
+         "13 @ kefCell.AddCell"},
+        {"cell count that is no number",
+         [&] {
+             Text r = u"<CellCount >zwei</CellCount><cell3 ></cell3>";
+             EXPECT_EQ(model->ReOrganize(r, 4), 4);
+         },
+         "13 @ kefCell.ReOrganize"},
+        {"cell that is no record", [&] { model->DeSerialize(u"<PageCell1 >just text</PageCell1>", u""); },
+         "5 @ kefCell.AddCell"},
+    };
+    for (const Case& c : cases) {
+        win::ClearShownDialogs();
+        // Every report answered "go on".
+        for (int i = 0; i < 20; ++i) win::ScriptMessageBoxAnswer(win::IDIGNORE);
+        c.run();
+        win::ClearDialogScript();
+        const Strings boxes = reports();
+        ASSERT_FALSE(boxes.empty()) << c.name;
+        EXPECT_EQ(boxes[0], c.box) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace celledtest
