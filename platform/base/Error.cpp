@@ -68,6 +68,7 @@ constexpr Entry kTexts[] = {
     {457, u"This key is already associated with an element of this collection"},
     {458, u"Variable uses an Automation type not supported in Visual Basic"},
     {481, u"Invalid picture"},
+    {482, u"Printer error"},
     {9999, u"not implemented"},
     {9999999, u"User wants application to terminate"},
 };

@@ -51,6 +51,7 @@ constexpr Long WrongNumberOfArguments = 450;
 constexpr Long DllEntryPointNotFound = 453;
 constexpr Long KeyAlreadyAssociated = 457;
 constexpr Long InvalidPicture = 481;
+constexpr Long PrinterError = 482;
 constexpr Long NotImplemented = 9999;
 constexpr Long TerminateRequest = 9999999;
 }  // namespace err

@@ -36,6 +36,7 @@ class kefCreator;
 class kefGlobal;
 class frmControlContainer;
 class frmHTML;
+class frmPrinterPrev;
 class IMainApplication;
 class IStdGraphFilter;
 
@@ -110,6 +111,8 @@ struct GenModule {
     // units, and the graphics filter their picture cells load files with.
     platform::Currency printerScaleFactor = platform::Currency::fromRaw(platform::Currency::Scale);
     std::shared_ptr<IStdGraphFilter> graphicsFilter;
+    // The hidden owner window of the printer drivers' calls, made on first use.
+    std::shared_ptr<frmPrinterPrev> PrinterPrev;
     // The resource library's coder object kefCrypt passes its Base64
     // members to, created on first use.
     std::shared_ptr<vlkR0000::kefResource> resource;

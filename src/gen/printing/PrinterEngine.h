@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/gdi/Types.h"
+#include "platform/print/Print.h"
 #include "src/gen/printing/Coordinates.h"
 #include "vlkGen/kefPrinter.h"
 
@@ -34,6 +35,12 @@ struct PrinterEngine {
     // euro-font switch of the text drawing, both taken at creation.
     Text dataPath;
     bool useEuroFont = false;
+
+    // The open printer and the context made for it, which only this object
+    // deletes; the context a job was started on, until it ends.
+    platform::print::HANDLE printerHandle = nullptr;
+    platform::gdi::HDC printerDC = nullptr;
+    platform::gdi::HDC jobDC = nullptr;
 
     // HORZRES and VERTRES of the context drawn on.
     Long pagePixelWidth = 0;

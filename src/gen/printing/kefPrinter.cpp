@@ -73,6 +73,11 @@ kefPrinter::kefPrinter() : engine_(std::make_unique<PrinterEngine>(*this)) {
 }
 
 kefPrinter::~kefPrinter() {
+    try {
+        PrinterClose();
+    } catch (...) {
+        // A job that fails to end at teardown has nobody left to tell.
+    }
     // Ending one printer object ends the filter all of them share; the next
     // one made creates it again.
     if (!platform::com::hasThreadModule("vlkGen")) return;
@@ -120,26 +125,12 @@ void kefPrinter::SetScaleFactors(double iMaxValuePixX, double iMaxValuePixY, dou
     engine_->bitmapFactorY = iMaxValuePixY / height;
 }
 
-Variant kefPrinter::AbortDocument(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::CenterCoordinates(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::GETPageSize(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::GETPageMargins(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::PrinterDefinitionStrcture(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::CopyPrinterDefinition(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::CopyPrinterDefinitionStructure(Args) { unfinishedMember(ClassName); }
 Variant kefPrinter::SetUpRTF(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::PrinterClose(Args) { unfinishedMember(ClassName); }
 Variant kefPrinter::GetTextWidth(Args) { unfinishedMember(ClassName); }
 Variant kefPrinter::GetTextHeight(Args) { unfinishedMember(ClassName); }
 Variant kefPrinter::PrintCode(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::EndDocument(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::PrinterOpen(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::PageBreak(Args) { unfinishedMember(ClassName); }
 Variant kefPrinter::PrintTextLine(Args) { unfinishedMember(ClassName); }
 Variant kefPrinter::SimpleTextPrint(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::StartDocument(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::TranslatePaperSize(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::TranslateToPaperSizeString(Args) { unfinishedMember(ClassName); }
 Variant kefPrinter::InsertFields(Args) { unfinishedMember(ClassName); }
 
 }  // namespace vlkGen

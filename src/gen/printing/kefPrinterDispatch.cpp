@@ -7,6 +7,7 @@ namespace vlkGen {
 
 namespace {
 
+using platform::Bytes;
 using platform::VArray;
 using platform::VarType;
 
@@ -17,6 +18,21 @@ Variant rectangleArray(const platform::gdi::RECT& r) {
     a[2] = Variant(r.right);
     a[3] = Variant(r.bottom);
     return Variant(std::move(a));
+}
+
+Bytes bytesOf(const Variant& value) {
+    Bytes out;
+    if (!value.isArray()) return out;
+    const VArray& array = value.array();
+    out.reserve(array.size());
+    for (size_t i = 0; i < array.size(); ++i) out.push_back(array[i].toByte());
+    return out;
+}
+
+Variant variantOf(const Bytes& bytes) {
+    VArray array(VarType::Byte, {{0, static_cast<Long>(bytes.size())}});
+    for (size_t i = 0; i < bytes.size(); ++i) array[i] = Variant(bytes[i]);
+    return Variant(std::move(array));
 }
 
 }  // namespace
@@ -160,6 +176,70 @@ const platform::com::DispatchTable* kefPrinter::dispatchTable() const noexcept {
                                 a[6].toBool(), a[7].toBool(), &repeater, &noReplace, &lx2, &ly2, a[12].toLong(),
                                 &printString, a[14].toBool());
          }, 5, {Long(0), false, true, u"", false, Long(0), Long(0), Long(ToDevice), u"", false}},
+        {u"PrinterOpen", VbMethod, [](C& c, Args a) {
+             Text job = a[2].toText();
+             const bool opened = c.PrinterOpen(a[0].toText(), a[1].toBool(), &job, a[3].toBool(), a[4].toText());
+             a[2] = Variant(job);
+             return opened;
+         }, 0, {u"<default>", false, u"Label-Pro - PrintJob", false, u""}},
+        {u"PrinterClose", VbMethod, [](C& c) { c.PrinterClose(); }},
+        {u"PrinterDefinitionStrcture", VbGet, [](C& c, Args a) {
+             Text job = a[2].toText();
+             Text record = c.PrinterDefinitionStrcture(a[0].toText(), a[1].toBool(), &job, a[3].toBool());
+             a[2] = Variant(job);
+             return record;
+         }, 0, {u"<default>", false, u"Label-Pro - PrintJob", false}},
+        {u"CopyPrinterDefinition", VbMethod, [](C& c, Args a) {
+             Bytes block = bytesOf(a[0]);
+             Text job = a[3].toText();
+             c.CopyPrinterDefinition(block, a[1].toText(), a[2].toBool(), &job, a[4].toBool());
+             a[0] = variantOf(block);
+             a[3] = Variant(job);
+         }, 1, {u"<default>", false, u"Label-Pro - PrintJob", false}},
+        {u"CopyPrinterDefinitionStructure", VbMethod, [](C& c, Args a) {
+             Bytes block = bytesOf(a[0]);
+             c.CopyPrinterDefinitionStructure(block, a[1].toText());
+             a[0] = variantOf(block);
+         }, 2},
+        {u"StartDocument", VbMethod, [](C& c, Args a) { c.StartDocument(a[0].toText()); }, 0, {u"Label-Document"}},
+        {u"PageBreak", VbMethod, [](C& c) { c.PageBreak(); }},
+        {u"EndDocument", VbMethod, [](C& c) { c.EndDocument(); }},
+        {u"AbortDocument", VbMethod, [](C& c) { c.AbortDocument(); }},
+        {u"GETPageSize", VbMethod, [](C& c, Args a) {
+             Long dx = 0, dy = 0;
+             c.GETPageSize(dx, dy);
+             a[0] = Variant(dx);
+             a[1] = Variant(dy);
+         }, 2},
+        {u"GETPageMargins", VbMethod, [](C& c, Args a) {
+             Long left = 0, top = 0, right = 0, bottom = 0;
+             c.GETPageMargins(left, top, right, bottom);
+             a[0] = Variant(left);
+             a[1] = Variant(top);
+             a[2] = Variant(right);
+             a[3] = Variant(bottom);
+         }, 4},
+        {u"CenterCoordinates", VbMethod, [](C& c, Args a) {
+             Long left = a[0].toLong(), top = a[1].toLong(), right = a[2].toLong(), bottom = a[3].toLong();
+             c.CenterCoordinates(left, top, right, bottom, a[4].toLong(), a[5].toLong(), a[6].toLong(),
+                                 a[7].toLong(), a[8].toLong());
+             a[0] = Variant(left);
+             a[1] = Variant(top);
+             a[2] = Variant(right);
+             a[3] = Variant(bottom);
+         }, 4, {Long(ToPage), Long(0), Long(0), Long(0), Long(0)}},
+        {u"TranslatePaperSize", VbMethod, [](C& c, Args a) {
+             Long x = 0, y = 0;
+             c.TranslatePaperSize(a[0].toLong(), x, y);
+             a[1] = Variant(x);
+             a[2] = Variant(y);
+         }, 3},
+        {u"TranslateToPaperSizeString", VbMethod, [](C& c, Args a) {
+             Long selector = a[2].toLong();
+             Text text = c.TranslateToPaperSizeString(a[0].toLong(), a[1].toLong(), &selector);
+             a[2] = Variant(selector);
+             return text;
+         }, 2, {Long(0)}},
         {u"ClassVersion", VbMethod, [](C& c) { return c.ClassVersion(); }},
         {u"ScaleFactor", VbGet, [](C& c) { return c.ScaleFactor(); }},
         {u"ScaleFactor", VbLet, [](C& c, Args a) { c.ScaleFactor(a[0].toCurrency()); }, 1},

@@ -56,7 +56,7 @@ TEST_F(kefPrinterTest, OtherDCOpenAndClose) {
 TEST_F(kefPrinterTest, MembersStillToComeRaiseNotImplemented) {
     kefPrinter p;
     try {
-        p.PageBreak();
+        p.InsertFields();
         FAIL() << "no error";
     } catch (const platform::Error& e) {
         EXPECT_EQ(e.number(), platform::err::NotImplemented);

@@ -70,16 +70,33 @@ public:
     kefPrinter();
     ~kefPrinter() override;
 
-    Variant AbortDocument(Args args = {});
+    // Cancels the job running on myHDC.
+    void AbortDocument();
     // The area the last picture or effect-text cell covered, tenths of a
     // millimetre.
     platform::gdi::RECT LastEffectivePrintRect() const;
-    Variant CenterCoordinates(Args args = {});
-    Variant GETPageSize(Args args = {});
-    Variant GETPageMargins(Args args = {});
-    Variant PrinterDefinitionStrcture(Args args = {});
-    Variant CopyPrinterDefinition(Args args = {});
-    Variant CopyPrinterDefinitionStructure(Args args = {});
+    // Moves the rectangle (tenths of a millimetre) to the middle of the
+    // page, of the printable area or of (x1, y1)-(x2, y2), keeping its size.
+    void CenterCoordinates(Long& bkLeft, Long& bkTop, Long& bkRight, Long& bkBottom, Long pMode = ToPage,
+                           Long x1 = 0, Long y1 = 0, Long x2 = 0, Long y2 = 0);
+    // The physical page of myHDC, tenths of a millimetre.
+    void GETPageSize(Long& bkDX, Long& bkDY);
+    // The unprintable margins of myHDC, tenths of a millimetre.
+    void GETPageMargins(Long& bkLeft, Long& bkTop, Long& bkRight, Long& bkBottom);
+    // Printer definition records. The open printer, when there is one, is
+    // the printer described, whatever the name says; "<default>" is the
+    // default printer. pLetUserSelect has no effect: no driver dialog is
+    // shown. A job name "Label-Pro - PrintJob" comes back as "Brindlet".
+    Text PrinterDefinitionStrcture(const Text& pPrinterName = u"<default>", bool pLetUserSelect = false,
+                                   Text* pDocDisplayName = nullptr, bool pLandScape = false);
+    // The public part (156 bytes) of the printer's settings block into the
+    // first bytes of pPRTDevMode, which grows to hold them; nothing without
+    // a printer.
+    void CopyPrinterDefinition(platform::Bytes& pPRTDevMode, const Text& pPrinterName = u"<default>",
+                               bool pLetUserSelect = false, Text* pDocDisplayName = nullptr,
+                               bool pLandScape = false);
+    // The same from a record; nothing when it carries no whole block.
+    void CopyPrinterDefinitionStructure(platform::Bytes& pPRTDevMode, const Text& pPrtDevStruc);
     Variant SetUpRTF(Args args = {});
 
     // Builders: each returns a new cell record of its type. Enumerated
@@ -129,13 +146,23 @@ public:
     void OtherDCClose();
     // Draws on another context than a printer's from now on.
     bool OtherDCOpen(Long pDC);
-    Variant PrinterClose(Args args = {});
+    // Ends a running job, then lets the printer go. A job that fails to end
+    // raises 482 after everything is released.
+    void PrinterClose();
     Variant GetTextWidth(Args args = {});
     Variant GetTextHeight(Args args = {});
     Variant PrintCode(Args args = {});
-    Variant EndDocument(Args args = {});
-    Variant PrinterOpen(Args args = {});
-    Variant PageBreak(Args args = {});
+    // Ends the page and hands the job to the printer; 482 with the
+    // spooler's words when it fails. Nothing without a running job.
+    void EndDocument();
+    // Opens a printer (the default one for "<default>" or an empty name)
+    // with the settings of a printer definition record, or the printer's
+    // defaults in the orientation asked for, and makes myHDC. A printer
+    // still open is closed first. False, with nothing open, on any failure.
+    bool PrinterOpen(const Text& pPrinterName = u"<default>", bool pLetUserSelect = false,
+                     Text* pDocDisplayName = nullptr, bool pLandScape = false, const Text& pPrtDevStruc = {});
+    // Ends the page and starts the next; 482 when the spooler fails.
+    void PageBreak();
     // Renders a cell record and its sub-cells. The rectangle is in tenths of
     // a millimetre from the paper's corner for a top-level call (pExternal),
     // otherwise in device units. A pDC of 0 (or none) takes myHDC and comes
@@ -147,9 +174,14 @@ public:
                    Long pPrintMode = ToDevice, Text* pbkPrintString = nullptr, bool pNoClipping = false);
     Variant PrintTextLine(Args args = {});
     Variant SimpleTextPrint(Args args = {});
-    Variant StartDocument(Args args = {});
-    Variant TranslatePaperSize(Args args = {});
-    Variant TranslateToPaperSizeString(Args args = {});
+    // Starts a job on myHDC and its first page; 482 with the spooler's
+    // words when it fails.
+    void StartDocument(const Text& pDocDisplayName = u"Label-Document");
+    // The sheet of a paper code (dmPaperSize), tenths of a millimetre.
+    void TranslatePaperSize(Long pSelector, Long& bkX, Long& bkY);
+    // "A4 21 x 29.7 cm" for a size, with the code of its name; a code given
+    // on entry chooses the size instead.
+    Text TranslateToPaperSizeString(Long pX, Long pY, Long* pbkSelector = nullptr);
     Text ClassVersion() const;
     // The zoom of every printer object of the thread.
     platform::Currency ScaleFactor() const;
