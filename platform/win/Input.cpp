@@ -3,6 +3,7 @@
 #include "platform/win/Input.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/win/Message.h"
 #include "platform/win/PaintInternal.h"
@@ -94,21 +95,101 @@ void PostMouseInput(UINT m, POINT p) {
         case WM_MBUTTONUP: setButton(VK_MBUTTON, false); break;
         default: break;
     }
-    HWND target = GetCapture();
-    if (!target) {
-        target = WindowFromPoint(p);
-        if (!target || !IsWindowEnabled(target)) return;
-    }
     WPARAM keys = 0;
     if (s.keys[VK_LBUTTON] & 0x80) keys |= MK_LBUTTON;
     if (s.keys[VK_RBUTTON] & 0x80) keys |= MK_RBUTTON;
     if (s.keys[VK_MBUTTON] & 0x80) keys |= MK_MBUTTON;
     if (s.keys[VK_SHIFT] & 0x80) keys |= MK_SHIFT;
     if (s.keys[VK_CONTROL] & 0x80) keys |= MK_CONTROL;
-    POINT local = p;
-    if (m != WM_MOUSEWHEEL) ScreenToClient(target, &local);
-    pushPosted(target, find(target)->threadId, m, keys, MAKELPARAM(local.x, local.y));
+    // The input waits for the thread of the window it would reach now; which
+    // window and message it becomes is decided as it is retrieved.
+    HWND reach = GetCapture();
+    if (!reach) reach = WindowFromPoint(p);
+    Window* w = find(reach);
+    pushPosted(0, w ? w->threadId : currentThread(), m, keys, MAKELPARAM(p.x, p.y), false, InputRouting::Pending);
 }
+
+namespace detail {
+
+namespace {
+
+bool isButtonDown(UINT m) {
+    switch (m) {
+        case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The window and message mouse input becomes, or nothing when no window
+// takes it.
+std::optional<MSG> route(MSG raw) {
+    const POINT p = raw.pt;
+    HWND target = GetCapture();
+    LRESULT hit = HTCLIENT;
+    if (!target) {
+        target = WindowFromPoint(p);
+        if (!target || !IsWindowEnabled(target)) return std::nullopt;
+        hit = SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
+        // A transparent or refusing answer would hand the input to the window
+        // beneath; the core has no such windows, so nobody takes it.
+        if (!IsWindow(target) || hit == HTTRANSPARENT || hit == HTERROR) return std::nullopt;
+        // A press on a window of an inactive top-level window asks it whether
+        // to activate first, naming the mouse message in the high word.
+        const HWND top = GetAncestor(target, GA_ROOT);
+        Window* tw = find(top);
+        if (isButtonDown(raw.message) && top != GetActiveWindow() && tw && tw->processId == GetCurrentProcessId()) {
+            const LRESULT answer =
+                SendMessage(target, WM_MOUSEACTIVATE, top, MAKELPARAM(static_cast<int>(hit), static_cast<int>(raw.message)));
+            if (answer != MA_NOACTIVATE && answer != MA_NOACTIVATEANDEAT && IsWindow(top)) SetActiveWindow(top);
+            if (answer == MA_ACTIVATEANDEAT || answer == MA_NOACTIVATEANDEAT || !IsWindow(target)) return std::nullopt;
+        }
+    }
+    MSG out = raw;
+    out.hwnd = target;
+    if (hit == HTCLIENT || raw.message == WM_MOUSEWHEEL) {
+        POINT local = p;
+        if (raw.message != WM_MOUSEWHEEL) ScreenToClient(target, &local);
+        out.lParam = MAKELPARAM(local.x, local.y);
+    } else {
+        out.message = raw.message - WM_MOUSEMOVE + WM_NCMOUSEMOVE;
+        out.wParam = static_cast<WPARAM>(hit);
+    }
+    return out;
+}
+
+}  // namespace
+
+void routeMouseInput(std::uint64_t seq) {
+    auto& s = st();
+    auto entry = [&] {
+        return std::find_if(s.queue.begin(), s.queue.end(), [&](const Posted& q) { return q.seq == seq; });
+    };
+    MSG raw;
+    {
+        std::lock_guard lock(s.queueMutex);
+        auto it = entry();
+        if (it == s.queue.end() || it->routing != InputRouting::Pending) return;
+        it->routing = InputRouting::Routing;  // a nested retrieval leaves it alone
+        raw = it->msg;
+    }
+    std::optional<MSG> routed = route(raw);
+    Window* w = routed ? find(routed->hwnd) : nullptr;
+    std::lock_guard lock(s.queueMutex);
+    auto it = entry();
+    if (it == s.queue.end()) return;
+    if (!w) {
+        s.queue.erase(it);
+        return;
+    }
+    it->msg = *routed;
+    it->thread = w->threadId;
+    it->routing = InputRouting::Routed;
+}
+
+}  // namespace detail
 
 void SetMousePointer(int pointer) { st().mousePointer = pointer; }
 int GetMousePointer() { return st().mousePointer; }

@@ -145,6 +145,11 @@ bool TranslateMessage(const MSG* msg) {
     return true;
 }
 
+DWORD GetMessagePos() {
+    const POINT p = lastMessagePos();
+    return static_cast<DWORD>(MAKELPARAM(p.x, p.y));
+}
+
 LRESULT DispatchMessage(const MSG* msg) {
     auto& s = st();
     if (!msg) return 0;

@@ -33,6 +33,9 @@ bool PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
 // wait for under the manual clock it raises, so no test hangs.
 int GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
 bool TranslateMessage(const MSG* msg);
+// The screen point (x in the low word, y in the high word, signed) of the
+// last posted message this thread retrieved.
+DWORD GetMessagePos();
 LRESULT DispatchMessage(const MSG* msg);
 
 // One step of the pump: handles every message that was waiting when it began

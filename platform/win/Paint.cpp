@@ -374,7 +374,6 @@ bool defPaintMessage(HWND h, UINT m, WPARAM wp, LPARAM, LRESULT* result) {
         case WM_SETREDRAW:
             if (h != st().desktop) setRedraw(h, wp != 0);
             return true;
-        case WM_NCPAINT: return true;  // the frame is the non-client layer's
         default: return false;
     }
 }

@@ -19,12 +19,26 @@
 
 namespace platform::win::detail {
 
+namespace {
+
+char16_t foldChar(char16_t c) {
+    return ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) ? static_cast<char16_t>(c + 32) : c;
+}
+
+}  // namespace
+
 Text fold(const Text& s) {
     Text r = s;
-    for (auto& c : r) {
-        if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c = static_cast<char16_t>(c + 32);
-    }
+    for (auto& c : r) c = foldChar(c);
     return r;
+}
+
+// From the end: names of one family (properties, registered messages) share
+// their beginnings.
+bool sameFolded(const Text& a, const Text& b) {
+    return a.size() == b.size() && std::equal(a.rbegin(), a.rend(), b.rbegin(), [](char16_t x, char16_t y) {
+               return x == y || foldChar(x) == foldChar(y);
+           });
 }
 
 State& st() {
@@ -229,11 +243,12 @@ bool isSyncOnly(UINT m) {
     }
 }
 
-void pushPosted(HWND h, DWORD thread, UINT m, WPARAM wp, LPARAM lp, bool front) {
+void pushPosted(HWND h, DWORD thread, UINT m, WPARAM wp, LPARAM lp, bool front, InputRouting routing) {
     auto& s = st();
     Posted p;
     p.msg = {h, m, wp, lp, static_cast<DWORD>(now()), {s.cursorX.load(), s.cursorY.load()}};
     p.thread = thread;
+    p.routing = routing;
     {
         std::lock_guard lock(s.queueMutex);
         p.seq = s.nextSeq++;
@@ -260,12 +275,30 @@ bool matchesFilter(const MSG& m, HWND filter, UINT lo, UINT hi) {
 
 bool isKeyMessage(UINT m) { return m >= WM_KEYFIRST && m <= WM_KEYLAST; }
 bool isMouseMessage(UINT m) { return m >= WM_MOUSEFIRST && m <= WM_MOUSELAST; }
+bool isNcMouseMessage(UINT m) { return m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK; }
+
+POINT& lastMessagePos() {
+    thread_local POINT pos;
+    return pos;
+}
+
+namespace {
+
+// Whether a message range can take routed mouse input (client or
+// non-client), so that a peek for other messages leaves the input waiting.
+bool rangeTakesMouse(UINT lo, UINT hi) {
+    if (!(lo || hi)) return true;
+    return (lo <= WM_MOUSELAST && hi >= WM_MOUSEFIRST) || (lo <= WM_NCMBUTTONDBLCLK && hi >= WM_NCMOUSEMOVE);
+}
+
+}  // namespace
 
 // Input hooks see a message as it leaves the queue; a non-zero answer drops it.
 bool swallowedByHooks(const MSG& m) {
     if (isKeyMessage(m.message)) return callHooks(WH_KEYBOARD, HC_ACTION, m.wParam, m.lParam) != 0;
-    if (isMouseMessage(m.message)) {
-        MOUSEHOOKSTRUCT mh{m.pt, m.hwnd, DefaultHitTest, 0};
+    if (isMouseMessage(m.message) || isNcMouseMessage(m.message)) {
+        const UINT hit = isNcMouseMessage(m.message) ? static_cast<UINT>(m.wParam) : DefaultHitTest;
+        MOUSEHOOKSTRUCT mh{m.pt, m.hwnd, hit, 0};
         return callHooks(WH_MOUSE, HC_ACTION, m.message, reinterpret_cast<LPARAM>(&mh)) != 0;
     }
     return false;
@@ -284,14 +317,23 @@ bool peekInternal(MSG* out, HWND filter, UINT lo, UINT hi, UINT flags,
     for (;;) {
         std::unique_lock lock(s.queueMutex);
         auto it = std::find_if(s.queue.begin(), s.queue.end(), [&](const Posted& p) {
-            return p.thread == me && p.seq <= maxSeq && matchesFilter(p.msg, filter, lo, hi);
+            if (p.thread != me || p.seq > maxSeq) return false;
+            if (p.routing == InputRouting::Routed) return matchesFilter(p.msg, filter, lo, hi);
+            return p.routing == InputRouting::Pending && rangeTakesMouse(lo, hi);
         });
+        if (it != s.queue.end() && it->routing == InputRouting::Pending) {
+            const std::uint64_t seq = it->seq;
+            lock.unlock();
+            routeMouseInput(seq);
+            continue;
+        }
         if (it != s.queue.end()) {
             *out = it->msg;
             if (!remove) return true;
             s.queue.erase(it);
             lock.unlock();
             if (swallowedByHooks(*out)) continue;
+            lastMessagePos() = out->pt;
             return true;
         }
         auto quit = s.quitRequests.find(me);
@@ -459,6 +501,9 @@ int metric(int index) {
         case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4;
         case SM_CXSMICON: case SM_CYSMICON: return 16;
         case SM_CYSMCAPTION: return 15;
+        case SM_CXSIZE: case SM_CYSIZE: return 18;
+        case SM_CXSMSIZE: return 12;
+        case SM_CYSMSIZE: return 14;
         case SM_CXMAXIMIZED: return sc.width + 2 * metric(SM_CXFRAME);
         case SM_CYMAXIMIZED: return sc.height - sc.taskbarHeight + 2 * metric(SM_CYFRAME);
         default: return 0;

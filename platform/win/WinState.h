@@ -55,10 +55,16 @@ struct Window {
     bool destroying = false;
 };
 
+// Mouse input waits in the queue unrouted: its window and message (client
+// or non-client, by the window's WM_NCHITTEST) are decided when retrieval
+// reaches it, as the windows stand then.
+enum class InputRouting : std::uint8_t { Routed, Pending, Routing };
+
 struct Posted {
     MSG msg;
     DWORD thread = 0;
     std::uint64_t seq = 0;
+    InputRouting routing = InputRouting::Routed;
 };
 
 struct Timer {
@@ -131,6 +137,7 @@ struct State {
 // Helpers shared by the parts of the core. Those that take a handle look the
 // window up themselves and do nothing for a handle that is gone.
 Text fold(const Text& s);  // class, property and message names compare folded
+bool sameFolded(const Text& a, const Text& b);  // fold(a) == fold(b), without copies
 State& st();
 Window* find(HWND h);
 Window* findOrFail(HWND h);
@@ -138,6 +145,7 @@ DWORD currentThread();
 bool isTopLevel(const Window* w);
 bool isKeyMessage(UINT m);
 bool isMouseMessage(UINT m);
+bool isNcMouseMessage(UINT m);
 void createDesktop();
 void ensureDesktop();
 std::uint64_t systemNow();
@@ -155,7 +163,16 @@ void linkAt(Window* w, HWND insertAfter);
 RECT frameInsets(DWORD style, DWORD exStyle);
 void recalcClient(HWND h);
 bool isSyncOnly(UINT m);
-void pushPosted(HWND h, DWORD thread, UINT m, WPARAM wp, LPARAM lp, bool front = false);
+void pushPosted(HWND h, DWORD thread, UINT m, WPARAM wp, LPARAM lp, bool front = false,
+                InputRouting routing = InputRouting::Routed);
+// Routes the pending mouse input of that queue entry (Input.cpp): hit test,
+// click activation, client or non-client message; drops what no window takes.
+void routeMouseInput(std::uint64_t seq);
+// Where the last message this thread retrieved was posted (GetMessagePos).
+POINT& lastMessagePos();
+// DefWindowProc's non-client and mouse messages (NonClient.cpp); false when
+// the message is not one.
+bool defNonClientMessage(HWND h, UINT m, WPARAM wp, LPARAM lp, LRESULT* result);
 bool matchesFilter(const MSG& m, HWND filter, UINT lo, UINT hi);
 bool swallowedByHooks(const MSG& m);
 // paintedAlready: windows whose WM_PAINT this pump step has handled.

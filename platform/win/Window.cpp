@@ -271,9 +271,9 @@ LRESULT DefWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_POWERBROADCAST: return 1;
         default: {
-            LRESULT painted = 0;  // the painting messages, else 0
-            defPaintMessage(h, m, wp, lp, &painted);
-            return painted;
+            LRESULT answer = 0;  // the non-client, mouse and painting messages, else 0
+            if (!defNonClientMessage(h, m, wp, lp, &answer)) defPaintMessage(h, m, wp, lp, &answer);
+            return answer;
         }
     }
 }
@@ -309,9 +309,8 @@ LONG SetWindowLong(HWND h, int index, LONG value) { return static_cast<LONG>(set
 bool SetProp(HWND h, const Text& name, LONG_PTR value) {
     Window* w = findOrFail(h);
     if (!w || name.empty()) return false;
-    Text key = fold(name);
     for (auto& p : w->props) {
-        if (fold(p.first) == key) {
+        if (sameFolded(p.first, name)) {
             p.second = value;
             return true;
         }
@@ -323,9 +322,8 @@ bool SetProp(HWND h, const Text& name, LONG_PTR value) {
 LONG_PTR GetProp(HWND h, const Text& name) {
     Window* w = find(h);
     if (!w) return 0;
-    Text key = fold(name);
     for (const auto& p : w->props) {
-        if (fold(p.first) == key) return p.second;
+        if (sameFolded(p.first, name)) return p.second;
     }
     return 0;
 }
@@ -333,9 +331,8 @@ LONG_PTR GetProp(HWND h, const Text& name) {
 LONG_PTR RemoveProp(HWND h, const Text& name) {
     Window* w = find(h);
     if (!w) return 0;
-    Text key = fold(name);
     for (auto it = w->props.begin(); it != w->props.end(); ++it) {
-        if (fold(it->first) == key) {
+        if (sameFolded(it->first, name)) {
             LONG_PTR v = it->second;
             w->props.erase(it);
             return v;
@@ -783,6 +780,7 @@ HWND SetActiveWindow(HWND h) {
     s.active = top;
     if (top) s.foreground = top;
     if (old) {
+        SendMessage(old, WM_NCACTIVATE, 0, 0);
         Window* ow = find(old);
         SendMessage(old, WM_ACTIVATE, MAKELPARAM(WA_INACTIVE, ow && (ow->style & WS_MINIMIZE)), top);
         if (s.focus && (s.focus == old || isDescendant(old, s.focus))) {
@@ -798,7 +796,10 @@ HWND SetActiveWindow(HWND h) {
             unlink(tw);
             linkAt(tw, HWND_TOP);
             afterPlaceChange(place, 0);
-            SendMessage(top, WM_ACTIVATE, MAKELPARAM(WA_ACTIVE, (tw->style & WS_MINIMIZE) != 0), old);
+            SendMessage(top, WM_NCACTIVATE, 1, 0);
+            tw = find(top);
+            if (tw && s.active == top)
+                SendMessage(top, WM_ACTIVATE, MAKELPARAM(WA_ACTIVE, (tw->style & WS_MINIMIZE) != 0), old);
         }
     }
     return old;

@@ -4,6 +4,7 @@
 #include "vlkGen/kefCreator.h"
 #include "vlkGen/kefFiles.h"
 #include "vlkGen/kefGlobal.h"
+#include "vlkGen/kefSubclass.h"
 #include "vlkGen/zofStruc.h"
 
 namespace vlkGen {
@@ -29,4 +30,5 @@ VLK_EXPORT void vlkRegisterClasses(platform::com::Registrar& r) {
     r.add(u"zofStruc", &make<zofStruc>, Instancing::Application);
     r.add(u"kefFiles", &make<kefFiles>, Instancing::Creatable);
     r.add(u"kefPlugInRec", &make<kefPlugInRec>, Instancing::Creatable);
+    r.add(u"kefSubclass", &make<kefSubclass>, Instancing::Application);
 }

@@ -86,6 +86,8 @@ TEST_F(PlugInContractsTest, InterfaceClassesAnswerEmptyAndMainApplicationRaises)
     EXPECT_EQ(plugIn.XtraButtons(), u"");
     ISubclass subclass;
     EXPECT_EQ(subclass.MsgResponse(), emrConsume);
+    subclass.MsgResponse(emrPreprocess);
+    EXPECT_EQ(subclass.MsgResponse(), emrPreprocess) << "a stored value";
     EXPECT_EQ(subclass.WindowProc(1, 2, 3, 4), 0);
     IStatusHandler status;
     Text s;

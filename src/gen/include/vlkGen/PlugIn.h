@@ -6,11 +6,13 @@
 // picture filters (IStdGraphFilter), with the plug-in list record.
 //
 // The interfaces' own members do nothing and answer 0, false, the empty
-// text or Nothing; implementations override them. IMainApplication alone
-// raises 9999 "this is an interface only class".
+// text or Nothing (ISubclass keeps its MsgResponse); implementations
+// override them. IMainApplication alone raises 9999 "this is an interface
+// only class".
 #include <vector>
 
 #include "platform/com/Events.h"
+#include "platform/win/Types.h"
 #include "vlkGen/Api.h"
 
 namespace vlkGen {
@@ -137,12 +139,22 @@ public:
     virtual void Command(Text& /*pCMD*/) {}
 };
 
+// A client of the window subclassing (kefSubclass). wParam, lParam and the
+// answer are pointer-sized, as the window core's are, so that messages
+// carrying addresses (owner drawing) pass through. The interface's own
+// MsgResponse is a stored value.
 class VLKGEN_API ISubclass {
 public:
     virtual ~ISubclass();
-    virtual EMsgResponse MsgResponse() { return emrConsume; }
-    virtual void MsgResponse(EMsgResponse /*value*/) {}
-    virtual Long WindowProc(Long /*hWnd*/, Long /*iMsg*/, Long /*wParam*/, Long /*lParam*/) { return 0; }
+    virtual EMsgResponse MsgResponse() { return msgResponse_; }
+    virtual void MsgResponse(EMsgResponse value) { msgResponse_ = value; }
+    virtual platform::win::LRESULT WindowProc(Long /*hWnd*/, Long /*iMsg*/, platform::win::WPARAM /*wParam*/,
+                                              platform::win::LPARAM /*lParam*/) {
+        return 0;
+    }
+
+private:
+    EMsgResponse msgResponse_ = emrConsume;
 };
 
 class VLKGEN_API IStdGraphFilter {

@@ -1,0 +1,367 @@
+// The non-client area: the layout of the classic frame, hit testing, frame
+// and caption painting, the move loop, and DefWindowProc's mouse messages
+// that lead to activation and context menus.
+#include "platform/win/NonClient.h"
+
+#include <algorithm>
+
+#include "platform/base/Error.h"
+#include "platform/win/Message.h"
+#include "platform/win/PaintInternal.h"
+#include "platform/win/WinState.h"
+
+namespace platform::win {
+
+using namespace detail;
+
+namespace {
+
+// The caption and menu fonts of the classic desktop: 8 points at the
+// screen's resolution.
+gdi::LOGFONT classicFont(bool bold) {
+    gdi::LOGFONT lf;
+    lf.lfHeight = -gdi::MulDiv(8, st().screen.dpi, 72);
+    lf.lfWeight = bold ? gdi::FW_BOLD : gdi::FW_NORMAL;
+    lf.lfCharSet = gdi::ANSI_CHARSET;
+    lf.lfFaceName = u"MS Sans Serif";
+    return lf;
+}
+
+// Whether the frame was last drawn active (DefWindowProc's WM_NCACTIVATE).
+struct FrameState : WindowData {
+    bool active = false;
+};
+const char frameStateKey = 0;
+
+FrameState& frameStateOf(HWND h) {
+    auto data = std::static_pointer_cast<FrameState>(GetWindowData(h, &frameStateKey));
+    if (!data) {
+        data = std::make_shared<FrameState>();
+        SetWindowData(h, &frameStateKey, data);
+    }
+    return *data;
+}
+
+// The parts of the frame in window coordinates. Painting and hit testing
+// share it, so what is drawn is what answers.
+struct FrameLayout {
+    int width = 0;
+    int height = 0;
+    int border = 0;  // the outer frame, without client or static edges
+    bool sizing = false;
+    bool caption = false;
+    RECT bar;        // the caption and the separating line under it
+    bool sysMenu = false;
+    RECT icon;       // HTSYSMENU
+    bool closeBox = false;
+    bool minMaxBoxes = false;
+    RECT close, max, min;
+    RECT text;
+};
+
+FrameLayout layoutOf(const Window* w) {
+    FrameLayout f;
+    f.width = w->rect.right - w->rect.left;
+    f.height = w->rect.bottom - w->rect.top;
+    f.sizing = w->style & WS_THICKFRAME;
+    if (f.sizing) f.border = metric(SM_CXFRAME);
+    else if ((w->style & WS_DLGFRAME) || (w->exStyle & WS_EX_DLGMODALFRAME)) f.border = metric(SM_CXDLGFRAME);
+    else if (w->style & WS_BORDER) f.border = metric(SM_CXBORDER);
+    f.caption = (w->style & WS_CAPTION) == WS_CAPTION;
+    if (!f.caption) return f;
+    const bool tool = w->exStyle & WS_EX_TOOLWINDOW;
+    const int captionHeight = metric(tool ? SM_CYSMCAPTION : SM_CYCAPTION);
+    f.bar = {f.border, f.border, f.width - f.border, f.border + captionHeight};
+    int textLeft = f.bar.left + 2;
+    int textRight = f.bar.right - 2;
+    if (w->style & WS_SYSMENU) {
+        // Buttons of (size - 2) x (size - 4) pixels, 2 pixels from the top and
+        // the right end; the maximise button keeps a gap of 2 to the close
+        // button, the minimise button none to the maximise button.
+        const int bw = metric(tool ? SM_CXSMSIZE : SM_CXSIZE) - 2;
+        const int bh = metric(tool ? SM_CYSMSIZE : SM_CYSIZE) - 4;
+        const int top = f.bar.top + 2;
+        f.closeBox = true;
+        f.close = {f.bar.right - 2 - bw, top, f.bar.right - 2, top + bh};
+        textRight = f.close.left - 2;
+        if (!tool && (w->style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX))) {
+            f.minMaxBoxes = true;
+            f.max = {f.close.left - 2 - bw, top, f.close.left - 2, top + bh};
+            f.min = {f.max.left - bw, top, f.max.left, top + bh};
+            textRight = f.min.left - 2;
+        }
+        if (!tool) {
+            f.sysMenu = true;
+            f.icon = {f.bar.left, f.bar.top, f.bar.left + metric(SM_CXSIZE), f.bar.bottom - 1};
+            textLeft = f.icon.right + 2;
+        }
+    }
+    f.text = {textLeft, f.bar.top, std::max(textLeft, textRight), f.bar.bottom - 1};
+    return f;
+}
+
+bool inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+LRESULT hitTest(HWND h, POINT screen) {
+    Window* w = find(h);
+    RECT wr;
+    if (!w || !GetWindowRect(h, &wr) || !inside(wr, screen)) return HTNOWHERE;
+    const POINT p{screen.x - wr.left, screen.y - wr.top};
+    if (inside(w->client, p)) return HTCLIENT;
+    if (w->style & WS_MINIMIZE) return HTCAPTION;
+    const FrameLayout f = layoutOf(w);
+    const RECT inner{f.border, f.border, f.width - f.border, f.height - f.border};
+    if (!inside(inner, p)) {
+        if (!f.sizing || (w->style & WS_MAXIMIZE)) return HTBORDER;
+        // The corners reach as far along the edges as a caption button is wide.
+        const int corner = metric(SM_CXSIZE) + f.border;
+        const bool left = p.x < corner;
+        const bool right = p.x >= f.width - corner;
+        const bool top = p.y < corner;
+        const bool bottom = p.y >= f.height - corner;
+        if (p.y < f.border) return left ? HTTOPLEFT : right ? HTTOPRIGHT : HTTOP;
+        if (p.y >= f.height - f.border) return left ? HTBOTTOMLEFT : right ? HTBOTTOMRIGHT : HTBOTTOM;
+        if (p.x < f.border) return top ? HTTOPLEFT : bottom ? HTBOTTOMLEFT : HTLEFT;
+        return top ? HTTOPRIGHT : bottom ? HTBOTTOMRIGHT : HTRIGHT;
+    }
+    if (f.caption && inside(f.bar, p)) {
+        if (f.closeBox && inside(f.close, p)) return HTCLOSE;
+        if (f.minMaxBoxes && inside(f.max, p)) return HTMAXBUTTON;
+        if (f.minMaxBoxes && inside(f.min, p)) return HTMINBUTTON;
+        if (f.sysMenu && inside(f.icon, p)) return HTSYSMENU;
+        return HTCAPTION;
+    }
+    // Client and static edges (and whatever a window's own WM_NCCALCSIZE
+    // left outside its client area).
+    return HTBORDER;
+}
+
+void fill(gdi::HDC dc, const RECT& r, int colour) { gdi::FillRect(dc, &r, gdi::GetSysColorBrush(colour)); }
+
+void line(gdi::HDC dc, int x1, int y1, int x2, int y2) {
+    gdi::MoveToEx(dc, x1, y1, nullptr);
+    gdi::LineTo(dc, x2, y2);
+}
+
+// A raised caption button with its glyph: a cross, a window, a bar.
+void drawButton(gdi::HDC dc, RECT r, LRESULT which, bool enabled, bool zoomed) {
+    fill(dc, r, gdi::COLOR_BTNFACE);
+    gdi::DrawEdge(dc, &r, gdi::EDGE_RAISED, gdi::BF_RECT | gdi::BF_ADJUST);
+    gdi::HPEN pen = gdi::CreatePen(gdi::PS_SOLID, 1, gdi::GetSysColor(enabled ? gdi::COLOR_BTNTEXT : gdi::COLOR_GRAYTEXT));
+    gdi::HGDIOBJ old = gdi::SelectObject(dc, pen);
+    const int cx = (r.left + r.right) / 2;
+    const int cy = (r.top + r.bottom) / 2;
+    switch (which) {
+        case HTCLOSE:
+            for (int d = 0; d < 2; ++d) {
+                line(dc, cx - 4 + d, cy - 3, cx + 3 + d, cy + 4);
+                line(dc, cx + 2 + d, cy - 3, cx - 5 + d, cy + 4);
+            }
+            break;
+        case HTMAXBUTTON: {
+            const int top = zoomed ? cy - 1 : cy - 4;
+            gdi::HGDIOBJ hollow = gdi::SelectObject(dc, gdi::GetStockObject(gdi::NULL_BRUSH));
+            gdi::Rectangle(dc, cx - 4, top, cx + 5, cy + 4);
+            line(dc, cx - 4, top + 1, cx + 5, top + 1);
+            if (zoomed) {
+                gdi::Rectangle(dc, cx - 2, cy - 4, cx + 5, cy + 1);
+                line(dc, cx - 2, cy - 3, cx + 5, cy - 3);
+            }
+            gdi::SelectObject(dc, hollow);
+            break;
+        }
+        default:  // HTMINBUTTON
+            line(dc, cx - 4, cy + 2, cx + 2, cy + 2);
+            line(dc, cx - 4, cy + 3, cx + 2, cy + 3);
+            break;
+    }
+    gdi::SelectObject(dc, old);
+    gdi::DeleteObject(pen);
+}
+
+void paintFrame(HWND h, bool active) {
+    Window* w = find(h);
+    if (!w) return;
+    const FrameLayout f = layoutOf(w);
+    const bool clientEdge = w->exStyle & WS_EX_CLIENTEDGE;
+    const bool staticEdge = w->exStyle & WS_EX_STATICEDGE;
+    if (!f.border && !f.caption && !clientEdge && !staticEdge) return;
+    const DWORD style = w->style;
+    const Text caption = w->text;
+    gdi::HDC dc = GetWindowDC(h);
+    if (!dc) return;
+    RECT r{0, 0, f.width, f.height};
+    if (f.border >= 3) {
+        gdi::DrawEdge(dc, &r, gdi::EDGE_RAISED, gdi::BF_RECT | gdi::BF_ADJUST);
+        const int colour = !f.sizing ? gdi::COLOR_BTNFACE : active ? gdi::COLOR_ACTIVEBORDER : gdi::COLOR_INACTIVEBORDER;
+        for (int i = 2; i < f.border; ++i) {
+            gdi::FrameRect(dc, &r, gdi::GetSysColorBrush(colour));
+            gdi::InflateRect(&r, -1, -1);
+        }
+    } else if (f.border > 0) {
+        gdi::FrameRect(dc, &r, gdi::GetSysColorBrush(gdi::COLOR_WINDOWFRAME));
+        gdi::InflateRect(&r, -f.border, -f.border);
+    }
+    if (f.caption) {
+        fill(dc, {f.bar.left, f.bar.top, f.bar.right, f.bar.bottom - 1},
+             active ? gdi::COLOR_ACTIVECAPTION : gdi::COLOR_INACTIVECAPTION);
+        fill(dc, {f.bar.left, f.bar.bottom - 1, f.bar.right, f.bar.bottom}, gdi::COLOR_BTNFACE);
+        if (!caption.empty()) {
+            gdi::LOGFONT lf = classicFont(true);
+            gdi::HFONT font = gdi::CreateFontIndirect(&lf);
+            gdi::HGDIOBJ oldFont = gdi::SelectObject(dc, font);
+            gdi::SetBkMode(dc, gdi::TRANSPARENT);
+            gdi::SetTextColor(dc, gdi::GetSysColor(active ? gdi::COLOR_CAPTIONTEXT : gdi::COLOR_INACTIVECAPTIONTEXT));
+            RECT text = f.text;
+            gdi::DrawText(dc, caption, &text,
+                          gdi::DT_LEFT | gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_END_ELLIPSIS | gdi::DT_NOPREFIX);
+            gdi::SelectObject(dc, oldFont);
+            gdi::DeleteObject(font);
+        }
+        const bool zoomed = style & WS_MAXIMIZE;
+        if (f.minMaxBoxes) {
+            drawButton(dc, f.min, HTMINBUTTON, style & WS_MINIMIZEBOX, zoomed);
+            drawButton(dc, f.max, HTMAXBUTTON, style & WS_MAXIMIZEBOX, zoomed);
+        }
+        if (f.closeBox) drawButton(dc, f.close, HTCLOSE, true, zoomed);
+        r.top = f.bar.bottom;
+    }
+    if (clientEdge) gdi::DrawEdge(dc, &r, gdi::EDGE_SUNKEN, gdi::BF_RECT | gdi::BF_ADJUST);
+    if (staticEdge) gdi::DrawEdge(dc, &r, gdi::BDR_SUNKENOUTER, gdi::BF_RECT | gdi::BF_ADJUST);
+    ReleaseDC(h, dc);
+}
+
+// The window follows the mouse until the left button goes up (Escape puts
+// it back, Enter leaves it where it is). Mouse messages meanwhile belong to
+// the loop; everything else is dispatched.
+void moveLoop(HWND h) {
+    Window* w = find(h);
+    if (!w || (w->style & (WS_MAXIMIZE | WS_MINIMIZE))) return;
+    const DWORD pos = GetMessagePos();
+    const POINT anchor{GET_X_LPARAM(static_cast<LPARAM>(pos)), GET_Y_LPARAM(static_cast<LPARAM>(pos))};
+    const HWND parent = (w->style & WS_CHILD) ? w->parent : 0;
+    RECT start;
+    GetWindowRect(h, &start);
+    auto moveBy = [&](int dx, int dy) {
+        RECT r = start;
+        gdi::OffsetRect(&r, dx, dy);
+        SendMessage(h, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
+        POINT place{r.left, r.top};
+        if (parent) ScreenToClient(parent, &place);
+        SetWindowPos(h, 0, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    SetCapture(h);
+    SendMessage(h, WM_ENTERSIZEMOVE, 0, 0);
+    // Also when GetMessage raises (nothing left to wait for on the manual
+    // clock), the window is let go.
+    struct Leave {
+        HWND h;
+        ~Leave() {
+            if (GetCapture() == h) ReleaseCapture();
+            if (IsWindow(h)) SendMessage(h, WM_EXITSIZEMOVE, 0, 0);
+        }
+    } leave{h};
+    MSG m;
+    while (GetCapture() == h && IsWindow(h)) {
+        if (GetMessage(&m, 0, 0, 0) == 0) {
+            PostQuitMessage(static_cast<int>(m.wParam));
+            break;
+        }
+        if (isMouseMessage(m.message) || isNcMouseMessage(m.message)) {
+            if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) {
+                moveBy(m.pt.x - anchor.x, m.pt.y - anchor.y);
+            } else if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) {
+                moveBy(m.pt.x - anchor.x, m.pt.y - anchor.y);
+                break;
+            }
+            continue;
+        }
+        if (m.message == WM_KEYDOWN && (m.wParam == VK_ESCAPE || m.wParam == VK_RETURN)) {
+            if (m.wParam == VK_ESCAPE) moveBy(0, 0);
+            break;
+        }
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+    }
+}
+
+}  // namespace
+
+namespace detail {
+
+bool defNonClientMessage(HWND h, UINT m, WPARAM wp, LPARAM lp, LRESULT* result) {
+    *result = 0;
+    Window* w = find(h);
+    if (!w) return false;
+    const bool child = (w->style & WS_CHILD) && w->parent && w->parent != st().desktop;
+    switch (m) {
+        case WM_NCHITTEST:
+            *result = hitTest(h, {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+            return true;
+        case WM_NCPAINT:
+            if (h != st().desktop) paintFrame(h, frameStateOf(h).active);
+            return true;
+        case WM_NCACTIVATE: {
+            // The caption and the sizing border show the state; the frame is
+            // drawn again with the next paint, not inside the activation.
+            FrameState& state = frameStateOf(h);
+            const FrameLayout f = layoutOf(w);
+            if (state.active != (wp != 0) && (f.caption || f.sizing)) {
+                const RegionData frame = rectRegion(windowRectOnScreen(h)) - rectRegion(clientRectOnScreen(h));
+                redrawTree(h, &frame, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
+            }
+            state.active = wp != 0;
+            *result = 1;
+            return true;
+        }
+        case WM_NCLBUTTONDOWN:
+            if (static_cast<LRESULT>(wp) == HTCAPTION) moveLoop(h);
+            return true;
+        case WM_MOUSEACTIVATE:
+            // A child lets its parent decide first.
+            if (child) *result = SendMessage(w->parent, WM_MOUSEACTIVATE, wp, lp);
+            if (*result == 0) *result = MA_ACTIVATE;
+            return true;
+        case WM_RBUTTONUP: {
+            POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+            ClientToScreen(h, &p);
+            SendMessage(h, WM_CONTEXTMENU, h, MAKELPARAM(p.x, p.y));
+            return true;
+        }
+        case WM_NCRBUTTONUP:
+            SendMessage(h, WM_CONTEXTMENU, h, lp);
+            return true;
+        case WM_CONTEXTMENU:
+            if (child) *result = SendMessage(w->parent, WM_CONTEXTMENU, wp, lp);
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace detail
+
+bool SystemParametersInfo(UINT action, UINT, void* pv, UINT) {
+    if (action != SPI_GETNONCLIENTMETRICS || !pv) {
+        setLastSystemError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    auto& out = *static_cast<NONCLIENTMETRICS*>(pv);
+    out.iBorderWidth = metric(SM_CXBORDER);
+    out.iScrollWidth = metric(SM_CXVSCROLL);
+    out.iScrollHeight = metric(SM_CYHSCROLL);
+    out.iCaptionWidth = metric(SM_CXSIZE);
+    out.iCaptionHeight = metric(SM_CYSIZE);
+    out.lfCaptionFont = classicFont(true);
+    out.iSmCaptionWidth = metric(SM_CXSMSIZE);
+    out.iSmCaptionHeight = metric(SM_CYSMSIZE);
+    out.lfSmCaptionFont = classicFont(true);
+    out.iMenuWidth = metric(SM_CXSIZE);
+    out.iMenuHeight = metric(SM_CYMENU) - 1;
+    out.lfMenuFont = classicFont(false);
+    out.lfStatusFont = classicFont(false);
+    out.lfMessageFont = classicFont(false);
+    return true;
+}
+
+}  // namespace platform::win

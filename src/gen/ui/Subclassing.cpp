@@ -1,0 +1,220 @@
+#include "src/gen/ui/Subclassing.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+
+#include "platform/base/Error.h"
+#include "platform/win/Constants.h"
+#include "platform/win/Window.h"
+#include "src/gen/core/modGeneric.h"
+#include "src/gen/ui/WindowObjects.h"
+
+namespace vlkGen::detail {
+
+using namespace platform::win;
+
+namespace {
+
+// Detach reads no longer list than this, whatever the count property says.
+constexpr Long MaxClients = 20000;
+
+void appendDecimal(Text& text, std::int64_t value) {
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text.append(digits, end);
+}
+
+// The names of one window's and one message's properties.
+class PropertyNames {
+public:
+    PropertyNames(HWND window, Long message) {
+        appendDecimal(procedure_, window);
+        message_ = procedure_;
+        message_ += u'#';
+        appendDecimal(message_, message);
+    }
+    const Text& procedure() const { return procedure_; }
+    Text windowCount() const { return u"C" + procedure_; }
+    Text clientCount() const { return message_ + u'C'; }
+    Text position(Long i) const {
+        Text name = message_;
+        name += u'#';
+        appendDecimal(name, i);
+        return name;
+    }
+    // The same name in a buffer the caller keeps, so the dispatcher does
+    // not allocate for every client of every message.
+    const Text& position(Long i, Text& buffer) const {
+        buffer.assign(message_);
+        buffer += u'#';
+        appendDecimal(buffer, i);
+        return buffer;
+    }
+
+private:
+    Text procedure_;
+    Text message_;
+};
+
+Long readLong(HWND window, const Text& name) { return static_cast<Long>(GetProp(window, name)); }
+
+// What the dispatcher recorded last on this thread, for CurrentMessage and
+// CallPreviousWindowProc. Nested dispatches overwrite it.
+struct DispatchState {
+    Long currentMessage = 0;
+    LONG_PTR procedure = 0;
+};
+
+DispatchState& dispatchState() {
+    thread_local DispatchState state;
+    return state;
+}
+
+// Resume next: a failing step is skipped.
+template <class F>
+void step(F&& body) noexcept {
+    try {
+        body();
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+void RaiseSubclassError(Long number) {
+    Text description;
+    switch (number) {
+        case ErrCantSubclassWindow: description = u"Can't subclass window"; break;
+        case ErrInvalidWindow: description = u"Invalid window"; break;
+        case ErrExternalWindow: description = u"Can't modify external window"; break;
+        default: break;
+    }
+    platform::raise(static_cast<Long>(0x80040000u | static_cast<std::uint32_t>(number)), u"vlkGen.WindowProc",
+                    description);
+}
+
+void AttachWindowMessage(const std::shared_ptr<ISubclass>& client, HWND window, Long message) {
+    if (gen().NoHooks) return;
+    if (!IsWindow(window)) RaiseSubclassError(ErrInvalidWindow);
+    if (!IsOwnProcessWindow(window)) RaiseSubclassError(ErrExternalWindow);
+    const PropertyNames names(window, message);
+    Long windowCount = readLong(window, names.windowCount());
+    if (windowCount != 0) {
+        ++windowCount;
+    } else {
+        const LONG_PTR previous = SetWindowLongPtr(window, GWL_WNDPROC, ProcedureValue(&SubclassWindowProc));
+        if (previous == 0) RaiseSubclassError(ErrCantSubclassWindow);
+        SetProp(window, names.procedure(), previous);
+        windowCount = 1;
+    }
+    SetProp(window, names.windowCount(), windowCount);
+
+    const Long number = RegisterObject(client);
+    const Long clients = readLong(window, names.clientCount());
+    for (Long i = 1; i <= clients; ++i) {
+        if (readLong(window, names.position(i)) == number) return;
+    }
+    SetProp(window, names.clientCount(), clients + 1);
+    SetProp(window, names.position(clients + 1), number);
+}
+
+void DetachWindowMessage(const std::shared_ptr<ISubclass>& client, HWND window, Long message) {
+    const PropertyNames names(window, message);
+    const Long windowCount = readLong(window, names.windowCount());
+    if (windowCount == 1) {
+        SetWindowLongPtr(window, GWL_WNDPROC, GetProp(window, names.procedure()));
+        RemoveProp(window, names.procedure());
+        RemoveProp(window, names.windowCount());
+    } else if (windowCount > 1) {
+        SetProp(window, names.windowCount(), windowCount - 1);
+    }
+
+    const Long clients = std::min(readLong(window, names.clientCount()), MaxClients);
+    if (clients <= 0) return;
+    // A client the table does not know was never attached; Nothing is 0.
+    const Long number = FindRegistration(client);
+    if (client && number == 0) return;
+    Long found = 0;
+    for (Long i = 1; i <= clients && found == 0; ++i) {
+        if (readLong(window, names.position(i)) == number) found = i;
+    }
+    if (found == 0) return;
+    for (Long i = found; i < clients; ++i) SetProp(window, names.position(i), GetProp(window, names.position(i + 1)));
+    RemoveProp(window, names.position(clients));
+    SetProp(window, names.clientCount(), clients - 1);
+}
+
+LRESULT SubclassWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    LONG_PTR previous = 0;
+    Long clients = 0;
+    bool previousRan = false;
+    std::optional<PropertyNames> names;
+    step([&] {
+        names.emplace(window, static_cast<Long>(message));
+        previous = GetProp(window, names->procedure());
+        clients = readLong(window, names->clientCount());
+    });
+    if (!names) return 0;
+    auto runPrevious = [&] {
+        step([&] {
+            if (IsCallable(previous)) result = CallWindowProc(previous, window, message, wParam, lParam);
+        });
+    };
+    if (clients <= 0) {
+        runPrevious();
+        return result;
+    }
+
+    LONG_PTR entry = 0;
+    Text name;
+    for (Long i = 1; i <= clients; ++i) {
+        step([&] { entry = GetProp(window, names->position(i, name)); });
+        if (entry == 0) {
+            runPrevious();
+            continue;
+        }
+        std::shared_ptr<ISubclass> client;
+        step([&] {
+            if (entry > 0 && entry <= 0x7FFFFFFF) client = RegisteredObject<ISubclass>(static_cast<Long>(entry));
+        });
+        if (!client) continue;  // ended without detaching
+        DispatchState& state = dispatchState();
+        state.currentMessage = static_cast<Long>(message);
+        state.procedure = previous;
+        const auto hWnd = static_cast<Long>(window);
+        const auto iMsg = static_cast<Long>(message);
+        if (i == 1) {
+            step([&] {
+                if (client->MsgResponse() == emrPreprocess && !previousRan) {
+                    previousRan = true;
+                    runPrevious();
+                }
+            });
+        }
+        step([&] { result = client->WindowProc(hWnd, iMsg, wParam, lParam); });
+        if (i == clients) {
+            step([&] {
+                if (client->MsgResponse() == emrPostProcess && !previousRan) {
+                    previousRan = true;
+                    runPrevious();
+                }
+            });
+        }
+    }
+    // The window goes: its WM_DESTROY list is forgotten (the positions stay).
+    if (message == WM_DESTROY && entry != 0) step([&] { RemoveProp(window, names->clientCount()); });
+    return result;
+}
+
+LRESULT CallPreviousWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LONG_PTR procedure = dispatchState().procedure;
+    if (procedure == 0) return 0;
+    return CallWindowProc(procedure, window, message, wParam, lParam);
+}
+
+Long CurrentMessage() { return dispatchState().currentMessage; }
+
+}  // namespace vlkGen::detail

@@ -1,0 +1,51 @@
+#pragma once
+// Window subclassing: clients (ISubclass) register for one message of one
+// window; the first registration replaces the window's procedure with the
+// dispatcher, which hands each registered message to its clients in the
+// order they came and runs the old procedure before, after or not at all as
+// they ask. The bookkeeping lives in properties of the window itself:
+//   "<hwnd>"           the old procedure
+//   "C<hwnd>"          attach calls not yet matched by a detach
+//   "<hwnd>#<msg>C"    the message's client count
+//   "<hwnd>#<msg>#<i>" the client at position i (from 1): its registration
+//                      number in the object table, so a client that ended
+//                      without detaching is skipped, never called.
+#include <memory>
+
+#include "platform/base/Text.h"
+#include "platform/win/Types.h"
+#include "vlkGen/PlugIn.h"
+
+namespace vlkGen::detail {
+
+using platform::win::HWND;
+using platform::win::LPARAM;
+using platform::win::LRESULT;
+using platform::win::UINT;
+using platform::win::WPARAM;
+
+// Added to the library's object-error base 0x80040000; source
+// "vlkGen.WindowProc".
+inline constexpr Long ErrCantSubclassWindow = 13081;
+inline constexpr Long ErrInvalidWindow = 13083;
+inline constexpr Long ErrExternalWindow = 13084;
+
+// Raises 13083 for no window and 13084 for a window of another process
+// (the window stays untouched); does nothing while the library's NoHooks
+// switch is on. A client attached twice to a message keeps one place, but
+// every attach counts for the window and wants its own detach.
+void AttachWindowMessage(const std::shared_ptr<ISubclass>& client, HWND window, Long message);
+// Never raises. The detach that takes the window's count from 1 to 0 puts
+// the old procedure back.
+void DetachWindowMessage(const std::shared_ptr<ISubclass>& client, HWND window, Long message);
+// The dispatcher installed on subclassed windows. It never raises: a step
+// that fails (a client that raises) is skipped and the dispatch goes on.
+LRESULT SubclassWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Calls the old procedure of the message this thread dispatched last, with
+// these values; 0 when nothing was dispatched yet.
+LRESULT CallPreviousWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The message this thread last handed to a client; 0 at first.
+Long CurrentMessage();
+[[noreturn]] void RaiseSubclassError(Long number);
+
+}  // namespace vlkGen::detail

@@ -1,0 +1,19 @@
+#pragma once
+// The user-interface family's module functions that its own tests call;
+// not part of the public interface.
+#include "platform/base/Text.h"
+#include "platform/com/Object.h"
+#include "platform/win/Types.h"
+
+#ifdef VLK_TESTING
+#define VLKGEN_UI_TEST_API __attribute__((visibility("default")))
+
+namespace vlkGen::testhooks {
+
+VLKGEN_UI_TEST_API void setWindowObjectProperty(platform::win::HWND window, const platform::Text& prefix,
+                                                const platform::ObjectRef& object);
+VLKGEN_UI_TEST_API platform::ObjectRef objectFromWindowProperty(platform::win::HWND window,
+                                                                const platform::Text& prefix);
+
+}  // namespace vlkGen::testhooks
+#endif  // VLK_TESTING
