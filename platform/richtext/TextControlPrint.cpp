@@ -13,7 +13,7 @@ namespace platform::richtext {
 namespace {
 
 constexpr Long kMaxTwips = 32767;
-constexpr char16_t kSource[] = u"TXTextControl";
+constexpr char16_t kSource[] = u"TextControl";
 
 Long checkedTwips(Long twips) {
     if (twips < 0 || twips > kMaxTwips) raise(err::InvalidPropertyValue, kSource);
