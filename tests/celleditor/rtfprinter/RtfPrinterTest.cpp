@@ -3,7 +3,10 @@
 // metafiles that play back where straight printing draws.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Metafile.h"
@@ -46,7 +49,7 @@ protected:
         if (!text.empty()) c->setText(text);
         return c;
     }
-    // A white 300-dpi page of 100 x 100 mm.
+    // A white page of the screen's resolution.
     gdi::HDC page() {
         dc_ = gdi::CreateCompatibleDC(nullptr);
         bitmap_ = gdi::CreateCompatibleBitmap(dc_, 1181, 1181);
@@ -130,6 +133,56 @@ TEST_F(RtfPrinterTest, TheBottomEdgeAndTheSwitchChooseTheRoad) {
         }
     }
     SetUseTXPrinting(false);
+}
+
+// The first dark pixel's column and row on the page.
+std::pair<int, int> firstInk(gdi::HDC dc) {
+    int left = -1, top = -1;
+    for (int y = 0; y < 1181; ++y)
+        for (int x = 0; x < 1181; ++x)
+            if ((gdi::GetPixel(dc, x, y) & 0xFF) < 128) {
+                if (top < 0) top = y;
+                if (left < 0 || x < left) left = x;
+            }
+    return {left, top};
+}
+
+TEST_F(RtfPrinterTest, TheMetafileLandsWhereStraightPrintingDraws) {
+    vlkRTFPrinter p;
+    SetUseTXPrinting(true);
+    print(p, 100, 150, 900, 450);
+    const auto direct = firstInk(dc_);
+    ASSERT_GE(direct.first, 0);
+    gdi::DeleteDC(dc_);
+    gdi::DeleteObject(bitmap_);
+
+    SetUseTXPrinting(false);
+    const Text path = print(p, 100, 150, 900, 450);
+    gdi::PatBlt(dc_, 0, 0, 1181, 1181, gdi::WHITENESS);
+    auto emf = gdi::GetEnhMetaFile(path);
+    ASSERT_NE(emf, nullptr);
+    // The cell in pixels of the page, as the engine plays it.
+    const int dpi = gdi::GetDeviceCaps(dc_, gdi::LOGPIXELSX);
+    const gdi::RECT cell{gdi::MulDiv(100, dpi, 254), gdi::MulDiv(150, dpi, 254), gdi::MulDiv(900, dpi, 254),
+                         gdi::MulDiv(450, dpi, 254)};
+    ASSERT_TRUE(gdi::PlayEnhMetaFile(dc_, emf, &cell));
+    EXPECT_EQ(gdi::LastMetafilePlayReport().skipped, 0);
+    gdi::DeleteEnhMetaFile(emf);
+    const auto played = firstInk(dc_);
+    // Half a millimetre.
+    const double halfMm = dpi / 50.8;
+    EXPECT_NEAR(played.first, direct.first, halfMm);
+    EXPECT_NEAR(played.second, direct.second, halfMm);
+
+    // An independent reader finds the text in it.
+    if (std::system("command -v emf2svg-conv >/dev/null 2>&1") == 0) {
+        const std::string svg = toUtf8(path) + ".svg";
+        made_.push_back(svg);
+        ASSERT_EQ(std::system(("emf2svg-conv -i '" + toUtf8(path) + "' -o '" + svg + "' >/dev/null 2>&1").c_str()), 0);
+        std::ifstream in(svg);
+        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(content.find("Hallo"), std::string::npos);
+    }
 }
 
 TEST_F(RtfPrinterTest, MetafileCellsSizeTheControlInTwips) {
