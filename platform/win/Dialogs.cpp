@@ -6,8 +6,12 @@
 
 #include "platform/base/Error.h"
 #include "platform/win/Constants.h"
+#include "platform/win/Message.h"
+#include "platform/win/WinState.h"
 
 namespace platform::win {
+
+using detail::fold;
 
 namespace {
 
@@ -18,8 +22,15 @@ struct ScriptEntry {
     Text textContains;
 };
 
+struct ModalEntry {
+    ScriptedWindow* window;
+    int stage = 0;  // 0: actions, 1: default button pressed, 2: cancel pressed
+};
+
 struct DialogState {
     std::deque<ScriptEntry> script;
+    std::deque<std::pair<Text, UserAction>> actions;  // window name (folded), action
+    std::vector<ModalEntry> modal;                    // innermost last
     std::vector<ShownDialog> shown;
     std::shared_ptr<DialogUser> user;  // none: the script, then the default
 };
@@ -57,6 +68,45 @@ void resetDialogs() {
     s.script.clear();
     s.shown.clear();
     s.user = nullptr;
+    s.actions.clear();
+    s.modal.clear();
+}
+
+bool scriptedUserTurn() {
+    auto& s = ds();
+    if (s.user) return false;
+    auto it = std::find_if(s.modal.rbegin(), s.modal.rend(),
+                           [](const ModalEntry& e) { return e.window->scriptShown(); });
+    if (it == s.modal.rend()) return false;
+    ScriptedWindow* w = it->window;
+    const Text name = fold(w->scriptName());
+    auto action = std::find_if(s.actions.begin(), s.actions.end(),
+                               [&](const auto& a) { return a.first == name; });
+    if (action != s.actions.end()) {
+        UserAction a = std::move(action->second);
+        s.actions.erase(action);
+        if (a.kind == UserAction::Wait) {
+            AdvanceClock(a.ms);
+        } else {
+            w->performAction(a);
+        }
+        return true;
+    }
+    // The stage moves on only when the queue ran empty again, so a pressed
+    // button has had its input handled before the next one is tried.
+    switch (it->stage) {
+        case 0:
+            it->stage = 1;
+            if (w->pressDefaultButton()) return true;
+            [[fallthrough]];
+        case 1:
+            it->stage = 2;
+            if (w->pressCancelButton()) return true;
+            [[fallthrough]];
+        default:
+            raise(err::InvalidProcedureCall, u"platform.win.ScriptedUser",
+                  u"No script answers the form " + w->scriptName());
+    }
 }
 }  // namespace detail
 
@@ -97,6 +147,33 @@ void ClearDialogScript() { ds().script.clear(); }
 int PendingDialogScript() { return static_cast<int>(ds().script.size()); }
 std::vector<ShownDialog> ShownDialogs() { return ds().shown; }
 void ClearShownDialogs() { ds().shown.clear(); }
+
+void ScriptUserAction(const Text& windowName, UserAction action) {
+    ds().actions.emplace_back(fold(windowName), std::move(action));
+}
+
+int PendingUserActions(const Text& windowName) {
+    const Text name = fold(windowName);
+    return static_cast<int>(std::count_if(ds().actions.begin(), ds().actions.end(),
+                                          [&](const auto& a) { return a.first == name; }));
+}
+
+void ClearUserActions() { ds().actions.clear(); }
+
+void BeginModalWindow(ScriptedWindow* window) {
+    auto& s = ds();
+    if (!window) return;
+    ShownDialog record;
+    record.request.kind = u"Form:" + window->scriptName();
+    record.request.caption = window->scriptCaption();
+    record.scripted = PendingUserActions(window->scriptName()) > 0;
+    s.shown.push_back(std::move(record));
+    s.modal.push_back({window});
+}
+
+void EndModalWindow(ScriptedWindow* window) {
+    std::erase_if(ds().modal, [&](const ModalEntry& e) { return e.window == window; });
+}
 
 int MessageBoxDefaultResult(UINT style) {
     UINT type = style & MB_TYPEMASK;

@@ -1,5 +1,6 @@
 #pragma once
-// The standard message box and the "user" who answers modal dialogs. Every
+// The standard message box, the "user" who answers modal dialogs and the
+// scripted user of modal windows. Every
 // modal dialog of the platform (the message box now, folder and file dialogs
 // later) describes itself as a DialogRequest and is answered by the current
 // DialogUser. The default user answers from a script and otherwise takes the
@@ -8,6 +9,7 @@
 #include "platform/base/Api.h"
 
 #include <map>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -70,6 +72,67 @@ void ClearShownDialogs();
 // buttons raises error 5.
 int MessageBox(HWND owner, const Text& text, const Text& caption, UINT style);
 int MessageBoxDefaultResult(UINT style);
+
+// The scripted user of modal windows (forms). Actions are queued per window
+// name; when a loop finds the queue empty (GetMessage), the next action for
+// the topmost modal window is performed as synthetic input. A window with no
+// action left takes its default button, then its cancel button when it is
+// still shown; a window still shown after both makes the wait raise 5, so a
+// missing script fails the test instead of hanging it.
+struct UserAction {
+    enum Kind { Click, Type, Tick, Choose, Keys, Wait };
+    Kind kind = Click;
+    Text control;            // the control's name, "name(index)" in an array
+    Text text;               // Type: the characters; Choose: the entry
+    std::vector<int> keys;   // Keys: virtual keys, each pressed and released
+    std::uint64_t ms = 0;    // Wait: how far the manual clock runs
+
+    static UserAction click(Text control) { return make(Click, std::move(control)); }
+    static UserAction tick(Text control) { return make(Tick, std::move(control)); }
+    static UserAction type(Text control, Text characters) { return make(Type, std::move(control), std::move(characters)); }
+    static UserAction choose(Text control, Text entry) { return make(Choose, std::move(control), std::move(entry)); }
+    static UserAction press(Text control, std::vector<int> virtualKeys) {
+        UserAction a = make(Keys, std::move(control));
+        a.keys = std::move(virtualKeys);
+        return a;
+    }
+    static UserAction wait(std::uint64_t ms) {
+        UserAction a = make(Wait, {});
+        a.ms = ms;
+        return a;
+    }
+
+private:
+    static UserAction make(Kind kind, Text control, Text text = {}) {
+        UserAction a;
+        a.kind = kind;
+        a.control = std::move(control);
+        a.text = std::move(text);
+        return a;
+    }
+};
+
+class ScriptedWindow {
+public:
+    virtual ~ScriptedWindow() = default;
+    virtual Text scriptName() const = 0;
+    virtual Text scriptCaption() const = 0;
+    virtual bool scriptShown() const = 0;
+    // Puts the action into the queue as input; raises 5 for a control the
+    // window does not have.
+    virtual void performAction(const UserAction& action) = 0;
+    // False when the window has no such button.
+    virtual bool pressDefaultButton() = 0;
+    virtual bool pressCancelButton() = 0;
+};
+
+void ScriptUserAction(const Text& windowName, UserAction action);
+int PendingUserActions(const Text& windowName);
+void ClearUserActions();
+// A modal window's wait begins and ends; the window is recorded in
+// ShownDialogs as kind "Form:" followed by its name.
+void BeginModalWindow(ScriptedWindow* window);
+void EndModalWindow(ScriptedWindow* window);
 
 }  // namespace platform::win
 

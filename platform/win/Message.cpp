@@ -113,11 +113,12 @@ int GetMessage(MSG* msg, HWND hwnd, UINT lo, UINT hi) {
         if (peekInternal(msg, hwnd, lo, hi, PM_REMOVE)) return msg->message == WM_QUIT ? 0 : 1;
         bool anyTimer = false;
         std::uint64_t due = nextTimerDue(hwnd, lo, hi, &anyTimer);
+        if (s.idleHandler) {
+            auto handler = s.idleHandler;
+            if (handler()) continue;
+        }
+        if (scriptedUserTurn()) continue;
         if (s.manualClock) {
-            if (s.idleHandler) {
-                auto handler = s.idleHandler;
-                if (handler()) continue;
-            }
             if (anyTimer) {
                 if (due > s.manualNow) s.manualNow = due;
                 continue;
@@ -275,6 +276,18 @@ void AdvanceClock(std::uint64_t ms) {
 
 void UseSystemClock() { st().manualClock = false; }
 bool IsManualClock() { return st().manualClock; }
+
+bool QueryPerformanceFrequency(std::int64_t* frequency) {
+    const bool present = st().performanceCounter;
+    if (frequency) *frequency = present ? PerformanceFrequency : 0;
+    return present && frequency;
+}
+
+bool QueryPerformanceCounter(std::int64_t* count) {
+    const bool present = st().performanceCounter;
+    if (count) *count = present ? static_cast<std::int64_t>(now()) * (PerformanceFrequency / 1000) : 0;
+    return present && count;
+}
 
 // ---------------------------------------------------------------- hooks
 

@@ -27,10 +27,11 @@ UINT RegisterWindowMessage(const Text& name);
 // range of 0..0 takes every message. Keyboard and mouse hooks see each input message as it is
 // removed and may swallow it.
 bool PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
-// Answers 0 for WM_QUIT. When nothing is there it waits: on the system clock
-// for a post or the next timer; on the manual clock it first asks the idle
-// handler and then moves the clock to the next timer. With nothing left to
-// wait for under the manual clock it raises, so no test hangs.
+// Answers 0 for WM_QUIT. When nothing is there it first asks the idle
+// handler and then the scripted user (Dialogs.h), under either clock, so a
+// modal window is answered at once. Then it waits: on the system clock for a
+// post or the next timer; on the manual clock it moves the clock to the next
+// timer, and with nothing left to wait for it raises 5, so no test hangs.
 int GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
 bool TranslateMessage(const MSG* msg);
 // The screen point (x in the low word, y in the high word, signed) of the
@@ -49,8 +50,8 @@ int DoEvents();
 bool RunModalLoop(const std::function<bool()>& done, int msgFilterCode = -1);
 bool CallMsgFilter(MSG* msg, int code);
 
-// Asked by GetMessage under the manual clock when nothing is waiting; it may
-// post messages or move the clock and answers whether it did anything.
+// Asked by GetMessage when nothing is waiting; it may post messages or move
+// the clock and answers whether it did anything.
 void SetIdleHandler(std::function<bool()> handler);
 
 // Timers. With a window the id is the caller's and a second SetTimer with the
@@ -67,6 +68,13 @@ void UseManualClock(std::uint64_t startMs = 0);
 void AdvanceClock(std::uint64_t ms);
 void UseSystemClock();
 bool IsManualClock();
+
+// The performance counter counts the core's clock in 100 ns units, so code
+// that times itself follows the manual clock in tests. Both fail (false, 0)
+// on a machine without a counter.
+constexpr std::int64_t PerformanceFrequency = 10'000'000;
+bool QueryPerformanceFrequency(std::int64_t* frequency);
+bool QueryPerformanceCounter(std::int64_t* count);
 
 // Thread hooks: WH_KEYBOARD, WH_MOUSE, WH_MSGFILTER and WH_CBT (HCBT_CREATEWND,
 // HCBT_DESTROYWND, HCBT_ACTIVATE, HCBT_SETFOCUS, HCBT_MINMAX). The newest hook

@@ -25,6 +25,7 @@ void ResetWindowSystem() {
     s.mousePointer = vbDefault;
     s.screen = VirtualScreen{};
     s.idleHandler = nullptr;
+    s.performanceCounter = true;
     {
         std::lock_guard lock(s.queueMutex);
         s.queue.clear();
@@ -60,6 +61,8 @@ std::vector<std::string> RecordedWindowPainting(HWND h) {
     PaintData* p = paintIf(h);
     return p && p->log ? *p->log : std::vector<std::string>{};
 }
+
+void RemovePerformanceCounter(bool removed) { st().performanceCounter = !removed; }
 
 }  // namespace testing
 #endif  // VLK_TESTING

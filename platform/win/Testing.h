@@ -42,6 +42,10 @@ WindowPixels CaptureWindow(HWND hwnd);
 void RecordWindowPainting(HWND hwnd, bool record = true);
 std::vector<std::string> RecordedWindowPainting(HWND hwnd);
 
+// A machine without a performance counter: QueryPerformanceFrequency and
+// QueryPerformanceCounter fail until it is given back.
+void RemovePerformanceCounter(bool removed = true);
+
 }  // namespace platform::win::testing
 #endif  // VLK_TESTING
 

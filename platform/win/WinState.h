@@ -109,6 +109,7 @@ struct State {
     int mousePointer = vbDefault;
     VirtualScreen screen;
     std::function<bool()> idleHandler;
+    bool performanceCounter = true;  // tests take it away
 
     // Shared with other threads, under queueMutex.
     std::mutex queueMutex;
@@ -193,5 +194,8 @@ LONG_PTR setLong(HWND h, int index, LONG_PTR value, std::size_t bytes);
 LONG_PTR getLong(HWND h, int index, std::size_t bytes);
 char16_t characterFor(int vk, const BYTE* keys);
 void resetDialogs();  // Dialogs.cpp
+// The scripted user's turn when a loop finds the queue empty (Dialogs.cpp):
+// whether it did anything; raises 5 when a modal window is left unanswered.
+bool scriptedUserTurn();
 
 }  // namespace platform::win::detail

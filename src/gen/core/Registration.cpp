@@ -5,6 +5,8 @@
 #include "vlkGen/kefFiles.h"
 #include "vlkGen/kefGlobal.h"
 #include "vlkGen/kefSubclass.h"
+#include "vlkGen/kefHiResTimer.h"
+#include "vlkGen/kefMousePointerStack.h"
 #include "vlkGen/zofStruc.h"
 
 namespace vlkGen {
@@ -31,4 +33,6 @@ VLK_EXPORT void vlkRegisterClasses(platform::com::Registrar& r) {
     r.add(u"kefFiles", &make<kefFiles>, Instancing::Creatable);
     r.add(u"kefPlugInRec", &make<kefPlugInRec>, Instancing::Creatable);
     r.add(u"kefSubclass", &make<kefSubclass>, Instancing::Application);
+    r.add(u"kefMousePointerStack", &make<kefMousePointerStack>, Instancing::Creatable);
+    r.add(u"kefHiResTimer", &make<kefHiResTimer>, Instancing::Creatable);
 }

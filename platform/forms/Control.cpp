@@ -1,0 +1,423 @@
+// The members every control shares, the window procedure of the toolkit's
+// window classes and the keyboard hook that takes Tab, Enter and Escape.
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "platform/base/Strings.h"
+#include "platform/forms/FormsInternal.h"
+#include "platform/win/Input.h"
+#include "platform/win/Message.h"
+#include "platform/win/Paint.h"
+#include "platform/win/Window.h"
+
+namespace platform::forms {
+
+using namespace win;
+using gdi::RECT;
+
+namespace detail {
+
+namespace {
+
+std::unordered_map<HWND, Control*>& table() {
+    static auto* t = new std::unordered_map<HWND, Control*>;
+    return *t;
+}
+
+Single toSingle(int pixel, double perPixel, const Control& c) {
+    // Mouse positions are in the scale of the control's own client area: the
+    // form's ScaleMode on the form, twips everywhere else.
+    if (c.kind() == Kind::Form && static_cast<const Form&>(c).ScaleMode() == vbPixels) return Single(pixel);
+    return Single(pixel * perPixel);
+}
+
+Integer buttonOf(UINT m, WPARAM wp) {
+    switch (m) {
+        case WM_LBUTTONDOWN: case WM_LBUTTONUP: return vbLeftButton;
+        case WM_RBUTTONDOWN: case WM_RBUTTONUP: return vbRightButton;
+        case WM_MBUTTONDOWN: case WM_MBUTTONUP: return vbMiddleButton;
+        default:
+            return Integer(((wp & MK_LBUTTON) ? vbLeftButton : 0) | ((wp & MK_RBUTTON) ? vbRightButton : 0) |
+                           ((wp & MK_MBUTTON) ? vbMiddleButton : 0));
+    }
+}
+
+// A windowless label of the container under a client point, topmost first.
+Control* windowlessAt(Control& container, POINT p) {
+    auto& all = container.Parent().allControls();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        Control* c = *it;
+        if (c->kind() != Kind::Label || c->Container() != &container || !c->Visible() || !c->Enabled()) continue;
+        RECT r = c->pixelRect();
+        if (gdi::PtInRect(&r, p)) return c;
+    }
+    return nullptr;
+}
+
+void mouse(Control& target, HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    Form& form = target.Parent();
+    POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    Control* sender = &target;
+    if (Control* label = windowlessAt(target, p)) {
+        RECT r = label->pixelRect();
+        p.x -= r.left;
+        p.y -= r.top;
+        sender = label;
+    }
+    const Single x = toSingle(p.x, twipsPerPixelX(), *sender), y = toSingle(p.y, twipsPerPixelY(), *sender);
+    const Integer button = buttonOf(m, wp), shift = shiftState();
+    auto& impl = Control::Access::impl(form);
+    switch (m) {
+        case WM_MOUSEMOVE:
+            Control::Access::fire(form, *sender, u"MouseMove", &FormEvents::Control_MouseMove, *sender, button, shift, x, y);
+            break;
+        case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
+            if (m == WM_LBUTTONDOWN) {
+                if (sender->canTakeFocus() && sender->hWnd()) win::SetFocus(sender->hWnd());
+                SetCapture(h);
+                impl.pressed = sender;
+            }
+            Control::Access::fire(form, *sender, u"MouseDown", &FormEvents::Control_MouseDown, *sender, button, shift, x, y);
+            break;
+        default: {
+            const bool click = m == WM_LBUTTONUP && impl.pressed == sender;
+            if (m == WM_LBUTTONUP) {
+                impl.pressed = nullptr;
+                ReleaseCapture();
+            }
+            Control::Access::fire(form, *sender, u"MouseUp", &FormEvents::Control_MouseUp, *sender, button, shift, x, y);
+            if (click) sender->clicked();
+        }
+    }
+}
+
+// KeyPreview: the form sees the key first and may swallow it.
+template <class... Rest>
+void key(Control& c, const char16_t* name, void (FormEvents::*event)(Control&, Integer&, Rest...), Integer& code,
+         Rest... rest) {
+    Form& form = c.Parent();
+    if (&c != &form && form.KeyPreview()) Control::Access::fire(form, form, name, event, form, code, rest...);
+    if (code) Control::Access::fire(form, c, name, event, c, code, rest...);
+}
+
+LRESULT procedure(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    Control* c = controlOf(h);
+    if (!c) return DefWindowProc(h, m, wp, lp);
+    switch (m) {
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(h, &ps);
+            RECT r;
+            GetClientRect(h, &r);
+            c->paintWindow(dc, r);
+            EndPaint(h, &ps);
+            return 0;
+        }
+        case WM_SETFOCUS:
+            Control::Access::fire(c->Parent(), *c, u"GotFocus", &FormEvents::Control_GotFocus, *c);
+            if (c->kind() != Kind::Form) c->invalidate();  // painted once the focus has moved
+            return 0;
+        case WM_KILLFOCUS:
+            Control::Access::fire(c->Parent(), *c, u"LostFocus", &FormEvents::Control_LostFocus, *c);
+            if (c->kind() != Kind::Form) c->invalidate();  // painted once the focus has moved
+            return 0;
+        case WM_KEYDOWN: case WM_KEYUP: {
+            Integer code = Integer(wp & 0xFF);
+            if (m == WM_KEYDOWN) {
+                key(*c, u"KeyDown", &FormEvents::Control_KeyDown, code, shiftState());
+                if (code == VK_SPACE && c->kind() != Kind::Form && c->canTakeFocus()) c->clicked();
+            } else {
+                key(*c, u"KeyUp", &FormEvents::Control_KeyUp, code, shiftState());
+            }
+            return 0;
+        }
+        case WM_CHAR: {
+            Integer ascii = Integer(wp & 0xFFFF);
+            key(*c, u"KeyPress", &FormEvents::Control_KeyPress, ascii);
+            return 0;
+        }
+        case WM_MOUSEMOVE: case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_RBUTTONDOWN: case WM_RBUTTONUP:
+        case WM_MBUTTONDOWN: case WM_MBUTTONUP:
+            mouse(*c, h, m, wp, lp);
+            return 0;
+        default:
+            break;
+    }
+    if (c->kind() == Kind::Form) {
+        bool handled = false;
+        LRESULT r = formMessage(static_cast<Form&>(*c), h, m, wp, lp, &handled);
+        if (handled) return r;
+    }
+    return DefWindowProc(h, m, wp, lp);
+}
+
+LRESULT keyboardHook(int code, WPARAM wp, LPARAM lp) {
+    const bool down = !(static_cast<DWORD>(lp) & 0x80000000u);
+    const int vk = static_cast<int>(wp & 0xFF);
+    if (code == HC_ACTION && down && (vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE)) {
+        if (Control* c = controlOf(GetFocus())) {
+            Form& form = c->Parent();
+            const bool ctrlOrAlt = (GetKeyState(VK_CONTROL) & 0x80) || (GetKeyState(VK_MENU) & 0x80);
+            if (vk == VK_TAB && !ctrlOrAlt && !form.tabOrder().empty()) {
+                form.tabTo(!(GetKeyState(VK_SHIFT) & 0x80));
+                return 1;
+            }
+            Control* button = nullptr;
+            if (vk == VK_RETURN) {
+                button = c->kind() == Kind::CommandButton ? c : form.defaultButton();
+            } else if (vk == VK_ESCAPE) {
+                button = form.cancelButton();
+            }
+            if (button) {
+                button->clicked();
+                return 1;
+            }
+        }
+    }
+    return CallNextHookEx(0, code, wp, lp);
+}
+
+}  // namespace
+
+Text kindName(Kind kind) {
+    switch (kind) {
+        case Kind::Form: return u"Form";
+        case Kind::Label: return u"Label";
+        case Kind::CommandButton: return u"CommandButton";
+        case Kind::CheckBox: return u"CheckBox";
+        case Kind::OptionButton: return u"OptionButton";
+        case Kind::Frame: return u"Frame";
+        case Kind::Timer: return u"Timer";
+        case Kind::ProgressBar: return u"ProgressBar";
+    }
+    return {};
+}
+
+Text fold(const Text& s) { return LCase(s); }
+
+Text windowClassOf(Kind kind) { return u"Vlk" + kindName(kind); }
+
+void ensureWindowClasses() {
+    // A reset window system has lost both the classes and the hook.
+    WNDCLASS existing;
+    if (GetClassInfo(windowClassOf(Kind::Form), &existing)) return;
+    SetWindowsHookEx(WH_KEYBOARD, &keyboardHook, 0, 0);
+    for (Kind k : {Kind::Form, Kind::CommandButton, Kind::CheckBox, Kind::OptionButton, Kind::Frame,
+                   Kind::ProgressBar}) {
+        WNDCLASS wc;
+        wc.lpfnWndProc = &procedure;
+        wc.lpszClassName = windowClassOf(k);
+        RegisterClass(wc);
+    }
+}
+
+Control* controlOf(HWND h) {
+    auto it = table().find(h);
+    return it == table().end() ? nullptr : it->second;
+}
+void bindWindow(HWND h, Control* c) { table()[h] = c; }
+void unbindWindow(HWND h) { table().erase(h); }
+
+Integer shiftState() {
+    return Integer(((GetKeyState(VK_SHIFT) & 0x80) ? vbShiftMask : 0) | ((GetKeyState(VK_CONTROL) & 0x80) ? vbCtrlMask : 0) |
+                   ((GetKeyState(VK_MENU) & 0x80) ? vbAltMask : 0));
+}
+
+double twipsPerPixelX() { return TwipsPerPixelX(); }
+double twipsPerPixelY() { return TwipsPerPixelY(); }
+
+gdi::COLORREF colorOf(gdi::OLE_COLOR c) {
+    gdi::COLORREF out = 0;
+    gdi::OleTranslateColor(c, nullptr, &out);
+    return out;
+}
+
+FontScope::FontScope(gdi::HDC d, const Control& c) : dc(d) {
+    gdi::LOGFONT lf = c.Font()->logFont(gdi::GetDeviceCaps(d, gdi::LOGPIXELSY));
+    font = gdi::CreateFontIndirect(&lf);
+    old = gdi::SelectObject(dc, font);
+}
+FontScope::~FontScope() {
+    gdi::SelectObject(dc, old);
+    gdi::DeleteObject(font);
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+Control::Control(Kind kind, Form* form, Text name, Integer index)
+    : kind_(kind), form_(form), name_(std::move(name)), index_(index),
+      backColor_(gdi::OLE_COLOR(0x8000000F)),   // button face
+      foreColor_(gdi::OLE_COLOR(0x80000012)),   // button text
+      font_(std::make_shared<gdi::StdFont>()) {}
+
+Control::~Control() = default;
+
+Integer Control::Index() const {
+    if (index_ < 0) raise(ControlArrayElementMissing, name_, u"Object not an array");
+    return index_;
+}
+
+Text Control::typeName() const { return kindName(kind_); }
+
+namespace {
+double perPixel(bool x) { return x ? twipsPerPixelX() : twipsPerPixelY(); }
+}  // namespace
+
+// The container's scale: the form's ScaleMode, twips inside a frame. The
+// form's own position is always twips.
+Single Control::Left() const { return kind_ == Kind::Form || container_ != form_ ? Single(left_) : form_->fromTwips(left_); }
+Single Control::Top() const { return kind_ == Kind::Form || container_ != form_ ? Single(top_) : form_->fromTwips(top_); }
+Single Control::Width() const { return kind_ == Kind::Form || container_ != form_ ? Single(width_) : form_->fromTwips(width_); }
+Single Control::Height() const { return kind_ == Kind::Form || container_ != form_ ? Single(height_) : form_->fromTwips(height_); }
+
+void Control::Move(Single left, std::optional<Single> top, std::optional<Single> width, std::optional<Single> height) {
+    auto twips = [&](Single v) { return kind_ == Kind::Form || container_ != form_ ? double(v) : form_->toTwips(v); };
+    if ((width && *width < 0) || (height && *height < 0)) raise(err::InvalidPropertyValue, name_);
+    left_ = twips(left);
+    if (top) top_ = twips(*top);
+    if (width) width_ = twips(*width);
+    if (height) height_ = twips(*height);
+    if (hwnd_) {
+        if (kind_ == Kind::Form) {
+            MoveWindow(hwnd_, int(std::lround(left_ / perPixel(true))), int(std::lround(top_ / perPixel(false))),
+                       int(std::lround(width_ / perPixel(true))), int(std::lround(height_ / perPixel(false))));
+        } else {
+            RECT r = pixelRect();
+            MoveWindow(hwnd_, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        }
+    } else if (container_) {
+        container_->Refresh();
+    }
+}
+
+void Control::Left(Single v) { Move(v); }
+void Control::Top(Single v) { Move(Left(), v); }
+void Control::Width(Single v) { Move(Left(), Top(), v); }
+void Control::Height(Single v) { Move(Left(), Top(), Width(), v); }
+
+RECT Control::pixelRect() const {
+    const double x = perPixel(true), y = perPixel(false);
+    const int l = int(std::lround(left_ / x)), t = int(std::lround(top_ / y));
+    return {l, t, l + int(std::lround(width_ / x)), t + int(std::lround(height_ / y))};
+}
+
+bool Control::showing() const {
+    for (const Control* c = this; c; c = c->container_) {
+        if (!c->visible_) return false;
+    }
+    return true;
+}
+
+bool Control::canTakeFocus() const { return true; }
+
+void Control::Visible(bool v) {
+    visible_ = v;
+    if (hwnd_) {
+        ShowWindow(hwnd_, v ? SW_SHOWNA : SW_HIDE);
+    } else if (container_) {
+        container_->Refresh();
+    }
+}
+
+void Control::Enabled(bool v) {
+    enabled_ = v;
+    if (hwnd_) EnableWindow(hwnd_, v);
+    invalidate();
+}
+
+void Control::Caption(const Text& v) {
+    caption_ = v;
+    if (hwnd_) SetWindowText(hwnd_, v);
+    invalidate();
+}
+
+Integer Control::TabIndex() const {
+    auto& order = form_->tabOrder_;
+    return Integer(std::find(order.begin(), order.end(), this) - order.begin());
+}
+
+void Control::TabIndex(Integer v) {
+    if (v < 0) raise(err::InvalidPropertyValue, name_);
+    auto& order = form_->tabOrder_;
+    std::erase(order, this);
+    order.insert(order.begin() + std::min<size_t>(size_t(v), order.size()), this);
+}
+
+void Control::BackColor(gdi::OLE_COLOR c) {
+    gdi::COLORREF ignored;
+    if (gdi::OleTranslateColor(c, nullptr, &ignored) != 0) raise(err::InvalidPropertyValue, name_);
+    backColor_ = c;
+    invalidate();
+}
+
+void Control::ForeColor(gdi::OLE_COLOR c) {
+    gdi::COLORREF ignored;
+    if (gdi::OleTranslateColor(c, nullptr, &ignored) != 0) raise(err::InvalidPropertyValue, name_);
+    foreColor_ = c;
+    invalidate();
+}
+
+void Control::Font(std::shared_ptr<gdi::StdFont> font) {
+    if (!font) raise(err::ObjectVariableNotSet, name_);
+    font_ = std::move(font);
+    invalidate();
+}
+
+void Control::Container(Control* container) {
+    if (!container || (container->kind_ != Kind::Form && container->kind_ != Kind::Frame) || container == this)
+        raise(err::InvalidPropertyValue, name_);
+    container_ = container;
+    if (hwnd_ && container->hwnd_) {
+        SetParent(hwnd_, container->hwnd_);
+        RECT r = pixelRect();
+        MoveWindow(hwnd_, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    container->Refresh();
+}
+
+void Control::SetFocus() {
+    if (!hwnd_ || !showing() || !enabled_ || !canTakeFocus())
+        raise(err::InvalidProcedureCall, name_, u"Invalid procedure call or argument");
+    win::SetFocus(hwnd_);
+}
+
+void Control::ZOrder(Integer position) {
+    if (hwnd_) {
+        SetWindowPos(hwnd_, position == vbSendToBack ? HWND_BOTTOM : HWND_TOP, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        return;
+    }
+    // Windowless controls are drawn in the form's list order, last on top.
+    auto& order = form_->order_;
+    std::erase(order, this);
+    if (position == vbSendToBack) {
+        order.insert(order.begin(), this);
+    } else {
+        order.push_back(this);
+    }
+    if (container_) container_->Refresh();
+}
+
+void Control::invalidate() {
+    if (hwnd_) {
+        InvalidateRect(hwnd_, nullptr, true);
+    } else if (container_ && container_->hwnd_) {
+        RECT r = pixelRect();
+        InvalidateRect(container_->hwnd_, &r, true);
+    }
+}
+
+void Control::Refresh() {
+    invalidate();
+    if (hwnd_) UpdateWindow(hwnd_);
+    else if (container_ && container_->hwnd_) UpdateWindow(container_->hwnd_);
+}
+
+void Control::raiseClick() { form_->fire(*this, u"Click", &FormEvents::Control_Click, *this); }
+
+}  // namespace platform::forms

@@ -1,0 +1,596 @@
+// Forms: loading and unloading, showing (modal through the core's modal
+// loop), the form's own members, tab order, default and cancel buttons, and
+// the scripted user's actions.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/forms/FormsInternal.h"
+#include "platform/win/Input.h"
+#include "platform/win/Message.h"
+#include "platform/win/Paint.h"
+#include "platform/win/Window.h"
+
+namespace platform::forms {
+
+using namespace win;
+using namespace detail;
+using gdi::RECT;
+
+namespace {
+
+std::vector<Form*>& loadedForms() {
+    static auto* forms = new std::vector<Form*>;
+    return *forms;
+}
+
+int px(double twips, bool x) { return int(std::lround(twips / (x ? twipsPerPixelX() : twipsPerPixelY()))); }
+
+}  // namespace
+
+std::vector<Form*> Screen::Forms() const { return loadedForms(); }
+
+void Form::Impl::dropImage() {
+    if (!imageDC) return;
+    gdi::SelectObject(imageDC, oldImage);
+    gdi::DeleteObject(image);
+    gdi::DeleteDC(imageDC);
+    imageDC = nullptr;
+    image = nullptr;
+}
+
+void Form::Impl::dropWindowDC(HWND hwnd) {
+    if (windowDC) ReleaseDC(hwnd, windowDC);
+    windowDC = nullptr;
+}
+
+Form::Form(Text name)
+    : Control(Kind::Form, this, std::move(name), -1), controls_(std::make_shared<ControlsCollection>(this)),
+      impl_(std::make_unique<Impl>()) {
+    width_ = 4800;
+    height_ = 3600;
+    visible_ = false;
+    caption_ = name_;
+}
+
+Form::~Form() {
+    if (loaded_) {
+        // Going away without Unload: no events, the windows just go.
+        for (Control* c : order_) {
+            if (c->hwnd_) unbindWindow(c->hwnd_);
+        }
+        impl_->dropImage();
+        impl_->dropWindowDC(hwnd_);
+        unbindWindow(hwnd_);
+        DestroyWindow(hwnd_);
+        std::erase(loadedForms(), this);
+    }
+}
+
+void Form::adopt(std::shared_ptr<Control> control, Control* container) {
+    Control& c = *control;
+    if (container && container->kind() != Kind::Form && container->kind() != Kind::Frame)
+        raise(err::InvalidPropertyValue, c.name_);
+    for (Control* other : order_) {
+        if (fold(other->name_) != fold(c.name_)) continue;
+        if (!c.isArrayElement() || !other->isArrayElement())
+            raise(ControlNameInUse, name_, u"There is already a control with the name '" + c.name_ + u"'");
+        if (other->index_ == c.index_) raise(ObjectAlreadyLoaded, name_, u"Object already loaded");
+    }
+    c.container_ = container ? container : this;
+    owned_.push_back(control);
+    order_.push_back(&c);
+    tabOrder_.push_back(&c);
+    if (loaded_) createWindows(c);
+}
+
+void Form::createWindows(Control& c) {
+    if (c.kind() == Kind::Timer) {
+        static_cast<forms::Timer&>(c).restart();
+        return;
+    }
+    if (c.kind() == Kind::Label) return;
+    RECT r = c.pixelRect();
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (c.visible_ ? WS_VISIBLE : 0) | (c.enabled_ ? 0 : WS_DISABLED);
+    if (c.kind() == Kind::Frame) style |= WS_CLIPCHILDREN;
+    HWND h = CreateWindowEx(0, windowClassOf(c.kind()), c.caption_, style, r.left, r.top, r.right - r.left,
+                            r.bottom - r.top, c.container_->hwnd_, 0);
+    c.hwnd_ = h;
+    bindWindow(h, &c);
+}
+
+Control& Form::control(const Text& name) const {
+    for (Control* c : order_) {
+        if (fold(c->name_) == fold(name)) return *c;
+    }
+    raise(ControlNotFound, name_, u"Control '" + name + u"' not found");
+}
+
+Control& Form::control(const Text& name, Integer index) const {
+    for (Control* c : order_) {
+        if (c->index_ == index && fold(c->name_) == fold(name)) return *c;
+    }
+    raise(ControlArrayElementMissing, name_, u"Control array element '" + Variant(index).toText() + u"' doesn't exist");
+}
+
+namespace {
+template <class C>
+std::shared_ptr<Control> copyOf(const Control& from, Form* form, Integer index) {
+    auto c = std::make_shared<C>(form, from.Name(), index);
+    if constexpr (std::is_same_v<C, Label>) {
+        c->AutoSize(static_cast<const Label&>(from).AutoSize());
+        c->WordWrap(static_cast<const Label&>(from).WordWrap());
+        c->Alignment(static_cast<const Label&>(from).Alignment());
+        c->BorderStyle(static_cast<const Label&>(from).BorderStyle());
+    } else if constexpr (std::is_same_v<C, forms::Timer>) {
+        c->Interval(static_cast<const Timer&>(from).Interval());
+    }
+    return c;
+}
+}  // namespace
+
+Control& Form::LoadElement(const Text& name, Integer index) {
+    const Control* lowest = nullptr;
+    for (Control* c : order_) {
+        if (fold(c->name_) != fold(name) || !c->isArrayElement()) continue;
+        if (c->index_ == index) raise(ObjectAlreadyLoaded, name_, u"Object already loaded");
+        if (!lowest || c->index_ < lowest->index_) lowest = c;
+    }
+    if (!lowest) raise(ControlArrayElementMissing, name_, u"Control array element '" + Variant(index).toText() + u"' doesn't exist");
+    std::shared_ptr<Control> c;
+    switch (lowest->kind_) {
+        case Kind::Label: c = copyOf<Label>(*lowest, this, index); break;
+        case Kind::CommandButton: c = copyOf<CommandButton>(*lowest, this, index); break;
+        case Kind::CheckBox: c = copyOf<CheckBox>(*lowest, this, index); break;
+        case Kind::OptionButton: c = copyOf<OptionButton>(*lowest, this, index); break;
+        case Kind::Frame: c = copyOf<Frame>(*lowest, this, index); break;
+        case Kind::Timer: c = copyOf<forms::Timer>(*lowest, this, index); break;
+        case Kind::ProgressBar: c = copyOf<ProgressBar>(*lowest, this, index); break;
+        case Kind::Form: break;
+    }
+    c->left_ = lowest->left_;
+    c->top_ = lowest->top_;
+    c->width_ = lowest->width_;
+    c->height_ = lowest->height_;
+    c->caption_ = lowest->caption_;
+    c->tag_ = lowest->tag_;
+    c->enabled_ = lowest->enabled_;
+    c->backColor_ = lowest->backColor_;
+    c->foreColor_ = lowest->foreColor_;
+    c->font_ = lowest->font_->Clone();
+    c->visible_ = false;  // a loaded element starts hidden
+    c->loadedAtRunTime_ = true;
+    adopt(c, lowest->container_);
+    return *c;
+}
+
+void Form::UnloadElement(const Text& name, Integer index) {
+    Control& c = control(name, index);
+    if (!c.loadedAtRunTime_) raise(CantUnloadDesignElement, name_, u"Can't unload controls created at design time");
+    if (c.hwnd_) {
+        unbindWindow(c.hwnd_);
+        DestroyWindow(c.hwnd_);
+    } else if (c.kind_ == Kind::Timer && hwnd_) {
+        KillTimer(hwnd_, reinterpret_cast<UINT_PTR>(&c));
+    }
+    if (impl_->defaultButton == &c) impl_->defaultButton = nullptr;
+    if (impl_->cancelButton == &c) impl_->cancelButton = nullptr;
+    if (impl_->pressed == &c) impl_->pressed = nullptr;
+    std::erase(order_, &c);
+    std::erase(tabOrder_, &c);
+    if (c.container_ && c.kind_ == Kind::Label) c.container_->Refresh();
+    std::erase_if(owned_, [&](const auto& p) { return p.get() == &c; });
+}
+
+void Form::applyStyles() {
+    DWORD style = WS_CLIPCHILDREN, ex = 0;
+    switch (borderStyle_) {
+        case vbBSNone: style |= WS_POPUP; break;
+        case vbFixedSingle: style |= WS_CAPTION; break;
+        case vbSizable: style |= WS_CAPTION | WS_THICKFRAME; break;
+        case vbFixedDialog: style |= WS_CAPTION; ex |= WS_EX_DLGMODALFRAME; break;
+        case vbFixedToolWindow: style |= WS_CAPTION; ex |= WS_EX_TOOLWINDOW; break;
+        default: style |= WS_CAPTION | WS_THICKFRAME; ex |= WS_EX_TOOLWINDOW; break;
+    }
+    if (borderStyle_ != vbBSNone && controlBox_) style |= WS_SYSMENU;
+    // Only the single and sizable borders carry the minimize and maximize boxes.
+    if (borderStyle_ == vbFixedSingle || borderStyle_ == vbSizable) {
+        if (minButton_) style |= WS_MINIMIZEBOX;
+        if (maxButton_) style |= WS_MAXIMIZEBOX;
+    }
+    if (showInTaskbar_) ex |= WS_EX_APPWINDOW;
+    if (!hwnd_) {
+        impl_->style = style;
+        impl_->exStyle = ex;
+        return;
+    }
+    const DWORD keep = DWORD(GetWindowLong(hwnd_, GWL_STYLE)) & (WS_VISIBLE | WS_DISABLED | WS_MINIMIZE | WS_MAXIMIZE);
+    SetWindowLong(hwnd_, GWL_STYLE, LONG(style | keep));
+    SetWindowLong(hwnd_, GWL_EXSTYLE, LONG(ex));
+    SetWindowPos(hwnd_, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+void Form::Load() {
+    if (loaded_) return;
+    ensureWindowClasses();
+    applyStyles();
+    HWND h = CreateWindowEx(impl_->exStyle, windowClassOf(Kind::Form), caption_, impl_->style, px(left_, true),
+                            px(top_, false), px(width_, true), px(height_, false), 0, 0);
+    hwnd_ = h;
+    bindWindow(h, this);
+    loaded_ = true;
+    loadedForms().push_back(this);
+    for (Control* c : std::vector<Control*>(order_)) createWindows(*c);
+    if (autoRedraw_) AutoRedraw(true);
+    fire(*this, u"Load", &FormEvents::Form_Load);
+}
+
+bool Form::Unload(Integer mode) {
+    if (!loaded_) return true;
+    Integer cancel = 0;
+    fire(*this, u"QueryUnload", &FormEvents::Form_QueryUnload, cancel, mode);
+    if (cancel) return false;
+    fire(*this, u"Unload", &FormEvents::Form_Unload, cancel);
+    if (cancel) return false;
+    for (Control* c : order_) {
+        if (c->hwnd_) unbindWindow(c->hwnd_);
+        c->hwnd_ = 0;
+    }
+    impl_->dropImage();
+    impl_->dropWindowDC(hwnd_);
+    unbindWindow(hwnd_);
+    HWND h = hwnd_;
+    hwnd_ = 0;
+    loaded_ = false;
+    visible_ = false;
+    std::erase(loadedForms(), this);
+    for (HWND w : impl_->disabled) EnableWindow(w, true);
+    impl_->disabled.clear();
+    DestroyWindow(h);
+    return true;
+}
+
+void Form::Show(Integer modal, Form* owner) {
+    if (modal != vbModeless && modal != vbModal) raise(err::InvalidPropertyValue, name_);
+    Load();
+    if (!loaded_) return;  // the Load event unloaded it
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        RECT area{0, 0, 0, 0};
+        if (startUpPosition_ == vbStartUpOwner && owner && owner->hwnd_) {
+            GetWindowRect(owner->hwnd_, &area);
+        } else if (startUpPosition_ != vbStartUpManual) {
+            area = GetWorkArea();
+        }
+        if (startUpPosition_ != vbStartUpManual) {
+            const int w = px(width_, true), hgt = px(height_, false);
+            Move(Single((area.left + (area.right - area.left - w) / 2) * twipsPerPixelX()),
+                 Single((area.top + (area.bottom - area.top - hgt) / 2) * twipsPerPixelY()));
+        }
+    }
+    impl_->owner = owner ? owner->hwnd_ : 0;
+    visible_ = true;
+    ShowWindow(hwnd_, windowState_ == vbMinimized ? SW_SHOWMINIMIZED
+                      : windowState_ == vbMaximized ? SW_SHOWMAXIMIZED : SW_SHOW);
+    SetActiveWindow(hwnd_);
+    if (!activeControl()) {
+        for (Control* c : tabOrder_) {
+            if (c->hwnd_ && c->tabStop_ && c->canTakeFocus() && c->showing() && c->enabled_) {
+                win::SetFocus(c->hwnd_);
+                break;
+            }
+        }
+        if (!activeControl() && hwnd_) win::SetFocus(hwnd_);
+    }
+    if (modal == vbModeless) return;
+    // Every other loaded form waits while this one is shown.
+    for (Form* f : loadedForms()) {
+        if (f != this && f->hwnd_ && IsWindowEnabled(f->hwnd_)) {
+            EnableWindow(f->hwnd_, false);
+            impl_->disabled.push_back(f->hwnd_);
+        }
+    }
+    modal_ = true;
+    struct Leave {
+        Form* f;
+        ~Leave() {
+            EndModalWindow(f);
+            f->modal_ = false;
+            for (HWND w : f->impl_->disabled) EnableWindow(w, true);
+            f->impl_->disabled.clear();
+        }
+    } leave{this};
+    BeginModalWindow(this);
+    RunModalLoop([this] { return !loaded_ || !visible_; }, MSGF_DIALOGBOX);
+}
+
+void Form::Hide() {
+    visible_ = false;
+    if (hwnd_) ShowWindow(hwnd_, SW_HIDE);
+}
+
+void Form::Visible(bool v) {
+    if (v) Show();
+    else Hide();
+}
+
+void Form::Caption(const Text& v) {
+    caption_ = v;
+    if (hwnd_) SetWindowText(hwnd_, v);
+}
+
+void Form::BorderStyle(Integer v) {
+    if (v < vbBSNone || v > vbSizableToolWindow) raise(err::InvalidPropertyValue, name_);
+    borderStyle_ = v;
+    applyStyles();
+}
+void Form::ControlBox(bool v) { controlBox_ = v; applyStyles(); }
+void Form::MinButton(bool v) { minButton_ = v; applyStyles(); }
+void Form::MaxButton(bool v) { maxButton_ = v; applyStyles(); }
+void Form::ShowInTaskbar(bool v) { showInTaskbar_ = v; applyStyles(); }
+
+void Form::StartUpPosition(Integer v) {
+    if (v < vbStartUpManual || v > 3) raise(err::InvalidPropertyValue, name_);
+    startUpPosition_ = v;
+}
+
+Integer Form::WindowState() const {
+    if (hwnd_ && IsIconic(hwnd_)) return vbMinimized;
+    if (hwnd_ && IsZoomed(hwnd_)) return vbMaximized;
+    return hwnd_ && visible_ ? vbNormal : windowState_;
+}
+
+void Form::WindowState(Integer v) {
+    if (v < vbNormal || v > vbMaximized) raise(err::InvalidPropertyValue, name_);
+    windowState_ = v;
+    if (hwnd_ && visible_) ShowWindow(hwnd_, v == vbMinimized ? SW_MINIMIZE : v == vbMaximized ? SW_MAXIMIZE : SW_RESTORE);
+}
+
+void Form::ScaleMode(Integer v) {
+    if (v != vbTwips && v != vbPixels) raise(err::InvalidPropertyValue, name_);
+    scaleMode_ = v;
+}
+
+double Form::toTwips(Single v) const { return scaleMode_ == vbPixels ? double(v) * twipsPerPixelX() : double(v); }
+Single Form::fromTwips(double twips) const {
+    return scaleMode_ == vbPixels ? Single(twips / twipsPerPixelX()) : Single(twips);
+}
+
+Single Form::ScaleWidth() const {
+    RECT r{0, 0, 0, 0};
+    if (hwnd_) GetClientRect(hwnd_, &r);
+    return scaleMode_ == vbPixels ? Single(r.right) : Single(r.right * twipsPerPixelX());
+}
+
+Single Form::ScaleHeight() const {
+    RECT r{0, 0, 0, 0};
+    if (hwnd_) GetClientRect(hwnd_, &r);
+    return scaleMode_ == vbPixels ? Single(r.bottom) : Single(r.bottom * twipsPerPixelY());
+}
+
+void Form::AutoRedraw(bool v) {
+    autoRedraw_ = v;
+    if (!hwnd_) return;
+    if (!v) {
+        impl_->dropImage();
+        return;
+    }
+    if (impl_->imageDC) return;
+    RECT r;
+    GetClientRect(hwnd_, &r);
+    // The image covers the largest client area the form may take.
+    impl_->imageWidth = std::max<int>(r.right, GetSystemMetrics(SM_CXSCREEN));
+    impl_->imageHeight = std::max<int>(r.bottom, GetSystemMetrics(SM_CYSCREEN));
+    impl_->imageDC = gdi::CreateCompatibleDC(nullptr);
+    impl_->image = gdi::CreateBitmap(impl_->imageWidth, impl_->imageHeight, 1, 32, nullptr);
+    impl_->oldImage = gdi::SelectObject(impl_->imageDC, impl_->image);
+    Cls();
+}
+
+gdi::HDC Form::hDC() {
+    Load();
+    if (autoRedraw_) return impl_->imageDC;
+    if (!impl_->windowDC) impl_->windowDC = GetDC(hwnd_);
+    return impl_->windowDC;
+}
+
+void Form::Cls() {
+    if (!hwnd_) return;
+    if (autoRedraw_ && impl_->imageDC) {
+        RECT all{0, 0, impl_->imageWidth, impl_->imageHeight};
+        gdi::HBRUSH b = gdi::CreateSolidBrush(colorOf(backColor_));
+        gdi::FillRect(impl_->imageDC, &all, b);
+        gdi::DeleteObject(b);
+    }
+    InvalidateRect(hwnd_, nullptr, true);
+}
+
+void Form::Line(Single x1, Single y1, Single x2, Single y2, std::optional<gdi::OLE_COLOR> color) {
+    gdi::HDC dc = hDC();
+    auto at = [&](Single v, bool x) {
+        return scaleMode_ == vbPixels ? int(std::lround(v)) : px(double(v), x);
+    };
+    gdi::HPEN pen = gdi::CreatePen(gdi::PS_SOLID, 1, colorOf(color.value_or(foreColor_)));
+    gdi::HGDIOBJ old = gdi::SelectObject(dc, pen);
+    gdi::MoveToEx(dc, at(x1, true), at(y1, false), nullptr);
+    gdi::LineTo(dc, at(x2, true), at(y2, false));
+    gdi::SelectObject(dc, old);
+    gdi::DeleteObject(pen);
+    if (autoRedraw_) InvalidateRect(hwnd_, nullptr, false);
+}
+
+void Form::paintWindow(gdi::HDC dc, const RECT& r) {
+    if (autoRedraw_ && impl_->imageDC) {
+        gdi::BitBlt(dc, 0, 0, r.right, r.bottom, impl_->imageDC, 0, 0, gdi::SRCCOPY);
+    } else {
+        gdi::HBRUSH b = gdi::CreateSolidBrush(colorOf(backColor_));
+        gdi::FillRect(dc, &r, b);
+        gdi::DeleteObject(b);
+    }
+    for (Control* c : order_) {
+        if (c->container_ == this && !c->hwnd_ && c->visible_) c->paintWindowless(dc);
+    }
+    if (!autoRedraw_) fire(*this, u"Paint", &FormEvents::Form_Paint);
+}
+
+Control* Form::defaultButton() const {
+    Control* c = impl_->defaultButton;
+    return c && c->enabled_ && c->showing() ? c : nullptr;
+}
+
+Control* Form::cancelButton() const {
+    Control* c = impl_->cancelButton;
+    return c && c->enabled_ && c->showing() ? c : nullptr;
+}
+
+Control* Form::activeControl() const {
+    Control* c = controlOf(GetFocus());
+    return c && c != this && &c->Parent() == this ? c : nullptr;
+}
+
+void Form::tabTo(bool forward) {
+    std::vector<Control*> stops;
+    for (Control* c : tabOrder_) {
+        if (c->hwnd_ && c->tabStop_ && c->canTakeFocus() && c->showing() && c->enabled_ &&
+            IsWindowEnabled(c->hwnd_))
+            stops.push_back(c);
+    }
+    if (stops.empty()) return;
+    auto it = std::find(stops.begin(), stops.end(), activeControl());
+    size_t next;
+    if (it == stops.end()) {
+        next = forward ? 0 : stops.size() - 1;
+    } else {
+        const size_t at = size_t(it - stops.begin());
+        next = forward ? (at + 1) % stops.size() : (at + stops.size() - 1) % stops.size();
+    }
+    win::SetFocus(stops[next]->hwnd_);
+}
+
+bool Form::scriptShown() const { return loaded_ && visible_ && hwnd_ && IsWindowVisible(hwnd_); }
+
+namespace {
+
+// "name" or "name(index)".
+Control& target(const Form& f, const Text& spec) {
+    const auto open = spec.find(u'(');
+    if (open == Text::npos || spec.back() != u')') return f.control(spec);
+    Integer index = Variant(spec.substr(open + 1, spec.size() - open - 2)).toInteger();
+    return f.control(spec.substr(0, open), index);
+}
+
+// A click as the mouse gives it: down and up in the middle of the control,
+// on its window or on its container's for a windowless one.
+void postClick(Control& c) {
+    RECT r = c.pixelRect();
+    HWND h = c.hWnd();
+    int x = (r.right - r.left) / 2, y = (r.bottom - r.top) / 2;
+    if (!h) {
+        h = c.Container() ? c.Container()->hWnd() : 0;
+        x += r.left;
+        y += r.top;
+    }
+    if (!h) raise(err::InvalidProcedureCall, c.Name(), u"The control cannot be clicked");
+    PostMessage(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessage(h, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+}  // namespace
+
+void Form::performAction(const UserAction& action) {
+    switch (action.kind) {
+        case UserAction::Click:
+        case UserAction::Tick:
+            postClick(action.control.empty() ? static_cast<Control&>(*this) : target(*this, action.control));
+            break;
+        case UserAction::Type: {
+            HWND h = action.control.empty() ? GetFocus() : target(*this, action.control).hWnd();
+            if (!action.control.empty() && h) win::SetFocus(h);
+            for (char16_t ch : action.text) PostMessage(h, WM_CHAR, ch, 1);
+            break;
+        }
+        case UserAction::Choose:
+            if (!target(*this, action.control).chooseEntry(action.text))
+                raise(err::InvalidProcedureCall, name_, u"The control " + action.control + u" has no entries");
+            break;
+        case UserAction::Keys:
+            if (!action.control.empty()) target(*this, action.control).SetFocus();
+            for (int vk : action.keys) {
+                PostKeyInput(vk, true);
+                PostKeyInput(vk, false);
+            }
+            break;
+        case UserAction::Wait:
+            AdvanceClock(action.ms);
+            break;
+    }
+}
+
+bool Form::pressDefaultButton() {
+    Control* c = defaultButton();
+    if (!c) return false;
+    postClick(*c);
+    return true;
+}
+
+bool Form::pressCancelButton() {
+    Control* c = cancelButton();
+    if (!c) return false;
+    postClick(*c);
+    return true;
+}
+
+LRESULT formMessage(Form& f, HWND, UINT m, WPARAM wp, LPARAM, bool* handled) {
+    *handled = true;
+    switch (m) {
+        case WM_TIMER:
+            for (Control* c : f.allControls()) {
+                if (c->kind() == Kind::Timer && reinterpret_cast<UINT_PTR>(c) == wp) {
+                    Control::Access::fire(f, *c, u"Timer", &FormEvents::Timer_Timer, *c);
+                    break;
+                }
+            }
+            return 0;
+        case WM_CLOSE:
+            f.Unload(vbFormControlMenu);
+            return 0;
+        case WM_SIZE:
+            Control::Access::fire(f, f, u"Resize", &FormEvents::Form_Resize);
+            return 0;
+        case WM_ACTIVATE:
+            if (LOWORD(wp) != WA_INACTIVE) Control::Access::fire(f, f, u"Activate", &FormEvents::Form_Activate);
+            return 0;
+        default:
+            *handled = false;
+            return 0;
+    }
+}
+
+// ---------------------------------------------------------------- Controls
+
+Long ControlsCollection::Count() const { return Long(form_->allControls().size()); }
+
+Control& ControlsCollection::Item(Long index) const {
+    const auto& all = form_->allControls();
+    if (index < 0 || size_t(index) >= all.size()) raise(err::SubscriptOutOfRange);
+    return *all[size_t(index)];
+}
+
+Control& ControlsCollection::Item(const Text& name) const { return form_->control(name); }
+
+Control& ControlsCollection::Add(const Text& kind, const Text& name, Control* container) {
+    Text k = fold(kind);
+    if (k.starts_with(u"vb.")) k = k.substr(3);
+    if (k == u"label") return form_->add<Label>(name, container);
+    if (k == u"commandbutton") return form_->add<CommandButton>(name, container);
+    if (k == u"checkbox") return form_->add<CheckBox>(name, container);
+    if (k == u"optionbutton") return form_->add<OptionButton>(name, container);
+    if (k == u"frame") return form_->add<Frame>(name, container);
+    if (k == u"timer") return form_->add<Timer>(name, container);
+    if (k == u"progressbar" || k == u"mscomctllib.progressbar") return form_->add<ProgressBar>(name, container);
+    raise(InvalidClassString, form_->Name(), u"Invalid class string: " + kind);
+}
+
+std::vector<Control*>::const_iterator ControlsCollection::begin() const { return form_->allControls().begin(); }
+std::vector<Control*>::const_iterator ControlsCollection::end() const { return form_->allControls().end(); }
+
+}  // namespace platform::forms

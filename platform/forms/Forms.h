@@ -1,0 +1,436 @@
+#pragma once
+// Forms and the simple controls of the user-interface toolkit: objects of
+// the object model (typed members, late binding, events to sinks and by
+// name) whose windowed kinds are window classes of the window core that
+// paint themselves. A form is a C++ class that creates its controls in code
+// with design values in twips; windows exist while the form is loaded.
+#include "platform/base/Api.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/base/Values.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Events.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/StdFont.h"
+#include "platform/win/Dialogs.h"
+#include "platform/win/Types.h"
+
+PLATFORM_API_BEGIN
+
+namespace platform::forms {
+
+using win::HWND;
+
+class Control;
+class Form;
+
+enum class Kind { Form, Label, CommandButton, CheckBox, OptionButton, Frame, Timer, ProgressBar };
+
+// Classic values of the members.
+constexpr Integer vbModeless = 0, vbModal = 1;
+constexpr Integer vbFormControlMenu = 0, vbFormCode = 1;
+constexpr Integer vbTwips = 1, vbPixels = 3;
+constexpr Integer vbBSNone = 0, vbFixedSingle = 1, vbSizable = 2, vbFixedDialog = 3, vbFixedToolWindow = 4,
+                  vbSizableToolWindow = 5;
+constexpr Integer vbStartUpManual = 0, vbStartUpOwner = 1, vbStartUpScreen = 2;
+constexpr Integer vbNormal = 0, vbMinimized = 1, vbMaximized = 2;
+constexpr Integer vbUnchecked = 0, vbChecked = 1, vbGrayed = 2;
+constexpr Integer vbLeftJustify = 0, vbRightJustify = 1, vbCenter = 2;
+constexpr Integer vbShiftMask = 1, vbCtrlMask = 2, vbAltMask = 4;
+constexpr Integer vbLeftButton = 1, vbRightButton = 2, vbMiddleButton = 4;
+constexpr Integer vbBringToFront = 0, vbSendToBack = 1;
+
+// The events of a form and of its controls, delivered to the form's code
+// (the virtual members of a Form class) and then to its connected sinks. A
+// by-reference argument carries the handler's answer: a key set to 0 is
+// swallowed, a Cancel other than 0 keeps the form.
+class FormEvents {
+public:
+    virtual ~FormEvents() = default;
+    virtual void Form_Load() {}
+    virtual void Form_Activate() {}
+    virtual void Form_Resize() {}
+    virtual void Form_Paint() {}
+    virtual void Form_QueryUnload(Integer& /*Cancel*/, Integer /*UnloadMode*/) {}
+    virtual void Form_Unload(Integer& /*Cancel*/) {}
+    virtual void Control_Click(Control& /*sender*/) {}
+    virtual void Control_GotFocus(Control& /*sender*/) {}
+    virtual void Control_LostFocus(Control& /*sender*/) {}
+    virtual void Control_KeyDown(Control& /*sender*/, Integer& /*KeyCode*/, Integer /*Shift*/) {}
+    virtual void Control_KeyPress(Control& /*sender*/, Integer& /*KeyAscii*/) {}
+    virtual void Control_KeyUp(Control& /*sender*/, Integer& /*KeyCode*/, Integer /*Shift*/) {}
+    virtual void Control_MouseDown(Control& /*sender*/, Integer /*Button*/, Integer /*Shift*/, Single /*X*/, Single /*Y*/) {}
+    virtual void Control_MouseMove(Control& /*sender*/, Integer /*Button*/, Integer /*Shift*/, Single /*X*/, Single /*Y*/) {}
+    virtual void Control_MouseUp(Control& /*sender*/, Integer /*Button*/, Integer /*Shift*/, Single /*X*/, Single /*Y*/) {}
+    virtual void Timer_Timer(Control& /*sender*/) {}
+};
+
+// What every control has. Left, Top, Width and Height are in the scale of
+// the container (the form's ScaleMode; twips inside a frame).
+class Control : public com::Object {
+public:
+    ~Control() override;
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    Kind kind() const { return kind_; }
+    Text Name() const { return name_; }
+    // The element's index in a control array; 340 for a control that is none.
+    Integer Index() const;
+    bool isArrayElement() const { return index_ >= 0; }
+
+    Single Left() const;
+    Single Top() const;
+    Single Width() const;
+    Single Height() const;
+    void Left(Single v);
+    void Top(Single v);
+    void Width(Single v);
+    void Height(Single v);
+    void Move(Single left, std::optional<Single> top = {}, std::optional<Single> width = {},
+              std::optional<Single> height = {});
+
+    bool Visible() const { return visible_; }
+    virtual void Visible(bool v);
+    bool Enabled() const { return enabled_; }
+    virtual void Enabled(bool v);
+    Text Tag() const { return tag_; }
+    void Tag(const Text& v) { tag_ = v; }
+    Text Caption() const { return caption_; }
+    virtual void Caption(const Text& v);
+    // 0 for the windowless kinds and while the form is not loaded.
+    HWND hWnd() const { return hwnd_; }
+    Integer TabIndex() const;
+    void TabIndex(Integer v);  // the control moves there in the order
+    bool TabStop() const { return tabStop_; }
+    void TabStop(bool v) { tabStop_ = v; }
+    gdi::OLE_COLOR BackColor() const { return backColor_; }
+    void BackColor(gdi::OLE_COLOR c);
+    gdi::OLE_COLOR ForeColor() const { return foreColor_; }
+    void ForeColor(gdi::OLE_COLOR c);
+    std::shared_ptr<gdi::StdFont> Font() const { return font_; }
+    void Font(std::shared_ptr<gdi::StdFont> font);
+    Integer MousePointer() const { return mousePointer_; }
+    void MousePointer(Integer v) { mousePointer_ = v; }
+    // The frame or form that holds the control; the form itself has none.
+    Control* Container() const { return container_; }
+    void Container(Control* container);
+    Form& Parent() const { return *form_; }
+    void SetFocus();
+    void ZOrder(Integer position = vbBringToFront);
+    void Refresh();
+
+    const com::DispatchTable* dispatchTable() const noexcept override;
+    Text typeName() const override;
+
+    // For the form and the scripted user.
+    virtual bool canTakeFocus() const;
+    bool showing() const;  // visible and every container visible
+    // The control's rectangle in the client pixels of its container.
+    gdi::RECT pixelRect() const;
+    // Draws a windowless control into its container's context.
+    virtual void paintWindowless(gdi::HDC) {}
+    virtual void paintWindow(gdi::HDC, const gdi::RECT&) {}
+    virtual void clicked() {}  // the mouse or the space bar released on it
+    virtual bool chooseEntry(const Text&) { return false; }
+    void invalidate();  // the control's area is painted again
+    struct Access;
+
+protected:
+    Control(Kind kind, Form* form, Text name, Integer index);
+    void raiseClick();
+
+    Kind kind_;
+    Form* form_;
+    Control* container_ = nullptr;
+    Text name_;
+    Integer index_;
+    double left_ = 0, top_ = 0, width_ = 0, height_ = 0;  // twips
+    bool visible_ = true;
+    bool loadedAtRunTime_ = false;
+    bool enabled_ = true;
+    bool tabStop_ = true;
+    Text tag_;
+    Text caption_;
+    HWND hwnd_ = 0;
+    gdi::OLE_COLOR backColor_;
+    gdi::OLE_COLOR foreColor_;
+    std::shared_ptr<gdi::StdFont> font_;
+    Integer mousePointer_ = 0;
+
+    friend class Form;
+};
+
+// A label: no window; its container draws it. "&" underlines the next
+// character ("&&" is one "&").
+class Label : public Control {
+public:
+    Label(Form* form, Text name, Integer index);
+    bool AutoSize() const { return autoSize_; }
+    void AutoSize(bool v);
+    bool WordWrap() const { return wordWrap_; }
+    void WordWrap(bool v);
+    Integer Alignment() const { return alignment_; }
+    void Alignment(Integer v);  // 0 to 2; 380 otherwise
+    Integer BorderStyle() const { return borderStyle_; }
+    void BorderStyle(Integer v);
+    using Control::Caption;
+    void Caption(const Text& v) override;
+    bool canTakeFocus() const override { return false; }
+    void paintWindowless(gdi::HDC dc) override;
+    const com::DispatchTable* dispatchTable() const noexcept override;
+
+private:
+    void fitToCaption();
+    bool autoSize_ = false, wordWrap_ = false;
+    Integer alignment_ = vbLeftJustify, borderStyle_ = 0;
+};
+
+class CommandButton : public Control {
+public:
+    CommandButton(Form* form, Text name, Integer index);
+    // One default and one cancel button per form: setting one clears the other.
+    bool Default() const;
+    void Default(bool v);
+    bool Cancel() const;
+    void Cancel(bool v);
+    void Value(bool v);  // true clicks it
+    void clicked() override { raiseClick(); }
+    void paintWindow(gdi::HDC dc, const gdi::RECT& r) override;
+    const com::DispatchTable* dispatchTable() const noexcept override;
+};
+
+class CheckBox : public Control {
+public:
+    CheckBox(Form* form, Text name, Integer index);
+    Integer Value() const { return value_; }
+    // 0, 1 or 2 (380 otherwise); a change by code raises Click too.
+    void Value(Integer v);
+    void clicked() override;
+    void paintWindow(gdi::HDC dc, const gdi::RECT& r) override;
+    const com::DispatchTable* dispatchTable() const noexcept override;
+
+private:
+    Integer value_ = vbUnchecked;
+};
+
+class OptionButton : public Control {
+public:
+    OptionButton(Form* form, Text name, Integer index);
+    bool Value() const { return value_; }
+    // True clears the other option buttons of the same container and raises
+    // Click.
+    void Value(bool v);
+    void clicked() override { Value(true); }
+    void paintWindow(gdi::HDC dc, const gdi::RECT& r) override;
+    const com::DispatchTable* dispatchTable() const noexcept override;
+
+private:
+    bool value_ = false;
+};
+
+// Holds controls: their windows are children of its window, their
+// positions twips from its top-left corner.
+class Frame : public Control {
+public:
+    Frame(Form* form, Text name, Integer index);
+    bool canTakeFocus() const override { return false; }
+    void paintWindow(gdi::HDC dc, const gdi::RECT& r) override;
+};
+
+// Raises Timer every Interval milliseconds while enabled and loaded, on the
+// core's clock.
+class Timer : public Control {
+public:
+    Timer(Form* form, Text name, Integer index);
+    Long Interval() const { return interval_; }
+    void Interval(Long ms);  // 0 stops it; below 0 raises 380
+    using Control::Enabled;
+    void Enabled(bool v) override;
+    bool canTakeFocus() const override { return false; }
+    void restart();
+    const com::DispatchTable* dispatchTable() const noexcept override;
+
+private:
+    Long interval_ = 0;
+};
+
+class ProgressBar : public Control {
+public:
+    ProgressBar(Form* form, Text name, Integer index);
+    Single Min() const { return min_; }
+    void Min(Single v);
+    Single Max() const { return max_; }
+    void Max(Single v);
+    Single Value() const { return value_; }
+    void Value(Single v);  // outside Min..Max raises 380
+    bool canTakeFocus() const override { return false; }
+    void paintWindow(gdi::HDC dc, const gdi::RECT& r) override;
+    const com::DispatchTable* dispatchTable() const noexcept override;
+
+private:
+    Single min_ = 0, max_ = 100, value_ = 0;
+};
+
+// A form's controls: Count, Item by index (0-based, in creation order) or
+// name, iteration, and Add.
+class ControlsCollection : public com::Object {
+public:
+    explicit ControlsCollection(Form* form) : form_(form) {}
+    Long Count() const;
+    Control& Item(Long index) const;    // 9 outside
+    Control& Item(const Text& name) const;  // 730 for a name it does not hold
+    // Adds a control of a kind named like TypeName ("VB.CommandButton" too);
+    // 711 for an unknown kind, 727 for a name in use.
+    Control& Add(const Text& kind, const Text& name, Control* container = nullptr);
+    std::vector<Control*>::const_iterator begin() const;
+    std::vector<Control*>::const_iterator end() const;
+    const com::DispatchTable* dispatchTable() const noexcept override;
+
+private:
+    Form* form_;
+};
+
+class Form : public Control, public FormEvents, public win::ScriptedWindow {
+public:
+    explicit Form(Text name);
+    ~Form() override;
+
+    // Creating controls: at design time in the form's constructor, or later.
+    // An index makes the control an element of a control array.
+    template <class C>
+    C& add(const Text& name, Control* container = nullptr, Integer index = -1) {
+        auto control = std::make_shared<C>(this, name, index);
+        adopt(control, container);
+        return *control;
+    }
+    Control& control(const Text& name) const;  // 730 when missing
+    Control& control(const Text& name, Integer index) const;  // 340 when missing
+    // Loads a new element of a control array as a copy of its lowest element
+    // (hidden, like it); 360 when it is loaded already.
+    Control& LoadElement(const Text& name, Integer index);
+    // 362 for an element made at design time.
+    void UnloadElement(const Text& name, Integer index);
+
+    void Load();
+    // False when QueryUnload or Unload cancelled.
+    bool Unload(Integer mode = vbFormCode);
+    bool loaded() const { return loaded_; }
+    void Show(Integer modal = vbModeless, Form* owner = nullptr);
+    void Hide();
+    bool modal() const { return modal_; }
+
+    using Control::Caption;
+    using Control::Visible;
+    void Caption(const Text& v) override;
+    void Visible(bool v) override;
+    Integer BorderStyle() const { return borderStyle_; }
+    void BorderStyle(Integer v);
+    bool ControlBox() const { return controlBox_; }
+    void ControlBox(bool v);
+    bool MinButton() const { return minButton_; }
+    void MinButton(bool v);
+    bool MaxButton() const { return maxButton_; }
+    void MaxButton(bool v);
+    bool ShowInTaskbar() const { return showInTaskbar_; }
+    void ShowInTaskbar(bool v);
+    bool KeyPreview() const { return keyPreview_; }
+    void KeyPreview(bool v) { keyPreview_ = v; }
+    Integer StartUpPosition() const { return startUpPosition_; }
+    void StartUpPosition(Integer v);
+    Integer WindowState() const;
+    void WindowState(Integer v);
+    Integer ScaleMode() const { return scaleMode_; }
+    void ScaleMode(Integer v);  // twips or pixels; 380 otherwise
+    Single ScaleWidth() const;
+    Single ScaleHeight() const;
+    bool AutoRedraw() const { return autoRedraw_; }
+    void AutoRedraw(bool v);
+    gdi::HDC hDC();
+    ObjectRef Icon() const { return icon_; }
+    void Icon(ObjectRef icon) { icon_ = std::move(icon); }
+    ControlsCollection& Controls() { return *controls_; }
+    bool MDIChild() const { return false; }
+    void Cls();
+    void Line(Single x1, Single y1, Single x2, Single y2, std::optional<gdi::OLE_COLOR> color = {});
+
+    Control* defaultButton() const;
+    Control* cancelButton() const;
+    Control* activeControl() const;
+    const std::vector<Control*>& allControls() const { return order_; }
+    std::vector<Control*> tabOrder() const { return tabOrder_; }
+    // Moves the focus to the next (or previous) control in tab order.
+    void tabTo(bool forward);
+
+    com::EventSource<FormEvents>& events() { return events_; }
+    com::DispatchEvents& eventsByName() { return eventsByName_; }
+
+    // Scale conversions for the form's client area.
+    double toTwips(Single v) const;
+    Single fromTwips(double twips) const;
+
+    Text scriptName() const override { return name_; }
+    Text scriptCaption() const override { return caption_; }
+    bool scriptShown() const override;
+    void performAction(const win::UserAction& action) override;
+    bool pressDefaultButton() override;
+    bool pressCancelButton() override;
+
+    const com::DispatchTable* dispatchTable() const noexcept override;
+    bool canTakeFocus() const override { return true; }
+    void paintWindow(gdi::HDC dc, const gdi::RECT& r) override;
+
+    struct Impl;
+
+protected:
+    // Raises an event: the form's own virtual member first, then the sinks,
+    // then the by-name sinks as "<control>_<event>" or "Form_<event>".
+    template <class... Params, class... Args>
+    void fire(Control& sender, const char16_t* name, void (FormEvents::*event)(Params...), Args&&... args);
+
+private:
+    void adopt(std::shared_ptr<Control> control, Control* container);
+    void createWindows(Control& c);
+    void applyStyles();
+
+    std::vector<std::shared_ptr<Control>> owned_;
+    std::vector<Control*> order_;
+    std::vector<Control*> tabOrder_;
+    std::shared_ptr<ControlsCollection> controls_;
+    com::EventSource<FormEvents> events_;
+    com::DispatchEvents eventsByName_;
+    Integer borderStyle_ = vbSizable;
+    bool controlBox_ = true, minButton_ = true, maxButton_ = true, showInTaskbar_ = true;
+    bool keyPreview_ = false, autoRedraw_ = false, loaded_ = false, modal_ = false, shownOnce_ = false;
+    Integer startUpPosition_ = vbStartUpManual;
+    Integer windowState_ = vbNormal;
+    Integer scaleMode_ = vbTwips;
+    ObjectRef icon_;
+    std::unique_ptr<Impl> impl_;
+
+    friend class Control;
+    friend struct Control::Access;
+};
+
+// The screen: its size in twips, the twips per pixel, the program's mouse
+// pointer and the loaded forms (in load order).
+class Screen : public com::Object {
+public:
+    Single Width() const;
+    Single Height() const;
+    Single TwipsPerPixelX() const;
+    Single TwipsPerPixelY() const;
+    Integer MousePointer() const;
+    void MousePointer(Integer v);
+    std::vector<Form*> Forms() const;
+    const com::DispatchTable* dispatchTable() const noexcept override;
+    Text typeName() const override { return u"Screen"; }
+};
+std::shared_ptr<Screen> TheScreen();
+
+}  // namespace platform::forms
+
+PLATFORM_API_END

@@ -1,0 +1,227 @@
+// The forms and controls as late-bound callers and scripts reach them, and
+// the screen object.
+#include "platform/forms/FormsInternal.h"
+#include "platform/win/Input.h"
+
+namespace platform::forms {
+
+using namespace com;
+
+namespace {
+
+std::optional<Single> opt(const Variant& v) {
+    if (v.isMissing() || v.isEmpty()) return std::nullopt;
+    return v.toSingle();
+}
+
+ObjectRef refOf(Control* c) { return c ? c->shared_from_this() : ObjectRef(); }
+
+Control* controlFrom(const Variant& v) {
+    auto c = std::dynamic_pointer_cast<Control>(v.toObject());
+    if (!c) raise(err::TypeMismatch);
+    return c.get();
+}
+
+// Every control's members; each kind's table adds its own after them.
+std::vector<MemberInfo> common() {
+    using C = Control;
+    return {
+        Member<C>{u"Name", VbGet, [](C& c) { return c.Name(); }},
+        Member<C>{u"Index", VbGet, [](C& c) { return c.Index(); }},
+        Member<C>{u"Left", VbGet, [](C& c) { return c.Left(); }},
+        Member<C>{u"Left", VbLet, [](C& c, Args a) { c.Left(a[0].toSingle()); }, 1},
+        Member<C>{u"Top", VbGet, [](C& c) { return c.Top(); }},
+        Member<C>{u"Top", VbLet, [](C& c, Args a) { c.Top(a[0].toSingle()); }, 1},
+        Member<C>{u"Width", VbGet, [](C& c) { return c.Width(); }},
+        Member<C>{u"Width", VbLet, [](C& c, Args a) { c.Width(a[0].toSingle()); }, 1},
+        Member<C>{u"Height", VbGet, [](C& c) { return c.Height(); }},
+        Member<C>{u"Height", VbLet, [](C& c, Args a) { c.Height(a[0].toSingle()); }, 1},
+        Member<C>{u"Move", VbMethod,
+                  [](C& c, Args a) { c.Move(a[0].toSingle(), opt(a[1]), opt(a[2]), opt(a[3])); }, 1,
+                  {Variant::missing(), Variant::missing(), Variant::missing()}},
+        Member<C>{u"Visible", VbGet, [](C& c) { return c.Visible(); }},
+        Member<C>{u"Visible", VbLet, [](C& c, Args a) { c.Visible(a[0].toBool()); }, 1},
+        Member<C>{u"Enabled", VbGet, [](C& c) { return c.Enabled(); }},
+        Member<C>{u"Enabled", VbLet, [](C& c, Args a) { c.Enabled(a[0].toBool()); }, 1},
+        Member<C>{u"Tag", VbGet, [](C& c) { return c.Tag(); }},
+        Member<C>{u"Tag", VbLet, [](C& c, Args a) { c.Tag(a[0].toText()); }, 1},
+        Member<C>{u"Caption", VbGet, [](C& c) { return c.Caption(); }},
+        Member<C>{u"Caption", VbLet, [](C& c, Args a) { c.Caption(a[0].toText()); }, 1},
+        Member<C>{u"hWnd", VbGet, [](C& c) { return Long(c.hWnd()); }},
+        Member<C>{u"TabIndex", VbGet, [](C& c) { return c.TabIndex(); }},
+        Member<C>{u"TabIndex", VbLet, [](C& c, Args a) { c.TabIndex(a[0].toInteger()); }, 1},
+        Member<C>{u"TabStop", VbGet, [](C& c) { return c.TabStop(); }},
+        Member<C>{u"TabStop", VbLet, [](C& c, Args a) { c.TabStop(a[0].toBool()); }, 1},
+        Member<C>{u"BackColor", VbGet, [](C& c) { return Long(c.BackColor()); }},
+        Member<C>{u"BackColor", VbLet, [](C& c, Args a) { c.BackColor(gdi::OLE_COLOR(a[0].toLong())); }, 1},
+        Member<C>{u"ForeColor", VbGet, [](C& c) { return Long(c.ForeColor()); }},
+        Member<C>{u"ForeColor", VbLet, [](C& c, Args a) { c.ForeColor(gdi::OLE_COLOR(a[0].toLong())); }, 1},
+        Member<C>{u"Font", VbGet, [](C& c) { return ObjectRef(c.Font()); }},
+        Member<C>{u"Font", VbSet,
+                  [](C& c, Args a) { c.Font(std::dynamic_pointer_cast<gdi::StdFont>(a[0].toObject())); }, 1},
+        Member<C>{u"MousePointer", VbGet, [](C& c) { return c.MousePointer(); }},
+        Member<C>{u"MousePointer", VbLet, [](C& c, Args a) { c.MousePointer(a[0].toInteger()); }, 1},
+        Member<C>{u"Container", VbGet, [](C& c) { return refOf(c.Container()); }},
+        Member<C>{u"Container", VbSet, [](C& c, Args a) { c.Container(controlFrom(a[0])); }, 1},
+        Member<C>{u"Parent", VbGet, [](C& c) { return refOf(&c.Parent()); }},
+        Member<C>{u"SetFocus", VbMethod, [](C& c) { c.SetFocus(); }},
+        Member<C>{u"ZOrder", VbMethod, [](C& c, Args a) { c.ZOrder(a[0].toInteger()); }, 0, {Integer(0)}},
+        Member<C>{u"Refresh", VbMethod, [](C& c) { c.Refresh(); }},
+    };
+}
+
+template <class C>
+DispatchTable tableOf(TextView name, std::initializer_list<Member<C>> own) {
+    std::vector<MemberInfo> all = common();
+    all.insert(all.end(), own.begin(), own.end());
+    return DispatchTable(name, std::move(all));
+}
+
+}  // namespace
+
+const DispatchTable* Control::dispatchTable() const noexcept {
+    static const DispatchTable frame = tableOf<Control>(u"Frame", {});
+    return &frame;
+}
+
+const DispatchTable* Label::dispatchTable() const noexcept {
+    static const DispatchTable t = tableOf<Label>(u"Label", {
+        {u"AutoSize", VbGet, [](Label& c) { return c.AutoSize(); }},
+        {u"AutoSize", VbLet, [](Label& c, Args a) { c.AutoSize(a[0].toBool()); }, 1},
+        {u"WordWrap", VbGet, [](Label& c) { return c.WordWrap(); }},
+        {u"WordWrap", VbLet, [](Label& c, Args a) { c.WordWrap(a[0].toBool()); }, 1},
+        {u"Alignment", VbGet, [](Label& c) { return c.Alignment(); }},
+        {u"Alignment", VbLet, [](Label& c, Args a) { c.Alignment(a[0].toInteger()); }, 1},
+        {u"BorderStyle", VbGet, [](Label& c) { return c.BorderStyle(); }},
+        {u"BorderStyle", VbLet, [](Label& c, Args a) { c.BorderStyle(a[0].toInteger()); }, 1},
+    });
+    return &t;
+}
+
+const DispatchTable* CommandButton::dispatchTable() const noexcept {
+    static const DispatchTable t = tableOf<CommandButton>(u"CommandButton", {
+        {u"Default", VbGet, [](CommandButton& c) { return c.Default(); }},
+        {u"Default", VbLet, [](CommandButton& c, Args a) { c.Default(a[0].toBool()); }, 1},
+        {u"Cancel", VbGet, [](CommandButton& c) { return c.Cancel(); }},
+        {u"Cancel", VbLet, [](CommandButton& c, Args a) { c.Cancel(a[0].toBool()); }, 1},
+        {u"Value", VbGet, [](CommandButton&) { return false; }},
+        {u"Value", VbLet, [](CommandButton& c, Args a) { c.Value(a[0].toBool()); }, 1},
+    });
+    return &t;
+}
+
+const DispatchTable* CheckBox::dispatchTable() const noexcept {
+    static const DispatchTable t = tableOf<CheckBox>(u"CheckBox", {
+        {u"Value", VbGet, [](CheckBox& c) { return c.Value(); }},
+        {u"Value", VbLet, [](CheckBox& c, Args a) { c.Value(a[0].toInteger()); }, 1},
+    });
+    return &t;
+}
+
+const DispatchTable* OptionButton::dispatchTable() const noexcept {
+    static const DispatchTable t = tableOf<OptionButton>(u"OptionButton", {
+        {u"Value", VbGet, [](OptionButton& c) { return c.Value(); }},
+        {u"Value", VbLet, [](OptionButton& c, Args a) { c.Value(a[0].toBool()); }, 1},
+    });
+    return &t;
+}
+
+const DispatchTable* Timer::dispatchTable() const noexcept {
+    static const DispatchTable t = tableOf<Timer>(u"Timer", {
+        {u"Interval", VbGet, [](Timer& c) { return c.Interval(); }},
+        {u"Interval", VbLet, [](Timer& c, Args a) { c.Interval(a[0].toLong()); }, 1},
+    });
+    return &t;
+}
+
+const DispatchTable* ProgressBar::dispatchTable() const noexcept {
+    static const DispatchTable t = tableOf<ProgressBar>(u"ProgressBar", {
+        {u"Min", VbGet, [](ProgressBar& c) { return c.Min(); }},
+        {u"Min", VbLet, [](ProgressBar& c, Args a) { c.Min(a[0].toSingle()); }, 1},
+        {u"Max", VbGet, [](ProgressBar& c) { return c.Max(); }},
+        {u"Max", VbLet, [](ProgressBar& c, Args a) { c.Max(a[0].toSingle()); }, 1},
+        {u"Value", VbGet, [](ProgressBar& c) { return c.Value(); }},
+        {u"Value", VbLet, [](ProgressBar& c, Args a) { c.Value(a[0].toSingle()); }, 1},
+    });
+    return &t;
+}
+
+const DispatchTable* ControlsCollection::dispatchTable() const noexcept {
+    static const DispatchTable t = dispatchTableOf<ControlsCollection>(u"Object", {
+        {u"Count", VbGet, [](ControlsCollection& c) { return c.Count(); }},
+        {u"Item", VbGet,
+         [](ControlsCollection& c, Args a) {
+             return a[0].isNumeric() ? refOf(&c.Item(a[0].toLong())) : refOf(&c.Item(a[0].toText()));
+         },
+         1},
+        {u"Add", VbMethod,
+         [](ControlsCollection& c, Args a) {
+             Control* container = a[2].isMissing() ? nullptr : controlFrom(a[2]);
+             return refOf(&c.Add(a[0].toText(), a[1].toText(), container));
+         },
+         2, {Variant::missing()}},
+    });
+    return &t;
+}
+
+const DispatchTable* Form::dispatchTable() const noexcept {
+    static const DispatchTable t = tableOf<Form>(u"Form", {
+        {u"BorderStyle", VbGet, [](Form& f) { return f.BorderStyle(); }},
+        {u"BorderStyle", VbLet, [](Form& f, Args a) { f.BorderStyle(a[0].toInteger()); }, 1},
+        {u"ControlBox", VbGet, [](Form& f) { return f.ControlBox(); }},
+        {u"MinButton", VbGet, [](Form& f) { return f.MinButton(); }},
+        {u"MaxButton", VbGet, [](Form& f) { return f.MaxButton(); }},
+        {u"ShowInTaskbar", VbGet, [](Form& f) { return f.ShowInTaskbar(); }},
+        {u"KeyPreview", VbGet, [](Form& f) { return f.KeyPreview(); }},
+        {u"KeyPreview", VbLet, [](Form& f, Args a) { f.KeyPreview(a[0].toBool()); }, 1},
+        {u"StartUpPosition", VbGet, [](Form& f) { return f.StartUpPosition(); }},
+        {u"WindowState", VbGet, [](Form& f) { return f.WindowState(); }},
+        {u"WindowState", VbLet, [](Form& f, Args a) { f.WindowState(a[0].toInteger()); }, 1},
+        {u"ScaleMode", VbGet, [](Form& f) { return f.ScaleMode(); }},
+        {u"ScaleMode", VbLet, [](Form& f, Args a) { f.ScaleMode(a[0].toInteger()); }, 1},
+        {u"ScaleWidth", VbGet, [](Form& f) { return f.ScaleWidth(); }},
+        {u"ScaleHeight", VbGet, [](Form& f) { return f.ScaleHeight(); }},
+        {u"AutoRedraw", VbGet, [](Form& f) { return f.AutoRedraw(); }},
+        {u"AutoRedraw", VbLet, [](Form& f, Args a) { f.AutoRedraw(a[0].toBool()); }, 1},
+        {u"hDC", VbGet, [](Form& f) { return Long(reinterpret_cast<std::intptr_t>(f.hDC())); }},
+        {u"Icon", VbGet, [](Form& f) { return f.Icon(); }},
+        {u"Icon", VbSet, [](Form& f, Args a) { f.Icon(a[0].toObject()); }, 1},
+        {u"Controls", VbGet, [](Form& f) { return ObjectRef(f.Controls().shared_from_this()); }},
+        {u"MDIChild", VbGet, [](Form& f) { return f.MDIChild(); }},
+        {u"Show", VbMethod,
+         [](Form& f, Args a) {
+             Form* owner = a[1].isMissing() ? nullptr : dynamic_cast<Form*>(controlFrom(a[1]));
+             f.Show(a[0].toInteger(), owner);
+         },
+         0, {Integer(0), Variant::missing()}},
+        {u"Hide", VbMethod, [](Form& f) { f.Hide(); }},
+        {u"Cls", VbMethod, [](Form& f) { f.Cls(); }},
+    });
+    return &t;
+}
+
+Single Screen::Width() const { return Single(win::GetVirtualScreen().width * win::TwipsPerPixelX()); }
+Single Screen::Height() const { return Single(win::GetVirtualScreen().height * win::TwipsPerPixelY()); }
+Single Screen::TwipsPerPixelX() const { return Single(win::TwipsPerPixelX()); }
+Single Screen::TwipsPerPixelY() const { return Single(win::TwipsPerPixelY()); }
+Integer Screen::MousePointer() const { return Integer(win::GetMousePointer()); }
+void Screen::MousePointer(Integer v) { win::SetMousePointer(v); }
+
+std::shared_ptr<Screen> TheScreen() {
+    static auto* screen = new std::shared_ptr<Screen>(std::make_shared<Screen>());
+    return *screen;
+}
+
+const DispatchTable* Screen::dispatchTable() const noexcept {
+    static const DispatchTable t = dispatchTableOf<Screen>(u"Screen", {
+        {u"Width", VbGet, [](Screen& s) { return s.Width(); }},
+        {u"Height", VbGet, [](Screen& s) { return s.Height(); }},
+        {u"TwipsPerPixelX", VbGet, [](Screen& s) { return s.TwipsPerPixelX(); }},
+        {u"TwipsPerPixelY", VbGet, [](Screen& s) { return s.TwipsPerPixelY(); }},
+        {u"MousePointer", VbGet, [](Screen& s) { return s.MousePointer(); }},
+        {u"MousePointer", VbLet, [](Screen& s, Args a) { s.MousePointer(a[0].toInteger()); }, 1},
+    });
+    return &t;
+}
+
+}  // namespace platform::forms

@@ -1,0 +1,107 @@
+#pragma once
+// What the parts of the forms layer share: the window classes and their
+// procedure, the handle-to-control table, unit conversions and raising an
+// event to the form's code, its sinks and its by-name sinks.
+#include <type_traits>
+#include <vector>
+
+#include "platform/forms/Forms.h"
+#include "platform/gdi/Gdi.h"
+
+namespace platform::forms {
+
+// Errors the toolkit raises with its own texts.
+constexpr Long ControlArrayElementMissing = 340;
+constexpr Long ObjectAlreadyLoaded = 360;
+constexpr Long CantUnloadDesignElement = 362;
+constexpr Long InvalidClassString = 711;
+constexpr Long ControlNameInUse = 727;
+constexpr Long ControlNotFound = 730;
+
+struct Form::Impl {
+    gdi::HDC imageDC = nullptr;      // AutoRedraw: the persistent image
+    gdi::HBITMAP image = nullptr;
+    gdi::HGDIOBJ oldImage = nullptr;
+    gdi::HDC windowDC = nullptr;     // without AutoRedraw: the window's kept context
+    int imageWidth = 0, imageHeight = 0;
+    HWND owner = 0;
+    win::DWORD style = 0, exStyle = 0;
+    std::vector<HWND> disabled;      // windows a modal show disabled
+    Control* pressed = nullptr;      // the button under a held mouse button
+    Control* defaultButton = nullptr;
+    Control* cancelButton = nullptr;
+    void dropImage();
+    void dropWindowDC(HWND hwnd);
+};
+
+struct Control::Access {
+    static void setHwnd(Control& c, HWND h) { c.hwnd_ = h; }
+    static Form::Impl& impl(Form& f) { return *f.impl_; }
+    template <class... Params, class... Args>
+    static void fire(Form& f, Control& sender, const char16_t* name, void (FormEvents::*event)(Params...),
+                     Args&&... args) {
+        f.fire(sender, name, event, std::forward<Args>(args)...);
+    }
+};
+
+win::LRESULT formMessage(Form& f, HWND h, win::UINT m, win::WPARAM wp, win::LPARAM lp, bool* handled);
+
+namespace detail {
+
+// The window class of each windowed kind, registered on first use with the
+// keyboard hook that takes Tab, Enter and Escape for forms when their
+// key-down leaves the queue, before a WM_CHAR exists.
+Text windowClassOf(Kind kind);
+void ensureWindowClasses();
+Control* controlOf(HWND h);
+void bindWindow(HWND h, Control* c);
+void unbindWindow(HWND h);
+Text kindName(Kind kind);
+Text fold(const Text& s);  // names compare without regard to case
+Integer shiftState();
+double twipsPerPixelX();
+double twipsPerPixelY();
+gdi::COLORREF colorOf(gdi::OLE_COLOR c);
+// The control's font selected into dc; the previous font comes back from
+// the returned guard.
+struct FontScope {
+    FontScope(gdi::HDC dc, const Control& c);
+    ~FontScope();
+    FontScope(const FontScope&) = delete;
+    FontScope& operator=(const FontScope&) = delete;
+    gdi::HDC dc;
+    gdi::HFONT font;
+    gdi::HGDIOBJ old;
+};
+
+template <class T>
+void pushArg(std::vector<Variant>& v, T& a) {
+    if constexpr (!std::is_base_of_v<Control, std::remove_cvref_t<T>>) v.emplace_back(a);
+}
+template <class T>
+void pullArg(const std::vector<Variant>& v, size_t& i, T& a) {
+    if constexpr (!std::is_base_of_v<Control, std::remove_cvref_t<T>>) {
+        if constexpr (std::is_same_v<T, Integer>) a = v[i].toInteger();
+        ++i;
+    }
+}
+
+}  // namespace detail
+
+template <class... Params, class... Args>
+void Form::fire(Control& sender, const char16_t* name, void (FormEvents::*event)(Params...), Args&&... args) {
+    (static_cast<FormEvents*>(this)->*event)(args...);
+    events_.raise(event, args...);
+    if (!eventsByName_.count()) return;
+    std::vector<Variant> v;
+    if (&sender != this && sender.isArrayElement()) v.emplace_back(sender.Index());
+    const size_t first = v.size();
+    (detail::pushArg(v, args), ...);
+    const Text member = (&sender == this ? Text(u"Form") : sender.Name()) + u"_" + name;
+    eventsByName_.raise(member, v);
+    size_t i = first;
+    (detail::pullArg(v, i, args), ...);
+    (void)i;
+}
+
+}  // namespace platform::forms
