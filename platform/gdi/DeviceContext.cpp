@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/MetafileInternal.h"
 
 namespace platform::gdi {
 using namespace detail;
@@ -80,19 +81,21 @@ void fixIsotropic(Dc& dc) {
 
 // The origins and extents share their setters' and getters' rules; only the
 // field and the name the recording shows differ.
-BOOL setOrigin(HDC h, const char* name, POINT DcState::*field, int x, int y, POINT* old) {
-    auto dc = lookupDc(h);
+BOOL setOrigin(HDC h, const char* name, uint32_t type, POINT DcState::*field, int x, int y, POINT* old) {
+    auto dc = lookupAnyDc(h);
     if (!dc) return 0;
     rec(*dc, name, x, y);
+    if (dc->meta) dc->meta->record(type, {x, y});
     if (old) *old = dc->st.*field;
     dc->st.*field = POINT{x, y};
     return 1;
 }
 
-BOOL setExtent(HDC h, const char* name, SIZE DcState::*field, int cx, int cy, SIZE* old) {
-    auto dc = lookupDc(h);
+BOOL setExtent(HDC h, const char* name, uint32_t type, SIZE DcState::*field, int cx, int cy, SIZE* old) {
+    auto dc = lookupAnyDc(h);
     if (!dc) return 0;
     rec(*dc, name, cx, cy);
+    if (dc->meta) dc->meta->record(type, {cx, cy});
     if (old) *old = dc->st.*field;
     // Only the scalable modes take extents; the others ignore them.
     if (dc->st.mapMode < MM_ISOTROPIC) return 1;
@@ -103,23 +106,24 @@ BOOL setExtent(HDC h, const char* name, SIZE DcState::*field, int cx, int cy, SI
 }
 
 // The text and background colours: a colour keeps its RGB part only.
-COLORREF setColour(HDC h, const char* name, COLORREF DcState::*field, COLORREF c) {
-    auto dc = lookupDc(h);
+COLORREF setColour(HDC h, const char* name, uint32_t type, COLORREF DcState::*field, COLORREF c) {
+    auto dc = lookupAnyDc(h);
     if (!dc) return CLR_INVALID;
     rec(*dc, name, unsigned(c));
+    if (dc->meta) dc->meta->record(type, {int32_t(c & 0xFFFFFF)});
     COLORREF old = dc->st.*field;
     dc->st.*field = c & 0xFFFFFF;
     return old;
 }
 
 COLORREF colourOf(HDC h, COLORREF DcState::*field) {
-    auto dc = lookupDc(h);
+    auto dc = lookupAnyDc(h);
     return dc ? dc->st.*field : CLR_INVALID;
 }
 
 template <class T>
 BOOL getState(HDC h, T DcState::*field, T* out) {
-    auto dc = lookupDc(h);
+    auto dc = lookupAnyDc(h);
     if (!dc || !out) return 0;
     *out = dc->st.*field;
     return 1;
@@ -460,6 +464,19 @@ HDC CreateTargetDC(std::shared_ptr<Target> target) {
     return makeDc(dc);
 }
 
+HDC detail::makeRecordingDc(std::shared_ptr<MetaRecorder> recorder, int dpiX, int dpiY) {
+    auto dc = std::make_shared<Dc>();
+    dc->dpiX = std::max(dpiX, 1);
+    dc->dpiY = std::max(dpiY, 1);
+    dc->meta = std::move(recorder);
+    return makeDc(dc);
+}
+
+std::shared_ptr<Dc> detail::lookupRecordingDc(HDC h) {
+    auto dc = lookupAnyDc(h);
+    return dc && dc->meta ? dc : nullptr;
+}
+
 HDC GetDC(std::nullptr_t) { return CreateTargetDC(screenTarget()); }
 void SetScreenProvider(ScreenProvider provider) { screenProvider.store(provider); }
 int ReleaseDC(std::nullptr_t, HDC dc) { return DeleteDC(dc); }
@@ -509,8 +526,9 @@ BOOL SetCallLog(HDC h, CallLog log) {
 }
 
 int GetDeviceCaps(HDC h, int index) {
-    auto dc = lookupDc(h);
+    auto dc = lookupAnyDc(h);
     if (!dc) return 0;
+    if (dc->meta) return dc->meta->deviceCaps(index);
     int w = dc->memory ? dc->width() : dc->target->width();
     int hgt = dc->memory ? dc->height() : dc->target->height();
     if (dc->memory && dc->bitmap() && dc->bitmap()->stock) {
@@ -542,20 +560,23 @@ int GetDeviceCaps(HDC h, int index) {
 // ---- state ----
 
 int SaveDC(HDC h) {
-    auto dc = lookupDc(h);
+    auto dc = lookupAnyDc(h);
     if (!dc) return 0;
     rec(*dc, "SaveDC");
+    if (dc->meta) dc->meta->record(emr::EMR_SAVEDC, {});
     dc->saved.push_back(dc->st);
     return int(dc->saved.size());
 }
 
 BOOL RestoreDC(HDC h, int saved) {
-    auto dc = lookupDc(h);
+    auto dc = lookupAnyDc(h);
     if (!dc) return 0;
     rec(*dc, "RestoreDC", saved);
     int n = int(dc->saved.size());
     int level = saved < 0 ? n + 1 + saved : saved;
     if (level < 1 || level > n) return 0;
+    // The record counts back from the present level, as the player does.
+    if (dc->meta) dc->meta->record(emr::EMR_RESTOREDC, {level - n - 1});
     Bitmap* before = dc->bitmap();
     dc->st = dc->saved[size_t(level - 1)];
     dc->saved.resize(size_t(level - 1));
@@ -565,10 +586,11 @@ BOOL RestoreDC(HDC h, int saved) {
 }
 
 HGDIOBJ SelectObject(HDC h, HGDIOBJ obj) {
-    auto dc = lookupDc(h);
+    auto dc = lookupAnyDc(h);
     auto o = lookupObject(obj);
     if (!dc || !o) return nullptr;
     rec(*dc, "SelectObject", static_cast<const void*>(obj));
+    if (dc->meta && !dc->meta->select(obj, *o)) return nullptr;
     auto& st = dc->st;
     HGDIOBJ prev = nullptr;
     switch (o->kind) {
@@ -605,7 +627,7 @@ HGDIOBJ SelectObject(HDC h, HGDIOBJ obj) {
 }
 
 HGDIOBJ GetCurrentObject(HDC h, UINT type) {
-    auto dc = lookupDc(h);
+    auto dc = lookupAnyDc(h);
     if (!dc) return nullptr;
     switch (type) {
     case OBJ_PEN: return dc->st.pen.handle;
@@ -619,9 +641,10 @@ HGDIOBJ GetCurrentObject(HDC h, UINT type) {
 // ---- mapping ----
 
 int SetMapMode(HDC h, int mode) {
-    auto dc = lookupDc(h);
+    auto dc = lookupAnyDc(h);
     if (!dc || mode < MM_TEXT || mode > MM_ANISOTROPIC) return 0;
     rec(*dc, "SetMapMode", mode);
+    if (dc->meta) dc->meta->record(emr::EMR_SETMAPMODE, {mode});
     auto& s = dc->st;
     int old = s.mapMode;
     s.mapMode = mode;
@@ -642,15 +665,15 @@ int SetMapMode(HDC h, int mode) {
 }
 
 int GetMapMode(HDC h) {
-    auto dc = lookupDc(h);
+    auto dc = lookupAnyDc(h);
     return dc ? dc->st.mapMode : 0;
 }
 
 BOOL SetWindowOrgEx(HDC h, int x, int y, POINT* old) {
-    return setOrigin(h, "SetWindowOrgEx", &DcState::wOrg, x, y, old);
+    return setOrigin(h, "SetWindowOrgEx", emr::EMR_SETWINDOWORGEX, &DcState::wOrg, x, y, old);
 }
 BOOL SetViewportOrgEx(HDC h, int x, int y, POINT* old) {
-    return setOrigin(h, "SetViewportOrgEx", &DcState::vOrg, x, y, old);
+    return setOrigin(h, "SetViewportOrgEx", emr::EMR_SETVIEWPORTORGEX, &DcState::vOrg, x, y, old);
 }
 BOOL OffsetWindowOrgEx(HDC h, int dx, int dy, POINT* old) {
     auto dc = lookupDc(h);
@@ -663,23 +686,23 @@ BOOL OffsetViewportOrgEx(HDC h, int dx, int dy, POINT* old) {
     return SetViewportOrgEx(h, dc->st.vOrg.x + dx, dc->st.vOrg.y + dy, old);
 }
 BOOL SetWindowExtEx(HDC h, int cx, int cy, SIZE* old) {
-    return setExtent(h, "SetWindowExtEx", &DcState::wExt, cx, cy, old);
+    return setExtent(h, "SetWindowExtEx", emr::EMR_SETWINDOWEXTEX, &DcState::wExt, cx, cy, old);
 }
 BOOL SetViewportExtEx(HDC h, int cx, int cy, SIZE* old) {
-    return setExtent(h, "SetViewportExtEx", &DcState::vExt, cx, cy, old);
+    return setExtent(h, "SetViewportExtEx", emr::EMR_SETVIEWPORTEXTEX, &DcState::vExt, cx, cy, old);
 }
 BOOL GetWindowOrgEx(HDC h, POINT* p) { return getState(h, &DcState::wOrg, p); }
 BOOL GetViewportOrgEx(HDC h, POINT* p) { return getState(h, &DcState::vOrg, p); }
 BOOL GetWindowExtEx(HDC h, SIZE* s) { return getState(h, &DcState::wExt, s); }
 BOOL GetViewportExtEx(HDC h, SIZE* s) { return getState(h, &DcState::vExt, s); }
 BOOL LPtoDP(HDC h, POINT* pts, int count) {
-    auto dc = lookupDc(h);
+    auto dc = lookupAnyDc(h);
     if (!dc || (!pts && count)) return 0;
     for (int i = 0; i < count; ++i) pts[i] = dc->toDevice(pts[i].x, pts[i].y);
     return 1;
 }
 BOOL DPtoLP(HDC h, POINT* pts, int count) {
-    auto dc = lookupDc(h);
+    auto dc = lookupAnyDc(h);
     if (!dc || (!pts && count)) return 0;
     for (int i = 0; i < count; ++i) pts[i] = dc->toLogical(pts[i].x, pts[i].y);
     return 1;
@@ -687,44 +710,48 @@ BOOL DPtoLP(HDC h, POINT* pts, int count) {
 
 // ---- attributes ----
 
-#define VLK_ATTRIBUTE(Setter, Getter, Type, field, check)            \
+// A record type of 0: the call has none and fails on a metafile context.
+#define VLK_ATTRIBUTE(Setter, Getter, Type, field, check, type)      \
     Type Setter(HDC h, Type v) {                                     \
-        auto dc = lookupDc(h);                                       \
+        auto dc = (type) ? lookupAnyDc(h) : lookupDc(h);             \
         if (!dc || !(check)) return 0;                               \
         rec(*dc, #Setter, v);                                        \
+        if (dc->meta) dc->meta->record(type, {int32_t(v)});          \
         Type old = dc->st.field;                                     \
         dc->st.field = v;                                            \
         return old;                                                  \
     }                                                                \
     Type Getter(HDC h) {                                             \
-        auto dc = lookupDc(h);                                       \
+        auto dc = lookupAnyDc(h);                                    \
         return dc ? dc->st.field : 0;                                \
     }
-VLK_ATTRIBUTE(SetBkMode, GetBkMode, int, bkMode, v == TRANSPARENT || v == OPAQUE)
-VLK_ATTRIBUTE(SetROP2, GetROP2, int, rop2, v >= R2_BLACK && v <= R2_WHITE)
-VLK_ATTRIBUTE(SetPolyFillMode, GetPolyFillMode, int, fillMode, v == ALTERNATE || v == WINDING)
-VLK_ATTRIBUTE(SetStretchBltMode, GetStretchBltMode, int, stretchMode, v >= BLACKONWHITE && v <= HALFTONE)
-VLK_ATTRIBUTE(SetTextCharacterExtra, GetTextCharacterExtra, int, charExtra, true)
+VLK_ATTRIBUTE(SetBkMode, GetBkMode, int, bkMode, v == TRANSPARENT || v == OPAQUE, emr::EMR_SETBKMODE)
+VLK_ATTRIBUTE(SetROP2, GetROP2, int, rop2, v >= R2_BLACK && v <= R2_WHITE, emr::EMR_SETROP2)
+VLK_ATTRIBUTE(SetPolyFillMode, GetPolyFillMode, int, fillMode, v == ALTERNATE || v == WINDING, emr::EMR_SETPOLYFILLMODE)
+VLK_ATTRIBUTE(SetStretchBltMode, GetStretchBltMode, int, stretchMode, v >= BLACKONWHITE && v <= HALFTONE,
+              emr::EMR_SETSTRETCHBLTMODE)
+VLK_ATTRIBUTE(SetTextCharacterExtra, GetTextCharacterExtra, int, charExtra, true, 0u)
 #undef VLK_ATTRIBUTE
 
-COLORREF SetTextColor(HDC h, COLORREF c) { return setColour(h, "SetTextColor", &DcState::textColor, c); }
+COLORREF SetTextColor(HDC h, COLORREF c) { return setColour(h, "SetTextColor", emr::EMR_SETTEXTCOLOR, &DcState::textColor, c); }
 COLORREF GetTextColor(HDC h) { return colourOf(h, &DcState::textColor); }
-COLORREF SetBkColor(HDC h, COLORREF c) { return setColour(h, "SetBkColor", &DcState::bkColor, c); }
+COLORREF SetBkColor(HDC h, COLORREF c) { return setColour(h, "SetBkColor", emr::EMR_SETBKCOLOR, &DcState::bkColor, c); }
 COLORREF GetBkColor(HDC h) { return colourOf(h, &DcState::bkColor); }
 UINT SetTextAlign(HDC h, UINT align) {
-    auto dc = lookupDc(h);
+    auto dc = lookupAnyDc(h);
     if (!dc) return 0xFFFFFFFF;
     rec(*dc, "SetTextAlign", align);
+    if (dc->meta) dc->meta->record(emr::EMR_SETTEXTALIGN, {int32_t(align)});
     UINT old = dc->st.textAlign;
     dc->st.textAlign = align;
     return old;
 }
 UINT GetTextAlign(HDC h) {
-    auto dc = lookupDc(h);
+    auto dc = lookupAnyDc(h);
     return dc ? dc->st.textAlign : 0xFFFFFFFF;
 }
 BOOL SetBrushOrgEx(HDC h, int x, int y, POINT* old) {
-    return setOrigin(h, "SetBrushOrgEx", &DcState::brushOrg, x, y, old);
+    return setOrigin(h, "SetBrushOrgEx", emr::EMR_SETBRUSHORGEX, &DcState::brushOrg, x, y, old);
 }
 BOOL GetCurrentPositionEx(HDC h, POINT* p) { return getState(h, &DcState::pos, p); }
 

@@ -157,6 +157,8 @@ struct PathData {
     void reset();
 };
 
+struct MetaRecorder;
+
 struct Dc : Object {
     Dc() : Object(Kind::Dc) {}
     ~Dc() override;
@@ -167,6 +169,8 @@ struct Dc : Object {
     std::vector<DcState> saved;
     PathData path;
     std::shared_ptr<std::vector<std::string>> recorder;
+    // A metafile context: no surface; the calls with a record write it.
+    std::shared_ptr<MetaRecorder> meta;
 
     cairo_surface_t* surface() const;
     int width() const;
@@ -201,7 +205,15 @@ std::shared_ptr<T> lookup(const void* handle, Kind kind) {
     if (!o || o->kind != kind) return nullptr;
     return std::static_pointer_cast<T>(o);
 }
-inline std::shared_ptr<Dc> lookupDc(HDC h) { return lookup<Dc>(h, Kind::Dc); }
+// Refuses metafile contexts, so that a call without a record fails on them;
+// the calls that record or only ask use lookupAnyDc.
+inline std::shared_ptr<Dc> lookupAnyDc(HDC h) { return lookup<Dc>(h, Kind::Dc); }
+inline std::shared_ptr<Dc> lookupDc(HDC h) {
+    auto dc = lookupAnyDc(h);
+    return dc && dc->meta ? nullptr : dc;
+}
+// Tells open metafile writers that an object goes.
+void noteObjectDeleted(HGDIOBJ h);
 
 // ---- helpers shared by the drawing files ----
 CairoSurface newImage(int w, int h);  // RGB24, white

@@ -1,7 +1,7 @@
 #pragma once
 // Metafiles in the drawing layer: Windows metafiles (bare and placeable) and
-// enhanced metafiles as handles of its table, read from files or memory and
-// played back onto any device context. Recording new metafiles is not here.
+// enhanced metafiles as handles of its table, read from files or memory,
+// played back onto any device context, and enhanced metafiles recorded anew.
 #include "platform/base/Api.h"
 
 #include <cstdint>
@@ -94,6 +94,17 @@ BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE emf, const RECT* rect);
 // Plays a Windows metafile in the context's present mapping, as the records
 // set it up; the context's own state is the same afterwards.
 BOOL PlayMetaFile(HDC dc, HMETAFILE mf);
+
+// Recording: a context that answers GetDeviceCaps as ref does (a screen
+// context when ref is null) and writes a record for each call made on it
+// that has one in the player's list; a call without one fails on it. The
+// frame is in hundredths of a millimetre (null: what was drawn). The
+// description is stored as given (classically "application\0picture\0").
+HDC CreateEnhMetaFile(HDC ref, const Text& path, const RECT* frame, const Text& description);
+// Ends the recording and frees the context: the header and the file (when
+// a path was given) are written. Null when the context records nothing or
+// the file cannot be written.
+HENHMETAFILE CloseEnhMetaFile(HDC dc);
 
 BOOL DeleteEnhMetaFile(HENHMETAFILE emf);
 BOOL DeleteMetaFile(HMETAFILE mf);

@@ -23,6 +23,7 @@ constexpr size_t kPlaceableHeader = 22;
 constexpr int64_t kMaxFile = int64_t(512) << 20;
 
 thread_local MetafilePlayReport lastReport;
+thread_local std::vector<MetaRecorder*> liveRecorders;
 
 }  // namespace
 
@@ -77,6 +78,12 @@ bool metafileWindow(std::span<const uint8_t> wmf, RECT* window) {
     if (!haveExt || cx == 0 || cy == 0) return false;
     *window = RECT{ox, oy, ox + cx, oy + cy};
     return true;
+}
+
+void addLiveRecorder(MetaRecorder* recorder) { liveRecorders.push_back(recorder); }
+void removeLiveRecorder(MetaRecorder* recorder) { std::erase(liveRecorders, recorder); }
+void noteObjectDeleted(HGDIOBJ h) {
+    for (MetaRecorder* r : liveRecorders) r->deleted(h);
 }
 
 void setPlayReport(int played, int skipped) { lastReport = MetafilePlayReport{played, skipped}; }

@@ -259,6 +259,7 @@ BOOL DeleteObject(HGDIOBJ h) {
         return 0;
     if (o->stock) return 1;
     if (o->selections > 0) return 0;  // still selected: it stays
+    noteObjectDeleted(h);
     return removeObject(h) ? 1 : 0;
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/gdi/Draw.h"
+#include "platform/gdi/MetafileInternal.h"
 
 namespace platform::gdi {
 using namespace detail;
@@ -409,6 +410,10 @@ BOOL textOut(HDC h, int x, int y, UINT options, const RECT* r, const Text& text,
 }  // namespace
 
 BOOL ExtTextOut(HDC h, int x, int y, UINT options, const RECT* r, const Text& text, const int* dx) {
+    if (auto dc = lookupRecordingDc(h)) {
+        dc->meta->text(h, x, y, options, r, text, dx);
+        return 1;
+    }
     if (auto dc = lookupDc(h)) {
         if (dx) rec(*dc, "ExtTextOut", x, y, options, r, text, std::vector<int>(dx, dx + text.size()));
         else rec(*dc, "ExtTextOut", x, y, options, r, text);
@@ -417,12 +422,13 @@ BOOL ExtTextOut(HDC h, int x, int y, UINT options, const RECT* r, const Text& te
 }
 
 BOOL TextOut(HDC h, int x, int y, const Text& text) {
+    if (lookupRecordingDc(h)) return ExtTextOut(h, x, y, 0, nullptr, text, nullptr);
     if (auto dc = lookupDc(h)) rec(*dc, "TextOut", x, y, text);
     return textOut(h, x, y, 0, nullptr, text, nullptr);
 }
 
 BOOL GetTextExtentPoint32(HDC h, const Text& text, SIZE* size) {
-    auto dc = lookupDc(h);
+    auto dc = lookupAnyDc(h);
     if (!dc || !size) return 0;
     auto font = currentFont(*dc);
     FontInstance& fi = realize(*dc, *font);
@@ -432,7 +438,7 @@ BOOL GetTextExtentPoint32(HDC h, const Text& text, SIZE* size) {
 }
 
 BOOL GetTextMetrics(HDC h, TEXTMETRIC* tm) {
-    auto dc = lookupDc(h);
+    auto dc = lookupAnyDc(h);
     if (!dc || !tm) return 0;
     auto font = currentFont(*dc);
     FontInstance& fi = realize(*dc, *font);

@@ -149,6 +149,26 @@ public:
     bool bulletOption() const { return bulletOption_; }
     void setBulletOption(bool on) { bulletOption_ = on; }
 
+    // Printing. The page is FormatWidth by FormatHeight twips; the text is
+    // laid out at its width less the left and right margins and placed at
+    // the left and top margins from the paper's edge of PrintDevice (its
+    // printable area's offset taken off); lines below the height less the
+    // bottom margin are left out. Values outside 0 to 32767 raise 380.
+    Long formatWidth() const { return formatWidth_; }
+    void setFormatWidth(Long twips);
+    Long formatHeight() const { return formatHeight_; }
+    void setFormatHeight(Long twips);
+    enum Edge { Left, Top, Right, Bottom };
+    Long pageMargin(Edge edge) const { return margins_[edge]; }
+    void setPageMargin(Edge edge, Long twips);
+    gdi::HDC printDevice() const { return printDevice_; }
+    void setPrintDevice(gdi::HDC dc) { printDevice_ = dc; }
+    // Kept for callers that set it; it changes nothing.
+    Long printOption() const { return printOption_; }
+    void setPrintOption(Long value) { printOption_ = value; }
+    // Only page 1 exists (380 otherwise); no device raises 5.
+    void printPage(Long page);
+
     // Through the window core.
     bool visible() const;
     void setVisible(bool on);
@@ -188,6 +208,10 @@ private:
     Long viewMode_ = 0;
     Long zoom_ = 100;
     bool formatOption_ = false, bulletOption_ = false;
+    Long formatWidth_ = 0, formatHeight_ = 0;
+    Long margins_[4] = {0, 0, 0, 0};
+    gdi::HDC printDevice_ = nullptr;
+    Long printOption_ = 0;
     com::EventSource<TextControlEvents> events_;
 };
 

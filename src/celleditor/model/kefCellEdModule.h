@@ -54,6 +54,10 @@ struct CellEdLibrary {
     // PriceCellFlag).
     bool allToPrintList = false;
     bool priceCell = false;
+
+    // Rich text drawn straight into the target instead of through a
+    // metafile; the editor's start sets it from its setting.
+    bool useTXPrinting = false;
 };
 
 CellEdLibrary& library();

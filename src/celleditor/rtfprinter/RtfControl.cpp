@@ -1,0 +1,124 @@
+#include "src/celleditor/rtfprinter/RtfControl.h"
+
+#include <algorithm>
+
+#include "platform/base/Strings.h"
+#include "platform/richtext/TextControl.h"
+#include "src/celleditor/model/kefCellEdModule.h"
+#include "src/common/Operation.h"
+#include "vlkCellEd/kefTX.h"
+#include "vlkGen/kefGeneric.h"
+
+namespace vlkCellEd {
+
+using namespace platform;
+namespace rt = platform::richtext;
+
+namespace {
+
+constexpr Long kByteArrayVersion = 7;
+
+bool containsNoCase(TextView text, TextView part) { return InStr(text, part, vbTextCompare) > 0; }
+
+Text bytesAsText(const Bytes& bytes) {
+    if (bytes.empty()) return {};
+    if (auto generic = library().Generic) return generic->UniCodefromTXTBA(bytes);
+    return vlkGen::kefGeneric().UniCodefromTXTBA(bytes);
+}
+
+// What the routines below change of a control's view and put back.
+struct KeptView {
+    rt::TextControl& c;
+    bool visible;
+    Long start, length;
+    explicit KeptView(rt::TextControl& control)
+        : c(control), visible(control.visible()), start(control.selStart()), length(control.selLength()) {
+        c.setVisible(false);
+    }
+    void selectAll() {
+        c.setSelStart(0);
+        c.setSelLength(-1);
+    }
+    void restoreSelection() {
+        c.setSelStart(std::min(start, Long(c.text().size())));
+        c.setSelLength(length);
+    }
+};
+
+}  // namespace
+
+Text GetControlRTF(rt::TextControl& control, Long majorVersion) {
+    if (majorVersion >= kByteArrayVersion) return bytesAsText(control.saveBytes(rt::kRtfFormat));
+    KeptView kept(control);
+    if (control.text().empty()) control.setText(u" ");
+    kept.start = control.selStart();
+    kept.length = control.selLength();
+    kept.selectAll();
+    Text rtf = control.rtfSelText();
+    if (control.text() == u" ") control.setText(u"");
+    kept.restoreSelection();
+    control.setVisible(kept.visible);
+    return rtf;
+}
+
+void SetControlRTF(rt::TextControl& control, const Text& rtf, Long majorVersion) {
+    if (majorVersion >= kByteArrayVersion) {
+        control.loadBytes(toAnsiBytes(rtf), rt::kRtfFormat);
+        return;
+    }
+    KeptView kept(control);
+    kept.selectAll();
+    Long alignment = rt::kAlignLeft;
+    if (containsNoCase(rtf, u"\\qr ")) alignment = rt::kAlignRight;
+    if (containsNoCase(rtf, u"\\qc ")) alignment = rt::kAlignCenter;
+    control.setAlignment(alignment);
+    control.setRtfSelText(RTrim(rtf));
+    if (!containsNoCase(rtf, u"\\par ")) {
+        // One paragraph: the last of these marks wins.
+        if (containsNoCase(rtf, u"\\qr ")) alignment = rt::kAlignRight;
+        if (containsNoCase(rtf, u"\\ql ")) alignment = rt::kAlignLeft;
+        if (containsNoCase(rtf, u"\\qc ")) alignment = rt::kAlignCenter;
+        control.setAlignment(alignment);
+    }
+    kept.restoreSelection();
+    if (control.text() == u" ") control.setText(u"");
+    control.setVisible(kept.visible);
+}
+
+Text InsertTextRTF(rt::TextControl& control, Text& text, Text& search, Long& mode) {
+    Text result;
+    vlk::common::Operation op{u"kefCellEdModule", u"InsertTextRTF"};
+    op.step([&] {
+        kefTX tx;
+        tx.hwndTX = control.hWnd();
+        if (!search.empty()) {
+            const Long at = InStr(tx.Text_(), search, vbTextCompare);
+            if (at > 0) {
+                // Message positions count from 1, as InStr does.
+                tx.SelStart(at);
+                tx.SelLength(Long(search.size()));
+                tx.SelText(text);
+            }
+        } else {
+            const Long length = tx.TextLength();
+            if (length > 0) {
+                tx.SelStart(length);
+                tx.SelLength(1);
+            }
+            tx.SelText(tx.SelText() + text);
+            if (length > 0) {
+                tx.SelStart(1);
+                tx.SelLength(length);
+                tx.SelText(Text());
+            }
+            mode = length;
+        }
+        result = bytesAsText(control.saveBytes(rt::kRtfFormat));
+    });
+    return result;
+}
+
+bool UseTXPrinting() { return library().useTXPrinting; }
+void SetUseTXPrinting(bool on) { library().useTXPrinting = on; }
+
+}  // namespace vlkCellEd

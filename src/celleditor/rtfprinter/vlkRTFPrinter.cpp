@@ -1,0 +1,172 @@
+#include "vlkCellEd/vlkRTFPrinter.h"
+
+#include <charconv>
+#include <cmath>
+#include <random>
+
+#include "platform/base/Error.h"
+#include "platform/com/Dispatch.h"
+#include "platform/files/Files.h"
+#include "platform/gdi/Metafile.h"
+#include "platform/richtext/TextControl.h"
+#include "src/celleditor/model/kefCellEdModule.h"
+#include "src/celleditor/rtfprinter/RtfControl.h"
+#include "src/common/Operation.h"
+#include "src/gen/registry/vlkRegistry.h"
+#include "vlkGen/kefFiles.h"
+
+namespace vlkCellEd {
+
+using namespace platform;
+namespace gdi = platform::gdi;
+namespace rt = platform::richtext;
+
+namespace {
+
+constexpr double kTwipsPerUnit = 5.67;
+constexpr Long kMaxTwips = 32766;
+constexpr int kNameTries = 100;
+
+Long twips(double units) {
+    const double t = std::round(units * kTwipsPerUnit);
+    return t > kMaxTwips ? kMaxTwips : Long(t);
+}
+
+gdi::HDC dcOf(Long value) { return reinterpret_cast<gdi::HDC>(uintptr_t(uint32_t(value))); }
+
+Text tempFolder() {
+    if (auto files = library().Files) return files->SystemTempDirectory();
+    return vlkGen::kefFiles().SystemTempDirectory();
+}
+
+// A new empty file of its own in the temporary folder: created exclusively
+// under a random name, so no other process can have it or guess it.
+Text newMetafilePath() {
+    const Text folder = tempFolder();
+    files::createDirectories(folder);
+    std::random_device seed;
+    std::mt19937_64 random(uint64_t(seed()) << 32 | seed());
+    for (int i = 0; i < kNameTries; ++i) {
+        const uint64_t n = random();
+        char digits[17];
+        auto [end, ec] = std::to_chars(digits, digits + 16, n, 16);
+        const Text path = folder + fromUtf8(std::string_view(digits, size_t(end - digits))) + u".wmf";
+        files::File f;
+        if (f.open(path, files::GENERIC_WRITE, 0, files::CREATE_NEW)) {
+            f.close();
+            return path;
+        }
+    }
+    raise(err::PathFileAccessError, Text(vlkRTFPrinter::ClassName));
+}
+
+}  // namespace
+
+__vlkRTFPrinter::~__vlkRTFPrinter() = default;
+
+vlkRTFPrinter::vlkRTFPrinter() { WorkingTextControl(); }
+vlkRTFPrinter::~vlkRTFPrinter() = default;
+
+void vlkRTFPrinter::PrintRTF(Text& iRTF, Long iHDC, Long iX1, Long iY1, Long iX2, Long iY2) {
+    vlk::common::Operation op{ClassName, u"PrintRTF", [this] { events_.raise(&__vlkRTFPrinter::PleaseTerminate); }};
+    std::shared_ptr<rt::TextControl> control;
+    gdi::HDC target = nullptr, meta = nullptr;
+    Text path;
+    const bool direct = UseTXPrinting() && iY2 * kTwipsPerUnit < kMaxTwips;
+    op.step([&] {
+        control = WorkingTextControl();
+        const gdi::HDC dc = dcOf(iHDC);
+        if (direct) {
+            target = dc;
+            return;
+        }
+        path = newMetafilePath();
+        // The frame's corner lies where the control puts the page's corner
+        // (the paper's edge, outside the printable area), so played into the
+        // cell the text lands where straight printing puts it.
+        const int dpiX = std::max(gdi::GetDeviceCaps(dc, gdi::LOGPIXELSX), 1);
+        const int dpiY = std::max(gdi::GetDeviceCaps(dc, gdi::LOGPIXELSY), 1);
+        const int left = -gdi::MulDiv(gdi::GetDeviceCaps(dc, gdi::PHYSICALOFFSETX), 2540, dpiX);
+        const int top = -gdi::MulDiv(gdi::GetDeviceCaps(dc, gdi::PHYSICALOFFSETY), 2540, dpiY);
+        const gdi::RECT frame{left, top, left + std::abs(iX2 - iX1) * 10, top + std::abs(iY2 - iY1) * 10};
+        meta = gdi::CreateEnhMetaFile(dc, path, &frame, Text(u"vlkCellEd\0RTF\0", 14));
+        if (!meta) raise(err::PathFileAccessError, Text(ClassName));
+        target = meta;
+    });
+    const bool report = GenRegistry()->ValueBoolean(u"DontSuppressTXControlErrors", false, vlk::kStdKeyPath,
+                                                    vlk::VLKREGISTRYWRITEBACK::WriteBack);
+    // Unless errors are asked for, a failing step is passed over silently.
+    auto step = [&](auto&& body) {
+        if (report) {
+            op.step(body);
+            return;
+        }
+        if (op.left()) return;
+        try {
+            body();
+        } catch (const Error&) {
+        }
+    };
+    if (control && target) {
+        rt::TextControl& c = *control;
+        step([&] { c.setText(u""); });
+        step([&] { c.setPrintDevice(target); });
+        step([&] { c.setSelStart(0); });
+        step([&] { c.setSelLength(-1); });
+        step([&] { c.setFormatWidth(kMaxTwips); });
+        step([&] { c.setFormatHeight(kMaxTwips); });
+        step([&] { c.setPrintOption(1); });
+        for (auto edge : {rt::TextControl::Left, rt::TextControl::Top, rt::TextControl::Right, rt::TextControl::Bottom})
+            step([&] { c.setPageMargin(edge, 0); });
+        if (direct) {
+            step([&] { c.setFormatWidth(twips(iX2)); });
+            step([&] { c.setFormatHeight(twips(double(iY2) * 2)); });
+            step([&] { c.setPageMargin(rt::TextControl::Left, twips(iX1)); });
+            step([&] { c.setPageMargin(rt::TextControl::Top, twips(iY1)); });
+        } else {
+            step([&] { c.setFormatWidth(twips(iX2 - iX1)); });
+            step([&] { c.setFormatHeight(twips(double(iY2 - iY1) * 2)); });
+        }
+        step([&] { c.setSelStart(0); });
+        step([&] { c.setSelLength(-1); });
+        step([&] { SetControlRTF(c, iRTF, TXTextControlMajorVersion); });
+        step([&] { c.setSelStart(0); });
+        step([&] { c.setSelLength(-1); });
+        step([&] { c.printPage(1); });
+        c.setPrintDevice(nullptr);
+    }
+    if (meta) {
+        gdi::HENHMETAFILE emf = gdi::CloseEnhMetaFile(meta);
+        step([&] {
+            if (!emf) raise(err::PathFileAccessError, Text(ClassName));
+            gdi::DeleteEnhMetaFile(emf);
+            iRTF = path;
+        });
+    } else if (direct) {
+        // Never hand the caller its own text back: it would take a text for
+        // a file.
+        iRTF.clear();
+    }
+}
+
+const com::DispatchTable* vlkRTFPrinter::dispatchTable() const noexcept {
+    using C = vlkRTFPrinter;
+    using com::Args;
+    using com::VbGet;
+    using com::VbLet;
+    using com::VbMethod;
+    static const com::DispatchTable table = com::dispatchTableOf<C>(ClassName, {
+        {u"TXTextControlMajorVersion", VbGet, [](C& c) { return c.TXTextControlMajorVersion; }},
+        {u"TXTextControlMajorVersion", VbLet, [](C& c, Args a) { c.TXTextControlMajorVersion = a[0].toLong(); }, 1},
+        {u"PrintRTF", VbMethod,
+         [](C& c, Args a) {
+             Text rtf = a[0].toText();
+             c.PrintRTF(rtf, a[1].toLong(), a[2].toLong(), a[3].toLong(), a[4].toLong(), a[5].toLong());
+             a[0] = rtf;
+         },
+         6},
+    });
+    return &table;
+}
+
+}  // namespace vlkCellEd
