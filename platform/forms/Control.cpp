@@ -104,6 +104,7 @@ void key(Control& c, const char16_t* name, void (FormEvents::*event)(Control&, I
 LRESULT procedure(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     Control* c = controlOf(h);
     if (!c) return DefWindowProc(h, m, wp, lp);
+    if (LRESULT answer = 0; c->windowMessage(m, wp, lp, &answer)) return answer;
     switch (m) {
         case WM_ERASEBKGND:
             return 1;
@@ -129,6 +130,7 @@ LRESULT procedure(HWND h, UINT m, WPARAM wp, LPARAM lp) {
             if (m == WM_KEYDOWN) {
                 key(*c, u"KeyDown", &FormEvents::Control_KeyDown, code, shiftState());
                 if (code == VK_SPACE && c->kind() != Kind::Form && c->canTakeFocus()) c->clicked();
+                if (code) c->keyDown(code, shiftState());
             } else {
                 key(*c, u"KeyUp", &FormEvents::Control_KeyUp, code, shiftState());
             }
@@ -137,6 +139,7 @@ LRESULT procedure(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         case WM_CHAR: {
             Integer ascii = Integer(wp & 0xFFFF);
             key(*c, u"KeyPress", &FormEvents::Control_KeyPress, ascii);
+            if (ascii) c->typed(char16_t(ascii));
             return 0;
         }
         case WM_MOUSEMOVE: case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_RBUTTONDOWN: case WM_RBUTTONUP:
@@ -192,6 +195,7 @@ Text kindName(Kind kind) {
         case Kind::Frame: return u"Frame";
         case Kind::Timer: return u"Timer";
         case Kind::ProgressBar: return u"ProgressBar";
+        case Kind::TextBox: return u"TextBox";
     }
     return {};
 }
@@ -206,7 +210,7 @@ void ensureWindowClasses() {
     if (GetClassInfo(windowClassOf(Kind::Form), &existing)) return;
     SetWindowsHookEx(WH_KEYBOARD, &keyboardHook, 0, 0);
     for (Kind k : {Kind::Form, Kind::CommandButton, Kind::CheckBox, Kind::OptionButton, Kind::Frame,
-                   Kind::ProgressBar}) {
+                   Kind::ProgressBar, Kind::TextBox}) {
         WNDCLASS wc;
         wc.lpfnWndProc = &procedure;
         wc.lpszClassName = windowClassOf(k);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/forms/FormsInternal.h"
+#include "platform/forms/TextBox.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
 #include "platform/win/Paint.h"
@@ -123,6 +124,13 @@ std::shared_ptr<Control> copyOf(const Control& from, Form* form, Integer index) 
         c->BorderStyle(static_cast<const Label&>(from).BorderStyle());
     } else if constexpr (std::is_same_v<C, forms::Timer>) {
         c->Interval(static_cast<const Timer&>(from).Interval());
+    } else if constexpr (std::is_same_v<C, TextBox>) {
+        const auto& t = static_cast<const TextBox&>(from);
+        c->MaxLength(t.MaxLength());
+        c->MultiLine(t.MultiLine());
+        c->PasswordChar(t.PasswordChar());
+        c->Alignment(t.Alignment());
+        c->Locked(t.Locked());
     }
     return c;
 }
@@ -145,6 +153,7 @@ Control& Form::LoadElement(const Text& name, Integer index) {
         case Kind::Frame: c = copyOf<Frame>(*lowest, this, index); break;
         case Kind::Timer: c = copyOf<forms::Timer>(*lowest, this, index); break;
         case Kind::ProgressBar: c = copyOf<ProgressBar>(*lowest, this, index); break;
+        case Kind::TextBox: c = copyOf<TextBox>(*lowest, this, index); break;
         case Kind::Form: break;
     }
     c->left_ = lowest->left_;
@@ -586,6 +595,7 @@ Control& ControlsCollection::Add(const Text& kind, const Text& name, Control* co
     if (k == u"optionbutton") return form_->add<OptionButton>(name, container);
     if (k == u"frame") return form_->add<Frame>(name, container);
     if (k == u"timer") return form_->add<Timer>(name, container);
+    if (k == u"textbox") return form_->add<TextBox>(name, container);
     if (k == u"progressbar" || k == u"mscomctllib.progressbar") return form_->add<ProgressBar>(name, container);
     raise(InvalidClassString, form_->Name(), u"Invalid class string: " + kind);
 }

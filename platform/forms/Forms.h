@@ -27,7 +27,7 @@ using win::HWND;
 class Control;
 class Form;
 
-enum class Kind { Form, Label, CommandButton, CheckBox, OptionButton, Frame, Timer, ProgressBar };
+enum class Kind { Form, Label, CommandButton, CheckBox, OptionButton, Frame, Timer, ProgressBar, TextBox };
 
 // Classic values of the members.
 constexpr Integer vbModeless = 0, vbModal = 1;
@@ -57,6 +57,7 @@ public:
     virtual void Form_QueryUnload(Integer& /*Cancel*/, Integer /*UnloadMode*/) {}
     virtual void Form_Unload(Integer& /*Cancel*/) {}
     virtual void Control_Click(Control& /*sender*/) {}
+    virtual void Control_Change(Control& /*sender*/) {}
     virtual void Control_GotFocus(Control& /*sender*/) {}
     virtual void Control_LostFocus(Control& /*sender*/) {}
     virtual void Control_KeyDown(Control& /*sender*/, Integer& /*KeyCode*/, Integer /*Shift*/) {}
@@ -136,6 +137,11 @@ public:
     virtual void paintWindow(gdi::HDC, const gdi::RECT&) {}
     virtual void clicked() {}  // the mouse or the space bar released on it
     virtual bool chooseEntry(const Text&) { return false; }
+    // Keys and characters the handlers left alone, for the editing kinds.
+    virtual void keyDown(Integer /*code*/, Integer /*shift*/) {}
+    virtual void typed(char16_t) {}
+    // A message a kind answers itself; false leaves it to the common handling.
+    virtual bool windowMessage(win::UINT, win::WPARAM, win::LPARAM, win::LRESULT*) { return false; }
     void invalidate();  // the control's area is painted again
     struct Access;
 

@@ -1,6 +1,7 @@
 // The forms and controls as late-bound callers and scripts reach them, and
 // the screen object.
 #include "platform/forms/FormsInternal.h"
+#include "platform/forms/TextBox.h"
 #include "platform/win/Input.h"
 
 namespace platform::forms {
@@ -94,6 +95,30 @@ const DispatchTable* Label::dispatchTable() const noexcept {
         {u"Alignment", VbLet, [](Label& c, Args a) { c.Alignment(a[0].toInteger()); }, 1},
         {u"BorderStyle", VbGet, [](Label& c) { return c.BorderStyle(); }},
         {u"BorderStyle", VbLet, [](Label& c, Args a) { c.BorderStyle(a[0].toInteger()); }, 1},
+    });
+    return &t;
+}
+
+const DispatchTable* TextBox::dispatchTable() const noexcept {
+    using T = TextBox;
+    static const DispatchTable t = tableOf<T>(u"TextBox", {
+        {u"Text", VbGet, [](T& c) { return c.Text_(); }},
+        {u"Text", VbLet, [](T& c, Args a) { c.Text_(a[0].toText()); }, 1},
+        {u"SelStart", VbGet, [](T& c) { return c.SelStart(); }},
+        {u"SelStart", VbLet, [](T& c, Args a) { c.SelStart(a[0].toLong()); }, 1},
+        {u"SelLength", VbGet, [](T& c) { return c.SelLength(); }},
+        {u"SelLength", VbLet, [](T& c, Args a) { c.SelLength(a[0].toLong()); }, 1},
+        {u"SelText", VbGet, [](T& c) { return c.SelText(); }},
+        {u"SelText", VbLet, [](T& c, Args a) { c.SelText(a[0].toText()); }, 1},
+        {u"MaxLength", VbGet, [](T& c) { return c.MaxLength(); }},
+        {u"MaxLength", VbLet, [](T& c, Args a) { c.MaxLength(a[0].toLong()); }, 1},
+        {u"MultiLine", VbGet, [](T& c) { return c.MultiLine(); }},
+        {u"PasswordChar", VbGet, [](T& c) { return c.PasswordChar(); }},
+        {u"PasswordChar", VbLet, [](T& c, Args a) { c.PasswordChar(a[0].toText()); }, 1},
+        {u"Alignment", VbGet, [](T& c) { return c.Alignment(); }},
+        {u"Alignment", VbLet, [](T& c, Args a) { c.Alignment(a[0].toInteger()); }, 1},
+        {u"Locked", VbGet, [](T& c) { return c.Locked(); }},
+        {u"Locked", VbLet, [](T& c, Args a) { c.Locked(a[0].toBool()); }, 1},
     });
     return &t;
 }
