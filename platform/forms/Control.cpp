@@ -196,6 +196,7 @@ Text kindName(Kind kind) {
         case Kind::Timer: return u"Timer";
         case Kind::ProgressBar: return u"ProgressBar";
         case Kind::TextBox: return u"TextBox";
+        case Kind::ListBox: return u"ListBox";
     }
     return {};
 }
@@ -210,7 +211,7 @@ void ensureWindowClasses() {
     if (GetClassInfo(windowClassOf(Kind::Form), &existing)) return;
     SetWindowsHookEx(WH_KEYBOARD, &keyboardHook, 0, 0);
     for (Kind k : {Kind::Form, Kind::CommandButton, Kind::CheckBox, Kind::OptionButton, Kind::Frame,
-                   Kind::ProgressBar, Kind::TextBox}) {
+                   Kind::ProgressBar, Kind::TextBox, Kind::ListBox}) {
         WNDCLASS wc;
         wc.lpfnWndProc = &procedure;
         wc.lpszClassName = windowClassOf(k);

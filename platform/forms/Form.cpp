@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/forms/FormsInternal.h"
+#include "platform/forms/ListBox.h"
 #include "platform/forms/TextBox.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
@@ -131,6 +132,8 @@ std::shared_ptr<Control> copyOf(const Control& from, Form* form, Integer index) 
         c->PasswordChar(t.PasswordChar());
         c->Alignment(t.Alignment());
         c->Locked(t.Locked());
+    } else if constexpr (std::is_same_v<C, ListBox>) {
+        c->Sorted(static_cast<const ListBox&>(from).Sorted());
     }
     return c;
 }
@@ -154,6 +157,7 @@ Control& Form::LoadElement(const Text& name, Integer index) {
         case Kind::Timer: c = copyOf<forms::Timer>(*lowest, this, index); break;
         case Kind::ProgressBar: c = copyOf<ProgressBar>(*lowest, this, index); break;
         case Kind::TextBox: c = copyOf<TextBox>(*lowest, this, index); break;
+        case Kind::ListBox: c = copyOf<ListBox>(*lowest, this, index); break;
         case Kind::Form: break;
     }
     c->left_ = lowest->left_;
@@ -596,6 +600,7 @@ Control& ControlsCollection::Add(const Text& kind, const Text& name, Control* co
     if (k == u"frame") return form_->add<Frame>(name, container);
     if (k == u"timer") return form_->add<Timer>(name, container);
     if (k == u"textbox") return form_->add<TextBox>(name, container);
+    if (k == u"listbox") return form_->add<ListBox>(name, container);
     if (k == u"progressbar" || k == u"mscomctllib.progressbar") return form_->add<ProgressBar>(name, container);
     raise(InvalidClassString, form_->Name(), u"Invalid class string: " + kind);
 }

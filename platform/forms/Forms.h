@@ -27,7 +27,7 @@ using win::HWND;
 class Control;
 class Form;
 
-enum class Kind { Form, Label, CommandButton, CheckBox, OptionButton, Frame, Timer, ProgressBar, TextBox };
+enum class Kind { Form, Label, CommandButton, CheckBox, OptionButton, Frame, Timer, ProgressBar, TextBox, ListBox };
 
 // Classic values of the members.
 constexpr Integer vbModeless = 0, vbModal = 1;

@@ -1,6 +1,7 @@
 // The forms and controls as late-bound callers and scripts reach them, and
 // the screen object.
 #include "platform/forms/FormsInternal.h"
+#include "platform/forms/ListBox.h"
 #include "platform/forms/TextBox.h"
 #include "platform/win/Input.h"
 
@@ -119,6 +120,31 @@ const DispatchTable* TextBox::dispatchTable() const noexcept {
         {u"Alignment", VbLet, [](T& c, Args a) { c.Alignment(a[0].toInteger()); }, 1},
         {u"Locked", VbGet, [](T& c) { return c.Locked(); }},
         {u"Locked", VbLet, [](T& c, Args a) { c.Locked(a[0].toBool()); }, 1},
+    });
+    return &t;
+}
+
+const DispatchTable* ListBox::dispatchTable() const noexcept {
+    using L = ListBox;
+    static const DispatchTable t = tableOf<L>(u"ListBox", {
+        {u"AddItem", VbMethod,
+         [](L& c, Args a) {
+             c.AddItem(a[0].toText(), a[1].isMissing() ? std::nullopt : std::optional<Integer>(a[1].toInteger()));
+         },
+         1, {Variant::missing()}},
+        {u"RemoveItem", VbMethod, [](L& c, Args a) { c.RemoveItem(a[0].toInteger()); }, 1},
+        {u"Clear", VbMethod, [](L& c) { c.Clear(); }},
+        {u"List", VbGet, [](L& c, Args a) { return c.List(a[0].toInteger()); }, 1},
+        {u"List", VbLet, [](L& c, Args a) { c.List(a[0].toInteger(), a[1].toText()); }, 2},
+        {u"ListCount", VbGet, [](L& c) { return c.ListCount(); }},
+        {u"ListIndex", VbGet, [](L& c) { return c.ListIndex(); }},
+        {u"ListIndex", VbLet, [](L& c, Args a) { c.ListIndex(a[0].toInteger()); }, 1},
+        {u"ItemData", VbGet, [](L& c, Args a) { return c.ItemData(a[0].toInteger()); }, 1},
+        {u"ItemData", VbLet, [](L& c, Args a) { c.ItemData(a[0].toInteger(), a[1].toLong()); }, 2},
+        {u"NewIndex", VbGet, [](L& c) { return c.NewIndex(); }},
+        {u"Sorted", VbGet, [](L& c) { return c.Sorted(); }},
+        {u"TopIndex", VbGet, [](L& c) { return c.TopIndex(); }},
+        {u"Text", VbGet, [](L& c) { return c.Text_(); }},
     });
     return &t;
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The list box window class of the window core: items with their item data,
 // kept in order of insertion or, with LBS_SORT, in the order of their texts
-// compared without regard to case (the ANSI case table). Nothing is drawn yet.
+// compared without regard to case (the ANSI case table), with the current
+// selection. The window class draws nothing; the forms' list box draws.
 #include "platform/base/Api.h"
+
+#include <vector>
 
 #include "platform/base/Text.h"
 #include "platform/win/Types.h"
@@ -21,10 +24,42 @@ constexpr UINT LB_RESETCONTENT = 0x0184;
 constexpr UINT LB_GETTEXT = 0x0189;
 constexpr UINT LB_GETTEXTLEN = 0x018A;
 constexpr UINT LB_GETCOUNT = 0x018B;
+constexpr UINT LB_SETCURSEL = 0x0186;
+constexpr UINT LB_GETCURSEL = 0x0188;
+constexpr UINT LB_FINDSTRING = 0x018F;
+constexpr UINT LB_SETHORIZONTALEXTENT = 0x0194;
+constexpr UINT LB_GETHORIZONTALEXTENT = 0x0193;
 constexpr UINT LB_GETITEMDATA = 0x0199;
 constexpr UINT LB_SETITEMDATA = 0x019A;
+constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
 
 constexpr LRESULT LB_ERR = -1;
+
+// The items of a list and its selection, with the answers to the LB_
+// messages; the window class and the forms' list box both keep one.
+class ListItems {
+public:
+    struct Item {
+        Text text;
+        LONG_PTR data = 0;
+    };
+    // Sorted, equal texts go after the ones already there; answers the index.
+    size_t add(Text text, bool sorted);
+    // At an index up to the count; the selection keeps its item.
+    void insert(size_t index, Text text);
+    void erase(size_t index);
+    void clear();
+    // The first item after start (-1: from the first) that begins with text
+    // or, exact, equals it, without regard to case, wrapping round to start;
+    // -1 when none does.
+    long find(const Text& text, long start, bool exact) const;
+    // The answer to an LB_ message, or false for another message.
+    bool message(UINT message, WPARAM wParam, LPARAM lParam, bool sorted, LRESULT* result);
+
+    std::vector<Item> items;
+    long selected = -1;
+    long horizontalExtent = 0;
+};
 
 // The class name list boxes are created with.
 inline constexpr char16_t kListBoxClass[] = u"ListBox";

@@ -1,0 +1,176 @@
+// The list box of the forms.
+#include "platform/forms/ListBox.h"
+
+#include <algorithm>
+
+#include "platform/base/Strings.h"
+#include "platform/forms/FormsInternal.h"
+#include "platform/win/Paint.h"
+#include "platform/win/Window.h"
+
+namespace platform::forms {
+
+using namespace gdi;
+using namespace detail;
+namespace w = win;
+
+ListBox::ListBox(Form* form, Text name, Integer index) : Control(Kind::ListBox, form, std::move(name), index) {
+    backColor_ = OLE_COLOR(0x80000005);  // window background
+    foreColor_ = OLE_COLOR(0x80000008);  // window text
+}
+
+void ListBox::AddItem(const Text& item, std::optional<Integer> index) {
+    if (index) {
+        if (*index < 0 || size_t(*index) > list_.items.size()) raise(err::InvalidProcedureCall, name_);
+        list_.insert(size_t(*index), item);
+        newIndex_ = *index;
+    } else {
+        newIndex_ = Integer(list_.add(item, sorted_));
+    }
+    invalidate();
+}
+
+void ListBox::RemoveItem(Integer index) {
+    if (index < 0 || size_t(index) >= list_.items.size()) raise(err::InvalidProcedureCall, name_);
+    list_.erase(size_t(index));
+    newIndex_ = -1;
+    invalidate();
+}
+
+void ListBox::Clear() {
+    list_.clear();
+    newIndex_ = -1;
+    topIndex_ = 0;
+    invalidate();
+}
+
+Text ListBox::List(Integer index) const {
+    return index >= 0 && size_t(index) < list_.items.size() ? list_.items[size_t(index)].text : Text();
+}
+
+void ListBox::List(Integer index, const Text& v) {
+    if (index < 0 || size_t(index) >= list_.items.size()) raise(err::InvalidPropertyArrayIndex, name_);
+    list_.items[size_t(index)].text = v;
+    invalidate();
+}
+
+Long ListBox::ItemData(Integer index) const {
+    if (index < 0 || size_t(index) >= list_.items.size()) raise(err::InvalidPropertyArrayIndex, name_);
+    return Long(list_.items[size_t(index)].data);
+}
+
+void ListBox::ItemData(Integer index, Long v) {
+    if (index < 0 || size_t(index) >= list_.items.size()) raise(err::InvalidPropertyArrayIndex, name_);
+    list_.items[size_t(index)].data = v;
+}
+
+void ListBox::ListIndex(Integer v) {
+    if (v < -1 || v >= ListCount()) raise(err::InvalidPropertyValue, name_);
+    select(v);
+}
+
+void ListBox::Sorted(bool v) {
+    sorted_ = v;
+    if (!v) return;
+    // Items already there take their sorted places, in a stable order.
+    std::stable_sort(list_.items.begin(), list_.items.end(),
+                     [](const auto& a, const auto& b) { return compareNoCase(a.text, b.text) < 0; });
+    list_.selected = -1;
+    invalidate();
+}
+
+void ListBox::select(long index) {
+    if (index == list_.selected) return;
+    list_.selected = index;
+    // Keep the selection in view.
+    if (index >= 0 && hwnd_) {
+        const RECT r = pixelRect();
+        const int rows = std::max(1, int((r.bottom - r.top - 4) / itemHeight()));
+        if (index < topIndex_) topIndex_ = Integer(index);
+        else if (index >= topIndex_ + rows) topIndex_ = Integer(index - rows + 1);
+    }
+    invalidate();
+    raiseClick();
+}
+
+int ListBox::itemHeight() const {
+    HDC dc = CreateCompatibleDC(nullptr);
+    int h = 0;
+    {
+        FontScope font(dc, *this);
+        SIZE s{};
+        GetTextExtentPoint32(dc, u"Ag", &s);
+        h = std::max(1, int(s.cy));
+    }
+    DeleteDC(dc);
+    return h;
+}
+
+void ListBox::keyDown(Integer code, Integer) {
+    const long n = long(list_.items.size());
+    if (n == 0) return;
+    const long at = list_.selected;
+    switch (code) {
+        case w::VK_UP: select(std::max(0L, at - 1)); break;
+        case w::VK_DOWN: select(std::min(n - 1, at + 1)); break;
+        case w::VK_HOME: select(0); break;
+        case w::VK_END: select(n - 1); break;
+        default: break;
+    }
+}
+
+bool ListBox::windowMessage(w::UINT m, w::WPARAM wp, w::LPARAM lp, w::LRESULT* result) {
+    if (m == w::WM_LBUTTONDOWN) {
+        // Selects the line under the mouse, then the common handling raises
+        // the mouse events.
+        const long row = topIndex_ + long(std::max(0, int(w::GET_Y_LPARAM(lp)) - 2) / itemHeight());
+        if (row < long(list_.items.size())) select(row);
+        return false;
+    }
+    const long before = list_.selected;
+    if (!list_.message(m, wp, lp, sorted_, result)) return false;
+    if (m == w::LB_ADDSTRING || m == w::LB_INSERTSTRING) newIndex_ = Integer(*result);
+    if (list_.selected != before) {
+        if (list_.selected < 0 || list_.selected >= long(list_.items.size())) topIndex_ = 0;
+    }
+    invalidate();
+    return true;
+}
+
+bool ListBox::chooseEntry(const Text& entry) {
+    const long at = list_.find(entry, -1, true);
+    if (at < 0) return false;
+    select(at);
+    return true;
+}
+
+void ListBox::paintWindow(HDC dc, const RECT& r) {
+    HBRUSH back = CreateSolidBrush(colorOf(backColor_));
+    FillRect(dc, &r, back);
+    DeleteObject(back);
+    RECT edge = r;
+    DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
+    FontScope font(dc, *this);
+    SetBkMode(dc, TRANSPARENT);
+    const int h = itemHeight();
+    const bool focused = hwnd_ && w::GetFocus() == hwnd_;
+    for (long i = topIndex_; i < long(list_.items.size()); ++i) {
+        RECT line{r.left + 2, r.top + 2 + int(i - topIndex_) * h, r.right - 2, r.top + 2 + int(i - topIndex_ + 1) * h};
+        if (line.top >= r.bottom - 2) break;
+        const bool sel = i == list_.selected;
+        if (sel) {
+            HBRUSH hb = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
+            FillRect(dc, &line, hb);
+            DeleteObject(hb);
+            if (focused) DrawFocusRect(dc, &line);
+        }
+        SetTextColor(dc, !enabled_ ? GetSysColor(COLOR_GRAYTEXT)
+                         : sel     ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                   : colorOf(foreColor_));
+        RECT text = line;
+        text.left += 1;
+        DrawText(dc, list_.items[size_t(i)].text, &text, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    }
+}
+
+}  // namespace platform::forms
