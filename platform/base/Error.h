@@ -40,7 +40,6 @@ constexpr Long ObjectVariableNotSet = 91;
 constexpr Long InvalidUseOfNull = 94;
 constexpr Long InvalidFileFormat = 321;
 constexpr Long InvalidPropertyValue = 380;
-constexpr Long InvalidPropertyArrayIndex = 381;
 constexpr Long ResourceNotFound = 326;
 constexpr Long ObjectRequired = 424;
 constexpr Long CantCreateObject = 429;

@@ -17,6 +17,7 @@ constexpr Long CantUnloadDesignElement = 362;
 constexpr Long InvalidClassString = 711;
 constexpr Long ControlNameInUse = 727;
 constexpr Long ControlNotFound = 730;
+constexpr Long InvalidPropertyArrayIndex = 381;  // in the standard table
 
 struct Form::Impl {
     gdi::HDC imageDC = nullptr;      // AutoRedraw: the persistent image

@@ -49,18 +49,18 @@ Text ListBox::List(Integer index) const {
 }
 
 void ListBox::List(Integer index, const Text& v) {
-    if (index < 0 || size_t(index) >= list_.items.size()) raise(err::InvalidPropertyArrayIndex, name_);
+    if (index < 0 || size_t(index) >= list_.items.size()) raise(InvalidPropertyArrayIndex, name_);
     list_.items[size_t(index)].text = v;
     invalidate();
 }
 
 Long ListBox::ItemData(Integer index) const {
-    if (index < 0 || size_t(index) >= list_.items.size()) raise(err::InvalidPropertyArrayIndex, name_);
+    if (index < 0 || size_t(index) >= list_.items.size()) raise(InvalidPropertyArrayIndex, name_);
     return Long(list_.items[size_t(index)].data);
 }
 
 void ListBox::ItemData(Integer index, Long v) {
-    if (index < 0 || size_t(index) >= list_.items.size()) raise(err::InvalidPropertyArrayIndex, name_);
+    if (index < 0 || size_t(index) >= list_.items.size()) raise(InvalidPropertyArrayIndex, name_);
     list_.items[size_t(index)].data = v;
 }
 
