@@ -6,6 +6,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/base/Strings.h"
+#include "platform/com/Dispatch.h"
 #include "platform/files/Files.h"
 #include "platform/files/Streams.h"
 #include "platform/system/System.h"
@@ -242,6 +243,34 @@ void vlkCachedServerFiles::CheckCacheFolderSize() {
         detail::shrinkFolder(cacheFolder_, int64_t(maxCacheFolderSizeInMBytes_) * kMegabyte);
         nextSizeCheck_ = platform::Date(now.value() + 5.0 / kSecondsPerDay);
     });
+}
+
+const platform::com::DispatchTable* vlkCachedServerFiles::dispatchTable() const noexcept {
+    using namespace platform::com;
+    using C = vlkCachedServerFiles;
+    static const DispatchTable table = dispatchTableOf<C>(ClassName, {
+        {u"FileContent", VbGet, [](C& c, Args a) { return Variant(c.FileContent(a[0].toText())); }, 1},
+        {u"FileContent", VbLet, [](C& c, Args a) { c.LetFileContent(a[0].toText(), a[1].toText()); }, 2},
+        {u"FolderContent", VbGet, [](C& c, Args a) {
+             return Variant(c.FolderContent(a[0].toText(), a[1].toBool()));
+         }, 2},
+        {u"Content", VbGet, [](C& c, Args a) {
+             return Variant(c.Content(a[0].toText(), a[1].toLong(), a[2].isMissing() ? Text() : a[2].toText()));
+         }, 2, {Variant::missing()}},
+        // The value comes last; the parameter before it may be left out.
+        {u"Content", VbLet, [](C& c, Args a) {
+             const bool withParameter = !a[3].isMissing();
+             c.LetContent(a[0].toText(), a[1].toLong(), withParameter ? a[2].toText() : Text(),
+                          (withParameter ? a[3] : a[2]).toText());
+         }, 3, {Variant::missing()}},
+        {u"FilePull", VbMethod, [](C& c, Args a) { c.FilePull(a[0].toText()); }, 1},
+        {u"FilePush", VbMethod, [](C& c, Args a) { c.FilePush(a[0].toText()); }, 1},
+        {u"CachePath", VbMethod, [](C& c, Args a) { return Variant(c.CachePath(a[0].toText(), a[1].toLong())); }, 2},
+        {u"MaxCacheFolderSizeInMBytes", VbGet, [](C& c, Args) { return Variant(c.MaxCacheFolderSizeInMBytes()); }},
+        {u"MaxCacheFolderSizeInMBytes", VbLet, [](C& c, Args a) { c.LetMaxCacheFolderSizeInMBytes(a[0].toLong()); }, 1},
+        {u"CheckCacheFolderSize", VbMethod, [](C& c, Args) { c.CheckCacheFolderSize(); }},
+    });
+    return &table;
 }
 
 }  // namespace vlkData

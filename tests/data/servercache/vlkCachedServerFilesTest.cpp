@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/base/DateTime.h"
+#include "platform/com/Dispatch.h"
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
 #include "platform/files/Streams.h"
@@ -236,6 +237,22 @@ TEST_F(ServerCacheTest, SizeCheckDeletesOldestFirstOncePerFiveSeconds) {
         for (const auto& e : fs::recursive_directory_iterator(folder))
             if (e.is_regular_file()) total += e.file_size();
         EXPECT_LE(total, 5u * 1024 * 1024);
+    });
+}
+
+TEST_F(ServerCacheTest, MembersAnswerByName) {
+    store().folders["0|f"] = {"list", "F1"};
+    onFreshThread([&] {
+        using namespace platform::com;
+        using platform::Variant;
+        const platform::ObjectRef cache = CreateObject(u"vlkData.vlkCachedServerFiles");
+        EXPECT_EQ(invoke(cache, u"FolderContent", VbGet, {Variant(Text(u"f")), Variant(false)}).toText(), u"list");
+        invoke(cache, u"Content", VbLet, {Variant(Text(u"p")), Variant(platform::Long(256)), Variant(Text(u"pv"))});
+        EXPECT_EQ(invoke(cache, u"Content", VbGet, {Variant(Text(u"p")), Variant(platform::Long(256))}).toText(), u"pv");
+        invoke(cache, u"MaxCacheFolderSizeInMBytes", VbLet, {Variant(platform::Long(7))});
+        EXPECT_EQ(invoke(cache, u"MaxCacheFolderSizeInMBytes", VbGet).toLong(), 7);
+        const Text path = invoke(cache, u"CachePath", VbMethod, {Variant(Text(u"a?")), Variant(platform::Long(0))}).toText();
+        EXPECT_EQ(native(path).filename().string(), "FILE-a[quest]");
     });
 }
 

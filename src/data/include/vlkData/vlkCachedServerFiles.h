@@ -51,6 +51,7 @@ public:
     Text CacheFolder() const { return cacheFolder_; }
 
     platform::com::EventSource<__vlkCachedServerFiles>& events() { return events_; }
+    const platform::com::DispatchTable* dispatchTable() const noexcept override;
     Text typeName() const override { return Text(ClassName); }
 
 #ifdef VLK_TESTING
