@@ -22,6 +22,7 @@
 #include "platform/settings/Registry.h"
 #include "platform/settings/TestHooks.h"
 #include "platform/win/Dialogs.h"
+#include "tests/support/FreshThread.h"
 #include "tests/fakeserver/FakeServer.h"
 #include "tests/fakeserver/RpcModule.h"
 #include "tests/support/TempFolder.h"
@@ -69,20 +70,10 @@ protected:
         removeTempFolder(dir_);
     }
 
-    // Runs the body on a new thread, where neither library has started; its
-    // exceptions and failed assertions come back to the test.
+    // Runs the body on a new thread, where the libraries have not started.
     template <class F>
     static void onFreshThread(F&& body) {
-        std::exception_ptr failure;
-        std::thread worker([&] {
-            try {
-                body();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-        worker.join();
-        if (failure) std::rethrow_exception(failure);
+        vlk::testsupport::onFreshThread(std::forward<F>(body));
     }
 
     static vlk::fakeserver::FakeServer& server() { return *server_; }

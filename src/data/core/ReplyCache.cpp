@@ -211,7 +211,11 @@ void CacheSET(Text& payload) {
     payload = platform::Mid(rest, long(kCloseTag.size()));
 }
 
-Text GetWordX(Text& text, TextView delimiter) {
+namespace {
+
+// The word before the delimiter comes off the text together with `drop`
+// characters of the delimiter; without a delimiter the whole text is the word.
+Text TakeWord(Text& text, TextView delimiter, size_t drop) {
     const size_t at = delimiter.empty() ? Text::npos : text.find(delimiter);
     if (at == Text::npos) {
         Text whole = std::move(text);
@@ -219,21 +223,17 @@ Text GetWordX(Text& text, TextView delimiter) {
         return whole;
     }
     Text word = text.substr(0, at);
-    text.erase(0, at + 1);
+    text.erase(0, at + drop);
     return word;
 }
 
-Text mGetWordX(Text& text, TextView delimiter) {
-    const size_t at = delimiter.empty() ? Text::npos : text.find(delimiter);
-    if (at == Text::npos) {
-        Text whole = std::move(text);
-        text.clear();
-        return whole;
-    }
-    Text word = text.substr(0, at);
-    text.erase(0, at + delimiter.size());
-    return word;
-}
+}  // namespace
+
+// GetWordX takes off only the delimiter's first character: the rest of a
+// longer delimiter stays at the front of the text.
+Text GetWordX(Text& text, TextView delimiter) { return TakeWord(text, delimiter, 1); }
+
+Text mGetWordX(Text& text, TextView delimiter) { return TakeWord(text, delimiter, delimiter.size()); }
 
 #ifdef VLK_TESTING
 void setCacheWriteSeam(std::function<void()> seam) { writeSeam() = std::move(seam); }

@@ -14,6 +14,7 @@
 #include "platform/settings/Registry.h"
 #include "platform/settings/TestHooks.h"
 #include "platform/win/Dialogs.h"
+#include "tests/support/FreshThread.h"
 
 namespace gentest {
 
@@ -50,22 +51,10 @@ protected:
         std::filesystem::remove_all(folder_, ignored);
     }
 
-    // Runs the body on a new thread, where the library has not started yet;
-    // its exceptions come back to the test.
+    // Runs the body on a new thread, where the libraries have not started.
     template <class F>
     static void onFreshThread(F&& body) {
-        std::exception_ptr failure;
-        std::thread worker([&] {
-            try {
-                body();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-        worker.join();
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
+        vlk::testsupport::onFreshThread(std::forward<F>(body));
     }
 
     // A text value of the library settings key.
