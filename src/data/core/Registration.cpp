@@ -2,6 +2,7 @@
 #include "platform/com/Factory.h"
 #include "vlkData/kefCreator.h"
 #include "vlkData/vlkCMS.h"
+#include "vlkData/vlkCachedServerFiles.h"
 #include "vlkData/vlkJUXServer.h"
 
 namespace {
@@ -16,4 +17,5 @@ VLK_EXPORT void vlkRegisterClasses(platform::com::Registrar& r) {
     r.add(u"kefCreator", &make<vlkData::kefCreator>, Instancing::Application);
     r.add(u"vlkJUXServer", &make<vlkData::vlkJUXServer>, Instancing::Creatable);
     r.add(u"vlkCMS", &make<vlkData::vlkCMS>, Instancing::Creatable);
+    r.add(u"vlkCachedServerFiles", &make<vlkData::vlkCachedServerFiles>, Instancing::Creatable);
 }

@@ -11,10 +11,12 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Metafile.h"
 #include "platform/imaging/Imaging.h"
+#include "platform/print/Print.h"
 #include "platform/richtext/TextControl.h"
 #include "platform/win/Testing.h"
 #include "src/celleditor/rtfprinter/RtfControl.h"
 #include "tests/celleditor/model/CellEdTestSupport.h"
+#include "tests/platform/print/PrintTestSupport.h"
 #include "vlkCellEd/kefTX.h"
 #include "vlkCellEd/vlkRTFPrinter.h"
 
@@ -183,6 +185,77 @@ TEST_F(RtfPrinterTest, TheMetafileLandsWhereStraightPrintingDraws) {
         const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_NE(content.find("Hallo"), std::string::npos);
     }
+}
+
+// On a printer whose printable area starts 5 mm right and 10 mm down of the
+// sheet's corner, both roads must take that offset off, each in its own way:
+// the straight road through the control's page, the metafile through its
+// frame. A road that forgets it moves the text by the offset.
+TEST_F(RtfPrinterTest, BothRoadsLandTogetherOnAPrinterWithAnOffset) {
+    for (const char* tool : {"pdftoppm"})
+        if (printtest::findProgram(tool).empty()) SKIP_OR_FAIL(std::string(tool) + " is not installed");
+    print::PdfPrinterSettings settings;
+    settings.folder = fromUtf8((folder_ / "pdf").string());
+    settings.marginLeft = 500;
+    settings.marginTop = 1000;
+    ASSERT_EQ(print::setPdfPrinterSettings(settings), 0);
+    gdi::HDC dc = print::CreateDC(u"WINSPOOL", u"PDF", u"", {});
+    ASSERT_NE(dc, nullptr) << toUtf8(print::lastPrintErrorText());
+    const int dpi = gdi::GetDeviceCaps(dc, gdi::LOGPIXELSX);
+    const int offX = gdi::GetDeviceCaps(dc, gdi::PHYSICALOFFSETX);
+    const int offY = gdi::GetDeviceCaps(dc, gdi::PHYSICALOFFSETY);
+    ASSERT_GT(offX, 0);
+    ASSERT_GT(offY, 0);
+    const Long hdc = Long(uint32_t(reinterpret_cast<uintptr_t>(dc)));
+    // The cell, in tenths of a millimetre from the sheet's corner.
+    const Long x1 = 200, y1 = 300, x2 = 1000, y2 = 600;
+
+    vlkRTFPrinter p;
+    print::DOCINFO info;
+    info.lpszDocName = u"RTF";
+    ASSERT_GT(print::StartDoc(dc, &info), 0);
+    ASSERT_GT(print::StartPage(dc), 0);
+    SetUseTXPrinting(true);
+    Text direct = fromUtf8(kHallo);
+    p.PrintRTF(direct, hdc, x1, y1, x2, y2);
+    EXPECT_EQ(direct, u"");
+    ASSERT_GT(print::EndPage(dc), 0);
+
+    ASSERT_GT(print::StartPage(dc), 0);
+    SetUseTXPrinting(false);
+    Text path = fromUtf8(kHallo);
+    p.PrintRTF(path, hdc, x1, y1, x2, y2);
+    ASSERT_TRUE(path.ends_with(u".wmf")) << toUtf8(path);
+    made_.push_back(toUtf8(path));
+    auto emf = gdi::GetEnhMetaFile(path);
+    ASSERT_NE(emf, nullptr);
+    // Played into the cell as the engine places cells: device units of the
+    // printable area.
+    const gdi::RECT cell{gdi::MulDiv(x1, dpi, 254) - offX, gdi::MulDiv(y1, dpi, 254) - offY,
+                         gdi::MulDiv(x2, dpi, 254) - offX, gdi::MulDiv(y2, dpi, 254) - offY};
+    EXPECT_TRUE(gdi::PlayEnhMetaFile(dc, emf, &cell));
+    EXPECT_EQ(gdi::LastMetafilePlayReport().skipped, 0);
+    gdi::DeleteEnhMetaFile(emf);
+    ASSERT_GT(print::EndPage(dc), 0);
+    ASSERT_GT(print::EndDoc(dc), 0);
+    gdi::DeleteDC(dc);
+
+    std::vector<std::filesystem::path> documents;
+    for (const auto& e : std::filesystem::directory_iterator(folder_ / "pdf")) documents.push_back(e.path());
+    ASSERT_EQ(documents.size(), 1u);
+    // At 254 dpi a pixel is a tenth of a millimetre.
+    const auto straight = printtest::darkMark(documents[0], 1, 254);
+    const auto played = printtest::darkMark(documents[0], 2, 254);
+    ASSERT_TRUE(straight && played);
+    ASSERT_GE(straight->left, 0);
+    ASSERT_GE(played->left, 0);
+    EXPECT_NEAR(played->left, straight->left, 5);
+    EXPECT_NEAR(played->top, straight->top, 5);
+    // And both inside the cell's corner, not an offset away from it.
+    EXPECT_GE(straight->left, x1);
+    EXPECT_LT(straight->left, x1 + 30);
+    EXPECT_GE(straight->top, y1);
+    EXPECT_LT(straight->top, y1 + 40);
 }
 
 TEST_F(RtfPrinterTest, MetafileCellsSizeTheControlInTwips) {

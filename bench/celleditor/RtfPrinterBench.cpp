@@ -1,0 +1,180 @@
+// A label page of 100 rich-text cells drawn by the rich-text printer onto an
+// A4 page at 300 dpi, straight and through the metafile (written, read back
+// and played into the cell as the engine does), beside Pango laying out and
+// drawing the same texts as markup. Run with FONTCONFIG_FILE pointing at
+// tests/fixtures/fonts/fonts.conf.
+#include <benchmark/benchmark.h>
+#include <pango/pangocairo.h>
+#include <stdlib.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/base/Strings.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Metafile.h"
+#include "src/celleditor/rtfprinter/RtfControl.h"
+#include "vlkCellEd/vlkRTFPrinter.h"
+
+using namespace platform;
+namespace gdi = platform::gdi;
+
+namespace {
+
+constexpr int kDpi = 300;
+constexpr int kPageWidth = 2480, kPageHeight = 3508;  // A4 at 300 dpi
+constexpr int kColumns = 4, kRows = 25;
+// A cell, in tenths of a millimetre: 48 mm by 11 mm on a 50 by 11.5 mm grid
+// from a 5 mm border.
+constexpr int kCellWidth = 480, kCellHeight = 110, kPitchX = 500, kPitchY = 115, kBorder = 50;
+
+constexpr std::array<const char*, 8> kGoods = {"\xC4pfel", "Birnen", "Trauben", "K\xE4se", "Brot", "Milch", "Kaffee",
+                                                 "Tomaten"};
+
+struct Cell {
+    Long x1, y1, x2, y2;
+    std::string rtf;     // Windows-1252, as cells hold it
+    std::string markup;  // the same text for Pango, UTF-8
+};
+
+std::string utf8Of(const char* latin1) { return toUtf8(fromAnsi(latin1)); }
+
+// A name, a bold price and a small unit line per cell, every cell its own.
+const std::vector<Cell>& page() {
+    static const std::vector<Cell> cells = [] {
+        std::vector<Cell> out;
+        for (int i = 0; i < kColumns * kRows; ++i) {
+            const int col = i % kColumns, row = i / kColumns;
+            const std::string good = kGoods[size_t(i) % kGoods.size()];
+            const std::string cents = std::to_string(10 + i % 90);
+            const std::string price = std::to_string(1 + i % 9) + "," + cents;
+            Cell c;
+            c.x1 = kBorder + col * kPitchX;
+            c.y1 = kBorder + row * kPitchY;
+            c.x2 = c.x1 + kCellWidth;
+            c.y2 = c.y1 + kCellHeight;
+            c.rtf = R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fswiss\fcharset0 Arial;}})"
+                    R"({\colortbl ;\red0\green0\blue0;\red200\green0\blue0;})"
+                    R"(\pard\ql\f0\fs20\cf1 )" +
+                    good + R"( \b\cf2 )" + price + R"( \'80\b0\cf1\par\fs14 je Kilogramm, Klasse I\par})";
+            c.markup = "<span font=\"Liberation Sans 10\">" + utf8Of(good.c_str()) +
+                       " <b><span foreground=\"#C80000\">" + price + " \u20AC</span></b>\n<span size=\"7pt\">" +
+                       "je Kilogramm, Klasse I</span></span>";
+            out.push_back(std::move(c));
+        }
+        return out;
+    }();
+    return cells;
+}
+
+// Settings and temporary files of the run's own, away from the user's.
+void ownSettings() {
+    static const bool done = [] {
+        std::string root = (std::filesystem::temp_directory_path() / "vlk-rtfbench-XXXXXX").string();
+        if (::mkdtemp(root.data())) ::setenv("VLK_SETTINGS_ROOT", root.c_str(), 1);
+        return true;
+    }();
+    (void)done;
+}
+
+struct Page {
+    gdi::HDC dc = nullptr;
+    gdi::HBITMAP bm = nullptr;
+    gdi::HGDIOBJ old = nullptr;
+    Page() {
+        gdi::HDC ref = gdi::CreateRecordingDC(1, 1, kDpi);
+        dc = gdi::CreateCompatibleDC(ref);
+        gdi::DeleteDC(ref);
+        bm = gdi::CreateBitmap(kPageWidth, kPageHeight, 1, 32, nullptr);
+        old = gdi::SelectObject(dc, bm);
+    }
+    ~Page() {
+        gdi::SelectObject(dc, old);
+        gdi::DeleteObject(bm);
+        gdi::DeleteDC(dc);
+    }
+    Long handle() const { return Long(uint32_t(reinterpret_cast<uintptr_t>(dc))); }
+};
+
+int px(Long tenthsMm) { return gdi::MulDiv(tenthsMm, kDpi, 254); }
+
+// Whether anything was drawn into the first cell: a road that draws nothing
+// would be fast for no use.
+bool inkInFirstCell(gdi::HDC dc) {
+    const Cell& c = page().front();
+    for (int y = px(c.y1); y < px(c.y2); ++y)
+        for (int x = px(c.x1); x < px(c.x2); ++x)
+            if ((gdi::GetPixel(dc, x, y) & 0xFF) < 128) return true;
+    return false;
+}
+
+void printPage(benchmark::State& state, bool straight) {
+    ownSettings();
+    vlkCellEd::SetUseTXPrinting(straight);
+    vlkCellEd::vlkRTFPrinter printer;
+    Page target;
+    std::vector<Text> texts;
+    for (const Cell& c : page()) texts.push_back(fromAnsi(c.rtf));
+    int failed = 0;
+    for (auto _ : state) {
+        gdi::PatBlt(target.dc, 0, 0, kPageWidth, kPageHeight, gdi::WHITENESS);
+        failed = 0;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const Cell& c = page()[i];
+            Text rtf = texts[i];
+            printer.PrintRTF(rtf, target.handle(), c.x1, c.y1, c.x2, c.y2);
+            if (straight) continue;
+            // What the rich-text cell drawer does with the metafile.
+            gdi::HENHMETAFILE emf = gdi::GetEnhMetaFile(rtf);
+            const gdi::RECT cell{px(c.x1), px(c.y1), px(c.x2), px(c.y2)};
+            if (!emf || !gdi::PlayEnhMetaFile(target.dc, emf, &cell)) ++failed;
+            if (emf) gdi::DeleteEnhMetaFile(emf);
+            std::error_code ec;
+            std::filesystem::remove(toUtf8(rtf), ec);
+        }
+        benchmark::DoNotOptimize(gdi::GetPixel(target.dc, px(kBorder), px(kBorder)));
+    }
+    vlkCellEd::SetUseTXPrinting(false);
+    if (failed) state.SkipWithError("a metafile could not be played");
+    else if (!inkInFirstCell(target.dc)) state.SkipWithError("nothing was drawn");
+    state.counters["cells"] = double(texts.size());
+}
+
+void pangoMarkup(benchmark::State& state) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPageWidth, kPageHeight);
+    for (auto _ : state) {
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        PangoLayout* layout = pango_cairo_create_layout(cr);
+        PangoContext* context = pango_layout_get_context(layout);
+        pango_cairo_context_set_resolution(context, kDpi);
+        pango_layout_context_changed(layout);
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        for (const Cell& c : page()) {
+            pango_layout_set_width(layout, (px(c.x2) - px(c.x1)) * PANGO_SCALE);
+            pango_layout_set_markup(layout, c.markup.data(), int(c.markup.size()));
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            cairo_move_to(cr, px(c.x1), px(c.y1));
+            pango_cairo_show_layout(cr, layout);
+        }
+        g_object_unref(layout);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(surface)[0]);
+    }
+    cairo_surface_destroy(surface);
+    state.counters["cells"] = double(page().size());
+}
+
+void BM_LabelPageStraight(benchmark::State& state) { printPage(state, true); }
+void BM_LabelPageMetafile(benchmark::State& state) { printPage(state, false); }
+void BM_LabelPagePangoMarkup(benchmark::State& state) { pangoMarkup(state); }
+
+BENCHMARK(BM_LabelPageStraight)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabelPageMetafile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabelPagePangoMarkup)->Unit(benchmark::kMillisecond);
+
+}  // namespace
