@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/base/Strings.h"
+#include "platform/forms/ComboBox.h"
 #include "platform/forms/FormsInternal.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
@@ -197,6 +198,7 @@ Text kindName(Kind kind) {
         case Kind::ProgressBar: return u"ProgressBar";
         case Kind::TextBox: return u"TextBox";
         case Kind::ListBox: return u"ListBox";
+        case Kind::ComboBox: return u"ComboBox";
     }
     return {};
 }
@@ -211,12 +213,18 @@ void ensureWindowClasses() {
     if (GetClassInfo(windowClassOf(Kind::Form), &existing)) return;
     SetWindowsHookEx(WH_KEYBOARD, &keyboardHook, 0, 0);
     for (Kind k : {Kind::Form, Kind::CommandButton, Kind::CheckBox, Kind::OptionButton, Kind::Frame,
-                   Kind::ProgressBar, Kind::TextBox, Kind::ListBox}) {
+                   Kind::ProgressBar, Kind::TextBox, Kind::ListBox, Kind::ComboBox}) {
         WNDCLASS wc;
         wc.lpfnWndProc = &procedure;
         wc.lpszClassName = windowClassOf(k);
         RegisterClass(wc);
     }
+    // The edit field of a combo box goes by the classic class name, which
+    // callers look for among a combo's children.
+    WNDCLASS edit;
+    edit.lpfnWndProc = &procedure;
+    edit.lpszClassName = kEditClass;
+    RegisterClass(edit);
 }
 
 Control* controlOf(HWND h) {

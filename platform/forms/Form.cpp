@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/forms/FormsInternal.h"
+#include "platform/forms/ComboBox.h"
 #include "platform/forms/ListBox.h"
 #include "platform/forms/TextBox.h"
 #include "platform/win/Input.h"
@@ -98,6 +99,7 @@ void Form::createWindows(Control& c) {
                             r.bottom - r.top, c.container_->hwnd_, 0);
     c.hwnd_ = h;
     bindWindow(h, &c);
+    c.windowCreated();
 }
 
 Control& Form::control(const Text& name) const {
@@ -134,6 +136,9 @@ std::shared_ptr<Control> copyOf(const Control& from, Form* form, Integer index) 
         c->Locked(t.Locked());
     } else if constexpr (std::is_same_v<C, ListBox>) {
         c->Sorted(static_cast<const ListBox&>(from).Sorted());
+    } else if constexpr (std::is_same_v<C, ComboBox>) {
+        c->Style(static_cast<const ComboBox&>(from).Style());
+        c->Sorted(static_cast<const ComboBox&>(from).Sorted());
     }
     return c;
 }
@@ -158,6 +163,7 @@ Control& Form::LoadElement(const Text& name, Integer index) {
         case Kind::ProgressBar: c = copyOf<ProgressBar>(*lowest, this, index); break;
         case Kind::TextBox: c = copyOf<TextBox>(*lowest, this, index); break;
         case Kind::ListBox: c = copyOf<ListBox>(*lowest, this, index); break;
+        case Kind::ComboBox: c = copyOf<ComboBox>(*lowest, this, index); break;
         case Kind::Form: break;
     }
     c->left_ = lowest->left_;
@@ -601,6 +607,7 @@ Control& ControlsCollection::Add(const Text& kind, const Text& name, Control* co
     if (k == u"timer") return form_->add<Timer>(name, container);
     if (k == u"textbox") return form_->add<TextBox>(name, container);
     if (k == u"listbox") return form_->add<ListBox>(name, container);
+    if (k == u"combobox") return form_->add<ComboBox>(name, container);
     if (k == u"progressbar" || k == u"mscomctllib.progressbar") return form_->add<ProgressBar>(name, container);
     raise(InvalidClassString, form_->Name(), u"Invalid class string: " + kind);
 }

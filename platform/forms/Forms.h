@@ -27,7 +27,7 @@ using win::HWND;
 class Control;
 class Form;
 
-enum class Kind { Form, Label, CommandButton, CheckBox, OptionButton, Frame, Timer, ProgressBar, TextBox, ListBox };
+enum class Kind { Form, Label, CommandButton, CheckBox, OptionButton, Frame, Timer, ProgressBar, TextBox, ListBox, ComboBox };
 
 // Classic values of the members.
 constexpr Integer vbModeless = 0, vbModal = 1;
@@ -142,6 +142,8 @@ public:
     virtual void typed(char16_t) {}
     // A message a kind answers itself; false leaves it to the common handling.
     virtual bool windowMessage(win::UINT, win::WPARAM, win::LPARAM, win::LRESULT*) { return false; }
+    // Its window exists now: a kind with child windows makes them here.
+    virtual void windowCreated() {}
     void invalidate();  // the control's area is painted again
     struct Access;
 

@@ -1,6 +1,7 @@
 // The forms and controls as late-bound callers and scripts reach them, and
 // the screen object.
 #include "platform/forms/FormsInternal.h"
+#include "platform/forms/ComboBox.h"
 #include "platform/forms/ListBox.h"
 #include "platform/forms/TextBox.h"
 #include "platform/win/Input.h"
@@ -145,6 +146,38 @@ const DispatchTable* ListBox::dispatchTable() const noexcept {
         {u"Sorted", VbGet, [](L& c) { return c.Sorted(); }},
         {u"TopIndex", VbGet, [](L& c) { return c.TopIndex(); }},
         {u"Text", VbGet, [](L& c) { return c.Text_(); }},
+    });
+    return &t;
+}
+
+const DispatchTable* ComboBox::dispatchTable() const noexcept {
+    using C = ComboBox;
+    static const DispatchTable t = tableOf<C>(u"ComboBox", {
+        {u"AddItem", VbMethod,
+         [](C& c, Args a) {
+             c.AddItem(a[0].toText(), a[1].isMissing() ? std::nullopt : std::optional<Integer>(a[1].toInteger()));
+         },
+         1, {Variant::missing()}},
+        {u"RemoveItem", VbMethod, [](C& c, Args a) { c.RemoveItem(a[0].toInteger()); }, 1},
+        {u"Clear", VbMethod, [](C& c) { c.Clear(); }},
+        {u"List", VbGet, [](C& c, Args a) { return c.List(a[0].toInteger()); }, 1},
+        {u"List", VbLet, [](C& c, Args a) { c.List(a[0].toInteger(), a[1].toText()); }, 2},
+        {u"ListCount", VbGet, [](C& c) { return c.ListCount(); }},
+        {u"ListIndex", VbGet, [](C& c) { return c.ListIndex(); }},
+        {u"ListIndex", VbLet, [](C& c, Args a) { c.ListIndex(a[0].toInteger()); }, 1},
+        {u"ItemData", VbGet, [](C& c, Args a) { return c.ItemData(a[0].toInteger()); }, 1},
+        {u"ItemData", VbLet, [](C& c, Args a) { c.ItemData(a[0].toInteger(), a[1].toLong()); }, 2},
+        {u"NewIndex", VbGet, [](C& c) { return c.NewIndex(); }},
+        {u"Sorted", VbGet, [](C& c) { return c.Sorted(); }},
+        {u"Style", VbGet, [](C& c) { return c.Style(); }},
+        {u"Text", VbGet, [](C& c) { return c.Text_(); }},
+        {u"Text", VbLet, [](C& c, Args a) { c.Text_(a[0].toText()); }, 1},
+        {u"SelStart", VbGet, [](C& c) { return c.SelStart(); }},
+        {u"SelStart", VbLet, [](C& c, Args a) { c.SelStart(a[0].toLong()); }, 1},
+        {u"SelLength", VbGet, [](C& c) { return c.SelLength(); }},
+        {u"SelLength", VbLet, [](C& c, Args a) { c.SelLength(a[0].toLong()); }, 1},
+        {u"SelText", VbGet, [](C& c) { return c.SelText(); }},
+        {u"SelText", VbLet, [](C& c, Args a) { c.SelText(a[0].toText()); }, 1},
     });
     return &t;
 }

@@ -101,7 +101,7 @@ void TextBox::moveCaret(size_t to, bool extend) {
 
 void TextBox::changed() {
     invalidate();
-    Control::Access::fire(*form_, *this, u"Change", &FormEvents::Control_Change, *this);
+    Control::Access::fire(*form_, *changeSender_, u"Change", &FormEvents::Control_Change, *changeSender_);
 }
 
 void TextBox::keyDown(Integer code, Integer shift) {
