@@ -46,10 +46,7 @@ ComboBox::ComboBox(Form* form, Text name, Integer index)
     edit_->reportChangeAs(*this);
 }
 
-ComboBox::~ComboBox() {
-    // The edit window goes with the combo's; only its binding is left.
-    if (HWND h = edit_->hWnd()) unbindWindow(h);
-}
+ComboBox::~ComboBox() { windowDestroying(); }
 
 void ComboBox::Style(Integer v) {
     if (v < vbComboDropdown || v > vbComboDropdownList) raise(err::InvalidPropertyValue, name_);
@@ -267,6 +264,12 @@ bool ComboBox::listOnlyText(w::UINT m, w::WPARAM wp, w::LPARAM lp, w::LRESULT* r
         }
         default: *result = w::CB_ERR; return true;  // there is no edit field to set
     }
+}
+
+void ComboBox::windowDestroying() {
+    // The edit window goes with the combo's; only its binding is left.
+    if (HWND h = edit_->hWnd()) unbindWindow(h);
+    Control::Access::setHwnd(*edit_, 0);
 }
 
 bool ComboBox::chooseEntry(const Text& entry) {

@@ -89,6 +89,7 @@ public:
     void keyDown(Integer code, Integer shift) override;
     bool windowMessage(win::UINT m, win::WPARAM wp, win::LPARAM lp, win::LRESULT* result) override;
     void windowCreated() override;
+    void windowDestroying() override;
     bool chooseEntry(const Text& entry) override;
     void paintWindow(gdi::HDC dc, const gdi::RECT& r) override;
     const com::DispatchTable* dispatchTable() const noexcept override;

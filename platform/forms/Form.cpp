@@ -59,7 +59,10 @@ Form::~Form() {
     if (loaded_) {
         // Going away without Unload: no events, the windows just go.
         for (Control* c : order_) {
-            if (c->hwnd_) unbindWindow(c->hwnd_);
+            if (c->hwnd_) {
+                c->windowDestroying();
+                unbindWindow(c->hwnd_);
+            }
         }
         impl_->dropImage();
         impl_->dropWindowDC(hwnd_);
@@ -186,6 +189,7 @@ void Form::UnloadElement(const Text& name, Integer index) {
     Control& c = control(name, index);
     if (!c.loadedAtRunTime_) raise(CantUnloadDesignElement, name_, u"Can't unload controls created at design time");
     if (c.hwnd_) {
+        c.windowDestroying();
         unbindWindow(c.hwnd_);
         DestroyWindow(c.hwnd_);
     } else if (c.kind_ == Kind::Timer && hwnd_) {
@@ -251,7 +255,10 @@ bool Form::Unload(Integer mode) {
     fire(*this, u"Unload", &FormEvents::Form_Unload, cancel);
     if (cancel) return false;
     for (Control* c : order_) {
-        if (c->hwnd_) unbindWindow(c->hwnd_);
+        if (c->hwnd_) {
+            c->windowDestroying();
+            unbindWindow(c->hwnd_);
+        }
         c->hwnd_ = 0;
     }
     impl_->dropImage();

@@ -144,6 +144,8 @@ public:
     virtual bool windowMessage(win::UINT, win::WPARAM, win::LPARAM, win::LRESULT*) { return false; }
     // Its window exists now: a kind with child windows makes them here.
     virtual void windowCreated() {}
+    // Its window is about to go: a kind lets go of its child windows.
+    virtual void windowDestroying() {}
     void invalidate();  // the control's area is painted again
     struct Access;
 

@@ -71,6 +71,15 @@ TEST_F(ComboBoxTest, EditFieldChildByStyle) {
         EXPECT_EQ(errorOf([&] { combo().Style(0); }), 383) << "style " << c.style;  // fixed once loaded
         form->Unload();
         pump();
+        form->Show();  // a form loaded again has a new edit field that edits
+        const HWND again = childOfClass(combo().hWnd(), u"Edit");
+        ASSERT_EQ(again != 0, c.hasEdit) << "style " << c.style;
+        if (again) {
+            SendMessage(again, WM_CHAR, WPARAM(u'q'), 0);
+            EXPECT_EQ(combo().Text_(), u"q") << "style " << c.style;
+        }
+        form->Unload();
+        pump();
     }
 }
 
