@@ -43,7 +43,7 @@ ComboBox::ComboBox(Form* form, Text name, Integer index)
     : Control(Kind::ComboBox, form, name, index), edit_(std::make_shared<TextBox>(form, std::move(name), index)) {
     backColor_ = OLE_COLOR(0x80000005);  // window background
     foreColor_ = OLE_COLOR(0x80000008);  // window text
-    edit_->reportChangeAs(*this);
+    Control::Access::setOwner(*edit_, *this);
 }
 
 ComboBox::~ComboBox() { windowDestroying(); }
@@ -198,6 +198,16 @@ bool ComboBox::windowMessage(w::UINT m, w::WPARAM wp, w::LPARAM lp, w::LRESULT* 
             if (row < long(list_.items.size())) select(row);
         }
         return false;
+    }
+    if (m == w::WM_SETFOCUS && style_ != vbComboDropdownList && edit_->hWnd()) {
+        // The edit field takes the keys. Its own GotFocus comes from the
+        // combo's window and is passed over, so the combo raises it here.
+        Control* from = controlOf(HWND(wp));
+        w::SetFocus(edit_->hWnd());
+        if (!from || &from->eventSender() != this)
+            Control::Access::fire(*form_, *this, u"GotFocus", &FormEvents::Control_GotFocus, *this);
+        *result = 0;
+        return true;
     }
     if (m == w::WM_GETTEXT || m == w::WM_GETTEXTLENGTH || m == w::WM_SETTEXT || m == w::CB_GETEDITSEL ||
         m == w::CB_SETEDITSEL || m == w::CB_LIMITTEXT) {

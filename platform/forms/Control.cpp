@@ -118,28 +118,41 @@ LRESULT procedure(HWND h, UINT m, WPARAM wp, LPARAM lp) {
             EndPaint(h, &ps);
             return 0;
         }
+        case WM_SETFOCUS: case WM_KILLFOCUS: {
+            // Focus moving between the windows of one control (a combo box and
+            // its edit field) neither leaves nor enters it.
+            Control* other = controlOf(HWND(wp));
+            if (other && &other->eventSender() == &c->eventSender()) return 0;
+            break;
+        }
+        default:
+            break;
+    }
+    switch (m) {
         case WM_SETFOCUS:
-            Control::Access::fire(c->Parent(), *c, u"GotFocus", &FormEvents::Control_GotFocus, *c);
+            Control::Access::fire(c->Parent(), c->eventSender(), u"GotFocus", &FormEvents::Control_GotFocus,
+                                  c->eventSender());
             if (c->kind() != Kind::Form) c->invalidate();  // painted once the focus has moved
             return 0;
         case WM_KILLFOCUS:
-            Control::Access::fire(c->Parent(), *c, u"LostFocus", &FormEvents::Control_LostFocus, *c);
+            Control::Access::fire(c->Parent(), c->eventSender(), u"LostFocus", &FormEvents::Control_LostFocus,
+                                  c->eventSender());
             if (c->kind() != Kind::Form) c->invalidate();  // painted once the focus has moved
             return 0;
         case WM_KEYDOWN: case WM_KEYUP: {
             Integer code = Integer(wp & 0xFF);
             if (m == WM_KEYDOWN) {
-                key(*c, u"KeyDown", &FormEvents::Control_KeyDown, code, shiftState());
+                key(c->eventSender(), u"KeyDown", &FormEvents::Control_KeyDown, code, shiftState());
                 if (code == VK_SPACE && c->kind() != Kind::Form && c->canTakeFocus()) c->clicked();
                 if (code) c->keyDown(code, shiftState());
             } else {
-                key(*c, u"KeyUp", &FormEvents::Control_KeyUp, code, shiftState());
+                key(c->eventSender(), u"KeyUp", &FormEvents::Control_KeyUp, code, shiftState());
             }
             return 0;
         }
         case WM_CHAR: {
             Integer ascii = Integer(wp & 0xFFFF);
-            key(*c, u"KeyPress", &FormEvents::Control_KeyPress, ascii);
+            key(c->eventSender(), u"KeyPress", &FormEvents::Control_KeyPress, ascii);
             if (ascii) c->typed(char16_t(ascii));
             return 0;
         }

@@ -470,7 +470,7 @@ Control* Form::cancelButton() const {
 
 Control* Form::activeControl() const {
     Control* c = controlOf(GetFocus());
-    return c && c != this && &c->Parent() == this ? c : nullptr;
+    return c && c != this && &c->Parent() == this ? &c->eventSender() : nullptr;
 }
 
 void Form::tabTo(bool forward) {

@@ -147,6 +147,9 @@ public:
     // Its window is about to go: a kind lets go of its child windows.
     virtual void windowDestroying() {}
     void invalidate();  // the control's area is painted again
+    // The control its events are raised as: a part of another control (a
+    // combo box's edit field) reports as that control.
+    Control& eventSender() { return owner_ ? *owner_ : *this; }
     struct Access;
 
 protected:
@@ -170,6 +173,7 @@ protected:
     gdi::OLE_COLOR foreColor_;
     std::shared_ptr<gdi::StdFont> font_;
     Integer mousePointer_ = 0;
+    Control* owner_ = nullptr;
 
     friend class Form;
 };

@@ -37,6 +37,7 @@ struct Form::Impl {
 
 struct Control::Access {
     static void setHwnd(Control& c, HWND h) { c.hwnd_ = h; }
+    static void setOwner(Control& c, Control& owner) { c.owner_ = &owner; }
     static Form::Impl& impl(Form& f) { return *f.impl_; }
     template <class... Params, class... Args>
     static void fire(Form& f, Control& sender, const char16_t* name, void (FormEvents::*event)(Params...),

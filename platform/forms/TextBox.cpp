@@ -101,7 +101,8 @@ void TextBox::moveCaret(size_t to, bool extend) {
 
 void TextBox::changed() {
     invalidate();
-    Control::Access::fire(*form_, *changeSender_, u"Change", &FormEvents::Control_Change, *changeSender_);
+    Control& sender = eventSender();
+    Control::Access::fire(*form_, sender, u"Change", &FormEvents::Control_Change, sender);
 }
 
 void TextBox::keyDown(Integer code, Integer shift) {

@@ -47,9 +47,6 @@ public:
     void Alignment(Integer v);  // 0 to 2; 380 otherwise
     bool Locked() const { return locked_; }
     void Locked(bool v) { locked_ = v; }
-    // The control whose Change an edit raises: a combo box's edit field
-    // reports as its combo.
-    void reportChangeAs(Control& owner) { changeSender_ = &owner; }
 
     // What the window shows: the password character once per character.
     Text shownText() const;
@@ -73,7 +70,6 @@ private:
     Long maxLength_ = 0;
     bool multiLine_ = false, locked_ = false;
     Text passwordChar_;
-    Control* changeSender_ = this;
     Integer alignment_ = vbLeftJustify;
 };
 

@@ -27,6 +27,9 @@ struct ComboForm : Form {
     void Control_Change(Control& c) override {
         if (&c == combo) ++changes;
     }
+    std::vector<Text> log;
+    void Control_GotFocus(Control& c) override { log.push_back(c.Name() + u" GotFocus"); }
+    void Control_KeyPress(Control& c, Integer&) override { log.push_back(c.Name() + u" KeyPress"); }
 };
 
 class ComboBoxTest : public FormTest {
@@ -104,6 +107,22 @@ TEST_F(ComboBoxTest, TypingInTheEditFieldCompletesNothingAndRaisesChange) {
     SendMessage(edit, WM_CHAR, WPARAM(u'X'), 0);  // typing over it leaves the item
     EXPECT_EQ(combo().Text_(), u"X");
     EXPECT_EQ(combo().ListIndex(), -1);
+}
+
+TEST_F(ComboBoxTest, EditFieldReportsAsTheComboAndTabLeavesIt) {
+    make(vbComboDropdown);
+    auto& next = form->add<forms::TextBox>(u"txtNext");
+    next.Move(8, 150, 100, 20);
+    form->Show();
+    combo().SetFocus();
+    pump();
+    const HWND edit = childOfClass(combo().hWnd(), u"Edit");
+    EXPECT_EQ(GetFocus(), edit);  // the keys go to the edit field
+    SendMessage(edit, WM_CHAR, WPARAM(u'a'), 0);
+    EXPECT_EQ(combo().Text_(), u"a");
+    EXPECT_EQ(form->log, (std::vector<Text>{u"cmbInput GotFocus", u"cmbInput KeyPress"}));
+    press(VK_TAB);
+    EXPECT_EQ(GetFocus(), next.hWnd());
 }
 
 TEST_F(ComboBoxTest, ListOnlyStyleTextIsTheSelectedItem) {
