@@ -117,6 +117,50 @@ bool InsertMenuItem(HMENU menu, UINT item, bool byPosition, const MENUITEMINFO& 
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);
 UINT EnableMenuItem(HMENU menu, UINT item, UINT flags);
 
+// Popup tracking. Flags keep their classic values; the alignment and
+// placement flags are accepted and not yet used, as no popup is laid out.
+constexpr UINT TPM_LEFTBUTTON = 0x0000;
+constexpr UINT TPM_RIGHTBUTTON = 0x0002;
+constexpr UINT TPM_LEFTALIGN = 0x0000;
+constexpr UINT TPM_CENTERALIGN = 0x0004;
+constexpr UINT TPM_RIGHTALIGN = 0x0008;
+constexpr UINT TPM_TOPALIGN = 0x0000;
+constexpr UINT TPM_VCENTERALIGN = 0x0010;
+constexpr UINT TPM_BOTTOMALIGN = 0x0020;
+constexpr UINT TPM_HORIZONTAL = 0x0000;
+constexpr UINT TPM_VERTICAL = 0x0040;
+constexpr UINT TPM_NONOTIFY = 0x0080;
+constexpr UINT TPM_RETURNCMD = 0x0100;
+
+// The rectangle (screen coordinates) the popup must leave free; cbSize 20,
+// the size of the classic record, any other is refused.
+struct TPMPARAMS {
+    UINT cbSize = 20;
+    RECT rcExclude;
+};
+
+constexpr UINT ODT_MENU = 1;
+
+// lParam of WM_MEASUREITEM; the owner writes the item's size back.
+struct MEASUREITEMSTRUCT {
+    UINT CtlType = 0;
+    UINT CtlID = 0;
+    UINT itemID = 0;
+    UINT itemWidth = 0;
+    UINT itemHeight = 0;
+    UINT_PTR itemData = 0;
+};
+
+// Tracks the popup for the owner. The choice comes from the dialog user as
+// a dialog of kind "PopupMenu" (recorded in ShownDialogs): an answer's
+// result names a command, or its value an item's caption ("&" ignored); an
+// unscripted menu, an unknown or disabled choice close without one. The
+// owner gets the messages of a menu loop in their classic order.
+// With TPM_RETURNCMD the answer is the chosen command (0 for none), else 1
+// and the owner gets WM_COMMAND for a choice; 0 for a bad menu, owner or
+// record.
+int TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS* params);
+
 }  // namespace platform::win
 
 PLATFORM_API_END
