@@ -7,6 +7,7 @@
 // the whole suite.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -78,6 +79,11 @@ protected:
 
     static vlk::fakeserver::FakeServer& server() { return *server_; }
     vlk::fakeserver::RpcModule& rpc() { return *rpc_; }
+    // Posts of one question so far.
+    size_t posts(const std::string& question) {
+        const auto all = rpc().requests();
+        return size_t(std::count_if(all.begin(), all.end(), [&](const auto& r) { return r.question() == question; }));
+    }
     platform::Text baseUrl() const { return platform::fromUtf8(server_->baseUrl()); }
 
     // Settings of the library key (current user) and of the shell's key.

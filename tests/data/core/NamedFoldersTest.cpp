@@ -29,10 +29,6 @@ protected:
         DataLibraryTest::SetUp();
         useFakeServer();
     }
-    size_t posts(const std::string& question) {
-        const auto all = rpc().requests();
-        return size_t(std::count_if(all.begin(), all.end(), [&](const auto& r) { return r.question() == question; }));
-    }
 };
 
 TEST_F(NamedFoldersTest, FoldersOverTheDataFolder) {

@@ -36,10 +36,6 @@ protected:
         DataLibraryTest::SetUp();
         useFakeServer();
     }
-    size_t posts(const std::string& question) {
-        const auto all = rpc().requests();
-        return size_t(std::count_if(all.begin(), all.end(), [&](const auto& r) { return r.question() == question; }));
-    }
     // Every file below the test's folders, the settings store left out.
     std::vector<std::string> filesOnDisk() const {
         std::vector<std::string> out;

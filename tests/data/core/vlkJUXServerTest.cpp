@@ -61,11 +61,6 @@ protected:
                                      platform::com::Instancing::Creatable);
         platform::com::setLibraryRegistered(u"vlkWayglass", true);
     }
-    // Posts of one question so far.
-    size_t posts(const std::string& question) {
-        const auto all = rpc().requests();
-        return size_t(std::count_if(all.begin(), all.end(), [&](const auto& r) { return r.question() == question; }));
-    }
     std::string hostPort() const {
         const std::string base = server().baseUrl();
         return base.substr(0, base.size() - std::string("/Brindlet/").size());
