@@ -117,6 +117,12 @@ bool InsertMenuItem(HMENU menu, UINT item, bool byPosition, const MENUITEMINFO& 
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);
 UINT EnableMenuItem(HMENU menu, UINT item, UINT flags);
 
+// The menu bar of a window that is not a child; it lives where a child
+// keeps its id, as CreateWindowEx's menu argument does. SetMenu takes 0 or
+// a live menu; the bar is neither laid out nor drawn yet.
+bool SetMenu(HWND hwnd, HMENU menu);
+HMENU GetMenu(HWND hwnd);
+
 // Popup tracking. Flags keep their classic values; the alignment and
 // placement flags are accepted and not yet used, as no popup is laid out.
 constexpr UINT TPM_LEFTBUTTON = 0x0000;

@@ -1,4 +1,4 @@
-// Popup tracking of the window core's menus with the dialog user's choice.
+// Menu bars of windows and popup tracking with the dialog user's choice.
 #include <vector>
 
 #include "platform/win/Constants.h"
@@ -71,6 +71,20 @@ void opened(HWND owner, HMENU menu, int position) {
 }
 
 }  // namespace
+
+bool SetMenu(HWND hwnd, HMENU menu) {
+    if (!IsWindow(hwnd) || (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD)) return false;
+    if (menu && !IsMenu(menu)) return false;
+    SetWindowLongPtr(hwnd, GWL_ID, static_cast<LONG_PTR>(menu));
+    return true;
+}
+
+HMENU GetMenu(HWND hwnd) {
+    if (!IsWindow(hwnd) || (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD)) return 0;
+    const HMENU menu = static_cast<HMENU>(GetWindowLongPtr(hwnd, GWL_ID));
+    // A menu destroyed while attached no longer answers.
+    return IsMenu(menu) ? menu : 0;
+}
 
 int TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS* params) {
     if (!IsMenu(menu) || !IsWindow(owner) || (params && params->cbSize != 20)) return 0;

@@ -132,4 +132,20 @@ TEST_F(MenuTrackTest, BadArgumentsTrackNothing) {
     EXPECT_TRUE(ShownDialogs().empty());
 }
 
+TEST_F(MenuTrackTest, MenuBarsBelongToWindowsThatAreNotChildren) {
+    const HMENU bar = CreateMenu();
+    const HWND kid = child(owner_, 7);
+    EXPECT_EQ(GetMenu(owner_), 0u);
+    EXPECT_TRUE(SetMenu(owner_, bar));
+    EXPECT_EQ(GetMenu(owner_), bar);
+    EXPECT_FALSE(SetMenu(kid, bar)) << "a child keeps its id";
+    EXPECT_EQ(GetWindowLongPtr(kid, GWL_ID), 7);
+    EXPECT_EQ(GetMenu(kid), 0u);
+    EXPECT_FALSE(SetMenu(owner_, bar + 5555)) << "a forged menu";
+    EXPECT_EQ(GetMenu(owner_), bar);
+    DestroyMenu(bar);
+    EXPECT_EQ(GetMenu(owner_), 0u) << "a destroyed menu";
+    EXPECT_TRUE(SetMenu(owner_, 0));
+}
+
 }  // namespace
