@@ -191,8 +191,8 @@ void ComboBox::keyDown(Integer code, Integer) {
 
 bool ComboBox::windowMessage(w::UINT m, w::WPARAM wp, w::LPARAM lp, w::LRESULT* result) {
     if (m == w::WM_LBUTTONDOWN && style_ == vbComboSimple) {
-        // The open list lies below the edit field.
-        const int y = int(w::GET_Y_LPARAM(lp)) - (itemHeight() + 6);
+        // The open list lies below the edit field, inside its own edge.
+        const int y = int(w::GET_Y_LPARAM(lp)) - (itemHeight() + 6) - 2;
         if (y >= 0) {
             const long row = long(y / itemHeight());
             if (row < long(list_.items.size())) select(row);

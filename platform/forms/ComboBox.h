@@ -94,9 +94,11 @@ public:
     void paintWindow(gdi::HDC dc, const gdi::RECT& r) override;
     const com::DispatchTable* dispatchTable() const noexcept override;
 
+    // The height of one line in pixels.
+    int itemHeight() const;
+
 private:
     void select(long index);
-    int itemHeight() const;
     bool listOnlyText(win::UINT m, win::WPARAM wp, win::LPARAM lp, win::LRESULT* result) const;
     win::ListItems list_;
     std::shared_ptr<TextBox> edit_;

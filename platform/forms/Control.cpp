@@ -60,7 +60,11 @@ void mouse(Control& target, HWND h, UINT m, WPARAM wp, LPARAM lp) {
     Form& form = target.Parent();
     POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
     Control* sender = &target;
-    if (Control* label = windowlessAt(target, p)) {
+    if (Control& owner = target.eventSender(); &owner != &target && owner.hWnd()) {
+        // A part reports in its owner's coordinates.
+        MapWindowPoints(h, owner.hWnd(), &p, 1);
+        sender = &owner;
+    } else if (Control* label = windowlessAt(target, p)) {
         RECT r = label->pixelRect();
         p.x -= r.left;
         p.y -= r.top;

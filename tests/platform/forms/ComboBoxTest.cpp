@@ -30,6 +30,9 @@ struct ComboForm : Form {
     std::vector<Text> log;
     void Control_GotFocus(Control& c) override { log.push_back(c.Name() + u" GotFocus"); }
     void Control_KeyPress(Control& c, Integer&) override { log.push_back(c.Name() + u" KeyPress"); }
+    void Control_MouseDown(Control& c, Integer, Integer, Single x, Single) override {
+        log.push_back(c.Name() + u" MouseDown " + Variant(x).toText());
+    }
 };
 
 class ComboBoxTest : public FormTest {
@@ -123,6 +126,18 @@ TEST_F(ComboBoxTest, EditFieldReportsAsTheComboAndTabLeavesIt) {
     EXPECT_EQ(form->log, (std::vector<Text>{u"cmbInput GotFocus", u"cmbInput KeyPress"}));
     press(VK_TAB);
     EXPECT_EQ(GetFocus(), next.hWnd());
+
+    // A click on the edit field comes back into it, reported in the combo's
+    // own coordinates (twips: 10 pixels in), not the edit field's.
+    form->log.clear();
+    const RECT r = combo().pixelRect();
+    POINT at{r.left + 10, r.top + 5};
+    ClientToScreen(form->hWnd(), &at);
+    PostMouseInput(WM_LBUTTONDOWN, at);
+    PostMouseInput(WM_LBUTTONUP, at);
+    pump();
+    EXPECT_EQ(GetFocus(), edit);
+    EXPECT_EQ(form->log, (std::vector<Text>{u"cmbInput GotFocus", u"cmbInput MouseDown 150"}));
 }
 
 TEST_F(ComboBoxTest, ListOnlyStyleTextIsTheSelectedItem) {
@@ -144,6 +159,23 @@ TEST_F(ComboBoxTest, ListOnlyStyleTextIsTheSelectedItem) {
     press(VK_HOME);
     EXPECT_EQ(combo().Text_(), u"Berlin");
     EXPECT_EQ(form->clicks, 3);
+}
+
+TEST_F(ComboBoxTest, SimpleStyleChoosesByClickInItsOpenList) {
+    make(vbComboSimple);
+    form->Show();
+    const RECT r = combo().pixelRect();
+    POINT origin{0, 0};
+    ClientToScreen(form->hWnd(), &origin);
+    const int row = combo().itemHeight();
+    // The list starts below the edit field: the third line.
+    const POINT at{origin.x + r.left + 10, origin.y + r.top + row + 6 + 2 + 2 * row + row / 2};
+    PostMouseInput(WM_LBUTTONDOWN, at);
+    PostMouseInput(WM_LBUTTONUP, at);
+    pump();
+    EXPECT_EQ(combo().ListIndex(), 2);
+    EXPECT_EQ(combo().Text_(), u"Bern");
+    EXPECT_EQ(form->clicks, 1);
 }
 
 TEST_F(ComboBoxTest, ListMembersAndTheirErrors) {
