@@ -36,6 +36,15 @@ bool wanted(PictureFormat f) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::span<const uint8_t> bytes(data, size);
     if (!wanted(DetectPictureFormat(bytes))) return 0;
+#if defined(FUZZ_GIF)
+    // A few bytes may rightly ask for a canvas of millions of pixels (one
+    // small frame on a large screen); filling and masking it under the
+    // sanitizers takes seconds per input, so the fuzzer keeps to small
+    // screens and the unit tests hold the size limits.
+    if (size >= 10 && (uint32_t(data[6]) | uint32_t(data[7]) << 8) * (uint32_t(data[8]) | uint32_t(data[9]) << 8) >
+                          (uint32_t(1) << 20))
+        return 0;
+#endif
     try {
         Picture p = LoadPictureFromMemory(bytes, 16, 16);
         // Drawn too: the player runs every record, the loaders' pictures
