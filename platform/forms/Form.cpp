@@ -497,11 +497,11 @@ bool Form::scriptShown() const { return loaded_ && visible_ && hwnd_ && IsWindow
 namespace {
 
 // "name" or "name(index)".
-Control& target(const Form& f, const Text& spec) {
-    const auto open = spec.find(u'(');
-    if (open == Text::npos || spec.back() != u')') return f.control(spec);
-    Integer index = Variant(spec.substr(open + 1, spec.size() - open - 2)).toInteger();
-    return f.control(spec.substr(0, open), index);
+Control& target(const Form& f, const Text& name) {
+    const auto open = name.find(u'(');
+    if (open == Text::npos || name.back() != u')') return f.control(name);
+    Integer index = Variant(name.substr(open + 1, name.size() - open - 2)).toInteger();
+    return f.control(name.substr(0, open), index);
 }
 
 // A click as the mouse gives it: down and up in the middle of the control,

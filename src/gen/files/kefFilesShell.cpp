@@ -51,7 +51,7 @@ std::shared_ptr<kefSystem> systemObject() {
 
 // ---- desktop entries
 
-// Reserved characters of an Exec argument (desktop entry specification).
+// Reserved characters of an Exec argument (the desktop entry format).
 bool needsQuotes(TextView arg) {
     return arg.empty() || arg.find_first_of(u" \t\n\"'\\><~|&;$*?#()`") != TextView::npos;
 }

@@ -122,12 +122,12 @@ protected:
 constexpr UINT kMsg = WM_USER + 1;
 
 TEST_F(SubclassTest, DispatchRunsTheOldProcedureAsTheFirstAndLastClientsAsk) {
-    struct Spec {
+    struct ClientSetup {
         EMsgResponse before, after;
     };
     struct Case {
         const char* name;
-        std::vector<Spec> clients;
+        std::vector<ClientSetup> clients;
         const char* order;
         LRESULT result;
     } cases[] = {
