@@ -1,3 +1,4 @@
+#include "platform/base/Conversions.h"
 #include "src/data/core/ReplyCache.h"
 
 #include <charconv>
@@ -60,12 +61,6 @@ std::string entryPath(const Text& name) { return nativeFolder() + "/" + platform
 void discard(const std::string& path) {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
-}
-
-Text decimal(long n) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    return platform::T(std::string_view(digits, size_t(end - digits)));
 }
 
 }  // namespace
@@ -148,7 +143,7 @@ void SetCachedString(const Text& name, const Text& text) {
         // The part file's name lies outside the key alphabet, so no lookup
         // ever opens it; the rename makes the new entry appear whole.
         const std::string part = nativeFolder() + "/~" +
-                                 platform::toUtf8(decimal(long(platform::system::currentProcessId()))) + "." +
+                                 platform::toUtf8(platform::CStr(platform::Long(platform::system::currentProcessId()))) + "." +
                                  platform::toUtf8(name) + ".part";
         {
             std::ofstream out(part, std::ios::binary | std::ios::trunc);
@@ -197,10 +192,10 @@ void CacheSET(Text& payload) {
     for (long i = 1; !op.left(); ++i) {
         Text name, value;
         const bool read = op.step([&] {
-            Text field = u"n" + decimal(i);
+            Text field = u"n" + platform::CStr(platform::Long(i));
             platform::Long start = 0, end = 0;
             name = m.struc->ReadField(block, field, start, end);
-            field = u"v" + decimal(i);
+            field = u"v" + platform::CStr(platform::Long(i));
             start = end = 0;
             if (!name.empty()) value = m.struc->ReadField(block, field, start, end);
         });

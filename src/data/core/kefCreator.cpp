@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
 #include "platform/system/Version.h"
 #include "src/common/Operation.h"
@@ -15,12 +16,6 @@ using detail::data;
 using vlk::common::Operation;
 
 namespace {
-
-Text decimal(unsigned n) {
-    char digits[12];
-    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    return platform::T(std::string_view(digits, size_t(end - digits)));
-}
 
 }  // namespace
 
@@ -47,7 +42,7 @@ Text kefCreator::LibVersion() {
     Operation op{ReportName, u"LibVersion", [this] { events_.raise(&__kefCreator::PleaseTerminate); }};
     op.step([&] {
         const auto v = platform::system::componentVersion(u"vlkData").value_or(platform::system::FileVersion{});
-        version = decimal(v.major) + u"." + decimal(v.minor) + u"." + decimal(v.revision);
+        version = platform::CStr(platform::Long(v.major)) + u"." + platform::CStr(platform::Long(v.minor)) + u"." + platform::CStr(platform::Long(v.revision));
     });
     return version;
 }

@@ -1,3 +1,4 @@
+#include "platform/base/Conversions.h"
 #include "src/data/core/mmSPrintF.h"
 
 #include <charconv>
@@ -19,12 +20,6 @@ namespace {
 
 constexpr Long kObjectError = static_cast<Long>(0x80040000u);
 
-Text decimal(size_t n) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    return platform::T(std::string_view(digits, size_t(end - digits)));
-}
-
 Text format(TextView pattern, const std::vector<Variant>& values) {
     Text text = platform::Replace(pattern, u"\\\\", u"[\\]");
     text = platform::Replace(text, u"\\t", u"\t");
@@ -38,7 +33,7 @@ Text format(TextView pattern, const std::vector<Variant>& values) {
         const size_t close = text.find(u']', open + 1);
         if (close == Text::npos)
             platform::raise(kObjectError + 1, u"printf",
-                            u"Missing ']' after '[' at position " + decimal(open + 1) + u"!");
+                            u"Missing ']' after '[' at position " + platform::CStr(platform::Long(open + 1)) + u"!");
         const TextView content = TextView(text).substr(open + 1, close - open - 1);
         // Only one digit 1 to 9 that opens the placeholder and is followed by
         // ":" or its end names a value; it leaves the counter where it is.
