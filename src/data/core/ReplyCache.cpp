@@ -1,4 +1,3 @@
-#include "platform/base/Conversions.h"
 #include "src/data/core/ReplyCache.h"
 
 #include <charconv>
@@ -7,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/base/Conversions.h"
 #include "platform/base/Strings.h"
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"

@@ -1,8 +1,8 @@
-#include "platform/base/Conversions.h"
 #include "src/data/core/mmSPrintF.h"
 
 #include <charconv>
 
+#include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
 #include "platform/base/Format.h"
 #include "platform/base/Strings.h"
