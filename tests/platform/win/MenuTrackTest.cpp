@@ -87,7 +87,7 @@ TEST_F(MenuTrackTest, OwnerHearsTheMenuLoopInClassicOrder) {
         int result;
         std::string trail;
     };
-    const std::string deep = std::string(kOpen) + " select:4,16,root popup:sub@4 measure select:20,128,sub";
+    const std::string deep = std::string(kOpen) + " select:4,144,root popup:sub@4 measure select:20,128,sub";
     const Case cases[] = {
         {"by caption, returning the command", true, {0, u"Deep"}, TPM_RETURNCMD, 20,
          deep + " select:0,65535,0 exit"},
