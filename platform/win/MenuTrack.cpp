@@ -282,7 +282,9 @@ bool openLevel(Tracker& t, HMENU menu, int parentPosition, const std::function<R
     if (!level.hwnd) return false;
     const HWND hwnd = level.hwnd;
     t.levels.push_back(std::move(level));
+    // A menu shows drawn, before the input that waits is handled.
     ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    UpdateWindow(hwnd);
     return true;
 }
 
@@ -511,9 +513,8 @@ bool loopDone(Tracker& t) {
     if (t.ended || !IsWindow(t.owner) || t.levels.empty()) return true;
     if (!t.scripted) return false;
     MSG waiting;
-    if (PeekMessage(&waiting, 0, 0, 0, PM_NOREMOVE)) return false;
-    scriptedTurn(t);
-    return t.ended;
+    while (!t.ended && !t.levels.empty() && !PeekMessage(&waiting, 0, 0, 0, PM_NOREMOVE)) scriptedTurn(t);
+    return t.ended || t.levels.empty();
 }
 
 // The bar's origin on the screen: below the caption, inside the frame.
