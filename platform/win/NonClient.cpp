@@ -434,6 +434,13 @@ void testing::ChangeNonClientMetrics(const NONCLIENTMETRICS* metrics, const gdi:
         c.metrics.cbSize = NonClientMetricsSize;
         c.iconTitleFont = iconTitleFont ? *iconTitleFont : classicFont(false);
     }
+    // Frames of the new sizes, then the news.
+    for (HWND top : EnumWindows()) {
+        std::vector<HWND> all = EnumChildWindows(top);
+        all.insert(all.begin(), top);
+        for (HWND h : all)
+            SetWindowPos(h, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
     RaiseSystemBroadcast(WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0);
 }
 #endif
