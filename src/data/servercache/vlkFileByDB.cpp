@@ -51,8 +51,9 @@ bool isBelow(const fs::path& file, const fs::path& folder) {
 // Local files go to the server only from the folders the named folders are
 // built on: the data folder and the library's own folder. Anything else
 // (documents, system files) stays on this machine, whatever path a caller
-// or a search hands in.
+// or a search hands in. A pattern names no one file to send.
 bool mayUpload(const Text& path) {
+    if (path.find_first_of(u"*?") != Text::npos) return false;
     const std::optional<fs::path> file = resolved(path);
     if (!file) return false;
     std::vector<Text> roots;

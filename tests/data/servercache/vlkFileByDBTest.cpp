@@ -97,6 +97,8 @@ TEST_F(FileByDBTest, LocalOnlyFilesGoUpOnceAndOnlyFromTheLibrarysFolders) {
         Text path;
         bool uploaded;
     } cases[] = {
+        // Before a.lab is on the server, which would list it for the pattern.
+        {"pattern", u"C:\\Daten\\LABLE\\*.lab", false},
         {"data folder", u"C:\\Daten\\LABLE\\a.lab", true},
         {"library folder", platform::fromUtf8(libFile), true},
         {"outside", u"C:\\Other\\secret.txt", false},
