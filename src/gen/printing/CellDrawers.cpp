@@ -1,5 +1,7 @@
 #include "src/gen/printing/CellDrawers.h"
 
+#include "src/gen/printing/PictureCells.h"
+
 #ifdef VLK_TESTING
 #include <map>
 
@@ -26,7 +28,7 @@ constexpr DrawerEntry Drawers[] = {
     {u"rectangle", nullptr},
     {u"cellvariable", nullptr},
     {u"grid", nullptr},
-    {u"picture", nullptr},
+    {u"picture", &DrawPictureCell},
     {u"line", nullptr},
 };
 
