@@ -1,7 +1,5 @@
 #include "src/gen/printing/CellDrawers.h"
 
-#include "src/gen/printing/PictureCells.h"
-
 #ifdef VLK_TESTING
 #include <map>
 

@@ -16,6 +16,7 @@
 #include "platform/base/Strings.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Factory.h"
+#include "platform/files/Files.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/imaging/Imaging.h"
 #include "platform/imaging/StdPicture.h"
@@ -122,6 +123,35 @@ ObjectRef systemPicture(const Text& path) {
     } catch (const platform::Error&) {
         return {};
     }
+}
+
+// Decoded pictures a top-level call keeps, in bytes of pixels.
+constexpr size_t PictureCacheBudget = size_t(64) << 20;
+
+// The picture decoded earlier in this call from the same file: same path,
+// size and modification time.
+ObjectRef cachedPicture(PrinterEngine& engine, const Text& path, const platform::files::FindData& file) {
+    const int64_t modified = file.times.lastWrite.time_since_epoch().count();
+    for (const PrinterEngine::CachedPicture& entry : engine.pictureCache) {
+        if (entry.path == path && entry.size == file.size && entry.modified == modified) return entry.picture;
+    }
+    return {};
+}
+
+void rememberPicture(PrinterEngine& engine, const Text& path, const platform::files::FindData& file,
+                     const ObjectRef& picture) {
+    const imaging::StdPicture* p = imaging::PictureOf(picture);
+    const gdi::SIZE pixels = imaging::PictureSizeInPixels(p->picture());
+    const size_t bytes = size_t(std::max(pixels.cx, 1)) * size_t(std::max(pixels.cy, 1)) * 4;
+    if (bytes > PictureCacheBudget) return;
+    auto& cache = engine.pictureCache;
+    size_t held = bytes;
+    for (const PrinterEngine::CachedPicture& entry : cache) held += entry.bytes;
+    while (held > PictureCacheBudget && !cache.empty()) {
+        held -= cache.front().bytes;
+        cache.erase(cache.begin());
+    }
+    cache.push_back({path, file.size, file.times.lastWrite.time_since_epoch().count(), bytes, picture});
 }
 
 // A Windows metafile as an enhanced one, sized against the target.
@@ -312,15 +342,21 @@ void DrawPictureCell(CellDrawing& d) {
                 if (mf) loaded.emf = enhancedFrom(mf, target);
             }
         } else {
-            if (IStdGraphFilter* filter = detail::EnsureGraphicsFilter()) {
-                Text path = name;
-                try {
-                    loaded.picture = filter->LoadPicture(path, nullptr);
-                } catch (const platform::Error&) {
-                    loaded.picture = {};
+            platform::files::FindData file;
+            const bool known = platform::files::findFirstFile(name, file);
+            if (known) loaded.picture = cachedPicture(d.engine, name, file);
+            if (!loaded.picture) {
+                if (IStdGraphFilter* filter = detail::EnsureGraphicsFilter()) {
+                    Text path = name;
+                    try {
+                        loaded.picture = filter->LoadPicture(path, nullptr);
+                    } catch (const platform::Error&) {
+                        loaded.picture = {};
+                    }
                 }
+                if (emptyPicture(loaded.picture)) loaded.picture = systemPicture(name);
+                if (known && !emptyPicture(loaded.picture)) rememberPicture(d.engine, name, file, loaded.picture);
             }
-            if (emptyPicture(loaded.picture)) loaded.picture = systemPicture(name);
         }
         if (loaded.empty()) {
             metafile = false;

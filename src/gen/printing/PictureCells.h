@@ -1,5 +1,5 @@
 #pragma once
-// The picture cell's drawer and what it shares with the printer object: the
+// What the picture cell's drawer shares with the printer object: the
 // library-wide graphics filter, the placeable metafile reader and the
 // special picture names.
 #include "platform/base/Text.h"
@@ -7,10 +7,7 @@
 
 namespace vlkGen {
 
-struct CellDrawing;
 class IStdGraphFilter;
-
-void DrawPictureCell(CellDrawing& drawing);
 
 namespace detail {
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include "platform/com/Dispatch.h"
@@ -63,9 +64,13 @@ std::string show(const gdi::RECT& r) {
 struct PictureSink : __kefPrinter {
     ObjectRef control;
     std::vector<Text> asked;
+    std::function<void(const Text& text)> beforeCell;
     void GetPictureBox(Text& identifier, ObjectRef& box) override {
         asked.push_back(identifier);
         box = control;
+    }
+    void PrePrintCell(Text& text, Long&, Long&, Long&, Long&, Text&) override {
+        if (beforeCell) beforeCell(text);
     }
 };
 
@@ -180,6 +185,33 @@ TEST_F(PictureCellTest, RendererDrawsTheBuildersPictureCell) {
     printer_->PrintCell(record, 0, 0, 400, 200, &dc);
     EXPECT_EQ(show(printer_->LastEffectivePrintRect()), show({0, 0, 300, -100}));
     EXPECT_EQ(at(150, 50), Red);
+}
+
+TEST_F(PictureCellTest, OneCallDecodesEachFileOnce) {
+    const fs::path file = folder_ / "a.bmp";
+    writeBitmap(file, 10, 10, Red);
+    Text page = printer_->CellText(u"page");
+    for (Long i = 0; i < 3; ++i) {
+        printer_->CellAdd(page, printer_->CellPicture(native(file), 100, 100, 0, 0, CPSFile, false, false), i * 100,
+                          0, i * 100 + 100, 100);
+    }
+    Long dc = rec_.handle();
+    printer_->PrintCell(page, 0, 0, 300, 100, &dc);
+    EXPECT_EQ(testfilter::log().pictureLoads, 1);
+    EXPECT_EQ(at(250, 50), Red);
+    // The next call decodes again.
+    printer_->PrintCell(page, 0, 0, 300, 100, &dc);
+    EXPECT_EQ(testfilter::log().pictureLoads, 2);
+
+    // A file changed during the call is decoded anew.
+    int cells = 0;
+    sink_->beforeCell = [&](const Text& text) {
+        if (text == native(file) && ++cells == 3) writeBitmap(file, 12, 10, Blue);
+    };
+    printer_->PrintCell(page, 0, 0, 300, 100, &dc);
+    EXPECT_EQ(testfilter::log().pictureLoads, 4);
+    EXPECT_EQ(at(150, 50), Red);
+    EXPECT_EQ(at(250, 50), Blue);
 }
 
 TEST_F(PictureCellTest, FilterDrawsElseThePictureBoxImageIsCopied) {
