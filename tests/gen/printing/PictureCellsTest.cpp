@@ -278,12 +278,11 @@ TEST_F(PictureCellTest, MetafilesOfEachKind) {
     // The placeable header's box (200 by 120) in tenths of a millimetre.
     draw(native(placeable), u"source=\"file\"");
     EXPECT_EQ(show(drawn()), show({0, 0, 200, -120}));
-    // Without it the converted metafile's own header decides.
+    // Without it the converted metafile's header decides: the millimetres
+    // of its reference device, the target (1000 pixels at 254 dpi).
     setLibrarySetting(u"DontUseAPMHeader", "True");
     draw(native(placeable), u"source=\"file\"");
-    const gdi::RECT own = drawn();
-    EXPECT_NE(show(own), show({0, 0, 200, -120}));
-    EXPECT_NE(show(own), show(Nothing));
+    EXPECT_EQ(show(drawn()), show({0, 0, 100, -100}));
 
     // An enhanced metafile is sized by its reference device's millimetres
     // (254 by 254), taken as device units, and played into the rectangle:
