@@ -4,7 +4,6 @@
 
 #include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
-#include "platform/com/Factory.h"
 #include "platform/com/ThreadModule.h"
 #include "platform/gdi/Gdi.h"
 #include "src/gen/core/modGeneric.h"
