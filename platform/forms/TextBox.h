@@ -65,8 +65,13 @@ private:
     bool replaceSelection(Text s);
     void moveCaret(size_t to, bool extend);
     void changed();
+    // The place nearest a client point, in the text as last laid out.
+    size_t positionAt(int x, int y);
+    // The place on the line above (-1) or below (+1) nearest the caret's x.
+    size_t lineStep(int direction);
     Text text_;
     size_t anchor_ = 0, caret_ = 0;  // the selection runs between them
+    int scrollX_ = 0;  // pixels of a long one-line text scrolled out at the left
     Long maxLength_ = 0;
     bool multiLine_ = false, locked_ = false;
     Text passwordChar_;
