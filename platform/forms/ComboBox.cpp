@@ -83,6 +83,11 @@ void ComboBox::dropDown(bool open) {
     drop_->open();
 }
 
+void ComboBox::Visible(bool v) {
+    if (!v) drop_->close();
+    Control::Visible(v);
+}
+
 void ComboBox::redraw() {
     invalidate();
     drop_->redraw();
@@ -423,12 +428,21 @@ void ComboBox::paintWindow(HDC dc, const RECT& r) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, enabled_ ? colorOf(foreColor_) : GetSysColor(COLOR_GRAYTEXT));
     if (style_ != vbComboSimple) {
-        RECT button{field.right - 2 - kButtonWidth, field.top + 2, field.right - 2, field.bottom - 2};
-        DrawEdge(dc, &button, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+        const RECT button{field.right - 2 - kButtonWidth, field.top + 2, field.right - 2, field.bottom - 2};
+        paintArrowButton(dc, button, false, dropped());
     }
     if (style_ == vbComboDropdownList) {
         RECT text{field.left + 3, field.top + 3, field.right - 4 - kButtonWidth, field.bottom - 3};
-        DrawText(dc, Text_(), &text, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+        // With the focus the chosen item shows selected, as in a list.
+        if (hwnd_ && w::GetFocus() == hwnd_ && !Text_().empty()) {
+            HBRUSH hb = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
+            FillRect(dc, &text, hb);
+            DeleteObject(hb);
+            SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+        }
+        RECT inner = text;
+        inner.left += 1;
+        DrawText(dc, Text_(), &inner, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
     }
     if (style_ != vbComboSimple) return;
     // The list that stays open.

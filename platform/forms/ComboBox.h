@@ -98,7 +98,9 @@ public:
     HWND dropWindow() const;
 
     using Control::Caption;
+    using Control::Visible;
     void Caption(const Text& v) override { Text_(v); }
+    void Visible(bool v) override;  // hiding closes the dropped list
     void clicked() override {}  // Click follows the selection
     void keyDown(Integer code, Integer shift) override;
     void typed(char16_t ch) override;

@@ -70,11 +70,15 @@ void fill(HDC dc, const RECT& r, COLORREF c) {
     DeleteObject(b);
 }
 
-void arrowButton(HDC dc, RECT r, bool up) {
+}  // namespace
+
+void paintArrowButton(HDC dc, RECT r, bool up, bool pressed) {
     fill(dc, r, GetSysColor(COLOR_BTNFACE));
     RECT edge = r;
-    DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
-    // A small solid triangle in the middle, pointing the way the view moves.
+    DrawEdge(dc, &edge, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+    // A small solid triangle in the middle, a pixel lower and righter while
+    // pressed.
+    if (pressed) OffsetRect(&r, 1, 1);
     const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
     const int half = std::max(1, std::min(r.right - r.left, r.bottom - r.top) / 4);
     const int dy = up ? -1 : 1;
@@ -89,12 +93,10 @@ void arrowButton(HDC dc, RECT r, bool up) {
     DeleteObject(p);
 }
 
-}  // namespace
-
 void VScroll::paint(HDC dc) const {
     fill(dc, area, GetSysColor(COLOR_SCROLLBAR));
-    arrowButton(dc, upArrow(), true);
-    arrowButton(dc, downArrow(), false);
+    paintArrowButton(dc, upArrow(), true);
+    paintArrowButton(dc, downArrow(), false);
     RECT t = thumb();
     if (t.bottom <= t.top) return;
     fill(dc, t, GetSysColor(COLOR_BTNFACE));

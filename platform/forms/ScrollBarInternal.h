@@ -36,6 +36,10 @@ private:
     int arrowHeight() const;
 };
 
+// A raised button face with a small solid triangle pointing up or down,
+// sunken while pressed; the scroll bar's arrows and a combo's button.
+void paintArrowButton(gdi::HDC dc, gdi::RECT r, bool up, bool pressed = false);
+
 // Lines a wheel message moves a list by: three a notch, down for a turn
 // towards the user.
 long wheelLines(win::WPARAM wp);
