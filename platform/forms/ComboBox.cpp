@@ -76,7 +76,7 @@ void ComboBox::dropDown(bool open) {
         drop_->close();
         return;
     }
-    if (style_ == vbComboSimple || !hwnd_ || dropped()) return;
+    if (style_ == vbComboSimple || !hwnd_ || dropped() || !enabled_ || !showing()) return;
     // The list opens for the combo with the focus.
     const HWND keys = style_ == vbComboDropdown && edit_->hWnd() ? edit_->hWnd() : hwnd_;
     if (w::GetFocus() != keys) w::SetFocus(keys);
@@ -88,7 +88,30 @@ void ComboBox::Visible(bool v) {
     Control::Visible(v);
 }
 
+long ComboBox::simpleRows() const {
+    const RECT r = pixelRect();
+    return std::max(1L, long((r.bottom - r.top - fieldHeight() - 4) / itemHeight()));
+}
+
+VScroll ComboBox::simpleBar() const {
+    const RECT r = pixelRect();
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    VScroll b;
+    if (style_ != vbComboSimple) return b;
+    b.area = {w - 2 - VScroll::width(), fieldHeight() + 2, w - 2, h - 2};
+    b.count = ListCount();
+    b.page = simpleRows();
+    b.top = simpleTop_;
+    return b;
+}
+
+void ComboBox::simpleScrollTo(long top) {
+    simpleTop_ = std::clamp(top, 0L, std::max(0L, long(list_.items.size()) - simpleRows()));
+    invalidate();
+}
+
 void ComboBox::redraw() {
+    if (style_ == vbComboSimple) simpleScrollTo(simpleTop_);  // the list may have shrunk
     invalidate();
     drop_->redraw();
 }
@@ -205,6 +228,11 @@ void ComboBox::select(long index) {
         edit_->SelLength(Long(edit_->Text_().size()));  // the chosen item shows selected
     }
     if (drop_->isOpen()) drop_->setHot(index);
+    if (style_ == vbComboSimple && index >= 0) {
+        // The open list keeps the chosen line in view.
+        if (index < simpleTop_) simpleTop_ = index;
+        else if (index >= simpleTop_ + simpleRows()) simpleTop_ = index - simpleRows() + 1;
+    }
     invalidate();
     if (!same) raiseClick();
 }
@@ -317,13 +345,26 @@ bool ComboBox::windowMessage(w::UINT m, w::WPARAM wp, w::LPARAM lp, w::LRESULT* 
         return true;
     }
     if (m == w::WM_LBUTTONDOWN && style_ == vbComboSimple) {
-        // The open list lies below the edit field, inside its own edge.
-        const int y = int(w::GET_Y_LPARAM(lp)) - (itemHeight() + 6) - 2;
+        // The open list lies below the edit field, inside its own edge; its
+        // scroll bar moves it a line or a page a press.
+        const POINT p{w::GET_X_LPARAM(lp), w::GET_Y_LPARAM(lp)};
+        const VScroll bar = simpleBar();
+        if (const VScroll::Part part = bar.hit(p); part != VScroll::Part::None) {
+            if (part != VScroll::Part::Thumb) simpleScrollTo(bar.after(part));
+            *result = 0;
+            return true;
+        }
+        const int y = p.y - fieldHeight() - 2;
         if (y >= 0) {
-            const long row = long(y / itemHeight());
+            const long row = simpleTop_ + long(y / itemHeight());
             if (row < long(list_.items.size())) select(row);
         }
         return false;
+    }
+    if (m == w::WM_MOUSEWHEEL && style_ == vbComboSimple) {
+        simpleScrollTo(simpleTop_ + wheelLines(wp));
+        *result = 0;
+        return true;
     }
     if (m == w::WM_SETFOCUS && style_ != vbComboDropdownList && edit_->hWnd()) {
         // The edit field takes the keys. Its own GotFocus comes from the
@@ -449,8 +490,11 @@ void ComboBox::paintWindow(HDC dc, const RECT& r) {
     RECT list{r.left, field.bottom, r.right, r.bottom};
     RECT listEdge = list;
     DrawEdge(dc, &listEdge, EDGE_SUNKEN, BF_RECT);
-    for (long i = 0; i < long(list_.items.size()); ++i) {
-        RECT line{list.left + 2, list.top + 2 + int(i) * h, list.right - 2, list.top + 2 + int(i + 1) * h};
+    const VScroll bar = simpleBar();
+    const int right = list.right - 2 - (bar.needed() ? VScroll::width() : 0);
+    for (long i = simpleTop_; i < long(list_.items.size()); ++i) {
+        const int y = list.top + 2 + int(i - simpleTop_) * h;
+        RECT line{list.left + 2, y, right, y + h};
         if (line.top >= list.bottom - 2) break;
         const bool sel = i == ListIndex();
         if (sel) {
@@ -463,6 +507,7 @@ void ComboBox::paintWindow(HDC dc, const RECT& r) {
         text.left += 1;
         DrawText(dc, list_.items[size_t(i)].text, &text, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
     }
+    if (bar.needed()) bar.paint(dc);
 }
 
 }  // namespace platform::forms

@@ -45,6 +45,7 @@ namespace platform::forms {
 
 class DropList;
 class ComboEdit;
+class VScroll;
 
 constexpr Integer vbComboDropdown = 0;
 constexpr Integer vbComboSimple = 1;
@@ -126,6 +127,10 @@ private:
     bool listKey(Integer code, Integer shift);
     // What the combo's window and its edit field answer alike.
     bool commonMessage(win::UINT m, win::WPARAM wp, win::LPARAM lp, win::LRESULT* result);
+    // The open list of style 1: its lines in view, its scroll bar, scrolling.
+    long simpleRows() const;
+    VScroll simpleBar() const;
+    void simpleScrollTo(long top);
     bool listOnlyText(win::UINT m, win::WPARAM wp, win::LPARAM lp, win::LRESULT* result) const;
     win::ListItems list_;
     std::shared_ptr<TextBox> edit_;
@@ -133,6 +138,7 @@ private:
     Integer style_ = vbComboDropdown;
     bool sorted_ = false;
     Integer newIndex_ = -1;
+    long simpleTop_ = 0;  // the first line in view of the open list of style 1
 };
 
 }  // namespace platform::forms

@@ -218,6 +218,33 @@ TEST_F(ComboDropTest, LongListShowsEightLinesAndScrolls) {
     EXPECT_EQ(combo().Text_(), u"Item 12");
 }
 
+TEST_F(ComboDropTest, AlwaysOpenListScrollsToo) {
+    form = std::make_shared<DropForm>(vbComboSimple);
+    combo().Move(8, 8, 150, 120);
+    for (int i = 0; i < 20; ++i) combo().AddItem(u"Item " + Variant(Long(i)).toText());
+    form->Show();
+    pump();
+    const RECT r = combo().pixelRect();
+    const int h = combo().itemHeight();
+    const POINT firstLine = screen({r.left + 10, r.top + combo().fieldHeight() + 2 + h / 2});
+    const POINT downArrow = screen({r.right - 5, r.bottom - 5});
+    SendMessage(combo().hWnd(), WM_MOUSEWHEEL, WPARAM(std::uint32_t(-120) << 16), 0);
+    click(firstLine);
+    EXPECT_EQ(combo().Text_(), u"Item 3");
+    click(downArrow);
+    EXPECT_EQ(combo().Text_(), u"Item 3");  // the bar chooses nothing
+    click(firstLine);
+    EXPECT_EQ(combo().Text_(), u"Item 4");
+    EXPECT_FALSE(combo().dropped());  // this style never drops
+    press(VK_F1 + 3);
+    EXPECT_FALSE(combo().dropped());
+    // A list that shrinks scrolls back.
+    SendMessage(combo().hWnd(), CB_RESETCONTENT, 0, 0);
+    combo().AddItem(u"only");
+    click(firstLine);
+    EXPECT_EQ(combo().Text_(), u"only");
+}
+
 TEST_F(ComboDropTest, ListKeysOfAClosedCombo) {
     make(vbComboDropdown);
     const HWND edit = combo().edit()->hWnd();
