@@ -321,6 +321,16 @@ bool TextBox::windowMessage(w::UINT m, w::WPARAM wp, w::LPARAM lp, w::LRESULT* r
         moveCaret(positionAt(w::GET_X_LPARAM(lp), w::GET_Y_LPARAM(lp)), wp & w::MK_SHIFT);
         return false;  // the common handling raises the mouse events and holds the mouse
     }
+    if (m == w::WM_LBUTTONDBLCLK) {
+        // A double click selects the word under the mouse.
+        size_t from = positionAt(w::GET_X_LPARAM(lp), w::GET_Y_LPARAM(lp)), to = from;
+        while (from > 0 && !isBlank(text_[from - 1])) --from;
+        while (to < text_.size() && !isBlank(text_[to])) ++to;
+        anchor_ = from;
+        moveCaret(to, true);
+        *result = 0;
+        return true;
+    }
     if (m == w::WM_MOUSEMOVE && (wp & w::MK_LBUTTON) && hwnd_ && w::GetCapture() == hwnd_) {
         moveCaret(positionAt(w::GET_X_LPARAM(lp), w::GET_Y_LPARAM(lp)), true);  // a drag selects
         return false;

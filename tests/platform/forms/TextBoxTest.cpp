@@ -172,7 +172,7 @@ TEST_F(TextBoxTest, MousePutsTheCaretAndDragsASelection) {
     gdi::HGDIOBJ old = gdi::SelectObject(dc, font);
     auto after = [&](size_t n) {
         gdi::SIZE z{};
-        gdi::GetTextExtentPoint32(dc, Text(u"abcdef").substr(0, n), &z);
+        gdi::GetTextExtentPoint32(dc, box.Text_().substr(0, n), &z);
         return 3 + int(z.cx);
     };
     auto at = [&](int x) {
@@ -195,6 +195,11 @@ TEST_F(TextBoxTest, MousePutsTheCaretAndDragsASelection) {
     pump();
     EXPECT_EQ(box.SelStart(), 1);
     EXPECT_EQ(box.SelLength(), 5);
+    // A double click selects the word under the mouse.
+    box.Text_(u"one two");
+    SendMessage(box.hWnd(), WM_LBUTTONDBLCLK, 0, MAKELPARAM(after(5), 10));
+    EXPECT_EQ(box.SelText(), u"two");
+
     gdi::SelectObject(dc, old);
     gdi::DeleteObject(font);
     gdi::DeleteDC(dc);
