@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/forms/FormsInternal.h"
+#include "platform/forms/ScrollBarInternal.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Window.h"
 
@@ -196,6 +197,15 @@ struct Measure : OwnedDC {
     FontScope font;
 };
 
+// The window's own client area: a combo's edit field is sized by the combo,
+// not by its own position members.
+RECT clientArea(const Control& c) {
+    RECT client{};
+    if (c.hWnd() && w::GetClientRect(c.hWnd(), &client)) return client;
+    const RECT r = c.pixelRect();
+    return {0, 0, r.right - r.left, r.bottom - r.top};
+}
+
 RECT innerOf(const RECT& client) {
     RECT inner = client;
     InflateRect(&inner, -3, -2);
@@ -217,20 +227,18 @@ int lineLeft(HDC dc, const Text& shown, const Line& l, const RECT& inner, Intege
 
 size_t TextBox::positionAt(int x, int y) {
     const Measure m(*this);
-    const RECT r = pixelRect();
-    const RECT inner = innerOf({0, 0, r.right - r.left, r.bottom - r.top});
+    const RECT inner = innerOf(clientArea(*this));
     const Text shown = shownText();
     const auto lines = layout(m.dc, shown, multiLine_, inner.right - inner.left);
     const bool scrolled = !multiLine_ && extent(m.dc, shown, 0, shown.size()) > inner.right - inner.left;
-    const int row = std::clamp((y - inner.top) / lineHeight(m.dc), 0, int(lines.size()) - 1);
+    const int row = std::clamp(int(firstLine_) + (y - inner.top) / lineHeight(m.dc), 0, int(lines.size()) - 1);
     const Line& l = lines[size_t(row)];
     return nearestIn(m.dc, shown, l, x - lineLeft(m.dc, shown, l, inner, alignment_, scrolled, scrollX_));
 }
 
 size_t TextBox::lineStep(int direction) {
     const Measure m(*this);
-    const RECT r = pixelRect();
-    const RECT inner = innerOf({0, 0, r.right - r.left, r.bottom - r.top});
+    const RECT inner = innerOf(clientArea(*this));
     const auto lines = layout(m.dc, text_, true, inner.right - inner.left);
     const size_t at = lineOf(lines, caret_);
     if ((direction < 0 && at == 0) || (direction > 0 && at + 1 >= lines.size())) return caret_;
@@ -320,6 +328,14 @@ bool TextBox::windowMessage(w::UINT m, w::WPARAM wp, w::LPARAM lp, w::LRESULT* r
         if (hwnd_ && enabled_ && w::GetFocus() != hwnd_) w::SetFocus(hwnd_);
         moveCaret(positionAt(w::GET_X_LPARAM(lp), w::GET_Y_LPARAM(lp)), wp & w::MK_SHIFT);
         return false;  // the common handling raises the mouse events and holds the mouse
+    }
+    if (m == w::WM_MOUSEWHEEL && multiLine_) {
+        // The view moves; the caret stays where it is.
+        const long to = long(firstLine_) + wheelLines(wp);
+        firstLine_ = size_t(std::max(0L, to));  // painting keeps it within the text
+        invalidate();
+        *result = 0;
+        return true;
     }
     if (m == w::WM_LBUTTONDBLCLK) {
         // A double click selects the word under the mouse.
@@ -421,14 +437,22 @@ void TextBox::paintWindow(HDC dc, const RECT& r) {
     } else {
         scrollX_ = 0;
     }
+    const size_t caretLine = lineOf(lines, caret_);
+    const size_t rows = size_t(std::max(1, (inner.bottom - inner.top) / h));
+    if (caret_ != paintedCaret_) {
+        if (caretLine < firstLine_) firstLine_ = caretLine;
+        else if (caretLine >= firstLine_ + rows) firstLine_ = caretLine - rows + 1;
+        paintedCaret_ = caret_;
+    }
+    firstLine_ = std::min(firstLine_, lines.size() - 1);
     const bool focused = hwnd_ && w::GetFocus() == hwnd_;
     const size_t selStart = std::min(anchor_, caret_), selEnd = std::max(anchor_, caret_);
     const COLORREF ink = enabled_ ? colorOf(foreColor_) : GetSysColor(COLOR_GRAYTEXT);
     const int saved = SaveDC(dc);
     IntersectClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
-    for (size_t i = 0; i < lines.size(); ++i) {
+    for (size_t i = firstLine_; i < lines.size(); ++i) {
         const Line& l = lines[i];
-        const int y = inner.top + int(i) * h;
+        const int y = inner.top + int(i - firstLine_) * h;
         if (y >= inner.bottom) break;
         const int x = lineLeft(dc, shown, l, inner, alignment_, scrolled, scrollX_);
         SetTextColor(dc, ink);
@@ -446,11 +470,10 @@ void TextBox::paintWindow(HDC dc, const RECT& r) {
             TextOut(dc, xa, y, shown.substr(a, b - a));
         }
     }
-    if (focused) {
-        const size_t at = lineOf(lines, caret_);
-        const Line& l = lines[at];
+    if (focused && caretLine >= firstLine_ && caretLine < firstLine_ + rows) {
+        const Line& l = lines[caretLine];
         const int x = lineLeft(dc, shown, l, inner, alignment_, scrolled, scrollX_) + extent(dc, shown, l.start, caret_);
-        const int y = inner.top + int(at) * h;
+        const int y = inner.top + int(caretLine - firstLine_) * h;
         MoveToEx(dc, x, y, nullptr);
         LineTo(dc, x, y + h);
     }

@@ -161,6 +161,32 @@ TEST_F(TextBoxTest, ManyLineUpAndDownKeepTheColumnAcrossBreaksAndWraps) {
     EXPECT_EQ(words[size_t(at) - 1], u' ');
 }
 
+TEST_F(TextBoxTest, ManyLineViewFollowsTheCaretAndTheWheel) {
+    TextBox& box = *form->box;
+    box.Move(8, 8, 150, 60);
+    box.MultiLine(true);
+    Text text;
+    for (int i = 0; i < 10; ++i) text += (i ? u"\r\nl" : u"l") + Variant(Long(i)).toText();
+    box.Text_(text);
+    // The first line shown, as a click at its top finds it (four
+    // characters a line, with its break).
+    auto firstShown = [&] {
+        POINT p{140, 4};
+        ClientToScreen(box.hWnd(), &p);
+        PostMouseInput(WM_LBUTTONDOWN, p);
+        PostMouseInput(WM_LBUTTONUP, p);
+        pump();
+        return box.SelStart() / 4;
+    };
+    EXPECT_EQ(firstShown(), 0);
+    box.SelStart(Long(text.size()));  // the caret on the last line brings it into view
+    pump();
+    const Long bottom = firstShown();
+    EXPECT_GT(bottom, 4);
+    SendMessage(box.hWnd(), WM_MOUSEWHEEL, WPARAM(120) << 16, 0);  // three lines back
+    EXPECT_EQ(firstShown(), bottom - 3);
+}
+
 TEST_F(TextBoxTest, MousePutsTheCaretAndDragsASelection) {
     TextBox& box = *form->box;
     box.Text_(u"abcdef");
