@@ -281,7 +281,8 @@ bool ComboBox::listKey(Integer code, Integer shift) {
     long at = ListIndex();
     if (at < 0 && !listOnly) at = list_.find(edit_->Text_(), -1, true);
     if (at < 0 && dropped()) at = drop_->hot();
-    const long page = std::max(1L, drop_->rows() - 1);
+    // A page: the lines the list shows less one.
+    const long page = std::max(1L, (style_ == vbComboSimple ? simpleRows() : drop_->rows()) - 1);
     switch (code) {
         case w::VK_UP: select(std::max(0L, at - 1)); break;
         case w::VK_DOWN: select(std::min(n - 1, at + 1)); break;
