@@ -140,6 +140,23 @@ TEST_F(ComboDropTest, OpensEveryWayUnderTheComboAndClosesWithoutChoosing) {
     }
 }
 
+TEST_F(ComboDropTest, OpensAboveTheComboWithoutRoomBelow) {
+    make(vbComboDropdownList);
+    const RECT work = GetWorkArea();
+    RECT field;
+    GetWindowRect(combo().hWnd(), &field);
+    // The combo's field ends a line above the work area's bottom.
+    form->Top(Single((work.bottom - combo().fieldHeight() - combo().itemHeight() - field.top) * 15));
+    pump();
+    GetWindowRect(combo().hWnd(), &field);
+    press(VK_F1 + 3);
+    ASSERT_TRUE(combo().dropped());
+    RECT at;
+    GetWindowRect(combo().dropWindow(), &at);
+    EXPECT_EQ(at.bottom, field.top);
+    EXPECT_EQ(at.bottom - at.top, 4 * combo().itemHeight() + 2);
+}
+
 TEST_F(ComboDropTest, ChoosesByClickAndByKeys) {
     make(vbComboDropdown);
     const HWND edit = combo().edit()->hWnd();
