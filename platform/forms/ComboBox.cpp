@@ -351,7 +351,14 @@ bool ComboBox::windowMessage(w::UINT m, w::WPARAM wp, w::LPARAM lp, w::LRESULT* 
         const POINT p{w::GET_X_LPARAM(lp), w::GET_Y_LPARAM(lp)};
         const VScroll bar = simpleBar();
         if (const VScroll::Part part = bar.hit(p); part != VScroll::Part::None) {
-            if (part != VScroll::Part::Thumb) simpleScrollTo(bar.after(part));
+            barPressed_ = true;
+            if (part == VScroll::Part::Thumb) {
+                grabY_ = p.y;
+                grabTop_ = simpleTop_;
+            } else {
+                simpleScrollTo(bar.after(part));
+            }
+            w::SetCapture(hwnd_);
             *result = 0;
             return true;
         }
@@ -361,6 +368,18 @@ bool ComboBox::windowMessage(w::UINT m, w::WPARAM wp, w::LPARAM lp, w::LRESULT* 
             if (row < long(list_.items.size())) select(row);
         }
         return false;
+    }
+    if (barPressed_ && (m == w::WM_MOUSEMOVE || m == w::WM_LBUTTONUP || m == w::WM_CAPTURECHANGED)) {
+        // The press on the bar holds the mouse and raises no mouse events.
+        if (m == w::WM_MOUSEMOVE && grabY_ >= 0)
+            simpleScrollTo(simpleBar().dragged(grabTop_, grabY_, w::GET_Y_LPARAM(lp)));
+        if (m != w::WM_MOUSEMOVE) {
+            barPressed_ = false;
+            grabY_ = -1;
+            if (m == w::WM_LBUTTONUP && w::GetCapture() == hwnd_) w::ReleaseCapture();
+        }
+        *result = 0;
+        return true;
     }
     if (m == w::WM_MOUSEWHEEL && style_ == vbComboSimple) {
         simpleScrollTo(simpleTop_ + wheelLines(wp));

@@ -139,6 +139,10 @@ private:
     bool sorted_ = false;
     Integer newIndex_ = -1;
     long simpleTop_ = 0;  // the first line in view of the open list of style 1
+    // A press held on that list's scroll bar; on the thumb, where it was grabbed.
+    bool barPressed_ = false;
+    int grabY_ = -1;
+    long grabTop_ = 0;
 };
 
 }  // namespace platform::forms

@@ -252,6 +252,21 @@ TEST_F(ComboDropTest, AlwaysOpenListScrollsToo) {
     EXPECT_EQ(combo().Text_(), u"Item 3");  // the bar chooses nothing
     click(firstLine);
     EXPECT_EQ(combo().Text_(), u"Item 4");
+    // The thumb, grabbed in its middle while the view begins at the fifth
+    // line and dragged far down, shows the last lines.
+    const int arrow = GetSystemMetrics(SM_CXVSCROLL);
+    const long rows = (r.bottom - r.top - combo().fieldHeight() - 4) / h;
+    const int trackTop = r.top + combo().fieldHeight() + 2 + arrow, track = r.bottom - 2 - arrow - trackTop;
+    const int length = std::max(8, int(track * rows / 20));
+    const int thumbTop = trackTop + int((track - length) * 4 / (20 - rows));
+    const POINT grab = screen({r.right - 2 - arrow / 2, thumbTop + length / 2});
+    PostMouseInput(WM_LBUTTONDOWN, grab);
+    PostMouseInput(WM_MOUSEMOVE, {grab.x, grab.y + 400});
+    PostMouseInput(WM_LBUTTONUP, {grab.x, grab.y + 400});
+    pump();
+    EXPECT_EQ(GetCapture(), HWND(0));
+    click(firstLine);
+    EXPECT_EQ(combo().Text_(), u"Item " + Variant(Long(20 - rows)).toText());
     EXPECT_FALSE(combo().dropped());  // this style never drops
     press(VK_F1 + 3);
     EXPECT_FALSE(combo().dropped());
