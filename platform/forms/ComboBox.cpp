@@ -52,6 +52,11 @@ public:
     bool windowMessage(w::UINT m, w::WPARAM wp, w::LPARAM lp, w::LRESULT* result) override {
         return combo_.commonMessage(m, wp, lp, result) || TextBox::windowMessage(m, wp, lp, result);
     }
+    void typed(char16_t ch) override {
+        TextBox::typed(ch);
+        // The open list lights the first item the typed text begins.
+        if (combo_.dropped() && !Text_().empty()) combo_.drop_->setHot(combo_.list_.find(Text_(), -1, false));
+    }
 
 private:
     ComboBox& combo_;

@@ -209,6 +209,12 @@ TEST_F(ComboDropTest, OpenListLightsTheItemTheEditTextBegins) {
     press(VK_RETURN);  // chooses the lit "Oslo"
     EXPECT_EQ(combo().ListIndex(), 3);
     EXPECT_EQ(combo().Text_(), u"Oslo");
+    // Typing into the open list lights as it goes; Enter chooses the lit item.
+    combo().Text_(u"");
+    press(VK_F1 + 3);
+    for (char16_t ch : {u'b', u'e', u'r', u'n'}) SendMessage(combo().edit()->hWnd(), WM_CHAR, ch, 0);
+    press(VK_RETURN);
+    EXPECT_EQ(combo().ListIndex(), 2);
 }
 
 TEST_F(ComboDropTest, LongListShowsEightLinesAndScrolls) {
