@@ -215,7 +215,7 @@ RECT innerOf(const RECT& client) {
 // Where a line's text begins: a one-line text wider than the box scrolls
 // with the caret whatever its alignment, as the classic control does.
 int lineLeft(HDC dc, const Text& shown, const Line& l, const RECT& inner, Integer alignment, bool scrolled,
-                    int scrollX) {
+             int scrollX) {
     const int width = inner.right - inner.left, w = extent(dc, shown, l.start, l.end);
     if (scrolled) return inner.left - scrollX;
     if (alignment == vbRightJustify) return inner.right - w;
