@@ -26,6 +26,13 @@ struct CellDrawing {
 
 using CellDrawer = void (*)(CellDrawing&);
 
+void DrawTextCell(CellDrawing& d);
+void DrawVariableCell(CellDrawing& d);
+void DrawBarcodeCell(CellDrawing& d);
+void DrawRectangleCell(CellDrawing& d);
+void DrawLineCell(CellDrawing& d);
+void DrawGridCell(CellDrawing& d);
+
 // The drawer of a cell type (lower case); nullptr when there is none.
 CellDrawer FindCellDrawer(platform::TextView type);
 
