@@ -1,6 +1,9 @@
 // Rectangle, line and grid cells: plain graphics from the properties of
 // the cell's VALUE, in device units of the drawing rectangle.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
@@ -42,6 +45,42 @@ Long lineEnd(const Text& record, TextView name, Long corner) {
     if (value.empty()) return corner;
     const Long v = platform::CLng(CorrectDBL(value));
     return v == -1 ? corner : v;
+}
+
+// The band numbers from first to last whose edge, origin + i × band, can
+// show between low and high (the clip box). A record may ask for far more
+// bands than the cell has units; those beyond the visible area, or on
+// positions already drawn, would only repeat pixels, so they are left out.
+// As many bands as visible units or fewer are all visited, as they come.
+struct BandRange {
+    Long first = 1, last = 0;
+};
+BandRange visibleBands(Long first, Long last, Long origin, double band, Long low, Long high) {
+    if (last < first || double(last) - first <= double(high) - low + 2) return {first, last};
+    if (band == 0) return {first, first};
+    const double a = (double(low) - 1 - origin) / band, b = (double(high) + 1 - origin) / band;
+    const double lo = std::max(std::floor(std::min(a, b)), double(first));
+    const double hi = std::min(std::ceil(std::max(a, b)), double(last));
+    if (lo > hi) return {};
+    return {Long(lo), Long(hi)};
+}
+
+// Draws the inner band edges 1 to count - 1 at origin + i × band, rounded
+// (halves to even, the sum as a whole).
+template <class Draw>
+void drawEdges(Long origin, double band, Long count, Long low, Long high, Draw&& draw) {
+    if (count < 2) return;
+    const Long last = count - 1;
+    if (std::abs(band) < 1 && double(last) > double(high) - low + 2) {
+        // Narrower than a unit: the edges cover every position between the
+        // first and the last.
+        Long from = platform::CLng(origin + band), to = platform::CLng(origin + last * band);
+        if (from > to) std::swap(from, to);
+        for (Long p = std::max(from, low); p <= std::min(to, high); ++p) draw(p);
+        return;
+    }
+    const BandRange range = visibleBands(1, last, origin, band, low, high);
+    for (int64_t i = range.first; i <= range.last; ++i) draw(platform::CLng(double(origin) + double(i) * band));
 }
 
 }  // namespace
@@ -122,26 +161,24 @@ void DrawGridCell(CellDrawing& d) {
     if (cols == 0 || rows == 0) platform::raise(platform::err::DivisionByZero);
     const double bandHeight = double(SubChecked(SubChecked(y2, y1), 1)) / cols;
     const double bandWidth = double(SubChecked(SubChecked(x2, x1), 1)) / rows;
-    auto at = [](Long origin, double offset) { return AddChecked(origin, platform::CLng(offset)); };
+    gdi::RECT box{};
+    gdi::GetClipBox(dc, &box);
 
     const Text shade = platform::LCase(detail::CellProperty(d.record, u"shade"));
-    if (shade == u"odd" || shade == u"even") {
-        const Long first = shade == u"odd" ? 0 : 1;
+    const Long bandRows = platform::CLng(bandHeight);
+    if ((shade == u"odd" || shade == u"even") && bandRows != 0 && cols > 0) {
         const gdi::HBRUSH white = static_cast<gdi::HBRUSH>(gdi::GetStockObject(gdi::WHITE_BRUSH));
-        for (Long i = first; i < cols; i += 2) {
-            const Long top = at(y1, i * bandHeight);
-            const gdi::RECT band{x1, top, x2, AddChecked(top, platform::CLng(bandHeight))};
-            gdi::FillRect(dc, &band, white);
+        const BandRange range = visibleBands(0, cols - 1, y1, bandHeight, box.top, box.bottom);
+        // Odd-numbered bands counted from 1 are the even indices from 0.
+        const Long parity = shade == u"odd" ? 0 : 1;
+        for (int64_t i = range.first + (range.first % 2 == parity ? 0 : 1); i <= range.last; i += 2) {
+            const Long top = platform::CLng(double(y1) + double(i) * bandHeight);
+            const gdi::RECT r{x1, top, x2, AddChecked(top, bandRows)};
+            gdi::FillRect(dc, &r, white);
         }
     }
-    for (Long i = 1; i < cols; ++i) {
-        const Long y = at(y1, i * bandHeight);
-        detail::DrawLine(dc, x1, y, x2, y);
-    }
-    for (Long i = 1; i < rows; ++i) {
-        const Long x = at(x1, i * bandWidth);
-        detail::DrawLine(dc, x, y1, x, y2);
-    }
+    drawEdges(y1, bandHeight, cols, box.top, box.bottom, [&](Long y) { detail::DrawLine(dc, x1, y, x2, y); });
+    drawEdges(x1, bandWidth, rows, box.left, box.right, [&](Long x) { detail::DrawLine(dc, x, y1, x, y2); });
     const bool full = CorrectBool(detail::CellProperty(d.record, u"full"));
     const Long right = SubChecked(x2, 1), bottom = SubChecked(y2, 1);
     if (full || CorrectBool(detail::CellProperty(d.record, u"top"))) detail::DrawLine(dc, x1, y1, right, y1);

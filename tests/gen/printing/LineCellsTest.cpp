@@ -97,6 +97,27 @@ TEST_F(LineCellsTest, GridDividesTheCellIntoBands) {
     }
 }
 
+TEST_F(LineCellsTest, GridPositionsRoundAsAWholeAndBandsBeyondTheUnitsAreBounded) {
+    Recorder rec(600, 600, 254);
+    // Bands of 2.5: the edge y1 + 2.5 rounds halves to even as one sum.
+    draw(rec, u"<VALUE Type=\"grid\" cols=\"2\" rows=\"1\"></VALUE>", 100, 101, 200, 107);
+    EXPECT_EQ(rec.drawn(), (std::vector<std::string>{"MoveToEx(100, 104)", "LineTo(200, 104)"}));
+    draw(rec, u"<VALUE Type=\"grid\" cols=\"2\" rows=\"1\"></VALUE>", 100, 100, 200, 106);
+    EXPECT_EQ(rec.drawn(), (std::vector<std::string>{"MoveToEx(100, 102)", "LineTo(200, 102)"}));
+
+    // A billion bands in 400 units: every row of the cell is an edge, drawn
+    // once, and shading paints nothing narrower than half a unit.
+    draw(rec, u"<VALUE Type=\"grid\" cols=\"1000000000\" rows=\"1\" shade=\"odd\"></VALUE>", 100, 100, 200,
+         501);
+    EXPECT_EQ(rec.drawn().size(), 2u * 401);
+    EXPECT_EQ(darkRows(rec.dc, 150, 90, 520), 401);
+    // Bands of one unit beyond the context's 600 rows: only those that show.
+    draw(rec, u"<VALUE Type=\"grid\" cols=\"100000000\" rows=\"1\" shade=\"even\"></VALUE>", 100, 0, 200,
+         100000001);
+    EXPECT_LE(rec.drawn().size(), 2u * 604);
+    EXPECT_LE(calls(rec, "FillRect").size(), 303u);
+}
+
 TEST_F(LineCellsTest, RectangleLandsOnThePrintableAreaLikeOtherCells) {
     // A printer page with 50 units of unprintable margin: the cell at
     // (200, 200)-(400, 300) of the paper is at (150, 150) of the context.
