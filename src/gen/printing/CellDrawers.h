@@ -20,7 +20,7 @@ struct CellDrawing {
     platform::gdi::RECT& rect;
     platform::Long& dc;
     // The renderer's own corners, from the paper's corner, as PrePrintCell
-    // left them (the rectangle cell draws on these).
+    // left them.
     platform::gdi::RECT cell;
 };
 

@@ -86,7 +86,7 @@ protected:
         ASSERT_GT(advance_, 0);
     }
 
-    Long pageWidth_ = 2100, pageHeight_ = 2970;
+    Long pageWidth_ = 1200, pageHeight_ = 1200;
     std::unique_ptr<Recorder> rec_;
     std::unique_ptr<kefPrinter> printer_;
     Long advance_ = 0, lineHeight_ = 0;
