@@ -26,7 +26,7 @@ constexpr DrawerEntry Drawers[] = {
     {u"rectangle", DrawRectangleCell},
     {u"cellvariable", DrawVariableCell},
     {u"grid", DrawGridCell},
-    {u"picture", nullptr},
+    {u"picture", &DrawPictureCell},
     {u"line", DrawLineCell},
 };
 

@@ -36,4 +36,6 @@ void DrawGridCell(CellDrawing& d);
 // The drawer of a cell type (lower case); nullptr when there is none.
 CellDrawer FindCellDrawer(platform::TextView type);
 
+void DrawPictureCell(CellDrawing& drawing);
+
 }  // namespace vlkGen

@@ -1,5 +1,6 @@
 #include "src/gen/ui/frmControlContainer.h"
 
+#include "platform/win/PictureBox.h"
 #include "platform/win/Window.h"
 #include "src/gen/core/modGeneric.h"
 #include "src/gen/ui/ListBoxControl.h"
@@ -52,6 +53,7 @@ void frmControlContainer::Load() {
 
 void frmControlContainer::Unload() {
     lstTemp_.reset();
+    picture1_.reset();
     if (hwnd_ != 0) {
         DestroyWindow(hwnd_);
         hwnd_ = 0;
@@ -62,6 +64,17 @@ std::shared_ptr<ListBoxControl> frmControlContainer::lstTemp() {
     Load();
     if (!lstTemp_) lstTemp_ = std::make_shared<ListBoxControl>(hwnd_, true);
     return lstTemp_;
+}
+
+std::shared_ptr<PictureBox> frmControlContainer::Picture1() {
+    Load();
+    if (!picture1_) {
+        picture1_ = PictureBox::Create(hwnd_, 0, 0, 1, 1, false);
+        picture1_->BorderStyle(0);
+        picture1_->AutoRedraw(true);
+        picture1_->AutoSize(true);
+    }
+    return picture1_;
 }
 
 HWND frmControlContainer::hWnd() {

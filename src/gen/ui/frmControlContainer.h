@@ -1,11 +1,16 @@
 #pragma once
 // The library's hidden container window. It relays the system's power
 // messages to the shared system object, whose clients may answer them, and
-// holds the sorted list box the plug-in list reader sorts with.
+// holds the sorted list box the plug-in list reader sorts with and the
+// picture box the rendering engine loads pictures into.
 #include <memory>
 
 #include "platform/base/Text.h"
 #include "platform/win/Types.h"
+
+namespace platform::win {
+class PictureBox;
+}
 
 namespace vlkGen {
 
@@ -27,11 +32,15 @@ public:
     const platform::Text& Logo() const { return logo_; }
     // The hidden sorted list box (loads the window).
     std::shared_ptr<ListBoxControl> lstTemp();
+    // The hidden picture box (loads the window): persistent image, sizing
+    // itself to its picture, no border, so its image is the picture's bitmap.
+    std::shared_ptr<platform::win::PictureBox> Picture1();
 
 private:
     platform::win::HWND hwnd_ = 0;
     platform::Text logo_;
     std::shared_ptr<ListBoxControl> lstTemp_;
+    std::shared_ptr<platform::win::PictureBox> picture1_;
 };
 
 }  // namespace vlkGen
