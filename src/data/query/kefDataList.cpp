@@ -288,7 +288,9 @@ void kefDataList::addListViewItem(IListView& view, const std::vector<Text>& cell
     for (Long c = 1; c < Long(cells.size()); ++c) {
         const Text& cell = cells[size_t(c)];
         if (const auto n = numberOf(cell); n && *n < 10'000'000) number = *n;
-        if (headers.Count() < c + 1) headers.Add(u"col" + CStr(c));
+        // Every column up to this one gets a header, so that a view without
+        // one for the item's own column does not add this one on every row.
+        while (headers.Count() < c + 1) headers.Add(u"col" + CStr(headers.Count()));
         if (c == numberCol_) item->Tag(Variant(number));
         item->SubItems(c, cell);
     }

@@ -187,7 +187,7 @@ TEST_F(SearchSyntaxTest, GoodsGroupQuestionTravelsWithTheBlindLoginAndRaisesTheE
         EXPECT_EQ(seen->completed, 1);
     });
     ASSERT_EQ(query().sqlTexts().size(), 1u);
-    EXPECT_EQ(platform::fromUtf8("strucsql " + query().sqlTexts()[0]), questionFor(u"Gem\u00FCse"));
+    EXPECT_EQ(platform::fromAnsi("strucsql " + query().sqlTexts()[0]), questionFor(u"Gem\u00FCse"));
 }
 
 TEST_F(SearchSyntaxTest, AddressSearchTexts) {

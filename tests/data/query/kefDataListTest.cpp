@@ -8,6 +8,7 @@
 #include "platform/base/Strings.h"
 #include "platform/forms/ListBox.h"
 #include "platform/forms/ListView.h"
+#include "platform/win/Constants.h"
 #include "platform/win/Dialogs.h"
 #include "tests/data/DataLibraryFixture.h"
 #include "tests/fakeserver/QueryModule.h"
@@ -236,6 +237,7 @@ TEST_F(ListFillerTest, AListViewGetsItemsSubItemsAndHeaders) {
         auto view = std::make_shared<HeadlessListView>();
         auto source = std::make_shared<kefHighData>();
         auto filler = std::make_shared<kefDataList>();
+        view->headers.names = {u"Nr"};
         filler->SetUp(view, source, 0, 0, -1, -1, 2);
         filler->StartQuestion(u"goods all", u"pw");
         ASSERT_EQ(view->items.all.size(), 2u);
@@ -244,7 +246,8 @@ TEST_F(ListFillerTest, AListViewGetsItemsSubItemsAndHeaders) {
         EXPECT_EQ(mehl.SubItems(3), u"Gewicht: *");
         EXPECT_EQ(mehl.tag.toLong(), 12);
         EXPECT_EQ(view->items.all[1]->tag.toLong(), 0) << "a cell from 10,000,000 on gives no number";
-        EXPECT_EQ(view->headers.names, (std::vector<Text>{u"col1", u"col2", u"col3", u"col4"}));
+        EXPECT_EQ(view->headers.names, (std::vector<Text>{u"Nr", u"col1", u"col2", u"col3", u"col4"}))
+            << "once for all rows";
         EXPECT_EQ(view->refreshed, 1);
 
         filler->ModifyData(1);
@@ -256,6 +259,12 @@ TEST_F(ListFillerTest, AListViewGetsItemsSubItemsAndHeaders) {
         EXPECT_EQ(view->items.all[1]->SubItems(5), u"");
         EXPECT_EQ(view->headers.names, (std::vector<Text>{u"ID", u"Name", u"col2", u"col3", u"col4", u"col5"}));
         EXPECT_EQ(view->format, u"<1000|>800");
+
+        view->headers.names.clear();
+        filler->Rebuild(false);
+        filler->AddData(-1, Text(u"1\x02" u"a\x02" u"b\x03"));
+        EXPECT_EQ(view->headers.names, (std::vector<Text>{u"col0", u"col1", u"col2"}))
+            << "the item's own column too";
     });
 }
 
