@@ -1,5 +1,8 @@
 #include "tests/fakeserver/QueryModule.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace vlk::fakeserver {
 
 namespace {
@@ -8,7 +11,42 @@ constexpr std::string_view kErrorRecord = "<error>not found</error>";
 
 RpcReply body(std::string payload) { return RpcReply{.payload = std::move(payload), .form = ReplyForm::Body}; }
 
+// A field value in the light coding.
+std::string light(const std::string& value) {
+    std::string out;
+    for (char c : value) {
+        if (c == '&' || c == '<' || c == '>' || c == '\'') out += "&#" + std::to_string(int(c)) + ";";
+        else out += c;
+    }
+    return out;
+}
+
+std::string field(const std::string& name, const std::string& value) {
+    return "<" + name + " CODE=\"L\" >" + light(value) + "</" + name + ">";
+}
+
+// The number right after a word such as "start" in the question, or 0.
+size_t numberAfter(const std::string& q, const std::string& word) {
+    const size_t at = q.find(" " + word);
+    if (at == std::string::npos) return 0;
+    size_t n = 0;
+    const char* from = q.data() + at + 1 + word.size();
+    std::from_chars(from, q.data() + q.size(), n);
+    return n;
+}
+
 }  // namespace
+
+std::string QueryModule::recordSet(const std::vector<std::string>& fields,
+                                   const std::vector<std::vector<std::string>>& rows) {
+    std::string names, rs;
+    for (const std::string& f : fields) names += f + '\x02';
+    for (const auto& row : rows) {
+        for (const std::string& cell : row) rs += cell + '\x02';
+        rs += '\x03';
+    }
+    return field("rows", std::to_string(rows.size())) + field("FLDS", names) + field("RS", rs);
+}
 
 QueryModule::QueryModule(RpcModule& rpc) {
     rpc.handle([state = state_](const RpcRequest& request) {
@@ -22,6 +60,21 @@ QueryModule::QueryModule(RpcModule& rpc) {
         if (q.starts_with("set")) {
             state->sets.push_back(q);
             return RpcReply{.payload = state->setAnswer};
+        }
+        if (q.starts_with("strucsql ")) {
+            state->sql.push_back(q.substr(9));
+            std::vector<std::vector<std::string>> rows;
+            for (const std::string& id : state->goodsGroups) rows.push_back({id});
+            return RpcReply{.payload = recordSet({"WGrID"}, rows)};
+        }
+        const std::string verb = q.substr(0, q.find(' '));
+        if (const auto table = state->paged.find(verb); table != state->paged.end() && q.find(" start") != std::string::npos) {
+            state->pagedAsked.push_back(q);
+            const size_t start = numberAfter(q, "start"), count = numberAfter(q, "count");
+            std::vector<std::vector<std::string>> rows;
+            for (size_t i = std::max<size_t>(start, 1); i < start + count && i <= table->second.rows.size(); ++i)
+                rows.push_back(table->second.rows[i - 1]);
+            return RpcReply{.payload = recordSet(table->second.fields, rows)};
         }
         if ((q.starts_with("picture ") || q.starts_with("pictogram ")) && q.ends_with(" ToFile")) {
             const auto it = state->files.find(q);
@@ -66,6 +119,27 @@ void QueryModule::addPicture(const std::string& type, const std::string& ean, st
 void QueryModule::addPictogram(const std::string& id, std::string bytes) {
     std::lock_guard lock(state_->mutex);
     state_->files["pictogram " + id + " ToFile"] = std::move(bytes);
+}
+
+void QueryModule::setGoodsGroups(std::vector<std::string> ids) {
+    std::lock_guard lock(state_->mutex);
+    state_->goodsGroups = std::move(ids);
+}
+
+std::vector<std::string> QueryModule::sqlTexts() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->sql;
+}
+
+void QueryModule::addPagedTable(const std::string& verb, std::vector<std::string> fields,
+                                std::vector<std::vector<std::string>> rows) {
+    std::lock_guard lock(state_->mutex);
+    state_->paged[verb] = State::Table{std::move(fields), std::move(rows)};
+}
+
+std::vector<std::string> QueryModule::pagedQuestions() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->pagedAsked;
 }
 
 std::vector<std::string> QueryModule::setQuestions() const {

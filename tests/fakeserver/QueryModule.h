@@ -1,6 +1,7 @@
 #pragma once
 // The query questions of the fake server's RPC endpoint: the field-name
-// table ("nologin fna"), "set…" questions, product pictures and pictograms.
+// table ("nologin fna"), "set…" questions, product pictures and pictograms,
+// the goods-group question ("strucsql") and paged searches.
 // It answers through the endpoint's handler, so exact answers a test sets
 // on the endpoint (a "kef://" question's, say) still come first.
 #include <map>
@@ -31,6 +32,21 @@ public:
     // error record.
     void addPictogram(const std::string& id, std::string bytes);
 
+    // "strucsql …" answers a record set of these goods-group ids (column
+    // WGrID) and records the SQL text after the verb.
+    void setGoodsGroups(std::vector<std::string> ids);
+    std::vector<std::string> sqlTexts() const;
+    // "<verb> start<n> count<m> …" answers the rows n to n+m-1 (from 1) of
+    // the table as a record set (fields "rows", "FLDS", "RS"; each cell ends
+    // with character 2, each row with character 3). The paged questions are
+    // recorded.
+    void addPagedTable(const std::string& verb, std::vector<std::string> fields,
+                       std::vector<std::vector<std::string>> rows);
+    std::vector<std::string> pagedQuestions() const;
+    // A record set of these fields and rows, light-coded.
+    static std::string recordSet(const std::vector<std::string>& fields,
+                                 const std::vector<std::vector<std::string>>& rows);
+
     // The "set…" questions so far, in order.
     std::vector<std::string> setQuestions() const;
     size_t fieldNameQuestions() const;
@@ -43,6 +59,14 @@ private:
         std::string setAnswer = "ok";
         std::map<std::string, std::string> files;
         std::vector<std::string> sets;
+        std::vector<std::string> goodsGroups;
+        std::vector<std::string> sql;
+        struct Table {
+            std::vector<std::string> fields;
+            std::vector<std::vector<std::string>> rows;
+        };
+        std::map<std::string, Table> paged;
+        std::vector<std::string> pagedAsked;
         size_t fna = 0;
     };
     std::shared_ptr<State> state_ = std::make_shared<State>();

@@ -3,6 +3,7 @@
 #include "src/data/core/kefDataModule.h"
 #include "src/data/core/modSECModule.h"
 #include "src/data/query/FieldNameTable.h"
+#include "src/data/query/SearchSyntax.h"
 #include "vlkData/kefHighData.h"
 
 namespace vlkData {
@@ -19,6 +20,7 @@ struct kefHighDataAccess {
     static Text privHlpReplaceOnce(kefHighData& q, const Text& b, const Text& s, const Text& r) {
         return q.privHlpReplaceOnce(b, s, r);
     }
+    static Text WGrFragmentToID(kefHighData& q, const Text& fragment) { return q.zzzWGrFragmentToID(fragment); }
     static void Prepare(kefHighData& q, querytesthooks::PreparedParameters& p, const Text& id) {
         q.PrepareGetDBInfoInitializeParameters(p.question, id, p.password, p.U, p.H, p.V, p.GUID, p.AU);
     }
@@ -62,6 +64,10 @@ PreparedParameters PrepareGetDBInfoInitializeParameters(kefHighData& q, const Te
     kefHighDataAccess::Prepare(q, p, id);
     return p;
 }
+
+Text WGrFragmentToID(kefHighData& q, const Text& fragment) { return kefHighDataAccess::WGrFragmentToID(q, fragment); }
+void setGoodsGroupLookup(std::function<Text(const Text&)> lookup) { detail::setGoodsGroupLookup(std::move(lookup)); }
+Text goodsGroupFragment(const Text& fragment) { return detail::goodsGroupFragment(fragment); }
 
 }  // namespace querytesthooks
 }  // namespace vlkData

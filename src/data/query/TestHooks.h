@@ -2,6 +2,7 @@
 // Views of the query family's state and its private routines, for the
 // family's own tests (test builds only).
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "platform/base/Variant.h"
@@ -45,6 +46,12 @@ struct PreparedParameters {
 };
 VLKDATA_API PreparedParameters PrepareGetDBInfoInitializeParameters(kefHighData& q, const Text& question,
                                                                     const Text& id, const Text& password);
+
+// The goods-group lookup of the product search, and what a lookup in place
+// of the server answers (empty: the query object's own question again).
+VLKDATA_API Text WGrFragmentToID(kefHighData& q, const Text& fragment);
+VLKDATA_API void setGoodsGroupLookup(std::function<Text(const Text&)> lookup);
+VLKDATA_API Text goodsGroupFragment(const Text& fragment);
 
 }  // namespace vlkData::querytesthooks
 #endif  // VLK_TESTING

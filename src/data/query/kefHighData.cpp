@@ -117,9 +117,6 @@ Text kefHighData::SetDBInformation(const Text& pQuestion, const Text&, const Tex
     return payload;
 }
 
-Text kefHighData::SyntaxUserToKEF(const Text&, bool&) { unfinishedMember(ClassName); }
-Text kefHighData::SyntaxUserToAddress(const Text&) { unfinishedMember(ClassName); }
-
 Text kefHighData::GetPictureFromHD(const Text& iEAN, const Text& iID, const Text& iPass, const Text& iType) {
     Text result;
     if (!isPictureQuery(iEAN, iType)) return result;

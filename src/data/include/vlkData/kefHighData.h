@@ -54,7 +54,9 @@ public:
     Text SetDBInformation(const Text& pQuestion, const Text& pID = {}, const Text& pPass = {});
     bool SQLTrace() const { return false; }
     void SQLTrace(bool) {}
-    // The search syntax comes with the search family.
+    // What a user types into a search box, as the server's product search
+    // text (pBigSelection: the input asked for a wide search) and as its
+    // address search text. Words with "+" ask the server for goods groups.
     Text SyntaxUserToKEF(const Text& pUserInput, bool& pBigSelection);
     Text SyntaxUserToAddress(const Text& pUserInput);
     // The product picture of an EAN (1 to 14 digits, optionally after "@")
@@ -87,6 +89,8 @@ private:
     Text privHlpReplaceOnce(const Text& pBuffer, const Text& pSearched, const Text& pReplacement);
     void PrepareGetDBInfoInitializeParameters(Text& pQuestion, const Text& pID, Text& pPass, Text& pU, Text& pH,
                                               Text& pV, Text& pGUID, bool& pAU);
+    // The goods groups whose names hold the fragment, as search terms.
+    Text zzzWGrFragmentToID(const Text& pFragment);
 
     Text creator_;
     Text data_;
