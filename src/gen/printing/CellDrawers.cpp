@@ -21,7 +21,7 @@ struct DrawerEntry {
 constexpr DrawerEntry Drawers[] = {
     {u"text", nullptr},
     {u"textoutline", nullptr},
-    {u"textrtf", nullptr},
+    {u"textrtf", &DrawRtfCell},
     {u"barcode", nullptr},
     {u"rectangle", nullptr},
     {u"cellvariable", nullptr},

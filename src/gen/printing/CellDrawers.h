@@ -30,5 +30,6 @@ using CellDrawer = void (*)(CellDrawing&);
 CellDrawer FindCellDrawer(platform::TextView type);
 
 void DrawPictureCell(CellDrawing& drawing);
+void DrawRtfCell(CellDrawing& drawing);
 
 }  // namespace vlkGen
