@@ -100,10 +100,10 @@ struct Ink {
 };
 
 // A page of 120 by 120 mm at 254 dpi (a pixel a tenth of a millimetre)
-// whose printable area starts 6 mm right and 9 mm down of the sheet's edge.
+// whose printable area starts 5 mm right and 9 mm down of the sheet's edge.
 class RtfCellTest : public PrinterTest {
 protected:
-    static constexpr int OffsetX = 60, OffsetY = 90;
+    static constexpr int OffsetX = 50, OffsetY = 90;
 
     void SetUp() override {
         PrinterTest::SetUp();
@@ -215,7 +215,7 @@ TEST_F(RtfStandInTest, ThePrinterCountsFromThePapersEdgeAndGetsScaledFonts) {
         const PrintCall& call = standIn().calls[0];
         EXPECT_EQ(call.rtf, c.handed) << c.name;
         EXPECT_EQ(call.dc, page_->handle()) << c.name;
-        // Without the printable area's offset it would be handed 60 and 90 less.
+        // Without the printable area's offset it would be handed 50 and 90 less.
         EXPECT_EQ(call.x1, 200 * c.scale) << c.name;
         EXPECT_EQ(call.y1, 300 * c.scale) << c.name;
         EXPECT_EQ(call.x2, 1000 * c.scale) << c.name;
