@@ -135,11 +135,12 @@ Long Layout::draw(HDC dc, const DrawRequest& request) const {
             for (; k < pl.lines.size(); ++k) {
                 const auto& l = pl.lines[k];
                 // A twip of slack: callers pass heights summed from rounded line boxes.
-                if (paragraphTop + l.top + l.height > request.height + 1.0) {
+                if (paragraphTop + l.top + l.height > request.height + 1.0 ||
+                    (request.to >= 0 && m.starts[p] + l.start >= request.to)) {
                     next = m.starts[p] + l.start;
                     break;
                 }
-                painter.line(pl, k, origin, paragraphTop);
+                if (request.paint) painter.line(pl, k, origin, paragraphTop);
             }
             if (next <= m.length) break;
         }

@@ -30,7 +30,9 @@ struct DrawRequest {
     int x = 0, y = 0;       // where the document's top-left goes, in the context's logical units
     int height = 0x7FFFFFFF;  // twips; only lines that fit whole are drawn
     Long from = 0;          // drawing starts with the line holding this position
+    Long to = -1;           // lines starting at or after this position are left out; -1: none
     int zoom = 100;         // percent
+    bool paint = true;      // false only measures what would be drawn
 };
 
 // One Pango layout per paragraph, kept until its paragraph is edited. A
@@ -56,8 +58,8 @@ public:
     CaretBox caretBox(Long pos) const;
 
     // Draws the lines from request.from on, as many as fit whole into the
-    // height, and answers the first position not drawn (the document's
-    // length + 1 once everything is drawn).
+    // height (and start before request.to), and answers the first position
+    // not drawn (the document's length + 1 once everything is drawn).
     Long draw(gdi::HDC dc, const DrawRequest& request) const;
 
 private:

@@ -37,6 +37,7 @@ class kefGlobal;
 class frmControlContainer;
 class frmHTML;
 class frmPrinterPrev;
+class frmLFControls;
 class IMainApplication;
 class IStdGraphFilter;
 
@@ -113,6 +114,8 @@ struct GenModule {
     std::shared_ptr<IStdGraphFilter> graphicsFilter;
     // The hidden owner window of the printer drivers' calls, made on first use.
     std::shared_ptr<frmPrinterPrev> PrinterPrev;
+    // The hidden form of the rich-text cells, made on first use.
+    std::shared_ptr<frmLFControls> LFControls;
     // The resource library's coder object kefCrypt passes its Base64
     // members to, created on first use.
     std::shared_ptr<vlkR0000::kefResource> resource;

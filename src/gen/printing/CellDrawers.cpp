@@ -21,7 +21,7 @@ struct DrawerEntry {
 constexpr DrawerEntry Drawers[] = {
     {u"text", DrawTextCell},
     {u"textoutline", nullptr},
-    {u"textrtf", nullptr},
+    {u"textrtf", &DrawRtfCell},
     {u"barcode", DrawBarcodeCell},
     {u"rectangle", DrawRectangleCell},
     {u"cellvariable", DrawVariableCell},

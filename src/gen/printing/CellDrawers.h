@@ -37,5 +37,6 @@ void DrawGridCell(CellDrawing& d);
 CellDrawer FindCellDrawer(platform::TextView type);
 
 void DrawPictureCell(CellDrawing& drawing);
+void DrawRtfCell(CellDrawing& drawing);
 
 }  // namespace vlkGen

@@ -21,5 +21,11 @@ VLKGEN_TEST_API void resolvePictureName(platform::Text& name);
 // True when the file loads; the metafile is deleted again.
 VLKGEN_TEST_API bool loadPlaceableMetafile(const platform::Text& path, platform::Long& width, platform::Long& height);
 
+// The rich-text drawer on an engine of its own: the RTF and the device
+// rectangle come back as the drawer left them.
+VLKGEN_TEST_API void drawRtfCell(kefPrinter& printer, platform::Text& rtf, platform::gdi::RECT& rect, platform::Long dc);
+// True while the hidden form of the rich-text cells is loaded.
+VLKGEN_TEST_API bool lfControlsLoaded();
+
 }  // namespace vlkGen::testhooks
 #endif  // VLK_TESTING

@@ -73,6 +73,7 @@ kefPrinter::~kefPrinter() {
     // Ending one printer object ends the filter all of them share; the next
     // one made creates it again.
     if (!platform::com::hasThreadModule("vlkGen")) return;
+    gen().LFControls.reset();
     std::shared_ptr<IStdGraphFilter> filter = std::move(gen().graphicsFilter);
     if (filter) {
         try {
@@ -117,7 +118,6 @@ void kefPrinter::SetScaleFactors(double iMaxValuePixX, double iMaxValuePixY, dou
     engine_->bitmapFactorY = iMaxValuePixY / height;
 }
 
-Variant kefPrinter::SetUpRTF(Args) { unfinishedMember(ClassName); }
 // The text members are in TextReports.cpp, PrintCode in BarcodeCells.cpp.
 
 }  // namespace vlkGen

@@ -96,6 +96,13 @@ const platform::com::DispatchTable* kefPrinter::dispatchTable() const noexcept {
              a[4] = Variant(fontSize);
              return r;
          }, 1, {false, false, u"", Long(0), Long(0), false}},
+        {u"SetUpRTF", VbMethod, [](C& c, Args a) {
+             platform::ObjectRef control = a[0].toObject();
+             Long x1 = a[1].toLong(), y1 = a[2].toLong(), x2 = a[3].toLong(), y2 = a[4].toLong();
+             Long dc = a[5].toLong();
+             c.SetUpRTF(control, x1, y1, x2, y2, &dc);
+             a[5] = Variant(dc);
+         }, 5, {Long(0)}},
         {u"CellTextRTF", VbMethod, [](C& c, Args a) { return c.CellTextRTF(a[0].toText()); }, 1},
         {u"CellGrid", VbMethod, [](C& c, Args a) {
              std::optional<Long> shade;

@@ -53,17 +53,6 @@ TEST_F(kefPrinterTest, OtherDCOpenAndClose) {
     EXPECT_EQ(platform::gdi::GetDeviceCaps(rec.dc, platform::gdi::HORZRES), 640) << "the context stays usable";
 }
 
-TEST_F(kefPrinterTest, MembersStillToComeRaiseNotImplemented) {
-    kefPrinter p;
-    try {
-        p.SetUpRTF();
-        FAIL() << "no error";
-    } catch (const platform::Error& e) {
-        EXPECT_EQ(e.number(), platform::err::NotImplemented);
-        EXPECT_EQ(e.source(), u"kefPrinter");
-    }
-}
-
 TEST_F(kefPrinterTest, ByNameArgumentsComeBack) {
     auto p = std::make_shared<kefPrinter>();
     ObjectRef object = p;

@@ -98,7 +98,11 @@ public:
                                bool pLandScape = false);
     // The same from a record; nothing when it carries no whole block.
     void CopyPrinterDefinitionStructure(platform::Bytes& pPRTDevMode, const Text& pPrtDevStruc);
-    Variant SetUpRTF(Args args = {});
+    // Prepares a rich-text control (anything with a window handle, hWnd) to
+    // be formatted into a context: lines as wide as x1 to x2 (tenths of a
+    // millimetre), single spacing. A phDC of 0 (or none) takes myHDC and
+    // comes back; without a control or a context nothing happens.
+    void SetUpRTF(ObjectRef& pRTF, Long& x1, Long& y1, Long& x2, Long& y2, Long* phDC = nullptr);
 
     // Builders: each returns a new cell record of its type. Enumerated
     // arguments are Long, as a value outside the enumeration writes its own
