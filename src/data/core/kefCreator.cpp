@@ -9,6 +9,7 @@
 #include "src/common/kefConstEnums.h"
 #include "src/data/core/kefDataModule.h"
 #include "src/data/query/FieldNameTable.h"
+#include "vlkData/kefDataGrid.h"
 #include "vlkData/kefHighData.h"
 #include "vlkData/vlkJUXServer.h"
 #include "vlkGen/kefCreator.h"
@@ -54,8 +55,9 @@ ObjectRef kefCreator::GetNewObject(Long& pOTA) {
     ObjectRef object;
     Operation op{ReportName, u"GetNewObject", [this] { events_.raise(&__kefCreator::PleaseTerminate); }};
     op.step([&] {
-        // The grid and list fillers come with their own classes.
+        // The list filler comes with its own class.
         if (pOTA == vlkGen::OTA_DATAHIGH) object = std::make_shared<kefHighData>();
+        if (pOTA == vlkGen::OTA_DATAGRID) object = std::make_shared<kefDataGrid>();
     });
     return object;
 }

@@ -3,6 +3,7 @@
 #include "src/data/core/kefDataModule.h"
 #include "src/data/core/modSECModule.h"
 #include "src/data/query/FieldNameTable.h"
+#include "vlkData/kefDataGrid.h"
 #include "vlkData/kefHighData.h"
 
 namespace vlkData {
@@ -24,7 +25,18 @@ struct kefHighDataAccess {
     }
 };
 
+struct kefDataGridAccess {
+    static querytesthooks::GridFillState state(const kefDataGrid& g) {
+        querytesthooks::GridFillState s{g.endReached_, g.fillDone_, {}};
+        for (const auto& b : g.blocks_) s.displayed.push_back(b.displayed);
+        return s;
+    }
+};
+
 namespace querytesthooks {
+
+GridFillState gridFillState(const kefDataGrid& g) { return kefDataGridAccess::state(g); }
+Text& gridLogin() { return detail::data().gridLogin; }
 
 using detail::data;
 

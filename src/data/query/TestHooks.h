@@ -10,6 +10,7 @@
 #ifdef VLK_TESTING
 namespace vlkData {
 class kefHighData;
+class kefDataGrid;
 }
 
 namespace vlkData::querytesthooks {
@@ -45,6 +46,17 @@ struct PreparedParameters {
 };
 VLKDATA_API PreparedParameters PrepareGetDBInfoInitializeParameters(kefHighData& q, const Text& question,
                                                                     const Text& id, const Text& password);
+
+// The grid filler's state: the end of the data, and the displayed flag of
+// each block record (the last, empty one included).
+struct GridFillState {
+    bool endReached = false;
+    bool fillDone = false;
+    std::vector<bool> displayed;
+};
+VLKDATA_API GridFillState gridFillState(const kefDataGrid& g);
+// The login text the grid fillers share.
+VLKDATA_API Text& gridLogin();
 
 }  // namespace vlkData::querytesthooks
 #endif  // VLK_TESTING
