@@ -80,7 +80,7 @@ std::vector<std::string> QueryModule::featureRow(std::string name, std::string l
                                                  std::string pattern, std::string value, std::string group,
                                                  std::string kind) {
     return {std::move(name), std::move(level), std::move(text), std::move(pattern),
-            std::move(value), std::move(group), std::move(kind)};
+            std::move(value), std::move(group), std::move(kind), "", ""};
 }
 
 void QueryModule::setFieldFormat(std::string names, std::string format) {

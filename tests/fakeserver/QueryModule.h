@@ -30,8 +30,9 @@ public:
     static std::string tableReply(const Table& table);
     // The rows of a table one block after the other (`block` rows each).
     static std::vector<RpcReply> tableBlocks(const Table& table, size_t block);
-    // A feature table row: columns 0 to 6 as the combined feature columns
-    // read them (name, level, text, pattern, value, group or flags, kind).
+    // A feature table row of nine columns: 0 to 6 as the combined feature
+    // columns read them (name, level, text, pattern, value, group or flags,
+    // kind), 7 and 8 empty.
     static std::vector<std::string> featureRow(std::string name, std::string level, std::string text,
                                                std::string pattern, std::string value, std::string group,
                                                std::string kind);

@@ -1,5 +1,6 @@
 #include "src/data/query/TestHooks.h"
 
+#include "src/common/Host.h"
 #include "src/data/core/kefDataModule.h"
 #include "src/data/core/modSECModule.h"
 #include "src/data/query/FieldNameTable.h"
@@ -37,6 +38,7 @@ namespace querytesthooks {
 
 GridFillState gridFillState(const kefDataGrid& g) { return kefDataGridAccess::state(g); }
 Text& gridLogin() { return detail::data().gridLogin; }
+void setTickCount(std::function<uint32_t()> f) { vlk::common::host::setTickCount(std::move(f)); }
 
 using detail::data;
 

@@ -2,6 +2,8 @@
 // Views of the query family's state and its private routines, for the
 // family's own tests (test builds only).
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/base/Variant.h"
@@ -57,6 +59,8 @@ struct GridFillState {
 VLKDATA_API GridFillState gridFillState(const kefDataGrid& g);
 // The login text the grid fillers share.
 VLKDATA_API Text& gridLogin();
+// The tick count of this library's own shared modules (empty: the system's).
+VLKDATA_API void setTickCount(std::function<uint32_t()> f);
 
 }  // namespace vlkData::querytesthooks
 #endif  // VLK_TESTING

@@ -249,8 +249,9 @@ void kefDataGrid::fill(const Text& reply) {
     bool drawing = false, displayNow = false;
     Long modResult = 0;
     Text format;
-    Block* block = nullptr;
-    Long blockNumber = 0;
+    // The block is addressed by number: the owner's handlers may add blocks.
+    Long blockNumber = -1;
+    auto block = [&]() -> const Block* { return blockNumber >= 0 ? &blocks_[size_t(blockNumber)] : nullptr; };
     op.step([&] {
         row = g.Row();
         col = g.Col();
@@ -293,16 +294,16 @@ void kefDataGrid::fill(const Text& reply) {
             }
         });
         op.step([&] {
-            blockNumber = Long(blocks_.size()) - 1;
+            const Long number = Long(blocks_.size()) - 1;
             Block& b = blocks_.back();
             b.reply = reply;
             b.rows = rows;
-            b.number = blockNumber;
-            b.first = blockNumber > 0 ? blocks_[size_t(blockNumber) - 1].last + 1 : 0;
+            b.number = number;
+            b.first = number > 0 ? blocks_[size_t(number) - 1].last + 1 : 0;
             b.last = b.first + rows - 1;
             b.displayed = false;
             blocks_.emplace_back();
-            block = &blocks_[size_t(blockNumber)];
+            blockNumber = number;
         });
         op.step([&] {
             if (g.Rows() != 2 || !rebuild_) return;
@@ -330,11 +331,12 @@ void kefDataGrid::fill(const Text& reply) {
             }
         });
         op.step([&] {
-            if (block && g.Rows() < block->last + 2) g.Rows(block->last + 3);
+            if (block() && g.Rows() < block()->last + 2) g.Rows(block()->last + 3);
         });
         op.step([&] {
-            if (!block) return;
-            displayNow = g.TopRow() >= block->first || g.RowIsVisible(block->first) || immediateRefresh_;
+            if (!block()) return;
+            const Long first = block()->first;
+            displayNow = g.TopRow() >= first || g.RowIsVisible(first) || immediateRefresh_;
             if (displayNow) return;
             g.Row(std::min(row, g.Rows() - 1));
             g.Col(std::min(col, g.Cols() - 1));

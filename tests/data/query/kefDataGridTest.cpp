@@ -16,7 +16,6 @@
 #include "platform/win/Message.h"
 #include "platform/win/Testing.h"
 #include "platform/win/Window.h"
-#include "src/common/Host.h"
 #include "src/data/query/TestHooks.h"
 #include "tests/data/DataLibraryFixture.h"
 #include "tests/fakeserver/QueryModule.h"
@@ -112,7 +111,7 @@ protected:
         win::UseManualClock(1000);
     }
     void TearDown() override {
-        vlk::common::host::setTickCount({});
+        hooks::setTickCount({});
         query_.reset();
         win::testing::ResetWindowSystem();
         DataLibraryTest::TearDown();
@@ -281,7 +280,7 @@ TEST_F(GridFillTest, KeysMouseAndSelectionBecomeTheFillersEvents) {
     answerTable("products", t);
     onFreshThread([&] {
         uint32_t now = 5000;
-        vlk::common::host::setTickCount([&] { return now; });
+        hooks::setTickCount([&] { return now; });
         Scene s(1);
         drive::SetViewRows(*s.grid, 10);
         s.filler->ColsToHide(u" ean ");
@@ -375,7 +374,7 @@ std::vector<std::string> feature(std::string name, std::string level, std::strin
 }
 
 TEST_F(GridFillTest, TheCombinedFeatureColumnShowsHeadingsAndFilledPatterns) {
-    QueryModule::Table t{{"n", "l", "t", "p", "v", "g", "k"},
+    QueryModule::Table t{{"n", "l", "t", "p", "v", "g", "k", "x", "y"},
                          {feature("H1", "0", "Maße", "", "", "0"), feature("H2", "0", "Gewicht", "", "", "0"),
                           feature("F1", "1", "*", "*", "5 kg", "1"), feature("F2", "3", "Farbe", "Farbe: *", "rot", "1"),
                           feature("", "1", "leer", "x", "", "1")},
@@ -384,18 +383,18 @@ TEST_F(GridFillTest, TheCombinedFeatureColumnShowsHeadingsAndFilledPatterns) {
     onFreshThread([&] {
         Scene s(1);
         s.filler->ModifyData(BuildCombinedFeatureColumn);
-        s.filler->DataFormat(u"set");
+        s.filler->DataFormat(u"<$");
         s.filler->StartQuestion(u"feature fast 1");
         EXPECT_EQ(s.filler->DataFormat(), u"-E -& -$ -$ -& -$ -$ -$ -$ <$Feature ");
-        ASSERT_EQ(s.grid->Cols(), 8);
-        EXPECT_EQ(s.cell(0, 7), u"Feature");
-        for (Long c = 0; c < 7; ++c) EXPECT_TRUE(s.grid->ColHidden(c)) << c;
+        ASSERT_EQ(s.grid->Cols(), 10);
+        EXPECT_EQ(s.cell(0, 9), u"Feature");
+        for (Long c = 0; c < 9; ++c) EXPECT_TRUE(s.grid->ColHidden(c)) << c;
         EXPECT_EQ(s.column(0), (std::vector<std::string>{"H2", "F1", "F2", ""}))
             << "a heading before a heading and a row without a name are left out";
-        EXPECT_EQ(s.column(7), (std::vector<std::string>{"Gewicht", "   5 kg", "  Farbe: rot", ""}));
-        EXPECT_EQ(s.grid->Cell(platform::grid::CellForeColor, 1, 7).toLong(), 0xC00000);
-        EXPECT_TRUE(s.grid->Cell(platform::grid::CellFontBold, 1, 7).toBool());
-        EXPECT_FALSE(s.grid->Cell(platform::grid::CellFontBold, 2, 7).toBool());
+        EXPECT_EQ(s.column(9), (std::vector<std::string>{"Gewicht", "   5 kg", "  Farbe: rot", ""}));
+        EXPECT_EQ(s.grid->Cell(platform::grid::CellForeColor, 1, 9).toLong(), 0xC00000);
+        EXPECT_TRUE(s.grid->Cell(platform::grid::CellFontBold, 1, 9).toBool());
+        EXPECT_FALSE(s.grid->Cell(platform::grid::CellFontBold, 2, 9).toBool());
     });
 }
 
