@@ -42,8 +42,8 @@ public:
     // The writer ignores its value; the reader always answers 0.
     void DataBaseType(dataredir value);
     dataredir DataBaseType();
-    // A new data object of exactly that kind (OTA_DATAHIGH: a query object);
-    // Nothing for any other value.
+    // A new data object of exactly that kind (OTA_DATAHIGH: a query object,
+    // OTA_DATAGRID: a grid filler); Nothing for any other value.
     ObjectRef GetNewObject(Long& pOTA);
     // Loads the server's field-name table unless it is loaded; the
     // arguments are ignored.
