@@ -13,7 +13,7 @@ packages=(
   libcurl4-openssl-dev libmicrohttpd-dev ca-certificates
   fontconfig fonts-liberation2
   attr locales unrtf
-  zint libzint-dev
+  zint libzint-dev libzxing-dev zbar-tools
   libcups2-dev cups-ipp-utils avahi-daemon dbus poppler-utils
 )
 

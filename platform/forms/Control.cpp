@@ -8,6 +8,7 @@
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/FormsInternal.h"
 #include "platform/win/Input.h"
+#include "platform/win/Menu.h"
 #include "platform/win/Message.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Window.h"
@@ -178,7 +179,8 @@ LRESULT procedure(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 LRESULT keyboardHook(int code, WPARAM wp, LPARAM lp) {
     const bool down = !(static_cast<DWORD>(lp) & 0x80000000u);
     const int vk = static_cast<int>(wp & 0xFF);
-    if (code == HC_ACTION && down && (vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE)) {
+    // An open menu takes its keys itself.
+    if (code == HC_ACTION && down && (vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE) && !win::IsMenuLoopActive()) {
         if (Control* c = controlOf(GetFocus())) {
             Form& form = c->Parent();
             const bool ctrlOrAlt = (GetKeyState(VK_CONTROL) & 0x80) || (GetKeyState(VK_MENU) & 0x80);
@@ -223,6 +225,7 @@ Text kindName(Kind kind) {
         case Kind::TextBox: return u"TextBox";
         case Kind::ListBox: return u"ListBox";
         case Kind::ComboBox: return u"ComboBox";
+        case Kind::Menu: return u"Menu";
     }
     return {};
 }

@@ -7,6 +7,7 @@
 #include "platform/forms/FormsInternal.h"
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/ListBox.h"
+#include "platform/forms/Menu.h"
 #include "platform/forms/TextBox.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
@@ -94,7 +95,7 @@ void Form::createWindows(Control& c) {
         static_cast<forms::Timer&>(c).restart();
         return;
     }
-    if (c.kind() == Kind::Label) return;
+    if (c.kind() == Kind::Label || c.kind() == Kind::Menu) return;
     RECT r = c.pixelRect();
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (c.visible_ ? WS_VISIBLE : 0) | (c.enabled_ ? 0 : WS_DISABLED);
     if (c.kind() == Kind::Frame) style |= WS_CLIPCHILDREN;
@@ -128,6 +129,9 @@ std::shared_ptr<Control> copyOf(const Control& from, Form* form, Integer index) 
         c->WordWrap(static_cast<const Label&>(from).WordWrap());
         c->Alignment(static_cast<const Label&>(from).Alignment());
         c->BorderStyle(static_cast<const Label&>(from).BorderStyle());
+    } else if constexpr (std::is_same_v<C, Menu>) {
+        c->ParentMenu(static_cast<const Menu&>(from).ParentMenu());
+        c->Checked(static_cast<const Menu&>(from).Checked());
     } else if constexpr (std::is_same_v<C, forms::Timer>) {
         c->Interval(static_cast<const Timer&>(from).Interval());
     } else if constexpr (std::is_same_v<C, TextBox>) {
@@ -167,6 +171,7 @@ Control& Form::LoadElement(const Text& name, Integer index) {
         case Kind::TextBox: c = copyOf<TextBox>(*lowest, this, index); break;
         case Kind::ListBox: c = copyOf<ListBox>(*lowest, this, index); break;
         case Kind::ComboBox: c = copyOf<ComboBox>(*lowest, this, index); break;
+        case Kind::Menu: c = copyOf<Menu>(*lowest, this, index); break;
         case Kind::Form: break;
     }
     c->left_ = lowest->left_;
@@ -243,6 +248,7 @@ void Form::Load() {
     loaded_ = true;
     loadedForms().push_back(this);
     for (Control* c : std::vector<Control*>(order_)) createWindows(*c);
+    rebuildMenuBar(*this);
     if (autoRedraw_) AutoRedraw(true);
     fire(*this, u"Load", &FormEvents::Form_Load);
 }
@@ -263,6 +269,7 @@ bool Form::Unload(Integer mode) {
     }
     impl_->dropImage();
     impl_->dropWindowDC(hwnd_);
+    rebuildMenuBar(*this, true);
     unbindWindow(hwnd_);
     HWND h = hwnd_;
     hwnd_ = 0;
@@ -565,7 +572,7 @@ bool Form::pressCancelButton() {
     return true;
 }
 
-LRESULT formMessage(Form& f, HWND, UINT m, WPARAM wp, LPARAM, bool* handled) {
+LRESULT formMessage(Form& f, HWND, UINT m, WPARAM wp, LPARAM lp, bool* handled) {
     *handled = true;
     switch (m) {
         case WM_TIMER:
@@ -575,6 +582,14 @@ LRESULT formMessage(Form& f, HWND, UINT m, WPARAM wp, LPARAM, bool* handled) {
                     break;
                 }
             }
+            return 0;
+        case WM_COMMAND:
+            // A command of the form's menus (lParam 0: not a control's).
+            if (Menu* menu = lp == 0 ? menuOfCommand(f, LOWORD(wp)) : nullptr) {
+                menu->clicked();
+                return 0;
+            }
+            *handled = false;
             return 0;
         case WM_CLOSE:
             f.Unload(vbFormControlMenu);

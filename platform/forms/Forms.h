@@ -26,8 +26,9 @@ using win::HWND;
 
 class Control;
 class Form;
+class Menu;
 
-enum class Kind { Form, Label, CommandButton, CheckBox, OptionButton, Frame, Timer, ProgressBar, TextBox, ListBox, ComboBox };
+enum class Kind { Form, Label, CommandButton, CheckBox, OptionButton, Frame, Timer, ProgressBar, TextBox, ListBox, ComboBox, Menu };
 
 // Classic values of the members.
 constexpr Integer vbModeless = 0, vbModal = 1;
@@ -42,6 +43,8 @@ constexpr Integer vbLeftJustify = 0, vbRightJustify = 1, vbCenter = 2;
 constexpr Integer vbShiftMask = 1, vbCtrlMask = 2, vbAltMask = 4;
 constexpr Integer vbLeftButton = 1, vbRightButton = 2, vbMiddleButton = 4;
 constexpr Integer vbBringToFront = 0, vbSendToBack = 1;
+constexpr Integer vbPopupMenuLeftAlign = 0, vbPopupMenuCenterAlign = 4, vbPopupMenuRightAlign = 8,
+                  vbPopupMenuLeftButton = 0, vbPopupMenuRightButton = 2;
 
 // The events of a form and of its controls, delivered to the form's code
 // (the virtual members of a Form class) and then to its connected sinks. A
@@ -369,6 +372,11 @@ public:
     ControlsCollection& Controls() { return *controls_; }
     bool MDIChild() const { return false; }
     void Cls();
+    // Shows the visible items of the menu at x, y (the form's scale; the
+    // mouse position where missing) and raises the chosen item's Click
+    // before it returns; defaultMenu is drawn bold. Loads the form.
+    void PopupMenu(Menu& menu, Integer flags = 0, std::optional<Single> x = {}, std::optional<Single> y = {},
+                   Menu* defaultMenu = nullptr);
     void Line(Single x1, Single y1, Single x2, Single y2, std::optional<gdi::OLE_COLOR> color = {});
 
     Control* defaultButton() const;

@@ -3,6 +3,7 @@
 #include "platform/forms/FormsInternal.h"
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/ListBox.h"
+#include "platform/forms/Menu.h"
 #include "platform/forms/TextBox.h"
 #include "platform/win/Input.h"
 
@@ -199,6 +200,14 @@ const DispatchTable* CheckBox::dispatchTable() const noexcept {
     static const DispatchTable t = tableOf<CheckBox>(u"CheckBox", {
         {u"Value", VbGet, [](CheckBox& c) { return c.Value(); }},
         {u"Value", VbLet, [](CheckBox& c, Args a) { c.Value(a[0].toInteger()); }, 1},
+    });
+    return &t;
+}
+
+const DispatchTable* Menu::dispatchTable() const noexcept {
+    static const DispatchTable t = tableOf<Menu>(u"Menu", {
+        {u"Checked", VbGet, [](Menu& m) { return m.Checked(); }},
+        {u"Checked", VbLet, [](Menu& m, Args a) { m.Checked(a[0].toBool()); }, 1},
     });
     return &t;
 }

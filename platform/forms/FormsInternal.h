@@ -31,6 +31,7 @@ struct Form::Impl {
     Control* pressed = nullptr;      // the button under a held mouse button
     Control* defaultButton = nullptr;
     Control* cancelButton = nullptr;
+    win::HMENU menuBar = 0;          // built from the menu controls while loaded
     void dropImage();
     void dropWindowDC(HWND hwnd);
 };
@@ -47,6 +48,11 @@ struct Control::Access {
 };
 
 win::LRESULT formMessage(Form& f, HWND h, win::UINT m, win::WPARAM wp, win::LPARAM lp, bool* handled);
+// The form's menu bar again from its menu controls (Menu.cpp); nothing while
+// it is not loaded. Unloading passes `drop` to destroy the bar only.
+void rebuildMenuBar(Form& f, bool drop = false);
+// The menu control of a command from the form's menus; null for none.
+Menu* menuOfCommand(Form& f, win::UINT command);
 
 namespace detail {
 

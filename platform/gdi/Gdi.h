@@ -249,6 +249,9 @@ HFONT CreateFont(int height, int width, int escapement, int orientation, int wei
                  DWORD pitchAndFamily, const Text& face);
 // The font family a face name is drawn with ("Arial" -> "Liberation Sans").
 Text SubstituteFace(const Text& face);
+// Whether the font map has a family of that name itself (no fallback): a
+// symbol face that is missing would otherwise be drawn in another font.
+bool FaceInstalled(const Text& face);
 
 constexpr UINT TA_NOUPDATECP = 0, TA_UPDATECP = 1, TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6,
                TA_TOP = 0, TA_BOTTOM = 8, TA_BASELINE = 24;

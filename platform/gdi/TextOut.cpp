@@ -304,6 +304,19 @@ Text SubstituteFace(const Text& face) {
     return fromUtf8(familyFor(lf));
 }
 
+bool FaceInstalled(const Text& face) {
+    LOGFONT lf;
+    lf.lfFaceName = face;
+    const std::string family = familyFor(lf);
+    PangoFontFamily** families = nullptr;
+    int count = 0;
+    pango_font_map_list_families(pangoState().map, &families, &count);
+    bool found = false;
+    for (int i = 0; i < count && !found; ++i) found = sameFace(family, pango_font_family_get_name(families[i]));
+    g_free(families);
+    return found;
+}
+
 HFONT CreateFontIndirect(const LOGFONT* lf) {
     if (!lf) return nullptr;
     auto f = std::make_shared<Font>();

@@ -132,6 +132,10 @@ DialogAnswer ShowDialog(const DialogRequest& request) {
     return record.answer;
 }
 
+namespace detail {
+bool dialogUserInstalled() { return ds().user != nullptr; }
+}  // namespace detail
+
 void SetDialogUser(std::shared_ptr<DialogUser> user) { ds().user = std::move(user); }
 
 void ScriptDialogAnswer(const Text& kind, DialogAnswer answer, const Text& captionContains,

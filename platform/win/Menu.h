@@ -119,12 +119,16 @@ UINT EnableMenuItem(HMENU menu, UINT item, UINT flags);
 
 // The menu bar of a window that is not a child; it lives where a child
 // keeps its id, as CreateWindowEx's menu argument does. SetMenu takes 0 or
-// a live menu; the bar is neither laid out nor drawn yet.
+// a live menu. The bar takes SM_CYMENU per row from the client area, below
+// the caption; it is laid out (GetMenuItemRect) but not drawn.
 bool SetMenu(HWND hwnd, HMENU menu);
 HMENU GetMenu(HWND hwnd);
 
-// Popup tracking. Flags keep their classic values; the alignment and
-// placement flags are accepted and not yet used, as no popup is laid out.
+// Screen rectangle of an item: of hwnd's menu bar, or of a popup menu that
+// is open now (hwnd is not looked at then). False for anything else.
+bool GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, RECT* rect);
+
+// Popup tracking. Flags keep their classic values.
 constexpr UINT TPM_LEFTBUTTON = 0x0000;
 constexpr UINT TPM_RIGHTBUTTON = 0x0002;
 constexpr UINT TPM_LEFTALIGN = 0x0000;
@@ -137,6 +141,15 @@ constexpr UINT TPM_HORIZONTAL = 0x0000;
 constexpr UINT TPM_VERTICAL = 0x0040;
 constexpr UINT TPM_NONOTIFY = 0x0080;
 constexpr UINT TPM_RETURNCMD = 0x0100;
+
+// WM_MENUSELECT flag: the mouse made the highlight.
+constexpr UINT MF_MOUSESELECT = 0x8000;
+
+// Answers to WM_MENUCHAR, in the high word (the low word an item position).
+constexpr LRESULT MNC_IGNORE = 0;
+constexpr LRESULT MNC_CLOSE = 1;
+constexpr LRESULT MNC_EXECUTE = 2;
+constexpr LRESULT MNC_SELECT = 3;
 
 // The rectangle (screen coordinates) the popup must leave free; cbSize 20,
 // the size of the classic record, any other is refused.
@@ -157,15 +170,48 @@ struct MEASUREITEMSTRUCT {
     UINT_PTR itemData = 0;
 };
 
-// Tracks the popup for the owner. The choice comes from the dialog user as
-// a dialog of kind "PopupMenu" (recorded in ShownDialogs): an answer's
-// result names a command, or its value an item's caption ("&" ignored); an
-// unscripted menu, an unknown or disabled choice close without one. The
-// owner gets the messages of a menu loop in their classic order.
+// lParam of WM_DRAWITEM.
+constexpr UINT ODA_DRAWENTIRE = 0x0001;
+constexpr UINT ODA_SELECT = 0x0002;
+constexpr UINT ODA_FOCUS = 0x0004;
+constexpr UINT ODS_SELECTED = 0x0001;
+constexpr UINT ODS_GRAYED = 0x0002;
+constexpr UINT ODS_DISABLED = 0x0004;
+constexpr UINT ODS_CHECKED = 0x0008;
+constexpr UINT ODS_FOCUS = 0x0010;
+constexpr UINT ODS_DEFAULT = 0x0020;
+struct DRAWITEMSTRUCT {
+    UINT CtlType = 0;
+    UINT CtlID = 0;
+    UINT itemID = 0;
+    UINT itemAction = 0;
+    UINT itemState = 0;
+    HWND hwndItem = 0;  // for a menu item: the menu's handle
+    HDC hDC = nullptr;
+    RECT rcItem;
+    UINT_PTR itemData = 0;
+};
+
+// Tracks the popup for the owner: a menu loop (RunModalLoop, MSGF_MENU for
+// the message-filter hooks) over popup windows of class "#32768", the root
+// placed at x, y by the alignment flags, on the screen and beside
+// params->rcExclude (below or above it with TPM_VERTICAL, else right or
+// left of it). The loop takes the keyboard and mouse itself: arrows (keys
+// reach disabled items, the mouse does not), Right and Left, Enter, Escape,
+// letters (an item's "&" mnemonic, else WM_MENUCHAR), hover and clicks;
+// a press outside every popup closes the menu.
+// Headless, the scripted user answers as a dialog of kind "PopupMenu"
+// (recorded in ShownDialogs, unless an interactive DialogUser is installed):
+// once the input that waits has been handled, an answer's result names a
+// command, or its value an item's caption ("&" ignored), and the item is
+// highlighted step by step and chosen; no answer, an unknown or a disabled
+// choice close the menu without one.
 // With TPM_RETURNCMD the answer is the chosen command (0 for none), else 1
 // and the owner gets WM_COMMAND for a choice; 0 for a bad menu, owner or
-// record.
+// record, and while another menu is tracked.
 int TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS* params);
+// True while a menu loop runs (keyboard hooks leave its keys alone).
+bool IsMenuLoopActive();
 
 }  // namespace platform::win
 

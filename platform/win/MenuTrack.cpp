@@ -1,14 +1,29 @@
-// Menu bars of windows and popup tracking with the dialog user's choice.
+// Menu bars of windows and popup tracking: the menu loop over popup windows
+// of their own, keyboard and mouse, the owner's messages, and the scripted
+// user's choice.
+#include <algorithm>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/win/Constants.h"
 #include "platform/win/Dialogs.h"
+#include "platform/win/Input.h"
 #include "platform/win/Menu.h"
+#include "platform/win/MenuInternal.h"
 #include "platform/win/Message.h"
+#include "platform/win/Paint.h"
+#include "platform/win/Sound.h"
+#include "platform/win/WinState.h"
 #include "platform/win/Window.h"
 
 namespace platform::win {
+
+using namespace detail;
+
 namespace {
+
+constexpr const char16_t* kMenuClass = u"#32768";
 
 constexpr WPARAM MakeWParam(UINT lo, UINT hi) {
     return static_cast<WPARAM>((lo & 0xFFFFu) | ((hi & 0xFFFFu) << 16));
@@ -23,11 +38,16 @@ Text withoutMnemonic(const Text& text) {
     return out;
 }
 
-MENUITEMINFO itemAt(HMENU menu, int position) {
-    MENUITEMINFO info;
-    info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_DATA | MIIM_STRING;
-    if (!GetMenuItemInfo(menu, static_cast<UINT>(position), true, &info)) info = MENUITEMINFO{};
-    return info;
+char16_t upper(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+
+// The character after the first single "&" ("&&" is a plain "&"); 0 for none.
+char16_t mnemonicOf(const Text& text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&') continue;
+        if (text[i + 1] != u'&') return upper(text[i + 1]);
+        ++i;
+    }
+    return 0;
 }
 
 // One step of the way from the root to the chosen item: the menu and the
@@ -41,8 +61,8 @@ bool findChoice(HMENU menu, const DialogAnswer& answer, std::vector<Step>& path,
     if (depth > 64) return false;
     const int count = GetMenuItemCount(menu);
     for (int i = 0; i < count; ++i) {
-        const MENUITEMINFO info = itemAt(menu, i);
-        if (info.fType & MFT_SEPARATOR) continue;
+        const MENUITEMINFO info = menuItemAt(menu, i);
+        if (isSeparator(info)) continue;
         path.push_back({menu, i});
         if (info.hSubMenu) {
             if (findChoice(info.hSubMenu, answer, path, depth + 1)) return true;
@@ -55,27 +75,476 @@ bool findChoice(HMENU menu, const DialogAnswer& answer, std::vector<Step>& path,
     return false;
 }
 
-// What a menu's owner hears when the menu first shows.
-void opened(HWND owner, HMENU menu, int position) {
-    SendMessage(owner, WM_INITMENUPOPUP, static_cast<WPARAM>(menu), MAKELPARAM(position, 0));
-    const int count = GetMenuItemCount(menu);
-    for (int i = 0; i < count; ++i) {
-        const MENUITEMINFO info = itemAt(menu, i);
-        if (!(info.fType & MFT_OWNERDRAW)) continue;
-        MEASUREITEMSTRUCT measure;
-        measure.CtlType = ODT_MENU;
-        measure.itemID = info.wID;
-        measure.itemData = info.dwItemData;
-        SendMessage(owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure));
+// An open popup: its menu, window and items as laid out when it opened.
+struct Level {
+    HMENU menu = 0;
+    HWND hwnd = 0;
+    MenuLayout layout;
+    RECT screen;  // the window's rectangle
+    int selected = -1;
+};
+
+struct Tracker {
+    HWND owner = 0;
+    UINT flags = 0;
+    std::vector<Level> levels;
+    // Owner-drawn items are measured once per loop, before their menu first
+    // shows; by menu and position.
+    std::map<std::pair<HMENU, int>, SIZE> measured;
+    bool ended = false;
+    UINT chosen = 0;
+    bool scripted = false;
+    bool answerRead = false;
+    DialogAnswer answer;
+    std::vector<Step> path;
+    std::size_t nextStep = 0;
+};
+
+// One menu loop at a time, as a second one would fight over the input.
+Tracker* tracker = nullptr;
+
+RECT screenRect() { return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+bool intersects(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Keeps a popup of that size on the screen along one axis.
+int keepOn(int start, int size, int low, int high) {
+    return std::max(low, std::min(start, high - size));
+}
+
+// Where the root popup goes: the alignment flags at the point, kept on the
+// screen, then beside the exclusion rectangle when it would cover it.
+RECT placeRoot(SIZE size, int x, int y, UINT flags, const RECT& exclude) {
+    const RECT scr = screenRect();
+    int left = x;
+    if (flags & TPM_RIGHTALIGN) left = x - size.cx;
+    else if (flags & TPM_CENTERALIGN) left = x - size.cx / 2;
+    int top = y;
+    if (flags & TPM_BOTTOMALIGN) top = y - size.cy;
+    else if (flags & TPM_VCENTERALIGN) top = y - size.cy / 2;
+    left = keepOn(left, size.cx, scr.left, scr.right);
+    top = keepOn(top, size.cy, scr.top, scr.bottom);
+    RECT r{left, top, left + size.cx, top + size.cy};
+    const bool excluding = exclude.right > exclude.left && exclude.bottom > exclude.top;
+    if (excluding && intersects(r, exclude)) {
+        if (flags & TPM_VERTICAL) {
+            top = exclude.bottom + size.cy <= scr.bottom ? exclude.bottom : exclude.top - size.cy;
+        } else {
+            left = exclude.right + size.cx <= scr.right ? exclude.right : exclude.left - size.cx;
+        }
+        r = {left, top, left + size.cx, top + size.cy};
+    }
+    return r;
+}
+
+// A submenu opens right of its parent's popup, at the height of the item
+// that opens it, or left of the parent when the screen ends.
+RECT placeSub(SIZE size, const RECT& parent, const RECT& item) {
+    const RECT scr = screenRect();
+    int left = parent.right - MenuFrame;
+    if (left + size.cx > scr.right) left = std::max<int>(scr.left, parent.left - size.cx + MenuFrame);
+    const int top = keepOn(item.top - MenuFrame, size.cy, scr.top, scr.bottom);
+    return {left, top, left + size.cx, top + size.cy};
+}
+
+Level* levelOf(HWND hwnd) {
+    if (!tracker) return nullptr;
+    for (Level& l : tracker->levels)
+        if (l.hwnd == hwnd) return &l;
+    return nullptr;
+}
+
+void drawItem(Tracker& t, const Level& level, int position, UINT action, HDC dc) {
+    const MenuItemPlace& place = level.layout.items[static_cast<std::size_t>(position)];
+    const bool selected = level.selected == position;
+    if (!(place.info.fType & MFT_OWNERDRAW)) {
+        drawPlainMenuItem(dc, place, selected);
+        return;
+    }
+    DRAWITEMSTRUCT dis;
+    dis.CtlType = ODT_MENU;
+    dis.itemID = place.info.wID;
+    dis.itemAction = action;
+    const UINT state = place.info.fState;
+    dis.itemState = (selected ? ODS_SELECTED : 0) | ((state & MF_GRAYED) ? ODS_GRAYED : 0) |
+                    ((state & MF_DISABLED) ? ODS_DISABLED : 0) | ((state & MF_CHECKED) ? ODS_CHECKED : 0) |
+                    ((state & MF_DEFAULT) ? ODS_DEFAULT : 0);
+    dis.hwndItem = static_cast<HWND>(level.menu);
+    dis.hDC = dc;
+    dis.rcItem = place.rect;
+    dis.itemData = place.info.dwItemData;
+    SendMessage(t.owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+}
+
+// Draws an item whose highlight changed, outside painting.
+void redrawItem(Tracker& t, std::size_t levelIndex, int position) {
+    const HWND hwnd = t.levels[levelIndex].hwnd;
+    HDC dc = GetDC(hwnd);
+    if (!dc) return;
+    // The owner may change the levels while it draws; work on a copy.
+    const Level level = t.levels[levelIndex];
+    drawItem(t, level, position, ODA_SELECT, dc);
+    ReleaseDC(hwnd, dc);
+}
+
+LRESULT menuWindowProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
+    switch (message) {
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            if (Level* found = levelOf(hwnd); found && dc) {
+                const Level level = *found;
+                drawMenuFrame(dc, level.layout.size);
+                for (std::size_t i = 0; i < level.layout.items.size(); ++i)
+                    drawItem(*tracker, level, static_cast<int>(i), ODA_DRAWENTIRE, dc);
+            }
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_ERASEBKGND:
+            return 1;  // painting covers every pixel
+        case WM_MOUSEACTIVATE:
+            return MA_NOACTIVATE;
+        default:
+            return DefWindowProc(hwnd, message, wp, lp);
     }
 }
 
+void registerMenuClass() {
+    WNDCLASS existing;
+    if (GetClassInfo(kMenuClass, &existing)) return;
+    WNDCLASS wc;
+    wc.style = CS_SAVEBITS;
+    wc.lpfnWndProc = &menuWindowProc;
+    wc.lpszClassName = kMenuClass;
+    RegisterClass(wc);
+}
+
+void sendMenuSelect(Tracker& t, const Level& level, int position, bool byMouse) {
+    const MENUITEMINFO& info = level.layout.items[static_cast<std::size_t>(position)].info;
+    UINT flags = ((info.fType | info.fState) & 0x7FFFu & ~MF_SYSMENU) | MF_HILITE;
+    if (info.hSubMenu) flags |= MF_POPUP;
+    if (byMouse) flags |= MF_MOUSESELECT;
+    const UINT item = info.hSubMenu ? static_cast<UINT>(position) : info.wID;
+    SendMessage(t.owner, WM_MENUSELECT, MakeWParam(item, flags), static_cast<LPARAM>(level.menu));
+}
+
+void closeFrom(Tracker& t, std::size_t levelIndex) {
+    while (t.levels.size() > levelIndex) {
+        const HWND hwnd = t.levels.back().hwnd;
+        t.levels.pop_back();
+        DestroyWindow(hwnd);
+    }
+}
+
+// The highlight of one level moves; deeper levels close.
+void select(Tracker& t, std::size_t levelIndex, int position, bool byMouse) {
+    if (levelIndex >= t.levels.size()) return;
+    if (t.levels[levelIndex].selected == position) return;
+    closeFrom(t, levelIndex + 1);
+    const int old = std::exchange(t.levels[levelIndex].selected, position);
+    if (old >= 0) redrawItem(t, levelIndex, old);
+    if (position < 0) return;
+    redrawItem(t, levelIndex, position);
+    if (levelIndex < t.levels.size()) sendMenuSelect(t, t.levels[levelIndex], position, byMouse);
+}
+
+// Opens a popup: the owner hears of it and measures its owner-drawn items
+// (each once per loop), then the window is laid out, placed and shown.
+bool openLevel(Tracker& t, HMENU menu, int parentPosition, const std::function<RECT(SIZE)>& place) {
+    SendMessage(t.owner, WM_INITMENUPOPUP, static_cast<WPARAM>(menu), MAKELPARAM(parentPosition, 0));
+    if (!IsMenu(menu) || t.ended) return false;
+    const int count = std::max(GetMenuItemCount(menu), 0);
+    std::vector<SIZE> sizes(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const MENUITEMINFO info = menuItemAt(menu, i);
+        if (!(info.fType & MFT_OWNERDRAW)) continue;
+        auto [it, fresh] = t.measured.try_emplace({menu, i});
+        if (fresh) {
+            MEASUREITEMSTRUCT measure;
+            measure.CtlType = ODT_MENU;
+            measure.itemID = info.wID;
+            measure.itemData = info.dwItemData;
+            SendMessage(t.owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure));
+            it->second = {static_cast<int>(measure.itemWidth), static_cast<int>(measure.itemHeight)};
+        }
+        sizes[static_cast<std::size_t>(i)] = it->second;
+    }
+    Level level;
+    level.menu = menu;
+    level.layout = layoutMenu(menu, sizes);
+    level.screen = place(level.layout.size);
+    registerMenuClass();
+    level.hwnd = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kMenuClass, {}, WS_POPUP, level.screen.left,
+                                level.screen.top, level.layout.size.cx, level.layout.size.cy, 0, 0);
+    if (!level.hwnd) return false;
+    const HWND hwnd = level.hwnd;
+    t.levels.push_back(std::move(level));
+    // A menu shows drawn, before the input that waits is handled.
+    ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    UpdateWindow(hwnd);
+    return true;
+}
+
+bool selectable(const MENUITEMINFO& info, bool byMouse) {
+    return !isSeparator(info) && !(byMouse && isDisabled(info));
+}
+
+void openSub(Tracker& t, std::size_t levelIndex, int position) {
+    if (levelIndex + 1 < t.levels.size() && t.levels[levelIndex].selected == position) return;
+    closeFrom(t, levelIndex + 1);
+    const Level& parent = t.levels[levelIndex];
+    const MenuItemPlace& item = parent.layout.items[static_cast<std::size_t>(position)];
+    if (!item.info.hSubMenu || isDisabled(item.info)) return;
+    RECT itemOnScreen = item.rect;
+    gdi::OffsetRect(&itemOnScreen, parent.screen.left, parent.screen.top);
+    const RECT parentScreen = parent.screen;
+    openLevel(t, item.info.hSubMenu, position,
+              [&](SIZE size) { return placeSub(size, parentScreen, itemOnScreen); });
+}
+
+// The next item a key reaches from `from` (-1: none yet) in that direction,
+// wrapping round; separators are skipped, disabled items are not.
+int nextByKey(const Level& level, int from, int direction) {
+    const int count = static_cast<int>(level.layout.items.size());
+    if (count == 0) return -1;
+    int position = from < 0 ? (direction > 0 ? -1 : count) : from;
+    for (int i = 0; i < count; ++i) {
+        position = ((position + direction) % count + count) % count;
+        if (selectable(level.layout.items[static_cast<std::size_t>(position)].info, false)) return position;
+    }
+    return -1;
+}
+
+void end(Tracker& t, UINT command) {
+    t.chosen = command;
+    t.ended = true;
+}
+
+// Enter, a mnemonic or a click on an item: a submenu opens (by key with
+// its first item highlighted), a command is chosen. A disabled item closes
+// the menu by key and does nothing for the mouse.
+void execute(Tracker& t, std::size_t levelIndex, int position, bool byKey) {
+    select(t, levelIndex, position, !byKey);
+    if (levelIndex >= t.levels.size() || t.ended) return;
+    const MENUITEMINFO info = t.levels[levelIndex].layout.items[static_cast<std::size_t>(position)].info;
+    if (isSeparator(info)) return;
+    if (isDisabled(info)) {
+        if (byKey) end(t, 0);
+        return;
+    }
+    if (info.hSubMenu) {
+        openSub(t, levelIndex, position);
+        if (byKey && levelIndex + 1 < t.levels.size())
+            select(t, levelIndex + 1, nextByKey(t.levels[levelIndex + 1], -1, 1), false);
+        return;
+    }
+    end(t, info.wID);
+}
+
+// A letter: the items' own mnemonics first (one executes, several take
+// turns at the highlight), else the owner's WM_MENUCHAR.
+void mnemonic(Tracker& t, char16_t c) {
+    const std::size_t levelIndex = t.levels.size() - 1;
+    const Level& level = t.levels[levelIndex];
+    std::vector<int> matches;
+    for (std::size_t i = 0; i < level.layout.items.size(); ++i) {
+        const MENUITEMINFO& info = level.layout.items[i].info;
+        if (!isSeparator(info) && !(info.fType & MFT_OWNERDRAW) && mnemonicOf(info.dwTypeData) == upper(c))
+            matches.push_back(static_cast<int>(i));
+    }
+    if (matches.size() == 1) return execute(t, levelIndex, matches[0], true);
+    if (matches.size() > 1) {
+        auto next = std::upper_bound(matches.begin(), matches.end(), level.selected);
+        return select(t, levelIndex, next == matches.end() ? matches[0] : *next, false);
+    }
+    const LRESULT answer = SendMessage(t.owner, WM_MENUCHAR, MakeWParam(c, MF_POPUP), static_cast<LPARAM>(level.menu));
+    if (t.ended || levelIndex >= t.levels.size()) return;
+    const int position = LOWORD(static_cast<std::uintptr_t>(answer));
+    const bool valid = position < static_cast<int>(t.levels[levelIndex].layout.items.size());
+    switch (HIWORD(static_cast<std::uintptr_t>(answer))) {
+        case MNC_CLOSE: end(t, 0); break;
+        case MNC_EXECUTE: if (valid) execute(t, levelIndex, position, true); break;
+        case MNC_SELECT: if (valid) select(t, levelIndex, position, false); break;
+        default: MessageBeep(0); break;
+    }
+}
+
+void keyDown(Tracker& t, int vk) {
+    const std::size_t deepest = t.levels.size() - 1;
+    Level& level = t.levels[deepest];
+    switch (vk) {
+        case VK_DOWN:
+        case VK_UP: {
+            // Whoever draws the highlight may ask whether the arrow is held,
+            // as it is while its key-down is handled.
+            BYTE& key = st().keys[vk];
+            const BYTE before = key;
+            key |= 0x80;
+            select(t, deepest, nextByKey(level, level.selected, vk == VK_DOWN ? 1 : -1), false);
+            st().keys[vk] = before;
+            break;
+        }
+        case VK_RIGHT:
+            if (level.selected >= 0 && level.layout.items[static_cast<std::size_t>(level.selected)].info.hSubMenu)
+                execute(t, deepest, level.selected, true);
+            break;
+        case VK_LEFT:
+            if (deepest > 0) closeFrom(t, deepest);
+            break;
+        case VK_ESCAPE:
+            if (deepest > 0) closeFrom(t, deepest);
+            else end(t, 0);
+            break;
+        case VK_RETURN:
+            if (level.selected >= 0) execute(t, deepest, level.selected, true);
+            else end(t, 0);
+            break;
+        case VK_MENU:
+        case VK_F10:
+            end(t, 0);
+            break;
+        default:
+            break;
+    }
+}
+
+// The level and item under a screen point: deepest popup first; item -1
+// on a popup's frame, level -1 outside every popup.
+std::pair<int, int> hit(const Tracker& t, POINT p) {
+    for (std::size_t l = t.levels.size(); l-- > 0;) {
+        const Level& level = t.levels[l];
+        if (!gdi::PtInRect(&level.screen, p)) continue;
+        const POINT local{p.x - level.screen.left, p.y - level.screen.top};
+        for (std::size_t i = 0; i < level.layout.items.size(); ++i)
+            if (gdi::PtInRect(&level.layout.items[i].rect, local)) return {static_cast<int>(l), static_cast<int>(i)};
+        return {static_cast<int>(l), -1};
+    }
+    return {-1, -1};
+}
+
+void mouse(Tracker& t, const MSG& m) {
+    POINT p{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
+    if (isMouseMessage(m.message)) {
+        if (m.message == WM_MOUSEWHEEL) return;
+        ClientToScreen(m.hwnd, &p);
+    }
+    const auto [levelIndex, position] = hit(t, p);
+    const bool press = m.message == WM_LBUTTONDOWN || m.message == WM_RBUTTONDOWN || m.message == WM_MBUTTONDOWN ||
+                       m.message == WM_NCLBUTTONDOWN || m.message == WM_NCRBUTTONDOWN || m.message == WM_NCMBUTTONDOWN;
+    const bool release = m.message == WM_LBUTTONUP || (m.message == WM_RBUTTONUP && (t.flags & TPM_RIGHTBUTTON));
+    if (levelIndex < 0) {
+        if (press) end(t, 0);
+        return;
+    }
+    if (position < 0) return;
+    const auto level = static_cast<std::size_t>(levelIndex);
+    const MENUITEMINFO info = t.levels[level].layout.items[static_cast<std::size_t>(position)].info;
+    if (!selectable(info, true)) return;
+    if (release && !info.hSubMenu) return execute(t, level, position, false);
+    select(t, level, position, true);
+    if (info.hSubMenu && level < t.levels.size()) openSub(t, level, position);
+}
+
+// Input is the menu's while it is open; everything else goes on.
+bool take(Tracker& t, MSG& m) {
+    if (t.ended || t.levels.empty()) return false;
+    switch (m.message) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN: {
+            const int vk = static_cast<int>(m.wParam);
+            const bool navigation = vk == VK_DOWN || vk == VK_UP || vk == VK_LEFT || vk == VK_RIGHT ||
+                                    vk == VK_ESCAPE || vk == VK_RETURN || vk == VK_MENU || vk == VK_F10;
+            if (navigation) keyDown(t, vk);
+            else TranslateMessage(&m);  // a letter comes back as WM_CHAR
+            return true;
+        }
+        case WM_CHAR:
+        case WM_SYSCHAR:
+            if (m.wParam >= 0x20) mnemonic(t, static_cast<char16_t>(m.wParam));
+            return true;
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+        case WM_DEADCHAR:
+        case WM_SYSDEADCHAR:
+            return true;
+        default:
+            if (isMouseMessage(m.message) || isNcMouseMessage(m.message)) {
+                mouse(t, m);
+                return true;
+            }
+            return false;
+    }
+}
+
+// The scripted user's turn, once the input that waits has been handled:
+// one step towards the scripted item per turn, so each submenu shows (and
+// its owner-drawn items are drawn) before the next step.
+void scriptedTurn(Tracker& t) {
+    if (!t.answerRead) {
+        t.answerRead = true;
+        const HMENU root = t.levels.front().menu;
+        if ((t.answer.result == 0 && t.answer.value.empty()) || !findChoice(root, t.answer, t.path, 0)) {
+            end(t, 0);
+            return;
+        }
+    }
+    if (t.nextStep >= t.path.size() || t.nextStep >= t.levels.size() ||
+        t.levels[t.nextStep].menu != t.path[t.nextStep].menu) {
+        end(t, 0);  // the menus changed under the script
+        return;
+    }
+    const std::size_t levelIndex = t.nextStep;
+    const int position = t.path[t.nextStep++].position;
+    select(t, levelIndex, position, false);
+    if (t.ended || levelIndex >= t.levels.size()) return;
+    const MENUITEMINFO info = t.levels[levelIndex].layout.items[static_cast<std::size_t>(position)].info;
+    if (info.hSubMenu && !isDisabled(info)) {
+        openSub(t, levelIndex, position);
+        if (levelIndex + 1 >= t.levels.size()) end(t, 0);
+        return;
+    }
+    end(t, isDisabled(info) ? 0 : info.wID);
+}
+
+bool loopDone(Tracker& t) {
+    if (t.ended || !IsWindow(t.owner) || t.levels.empty()) return true;
+    if (!t.scripted) return false;
+    MSG waiting;
+    while (!t.ended && !t.levels.empty() && !PeekMessage(&waiting, 0, 0, 0, PM_NOREMOVE)) scriptedTurn(t);
+    return t.ended || t.levels.empty();
+}
+
+// The bar's origin on the screen: below the caption, inside the frame.
+bool barOrigin(HWND hwnd, POINT* origin, int* width) {
+    RECT window;
+    if (!GetWindowRect(hwnd, &window)) return false;
+    const RECT insets = frameInsets(static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE)),
+                                    static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_EXSTYLE)));
+    *origin = {window.left + insets.left, window.top + insets.top};
+    *width = window.right - window.left - insets.left - insets.right;
+    return true;
+}
+
 }  // namespace
+
+namespace detail {
+
+int menuBarHeight(HMENU menu, int width) {
+    const std::vector<RECT> items = layoutMenuBar(menu, width);
+    return items.empty() ? metric(SM_CYMENU) : items.back().bottom;
+}
+
+}  // namespace detail
 
 bool SetMenu(HWND hwnd, HMENU menu) {
     if (!IsWindow(hwnd) || (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD)) return false;
     if (menu && !IsMenu(menu)) return false;
     SetWindowLongPtr(hwnd, GWL_ID, static_cast<LONG_PTR>(menu));
+    // The bar takes its rows from the client area.
+    SetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     return true;
 }
 
@@ -86,42 +555,73 @@ HMENU GetMenu(HWND hwnd) {
     return IsMenu(menu) ? menu : 0;
 }
 
-int TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS* params) {
-    if (!IsMenu(menu) || !IsWindow(owner) || (params && params->cbSize != 20)) return 0;
-    (void)x;
-    (void)y;
-    SendMessage(owner, WM_ENTERMENULOOP, 1, 0);
-    SendMessage(owner, WM_INITMENU, static_cast<WPARAM>(menu), 0);
-    opened(owner, menu, 0);
-
-    DialogRequest request;
-    request.kind = u"PopupMenu";
-    request.owner = owner;
-    request.defaultResult = 0;
-    const DialogAnswer answer = ShowDialog(request);
-
-    UINT chosen = 0;
-    std::vector<Step> path;
-    if ((answer.result != 0 || !answer.value.empty()) && findChoice(menu, answer, path, 0)) {
-        for (std::size_t i = 0; i < path.size(); ++i) {
-            const MENUITEMINFO info = itemAt(path[i].menu, path[i].position);
-            const UINT state = (info.fType | info.fState) & 0xFFFFu;
-            if (info.hSubMenu) {
-                SendMessage(owner, WM_MENUSELECT,
-                            MakeWParam(static_cast<UINT>(path[i].position), state | MF_POPUP),
-                            static_cast<LPARAM>(path[i].menu));
-                opened(owner, info.hSubMenu, path[i].position);
-            } else {
-                SendMessage(owner, WM_MENUSELECT, MakeWParam(info.wID, state | MF_HILITE),
-                            static_cast<LPARAM>(path[i].menu));
-                if (!(info.fState & (MF_GRAYED | MF_DISABLED))) chosen = info.wID;
-            }
+bool GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, RECT* rect) {
+    if (!rect || !IsMenu(menu)) return false;
+    if (tracker) {
+        for (const Level& level : tracker->levels) {
+            if (level.menu != menu || item >= level.layout.items.size()) continue;
+            *rect = level.layout.items[item].rect;
+            gdi::OffsetRect(rect, level.screen.left, level.screen.top);
+            return true;
         }
     }
+    if (GetMenu(hwnd) != menu) return false;
+    POINT origin;
+    int width = 0;
+    if (!barOrigin(hwnd, &origin, &width)) return false;
+    const std::vector<RECT> items = layoutMenuBar(menu, width);
+    if (item >= items.size()) return false;
+    *rect = items[item];
+    gdi::OffsetRect(rect, origin.x, origin.y);
+    return true;
+}
+
+bool IsMenuLoopActive() { return tracker != nullptr; }
+
+int TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS* params) {
+    if (tracker || !IsMenu(menu) || !IsWindow(owner) || (params && params->cbSize != 20)) return 0;
+    Tracker t;
+    t.owner = owner;
+    t.flags = flags;
+    tracker = &t;
+    // The popups, the capture and the loop's slot go when the loop ends,
+    // also when the wait raises.
+    struct Done {
+        Tracker& t;
+        HWND capture = 0;
+        void operator()() {
+            if (!tracker) return;
+            closeFrom(t, 0);
+            if (capture && GetCapture() == capture) ReleaseCapture();
+            tracker = nullptr;
+        }
+        ~Done() { (*this)(); }
+    } done{t};
+
+    SendMessage(owner, WM_ENTERMENULOOP, 1, 0);
+    SendMessage(owner, WM_INITMENU, static_cast<WPARAM>(menu), 0);
+    t.scripted = !dialogUserInstalled();
+    if (t.scripted) {
+        DialogRequest request;
+        request.kind = u"PopupMenu";
+        request.owner = owner;
+        request.defaultResult = 0;
+        t.answer = ShowDialog(request);
+    }
+    const RECT exclude = params ? params->rcExclude : RECT{};
+    if (openLevel(t, menu, 0, [&](SIZE size) { return placeRoot(size, x, y, flags, exclude); })) {
+        // The root popup captures the mouse, so every move and press comes
+        // to the loop, inside the menus or not.
+        done.capture = t.levels.front().hwnd;
+        SetCapture(done.capture);
+        RunModalLoop([&t] { return loopDone(t); }, MSGF_MENU, [&t](MSG& m) { return take(t, m); });
+    }
+    done();
     SendMessage(owner, WM_MENUSELECT, MakeWParam(0, 0xFFFF), 0);
     SendMessage(owner, WM_EXITMENULOOP, 1, 0);
+    const UINT chosen = t.chosen;
     if (flags & TPM_RETURNCMD) return static_cast<int>(chosen);
-    if (chosen) SendMessage(owner, WM_COMMAND, MakeWParam(chosen, 0), 0);
+    if (chosen && IsWindow(owner)) SendMessage(owner, WM_COMMAND, MakeWParam(chosen, 0), 0);
     return 1;
 }
 

@@ -200,6 +200,10 @@ int DoEvents() {
 }
 
 bool RunModalLoop(const std::function<bool()>& done, int msgFilterCode) {
+    return RunModalLoop(done, msgFilterCode, nullptr);
+}
+
+bool RunModalLoop(const std::function<bool()>& done, int msgFilterCode, const std::function<bool(MSG&)>& take) {
     MSG m;
     while (!done()) {
         if (GetMessage(&m, 0, 0, 0) == 0) {
@@ -207,6 +211,7 @@ bool RunModalLoop(const std::function<bool()>& done, int msgFilterCode) {
             return false;
         }
         if (msgFilterCode >= 0 && CallMsgFilter(&m, msgFilterCode)) continue;
+        if (take && take(m)) continue;
         TranslateMessage(&m);
         DispatchMessage(&m);
     }

@@ -48,6 +48,10 @@ int DoEvents();
 // loop). With a filter code, each message first goes to the WH_MSGFILTER
 // hooks (CallMsgFilter), which may take it.
 bool RunModalLoop(const std::function<bool()>& done, int msgFilterCode = -1);
+// The same loop for one that handles some input itself (the menu loop): a
+// message `take` answers true for after the filter hooks is neither
+// translated nor dispatched.
+bool RunModalLoop(const std::function<bool()>& done, int msgFilterCode, const std::function<bool(MSG&)>& take);
 bool CallMsgFilter(MSG* msg, int code);
 
 // Asked by GetMessage when nothing is waiting; it may post messages or move

@@ -12,6 +12,11 @@
 
 namespace platform::win {
 
+namespace detail {
+NONCLIENTMETRICS currentNonClientMetrics();
+gdi::LOGFONT currentIconTitleFont();
+}  // namespace detail
+
 using namespace detail;
 
 namespace {
@@ -25,6 +30,37 @@ gdi::LOGFONT classicFont(bool bold) {
     lf.lfCharSet = gdi::ANSI_CHARSET;
     lf.lfFaceName = u"MS Sans Serif";
     return lf;
+}
+
+// Metrics the user changed from the classic desktop's; unset until then.
+struct ChangedParameters {
+    bool set = false;
+    NONCLIENTMETRICS metrics;
+    gdi::LOGFONT iconTitleFont;
+};
+
+ChangedParameters& changed() {
+    static ChangedParameters c;
+    return c;
+}
+
+NONCLIENTMETRICS classicMetrics() {
+    NONCLIENTMETRICS out;
+    out.iBorderWidth = classicMetric(SM_CXBORDER);
+    out.iScrollWidth = classicMetric(SM_CXVSCROLL);
+    out.iScrollHeight = classicMetric(SM_CYHSCROLL);
+    out.iCaptionWidth = classicMetric(SM_CXSIZE);
+    out.iCaptionHeight = classicMetric(SM_CYSIZE);
+    out.lfCaptionFont = classicFont(true);
+    out.iSmCaptionWidth = classicMetric(SM_CXSMSIZE);
+    out.iSmCaptionHeight = classicMetric(SM_CYSMSIZE);
+    out.lfSmCaptionFont = classicFont(true);
+    out.iMenuWidth = classicMetric(SM_CXSIZE);
+    out.iMenuHeight = classicMetric(SM_CYMENU) - 1;
+    out.lfMenuFont = classicFont(false);
+    out.lfStatusFont = classicFont(false);
+    out.lfMessageFont = classicFont(false);
+    return out;
 }
 
 // Whether the frame was last drawn active (DefWindowProc's WM_NCACTIVATE).
@@ -207,7 +243,7 @@ void paintFrame(HWND h, bool active) {
              active ? gdi::COLOR_ACTIVECAPTION : gdi::COLOR_INACTIVECAPTION);
         fill(dc, {f.bar.left, f.bar.bottom - 1, f.bar.right, f.bar.bottom}, gdi::COLOR_BTNFACE);
         if (!caption.empty()) {
-            gdi::LOGFONT lf = classicFont(true);
+            gdi::LOGFONT lf = currentNonClientMetrics().lfCaptionFont;
             gdi::HFONT font = gdi::CreateFontIndirect(&lf);
             gdi::HGDIOBJ oldFont = gdi::SelectObject(dc, font);
             gdi::SetBkMode(dc, gdi::TRANSPARENT);
@@ -341,27 +377,72 @@ bool defNonClientMessage(HWND h, UINT m, WPARAM wp, LPARAM lp, LRESULT* result) 
 
 }  // namespace detail
 
-bool SystemParametersInfo(UINT action, UINT, void* pv, UINT) {
-    if (action != SPI_GETNONCLIENTMETRICS || !pv) {
-        setLastSystemError(ERROR_INVALID_PARAMETER);
-        return false;
-    }
-    auto& out = *static_cast<NONCLIENTMETRICS*>(pv);
-    out.iBorderWidth = metric(SM_CXBORDER);
-    out.iScrollWidth = metric(SM_CXVSCROLL);
-    out.iScrollHeight = metric(SM_CYHSCROLL);
-    out.iCaptionWidth = metric(SM_CXSIZE);
-    out.iCaptionHeight = metric(SM_CYSIZE);
-    out.lfCaptionFont = classicFont(true);
-    out.iSmCaptionWidth = metric(SM_CXSMSIZE);
-    out.iSmCaptionHeight = metric(SM_CYSMSIZE);
-    out.lfSmCaptionFont = classicFont(true);
-    out.iMenuWidth = metric(SM_CXSIZE);
-    out.iMenuHeight = metric(SM_CYMENU) - 1;
-    out.lfMenuFont = classicFont(false);
-    out.lfStatusFont = classicFont(false);
-    out.lfMessageFont = classicFont(false);
-    return true;
+namespace detail {
+
+NONCLIENTMETRICS currentNonClientMetrics() {
+    return changed().set ? changed().metrics : classicMetrics();
 }
+
+gdi::LOGFONT currentIconTitleFont() {
+    return changed().set ? changed().iconTitleFont : classicFont(false);
+}
+
+int changedMetric(int index) {
+    const ChangedParameters& c = changed();
+    if (!c.set) return 0;
+    const NONCLIENTMETRICS& m = c.metrics;
+    switch (index) {
+        case SM_CXVSCROLL: return m.iScrollWidth;
+        case SM_CYHSCROLL: return m.iScrollHeight;
+        case SM_CXSIZE: return m.iCaptionWidth;
+        case SM_CYSIZE: return m.iCaptionHeight;
+        case SM_CYCAPTION: return m.iCaptionHeight + 1;
+        case SM_CXSMSIZE: return m.iSmCaptionWidth;
+        case SM_CYSMSIZE: return m.iSmCaptionHeight;
+        case SM_CYSMCAPTION: return m.iSmCaptionHeight + 1;
+        case SM_CYMENU: return m.iMenuHeight + 1;
+        default: return 0;
+    }
+}
+
+void resetSystemParameters() { changed() = ChangedParameters{}; }
+
+}  // namespace detail
+
+bool SystemParametersInfo(UINT action, UINT, void* pv, UINT) {
+    if (pv && action == SPI_GETNONCLIENTMETRICS &&
+        static_cast<NONCLIENTMETRICS*>(pv)->cbSize == NonClientMetricsSize) {
+        *static_cast<NONCLIENTMETRICS*>(pv) = currentNonClientMetrics();
+        return true;
+    }
+    if (pv && action == SPI_GETICONTITLELOGFONT) {
+        *static_cast<gdi::LOGFONT*>(pv) = currentIconTitleFont();
+        return true;
+    }
+    setLastSystemError(ERROR_INVALID_PARAMETER);
+    return false;
+}
+
+#ifdef VLK_TESTING
+void testing::ChangeNonClientMetrics(const NONCLIENTMETRICS* metrics, const gdi::LOGFONT* iconTitleFont) {
+    ChangedParameters& c = changed();
+    if (!metrics) {
+        c = ChangedParameters{};
+    } else {
+        c.set = true;
+        c.metrics = *metrics;
+        c.metrics.cbSize = NonClientMetricsSize;
+        c.iconTitleFont = iconTitleFont ? *iconTitleFont : classicFont(false);
+    }
+    // Frames of the new sizes, then the news.
+    for (HWND top : EnumWindows()) {
+        std::vector<HWND> all = EnumChildWindows(top);
+        all.insert(all.begin(), top);
+        for (HWND h : all)
+            SetWindowPos(h, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+    RaiseSystemBroadcast(WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0);
+}
+#endif
 
 }  // namespace platform::win

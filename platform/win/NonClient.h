@@ -12,12 +12,16 @@ PLATFORM_API_BEGIN
 
 namespace platform::win {
 
+constexpr UINT SPI_GETICONTITLELOGFONT = 0x001F;
 constexpr UINT SPI_GETNONCLIENTMETRICS = 0x0029;
+constexpr UINT SPI_SETNONCLIENTMETRICS = 0x002A;
 
 // The sizes are in pixels; the fonts are the ones the frame and the menus
-// draw with ("MS Sans Serif" 8 points, the caption fonts bold).
+// draw with ("MS Sans Serif" 8 points, the caption fonts bold). cbSize is
+// the size of the classic record, 340; callers pass that and nothing else.
+constexpr UINT NonClientMetricsSize = 340;
 struct NONCLIENTMETRICS {
-    UINT cbSize = sizeof(NONCLIENTMETRICS);
+    UINT cbSize = NonClientMetricsSize;
     int iBorderWidth = 0;
     int iScrollWidth = 0;
     int iScrollHeight = 0;
@@ -34,10 +38,22 @@ struct NONCLIENTMETRICS {
     gdi::LOGFONT lfMessageFont;
 };
 
-// Only SPI_GETNONCLIENTMETRICS (pv a NONCLIENTMETRICS) is answered; other
-// actions fail with ERROR_INVALID_PARAMETER. Font heights follow the
-// virtual screen's resolution.
+// SPI_GETNONCLIENTMETRICS (pv a NONCLIENTMETRICS whose cbSize is 340) and
+// SPI_GETICONTITLELOGFONT (pv a gdi::LOGFONT) are answered; other actions
+// and sizes fail with ERROR_INVALID_PARAMETER. Font heights follow the
+// virtual screen's resolution. GetSystemMetrics (caption, small caption,
+// menu and scroll bar sizes) and the caption painting follow the answers.
 bool SystemParametersInfo(UINT action, UINT param, void* pv, UINT winIni);
+
+#ifdef VLK_TESTING
+namespace testing {
+// The user changes the desktop's metrics: later answers, metrics and
+// captions follow them, and every top-level window gets WM_SETTINGCHANGE
+// (SPI_SETNONCLIENTMETRICS). Null puts the classic values back (with a
+// broadcast too); ResetWindowSystem does so silently.
+void ChangeNonClientMetrics(const NONCLIENTMETRICS* metrics, const gdi::LOGFONT* iconTitleFont = nullptr);
+}  // namespace testing
+#endif
 
 }  // namespace platform::win
 

@@ -39,6 +39,7 @@ void ResetWindowSystem() {
     s.manualNow = 0;
     detail::resetDialogs();
     detail::resetPainting();
+    detail::resetSystemParameters();
     createDesktop();
 }
 

@@ -483,6 +483,11 @@ bool setMinMax(HWND h, int command) {
 }
 
 int metric(int index) {
+    if (const int changedValue = changedMetric(index)) return changedValue;
+    return classicMetric(index);
+}
+
+int classicMetric(int index) {
     const auto& sc = st().screen;
     switch (index) {
         case SM_CXSCREEN: case SM_CXFULLSCREEN: return sc.width;

@@ -190,10 +190,18 @@ HWND nextToActivate(HWND leaving);
 WPARAM sizeType(const Window* w);
 bool setMinMax(HWND h, int command);
 int metric(int index);
+int classicMetric(int index);  // the classic desktop's, whatever the user changed
+// A metric the user changed (NonClient.cpp); 0 while it is the classic one.
+int changedMetric(int index);
+void resetSystemParameters();
+// Height of a window's menu bar of that width (MenuTrack.cpp): its rows.
+int menuBarHeight(HMENU menu, int width);
 LONG_PTR setLong(HWND h, int index, LONG_PTR value, std::size_t bytes);
 LONG_PTR getLong(HWND h, int index, std::size_t bytes);
 char16_t characterFor(int vk, const BYTE* keys);
 void resetDialogs();  // Dialogs.cpp
+// An interactive user answers dialogs, so nothing may be scripted.
+bool dialogUserInstalled();
 // The scripted user's turn when a loop finds the queue empty (Dialogs.cpp):
 // whether it did anything; raises 5 when a modal window is left unanswered.
 bool scriptedUserTurn();

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/base/Error.h"
+#include "platform/win/Menu.h"
 #include "platform/win/Message.h"
 #include "platform/win/PaintInternal.h"
 #include "platform/win/WinState.h"
@@ -239,6 +240,9 @@ LRESULT DefWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
                 r->top += f.top;
                 r->right -= f.right;
                 r->bottom -= f.bottom;
+                // A window's menu bar lies between the caption and the client area.
+                if (!(w->style & WS_CHILD) && w->id && IsMenu(static_cast<HMENU>(w->id)))
+                    r->top = std::min(r->bottom, r->top + menuBarHeight(static_cast<HMENU>(w->id), r->right - r->left));
             }
             return 0;
         }

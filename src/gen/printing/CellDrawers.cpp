@@ -19,15 +19,15 @@ struct DrawerEntry {
 // and takes its place here when it is built; until then its type is walked
 // and draws nothing.
 constexpr DrawerEntry Drawers[] = {
-    {u"text", nullptr},
+    {u"text", DrawTextCell},
     {u"textoutline", nullptr},
     {u"textrtf", nullptr},
-    {u"barcode", nullptr},
-    {u"rectangle", nullptr},
-    {u"cellvariable", nullptr},
-    {u"grid", nullptr},
+    {u"barcode", DrawBarcodeCell},
+    {u"rectangle", DrawRectangleCell},
+    {u"cellvariable", DrawVariableCell},
+    {u"grid", DrawGridCell},
     {u"picture", &DrawPictureCell},
-    {u"line", nullptr},
+    {u"line", DrawLineCell},
 };
 
 #ifdef VLK_TESTING

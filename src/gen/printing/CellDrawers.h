@@ -20,11 +20,18 @@ struct CellDrawing {
     platform::gdi::RECT& rect;
     platform::Long& dc;
     // The renderer's own corners, from the paper's corner, as PrePrintCell
-    // left them (the rectangle cell draws on these).
+    // left them.
     platform::gdi::RECT cell;
 };
 
 using CellDrawer = void (*)(CellDrawing&);
+
+void DrawTextCell(CellDrawing& d);
+void DrawVariableCell(CellDrawing& d);
+void DrawBarcodeCell(CellDrawing& d);
+void DrawRectangleCell(CellDrawing& d);
+void DrawLineCell(CellDrawing& d);
+void DrawGridCell(CellDrawing& d);
 
 // The drawer of a cell type (lower case); nullptr when there is none.
 CellDrawer FindCellDrawer(platform::TextView type);

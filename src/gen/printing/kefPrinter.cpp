@@ -118,11 +118,6 @@ void kefPrinter::SetScaleFactors(double iMaxValuePixX, double iMaxValuePixY, dou
 }
 
 Variant kefPrinter::SetUpRTF(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::GetTextWidth(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::GetTextHeight(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::PrintCode(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::PrintTextLine(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::SimpleTextPrint(Args) { unfinishedMember(ClassName); }
-Variant kefPrinter::InsertFields(Args) { unfinishedMember(ClassName); }
+// The text members are in TextReports.cpp, PrintCode in BarcodeCells.cpp.
 
 }  // namespace vlkGen

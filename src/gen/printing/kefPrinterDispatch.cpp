@@ -176,6 +176,68 @@ const platform::com::DispatchTable* kefPrinter::dispatchTable() const noexcept {
                                 a[6].toBool(), a[7].toBool(), &repeater, &noReplace, &lx2, &ly2, a[12].toLong(),
                                 &printString, a[14].toBool());
          }, 5, {Long(0), false, true, u"", false, Long(0), Long(0), Long(ToDevice), u"", false}},
+        {u"GetTextWidth", VbMethod, [](C& c, Args a) {
+             Long dc = a[1].toLong();
+             const Long width = c.GetTextWidth(a[0].toText(), &dc);
+             a[1] = Variant(dc);
+             return width;
+         }, 1, {Long(0)}},
+        {u"GetTextHeight", VbMethod, [](C& c, Args a) {
+             Long dc = a[1].toLong();
+             const Long height = c.GetTextHeight(a[0].toText(), &dc, a[2].toBool());
+             a[1] = Variant(dc);
+             return height;
+         }, 1, {Long(0), false}},
+        {u"PrintCode", VbMethod, [](C& c, Args a) {
+             Text text = a[0].toText();
+             float quiet = a[7].toSingle();
+             Long dc = a[9].toLong();
+             Long band = a[12].toLong();
+             // The caller's variables take the changes, also when drawing
+             // ends with an error.
+             struct Back {
+                 Args a;
+                 Text& text;
+                 float& quiet;
+                 Long& dc;
+                 Long& band;
+                 ~Back() {
+                     a[0] = Variant(text);
+                     a[7] = Variant(quiet);
+                     a[9] = Variant(dc);
+                     a[12] = Variant(band);
+                 }
+             } back{a, text, quiet, dc, band};
+             c.PrintCode(text, a[1].toLong(), a[2].toLong(), a[3].toLong(), a[4].toLong(), a[5].toLong(),
+                         a[6].toLong(), &quiet, a[8].toBool(), &dc, a[10].toBool(), a[11].toLong(), &band,
+                         a[13].toBool());
+         }, 2, {Long(mmWidth), Long(-1), Long(-1), Long(0), Long(0), platform::Single(0.1f), false, Long(0), true,
+                Long(0), Long(-1), false}},
+        {u"SimpleTextPrint", VbMethod, [](C& c, Args a) {
+             Text text = a[0].toText();
+             Long dc = a[10].toLong();
+             const Long result = c.SimpleTextPrint(text, a[1].toLong(), a[2].toLong(), a[3].toLong(), a[4].toLong(),
+                                                   a[5].toBool(), a[6].toBool(), a[7].toText(), a[8].toLong(),
+                                                   a[9].toLong(), &dc, a[11].toBool(), a[12].toBool(),
+                                                   a[13].toBool());
+             a[0] = Variant(text);
+             a[10] = Variant(dc);
+             return result;
+         }, 5, {false, false, u"", Long(0), Long(-1), Long(0), true, false, false}},
+        {u"PrintTextLine", VbMethod, [](C& c, Args a) {
+             Text text = a[0].toText();
+             Long dc = a[8].toLong();
+             const Long result = c.PrintTextLine(text, a[1].toBool(), a[2].toBool(), a[3].toText(), a[4].toLong(),
+                                                 a[5].toLong(), a[6].toLong(), a[7].toBool(), &dc, a[9].toBool());
+             a[0] = Variant(text);
+             a[8] = Variant(dc);
+             return result;
+         }, 1, {false, true, u"", Long(0), Long(-1), Long(-1), false, Long(0), false}},
+        {u"InsertFields", VbMethod, [](C& c, Args a) {
+             Text text = a[0].toText();
+             c.InsertFields(text, a[1].toText());
+             a[0] = Variant(text);
+         }, 2},
         {u"PrinterOpen", VbMethod, [](C& c, Args a) {
              Text job = a[2].toText();
              const bool opened = c.PrinterOpen(a[0].toText(), a[1].toBool(), &job, a[3].toBool(), a[4].toText());

@@ -226,7 +226,7 @@ TEST_F(LibraryStartTest, UnfinishedMembersRaiseNotImplemented) {
         }
     };
     expectUnfinished([] { std::make_shared<kefUserInteraction>()->WordWrap(); }, u"kefUserInteraction");
-    expectUnfinished([] { std::make_shared<kefPrinter>()->InsertFields(); }, u"kefPrinter");
+    expectUnfinished([] { std::make_shared<kefPrinter>()->SetUpRTF(); }, u"kefPrinter");
     expectUnfinished([] { std::make_shared<kefMenu>()->let_Caption({}); }, u"kefMenu");
 }
 

@@ -56,7 +56,7 @@ TEST_F(kefPrinterTest, OtherDCOpenAndClose) {
 TEST_F(kefPrinterTest, MembersStillToComeRaiseNotImplemented) {
     kefPrinter p;
     try {
-        p.InsertFields();
+        p.SetUpRTF();
         FAIL() << "no error";
     } catch (const platform::Error& e) {
         EXPECT_EQ(e.number(), platform::err::NotImplemented);
@@ -100,6 +100,22 @@ TEST_F(kefPrinterTest, ByNameArgumentsComeBack) {
     ASSERT_TRUE(r.isArray());
     EXPECT_EQ(r.array().size(), 4u);
     EXPECT_EQ(com::invoke(object, u"CellHeight", com::VbMethod, {Variant(page)}).toLong(), 90);
+
+    // Text and barcode members: the context, the completed text and the
+    // sizes used come back.
+    Variant measured[] = {Variant(u"abc"), Variant(Long(0))};
+    EXPECT_GT(com::invoke(object, u"GetTextWidth", com::VbMethod, measured).toLong(), 0);
+    EXPECT_EQ(measured[1].toLong(), rec.handle());
+    Variant code[] = {Variant(u"400638133393"), Variant(Long(EAN13)), Variant(Long(mmWidth)), Variant(Long(1130)),
+                      Variant(Long(500)), Variant(Long(0)), Variant(Long(0)), Variant(platform::Single(0.1f)),
+                      Variant(false), Variant(Long(0)), Variant(false), Variant(Long(0)), Variant(Long(-1))};
+    com::invoke(object, u"PrintCode", com::VbMethod, code);
+    EXPECT_EQ(code[0].toText(), u"4006381333931");
+    EXPECT_EQ(code[9].toLong(), rec.handle());
+    EXPECT_EQ(code[12].toLong(), 100);
+    Variant fields[] = {Variant(u"\u00A7title\u00A7"), Variant(u"T")};
+    com::invoke(object, u"InsertFields", com::VbMethod, fields);
+    EXPECT_EQ(fields[0].toText(), u"T");
     p->OtherDCClose();
 }
 

@@ -16,6 +16,7 @@ namespace vlkGen {
 struct PrinterEngine;
 
 enum kefBarCodeType : Long { EAN13 = 1, EAN8 = 2, UPC12 = 3, Code39 = 4, Code93 = 5 };
+enum BarScaleModes : Long { Multiplier = 0, mmWidth = 1 };
 enum CellPictureSources : Long { CPSFile = 0, CPSEvent = 1 };
 enum CellAlignment : Long {
     caDefault = 0,
@@ -149,9 +150,22 @@ public:
     // Ends a running job, then lets the printer go. A job that fails to end
     // raises 482 after everything is released.
     void PrinterClose();
-    Variant GetTextWidth(Args args = {});
-    Variant GetTextHeight(Args args = {});
-    Variant PrintCode(Args args = {});
+    // Extent of the text in the font selected into the context, device
+    // units. A pDC of 0 (or none) takes myHDC and comes back; without either
+    // the answer is 0. The height counts one more line for every CR LF
+    // when pCrLf is set.
+    Long GetTextWidth(const Text& pText, Long* pDC = nullptr);
+    Long GetTextHeight(const Text& pText, Long* pDC = nullptr, bool pCrLf = false);
+    // Draws a barcode with its text below it into the area. EAN-13 and
+    // UPC-A replace pText by the 13 digits with the check digit. pQuietX
+    // (default 0.1 of the width) and pBottomBorder (the text band, default
+    // -1: a fifth of the height) come back as used; pScaleMode and
+    // pPrintText have no effect. 0 "I was not able to determine the DC..."
+    // without a context.
+    void PrintCode(Text& pText, Long pType, Long pScaleMode = mmWidth, Long pDX = -1, Long pDY = -1, Long x1 = 0,
+                   Long y1 = 0, float* pQuietX = nullptr, bool pBorder = false, Long* pDC = nullptr,
+                   bool pExternal = true, Long pTopBorder = 0, Long* pBottomBorder = nullptr,
+                   bool pPrintText = false);
     // Ends the page and hands the job to the printer; 482 with the
     // spooler's words when it fails. Nothing without a running job.
     void EndDocument();
@@ -172,8 +186,23 @@ public:
                    bool pBorder = false, bool pExternal = true, Text* pRepeater = nullptr,
                    bool* pNoReplace = nullptr, Long* lx2 = nullptr, Long* ly2 = nullptr,
                    Long pPrintMode = ToDevice, Text* pbkPrintString = nullptr, bool pNoClipping = false);
-    Variant PrintTextLine(Args args = {});
-    Variant SimpleTextPrint(Args args = {});
+    // Writes one paragraph at (ppX, ppY) of a running text report, with
+    // the header and footer on each page and page breaks before the
+    // footer. Margin and indent in tenths of a millimetre (negative: the
+    // standard ones); "§center§" and "§line§" marks are taken out of
+    // pText. bkPrinterNoDC without a context.
+    Long PrintTextLine(Text& pText, bool pCenter = false, bool pWordWrap = true, const Text& pFontName = {},
+                       Long pFontSize = 0, Long pIntend = -1, Long pMargin = -1, bool pShiftUp = false,
+                       Long* pDC = nullptr, bool pInternal = false);
+    // Writes pText into the rectangle from its top-left corner, on one line
+    // or word-wrapped with later lines indented by pInsert (device units;
+    // negative: stdIntend). pExternal: the rectangle is in tenths of a
+    // millimetre. Leaves ppX, ppY behind the text. bkPrinterNoDC without a
+    // context.
+    Long SimpleTextPrint(Text& pText, Long x1, Long y1, Long x2, Long y2, bool pCenter = false,
+                         bool pWordWrap = false, const Text& pFontName = {}, Long pFontSize = 0, Long pInsert = -1,
+                         Long* pDC = nullptr, bool pExternal = true, bool pBold = false,
+                         bool pUpdateCoordinates = false);
     // Starts a job on myHDC and its first page; 482 with the spooler's
     // words when it fails.
     void StartDocument(const Text& pDocDisplayName = u"Label-Document");
@@ -186,7 +215,8 @@ public:
     // The zoom of every printer object of the thread.
     platform::Currency ScaleFactor() const;
     void ScaleFactor(platform::Currency value);
-    Variant InsertFields(Args args = {});
+    // Fills the page fields of a header or footer text, in any letter case.
+    void InsertFields(Text& a, const Text& DocTitle);
     bool isBitMap() const;
     void isBitMap(bool value);
     // The bitmap factors that make a page of the given extent (tenths of a
@@ -216,6 +246,9 @@ public:
     Text typeName() const override { return Text(ClassName); }
 
 private:
+    void BreakPageIfNeeded(const Text& text, bool center, bool wordWrap, const Text& fontName, Long fontSize,
+                           Long indent, Long margin, Long lowerLimit, Long dc);
+
     platform::com::EventSource<__kefPrinter> events_;
     std::unique_ptr<PrinterEngine> engine_;
 };

@@ -22,10 +22,10 @@ void guarded(F&& f) {
         f();
     } catch (const platform::Error& e) {
         // Caps and codings (5), ranges (6), damaged tables and levels (7, 9),
-        // numbers that are none (13), nesting (28), codings not in this
-        // build (9999).
+        // a grid of no bands or a corner divisor of 0 (11), numbers that are
+        // none (13), nesting (28), codings not in this build (9999).
         switch (e.number()) {
-            case 5: case 6: case 7: case 9: case 13: case 28: case platform::err::NotImplemented: break;
+            case 5: case 6: case 7: case 9: case 11: case 13: case 28: case platform::err::NotImplemented: break;
             default: std::abort();
         }
     }

@@ -1,0 +1,213 @@
+// Barcode cells and PrintCode: a symbol's module pattern spread over the
+// area as bars, with its text scaled into the band below them.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "platform/base/Conversions.h"
+#include "platform/base/Error.h"
+#include "platform/base/Strings.h"
+#include "platform/gdi/Gdi.h"
+#include "src/gen/crypt/BarcodePatterns.h"
+#include "src/gen/printing/CellDrawers.h"
+#include "src/gen/printing/CellRecord.h"
+#include "src/gen/printing/DrawLine.h"
+#include "src/gen/printing/PrinterEngine.h"
+#include "src/gen/values/ValueConversions.h"
+
+namespace vlkGen {
+
+namespace gdi = platform::gdi;
+using detail::AddChecked;
+using detail::DcFromLong;
+using detail::SubChecked;
+
+namespace {
+
+constexpr Long DefaultWidth = 140;
+constexpr double DefaultHeightFactor = 0.694;
+constexpr double DefaultBandFactor = 0.2;
+constexpr float DefaultQuietZone = 0.1f;
+constexpr float EanQuietZone = 11.0f / 113.0f;
+constexpr double PenModules = 1.1;
+constexpr Long MeasureHeight = 10;
+constexpr platform::TextView BarcodeFace = u"Arial";
+
+bool allDigits(const Text& t) {
+    return std::all_of(t.begin(), t.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
+// The check digit of a GTIN whose last digit is weighted 3, counted from the
+// right.
+char16_t checkDigit(TextView digits) {
+    int sum = 0;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        const int digit = digits[digits.size() - 1 - i] - u'0';
+        sum += i % 2 == 0 ? 3 * digit : digit;
+    }
+    return char16_t(u'0' + (10 - sum % 10) % 10);
+}
+
+// EAN-8 after GS1: guard, four digits in set A, centre guard, four digits
+// in set C, guard: 67 modules. Seven digits get their check digit, eight
+// must carry the right one; anything else empties the text and the pattern.
+Text encodeEAN8(Text& text) {
+    static constexpr std::array<const char16_t*, 10> SetA = {u"0001101", u"0011001", u"0010011", u"0111101",
+                                                             u"0100011", u"0110001", u"0101111", u"0111011",
+                                                             u"0110111", u"0001011"};
+    const bool valid = allDigits(text) && (text.size() == 7 || (text.size() == 8 &&
+                                                                 text[7] == checkDigit(TextView(text).substr(0, 7))));
+    if (!valid) {
+        text.clear();
+        return {};
+    }
+    if (text.size() == 7) text.push_back(checkDigit(text));
+    Text pattern = u"101";
+    for (size_t i = 0; i < 8; ++i) {
+        if (i == 4) pattern += u"01010";
+        Text digit = SetA[size_t(text[i] - u'0')];
+        if (i >= 4) {
+            for (char16_t& c : digit) c = c == u'1' ? u'0' : u'1';
+        }
+        pattern += digit;
+    }
+    pattern += u"101";
+    return pattern;
+}
+
+// UPC-A is EAN-13 with a leading zero: eleven digits, or twelve whose last
+// is their UPC check digit, are completed that way.
+Text encodeUPC(Text& text) {
+    if (allDigits(text) &&
+        (text.size() == 11 || (text.size() == 12 && text[11] == checkDigit(TextView(text).substr(0, 11))))) {
+        text = u"0" + text;
+    }
+    return detail::encodeEAN13(text);
+}
+
+gdi::HFONT barcodeFont(Long height) {
+    return gdi::CreateFont(height, 0, 0, 0, gdi::FW_NORMAL, 0, 0, 0, gdi::DEFAULT_CHARSET, 4 /* OUT_TT_PRECIS */,
+                           0x10 /* CLIP_LH_ANGLES */, gdi::PROOF_QUALITY, 4, Text(BarcodeFace));
+}
+
+gdi::SIZE measure(gdi::HDC dc, gdi::HFONT font, const Text& text) {
+    const gdi::HGDIOBJ old = gdi::SelectObject(dc, font);
+    gdi::SIZE size{};
+    gdi::GetTextExtentPoint32(dc, text, &size);
+    gdi::SelectObject(dc, old);
+    return size;
+}
+
+}  // namespace
+
+void DrawBarcodeCell(CellDrawing& d) {
+    const Text code = platform::LCase(detail::CellProperty(d.record, u"BCode"));
+    Long type = EAN13;
+    if (code == u"code39") {
+        type = Code39;
+    } else if (code == u"code93") {
+        type = Code93;
+    } else if (code == u"ean8") {
+        type = EAN8;
+    } else if (code == u"upc12") {
+        type = UPC12;
+    }
+    const double fontSpace = CorrectDBL(detail::CellProperty(d.record, u"FontSpace"));
+    Long band = fontSpace > 0 ? platform::CLng(fontSpace) : -1;
+    float quiet = DefaultQuietZone;
+    const gdi::RECT r = d.rect;
+    d.printer.PrintCode(d.text, type, mmWidth, SubChecked(r.right, r.left), SubChecked(r.bottom, r.top), r.left,
+                        r.top, &quiet, false, &d.dc, false, 0, &band, false);
+}
+
+void kefPrinter::PrintCode(Text& pText, Long pType, Long /*pScaleMode*/, Long pDX, Long pDY, Long x1, Long y1,
+                           float* pQuietX, bool pBorder, Long* pDC, bool pExternal, Long pTopBorder,
+                           Long* pBottomBorder, bool /*pPrintText*/) {
+    if (pText.empty()) return;
+    Long dcValue = pDC != nullptr ? *pDC : 0;
+    if (dcValue == 0) {
+        dcValue = myHDC;
+        if (pDC != nullptr) *pDC = dcValue;
+        if (dcValue == 0)
+            platform::raise(0, Text(ClassName),
+                            u"I was not able to determine the DC to print to. Please open the PrinterDC first or "
+                            u"specify an Object / DC.");
+    }
+    const gdi::HDC dc = DcFromLong(dcValue);
+    float quietFraction = pQuietX != nullptr ? *pQuietX : DefaultQuietZone;
+    Long band = pBottomBorder != nullptr ? *pBottomBorder : -1;
+
+    Text pattern;
+    switch (pType) {
+        case EAN13:
+            pattern = detail::encodeEAN13(pText);
+            quietFraction = EanQuietZone;
+            break;
+        case UPC12: pattern = encodeUPC(pText); break;
+        case Code39: pattern = detail::encodeCODE39(pText); break;
+        case Code93: pattern = detail::encodeCODE93(pText); break;
+        case EAN8: pattern = encodeEAN8(pText); break;
+        default: break;
+    }
+    if (pQuietX != nullptr) *pQuietX = quietFraction;
+
+    Long width = pDX, height = pDY;
+    if (pExternal) {
+        detail::DeviceMapping corner = engine_->mapping();
+        corner.factorX = corner.factorY = 1.0;
+        y1 = detail::NegChecked(y1);
+        detail::LogicalToDevice(dc, x1, y1, corner);
+        height = detail::NegChecked(height);
+        engine_->logicalToDevice(dc, width, height);
+    }
+    if (width == -1) width = DefaultWidth;
+    if (height == -1) height = platform::CLng(width * DefaultHeightFactor);
+    if (band == -1) band = platform::CLng(height * DefaultBandFactor);
+    if (pBottomBorder != nullptr) *pBottomBorder = band;
+
+    const Long quiet = platform::CLng(double(quietFraction) * width);
+    const size_t modules = pattern.size();
+    // A text the symbology cannot carry has no modules: the area, the frame
+    // and the text are drawn without bars.
+    const float moduleWidth = modules > 0 ? float(SubChecked(width, AddChecked(quiet, quiet))) / float(modules) : 0.0f;
+
+    const gdi::HPEN pen = gdi::CreatePen(gdi::PS_SOLID, platform::CLng(moduleWidth * PenModules), 0);
+    const gdi::HGDIOBJ oldPen = gdi::SelectObject(dc, pen);
+    struct PenBack {
+        gdi::HDC dc;
+        gdi::HGDIOBJ old;
+        gdi::HPEN pen;
+        ~PenBack() {
+            gdi::SelectObject(dc, old);
+            gdi::DeleteObject(pen);
+        }
+    } penBack{dc, oldPen, pen};
+
+    const gdi::RECT area{x1, y1, AddChecked(x1, width), AddChecked(y1, height)};
+    gdi::FillRect(dc, &area, static_cast<gdi::HBRUSH>(gdi::GetStockObject(gdi::WHITE_BRUSH)));
+    if (pBorder) gdi::Rectangle(dc, x1, y1, AddChecked(area.right, 1), area.bottom);
+
+    const Long bandTop = SubChecked(SubChecked(area.bottom, pTopBorder), band);
+    const Long bandHeight = AddChecked(pTopBorder, band);
+    const gdi::HFONT measuring = barcodeFont(-MeasureHeight);
+    const gdi::SIZE measured = measure(dc, measuring, pText);
+    gdi::DeleteObject(measuring);
+    if (measured.cx <= 0 || measured.cy <= 0) return;
+
+    const double factor = std::min(double(width) / measured.cx, double(bandHeight) / measured.cy);
+    const gdi::HFONT font = barcodeFont(platform::CLng(factor * -MeasureHeight));
+    const Long textWidth = measure(dc, font, pText).cx;
+    const gdi::HGDIOBJ oldFont = gdi::SelectObject(dc, font);
+    gdi::TextOut(dc, AddChecked(x1, platform::CLng((double(width) - textWidth) / 2)), bandTop, pText);
+    gdi::SelectObject(dc, oldFont);
+    gdi::DeleteObject(font);
+
+    const Long barsTop = AddChecked(y1, pTopBorder);
+    for (size_t i = 0; i < modules; ++i) {
+        if (pattern[i] != u'1') continue;
+        const Long x = platform::CLng(double(x1) + quiet + double(moduleWidth) * double(i));
+        detail::DrawLine(dc, x, barsTop, x, bandTop);
+    }
+}
+
+}  // namespace vlkGen

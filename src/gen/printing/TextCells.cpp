@@ -1,0 +1,63 @@
+// Text and variable cells: the cell's settings are read from its record
+// and the writing is left to SimpleTextPrint.
+#include "platform/base/Conversions.h"
+#include "platform/base/Strings.h"
+#include "platform/base/Variant.h"
+#include "src/gen/printing/CellDrawers.h"
+#include "src/gen/printing/CellRecord.h"
+#include "src/gen/printing/PrinterEngine.h"
+#include "src/gen/values/ValueConversions.h"
+
+namespace vlkGen {
+
+namespace {
+
+struct TextSettings {
+    bool center = false;
+    bool wordWrap = true;
+    Text fontName;
+    Long fontSize = -1;
+    Long insert = -1;
+};
+
+// A whole number written as decimal text; a text that is no number is a
+// type mismatch (13), which ends the drawing.
+Long wholeNumber(const Text& value, Long missing) {
+    if (value.empty()) return missing;
+    return platform::CLng(platform::Variant(value));
+}
+
+TextSettings readSettings(const Text& record) {
+    TextSettings s;
+    s.center = CorrectBool(detail::CellProperty(record, u"center"));
+    if (const Text wrap = detail::CellProperty(record, u"wordwrap"); !wrap.empty()) s.wordWrap = CorrectBool(wrap);
+    s.fontName = detail::CellProperty(record, u"fontname");
+    s.fontSize = wholeNumber(detail::CellProperty(record, u"fontsize"), -1);
+    s.insert = wholeNumber(detail::CellProperty(record, u"insert"), -1);
+    return s;
+}
+
+}  // namespace
+
+void DrawTextCell(CellDrawing& d) {
+    const TextSettings s = readSettings(d.record);
+    const bool bold = CorrectBool(detail::CellProperty(d.record, u"bold"));
+    d.printer.SimpleTextPrint(d.text, d.rect.left, d.rect.top, d.rect.right, d.rect.bottom, s.center, s.wordWrap,
+                              s.fontName, s.fontSize, s.insert, &d.dc, false, bold, false);
+}
+
+void DrawVariableCell(CellDrawing& d) {
+    const Text kind = platform::LCase(detail::CellValue(d.record));
+    if (kind == u"rownumber") {
+        d.text = platform::CStr(d.engine.currentRow);
+    } else if (kind == u"pagenumber") {
+        d.text = platform::CStr(d.printer.DocPageNumber);
+    } else {
+        d.text.clear();
+    }
+    const TextSettings s = readSettings(d.record);
+    d.printer.SimpleTextPrint(d.text, d.rect.left, d.rect.top, d.rect.right, d.rect.bottom, s.center, s.wordWrap,
+                              s.fontName, s.fontSize, s.insert, &d.dc, false, false, true);
+}
+
+}  // namespace vlkGen
