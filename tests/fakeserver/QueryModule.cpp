@@ -57,6 +57,11 @@ QueryModule::QueryModule(RpcModule& rpc) {
             // Format codes begin with "<": the table travels light-coded.
             return RpcReply{.payload = state->down ? "server down" : state->fieldNames, .form = ReplyForm::Light};
         }
+        if (q.starts_with("fldformat ")) {
+            ++state->fldformat;
+            const auto it = state->formats.find(q.substr(10));
+            return RpcReply{.payload = it == state->formats.end() ? std::string() : it->second, .form = ReplyForm::Light};
+        }
         if (q.starts_with("set")) {
             state->sets.push_back(q);
             return RpcReply{.payload = state->setAnswer};
@@ -94,6 +99,49 @@ std::string QueryModule::tableString(const std::vector<std::vector<std::string>>
         }
     }
     return table;
+}
+
+std::string QueryModule::tableReply(const Table& table) {
+    auto f = [](const std::string& name, const std::string& value) {
+        return "<" + name + " CODE=\"L\" >" + lightEntities(value) + "</" + name + ">";
+    };
+    std::string names, rows;
+    for (size_t i = 0; i < table.names.size(); ++i) names += (i ? "\x02" : "") + table.names[i];
+    for (const auto& row : table.rows) {
+        for (size_t c = 0; c < row.size(); ++c) rows += (c ? "\x02" : "") + row[c];
+        rows += '\x03';
+    }
+    std::string out = f("rows", std::to_string(table.rows.size())) + f("cols", std::to_string(table.names.size())) +
+                      f("flds", names);
+    if (!table.format.empty()) out += f("FORMAT", table.format);
+    return out + f("RS", rows);
+}
+
+std::vector<RpcReply> QueryModule::tableBlocks(const Table& table, size_t block) {
+    std::vector<RpcReply> replies;
+    for (size_t from = 0; from < table.rows.size(); from += block) {
+        Table part{table.names, {}, table.format};
+        for (size_t r = from; r < std::min(table.rows.size(), from + block); ++r) part.rows.push_back(table.rows[r]);
+        replies.push_back(RpcReply{.payload = tableReply(part), .form = ReplyForm::Packed});
+    }
+    return replies;
+}
+
+std::vector<std::string> QueryModule::featureRow(std::string name, std::string level, std::string text,
+                                                 std::string pattern, std::string value, std::string group,
+                                                 std::string kind) {
+    return {std::move(name), std::move(level), std::move(text), std::move(pattern),
+            std::move(value), std::move(group), std::move(kind), "", ""};
+}
+
+void QueryModule::setFieldFormat(std::string names, std::string format) {
+    std::lock_guard lock(state_->mutex);
+    state_->formats[std::move(names)] = std::move(format);
+}
+
+size_t QueryModule::fieldFormatQuestions() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->fldformat;
 }
 
 void QueryModule::setFieldNames(std::string table) {

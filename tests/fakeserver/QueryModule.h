@@ -1,7 +1,8 @@
 #pragma once
 // The query questions of the fake server's RPC endpoint: the field-name
 // table ("nologin fna"), "set…" questions, product pictures and pictograms,
-// the goods-group question ("strucsql") and paged searches.
+// the goods-group question ("strucsql"), paged searches, table replies and
+// the column format lists of "fldformat".
 // It answers through the endpoint's handler, so exact answers a test sets
 // on the endpoint (a "kef://" question's, say) still come first.
 #include <map>
@@ -20,6 +21,27 @@ public:
 
     // A table string: cells joined by character 2, rows by character 3.
     static std::string tableString(const std::vector<std::vector<std::string>>& rows);
+    // A table reply: "rows", "cols", "flds", "FORMAT" (left out when empty)
+    // and "RS", the texts light-coded. Send it Packed.
+    struct Table {
+        std::vector<std::string> names;
+        std::vector<std::vector<std::string>> rows;
+        std::string format;
+    };
+    static std::string tableReply(const Table& table);
+    // The rows of a table one block after the other (`block` rows each).
+    static std::vector<RpcReply> tableBlocks(const Table& table, size_t block);
+    // A feature table row of nine columns: 0 to 6 as the combined feature
+    // columns read them (name, level, text, pattern, value, group or flags,
+    // kind), 7 and 8 empty.
+    static std::vector<std::string> featureRow(std::string name, std::string level, std::string text,
+                                               std::string pattern, std::string value, std::string group,
+                                               std::string kind);
+    // "fldformat <names>" answers this list for these names (joined by
+    // character 2), the empty text for others.
+    void setFieldFormat(std::string names, std::string format);
+    size_t fieldFormatQuestions() const;
+
     // "nologin fna" answers this table string; "server down" while down.
     void setFieldNames(std::string table);
     void setServerDown(bool down);
@@ -68,6 +90,8 @@ private:
         std::map<std::string, Table> paged;
         std::vector<std::string> pagedAsked;
         size_t fna = 0;
+        std::map<std::string, std::string> formats;
+        size_t fldformat = 0;
     };
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };

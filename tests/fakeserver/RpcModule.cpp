@@ -164,20 +164,6 @@ std::string RpcRequest::field(std::string_view name) const {
 
 namespace {
 
-std::string lightEntities(std::string_view payload) {
-    std::string out;
-    for (char c : payload) {
-        switch (c) {
-            case '&': out += "&#038;"; break;
-            case '<': out += "&#060;"; break;
-            case '>': out += "&#062;"; break;
-            case '\'': out += "&#039;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string encipher(std::string_view payload) {
     const platform::Text block = vlkGen::detail::Crypt(platform::fromAnsi(payload), false, u"",
                                                        vlkGen::detail::deflate);
@@ -215,6 +201,20 @@ RpcRequest decodeRequest(std::string_view body) {
 }
 
 }  // namespace
+
+std::string lightEntities(std::string_view payload) {
+    std::string out;
+    for (char c : payload) {
+        switch (c) {
+            case '&': out += "&#038;"; break;
+            case '<': out += "&#060;"; break;
+            case '>': out += "&#062;"; break;
+            case '\'': out += "&#039;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
 
 std::string cachePushPayload(const std::vector<std::pair<std::string, std::string>>& fields,
                              const std::string& answer, bool closed) {

@@ -83,6 +83,9 @@ private:
 std::string cachePushPayload(const std::vector<std::pair<std::string, std::string>>& fields,
                              const std::string& answer = {}, bool closed = true);
 
+// The light coding of a record value: & < > ' as numeric entities.
+std::string lightEntities(std::string_view payload);
+
 // The reply body of a payload in a form (what the endpoint sends).
 std::string rpcReplyBody(const RpcReply& reply);
 

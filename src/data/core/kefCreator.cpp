@@ -10,6 +10,7 @@
 #include "src/data/core/kefDataModule.h"
 #include "src/data/query/FieldNameTable.h"
 #include "vlkData/kefDataList.h"
+#include "vlkData/kefDataGrid.h"
 #include "vlkData/kefHighData.h"
 #include "vlkData/vlkJUXServer.h"
 #include "vlkGen/kefCreator.h"
@@ -55,9 +56,9 @@ ObjectRef kefCreator::GetNewObject(Long& pOTA) {
     ObjectRef object;
     Operation op{ReportName, u"GetNewObject", [this] { events_.raise(&__kefCreator::PleaseTerminate); }};
     op.step([&] {
-        // The grid filler comes with its own class.
         if (pOTA == vlkGen::OTA_DATAHIGH) object = std::make_shared<kefHighData>();
         else if (pOTA == vlkGen::OTA_DATALIST) object = std::make_shared<kefDataList>();
+        else if (pOTA == vlkGen::OTA_DATAGRID) object = std::make_shared<kefDataGrid>();
     });
     return object;
 }

@@ -62,6 +62,8 @@ struct DataModule {
     // The server's field names: rows of name, code, a third text and the
     // column format code; one empty row until loaded.
     std::vector<std::array<Text, 4>> fieldNames = std::vector<std::array<Text, 4>>(1);
+    // The login text all grid fillers share; their GetLogIn handlers fill it.
+    Text gridLogin;
     // Days the server's clock runs ahead of ours.
     float serverTimeShift = 0.0f;
 };

@@ -1,9 +1,11 @@
 #include "src/data/query/TestHooks.h"
 
+#include "src/common/Host.h"
 #include "src/data/core/kefDataModule.h"
 #include "src/data/core/modSECModule.h"
 #include "src/data/query/FieldNameTable.h"
 #include "src/data/query/SearchSyntax.h"
+#include "vlkData/kefDataGrid.h"
 #include "vlkData/kefHighData.h"
 
 namespace vlkData {
@@ -26,7 +28,19 @@ struct kefHighDataAccess {
     }
 };
 
+struct kefDataGridAccess {
+    static querytesthooks::GridFillState state(const kefDataGrid& g) {
+        querytesthooks::GridFillState s{g.endReached_, g.fillDone_, {}};
+        for (const auto& b : g.blocks_) s.displayed.push_back(b.displayed);
+        return s;
+    }
+};
+
 namespace querytesthooks {
+
+GridFillState gridFillState(const kefDataGrid& g) { return kefDataGridAccess::state(g); }
+Text& gridLogin() { return detail::data().gridLogin; }
+void setTickCount(std::function<uint32_t()> f) { vlk::common::host::setTickCount(std::move(f)); }
 
 using detail::data;
 

@@ -2,6 +2,7 @@
 // Views of the query family's state and its private routines, for the
 // family's own tests (test builds only).
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #ifdef VLK_TESTING
 namespace vlkData {
 class kefHighData;
+class kefDataGrid;
 }
 
 namespace vlkData::querytesthooks {
@@ -52,6 +54,18 @@ VLKDATA_API PreparedParameters PrepareGetDBInfoInitializeParameters(kefHighData&
 VLKDATA_API Text WGrFragmentToID(kefHighData& q, const Text& fragment);
 VLKDATA_API void setGoodsGroupLookup(std::function<Text(const Text&)> lookup);
 VLKDATA_API Text goodsGroupFragment(const Text& fragment);
+// The grid filler's state: the end of the data, and the displayed flag of
+// each block record (the last, empty one included).
+struct GridFillState {
+    bool endReached = false;
+    bool fillDone = false;
+    std::vector<bool> displayed;
+};
+VLKDATA_API GridFillState gridFillState(const kefDataGrid& g);
+// The login text the grid fillers share.
+VLKDATA_API Text& gridLogin();
+// The tick count of this library's own shared modules (empty: the system's).
+VLKDATA_API void setTickCount(std::function<uint32_t()> f);
 
 }  // namespace vlkData::querytesthooks
 #endif  // VLK_TESTING

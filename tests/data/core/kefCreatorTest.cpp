@@ -68,7 +68,7 @@ TEST_F(kefCreatorTest, AnswersItsFixedMembers) {
         EXPECT_EQ(creator->LibVersion(), u"1.2.117");
         creator->DataBaseType(dataredirHTTP);
         EXPECT_EQ(creator->DataBaseType(), dataredirLocalDB);
-        for (Long kind : {Long(0x820000), Long(0), Long(0x800000), Long(0x1001000)}) {
+        for (Long kind : {Long(0x820000), Long(0), Long(0x1001000)}) {
             EXPECT_FALSE(creator->GetNewObject(kind)) << kind;
         }
         Long list = 0x1000000;

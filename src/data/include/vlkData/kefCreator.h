@@ -43,7 +43,8 @@ public:
     void DataBaseType(dataredir value);
     dataredir DataBaseType();
     // A new data object of exactly that kind (OTA_DATAHIGH: a query object,
-    // OTA_DATALIST: a list filler); Nothing for any other value.
+    // OTA_DATALIST: a list filler, OTA_DATAGRID: a grid filler); Nothing for
+    // any other value.
     ObjectRef GetNewObject(Long& pOTA);
     // Loads the server's field-name table unless it is loaded; the
     // arguments are ignored.

@@ -1,0 +1,202 @@
+// The grid filler filling 20,000 rows of 12 columns (prices, currencies,
+// row tags) from the fake server as 100 questions of 200 rows, every block
+// shown at once and formatted, beside a plain split of the same table
+// strings into a vector of rows; and its price sort on "VK1" beside
+// std::stable_sort of the same euro keys.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/Text.h"
+#include "platform/grid/Grid.h"
+#include "platform/grid/Testing.h"
+#include "platform/settings/TestHooks.h"
+#include "platform/win/Testing.h"
+#include "platform/win/Window.h"
+#include "tests/fakeserver/FakeServer.h"
+#include "tests/fakeserver/QueryModule.h"
+#include "tests/fakeserver/RpcModule.h"
+#include "vlkData/kefCreator.h"
+#include "vlkData/kefDataGrid.h"
+
+namespace {
+
+using vlk::fakeserver::QueryModule;
+using Clock = std::chrono::steady_clock;
+namespace win = platform::win;
+
+constexpr size_t kQuestions = 100;
+constexpr size_t kBlock = 200;
+
+// Row i of the table: a tagged name every tenth row, an EAN, a price in
+// euro or schilling, its currency, an info text and seven plain columns.
+std::vector<std::string> row(size_t i) {
+    const unsigned x = unsigned(i) * 2654435761u;
+    std::vector<std::string> r{(i % 10 == 0 ? "[kefblue]" : "") + std::string("Artikel ") + std::to_string(i),
+                               "400123456" + std::to_string(1000 + x % 9000),
+                               std::to_string(x % 5000 / 100) + "." + std::to_string(10 + x % 90),
+                               x % 3 == 0 ? "1" : "4",
+                               "info " + std::to_string(x % 97)};
+    for (int c = 5; c < 12; ++c) r.push_back("wert " + std::to_string((x >> c) % 1000));
+    return r;
+}
+
+struct Environment {
+    Environment() {
+        folder = std::filesystem::temp_directory_path() / ("vlkgridbench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder / "settings");
+        setenv("VLK_SETTINGS_ROOT", (folder / "settings").c_str(), 1);
+        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        setenv("TMPDIR", folder.c_str(), 1);
+        setenv("VLK_LIBRARY_DIR", VLK_BENCH_LIBRARY_DIR, 0);
+        setenv("VLK_NET_LOOPBACK_ONLY", "1", 1);
+        platform::settings::testhooks::reopen();
+        server = std::make_unique<vlk::fakeserver::FakeServer>();
+        rpc = std::make_unique<vlk::fakeserver::RpcModule>(*server);
+        platform::settings::writeText(platform::settings::HKEY_CURRENT_USER, u"SOFTWARE\\Veltmark\\JUX", u"MainURL",
+                                      platform::fromUtf8(server->baseUrl()));
+        platform::settings::writeText(platform::settings::HKEY_CURRENT_USER, u"Software\\Veltmark\\Brindlet",
+                                      u"CacheMode", u"0");
+        QueryModule::Table t{{"Name", "EAN", "VK1", "Cur", "InfoPrice", "c5", "c6", "c7", "c8", "c9", "c10", "c11"},
+                             {},
+                             "<$ ^E >C -& <$ <$ <$ <$ <$ <$ <$ <$"};
+        for (size_t i = 0; i < kQuestions * kBlock; ++i) t.rows.push_back(row(i));
+        for (size_t q = 0; q < kQuestions; ++q) {
+            QueryModule::Table part{t.names, {}, t.format};
+            std::string rs;
+            for (size_t i = q * kBlock; i < (q + 1) * kBlock; ++i) {
+                part.rows.push_back(t.rows[i]);
+                for (size_t c = 0; c < t.rows[i].size(); ++c) rs += (c ? "\x02" : "") + t.rows[i][c];
+                rs += '\x03';
+            }
+            tables.push_back(std::move(rs));
+            rpc->answer("artikel " + std::to_string(q), QueryModule::tableBlocks(part, kBlock));
+        }
+        creator = std::make_shared<vlkData::kefCreator>();
+        win::WNDCLASS wc;
+        wc.lpszClassName = u"GridBenchParent";
+        win::RegisterClass(wc);
+        parent = win::CreateWindowEx(0, u"GridBenchParent", u"", win::WS_POPUP | win::WS_VISIBLE, 0, 0, 800, 600, 0, 0);
+    }
+    ~Environment() {
+        creator.reset();
+        rpc.reset();
+        server.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    // A new grid filled with all the questions; the time to the first
+    // displayed block is added to `firstBlock`.
+    std::pair<std::shared_ptr<platform::grid::IGrid>, std::shared_ptr<vlkData::kefDataGrid>> fill(
+        double& firstBlock) {
+        auto grid = platform::grid::CreateGrid(parent, 0, 0, 780, 580);
+        auto filler = std::make_shared<vlkData::kefDataGrid>();
+        struct First : vlkData::__kefDataGrid {
+            Clock::time_point at{};
+            void PostDisplay() override {
+                if (at == Clock::time_point{}) at = Clock::now();
+            }
+        };
+        auto first = std::make_shared<First>();
+        filler->events().connect(first);
+        filler->SetUp(grid, 1);
+        filler->ImmidiateRefresh(true);
+        const auto start = Clock::now();
+        for (size_t q = 0; q < kQuestions; ++q)
+            filler->StartQuestion(platform::fromUtf8("artikel " + std::to_string(q)), {}, false, q > 0);
+        firstBlock += std::chrono::duration<double>(first->at - start).count();
+        return {grid, filler};
+    }
+
+    std::filesystem::path folder;
+    std::unique_ptr<vlk::fakeserver::FakeServer> server;
+    std::unique_ptr<vlk::fakeserver::RpcModule> rpc;
+    std::shared_ptr<vlkData::kefCreator> creator;
+    std::vector<std::string> tables;
+    win::HWND parent = 0;
+};
+
+Environment& env() {
+    static Environment e;
+    return e;
+}
+
+void BM_GridFill(benchmark::State& state) {
+    Environment& e = env();
+    double firstBlock = 0;
+    long rows = 0;
+    for (auto _ : state) {
+        auto [grid, filler] = e.fill(firstBlock);
+        rows = grid->Rows();
+        filler->Terminate();
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["first_block_ms"] = 1000 * firstBlock / double(state.iterations());
+}
+
+// The peer: the same 100 table strings split into rows of cells.
+void BM_PlainSplit(benchmark::State& state) {
+    Environment& e = env();
+    for (auto _ : state) {
+        std::vector<std::vector<std::string>> rows;
+        for (const std::string& table : e.tables) {
+            size_t start = 0;
+            while (start < table.size()) {
+                const size_t end = table.find('\x03', start);
+                std::vector<std::string> cells;
+                size_t from = start;
+                for (size_t at; (at = table.find('\x02', from)) < end; from = at + 1)
+                    cells.push_back(table.substr(from, at - from));
+                cells.push_back(table.substr(from, end - from));
+                rows.push_back(std::move(cells));
+                start = end + 1;
+            }
+        }
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+
+void BM_PriceSort(benchmark::State& state) {
+    Environment& e = env();
+    double ignored = 0;
+    auto [grid, filler] = e.fill(ignored);
+    platform::grid::testing::SetViewRows(*grid, 20);
+    for (auto _ : state) platform::grid::testing::ClickHeader(*grid, 2);
+    filler->Terminate();
+}
+
+// The peer: the euro keys of the same rows sorted stably as numbers.
+void BM_StableSortKeys(benchmark::State& state) {
+    std::vector<std::pair<double, size_t>> keys;
+    for (size_t i = 0; i < kQuestions * kBlock; ++i) {
+        const std::vector<std::string> r = row(i);
+        double price = 0;
+        std::from_chars(r[2].data(), r[2].data() + r[2].size(), price);
+        keys.emplace_back(r[3] == "1" ? price / 13.7603 : price, i);
+    }
+    bool descending = false;
+    for (auto _ : state) {
+        auto sorted = keys;
+        std::stable_sort(sorted.begin(), sorted.end(), [&](const auto& a, const auto& b) {
+            return descending ? a.first > b.first : a.first < b.first;
+        });
+        descending = !descending;
+        benchmark::DoNotOptimize(sorted.data());
+    }
+}
+
+BENCHMARK(BM_GridFill)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSplit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PriceSort)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StableSortKeys)->Unit(benchmark::kMillisecond);
+
+}  // namespace
