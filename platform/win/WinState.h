@@ -194,6 +194,7 @@ LONG_PTR setLong(HWND h, int index, LONG_PTR value, std::size_t bytes);
 LONG_PTR getLong(HWND h, int index, std::size_t bytes);
 char16_t characterFor(int vk, const BYTE* keys);
 void resetDialogs();  // Dialogs.cpp
+void resetTray();     // Tray.cpp
 // The scripted user's turn when a loop finds the queue empty (Dialogs.cpp):
 // whether it did anything; raises 5 when a modal window is left unanswered.
 bool scriptedUserTurn();
