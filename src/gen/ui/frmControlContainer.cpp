@@ -110,6 +110,9 @@ frmControlContainer::frmControlContainer() : Form(u"frmControlContainer") {
 }
 
 frmControlContainer::~frmControlContainer() {
+    // Made at the thread's end: the subclassing's tables may be gone
+    // already, and the bookkeeping goes with the window anyway.
+    ending_ = true;
     if (loaded()) {
         try {
             Form::Unload();
@@ -145,7 +148,7 @@ void frmControlContainer::Form_Load() {
 }
 
 void frmControlContainer::Form_Unload(platform::Integer&) {
-    if (relay_) detail::DetachWindowMessage(relay_, Form::hWnd(), WM_POWERBROADCAST_ID);
+    if (relay_ && !ending_) detail::DetachWindowMessage(relay_, Form::hWnd(), WM_POWERBROADCAST_ID);
     relay_.reset();
     lstTemp_.reset();
     for (auto& mark : watermarks_) mark.reset();

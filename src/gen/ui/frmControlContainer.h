@@ -57,6 +57,7 @@ private:
     platform::Long tileWidth_ = 0;
     platform::Long tileHeight_ = 0;
     platform::Long rowShift_ = 0;
+    bool ending_ = false;
 };
 
 }  // namespace vlkGen

@@ -3,7 +3,6 @@
 // dialog user with the resource it names.
 #include "src/gen/ui/frmMissingAccessRights.h"
 
-#include "platform/base/Strings.h"
 #include "platform/win/Constants.h"
 #include "src/gen/core/modGeneric.h"
 #include "src/gen/files/FilePaths.h"
@@ -61,8 +60,9 @@ Text frmMissingAccessRights::NoticeText(Long context, const Text& resourceName) 
     if (context == 0) kind = u"das Verzeichnis";
     else if (context == 1) kind = u"den Windows Registrierungs-Schlüssel";
     else return {};
-    // Doubled, so that the formatter gives single backslashes back.
-    const Text folder = platform::Replace(detail::OnlyPath(resourceName), u"\\", u"\\\\");
+    // The formatter never rescans what a value brings in, so the folder's
+    // backslashes go in as they are.
+    const Text folder = detail::OnlyPath(resourceName);
     // The address goes in after formatting: it is the setting's text,
     // never a pattern.
     return FormatPlaceholders(NoticeStart, std::vector<Variant>{Variant(kind), Variant(folder)}) +
