@@ -151,6 +151,7 @@ void frmControlContainer::Form_Unload(platform::Integer&) {
     if (relay_ && !ending_) detail::DetachWindowMessage(relay_, Form::hWnd(), WM_POWERBROADCAST_ID);
     relay_.reset();
     lstTemp_.reset();
+    picture1_.reset();
     for (auto& mark : watermarks_) mark.reset();
     captureBox1_.reset();
     captureBox2_.reset();
@@ -165,6 +166,17 @@ std::shared_ptr<ListBoxControl> frmControlContainer::lstTemp() {
     Load();
     if (!lstTemp_) lstTemp_ = std::make_shared<ListBoxControl>(Form::hWnd(), true);
     return lstTemp_;
+}
+
+std::shared_ptr<PictureBox> frmControlContainer::Picture1() {
+    Load();
+    if (!picture1_) {
+        picture1_ = PictureBox::Create(Form::hWnd(), 0, 0, 1, 1, false);
+        picture1_->BorderStyle(0);
+        picture1_->AutoRedraw(true);
+        picture1_->AutoSize(true);
+    }
+    return picture1_;
 }
 
 std::shared_ptr<PictureBox> frmControlContainer::watermarks(Long index) {

@@ -1,6 +1,7 @@
 #pragma once
 // The library's hidden form: it lends work controls to the rest of the
-// library (the sorted list box, the screen-grab picture boxes), tiles a pale
+// library (the sorted list box, the picture box the rendering engine loads
+// pictures into, the screen-grab picture boxes), tiles a pale
 // watermark over other windows, and relays the system's power messages to
 // the shared system object, whose clients may answer them.
 #include <array>
@@ -30,6 +31,9 @@ public:
     platform::win::HWND hWnd();
     // The hidden sorted list box (loads the form).
     std::shared_ptr<ListBoxControl> lstTemp();
+    // The hidden picture box (loads the form): persistent image, sizing
+    // itself to its picture, no border, so its image is the picture's bitmap.
+    std::shared_ptr<platform::win::PictureBox> Picture1();
     // Element 0 to 4 of the watermark picture boxes (340 outside).
     std::shared_ptr<platform::win::PictureBox> watermarks(platform::Long index);
     std::shared_ptr<platform::win::PictureBox> ScreenCaptureBox1();
@@ -51,6 +55,7 @@ private:
 
     std::shared_ptr<ListBoxControl> lstTemp_;
     std::array<std::shared_ptr<platform::win::PictureBox>, WatermarkCount> watermarks_;
+    std::shared_ptr<platform::win::PictureBox> picture1_;
     std::shared_ptr<platform::win::PictureBox> captureBox1_, captureBox2_;
     std::shared_ptr<PowerRelay> relay_;
     platform::Long watermarkIndex_ = 0;
