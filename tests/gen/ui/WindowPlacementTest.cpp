@@ -9,6 +9,7 @@
 #include "platform/win/Input.h"
 #include "platform/win/ListBox.h"
 #include "platform/win/Message.h"
+#include "platform/win/Paint.h"
 #include "platform/win/Testing.h"
 #include "platform/win/Window.h"
 #include "tests/gen/core/GenCoreFixture.h"
@@ -383,6 +384,55 @@ TEST_F(Placement, TitleBarAndScreenFacts) {
     win::SetVirtualScreen(win::VirtualScreen{800, 600, 96, 30});
     EXPECT_EQ(window.ScreenResolution(), u"800x600");
     EXPECT_EQ(window.ScreenColors(), platform::Currency::fromDouble(4294967296.0));
+}
+
+// A form that lets itself be dragged by its client area.
+class DraggedForm : public forms::Form {
+public:
+    DraggedForm() : Form(u"frmDragged") {}
+    kefWindow window;
+    void Control_MouseDown(forms::Control&, platform::Integer, platform::Integer, platform::Single,
+                           platform::Single) override {
+        window.WindowStartDrag(shared_from_this());
+    }
+};
+
+TEST_F(Placement, SmallWindowHelpers) {
+    auto dragged = std::make_shared<DraggedForm>();
+    dragged->BorderStyle(forms::vbBSNone);
+    dragged->Move(1500, 1500, 3000, 3000);
+    dragged->Show();
+    win::DoEvents();
+    win::PostMouseInput(win::WM_LBUTTONDOWN, {150, 150});
+    win::PostMouseInput(win::WM_MOUSEMOVE, {170, 160});
+    win::PostMouseInput(win::WM_LBUTTONUP, {180, 170});
+    win::DoEvents();
+    win::RECT r;
+    win::GetWindowRect(dragged->hWnd(), &r);
+    EXPECT_EQ(r.left, 130) << "the window follows the mouse";
+    EXPECT_EQ(r.top, 120);
+    EXPECT_EQ(win::GetCapture(), 0u);
+
+    kefWindow window;
+    const win::HWND h = dragged->hWnd();
+    window.WindowSwitchRepaint(static_cast<platform::Long>(h), false);
+    win::InvalidateRect(h, nullptr, false);
+    win::RECT update;
+    EXPECT_FALSE(win::GetUpdateRect(h, &update, false)) << "no repainting while switched off";
+    window.WindowSwitchRepaint(static_cast<platform::Long>(h), true);
+    win::InvalidateRect(h, nullptr, false);
+    EXPECT_TRUE(win::GetUpdateRect(h, &update, false));
+
+    auto other = std::make_shared<forms::Form>(u"frmOther");
+    auto& button = other->add<forms::CommandButton>(u"cmdMoved");
+    button.Move(600, 600, 900, 300);
+    other->Load();
+    window.SetParentWindow(button.shared_from_this(), dragged);
+    EXPECT_EQ(win::GetParent(button.hWnd()), h);
+    EXPECT_EQ(button.Left(), 0);
+    EXPECT_EQ(button.Top(), 0);
+    other->Unload();
+    dragged->Unload();
 }
 
 TEST_F(Placement, MembersByName) {
