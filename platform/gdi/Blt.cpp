@@ -144,6 +144,21 @@ CairoSurface sourceImage(Dc& dst, Dc& src, const Rects& r, const RECT& vis) {
             }
         }
         cairo_surface_mark_dirty(img);
+    } else if (src.mono()) {
+        // A 1-bit section's bits mean the colours of its table, which may
+        // be swapped: a monochrome destination takes what they look like.
+        Bitmap* bm = src.bitmap();
+        if (bm && bm->dib && bm->dib->bitCount == 1) {
+            auto c = [](const RGBQUAD& q) { return isMonoColor(RGB(q.rgbRed, q.rgbGreen, q.rgbBlue)) ? 0xFFFFFFu : 0u; };
+            const uint32_t zero = c(bm->dib->colors[0]), one = c(bm->dib->colors[1]);
+            uint8_t* d = cairo_image_surface_get_data(img);
+            int stride = cairo_image_surface_get_stride(img);
+            for (int y = 0; y < vh; ++y) {
+                auto* row = reinterpret_cast<uint32_t*>(d + size_t(y) * stride);
+                for (int x = 0; x < vw; ++x) row[x] = (row[x] & 0xFFFFFF) ? one : zero;
+            }
+            cairo_surface_mark_dirty(img);
+        }
     }
     return image;
 }

@@ -309,6 +309,12 @@ HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bitsPixel, const void* bits
 // BGR bottom-up padded to 4 bytes, 32-bit, or 1-bit with the colour table).
 // The pixels stay the caller's to read and write between drawing calls.
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits);
+// The colour table of the 1-bit DIB section selected into dc: entries from
+// start on (at most to the table's end); answers how many were set, 0 when
+// dc holds no such bitmap. A monochrome copy from the section maps each bit
+// through the table, so swapping the two entries inverts it.
+UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colors);
+UINT GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* colors);
 int GetObject(HGDIOBJ obj, BITMAP* bm);
 int GetObject(HGDIOBJ obj, LOGFONT* lf);
 int GetObject(HGDIOBJ obj, LOGPEN* lp);

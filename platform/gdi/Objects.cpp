@@ -500,6 +500,30 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits) {
     return typed<HBITMAP__>(insertObject(bm));
 }
 
+namespace {
+Bitmap::Dib* monoDibOf(HDC h) {
+    auto dc = lookupDc(h);
+    Bitmap* bm = dc ? dc->bitmap() : nullptr;
+    return bm && bm->dib && bm->dib->bitCount == 1 ? bm->dib.get() : nullptr;
+}
+}  // namespace
+
+UINT SetDIBColorTable(HDC h, UINT start, UINT count, const RGBQUAD* colors) {
+    Bitmap::Dib* dib = monoDibOf(h);
+    if (!dib || !colors || start >= 2) return 0;
+    UINT n = std::min<UINT>(count, 2 - start);
+    for (UINT i = 0; i < n; ++i) dib->colors[start + i] = colors[i];
+    return n;
+}
+
+UINT GetDIBColorTable(HDC h, UINT start, UINT count, RGBQUAD* colors) {
+    Bitmap::Dib* dib = monoDibOf(h);
+    if (!dib || !colors || start >= 2) return 0;
+    UINT n = std::min<UINT>(count, 2 - start);
+    for (UINT i = 0; i < n; ++i) colors[i] = dib->colors[start + i];
+    return n;
+}
+
 int GetObject(HGDIOBJ h, BITMAP* out) {
     auto bm = lookup<Bitmap>(h, Kind::Bitmap);
     if (!bm || !out) return 0;

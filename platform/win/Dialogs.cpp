@@ -164,12 +164,18 @@ int PendingUserActions(const Text& windowName) {
 
 void ClearUserActions() { ds().actions.clear(); }
 
+DialogRequest ScriptedWindow::scriptRecord() const {
+    DialogRequest request;
+    request.kind = u"Form:" + scriptName();
+    request.caption = scriptCaption();
+    return request;
+}
+
 void BeginModalWindow(ScriptedWindow* window) {
     auto& s = ds();
     if (!window) return;
     ShownDialog record;
-    record.request.kind = u"Form:" + window->scriptName();
-    record.request.caption = window->scriptCaption();
+    record.request = window->scriptRecord();
     record.scripted = PendingUserActions(window->scriptName()) > 0;
     s.shown.push_back(std::move(record));
     s.modal.push_back({window});

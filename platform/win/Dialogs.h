@@ -124,13 +124,16 @@ public:
     // False when the window has no such button.
     virtual bool pressDefaultButton() = 0;
     virtual bool pressCancelButton() = 0;
+    // How ShownDialogs records its modal wait: kind "Form:" followed by its
+    // name, with its caption, unless the window describes itself.
+    virtual DialogRequest scriptRecord() const;
 };
 
 void ScriptUserAction(const Text& windowName, UserAction action);
 int PendingUserActions(const Text& windowName);
 void ClearUserActions();
 // A modal window's wait begins and ends; the window is recorded in
-// ShownDialogs as kind "Form:" followed by its name.
+// ShownDialogs as its scriptRecord says.
 void BeginModalWindow(ScriptedWindow* window);
 void EndModalWindow(ScriptedWindow* window);
 

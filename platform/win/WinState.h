@@ -200,6 +200,7 @@ LONG_PTR setLong(HWND h, int index, LONG_PTR value, std::size_t bytes);
 LONG_PTR getLong(HWND h, int index, std::size_t bytes);
 char16_t characterFor(int vk, const BYTE* keys);
 void resetDialogs();  // Dialogs.cpp
+void resetTray();     // Tray.cpp
 // An interactive user answers dialogs, so nothing may be scripted.
 bool dialogUserInstalled();
 // The scripted user's turn when a loop finds the queue empty (Dialogs.cpp):

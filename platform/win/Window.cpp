@@ -307,6 +307,13 @@ LONG_PTR GetWindowLongPtr(HWND h, int index) { return getLong(h, index, sizeof(L
 LONG_PTR SetWindowLongPtr(HWND h, int index, LONG_PTR value) { return setLong(h, index, value, sizeof(LONG_PTR)); }
 LONG GetWindowLong(HWND h, int index) { return static_cast<LONG>(getLong(h, index, sizeof(LONG))); }
 LONG SetWindowLong(HWND h, int index, LONG value) { return static_cast<LONG>(setLong(h, index, value, sizeof(LONG))); }
+WORD GetWindowWord(HWND h, int index) { return static_cast<WORD>(GetWindowLong(h, index) & 0xFFFF); }
+WORD SetWindowWord(HWND h, int index, WORD value) {
+    const LONG old = GetWindowLong(h, index);
+    if (!IsWindow(h)) return 0;
+    SetWindowLong(h, index, static_cast<LONG>((static_cast<DWORD>(old) & 0xFFFF0000u) | value));
+    return static_cast<WORD>(old & 0xFFFF);
+}
 
 // ---------------------------------------------------------------- properties
 
@@ -449,6 +456,29 @@ HWND FindWindow(const Text& className, const Text& windowName) {
         if (!key.empty() && fold(w->className) != key) continue;
         if (!windowName.empty() && w->text != windowName) continue;
         return h;
+    }
+    return 0;
+}
+
+HWND FindWindowEx(HWND parent, HWND childAfter, const Text& className, const Text& windowName) {
+    Window* p = find(parent ? parent : GetDesktopWindow());
+    if (!p) {
+        setLastSystemError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    Text key = fold(className);
+    auto it = p->children.begin();
+    if (childAfter) {
+        it = std::find(p->children.begin(), p->children.end(), childAfter);
+        if (it == p->children.end()) return 0;
+        ++it;
+    }
+    for (; it != p->children.end(); ++it) {
+        Window* w = find(*it);
+        if (!w) continue;
+        if (!key.empty() && fold(w->className) != key) continue;
+        if (!windowName.empty() && w->text != windowName) continue;
+        return *it;
     }
     return 0;
 }

@@ -45,6 +45,9 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
 // not fit; they fail with ERROR_INVALID_INDEX there.
 LONG GetWindowLong(HWND hwnd, int index);
 LONG SetWindowLong(HWND hwnd, int index, LONG value);
+// The low 16 bits of a long (GWL_ID), as the old word access gave them.
+WORD GetWindowWord(HWND hwnd, int index);
+WORD SetWindowWord(HWND hwnd, int index, WORD value);
 
 // Properties by name (case-insensitive), pointer-sized values. A value of 0
 // cannot be told from a missing property, as it always was.
@@ -65,6 +68,9 @@ HWND GetTopWindow(HWND hwnd);
 std::vector<HWND> EnumWindows();                 // top-level windows, top first
 std::vector<HWND> EnumChildWindows(HWND parent);  // all descendants, depth first
 HWND FindWindow(const Text& className, const Text& windowName);  // empty text: any
+// The next child of parent (the desktop's top-level windows for 0) after
+// childAfter (0: from the first) whose class and text match; empty text: any.
+HWND FindWindowEx(HWND parent, HWND childAfter, const Text& className, const Text& windowName);
 bool BringWindowToTop(HWND hwnd);
 
 // Process and thread.

@@ -197,8 +197,9 @@ Long SafeUBound(const platform::Variant& array, Long dimension = -1);
 // text, rounded to even; a last single digit counts as a pair "0h".
 Text HexToText(const Text& hex);
 void SetGenericHWnd(const Text& context, Long hwnd);
-// Shows the notice that the user lacks full access to a folder (context 0)
-// or a registry key (context 1), modal and top-most.
+// Shows the notice that the user lacks full access to the folder of a file
+// (context 0) or to a registry key given with a value name (context 1),
+// modal and top-most.
 void ShowMissingAccessRights(Long context, const Text& resourceName);
 
 // One system beep per character, each followed by a pause of (c - 64) x 10

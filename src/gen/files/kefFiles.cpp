@@ -114,7 +114,7 @@ void kefFiles::StringFile(const Text& pFileName, Long& pStart, Long& pLength, bo
     if (!file.openWrite(pFileName) && iMessageIfNoSuccess) {
         auto registry = gen().Registry ? gen().Registry : std::make_shared<kefRegistry>();
         if (!registry->GetMyValueBoolean(u"DisableFileAccessMessage")) {
-            ShowMissingAccessRights(0, detail::OnlyPath(pFileName));
+            ShowMissingAccessRights(0, pFileName);
             return;
         }
     }

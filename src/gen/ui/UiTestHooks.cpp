@@ -1,6 +1,9 @@
 #include "src/gen/ui/UiTestHooks.h"
 
+#include "src/gen/core/modGeneric.h"
 #include "src/gen/ui/WindowObjects.h"
+#include "src/gen/ui/frmControlContainer.h"
+#include "src/gen/ui/frmMissingAccessRights.h"
 
 namespace vlkGen::testhooks {
 
@@ -11,6 +14,30 @@ void setWindowObjectProperty(platform::win::HWND window, const platform::Text& p
 
 platform::ObjectRef objectFromWindowProperty(platform::win::HWND window, const platform::Text& prefix) {
     return detail::ObjectFromWindowProperty(window, prefix);
+}
+
+platform::Text showMissingAccessRights(platform::Long context, const platform::Text& resourceName) {
+    auto notice = std::make_shared<frmMissingAccessRights>();
+    platform::Long c = context;
+    platform::Text name = resourceName;
+    notice->Display(c, name);
+    return notice->control(u"lblMessage").Caption();
+}
+
+namespace {
+frmControlContainer& container() {
+    auto& slot = gen().ControlContainer;
+    if (!slot) slot = std::make_shared<frmControlContainer>();
+    return *slot;
+}
+}  // namespace
+
+platform::Long watermarkWidth(platform::Long index) {
+    return static_cast<platform::Long>(container().watermarks(index)->ScaleWidth());
+}
+
+platform::Long watermarkHeight(platform::Long index) {
+    return static_cast<platform::Long>(container().watermarks(index)->ScaleHeight());
 }
 
 }  // namespace vlkGen::testhooks

@@ -14,6 +14,13 @@ VLKGEN_UI_TEST_API void setWindowObjectProperty(platform::win::HWND window, cons
                                                 const platform::ObjectRef& object);
 VLKGEN_UI_TEST_API platform::ObjectRef objectFromWindowProperty(platform::win::HWND window,
                                                                 const platform::Text& prefix);
+// Shows a new access-rights notice as the library does (modal, answered by
+// the scripted user) and answers the text it showed.
+VLKGEN_UI_TEST_API platform::Text showMissingAccessRights(platform::Long context, const platform::Text& resourceName);
+// The element's picture size in pixels, as the container form holds it
+// (loads the form).
+VLKGEN_UI_TEST_API platform::Long watermarkWidth(platform::Long index);
+VLKGEN_UI_TEST_API platform::Long watermarkHeight(platform::Long index);
 
 }  // namespace vlkGen::testhooks
 #endif  // VLK_TESTING

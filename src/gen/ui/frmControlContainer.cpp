@@ -1,21 +1,95 @@
 #include "src/gen/ui/frmControlContainer.h"
 
-#include "platform/win/PictureBox.h"
+#include <charconv>
+#include <cstring>
+#include <vector>
+
+#include "platform/base/Conversions.h"
+#include "platform/base/Error.h"
+#include "platform/com/Dispatch.h"
+#include "platform/imaging/StdPicture.h"
+#include "platform/win/Paint.h"
 #include "platform/win/Window.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/registry/vlkRegistry.h"
 #include "src/gen/ui/ListBoxControl.h"
+#include "src/gen/ui/Subclassing.h"
+#include "vlkGen/PlugIn.h"
 #include "vlkGen/kefSystem.h"
 
 namespace vlkGen {
 
 using namespace platform::win;
+using platform::Long;
+using platform::ObjectRef;
+using platform::Variant;
+namespace gdi = platform::gdi;
 
 namespace {
 
-constexpr platform::TextView ContainerClass = u"vlkGenControlContainer";
+#include "data/resources/watermarks/watermark_band.xpm"
+#include "data/resources/watermarks/watermark_check.xpm"
+#include "data/resources/watermarks/watermark_hatch.xpm"
+#include "data/resources/watermarks/watermark_rings.xpm"
 
-LRESULT containerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_POWERBROADCAST) {
+// Pale pictures: tiled with AND they only tint what lies below.
+const char* const* const WatermarkImages[frmControlContainer::WatermarkCount] = {
+    xpm_watermark_band, xpm_watermark_check, xpm_watermark_rings, xpm_watermark_hatch, xpm_watermark_band};
+
+constexpr Long WM_POWERBROADCAST_ID = 536;
+constexpr Long ControlArrayElementMissing = 340;
+
+template <class T>
+bool readNumber(const char*& p, T& value, int base = 10) {
+    while (*p == ' ') ++p;
+    const auto [end, ec] = std::from_chars(p, p + std::strlen(p), value, base);
+    if (ec != std::errc()) return false;
+    p = end;
+    return true;
+}
+
+// The library's own images: one character per pixel, colours as #RRGGBB.
+ObjectRef pictureFromXpm(const char* const* xpm) {
+    int width = 0, height = 0, colours = 0, perPixel = 0;
+    const char* header = xpm[0];
+    if (!readNumber(header, width) || !readNumber(header, height) || !readNumber(header, colours) ||
+        !readNumber(header, perPixel) || perPixel != 1)
+        platform::raise(platform::err::InvalidFileFormat);
+    std::uint32_t palette[256] = {};
+    for (int i = 1; i <= colours; ++i) {
+        const char* hex = std::strstr(xpm[i] + 1, " c #");
+        unsigned rgb = 0;
+        if (!hex) platform::raise(platform::err::InvalidFileFormat);
+        hex += 4;
+        readNumber(hex, rgb, 16);
+        palette[static_cast<unsigned char>(xpm[i][0])] = rgb;
+    }
+    std::vector<std::uint32_t> bits(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const char* row = xpm[1 + colours + y];
+        for (int x = 0; x < width; ++x)
+            bits[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+                palette[static_cast<unsigned char>(row[x])];
+    }
+    gdi::HBITMAP bitmap = gdi::CreateBitmap(width, height, 1, 32, bits.data());
+    return platform::imaging::MakePicture(gdi::PictureFromBitmap(bitmap));
+}
+
+Long readLogoSetting() {
+    auto& registry = static_cast<vlk::vlkRegistry&>(*gen().registry);
+    return registry.ValueLong(u"logo", 0, vlk::kStdKeyPath);
+}
+
+}  // namespace
+
+// The form answers its power messages after the window's own procedure, so
+// the system object's clients have the last word on the result.
+struct frmControlContainer::PowerRelay : ISubclass {
+    PowerRelay() { ISubclass::MsgResponse(emrPreprocess); }
+    EMsgResponse MsgResponse() override { return emrPreprocess; }
+    void MsgResponse(EMsgResponse) override {}
+    LRESULT WindowProc(Long, Long iMsg, WPARAM wParam, LPARAM lParam) override {
+        if (iMsg != WM_POWERBROADCAST_ID) return 0;
         Long result = 0;
         if (auto& system = gen().System) {
             Long kind = ACPIPowerMessage;
@@ -25,51 +99,79 @@ LRESULT containerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return result;
     }
-    return DefWindowProc(hwnd, message, wParam, lParam);
+};
+
+frmControlContainer::frmControlContainer() : Form(u"frmControlContainer") {
+    Width(7215);
+    Height(4200);
+    ScaleMode(platform::forms::vbPixels);
+    AutoRedraw(true);
+    ShowInTaskbar(false);
 }
 
-}  // namespace
-
 frmControlContainer::~frmControlContainer() {
-    if (hwnd_ != 0 && IsWindow(hwnd_)) {
-        DestroyWindow(hwnd_);
+    // Made at the thread's end: the subclassing's tables may be gone
+    // already, and the bookkeeping goes with the window anyway.
+    ending_ = true;
+    if (loaded()) {
+        try {
+            Form::Unload();
+        } catch (...) {  // ending anyway
+        }
     }
 }
 
 void frmControlContainer::Load() {
-    if (hwnd_ != 0) {
-        return;
-    }
-    WNDCLASS wc;
-    wc.lpfnWndProc = &containerProc;
-    wc.lpszClassName = platform::Text(ContainerClass);
-    WNDCLASS existing;
-    if (!GetClassInfo(wc.lpszClassName, &existing)) {
-        RegisterClass(wc);
-    }
-    logo_ = ReadSettingText(u"logo", platform::Text());
-    hwnd_ = CreateWindowEx(0, wc.lpszClassName, u"frmControlContainer", WS_POPUP, 0, 0, 0, 0, 0, 0);
+    if (loaded()) return;
+    // Checked first, so a bad setting leaves no half-made form behind.
+    const Long index = readLogoSetting();
+    if (index < 0 || index >= WatermarkCount) platform::raise(ControlArrayElementMissing);
+    watermarkIndex_ = index;
+    Form::Load();
 }
 
-void frmControlContainer::Unload() {
+void frmControlContainer::Form_Load() {
+    const HWND self = Form::hWnd();
+    for (int i = 0; i < WatermarkCount; ++i) {
+        auto& mark = watermarks_[static_cast<std::size_t>(i)];
+        mark = PictureBox::Create(self, 0, 0, 1, 1, false);
+        mark->BackColor(0);
+        mark->ScaleMode(vbPixels);
+        mark->BorderStyle(0);
+        mark->AutoRedraw(true);
+        mark->AutoSize(true);
+        mark->Picture(pictureFromXpm(WatermarkImages[i]));
+    }
+    WaterMarkIndex(watermarkIndex_);
+    relay_ = std::make_shared<PowerRelay>();
+    detail::AttachWindowMessage(relay_, self, WM_POWERBROADCAST_ID);
+}
+
+void frmControlContainer::Form_Unload(platform::Integer&) {
+    if (relay_ && !ending_) detail::DetachWindowMessage(relay_, Form::hWnd(), WM_POWERBROADCAST_ID);
+    relay_.reset();
     lstTemp_.reset();
     picture1_.reset();
-    if (hwnd_ != 0) {
-        DestroyWindow(hwnd_);
-        hwnd_ = 0;
-    }
+    for (auto& mark : watermarks_) mark.reset();
+    captureBox1_.reset();
+    captureBox2_.reset();
+}
+
+HWND frmControlContainer::hWnd() {
+    Load();
+    return Form::hWnd();
 }
 
 std::shared_ptr<ListBoxControl> frmControlContainer::lstTemp() {
     Load();
-    if (!lstTemp_) lstTemp_ = std::make_shared<ListBoxControl>(hwnd_, true);
+    if (!lstTemp_) lstTemp_ = std::make_shared<ListBoxControl>(Form::hWnd(), true);
     return lstTemp_;
 }
 
 std::shared_ptr<PictureBox> frmControlContainer::Picture1() {
     Load();
     if (!picture1_) {
-        picture1_ = PictureBox::Create(hwnd_, 0, 0, 1, 1, false);
+        picture1_ = PictureBox::Create(Form::hWnd(), 0, 0, 1, 1, false);
         picture1_->BorderStyle(0);
         picture1_->AutoRedraw(true);
         picture1_->AutoSize(true);
@@ -77,9 +179,60 @@ std::shared_ptr<PictureBox> frmControlContainer::Picture1() {
     return picture1_;
 }
 
-HWND frmControlContainer::hWnd() {
+std::shared_ptr<PictureBox> frmControlContainer::watermarks(Long index) {
     Load();
-    return hwnd_;
+    if (index < 0 || index >= WatermarkCount) platform::raise(ControlArrayElementMissing);
+    return watermarks_[static_cast<std::size_t>(index)];
+}
+
+std::shared_ptr<PictureBox> frmControlContainer::box(std::shared_ptr<PictureBox>& slot) {
+    Load();
+    if (!slot) {
+        slot = PictureBox::Create(Form::hWnd(), 0, 0, 1, 1, false);
+        slot->BackColor(0);
+        slot->BorderStyle(0);
+        slot->ScaleMode(vbPixels);
+        slot->AutoRedraw(true);
+    }
+    return slot;
+}
+
+std::shared_ptr<PictureBox> frmControlContainer::ScreenCaptureBox1() { return box(captureBox1_); }
+std::shared_ptr<PictureBox> frmControlContainer::ScreenCaptureBox2() { return box(captureBox2_); }
+
+void frmControlContainer::WaterMarkIndex(Long index) {
+    auto mark = watermarks(index);
+    watermarkIndex_ = index;
+    tileWidth_ = platform::CLng(static_cast<double>(mark->ScaleWidth()));
+    tileHeight_ = platform::CLng(static_cast<double>(mark->ScaleHeight()));
+    rowShift_ = platform::CLng(tileWidth_ / 1.5);
+}
+
+void frmControlContainer::WaterMark(const ObjectRef& pControl, Long pFlag) {
+    using platform::com::invoke;
+    using platform::com::VbGet;
+    Load();
+    const HWND target = pFlag > 30 ? static_cast<HWND>(pFlag)
+                                   : static_cast<HWND>(invoke(pControl, u"hWnd", VbGet).toLong());
+    HDC dc = GetDC(target);
+    try {
+        if (tileWidth_ > 0 && tileHeight_ > 0) {
+            const Long w = platform::CLng(invoke(pControl, u"Width", VbGet));
+            const Long h = platform::CLng(invoke(pControl, u"Height", VbGet));
+            const Long right = platform::CLng(w * 1.1);
+            HDC tile = watermarks_[static_cast<std::size_t>(watermarkIndex_)]->hDC();
+            bool shifted = false;
+            for (Long y = 0; y <= h; y += tileHeight_) {
+                shifted = !shifted;
+                for (Long x = 0; x <= right; x += tileWidth_)
+                    gdi::BitBlt(dc, shifted ? x - rowShift_ : x, y, tileWidth_, tileHeight_, tile, 0, 0, gdi::SRCAND);
+            }
+        }
+    } catch (...) {
+        ReleaseDC(target, dc);
+        throw;
+    }
+    ReleaseDC(target, dc);
 }
 
 }  // namespace vlkGen

@@ -1,46 +1,68 @@
 #pragma once
-// The library's hidden container window. It relays the system's power
-// messages to the shared system object, whose clients may answer them, and
-// holds the sorted list box the plug-in list reader sorts with and the
-// picture box the rendering engine loads pictures into.
+// The library's hidden form: it lends work controls to the rest of the
+// library (the sorted list box, the picture box the rendering engine loads
+// pictures into, the screen-grab picture boxes), tiles a pale
+// watermark over other windows, and relays the system's power messages to
+// the shared system object, whose clients may answer them.
+#include <array>
 #include <memory>
 
 #include "platform/base/Text.h"
+#include "platform/forms/Forms.h"
+#include "platform/win/PictureBox.h"
 #include "platform/win/Types.h"
-
-namespace platform::win {
-class PictureBox;
-}
 
 namespace vlkGen {
 
 class ListBoxControl;
 
-class frmControlContainer {
+class frmControlContainer : public platform::forms::Form {
 public:
-    frmControlContainer() = default;
-    ~frmControlContainer();
-    frmControlContainer(const frmControlContainer&) = delete;
-    frmControlContainer& operator=(const frmControlContainer&) = delete;
+    static constexpr int WatermarkCount = 5;
 
-    // Creates the hidden window on first use and reads the library's logo
-    // setting.
+    frmControlContainer();
+    ~frmControlContainer() override;
+
+    // Loads the form on first use. A "logo" setting outside 0 to 4 raises
+    // 340 and leaves the form unloaded.
     void Load();
-    void Unload();
-    bool Loaded() const { return hwnd_ != 0; }
+    bool Loaded() const { return loaded(); }
+    // The form's window (loads the form).
     platform::win::HWND hWnd();
-    const platform::Text& Logo() const { return logo_; }
-    // The hidden sorted list box (loads the window).
+    // The hidden sorted list box (loads the form).
     std::shared_ptr<ListBoxControl> lstTemp();
-    // The hidden picture box (loads the window): persistent image, sizing
+    // The hidden picture box (loads the form): persistent image, sizing
     // itself to its picture, no border, so its image is the picture's bitmap.
     std::shared_ptr<platform::win::PictureBox> Picture1();
+    // Element 0 to 4 of the watermark picture boxes (340 outside).
+    std::shared_ptr<platform::win::PictureBox> watermarks(platform::Long index);
+    std::shared_ptr<platform::win::PictureBox> ScreenCaptureBox1();
+    std::shared_ptr<platform::win::PictureBox> ScreenCaptureBox2();
+
+    void WaterMarkIndex(platform::Long index);
+    platform::Long WaterMarkIndex() const { return watermarkIndex_; }
+    // Tiles the current watermark over pControl's window, or over the window
+    // pFlag names when it is above 30; pControl's Width and Height bound the
+    // tiles either way.
+    void WaterMark(const platform::ObjectRef& pControl, platform::Long pFlag);
+
+    void Form_Load() override;
+    void Form_Unload(platform::Integer& Cancel) override;
 
 private:
-    platform::win::HWND hwnd_ = 0;
-    platform::Text logo_;
+    struct PowerRelay;
+    std::shared_ptr<platform::win::PictureBox> box(std::shared_ptr<platform::win::PictureBox>& slot);
+
     std::shared_ptr<ListBoxControl> lstTemp_;
+    std::array<std::shared_ptr<platform::win::PictureBox>, WatermarkCount> watermarks_;
     std::shared_ptr<platform::win::PictureBox> picture1_;
+    std::shared_ptr<platform::win::PictureBox> captureBox1_, captureBox2_;
+    std::shared_ptr<PowerRelay> relay_;
+    platform::Long watermarkIndex_ = 0;
+    platform::Long tileWidth_ = 0;
+    platform::Long tileHeight_ = 0;
+    platform::Long rowShift_ = 0;
+    bool ending_ = false;
 };
 
 }  // namespace vlkGen

@@ -221,3 +221,54 @@ TEST(StretchBlt, ShrinkingModesKeepThinLines) {
 }
 
 }  // namespace platform::gdi::test
+
+namespace platform::gdi::test {
+
+// A 1-bit section means the colours of its table: swapped, a monochrome
+// copy comes out inverted, and a colour copy shows the table's colours.
+TEST(DibColorTable, SwappedTableInvertsMonochromeCopies) {
+    BITMAPINFO bi;
+    bi.bmiHeader.biWidth = 2;
+    bi.bmiHeader.biHeight = -1;
+    bi.bmiHeader.biBitCount = 1;
+    bi.bmiColors[0] = RGBQUAD{0, 0, 0, 0};
+    bi.bmiColors[1] = RGBQUAD{255, 255, 255, 0};
+    void* bits;
+    HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits);
+    static_cast<uint8_t*>(bits)[0] = 0x80;  // pixel 0 set, pixel 1 clear
+    HDC s = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldDib = SelectObject(s, dib);
+
+    HDC m = CreateCompatibleDC(nullptr);
+    HBITMAP mono = CreateBitmap(2, 1, 1, 1, nullptr);
+    HGDIOBJ oldMono = SelectObject(m, mono);
+    BitBlt(m, 0, 0, 2, 1, s, 0, 0, SRCCOPY);
+    EXPECT_EQ(GetPixel(m, 0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(m, 1, 0), RGB(0, 0, 0));
+
+    const RGBQUAD swapped[2] = {{255, 255, 255, 0}, {0, 0, 0, 0}};
+    EXPECT_EQ(SetDIBColorTable(s, 0, 2, swapped), 2u);
+    RGBQUAD table[2];
+    EXPECT_EQ(GetDIBColorTable(s, 1, 5, table), 1u) << "only to the table's end";
+    EXPECT_EQ(table[0].rgbRed, 0);
+    BitBlt(m, 0, 0, 2, 1, s, 0, 0, SRCCOPY);
+    EXPECT_EQ(GetPixel(m, 0, 0), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(m, 1, 0), RGB(255, 255, 255));
+
+    const RGBQUAD tinted[2] = {{0, 0, 255, 0}, {255, 0, 0, 0}};  // red, blue
+    SetDIBColorTable(s, 0, 2, tinted);
+    Canvas colour(2, 1);
+    BitBlt(colour.dc, 0, 0, 2, 1, s, 0, 0, SRCCOPY);
+    EXPECT_EQ(colour.at(0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(colour.at(1, 0), RGB(255, 0, 0));
+
+    EXPECT_EQ(SetDIBColorTable(m, 0, 2, swapped), 0u) << "a context without a 1-bit section";
+    SelectObject(m, oldMono);
+    DeleteObject(mono);
+    DeleteDC(m);
+    SelectObject(s, oldDib);
+    DeleteObject(dib);
+    DeleteDC(s);
+}
+
+}  // namespace platform::gdi::test

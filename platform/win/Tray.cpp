@@ -1,0 +1,89 @@
+// The notification area's icon table.
+#include "platform/win/Tray.h"
+
+#include <algorithm>
+
+#include "platform/base/Error.h"
+#include "platform/win/Message.h"
+#include "platform/win/WinState.h"
+
+namespace platform::win {
+
+namespace detail {
+
+namespace {
+// The notification area is one per desktop; the window core is driven from
+// the user-interface thread only.
+std::vector<NOTIFYICONDATA>& trayTable() {
+    static auto* table = new std::vector<NOTIFYICONDATA>();
+    return *table;
+}
+}  // namespace
+
+void resetTray() { trayTable().clear(); }
+
+}  // namespace detail
+
+namespace {
+
+std::vector<NOTIFYICONDATA>::iterator findIcon(HWND hwnd, UINT id) {
+    auto& table = detail::trayTable();
+    return std::find_if(table.begin(), table.end(),
+                        [&](const NOTIFYICONDATA& d) { return d.hWnd == hwnd && d.uID == id; });
+}
+
+void take(NOTIFYICONDATA& icon, const NOTIFYICONDATA& data) {
+    if (data.uFlags & NIF_MESSAGE) icon.uCallbackMessage = data.uCallbackMessage;
+    if (data.uFlags & NIF_ICON) icon.hIcon = data.hIcon;
+    if (data.uFlags & NIF_TIP) icon.szTip = data.szTip.substr(0, std::min(data.szTip.find(u'\0'), NotifyTipField - 1));
+    icon.uFlags |= data.uFlags & (NIF_MESSAGE | NIF_ICON | NIF_TIP);
+}
+
+}  // namespace
+
+bool Shell_NotifyIcon(DWORD message, const NOTIFYICONDATA* data) {
+    if (!data || data->cbSize != NOTIFYICONDATA_V1_SIZE) {
+        setLastSystemError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    auto& table = detail::trayTable();
+    auto it = findIcon(data->hWnd, data->uID);
+    switch (message) {
+        case NIM_ADD: {
+            if (it != table.end() || !IsWindow(data->hWnd)) return false;
+            NOTIFYICONDATA icon;
+            icon.hWnd = data->hWnd;
+            icon.uID = data->uID;
+            take(icon, *data);
+            table.push_back(icon);
+            return true;
+        }
+        case NIM_MODIFY:
+            if (it == table.end()) return false;
+            take(*it, *data);
+            return true;
+        case NIM_DELETE:
+            if (it == table.end()) return false;
+            table.erase(it);
+            return true;
+        default:
+            setLastSystemError(ERROR_INVALID_PARAMETER);
+            return false;
+    }
+}
+
+#ifdef VLK_TESTING
+namespace testing {
+
+std::vector<NOTIFYICONDATA> TrayIcons() { return detail::trayTable(); }
+
+bool ClickTrayIcon(HWND hwnd, UINT id, UINT mouseMessage) {
+    auto it = findIcon(hwnd, id);
+    if (it == detail::trayTable().end() || !(it->uFlags & NIF_MESSAGE)) return false;
+    return PostMessage(hwnd, it->uCallbackMessage, id, static_cast<LPARAM>(mouseMessage));
+}
+
+}  // namespace testing
+#endif  // VLK_TESTING
+
+}  // namespace platform::win
