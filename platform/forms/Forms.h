@@ -27,7 +27,7 @@ using win::HWND;
 class Control;
 class Form;
 
-enum class Kind { Form, Label, CommandButton, CheckBox, OptionButton, Frame, Timer, ProgressBar, TextBox, ListBox, ComboBox };
+enum class Kind { Form, Label, CommandButton, CheckBox, OptionButton, Frame, Timer, ProgressBar, TextBox, ListBox, ComboBox, PictureBox };
 
 // Classic values of the members.
 constexpr Integer vbModeless = 0, vbModal = 1;
@@ -67,6 +67,8 @@ public:
     virtual void Control_MouseMove(Control& /*sender*/, Integer /*Button*/, Integer /*Shift*/, Single /*X*/, Single /*Y*/) {}
     virtual void Control_MouseUp(Control& /*sender*/, Integer /*Button*/, Integer /*Shift*/, Single /*X*/, Single /*Y*/) {}
     virtual void Timer_Timer(Control& /*sender*/) {}
+    virtual void Control_Paint(Control& /*sender*/) {}
+    virtual void Control_Resize(Control& /*sender*/) {}
 };
 
 // What every control has. Left, Top, Width and Height are in the scale of
@@ -109,7 +111,7 @@ public:
     bool TabStop() const { return tabStop_; }
     void TabStop(bool v) { tabStop_ = v; }
     gdi::OLE_COLOR BackColor() const { return backColor_; }
-    void BackColor(gdi::OLE_COLOR c);
+    virtual void BackColor(gdi::OLE_COLOR c);
     gdi::OLE_COLOR ForeColor() const { return foreColor_; }
     void ForeColor(gdi::OLE_COLOR c);
     std::shared_ptr<gdi::StdFont> Font() const { return font_; }
@@ -119,7 +121,7 @@ public:
     // The frame or form that holds the control; the form itself has none.
     Control* Container() const { return container_; }
     void Container(Control* container);
-    Form& Parent() const { return *form_; }
+    Form& Parent() const;  // 91 for a control of no form
     void SetFocus();
     void ZOrder(Integer position = vbBringToFront);
     void Refresh();

@@ -1,8 +1,8 @@
 #include "src/gen/ui/frmControlContainer.h"
 
+#include "platform/forms/ListBox.h"
 #include "platform/win/Window.h"
 #include "src/gen/core/modGeneric.h"
-#include "src/gen/ui/ListBoxControl.h"
 #include "vlkGen/kefSystem.h"
 
 namespace vlkGen {
@@ -52,15 +52,23 @@ void frmControlContainer::Load() {
 
 void frmControlContainer::Unload() {
     lstTemp_.reset();
+    listForm_.reset();
     if (hwnd_ != 0) {
         DestroyWindow(hwnd_);
         hwnd_ = 0;
     }
 }
 
-std::shared_ptr<ListBoxControl> frmControlContainer::lstTemp() {
+std::shared_ptr<platform::forms::ListBox> frmControlContainer::lstTemp() {
     Load();
-    if (!lstTemp_) lstTemp_ = std::make_shared<ListBoxControl>(hwnd_, true);
+    if (!lstTemp_) {
+        // The list only sorts and is never shown, so its form is never
+        // loaded and has no window.
+        listForm_ = std::make_shared<platform::forms::Form>(u"frmControlContainer");
+        auto& list = listForm_->add<platform::forms::ListBox>(u"lstTemp");
+        list.Sorted(true);
+        lstTemp_ = std::shared_ptr<platform::forms::ListBox>(listForm_, &list);
+    }
     return lstTemp_;
 }
 

@@ -7,9 +7,12 @@
 #include "platform/base/Text.h"
 #include "platform/win/Types.h"
 
-namespace vlkGen {
+namespace platform::forms {
+class Form;
+class ListBox;
+}  // namespace platform::forms
 
-class ListBoxControl;
+namespace vlkGen {
 
 class frmControlContainer {
 public:
@@ -25,13 +28,15 @@ public:
     bool Loaded() const { return hwnd_ != 0; }
     platform::win::HWND hWnd();
     const platform::Text& Logo() const { return logo_; }
-    // The hidden sorted list box (loads the window).
-    std::shared_ptr<ListBoxControl> lstTemp();
+    // The hidden sorted list box (loads the window). The reference keeps
+    // the list's form alive after the container has gone.
+    std::shared_ptr<platform::forms::ListBox> lstTemp();
 
 private:
     platform::win::HWND hwnd_ = 0;
     platform::Text logo_;
-    std::shared_ptr<ListBoxControl> lstTemp_;
+    std::shared_ptr<platform::forms::Form> listForm_;
+    std::shared_ptr<platform::forms::ListBox> lstTemp_;
 };
 
 }  // namespace vlkGen
