@@ -150,7 +150,10 @@ LRESULT procedure(HWND h, UINT m, WPARAM wp, LPARAM lp) {
             Integer code = Integer(wp & 0xFF);
             if (m == WM_KEYDOWN) {
                 key(c->eventSender(), u"KeyDown", &FormEvents::Control_KeyDown, code, shiftState());
-                if (code == VK_SPACE && c->kind() != Kind::Form && c->canTakeFocus()) c->clicked();
+                // A picture box is clicked by the mouse only.
+                if (code == VK_SPACE && c->kind() != Kind::Form && c->kind() != Kind::PictureBox &&
+                    c->canTakeFocus())
+                    c->clicked();
                 if (code) c->keyDown(code, shiftState());
             } else {
                 key(c->eventSender(), u"KeyUp", &FormEvents::Control_KeyUp, code, shiftState());

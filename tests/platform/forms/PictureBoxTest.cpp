@@ -181,6 +181,7 @@ struct PicForm : forms::Form {
     }
     void Control_Paint(forms::Control& c) override { log.push_back(c.Name() + u" Paint"); }
     void Control_Resize(forms::Control& c) override { log.push_back(c.Name() + u" Resize"); }
+    void Control_Click(forms::Control& c) override { log.push_back(c.Name() + u" Click"); }
     void Control_MouseDown(forms::Control& c, Integer button, Integer, Single x, Single y) override {
         log.push_back(c.Name() + u" MouseDown " + Variant(button).toText() + u" " + Variant(x).toText() + u" " +
                       Variant(y).toText());
@@ -306,8 +307,9 @@ TEST_F(PictureBoxOnAForm, RaisesResizeAndMouseEventsInItsScale) {
     pic().ScaleMode(forms::vbTwips);
     PostMouseInput(WM_RBUTTONDOWN, at);
     pump();
-    std::erase_if(form->log, [](const Text& line) { return !line.starts_with(u"picDraw MouseDown"); });
-    EXPECT_EQ(form->log, (std::vector<Text>{u"picDraw MouseDown 1 7 9", u"picDraw MouseDown 2 105 135"}));
+    press(VK_SPACE);  // the box has the focus, but only the mouse clicks it
+    std::erase_if(form->log, [](const Text& line) { return line.ends_with(u"Paint"); });
+    EXPECT_EQ(form->log, (std::vector<Text>{u"picDraw MouseDown 1 7 9", u"picDraw Click", u"picDraw MouseDown 2 105 135"}));
 }
 
 TEST_F(PictureBoxOnAForm, ServesLateBoundCallers) {
