@@ -368,13 +368,6 @@ void PictureBox::Line(Single x1, Single y1, Single x2, Single y2, std::optional<
                                   {r - 1 - in, t - in, r - 1 - in + w, b + out}};
             for (const RECT& s : sides) gdi::FillRect(dc, &s, brush);
         }
-    } else if (w == 1) {
-        gdi::HPEN pen = gdi::CreatePen(gdi::PS_SOLID, 1, c);
-        gdi::HGDIOBJ old = gdi::SelectObject(dc, pen);
-        gdi::MoveToEx(dc, ax, ay, nullptr);
-        gdi::LineTo(dc, bx, by);
-        gdi::SelectObject(dc, old);
-        gdi::DeleteObject(pen);
     } else {
         gdi::HPEN pen = gdi::CreatePen(gdi::PS_SOLID, w, c);
         gdi::HGDIOBJ old = gdi::SelectObject(dc, pen);
