@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/base/Strings.h"
+#include "platform/forms/DropListInternal.h"
 #include "platform/forms/FormsInternal.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Window.h"
@@ -39,14 +40,86 @@ w::UINT listMessageOf(w::UINT m) {
 }
 }  // namespace
 
+// The edit field: a text box whose list keys, drop keys and focus leaving
+// are the combo's business first.
+class ComboEdit : public TextBox {
+public:
+    ComboEdit(Form* form, Text name, Integer index, ComboBox& combo)
+        : TextBox(form, std::move(name), index), combo_(combo) {}
+    void keyDown(Integer code, Integer shift) override {
+        if (!combo_.listKey(code, shift)) TextBox::keyDown(code, shift);
+    }
+    bool windowMessage(w::UINT m, w::WPARAM wp, w::LPARAM lp, w::LRESULT* result) override {
+        return combo_.commonMessage(m, wp, lp, result) || TextBox::windowMessage(m, wp, lp, result);
+    }
+    void typed(char16_t ch) override {
+        TextBox::typed(ch);
+        // The open list lights the first item the typed text begins.
+        if (combo_.dropped() && !Text_().empty()) combo_.drop_->setHot(combo_.list_.find(Text_(), -1, false));
+    }
+
+private:
+    ComboBox& combo_;
+};
+
 ComboBox::ComboBox(Form* form, Text name, Integer index)
-    : Control(Kind::ComboBox, form, name, index), edit_(std::make_shared<TextBox>(form, std::move(name), index)) {
+    : Control(Kind::ComboBox, form, name, index),
+      edit_(std::make_shared<ComboEdit>(form, std::move(name), index, *this)),
+      drop_(std::make_unique<DropList>(*this)) {
     backColor_ = OLE_COLOR(0x80000005);  // window background
     foreColor_ = OLE_COLOR(0x80000008);  // window text
     Control::Access::setOwner(*edit_, *this);
 }
 
 ComboBox::~ComboBox() { windowDestroying(); }
+
+bool ComboBox::dropped() const { return drop_->isOpen(); }
+HWND ComboBox::dropWindow() const { return drop_->hWnd(); }
+
+void ComboBox::dropDown(bool open) {
+    if (!open) {
+        drop_->close();
+        return;
+    }
+    if (style_ == vbComboSimple || !hwnd_ || dropped() || !enabled_ || !showing()) return;
+    // The list opens for the combo with the focus.
+    const HWND keys = style_ == vbComboDropdown && edit_->hWnd() ? edit_->hWnd() : hwnd_;
+    if (w::GetFocus() != keys) w::SetFocus(keys);
+    drop_->open();
+}
+
+void ComboBox::Visible(bool v) {
+    if (!v) drop_->close();
+    Control::Visible(v);
+}
+
+long ComboBox::simpleRows() const {
+    const RECT r = pixelRect();
+    return std::max(1L, long((r.bottom - r.top - fieldHeight() - 4) / itemHeight()));
+}
+
+VScroll ComboBox::simpleBar() const {
+    const RECT r = pixelRect();
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    VScroll b;
+    if (style_ != vbComboSimple) return b;
+    b.area = {w - 2 - VScroll::width(), fieldHeight() + 2, w - 2, h - 2};
+    b.count = ListCount();
+    b.page = simpleRows();
+    b.top = simpleTop_;
+    return b;
+}
+
+void ComboBox::simpleScrollTo(long top) {
+    simpleTop_ = std::clamp(top, 0L, std::max(0L, long(list_.items.size()) - simpleRows()));
+    invalidate();
+}
+
+void ComboBox::redraw() {
+    if (style_ == vbComboSimple) simpleScrollTo(simpleTop_);  // the list may have shrunk
+    invalidate();
+    drop_->redraw();
+}
 
 void ComboBox::Style(Integer v) {
     if (v < vbComboDropdown || v > vbComboDropdownList) raise(err::InvalidPropertyValue, name_);
@@ -62,21 +135,21 @@ void ComboBox::AddItem(const Text& item, std::optional<Integer> index) {
     } else {
         newIndex_ = Integer(list_.add(item, sorted_));
     }
-    invalidate();
+    redraw();
 }
 
 void ComboBox::RemoveItem(Integer index) {
     if (index < 0 || size_t(index) >= list_.items.size()) raise(err::InvalidProcedureCall, name_);
     list_.erase(size_t(index));
     newIndex_ = -1;
-    invalidate();
+    redraw();
 }
 
 void ComboBox::Clear() {
     list_.clear();
     newIndex_ = -1;
     if (style_ != vbComboDropdownList) edit_->Text_({});
-    invalidate();
+    redraw();
 }
 
 Text ComboBox::List(Integer index) const {
@@ -86,7 +159,7 @@ Text ComboBox::List(Integer index) const {
 void ComboBox::List(Integer index, const Text& v) {
     if (index < 0 || size_t(index) >= list_.items.size()) raise(err::InvalidPropertyArrayIndex, name_);
     list_.items[size_t(index)].text = v;
-    invalidate();
+    redraw();
 }
 
 Long ComboBox::ItemData(Integer index) const {
@@ -117,7 +190,7 @@ void ComboBox::Sorted(bool v) {
     std::stable_sort(list_.items.begin(), list_.items.end(),
                      [](const auto& a, const auto& b) { return compareNoCase(a.text, b.text) < 0; });
     list_.selected = -1;
-    invalidate();
+    redraw();
 }
 
 Text ComboBox::Text_() const {
@@ -159,6 +232,12 @@ void ComboBox::select(long index) {
         edit_->Text_(list_.items[size_t(index)].text);
         edit_->SelLength(Long(edit_->Text_().size()));  // the chosen item shows selected
     }
+    if (drop_->isOpen()) drop_->setHot(index);
+    if (style_ == vbComboSimple && index >= 0) {
+        // The open list keeps the chosen line in view.
+        if (index < simpleTop_) simpleTop_ = index;
+        else if (index >= simpleTop_ + simpleRows()) simpleTop_ = index - simpleRows() + 1;
+    }
     invalidate();
     if (!same) raiseClick();
 }
@@ -176,28 +255,141 @@ int ComboBox::itemHeight() const {
     return h;
 }
 
-void ComboBox::keyDown(Integer code, Integer) {
+void ComboBox::keyDown(Integer code, Integer shift) { listKey(code, shift); }
+
+bool ComboBox::listKey(Integer code, Integer shift) {
+    constexpr Integer F4 = w::VK_F1 + 3;
+    const bool alt = shift & vbAltMask;
+    const bool dropKey = style_ != vbComboSimple && (code == F4 || (alt && (code == w::VK_UP || code == w::VK_DOWN)));
+    if (dropKey && !dropped()) {
+        dropDown(true);
+        return true;
+    }
+    // Enter and the drop keys close the open list choosing what is lit,
+    // Escape without.
+    if (dropped() && (dropKey || code == w::VK_RETURN || code == w::VK_ESCAPE)) {
+        const long lit = drop_->hot();
+        drop_->close();
+        if (code != w::VK_ESCAPE && lit >= 0) select(lit);
+        return true;
+    }
     const long n = long(list_.items.size());
-    if (n == 0) return;
-    const long at = ListIndex();
+    const bool listOnly = style_ == vbComboDropdownList;
+    // Home and End move the caret of an edit field.
+    if (!listOnly && (code == w::VK_HOME || code == w::VK_END)) return false;
+    if (code != w::VK_UP && code != w::VK_DOWN && code != w::VK_PRIOR && code != w::VK_NEXT && code != w::VK_HOME &&
+        code != w::VK_END)
+        return false;
+    if (n == 0) return true;
+    // From the chosen item, else the item the edit text names, else the one
+    // lit in the open list.
+    long at = ListIndex();
+    if (at < 0 && !listOnly) at = list_.find(edit_->Text_(), -1, true);
+    if (at < 0 && dropped()) at = drop_->hot();
+    // A page: the lines the list shows less one.
+    const long page = std::max(1L, (style_ == vbComboSimple ? simpleRows() : drop_->rows()) - 1);
     switch (code) {
         case w::VK_UP: select(std::max(0L, at - 1)); break;
         case w::VK_DOWN: select(std::min(n - 1, at + 1)); break;
+        case w::VK_PRIOR: select(std::max(0L, at - page)); break;
+        case w::VK_NEXT: select(std::min(n - 1, std::max(0L, at + page))); break;
         case w::VK_HOME: select(0); break;
-        case w::VK_END: select(n - 1); break;
-        default: break;
+        default: select(n - 1); break;
     }
+    return true;
+}
+
+void ComboBox::typed(char16_t ch) {
+    // A list-only combo chooses the next item that begins with a typed
+    // character, round to the first.
+    if (style_ != vbComboDropdownList || ch < 32) return;
+    const long at = list_.find(Text(1, ch), long(ListIndex()), false);
+    if (at >= 0) select(at);
+}
+
+bool ComboBox::commonMessage(w::UINT m, w::WPARAM wp, w::LPARAM, w::LRESULT* result) {
+    if (m == w::WM_SYSKEYDOWN && (wp == w::WPARAM(w::VK_UP) || wp == w::WPARAM(w::VK_DOWN))) {
+        listKey(Integer(wp), vbAltMask);
+        *result = 0;
+        return true;
+    }
+    if (m == w::WM_KILLFOCUS) {
+        // Focus leaving the combo's windows closes the list.
+        Control* to = controlOf(HWND(wp));
+        if (!to || &to->eventSender() != this) drop_->close();
+    }
+    return false;
 }
 
 bool ComboBox::windowMessage(w::UINT m, w::WPARAM wp, w::LPARAM lp, w::LRESULT* result) {
+    if (commonMessage(m, wp, lp, result)) return true;
+    if (m == w::WM_LBUTTONDOWN && style_ != vbComboSimple) {
+        // The drop-down button, or anywhere on the field of a list-only
+        // combo, opens the list; while it is open the list has the mouse.
+        const RECT r = pixelRect();
+        const int x = w::GET_X_LPARAM(lp), y = w::GET_Y_LPARAM(lp);
+        const bool onButton = x >= r.right - r.left - 2 - kButtonWidth;
+        if (y < fieldHeight() && (onButton || style_ == vbComboDropdownList)) {
+            dropDown(true);
+            *result = 0;
+            return true;
+        }
+        return false;
+    }
+    if (m == w::CB_SHOWDROPDOWN) {
+        dropDown(wp != 0);
+        *result = 1;
+        return true;
+    }
+    if (m == w::CB_GETDROPPEDSTATE) {
+        *result = dropped() ? 1 : 0;
+        return true;
+    }
+    if (m == w::CB_GETDROPPEDCONTROLRECT) {
+        if (lp) *reinterpret_cast<RECT*>(lp) = drop_->screenRect();
+        *result = lp ? 1 : 0;
+        return true;
+    }
     if (m == w::WM_LBUTTONDOWN && style_ == vbComboSimple) {
-        // The open list lies below the edit field, inside its own edge.
-        const int y = int(w::GET_Y_LPARAM(lp)) - (itemHeight() + 6) - 2;
+        // The open list lies below the edit field, inside its own edge; its
+        // scroll bar moves it a line or a page a press.
+        const POINT p{w::GET_X_LPARAM(lp), w::GET_Y_LPARAM(lp)};
+        const VScroll bar = simpleBar();
+        if (const VScroll::Part part = bar.hit(p); part != VScroll::Part::None) {
+            barPressed_ = true;
+            if (part == VScroll::Part::Thumb) {
+                grabY_ = p.y;
+                grabTop_ = simpleTop_;
+            } else {
+                simpleScrollTo(bar.after(part));
+            }
+            w::SetCapture(hwnd_);
+            *result = 0;
+            return true;
+        }
+        const int y = p.y - fieldHeight() - 2;
         if (y >= 0) {
-            const long row = long(y / itemHeight());
+            const long row = simpleTop_ + long(y / itemHeight());
             if (row < long(list_.items.size())) select(row);
         }
         return false;
+    }
+    if (barPressed_ && (m == w::WM_MOUSEMOVE || m == w::WM_LBUTTONUP || m == w::WM_CAPTURECHANGED)) {
+        // The press on the bar holds the mouse and raises no mouse events.
+        if (m == w::WM_MOUSEMOVE && grabY_ >= 0)
+            simpleScrollTo(simpleBar().dragged(grabTop_, grabY_, w::GET_Y_LPARAM(lp)));
+        if (m != w::WM_MOUSEMOVE) {
+            barPressed_ = false;
+            grabY_ = -1;
+            if (m == w::WM_LBUTTONUP && w::GetCapture() == hwnd_) w::ReleaseCapture();
+        }
+        *result = 0;
+        return true;
+    }
+    if (m == w::WM_MOUSEWHEEL && style_ == vbComboSimple) {
+        simpleScrollTo(simpleTop_ + wheelLines(wp));
+        *result = 0;
+        return true;
     }
     if (m == w::WM_SETFOCUS && style_ != vbComboDropdownList && edit_->hWnd()) {
         // The edit field takes the keys. Its own GotFocus comes from the
@@ -241,7 +433,7 @@ bool ComboBox::windowMessage(w::UINT m, w::WPARAM wp, w::LPARAM lp, w::LRESULT* 
         // The edit field shows the chosen item; a message raises no Click.
         edit_->Text_(list_.selected >= 0 ? list_.items[size_t(list_.selected)].text : Text());
     }
-    invalidate();
+    redraw();
     return true;
 }
 
@@ -277,6 +469,7 @@ bool ComboBox::listOnlyText(w::UINT m, w::WPARAM wp, w::LPARAM lp, w::LRESULT* r
 }
 
 void ComboBox::windowDestroying() {
+    drop_->close();
     // The edit window goes with the combo's; only its binding is left.
     if (HWND h = edit_->hWnd()) unbindWindow(h);
     Control::Access::setHwnd(*edit_, 0);
@@ -301,20 +494,32 @@ void ComboBox::paintWindow(HDC dc, const RECT& r) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, enabled_ ? colorOf(foreColor_) : GetSysColor(COLOR_GRAYTEXT));
     if (style_ != vbComboSimple) {
-        RECT button{field.right - 2 - kButtonWidth, field.top + 2, field.right - 2, field.bottom - 2};
-        DrawEdge(dc, &button, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+        const RECT button{field.right - 2 - kButtonWidth, field.top + 2, field.right - 2, field.bottom - 2};
+        paintArrowButton(dc, button, false, dropped());
     }
     if (style_ == vbComboDropdownList) {
         RECT text{field.left + 3, field.top + 3, field.right - 4 - kButtonWidth, field.bottom - 3};
-        DrawText(dc, Text_(), &text, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+        // With the focus the chosen item shows selected, as in a list.
+        if (hwnd_ && w::GetFocus() == hwnd_ && !Text_().empty()) {
+            HBRUSH hb = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
+            FillRect(dc, &text, hb);
+            DeleteObject(hb);
+            SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+        }
+        RECT inner = text;
+        inner.left += 1;
+        DrawText(dc, Text_(), &inner, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
     }
     if (style_ != vbComboSimple) return;
     // The list that stays open.
     RECT list{r.left, field.bottom, r.right, r.bottom};
     RECT listEdge = list;
     DrawEdge(dc, &listEdge, EDGE_SUNKEN, BF_RECT);
-    for (long i = 0; i < long(list_.items.size()); ++i) {
-        RECT line{list.left + 2, list.top + 2 + int(i) * h, list.right - 2, list.top + 2 + int(i + 1) * h};
+    const VScroll bar = simpleBar();
+    const int right = list.right - 2 - (bar.needed() ? VScroll::width() : 0);
+    for (long i = simpleTop_; i < long(list_.items.size()); ++i) {
+        const int y = list.top + 2 + int(i - simpleTop_) * h;
+        RECT line{list.left + 2, y, right, y + h};
         if (line.top >= list.bottom - 2) break;
         const bool sel = i == ListIndex();
         if (sel) {
@@ -327,6 +532,7 @@ void ComboBox::paintWindow(HDC dc, const RECT& r) {
         text.left += 1;
         DrawText(dc, list_.items[size_t(i)].text, &text, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
     }
+    if (bar.needed()) bar.paint(dc);
 }
 
 }  // namespace platform::forms

@@ -27,8 +27,11 @@ constexpr UINT CB_RESETCONTENT = 0x014B;
 constexpr UINT CB_FINDSTRING = 0x014C;
 constexpr UINT CB_SELECTSTRING = 0x014D;
 constexpr UINT CB_SETCURSEL = 0x014E;
+constexpr UINT CB_SHOWDROPDOWN = 0x014F;
 constexpr UINT CB_GETITEMDATA = 0x0150;
 constexpr UINT CB_SETITEMDATA = 0x0151;
+constexpr UINT CB_GETDROPPEDCONTROLRECT = 0x0152;
+constexpr UINT CB_GETDROPPEDSTATE = 0x0157;
 constexpr UINT CB_FINDSTRINGEXACT = 0x0158;
 
 constexpr LRESULT CB_ERR = -1;
@@ -39,6 +42,10 @@ inline constexpr char16_t kEditClass[] = u"Edit";
 }  // namespace platform::win
 
 namespace platform::forms {
+
+class DropList;
+class ComboEdit;
+class VScroll;
 
 constexpr Integer vbComboDropdown = 0;
 constexpr Integer vbComboSimple = 1;
@@ -83,10 +90,21 @@ public:
     // The edit field (styles 0 and 1), whose window is the combo's child.
     TextBox* edit() const { return style_ == vbComboDropdownList ? nullptr : edit_.get(); }
 
+    // The list of styles 0 and 2 drops by F4, Alt+Up or Alt+Down, the button
+    // or CB_SHOWDROPDOWN; it closes by choosing, Escape, a press elsewhere
+    // or the focus leaving. Other styles never drop.
+    bool dropped() const;
+    void dropDown(bool open);
+    // The dropped list's window while it is open.
+    HWND dropWindow() const;
+
     using Control::Caption;
+    using Control::Visible;
     void Caption(const Text& v) override { Text_(v); }
+    void Visible(bool v) override;  // hiding closes the dropped list
     void clicked() override {}  // Click follows the selection
     void keyDown(Integer code, Integer shift) override;
+    void typed(char16_t ch) override;
     bool windowMessage(win::UINT m, win::WPARAM wp, win::LPARAM lp, win::LRESULT* result) override;
     void windowCreated() override;
     void windowDestroying() override;
@@ -96,15 +114,35 @@ public:
 
     // The height of one line in pixels.
     int itemHeight() const;
+    // The height of the edit field or, for style 2, the shown item.
+    int fieldHeight() const { return itemHeight() + 6; }
 
 private:
+    friend class DropList;
+    friend class ComboEdit;
     void select(long index);
+    void redraw();  // the combo and its dropped list
+    // A key of the list (arrows, pages, the drop keys); false leaves it to
+    // the edit field.
+    bool listKey(Integer code, Integer shift);
+    // What the combo's window and its edit field answer alike.
+    bool commonMessage(win::UINT m, win::WPARAM wp, win::LPARAM lp, win::LRESULT* result);
+    // The open list of style 1: its lines in view, its scroll bar, scrolling.
+    long simpleRows() const;
+    VScroll simpleBar() const;
+    void simpleScrollTo(long top);
     bool listOnlyText(win::UINT m, win::WPARAM wp, win::LPARAM lp, win::LRESULT* result) const;
     win::ListItems list_;
     std::shared_ptr<TextBox> edit_;
+    std::unique_ptr<DropList> drop_;
     Integer style_ = vbComboDropdown;
     bool sorted_ = false;
     Integer newIndex_ = -1;
+    long simpleTop_ = 0;  // the first line in view of the open list of style 1
+    // A press held on that list's scroll bar; on the thumb, where it was grabbed.
+    bool barPressed_ = false;
+    int grabY_ = -1;
+    long grabTop_ = 0;
 };
 
 }  // namespace platform::forms

@@ -192,6 +192,13 @@ LRESULT keyboardHook(int code, WPARAM wp, LPARAM lp) {
                 form.tabTo(!(GetKeyState(VK_SHIFT) & 0x80));
                 return 1;
             }
+            // Enter and Escape close an open combo list, Enter choosing what
+            // is lit; they press no button then.
+            if (auto* combo = dynamic_cast<ComboBox*>(&c->eventSender());
+                combo && combo->dropped() && vk != VK_TAB) {
+                combo->keyDown(vk, 0);
+                return 1;
+            }
             Control* button = nullptr;
             if (vk == VK_RETURN) {
                 button = c->kind() == Kind::CommandButton ? c : form.defaultButton();

@@ -147,6 +147,7 @@ const DispatchTable* ListBox::dispatchTable() const noexcept {
         {u"NewIndex", VbGet, [](L& c) { return c.NewIndex(); }},
         {u"Sorted", VbGet, [](L& c) { return c.Sorted(); }},
         {u"TopIndex", VbGet, [](L& c) { return c.TopIndex(); }},
+        {u"TopIndex", VbLet, [](L& c, Args a) { c.TopIndex(a[0].toInteger()); }, 1},
         {u"Text", VbGet, [](L& c) { return c.Text_(); }},
         {u"Text", VbLet, [](L& c, Args a) { c.Text_(a[0].toText()); }, 1},
     });

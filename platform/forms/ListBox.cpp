@@ -5,6 +5,7 @@
 
 #include "platform/base/Strings.h"
 #include "platform/forms/FormsInternal.h"
+#include "platform/forms/ScrollBarInternal.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Window.h"
 
@@ -13,6 +14,22 @@ namespace platform::forms {
 using namespace gdi;
 using namespace detail;
 namespace w = win;
+
+namespace {
+
+// The bar along the right of a list inside its 2-pixel edge.
+VScroll barOf(const ListBox& list) {
+    const RECT r = list.pixelRect();
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    VScroll b;
+    b.area = {w - 2 - VScroll::width(), 2, w - 2, h - 2};
+    b.count = list.ListCount();
+    b.page = list.rows();
+    b.top = list.TopIndex();
+    return b;
+}
+
+}  // namespace
 
 ListBox::ListBox(Form* form, Text name, Integer index) : Control(Kind::ListBox, form, std::move(name), index) {
     backColor_ = OLE_COLOR(0x80000005);  // window background
@@ -34,7 +51,7 @@ void ListBox::RemoveItem(Integer index) {
     if (index < 0 || size_t(index) >= list_.items.size()) raise(err::InvalidProcedureCall, name_);
     list_.erase(size_t(index));
     newIndex_ = -1;
-    invalidate();
+    scrollTo(topIndex_);
 }
 
 void ListBox::Clear() {
@@ -89,15 +106,30 @@ void ListBox::Sorted(bool v) {
     invalidate();
 }
 
+void ListBox::TopIndex(Integer v) {
+    if (v < 0 || v >= ListCount()) raise(err::InvalidPropertyValue, name_);
+    scrollTo(v);
+}
+
+void ListBox::scrollTo(long top) {
+    const long maxTop = std::max(0L, long(list_.items.size()) - rows());
+    topIndex_ = Integer(std::clamp(top, 0L, maxTop));
+    invalidate();
+}
+
+int ListBox::rows() const {
+    const RECT r = pixelRect();
+    return std::max(1, int((r.bottom - r.top - 4) / itemHeight()));
+}
+
 void ListBox::select(long index) {
     if (index == list_.selected) return;
     list_.selected = index;
     // Keep the selection in view.
     if (index >= 0 && hwnd_) {
-        const RECT r = pixelRect();
-        const int rows = std::max(1, int((r.bottom - r.top - 4) / itemHeight()));
+        const int n = rows();
         if (index < topIndex_) topIndex_ = Integer(index);
-        else if (index >= topIndex_ + rows) topIndex_ = Integer(index - rows + 1);
+        else if (index >= topIndex_ + n) topIndex_ = Integer(index - n + 1);
     }
     invalidate();
     raiseClick();
@@ -125,17 +157,92 @@ void ListBox::keyDown(Integer code, Integer) {
         case w::VK_DOWN: select(std::min(n - 1, at + 1)); break;
         case w::VK_HOME: select(0); break;
         case w::VK_END: select(n - 1); break;
+        // A page keeps one line of the last in view.
+        case w::VK_PRIOR: select(std::max(0L, at - std::max(1, rows() - 1))); break;
+        case w::VK_NEXT: select(std::min(n - 1, at + std::max(1, rows() - 1))); break;
         default: break;
     }
 }
 
+// Presses on the bar scroll and hold the mouse until released, raising no
+// mouse events: the bar is no part of the list's own area.
+bool ListBox::scrollBarMessage(w::UINT m, w::WPARAM wp, w::LPARAM lp) {
+    const VScroll bar = barOf(*this);
+    const POINT p{w::GET_X_LPARAM(lp), w::GET_Y_LPARAM(lp)};
+    switch (m) {
+        case w::WM_LBUTTONDOWN: {
+            const VScroll::Part part = bar.hit(p);
+            if (part == VScroll::Part::None) return false;
+            if (canTakeFocus() && hwnd_ && w::GetFocus() != hwnd_) w::SetFocus(hwnd_);
+            barPressed_ = true;
+            if (part == VScroll::Part::Thumb) {
+                grabY_ = p.y;
+                grabTop_ = topIndex_;
+            } else {
+                scrollTo(bar.after(part));
+            }
+            w::SetCapture(hwnd_);
+            return true;
+        }
+        case w::WM_MOUSEMOVE:
+            if (!barPressed_) return false;
+            if (grabY_ >= 0) scrollTo(bar.dragged(grabTop_, grabY_, p.y));
+            return true;
+        case w::WM_LBUTTONUP:
+            if (!barPressed_) return false;
+            barPressed_ = false;
+            grabY_ = -1;
+            if (w::GetCapture() == hwnd_) w::ReleaseCapture();
+            return true;
+        case w::WM_CAPTURECHANGED:
+            barPressed_ = false;
+            grabY_ = -1;
+            return false;
+        case w::WM_MOUSEWHEEL:
+            scrollTo(topIndex_ + wheelLines(wp));
+            return true;
+        case w::WM_VSCROLL: {
+            const int request = int(wp & 0xFFFF);
+            if (request == w::SB_THUMBPOSITION || request == w::SB_THUMBTRACK) scrollTo(long((wp >> 16) & 0xFFFF));
+            else if (request == w::SB_TOP) scrollTo(0);
+            else if (request == w::SB_BOTTOM) scrollTo(ListCount());
+            else if (request <= w::SB_PAGEDOWN)
+                scrollTo(bar.after(request == w::SB_LINEUP     ? VScroll::Part::LineUp
+                                   : request == w::SB_LINEDOWN ? VScroll::Part::LineDown
+                                   : request == w::SB_PAGEUP   ? VScroll::Part::PageUp
+                                                               : VScroll::Part::PageDown));
+            return true;
+        }
+        default: return false;
+    }
+}
+
 bool ListBox::windowMessage(w::UINT m, w::WPARAM wp, w::LPARAM lp, w::LRESULT* result) {
-    if (m == w::WM_LBUTTONDOWN) {
-        // Selects the line under the mouse, then the common handling raises
-        // the mouse events.
-        const long row = topIndex_ + long(std::max(0, int(w::GET_Y_LPARAM(lp)) - 2) / itemHeight());
+    if (scrollBarMessage(m, wp, lp)) {
+        *result = 0;
+        return true;
+    }
+    if (m == w::WM_LBUTTONDOWN || (m == w::WM_MOUSEMOVE && (wp & w::MK_LBUTTON) && hwnd_ && w::GetCapture() == hwnd_)) {
+        // Selects the line under the mouse, also while the button is held
+        // and moved, then the common handling raises the mouse events.
+        const int y = int(w::GET_Y_LPARAM(lp)) - 2;
+        if (y < 0) return false;
+        const long row = topIndex_ + long(y / itemHeight());
         if (row < long(list_.items.size())) select(row);
         return false;
+    }
+    if (m == w::LB_GETTOPINDEX) {
+        *result = topIndex_;
+        return true;
+    }
+    if (m == w::LB_SETTOPINDEX) {
+        if (long(wp) >= long(list_.items.size())) {
+            *result = w::LB_ERR;
+            return true;
+        }
+        scrollTo(long(wp));
+        *result = 0;
+        return true;
     }
     const long before = list_.selected;
     if (!list_.message(m, wp, lp, sorted_, result)) return false;
@@ -143,7 +250,7 @@ bool ListBox::windowMessage(w::UINT m, w::WPARAM wp, w::LPARAM lp, w::LRESULT* r
     if (list_.selected != before) {
         if (list_.selected < 0 || list_.selected >= long(list_.items.size())) topIndex_ = 0;
     }
-    invalidate();
+    scrollTo(topIndex_);
     return true;
 }
 
@@ -164,8 +271,10 @@ void ListBox::paintWindow(HDC dc, const RECT& r) {
     SetBkMode(dc, TRANSPARENT);
     const int h = itemHeight();
     const bool focused = hwnd_ && w::GetFocus() == hwnd_;
+    const VScroll bar = barOf(*this);
+    const int right = r.right - 2 - (bar.needed() ? VScroll::width() : 0);
     for (long i = topIndex_; i < long(list_.items.size()); ++i) {
-        RECT line{r.left + 2, r.top + 2 + int(i - topIndex_) * h, r.right - 2, r.top + 2 + int(i - topIndex_ + 1) * h};
+        RECT line{r.left + 2, r.top + 2 + int(i - topIndex_) * h, right, r.top + 2 + int(i - topIndex_ + 1) * h};
         if (line.top >= r.bottom - 2) break;
         const bool sel = i == list_.selected;
         if (sel) {
@@ -181,6 +290,7 @@ void ListBox::paintWindow(HDC dc, const RECT& r) {
         text.left += 1;
         DrawText(dc, list_.items[size_t(i)].text, &text, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
     }
+    if (bar.needed()) bar.paint(dc);
 }
 
 }  // namespace platform::forms

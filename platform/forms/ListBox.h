@@ -10,6 +10,13 @@
 
 PLATFORM_API_BEGIN
 
+namespace platform::win {
+
+constexpr UINT LB_GETTOPINDEX = 0x018E;
+constexpr UINT LB_SETTOPINDEX = 0x0197;
+
+}  // namespace platform::win
+
 namespace platform::forms {
 
 class ListBox : public Control {
@@ -33,6 +40,9 @@ public:
     bool Sorted() const { return sorted_; }
     void Sorted(bool v);
     Integer TopIndex() const { return topIndex_; }
+    // The first line in view: 0 to ListCount-1 (380 otherwise), no further
+    // than a full last page allows.
+    void TopIndex(Integer v);
     Text Text_() const { return List(ListIndex()); }
     // Selects the item of that text (compared without case); 383 for a text
     // the list does not hold, which would have to be typed, not chosen.
@@ -47,13 +57,22 @@ public:
 
     // The height of one line in pixels.
     int itemHeight() const;
+    // The lines a full view shows.
+    int rows() const;
 
 private:
     void select(long index);
+    void scrollTo(long top);
+    bool scrollBarMessage(win::UINT m, win::WPARAM wp, win::LPARAM lp);
     win::ListItems list_;
     bool sorted_ = false;
     Integer newIndex_ = -1;
     Integer topIndex_ = 0;
+    // A press on the scroll bar holds the mouse until its release; on the
+    // thumb, where it was grabbed.
+    bool barPressed_ = false;
+    int grabY_ = -1;
+    Integer grabTop_ = 0;
 };
 
 }  // namespace platform::forms

@@ -65,8 +65,17 @@ private:
     bool replaceSelection(Text s);
     void moveCaret(size_t to, bool extend);
     void changed();
+    // The place nearest a client point, in the text as last laid out.
+    size_t positionAt(int x, int y);
+    // The place on the line above (-1) or below (+1) nearest the caret's x.
+    size_t lineStep(int direction);
     Text text_;
     size_t anchor_ = 0, caret_ = 0;  // the selection runs between them
+    int scrollX_ = 0;  // pixels of a long one-line text scrolled out at the left
+    // The first line in view of a many-line box; the view follows the caret
+    // when the caret has moved since the last painting, else the wheel's.
+    size_t firstLine_ = 0;
+    size_t paintedCaret_ = 0;
     Long maxLength_ = 0;
     bool multiLine_ = false, locked_ = false;
     Text passwordChar_;

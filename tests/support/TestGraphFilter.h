@@ -1,9 +1,11 @@
 #pragma once
 // A small graphics filter for tests of the code that uses one: it loads
 // every format the imaging layer reads (PNG and TIFF too, which the system
-// loader refuses), fills picture boxes by name, and records how it was used.
+// loader refuses), fills picture boxes by name, draws pictures onto device
+// contexts, and records how it was used.
 // register() makes it the class "vlkGFLLead.kefGFLead"; switching that
 // library off (setLibraryRegistered) leaves its users without a filter.
+#include <cstdint>
 #include <memory>
 
 #include "platform/com/Dispatch.h"
@@ -22,10 +24,12 @@ using platform::Text;
 struct FilterLog {
     bool working = true;         // CanLoad("") answers this
     bool boxLoadFails = false;   // LoadPictureBox leaves the box empty
+    bool printFails = false;     // PrintToDC draws nothing and answers 0
     int created = 0;
     int terminated = 0;
     int pictureLoads = 0;
     int boxLoads = 0;
+    int prints = 0;
     bool autoResize = false;
     bool fixRatio = false;
 };
@@ -66,6 +70,15 @@ public:
         } catch (const platform::Error&) {
             return 0x1060001;
         }
+    }
+
+    // Stretched into the rectangle of the context's device units.
+    Long PrintToDC(Long pDC, Long pX1, Long pY1, Long pDX, Long pDY, ObjectRef pPic) override {
+        ++log().prints;
+        const platform::imaging::StdPicture* picture = platform::imaging::PictureOf(pPic);
+        if (log().printFails || picture == nullptr || picture->picture().empty()) return 0;
+        const auto dc = reinterpret_cast<platform::gdi::HDC>(static_cast<uintptr_t>(static_cast<uint32_t>(pDC)));
+        return platform::imaging::RenderPicture(dc, picture->picture(), pX1, pY1, pDX, pDY) ? 0x1060000 : 0;
     }
 
     void Terminate() override { ++log().terminated; }

@@ -12,7 +12,8 @@ namespace vlkCellEd::testhooks {
 
 SharedObjects sharedObjects() {
     const CellEdLibrary& lib = library();
-    return {lib.Struc, lib.Generic, lib.Files, lib.UserInteraction, lib.Window, lib.Crypt};
+    return {lib.Struc,           lib.Generic, std::dynamic_pointer_cast<platform::com::Object>(lib.Files),
+            lib.UserInteraction, lib.Window,  lib.Crypt};
 }
 
 platform::Long factoryCount() { return library().factoryCount; }

@@ -181,7 +181,7 @@ vlkGen::zofStruc& kefCell::struc() {
     return *struc_;
 }
 
-vlkGen::kefFiles& kefCell::files() {
+vlkGen::IkefFiles& kefCell::files() {
     if (library().Files) return *library().Files;
     if (!files_) files_ = std::make_shared<vlkGen::kefFiles>();
     return *files_;

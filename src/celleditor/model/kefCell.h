@@ -15,6 +15,7 @@ class Operation;
 
 namespace vlkGen {
 class kefCrypt;
+class IkefFiles;
 class kefFiles;
 class kefPlugInRec;
 class kefPrinter;
@@ -184,7 +185,7 @@ private:
     vlk::common::Operation operation(TextView procedure);
     std::shared_ptr<vlkGen::kefPlugInRec> host() const;
     vlkGen::zofStruc& struc();
-    vlkGen::kefFiles& files();
+    vlkGen::IkefFiles& files();
     vlkGen::kefCrypt& crypt();
     void pleaseTerminate();
 

@@ -15,7 +15,7 @@ class vlkRegistry;
 namespace vlkGen {
 class kefCreator;
 class kefCrypt;
-class kefFiles;
+class IkefFiles;
 class kefGeneric;
 class kefGlobal;
 class kefUserInteraction;
@@ -40,7 +40,9 @@ struct CellEdLibrary {
     // Made by the first factory object that misses them, released by the last.
     std::shared_ptr<vlkGen::zofStruc> Struc;
     std::shared_ptr<vlkGen::kefGeneric> Generic;
-    std::shared_ptr<vlkGen::kefFiles> Files;
+    // The local file service or, with "ServerSideFileSystem", the data
+    // library's server-side one.
+    std::shared_ptr<vlkGen::IkefFiles> Files;
     std::shared_ptr<vlkGen::kefUserInteraction> UserInteraction;
     std::shared_ptr<vlkGen::kefWindow> Window;
     std::shared_ptr<vlkGen::kefCrypt> Crypt;

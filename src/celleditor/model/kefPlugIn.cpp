@@ -104,7 +104,7 @@ kefPlugIn::kefPlugIn() {
             return;
         }
         if (serverSide) {
-            lib.Files = com::queryInterface<vlkGen::kefFiles>(com::CreateObject(u"vlkData.vlkFileByDB"));
+            lib.Files = com::queryInterface<vlkGen::IkefFiles>(com::CreateObject(u"vlkData.vlkFileByDB"));
         } else {
             obtainShared(lib.Files, vlkGen::OTA_FILE);
         }

@@ -3,6 +3,7 @@
 #include "vlkData/kefCreator.h"
 #include "vlkData/vlkCMS.h"
 #include "vlkData/vlkCachedServerFiles.h"
+#include "vlkData/vlkFileByDB.h"
 #include "vlkData/vlkJUXServer.h"
 
 namespace {
@@ -18,4 +19,5 @@ VLK_EXPORT void vlkRegisterClasses(platform::com::Registrar& r) {
     r.add(u"vlkJUXServer", &make<vlkData::vlkJUXServer>, Instancing::Creatable);
     r.add(u"vlkCMS", &make<vlkData::vlkCMS>, Instancing::Creatable);
     r.add(u"vlkCachedServerFiles", &make<vlkData::vlkCachedServerFiles>, Instancing::Creatable);
+    r.add(u"vlkFileByDB", &make<vlkData::vlkFileByDB>, Instancing::Creatable);
 }

@@ -46,12 +46,16 @@ bool isServerAddress(TextView text) { return detail::isServerAddress(text); }
 bool isDataFolder(TextView text) { return detail::isDataFolder(text); }
 Text loggedQuestion(const Text& question) { return detail::loggedQuestion(question); }
 
-void useLogFolder(const Text& folder, bool errorLog) {
+void setLibraryFolder(const Text& folder) {
     if (folder.empty()) {
         vlk::common::host::setProgramFolder({});
     } else {
         vlk::common::host::setProgramFolder([folder] { return folder; });
     }
+}
+
+void useLogFolder(const Text& folder, bool errorLog) {
+    setLibraryFolder(folder);
     vlk::common::testing::resetErrorLog();
     vlk::common::setErrorLogMode(errorLog);
 }

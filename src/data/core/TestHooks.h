@@ -49,6 +49,9 @@ VLKDATA_API Text getWordX(Text& text, TextView delimiter);
 VLKDATA_API Text mGetWordX(Text& text, TextView delimiter);
 // Runs between writing an entry's part file and renaming it into place.
 VLKDATA_API void setCacheWriteSeam(std::function<void()> seam);
+// The library's own folder as this component sees it (empty: its file's
+// folder again).
+VLKDATA_API void setLibraryFolder(const Text& folder);
 VLKDATA_API Text fuzzyFindFileWithUser(Text& fileName, const Text& folders, bool askUser);
 
 }  // namespace vlkData::testhooks

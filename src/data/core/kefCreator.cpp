@@ -6,18 +6,18 @@
 #include "platform/base/Error.h"
 #include "platform/system/Version.h"
 #include "src/common/Operation.h"
-#include "src/data/core/kefDataModule.h"
 #include "src/common/kefConstEnums.h"
+#include "src/data/core/kefDataModule.h"
+#include "src/data/query/FieldNameTable.h"
+#include "vlkData/kefHighData.h"
 #include "vlkData/vlkJUXServer.h"
+#include "vlkGen/kefCreator.h"
 
 namespace vlkData {
 
 using detail::data;
+using detail::DataModule;
 using vlk::common::Operation;
-
-namespace {
-
-}  // namespace
 
 void unfinishedMember(TextView className) {
     platform::raise(platform::err::NotImplemented, Text(className), u"not implemented");
@@ -50,13 +50,34 @@ Text kefCreator::LibVersion() {
 void kefCreator::DataBaseType(dataredir) {}
 dataredir kefCreator::DataBaseType() { return dataredirLocalDB; }
 
-ObjectRef kefCreator::GetNewObject(Long& /*pOTA*/) {
-    // The query, grid and list objects come with their own classes.
+ObjectRef kefCreator::GetNewObject(Long& pOTA) {
+    ObjectRef object;
+    Operation op{ReportName, u"GetNewObject", [this] { events_.raise(&__kefCreator::PleaseTerminate); }};
+    op.step([&] {
+        // The grid and list fillers come with their own classes.
+        if (pOTA == vlkGen::OTA_DATAHIGH) object = std::make_shared<kefHighData>();
+    });
+    return object;
+}
+
+Variant kefCreator::Instance(Args) {
+    Operation op{ReportName, u"Instance", [this] { events_.raise(&__kefCreator::PleaseTerminate); }};
+    op.step([] { detail::initFieldNameArray(); });
     return {};
 }
 
-Variant kefCreator::Instance(Args) { unfinishedMember(ReportName); }
-Variant kefCreator::Restart(Args) { unfinishedMember(ReportName); }
+Variant kefCreator::Restart(Args) {
+    DataModule& m = data();
+    Operation op{ReportName, u"Restart", [this] { events_.raise(&__kefCreator::PleaseTerminate); }};
+    // A loaded table stays: only the query object behind it is new.
+    op.step([&] {
+        if (m.sharedQuery) m.sharedQuery = std::make_shared<kefHighData>();
+    });
+    op.step([&] {
+        if (m.generic) detail::initFieldNameArray();
+    });
+    return {};
+}
 
 void kefCreator::Terminate() {}
 

@@ -3,8 +3,10 @@
 // thread that uses it (session, RPC base address, settings read at start,
 // the generic library's shared objects, the language object), and the
 // library start.
+#include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/base/Text.h"
 #include "platform/com/Object.h"
@@ -55,7 +57,13 @@ struct DataModule {
     std::shared_ptr<vlkGen::kefUserInteraction> userInteraction;
     std::shared_ptr<vlkGen::kefSystem> system;
     platform::ObjectRef language;
+    // The query object the field-name table is fetched through.
     platform::ObjectRef sharedQuery;
+    // The server's field names: rows of name, code, a third text and the
+    // column format code; one empty row until loaded.
+    std::vector<std::array<Text, 4>> fieldNames = std::vector<std::array<Text, 4>>(1);
+    // Days the server's clock runs ahead of ours.
+    float serverTimeShift = 0.0f;
 };
 
 DataModule& data();

@@ -9,6 +9,7 @@
 #include "vlkGen/kefHiResTimer.h"
 #include "vlkGen/kefMousePointerStack.h"
 #include "vlkGen/skefCString.h"
+#include "vlkGen/vlkClipRegion.h"
 #include "vlkGen/zofStruc.h"
 
 namespace vlkGen {
@@ -39,4 +40,5 @@ VLK_EXPORT void vlkRegisterClasses(platform::com::Registrar& r) {
     r.add(u"kefHiResTimer", &make<kefHiResTimer>, Instancing::Creatable);
     r.add(u"skefCString", &make<skefCString>, Instancing::Creatable);
     r.add(u"kefBITs", &make<kefBITs>, Instancing::Creatable);
+    r.add(u"vlkClipRegion", &make<vlkClipRegion>, Instancing::Creatable);
 }

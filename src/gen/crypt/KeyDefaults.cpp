@@ -1,5 +1,7 @@
 #include "src/gen/crypt/KeyDefaults.h"
 
+#include <iterator>
+
 #include "platform/settings/Registry.h"
 
 namespace vlkGen::detail {
@@ -18,7 +20,11 @@ constexpr Entry kEntries[] = {
     {u"CryptKeyRegistry", u"r3G*pW8&zN1^cJ5d"},
     {u"SimpleCryptKey", u"Tq2Wm9Hv4Rc\u00A7/ku\u00E4X\u00FCiLNbyz3gE !%TY[]57ek63%)wHp=Gn"},
     {u"HashKey", u"tulgaw"},
+    {u"BlindLoginKey", u"wqzrhnfkpd"},
+    {u"AdminUID", u""},
+    {u"AdminPWD", u""},
 };
+static_assert(std::size(kEntries) == std::size(kAllSecretKeys));
 
 const Entry& entry(SecretKey key) { return kEntries[static_cast<int>(key)]; }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The built-in secrets of the coding class: the key schedules' keys, the
-// scrambler's key and the hash key. Each is a setting whose default lives
+// The built-in secrets: the coding class's keys, the blind-login key and the
+// deployment's administrator login. Each is a setting whose default lives
 // here and nowhere else, so that the project's test server enciphers and
 // hashes with the same values. Never log or show what these return.
 #include "platform/base/Text.h"
@@ -12,7 +12,16 @@ enum class SecretKey {
     CryptRegistry,  // the key schedule named "registry"
     SimpleCrypt,    // the printable scrambler's 48-character key
     HashKey,        // the key of the Blowfish hash
+    BlindLoginKey,  // the 10 lower-case letters of the blind login
+    AdminUID,       // the deployment's administrator user id (none built in)
+    AdminPWD,       // and its password (none built in)
 };
+
+// Every secret, for walks over the whole table.
+inline constexpr SecretKey kAllSecretKeys[] = {SecretKey::CryptDefault, SecretKey::CryptRegistry,
+                                               SecretKey::SimpleCrypt,  SecretKey::HashKey,
+                                               SecretKey::BlindLoginKey, SecretKey::AdminUID,
+                                               SecretKey::AdminPWD};
 
 // The library's settings key (under the current user) that holds them.
 extern const char16_t* const kSecretKeyPath;

@@ -73,6 +73,14 @@ std::optional<std::string> readWholeOrPart(kefFiles& self, const Text& path, Lon
 
 }  // namespace
 
+IkefFiles::~IkefFiles() = default;
+
+Text IkefFiles::StringFile(const Text& pFileName) {
+    Long start = 1;
+    Long length = -1;
+    return StringFile(pFileName, start, length);
+}
+
 kefFiles::kefFiles() = default;
 kefFiles::~kefFiles() = default;
 
@@ -89,11 +97,6 @@ Text kefFiles::StringFile(const Text& pFileName, Long& pStart, Long& pLength, bo
     return bytes ? platform::fromAnsi(*bytes) : Text();
 }
 
-Text kefFiles::StringFile(const Text& pFileName) {
-    Long start = 1;
-    Long length = -1;
-    return StringFile(pFileName, start, length);
-}
 
 Bytes kefFiles::ByteFile(const Text& pFileName, Long& pStart, Long& pLength) {
     auto bytes = readWholeOrPart(*this, pFileName, pStart, pLength);
@@ -236,14 +239,14 @@ Text kefFiles::searchIn(Text& directory, const Text& pattern, bool subFolders, c
                                       false);
                 if (!results && !found.empty()) return found;
             }
-            if (StopSearch) return {};
+            if (stopSearch_) return {};
         }
     }
     for (const auto& entry : files::findFiles(directory + pattern)) {
         if (isFolder(entry) != searchDirs) continue;
         if (dontBlock) {
             platform::win::DoEvents();
-            if (StopSearch) return {};
+            if (stopSearch_) return {};
         }
         if (entry.name.starts_with(u'.') || excluded(entry)) continue;
         if (!results) return directory + entry.name;

@@ -37,7 +37,7 @@ Text category(const kefFiles& files, const Text& source, Long ask) {
     if (ask & auiConfiguration) return listed(u".ini.inf.reg") ? LanguageText(3520) : Text();
     if (ask & auiDataBases) return listed(u".mdb.mda") ? LanguageText(3521) : Text();
     if (ask & auiCriticalFiles)
-        return platform::InStr(files.CriticalFiles, name + u"\r\n") > 0 ? LanguageText(3522) : Text();
+        return platform::InStr(files.CriticalFiles(), name + u"\r\n") > 0 ? LanguageText(3522) : Text();
     return {};
 }
 

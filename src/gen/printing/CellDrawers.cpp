@@ -26,7 +26,7 @@ constexpr DrawerEntry Drawers[] = {
     {u"rectangle", nullptr},
     {u"cellvariable", nullptr},
     {u"grid", nullptr},
-    {u"picture", nullptr},
+    {u"picture", &DrawPictureCell},
     {u"line", nullptr},
 };
 

@@ -29,4 +29,6 @@ using CellDrawer = void (*)(CellDrawing&);
 // The drawer of a cell type (lower case); nullptr when there is none.
 CellDrawer FindCellDrawer(platform::TextView type);
 
+void DrawPictureCell(CellDrawing& drawing);
+
 }  // namespace vlkGen

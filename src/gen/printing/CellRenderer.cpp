@@ -99,6 +99,12 @@ void PrinterEngine::printCell(CellCall& c) {
         }
         ~Nested() { --depth; }
     } nested(nesting);
+    struct PictureCacheScope {
+        PrinterEngine& engine;
+        ~PictureCacheScope() {
+            if (engine.nesting == 1) engine.pictureCache.clear();
+        }
+    } pictureCacheScope{*this};
     if (c.external) {
         if (printer.IDPreset < 0) platform::raise(platform::err::SubscriptOutOfRange);
         if (printer.IDPreset > detail::MaxRowCounterLevel) platform::raise(platform::err::OutOfMemory);

@@ -2,6 +2,7 @@
 // The printer object's private state and its rendering core: the walk of a
 // cell tree with its row numbers and counters, the conversions between page
 // and device units, and the caps on repetitions and page steps.
+#include <cstdint>
 #include <vector>
 
 #include "platform/gdi/Types.h"
@@ -26,6 +27,17 @@ struct PrinterEngine {
 
     // Tenths of a millimetre, set by the picture and effect-text drawers.
     platform::gdi::RECT lastEffectivePrintRect{};
+
+    // Pictures decoded during one top-level PrintCell, kept by path, size and
+    // modification time within a memory budget; emptied when the call ends.
+    struct CachedPicture {
+        Text path;
+        int64_t size = 0;
+        int64_t modified = 0;
+        size_t bytes = 0;
+        ObjectRef picture;
+    };
+    std::vector<CachedPicture> pictureCache;
 
     bool isBitMap = false;
     double bitmapFactorX = 1.0;

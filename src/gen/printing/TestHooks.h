@@ -11,5 +11,15 @@ namespace vlkGen::testhooks {
 // this thread; nullptr gives the type back to the library.
 VLKGEN_TEST_API void setCellDrawer(platform::TextView type, CellDrawer drawer);
 
+// The picture drawer on an engine of its own (search folder: the library's
+// data folder) with the device rectangle as the cell's; the name comes back
+// as the drawer left it, and effective is the engine's effective rectangle
+// before and after.
+VLKGEN_TEST_API void drawPictureCell(kefPrinter& printer, const platform::Text& record, platform::Text& name,
+                                     platform::gdi::RECT rect, platform::Long dc, platform::gdi::RECT& effective);
+VLKGEN_TEST_API void resolvePictureName(platform::Text& name);
+// True when the file loads; the metafile is deleted again.
+VLKGEN_TEST_API bool loadPlaceableMetafile(const platform::Text& path, platform::Long& width, platform::Long& height);
+
 }  // namespace vlkGen::testhooks
 #endif  // VLK_TESTING

@@ -4,10 +4,10 @@
 
 #include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
-#include "platform/com/Factory.h"
 #include "platform/com/ThreadModule.h"
 #include "platform/gdi/Gdi.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/printing/PictureCells.h"
 #include "src/gen/printing/PrinterEngine.h"
 #include "src/gen/values/ValueConversions.h"
 #include "vlkGen/PlugIn.h"
@@ -22,7 +22,6 @@ namespace {
 constexpr Long TextFooter = 3578;
 // The footer of the German table, the only one that has it.
 constexpr platform::TextView FixedFooter = u"Seite \u00A7page\u00A7";
-constexpr platform::TextView GraphicsFilterProgID = u"vlkGFLLead.kefGFLead";
 
 const Currency One = Currency::fromRaw(Currency::Scale);
 
@@ -62,14 +61,7 @@ kefPrinter::kefPrinter() : engine_(std::make_unique<PrinterEngine>(*this)) {
         engine_->maxPageSteps = cap(u"MaxPageSteps", engine_->maxPageSteps);
     } catch (const platform::Error&) {
     }
-    if (!module.graphicsFilter) {
-        try {
-            module.graphicsFilter =
-                platform::com::queryInterface<IStdGraphFilter>(platform::com::CreateObject(GraphicsFilterProgID));
-        } catch (const platform::Error&) {
-            // No imaging library: picture files load without the filter.
-        }
-    }
+    detail::EnsureGraphicsFilter();
 }
 
 kefPrinter::~kefPrinter() {

@@ -112,7 +112,7 @@ Long valueDeleteCode(Long root, const Text& path, const Text& name) {
 bool isSecretSetting(reg::HKEY root, const Text& path, const Text& name) {
     using detail::SecretKey;
     if (root != reg::HKEY_CURRENT_USER || !platform::equalsNoCase(path, detail::kSecretKeyPath)) return false;
-    for (SecretKey key : {SecretKey::CryptDefault, SecretKey::CryptRegistry, SecretKey::SimpleCrypt, SecretKey::HashKey})
+    for (SecretKey key : detail::kAllSecretKeys)
         if (platform::equalsNoCase(name, detail::secretKeySettingName(key))) return true;
     return false;
 }

@@ -1,6 +1,7 @@
 #include "src/gen/ui/frmControlContainer.h"
 
 #include "platform/forms/ListBox.h"
+#include "platform/win/PictureBox.h"
 #include "platform/win/Window.h"
 #include "src/gen/core/modGeneric.h"
 #include "vlkGen/kefSystem.h"
@@ -53,6 +54,7 @@ void frmControlContainer::Load() {
 void frmControlContainer::Unload() {
     lstTemp_.reset();
     listForm_.reset();
+    picture1_.reset();
     if (hwnd_ != 0) {
         DestroyWindow(hwnd_);
         hwnd_ = 0;
@@ -70,6 +72,17 @@ std::shared_ptr<platform::forms::ListBox> frmControlContainer::lstTemp() {
         lstTemp_ = std::shared_ptr<platform::forms::ListBox>(listForm_, &list);
     }
     return lstTemp_;
+}
+
+std::shared_ptr<PictureBox> frmControlContainer::Picture1() {
+    Load();
+    if (!picture1_) {
+        picture1_ = PictureBox::Create(hwnd_, 0, 0, 1, 1, false);
+        picture1_->BorderStyle(0);
+        picture1_->AutoRedraw(true);
+        picture1_->AutoSize(true);
+    }
+    return picture1_;
 }
 
 HWND frmControlContainer::hWnd() {

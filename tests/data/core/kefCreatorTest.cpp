@@ -68,16 +68,8 @@ TEST_F(kefCreatorTest, AnswersItsFixedMembers) {
         EXPECT_EQ(creator->LibVersion(), u"1.2.117");
         creator->DataBaseType(dataredirHTTP);
         EXPECT_EQ(creator->DataBaseType(), dataredirLocalDB);
-        for (Long kind : {Long(0x820000), Long(0), Long(0x20000), Long(0x800000), Long(0x1000000)}) {
+        for (Long kind : {Long(0x820000), Long(0), Long(0x800000), Long(0x1000000)}) {
             EXPECT_FALSE(creator->GetNewObject(kind)) << kind;
-        }
-        for (auto call : {&kefCreator::Instance, &kefCreator::Restart}) {
-            try {
-                (creator.get()->*call)({});
-                ADD_FAILURE() << "no error";
-            } catch (const platform::Error& e) {
-                EXPECT_EQ(e.number(), 9999);
-            }
         }
     });
 }

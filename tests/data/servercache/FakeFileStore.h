@@ -1,8 +1,13 @@
 #pragma once
 // The fake server's file store: server paths with their bytes and change
 // tokens, answering "fileget", "folderget" and "filelet" as the server does.
+// A folder list not set in `folders` is made from the stored files: the
+// path itself, or the files of a folder matching a pattern ("lab\*.lab",
+// with subfolders when recursive), one row "<n>\x02<path>\x03" each.
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -22,7 +27,7 @@ public:
     }
 
     std::map<std::string, Stored> files;
-    std::map<std::string, Stored> folders;   // keyed by "<flag>|<path>"
+    std::map<std::string, Stored> folders;   // keyed by "<flag>|<path>"; set rows win
     bool refuseUploads = false;
     int gets = 0, uploads = 0;
 
@@ -63,6 +68,37 @@ public:
     }
 
 private:
+    // "*" any run, "?" one character, letters without regard to case.
+    static bool matches(std::string_view pattern, std::string_view name) {
+        if (pattern.empty()) return name.empty();
+        if (pattern[0] == '*')
+            return matches(pattern.substr(1), name) || (!name.empty() && matches(pattern, name.substr(1)));
+        if (name.empty()) return false;
+        const bool same = pattern[0] == '?' || std::tolower(uint8_t(pattern[0])) == std::tolower(uint8_t(name[0]));
+        return same && matches(pattern.substr(1), name.substr(1));
+    }
+    // The list of "<flag>|<path>" from the stored files; no token when empty.
+    Stored listing(const std::string& flagAndPath) const {
+        const bool recursive = flagAndPath.starts_with("1|");
+        const std::string path = flagAndPath.substr(std::min<size_t>(2, flagAndPath.size()));
+        const auto sep = path.find_last_of("\\/");
+        const std::string folder = sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
+        const std::string pattern = path.substr(folder.size());
+        Stored list;
+        int n = 0;
+        for (const auto& [name, stored] : files) {
+            bool hit = name == path;
+            if (!hit && name.starts_with(folder)) {
+                std::string rest = name.substr(folder.size());
+                const auto inner = rest.find_last_of("\\/");
+                if (inner == std::string::npos || recursive)
+                    hit = matches(pattern, inner == std::string::npos ? rest : rest.substr(inner + 1));
+            }
+            if (hit) list.bytes += std::to_string(++n) + '\x02' + name + '\x03';
+        }
+        if (!list.bytes.empty()) list.token = "L" + std::to_string(std::hash<std::string>{}(list.bytes));
+        return list;
+    }
     static std::string record(const std::string& token, const std::string& content) {
         return "<token>" + token + "</token><content>" + content + "</content>";
     }
@@ -91,9 +127,9 @@ private:
             ++gets;
             const std::string token = cut(rest);
             const auto it = folders.find(rest);
-            if (it == folders.end()) return {.payload = "<token></token>", .form = ReplyForm::Light};
-            return {.payload = record(it->second.token, token == it->second.token ? "" : it->second.bytes),
-                    .form = ReplyForm::Light};
+            const Stored list = it != folders.end() ? it->second : listing(rest);
+            if (list.token.empty()) return {.payload = "<token></token>", .form = ReplyForm::Light};
+            return {.payload = record(list.token, token == list.token ? "" : list.bytes), .form = ReplyForm::Light};
         }
         if (word == "filelet") {
             ++uploads;

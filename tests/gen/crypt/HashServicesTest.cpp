@@ -104,8 +104,7 @@ TEST(HashServices, MissingOrEmptyFilesGiveTheEmptyText) {
 TEST(HashServices, KeyDefaultsLiveInOnePlace) {
     EXPECT_EQ(secretKeyDefault(SecretKey::HashKey), u"tulgaw");
     EXPECT_EQ(secretKeyDefault(SecretKey::SimpleCrypt).size(), 48u);
-    for (SecretKey k : {SecretKey::CryptDefault, SecretKey::CryptRegistry, SecretKey::SimpleCrypt,
-                        SecretKey::HashKey}) {
+    for (SecretKey k : kAllSecretKeys) {
         EXPECT_EQ(secretKey(k), secretKeyDefault(k));
         for (char16_t c : secretKeyDefault(k)) EXPECT_TRUE(platform::isAnsiChar(c));
     }

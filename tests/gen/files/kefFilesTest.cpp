@@ -249,14 +249,14 @@ TEST_F(FilesClass, SearchVisitsSubfoldersFirst) {
     f.FileSearch(folder, u"*", true, list, {}, false, false, true);
     EXPECT_EQ(list->items.size(), 4u) << "folders: a, a\\deeper, b, loop (listed, not entered)";
 
-    f.StopSearch = true;
+    f.StopSearch(true);
     folder = u"C:\\s";
     EXPECT_EQ(f.FileSearch(folder, u"*.pld", true), u"");
     folder = u"C:\\s";
     EXPECT_EQ(u8(f.FileSearch(folder, u"*.pld", false)), "C:\\s\\top.pld")
         << "a flat search without yielding does not look at StopSearch";
     folder = u"C:\\nothing";
-    f.StopSearch = false;
+    f.StopSearch(false);
     EXPECT_EQ(f.FileSearch(folder, u"*.pld", true), u"");
 
     fs::create_directories(onC("Labels/Sub"));
@@ -375,7 +375,7 @@ TEST_F(InstallCopy, AsksAsTheCallerSays) {
     write(onC("new/prices.ini"), "new");
     write(onC("new/notes.txt"), "new");
     for (const char* name : {"SETUP.EXE", "setup.exe", "prices.ini", "notes.txt"}) write(onC(std::string("inst/") + name), "old");
-    f.CriticalFiles = u"readme.txt\r\nnotes.txt\r\n";
+    f.CriticalFiles(u"readme.txt\r\nnotes.txt\r\n");
     struct Case {
         const char16_t* source;
         Long ask;

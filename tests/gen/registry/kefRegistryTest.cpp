@@ -234,6 +234,8 @@ TEST_F(ProductRegistry, ExportLeavesTheKeySettingsOut) {
     kefRegistry r;
     put(u"Software\\Veltmark\\Brindlet", u"HashKey", u"secret-hash", reg::HKEY_CURRENT_USER);
     put(u"Software\\Veltmark\\Brindlet", u"CryptKeyDefault", u"secret-default", reg::HKEY_CURRENT_USER);
+    for (const char16_t* name : {u"BlindLoginKey", u"AdminUID", u"AdminPWD"})
+        put(u"Software\\Veltmark\\Brindlet", name, u"secret-login", reg::HKEY_CURRENT_USER);
     put(u"Software\\Veltmark\\Brindlet", u"Language", u"vlkLngEN", reg::HKEY_CURRENT_USER);
     put(kProduct, u"leadpath", u"/opt/lead");
     const auto file = std::filesystem::path(std::getenv("VLK_SETTINGS_ROOT")) / "export.reg";
@@ -246,6 +248,7 @@ TEST_F(ProductRegistry, ExportLeavesTheKeySettingsOut) {
     EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Veltmark\\Brindlet]"), std::string::npos);
     EXPECT_EQ(text.find("secret"), std::string::npos) << text;
     EXPECT_EQ(text.find("HashKey"), std::string::npos);
+    EXPECT_EQ(text.find("Admin"), std::string::npos);
 }
 
 class PlugInList : public ProductRegistry {

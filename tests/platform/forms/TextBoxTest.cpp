@@ -29,10 +29,12 @@ struct Step {
     char16_t ch = 0;
     int vk = 0;
     bool shift = false;
+    bool ctrl = false;
 };
 Step ch(char16_t c) { return {c, 0, false}; }
 Step key(int vk) { return {0, vk, false}; }
 Step shifted(int vk) { return {0, vk, true}; }
+Step ctrl(int vk, bool shift = false) { return {0, vk, shift, true}; }
 
 class TextBoxTest : public FormTest {
 protected:
@@ -50,7 +52,9 @@ protected:
                 continue;
             }
             if (s.shift) PostKeyInput(VK_SHIFT, true);
+            if (s.ctrl) PostKeyInput(VK_CONTROL, true);
             press(s.vk);
+            if (s.ctrl) PostKeyInput(VK_CONTROL, false);
             if (s.shift) PostKeyInput(VK_SHIFT, false);
             pump();
         }
@@ -88,6 +92,13 @@ TEST_F(TextBoxTest, EditsAtTheCaretAsTheClassicEditControl) {
         {u"ab", 2, 0, 3, {ch(u'c'), ch(u'd')}, u"abc", 3, 0, 1},                                // 17 MaxLength
         {u"abc", 0, 1, 3, {ch(u'z')}, u"zbc", 1, 0, 1},                                         // 18 full, over a selection
         {u"abc", 1, 0, 0, {ch(u'\r'), ch(u'\t')}, u"abc", 1, 0, 0},                             // 19 one line: no break
+        {u"one two  three", 0, 0, 0, {ctrl(VK_RIGHT)}, u"one two  three", 4, 0, 0},             // 20 next word
+        {u"one two  three", 1, 0, 0, {ctrl(VK_RIGHT), ctrl(VK_RIGHT)}, u"one two  three", 9, 0, 0},
+        {u"one two  three", 14, 0, 0, {ctrl(VK_LEFT)}, u"one two  three", 9, 0, 0},            // 22 word start
+        {u"one two  three", 9, 0, 0, {ctrl(VK_LEFT)}, u"one two  three", 4, 0, 0},             // 23 the one before
+        {u"one two", 6, 0, 0, {ctrl(VK_RIGHT), ctrl(VK_RIGHT)}, u"one two", 7, 0, 0},          // 24 stops at the end
+        {u"one two", 0, 0, 0, {ctrl(VK_RIGHT, true)}, u"one two", 0, 4, 0},                    // 25 Shift selects
+        {u"one two", 7, 0, 0, {ch(127)}, u"one two", 7, 0, 0},                                 // 26 Ctrl+Backspace
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];
@@ -115,6 +126,145 @@ TEST_F(TextBoxTest, ManyLineBoxBreaksLinesAndKeepsHomeAndEndToTheLine) {
     // The last Backspace takes the whole line break.
     EXPECT_EQ(box.Text_(), u"ab");
     EXPECT_EQ(box.SelStart(), 2);
+}
+
+TEST_F(TextBoxTest, ManyLineUpAndDownKeepTheColumnAcrossBreaksAndWraps) {
+    TextBox& box = *form->box;
+    box.Move(8, 8, 150, 80);
+    box.MultiLine(true);
+    box.Text_(u"abc\r\ndefgh\r\nij");
+    struct Case {
+        Long from;
+        int vk;
+        Long to;
+    } cases[] = {
+        {7, VK_UP, 2},     // 0 under "de": after "ab"
+        {1, VK_UP, 1},     // 1 the first line keeps it
+        {5, VK_DOWN, 12},  // 2 a line start to a line start
+        {9, VK_DOWN, 14},  // 3 past a shorter line: its end
+        {12, VK_DOWN, 12},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        box.SelStart(cases[i].from);
+        press(cases[i].vk);
+        EXPECT_EQ(box.SelStart(), cases[i].to) << "row " << i;
+    }
+    // Without breaks the text wraps after a blank: Down from the start
+    // lands at the start of a word on the next line.
+    Text words;
+    for (int i = 0; i < 20; ++i) words += u"word ";
+    box.Text_(words);
+    press(VK_DOWN);
+    const Long at = box.SelStart();
+    ASSERT_GT(at, 0);
+    ASSERT_LT(at, Long(words.size()));
+    EXPECT_EQ(words[size_t(at) - 1], u' ');
+}
+
+TEST_F(TextBoxTest, ManyLineViewFollowsTheCaretAndTheWheel) {
+    TextBox& box = *form->box;
+    box.Move(8, 8, 150, 60);
+    box.MultiLine(true);
+    Text text;
+    for (int i = 0; i < 10; ++i) text += (i ? u"\r\nl" : u"l") + Variant(Long(i)).toText();
+    box.Text_(text);
+    // The first line shown, as a click at its top finds it (four
+    // characters a line, with its break).
+    auto firstShown = [&] {
+        POINT p{140, 4};
+        ClientToScreen(box.hWnd(), &p);
+        PostMouseInput(WM_LBUTTONDOWN, p);
+        PostMouseInput(WM_LBUTTONUP, p);
+        pump();
+        return box.SelStart() / 4;
+    };
+    EXPECT_EQ(firstShown(), 0);
+    box.SelStart(Long(text.size()));  // the caret on the last line brings it into view
+    pump();
+    const Long bottom = firstShown();
+    EXPECT_GT(bottom, 4);
+    SendMessage(box.hWnd(), WM_MOUSEWHEEL, WPARAM(120) << 16, 0);  // three lines back
+    EXPECT_EQ(firstShown(), bottom - 3);
+}
+
+TEST_F(TextBoxTest, MousePutsTheCaretAndDragsASelection) {
+    TextBox& box = *form->box;
+    box.Text_(u"abcdef");
+    // Where the characters end, measured with the box's own font; the text
+    // begins 3 pixels inside the box.
+    HDC dc = gdi::CreateCompatibleDC(nullptr);
+    gdi::LOGFONT lf = box.Font()->logFont(gdi::GetDeviceCaps(dc, gdi::LOGPIXELSY));
+    gdi::HFONT font = gdi::CreateFontIndirect(&lf);
+    gdi::HGDIOBJ old = gdi::SelectObject(dc, font);
+    auto after = [&](size_t n) {
+        gdi::SIZE z{};
+        gdi::GetTextExtentPoint32(dc, box.Text_().substr(0, n), &z);
+        return 3 + int(z.cx);
+    };
+    auto at = [&](int x) {
+        POINT p{x, 10};
+        ClientToScreen(box.hWnd(), &p);
+        return p;
+    };
+    PostMouseInput(WM_LBUTTONDOWN, at(after(1)));
+    pump();
+    EXPECT_EQ(box.SelStart(), 1);
+    PostMouseInput(WM_MOUSEMOVE, at(after(4) + 1));
+    PostMouseInput(WM_LBUTTONUP, at(after(4) + 1));
+    pump();
+    EXPECT_EQ(box.SelStart(), 1);
+    EXPECT_EQ(box.SelLength(), 3);
+    PostKeyInput(VK_SHIFT, true);
+    PostMouseInput(WM_LBUTTONDOWN, at(140));  // past the text: its end
+    PostMouseInput(WM_LBUTTONUP, at(140));
+    PostKeyInput(VK_SHIFT, false);
+    pump();
+    EXPECT_EQ(box.SelStart(), 1);
+    EXPECT_EQ(box.SelLength(), 5);
+    // A double click selects the word under the mouse.
+    box.Text_(u"one two");
+    SendMessage(box.hWnd(), WM_LBUTTONDBLCLK, 0, MAKELPARAM(after(5), 10));
+    EXPECT_EQ(box.SelText(), u"two");
+
+    gdi::SelectObject(dc, old);
+    gdi::DeleteObject(font);
+    gdi::DeleteDC(dc);
+
+    // A text longer than the box scrolls with the caret, and a click goes
+    // by what is shown: at the left edge after End, well into the text.
+    Text longer(60, u'w');
+    box.Text_(longer);
+    press(VK_END);
+    pump();
+    PostMouseInput(WM_LBUTTONDOWN, at(4));
+    PostMouseInput(WM_LBUTTONUP, at(4));
+    pump();
+    EXPECT_GT(box.SelStart(), 20);
+}
+
+TEST_F(TextBoxTest, SelectionIsPaintedWhileTheBoxHasTheFocus) {
+    TextBox& box = *form->box;
+    auto& other = form->add<TextBox>(u"txtOther");
+    other.Move(8, 40, 150, 22);
+    form->Unload();
+    form->Show();
+    box.Text_(u"selected");
+    box.SetFocus();
+    box.SelLength(8);
+    auto highlighted = [&] {
+        pump();
+        const auto pixels = win::testing::CaptureWindow(box.hWnd());
+        const gdi::COLORREF mark = gdi::GetSysColor(gdi::COLOR_HIGHLIGHT);
+        int n = 0;
+        for (auto c : pixels.pixels) n += c == mark;
+        return n;
+    };
+    EXPECT_GT(highlighted(), 100);
+    other.SetFocus();
+    EXPECT_EQ(highlighted(), 0);
+    box.SetFocus();
+    box.SelLength(0);
+    EXPECT_EQ(highlighted(), 0);
 }
 
 TEST_F(TextBoxTest, SelectionMembersRoundTripAndCheckTheirInput) {

@@ -42,10 +42,14 @@ public:
     // The writer ignores its value; the reader always answers 0.
     void DataBaseType(dataredir value);
     dataredir DataBaseType();
-    // A new data object of exactly that kind; Nothing for any other value.
-    // No kind has an object yet.
+    // A new data object of exactly that kind (OTA_DATAHIGH: a query object);
+    // Nothing for any other value.
     ObjectRef GetNewObject(Long& pOTA);
+    // Loads the server's field-name table unless it is loaded; the
+    // arguments are ignored.
     Variant Instance(Args args = {});
+    // Gives the library a new shared query object; a loaded field-name
+    // table stays.
     Variant Restart(Args args = {});
     // Does nothing; the host calls it at shut-down.
     void Terminate();

@@ -1,9 +1,12 @@
 #pragma once
 // OTA_FILE: file services (files, folders, search, dialogs and shell); also
-// creatable by clients. The typed members are virtual and in the order of
-// the class's interface, which other components implement too (a file
-// service over a server's file cache).
-// The members carry no error handler: file-system errors reach the caller.
+// creatable by clients. IkefFiles is the interface in its slot order, which
+// other components implement too (a file service over a server's file
+// cache); code that may hold either kind of file object holds IkefFiles.
+// The members of kefFiles carry no error handler: file-system errors reach
+// the caller.
+#include <vector>
+
 #include "platform/base/Values.h"
 #include "platform/com/Events.h"
 #include "vlkGen/Api.h"
@@ -105,6 +108,76 @@ enum BrowseInfoFlag : Long {
     BIF_BROWSEINCLUDEFILES = 0x4000,
 };
 
+// The file-service interface. Its type information is exported, so a
+// reference from any component can be asked for it (queryInterface). The
+// default arguments are those of kefFiles; the behaviour is told there.
+class VLKGEN_API IkefFiles {
+public:
+    virtual ~IkefFiles();
+
+    virtual bool StopSearch() const = 0;
+    virtual void StopSearch(bool value) = 0;
+    virtual Text CriticalFiles() const = 0;
+    virtual void CriticalFiles(const Text& value) = 0;
+    virtual Text BackUpPath() const = 0;
+    virtual void BackUpPath(const Text& value) = 0;
+    virtual Text Creator() const = 0;
+    virtual void Creator(const Text& value) = 0;
+    virtual Text FileUNCName(const Text& pPath) = 0;
+    virtual bool RegisterCOMServerDLL(const Text& pDLLFile, bool pUnregister = false) = 0;
+    virtual Text StringFile(const Text& pFileName, Long& pStart, Long& pLength, bool iMessageIfNoSuccess = false) = 0;
+    // The whole file from its first byte.
+    Text StringFile(const Text& pFileName);
+    virtual Bytes ByteFile(const Text& pFileName, Long& pStart, Long& pLength) = 0;
+    virtual void StringFile(const Text& pFileName, Long& pStart, Long& pLength, bool iMessageIfNoSuccess,
+                            const Text& value) = 0;
+    virtual void ByteFile(const Text& pFileName, Long& pStart, Long& pLength, const Bytes& value) = 0;
+    virtual void FileDeleteNextWinStart(const Text& pSource) = 0;
+    virtual void FileMoveNextWinStart(const Text& pSource, const Text& pDest = u"NUL") = 0;
+    virtual kefKnownGraphicFormats GraphicFormat(const Text& pFileName) = 0;
+    virtual Text OnlyName(const Text& pPathName) = 0;
+    virtual Text DialogSave(Long pfrmMyForm, Long& pFError, const Text& pFilter, const Text& pIDir,
+                            const Text& pFileMask, const Text& pTitle, Integer& pIndex, Long pofnFlags) = 0;
+    virtual Text OnlyPath(const Text& pPathName) = 0;
+    virtual Text PathName(const Text& pPath, const Text& pFileName) = 0;
+    virtual Text DialogOpen(Long pfrmMyForm, Long& pFError, const Text& pFilter, const Text& pIDir,
+                            const Text& pFileMask, const Text& pTitle, Integer& pIndex, Long pofnFlags) = 0;
+    virtual Text ClassVersion() const = 0;
+    virtual Text SystemFolderPath(Long pHWnd, Long pID) = 0;
+    virtual Long ShellLinkCreate(const Text& pLnkFile, const Text& pExeFile, const Text& pWorkDir,
+                                 const Text& pExeArgs, const Text& pIconFile, Long pIconIdx, Long pShowCmd) = 0;
+    virtual Long ShellLinkInfo(Text& pLnkFile, Text& pExeFile, Text& pWorkDir, Text& pExeArgs, Text& pIconFile,
+                               Long& pIconIdx, Long& pShowCmd) = 0;
+    virtual bool FileCopyInstall(const Text& pSourceFile, Text& pTargetDir, Long pAskUserIfReplace = 0,
+                                 bool pIgnoreVersion = false) = 0;
+    virtual Text SystemTempFile(const Text& pPrefix) = 0;
+    virtual Text SystemTempDirectory() = 0;
+    virtual Text FileVersion(const Text& pFileName, Long pfviInfo) = 0;
+    virtual bool FileExist(const Text& pFilePath) = 0;
+    virtual bool FileLookUp(const Text& pFilePath, Long* bkAttributes = nullptr, Long* bkFileSize = nullptr,
+                            Text* bkFileName = nullptr, Text* bkShortName = nullptr,
+                            platform::Date* bkCreated = nullptr, platform::Date* bkAccessed = nullptr,
+                            platform::Date* bkSaved = nullptr) = 0;
+    virtual Text FileSearch(Text& pDirectory, const Text& pPattern, bool pInclSubFolders, ObjectRef bResultCtl = {},
+                            ObjectRef bStatusLabel = {}, bool pExcludeHidden = false, bool pExcludeSystem = false,
+                            bool pSearchDirs = false, bool pDontBlock = false) = 0;
+    virtual Text FileShortName(const Text& pPath) = 0;
+    virtual Text FileLongName(const Text& pPath) = 0;
+    virtual Text DialogBrowseForFolder(const Text& sPrompt, Long pBrowseFor = 0, Long pRoot = csidl_DESKTOP,
+                                       Long hWndOwner = 0, const Text& pPreSelectedPath = {}) = 0;
+    virtual bool FileCopy(const Text& pSourceFile, const Text& pTargetDir, bool pMove = false,
+                          bool pSilent = false) = 0;
+    virtual bool ExecuteShell(Long pMyhWnd, const Text& pFileToOpen, const Text& pDirectory) = 0;
+    virtual bool FileKillToRecycled(const Text& pPath, bool pConfirm = false) = 0;
+    virtual bool FileKill(const Text& pPath, bool pConfirm = false) = 0;
+    virtual bkCodes Makedir(const Text& pdir) = 0;
+
+    // The late-bound members of the interface, in slot order, for the
+    // dispatch table of any class that implements it (which must also be
+    // a platform::com::Object).
+    static const std::vector<platform::com::MemberInfo>& dispatchMembers();
+};
+
 // Events of kefFiles; the class raises none.
 class VLKGEN_API __kefFiles {
 public:
@@ -112,7 +185,7 @@ public:
     virtual void PleaseTerminate() {}
 };
 
-class VLKGEN_API kefFiles : public platform::com::Object {
+class VLKGEN_API kefFiles : public platform::com::Object, public IkefFiles {
 public:
     static constexpr platform::TextView ClassName = u"kefFiles";
 
@@ -120,94 +193,98 @@ public:
     ~kefFiles() override;
 
     // A running FileSearch ends when this is set; no member clears it.
-    bool StopSearch = false;
+    bool StopSearch() const override { return stopSearch_; }
+    void StopSearch(bool value) override { stopSearch_ = value; }
     // File names, each followed by CR LF, that FileCopyInstall treats as critical.
-    Text CriticalFiles;
-    Text BackUpPath;
-    Text Creator;
+    Text CriticalFiles() const override { return criticalFiles_; }
+    void CriticalFiles(const Text& value) override { criticalFiles_ = value; }
+    Text BackUpPath() const override { return backUpPath_; }
+    void BackUpPath(const Text& value) override { backUpPath_ = value; }
+    Text Creator() const override { return creator_; }
+    void Creator(const Text& value) override { creator_ = value; }
 
     // The UNC form of a drive path; any other path unchanged.
-    virtual Text FileUNCName(const Text& pPath);
+    Text FileUNCName(const Text& pPath) override;
     // True when the registration failed.
-    virtual bool RegisterCOMServerDLL(const Text& pDLLFile, bool pUnregister = false);
+    bool RegisterCOMServerDLL(const Text& pDLLFile, bool pUnregister = false) override;
     // pLength characters from byte pStart (1 the first); a start of 0 or
     // less becomes 1 and a negative length the file's length, both written
     // back. Empty for a missing file; past the end only what the file holds.
-    virtual Text StringFile(const Text& pFileName, Long& pStart, Long& pLength, bool iMessageIfNoSuccess = false);
-    Text StringFile(const Text& pFileName);
+    Text StringFile(const Text& pFileName, Long& pStart, Long& pLength, bool iMessageIfNoSuccess = false) override;
+    using IkefFiles::StringFile;
     // The same as bytes (index 0 first).
-    virtual Bytes ByteFile(const Text& pFileName, Long& pStart, Long& pLength);
+    Bytes ByteFile(const Text& pFileName, Long& pStart, Long& pLength) override;
     // Writes from byte pStart (a negative start replaces the file); a length
     // of 0 or more writes only that many characters. Bytes beyond the
     // written range keep their content. The folder is created first; when
     // the file cannot be opened and iMessageIfNoSuccess is set, the
     // missing-access-rights notice is shown instead, unless the product
     // setting "DisableFileAccessMessage" is true.
-    virtual void StringFile(const Text& pFileName, Long& pStart, Long& pLength, bool iMessageIfNoSuccess,
-                            const Text& value);
+    void StringFile(const Text& pFileName, Long& pStart, Long& pLength, bool iMessageIfNoSuccess,
+                    const Text& value) override;
     // A negative length replaces the file with the whole array; otherwise
     // pLength bytes are written (the array extended with zeros).
-    virtual void ByteFile(const Text& pFileName, Long& pStart, Long& pLength, const Bytes& value);
-    virtual void FileDeleteNextWinStart(const Text& pSource);
-    virtual void FileMoveNextWinStart(const Text& pSource, const Text& pDest = u"NUL");
+    void ByteFile(const Text& pFileName, Long& pStart, Long& pLength, const Bytes& value) override;
+    void FileDeleteNextWinStart(const Text& pSource) override;
+    void FileMoveNextWinStart(const Text& pSource, const Text& pDest = u"NUL") override;
     // By the first two bytes.
-    virtual kefKnownGraphicFormats GraphicFormat(const Text& pFileName);
-    virtual Text OnlyName(const Text& pPathName);
+    kefKnownGraphicFormats GraphicFormat(const Text& pFileName) override;
+    Text OnlyName(const Text& pPathName) override;
     // pFError becomes 0; pIndex comes back with the filter chosen.
-    virtual Text DialogSave(Long pfrmMyForm, Long& pFError, const Text& pFilter, const Text& pIDir,
-                            const Text& pFileMask, const Text& pTitle, Integer& pIndex, Long pofnFlags);
-    virtual Text OnlyPath(const Text& pPathName);
+    Text DialogSave(Long pfrmMyForm, Long& pFError, const Text& pFilter, const Text& pIDir,
+                    const Text& pFileMask, const Text& pTitle, Integer& pIndex, Long pofnFlags) override;
+    Text OnlyPath(const Text& pPathName) override;
     // The folder and the name joined with the separator the folder uses.
-    virtual Text PathName(const Text& pPath, const Text& pFileName);
+    Text PathName(const Text& pPath, const Text& pFileName) override;
     // The full paths of the chosen files, joined by NUL.
-    virtual Text DialogOpen(Long pfrmMyForm, Long& pFError, const Text& pFilter, const Text& pIDir,
-                            const Text& pFileMask, const Text& pTitle, Integer& pIndex, Long pofnFlags);
-    virtual Text ClassVersion() const;
+    Text DialogOpen(Long pfrmMyForm, Long& pFError, const Text& pFilter, const Text& pIDir,
+                    const Text& pFileMask, const Text& pTitle, Integer& pIndex, Long pofnFlags) override;
+    Text ClassVersion() const override;
     // Empty for a folder without a file-system path.
-    virtual Text SystemFolderPath(Long pHWnd, Long pID);
+    Text SystemFolderPath(Long pHWnd, Long pID) override;
     // A freedesktop link (.desktop) to pExeFile; -1 on success, 0 otherwise.
-    virtual Long ShellLinkCreate(const Text& pLnkFile, const Text& pExeFile, const Text& pWorkDir,
-                                 const Text& pExeArgs, const Text& pIconFile, Long pIconIdx, Long pShowCmd);
+    Long ShellLinkCreate(const Text& pLnkFile, const Text& pExeFile, const Text& pWorkDir,
+                         const Text& pExeArgs, const Text& pIconFile, Long pIconIdx, Long pShowCmd) override;
     // Reads such a link back; -1 on success, 0 otherwise.
-    virtual Long ShellLinkInfo(Text& pLnkFile, Text& pExeFile, Text& pWorkDir, Text& pExeArgs, Text& pIconFile,
-                               Long& pIconIdx, Long& pShowCmd);
+    Long ShellLinkInfo(Text& pLnkFile, Text& pExeFile, Text& pWorkDir, Text& pExeArgs, Text& pIconFile,
+                       Long& pIconIdx, Long& pShowCmd) override;
     // Replaces an existing installed file when the source is newer, asking
     // the user as pAskUserIfReplace says. A target folder (ending with a
     // separator) comes back as the target file's path.
-    virtual bool FileCopyInstall(const Text& pSourceFile, Text& pTargetDir, Long pAskUserIfReplace = 0,
-                                 bool pIgnoreVersion = false);
-    virtual Text SystemTempFile(const Text& pPrefix);
+    bool FileCopyInstall(const Text& pSourceFile, Text& pTargetDir, Long pAskUserIfReplace = 0,
+                         bool pIgnoreVersion = false) override;
+    Text SystemTempFile(const Text& pPrefix) override;
     // Always ends with a separator; not created.
-    virtual Text SystemTempDirectory();
+    Text SystemTempDirectory() override;
     // One line per fviType bit, each ending with CR LF.
-    virtual Text FileVersion(const Text& pFileName, Long pfviInfo);
+    Text FileVersion(const Text& pFileName, Long pfviInfo) override;
     // True when the first entry matching the path (wildcards allowed) is a file.
-    virtual bool FileExist(const Text& pFilePath);
+    bool FileExist(const Text& pFilePath) override;
     // Out-arguments are pointers (null: left out); they keep their values
     // when nothing matches. The dates are UTC days. Sizes beyond the 32-bit
     // range come back as 2147483647.
-    virtual bool FileLookUp(const Text& pFilePath, Long* bkAttributes = nullptr, Long* bkFileSize = nullptr,
-                            Text* bkFileName = nullptr, Text* bkShortName = nullptr,
-                            platform::Date* bkCreated = nullptr, platform::Date* bkAccessed = nullptr,
-                            platform::Date* bkSaved = nullptr);
+    bool FileLookUp(const Text& pFilePath, Long* bkAttributes = nullptr, Long* bkFileSize = nullptr,
+                    Text* bkFileName = nullptr, Text* bkShortName = nullptr,
+                    platform::Date* bkCreated = nullptr, platform::Date* bkAccessed = nullptr,
+                    platform::Date* bkSaved = nullptr) override;
     // With a result control every match goes to its AddItem and the answer
     // is empty; without one the answer is the first match. Subfolders are
     // searched first; folder links are not followed.
-    virtual Text FileSearch(Text& pDirectory, const Text& pPattern, bool pInclSubFolders, ObjectRef bResultCtl = {},
-                            ObjectRef bStatusLabel = {}, bool pExcludeHidden = false, bool pExcludeSystem = false,
-                            bool pSearchDirs = false, bool pDontBlock = false);
+    Text FileSearch(Text& pDirectory, const Text& pPattern, bool pInclSubFolders, ObjectRef bResultCtl = {},
+                    ObjectRef bStatusLabel = {}, bool pExcludeHidden = false, bool pExcludeSystem = false,
+                    bool pSearchDirs = false, bool pDontBlock = false) override;
     // Linux keeps no short names: an existing path comes back as it is.
-    virtual Text FileShortName(const Text& pPath);
-    virtual Text FileLongName(const Text& pPath);
-    virtual Text DialogBrowseForFolder(const Text& sPrompt, Long pBrowseFor = 0, Long pRoot = csidl_DESKTOP,
-                                       Long hWndOwner = 0, const Text& pPreSelectedPath = {});
+    Text FileShortName(const Text& pPath) override;
+    Text FileLongName(const Text& pPath) override;
+    Text DialogBrowseForFolder(const Text& sPrompt, Long pBrowseFor = 0, Long pRoot = csidl_DESKTOP,
+                               Long hWndOwner = 0, const Text& pPreSelectedPath = {}) override;
     // A target ending with a separator is a folder.
-    virtual bool FileCopy(const Text& pSourceFile, const Text& pTargetDir, bool pMove = false, bool pSilent = false);
-    virtual bool ExecuteShell(Long pMyhWnd, const Text& pFileToOpen, const Text& pDirectory);
-    virtual bool FileKillToRecycled(const Text& pPath, bool pConfirm = false);
-    virtual bool FileKill(const Text& pPath, bool pConfirm = false);
+    bool FileCopy(const Text& pSourceFile, const Text& pTargetDir, bool pMove = false, bool pSilent = false) override;
+    bool ExecuteShell(Long pMyhWnd, const Text& pFileToOpen, const Text& pDirectory) override;
+    bool FileKillToRecycled(const Text& pPath, bool pConfirm = false) override;
+    bool FileKill(const Text& pPath, bool pConfirm = false) override;
     // Creates the folder and every missing folder above it.
-    virtual bkCodes Makedir(const Text& pdir);
+    bkCodes Makedir(const Text& pdir) override;
 
     platform::com::EventSource<__kefFiles>& events() { return events_; }
 
@@ -217,8 +294,12 @@ public:
 
 private:
     Text searchIn(Text& directory, const Text& pattern, bool subFolders, const ObjectRef& results,
-                  const ObjectRef& status, bool excludeHidden, bool excludeSystem, bool searchDirs, bool dontBlock);
+          const ObjectRef& status, bool excludeHidden, bool excludeSystem, bool searchDirs, bool dontBlock);
 
+    bool stopSearch_ = false;
+    Text criticalFiles_;
+    Text backUpPath_;
+    Text creator_;
     platform::com::EventSource<__kefFiles> events_;
 };
 

@@ -1,0 +1,50 @@
+#pragma once
+// Views of the query family's state and its private routines, for the
+// family's own tests (test builds only).
+#include <array>
+#include <vector>
+
+#include "platform/base/Variant.h"
+#include "vlkData/Api.h"
+
+#ifdef VLK_TESTING
+namespace vlkData {
+class kefHighData;
+}
+
+namespace vlkData::querytesthooks {
+
+// The field-name table and the shared query object behind it.
+VLKDATA_API std::vector<std::array<Text, 4>> fieldNames();
+VLKDATA_API void setFieldNames(std::vector<std::array<Text, 4>> rows);
+VLKDATA_API ObjectRef sharedQuery();
+VLKDATA_API void buildFieldNames(const Text& reply);
+VLKDATA_API Text FieldNamesToFormat(const Text& names);
+VLKDATA_API Text ReadFieldRepeat(const Text& record, const Text& names);
+
+// The blind login.
+VLKDATA_API Text BlindLogIn();
+VLKDATA_API Text EncodeBlindLogin(platform::Date when);
+VLKDATA_API bool CheckBlindLogin(const Text& token);
+VLKDATA_API void SetSECTimeShift(Text& serverTime);
+VLKDATA_API float serverTimeShift();
+VLKDATA_API Text AdminUID();
+VLKDATA_API Text AdminPWD();
+
+// The query object's private routines.
+VLKDATA_API Text CorrectTime(kefHighData& q, Long milliseconds);
+VLKDATA_API bool GetDBCache(kefHighData& q, const Text& question, const Text& suffix, Long flags, Long& marker,
+                            Text& cached, Text& key);
+VLKDATA_API void PushToCache(kefHighData& q, Text& reply);
+VLKDATA_API Text GetStringFileURL(kefHighData& q, const Text& source);
+VLKDATA_API Text URLDecode(kefHighData& q, const Text& text);
+VLKDATA_API Text privHlpReplaceOnce(kefHighData& q, const Text& buffer, const Text& searched, const Text& replacement);
+struct PreparedParameters {
+    Text question, password, U, H, V, GUID;
+    bool AU = false;
+};
+VLKDATA_API PreparedParameters PrepareGetDBInfoInitializeParameters(kefHighData& q, const Text& question,
+                                                                    const Text& id, const Text& password);
+
+}  // namespace vlkData::querytesthooks
+#endif  // VLK_TESTING

@@ -1,0 +1,124 @@
+// Transparency as a clipping region: the drawing layer finds the runs of
+// other pixels in one pass over the rows; here they are scaled and moved
+// onto the target and joined to the caller's region.
+#include "vlkGen/vlkClipRegion.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/base/Conversions.h"
+#include "platform/com/Dispatch.h"
+#include "platform/gdi/Gdi.h"
+#include "src/gen/printing/Coordinates.h"
+
+namespace vlkGen {
+
+namespace gdi = platform::gdi;
+
+namespace {
+
+// The drawing layer's handles fit 32 bits, as the callers' Long values carry them.
+template <class H>
+H handleOf(Long value) {
+    return reinterpret_cast<H>(static_cast<uintptr_t>(static_cast<uint32_t>(value)));
+}
+Long longOf(const void* handle) { return static_cast<Long>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle))); }
+
+Long scaled(double factor, int32_t value, Long offset) {
+    return platform::CLng(factor * value + static_cast<double>(offset));
+}
+
+// The union of the rectangles, joined pairwise so that each join stays small.
+gdi::HRGN unionOf(std::vector<gdi::HRGN> parts) {
+    while (parts.size() > 1) {
+        size_t kept = 0;
+        for (size_t i = 0; i < parts.size(); i += 2) {
+            if (i + 1 < parts.size()) {
+                gdi::CombineRgn(parts[i], parts[i], parts[i + 1], gdi::RGN_OR);
+                gdi::DeleteObject(parts[i + 1]);
+            }
+            parts[kept++] = parts[i];
+        }
+        parts.resize(kept);
+    }
+    return parts.front();
+}
+
+}  // namespace
+
+Long vlkClipRegion::GetClipRegionByColor(Long iBitMapHandle, Long iHDC, Long iTransparenceColor,
+                                         platform::Single iFactorX, platform::Single iFactorY, Long iOffSetX,
+                                         Long iOffSetY, Long* ioRegionHandle) {
+    Long none = 0;
+    Long& target = ioRegionHandle != nullptr ? *ioRegionHandle : none;
+    const auto bitmap = handleOf<gdi::HBITMAP>(iBitMapHandle);
+    gdi::BITMAP info;
+    if (gdi::GetObject(bitmap, &info) == 0 || info.bmWidth <= 0 || info.bmHeight <= 0) return target;
+
+    Long colour = iTransparenceColor;
+    // Only a 32-bit bitmap holds every colour as given; at other depths the
+    // colour is compared as the context showing the bitmap stores it.
+    if (info.bmBitsPixel != 32 && iHDC != 0) ProbeColor(iHDC, colour);
+    gdi::HRGN found = gdi::CreateRegionFromBitmap(bitmap, static_cast<gdi::COLORREF>(colour) & 0xFFFFFFu);
+    if (found == nullptr) return target;
+    gdi::RECT box;
+    if (gdi::GetRgnBox(found, &box) == gdi::NULLREGION) {
+        gdi::DeleteObject(found);
+        return target;
+    }
+
+    if (iFactorX == 1 && iFactorY == 1) {
+        gdi::OffsetRgn(found, iOffSetX, iOffSetY);
+    } else {
+        const std::vector<gdi::RECT> rects = gdi::GetRegionRects(found);
+        gdi::DeleteObject(found);
+        std::vector<gdi::HRGN> parts;
+        parts.reserve(rects.size());
+        for (const gdi::RECT& r : rects) {
+            parts.push_back(gdi::CreateRectRgn(scaled(iFactorX, r.left, iOffSetX), scaled(iFactorY, r.top, iOffSetY),
+                                               scaled(iFactorX, r.right, iOffSetX),
+                                               scaled(iFactorY, r.bottom, iOffSetY)));
+        }
+        found = unionOf(std::move(parts));
+    }
+
+    if (target == 0) {
+        target = longOf(found);
+    } else {
+        gdi::CombineRgn(handleOf<gdi::HRGN>(target), handleOf<gdi::HRGN>(target), found, gdi::RGN_OR);
+        gdi::DeleteObject(found);
+    }
+    return target;
+}
+
+Long vlkClipRegion::ProbeColor(Long iHDC, Long& iColor) {
+    const gdi::HDC dc = detail::DcFromLong(iHDC);
+    const gdi::COLORREF saved = gdi::GetPixel(dc, 0, 0);
+    gdi::SetPixel(dc, 0, 0, static_cast<gdi::COLORREF>(iColor));
+    iColor = static_cast<Long>(gdi::GetPixel(dc, 0, 0));
+    gdi::SetPixel(dc, 0, 0, saved);
+    return iColor;
+}
+
+const platform::com::DispatchTable* vlkClipRegion::dispatchTable() const noexcept {
+    using namespace platform::com;
+    using C = vlkClipRegion;
+    static const DispatchTable table = dispatchTableOf<C>(ClassName, {
+        {u"GetClipRegionByColor", VbMethod, [](C& c, Args a) {
+             Long region = a[7].toLong();
+             const Long result = c.GetClipRegionByColor(a[0].toLong(), a[1].toLong(), a[2].toLong(), a[3].toSingle(),
+                                                        a[4].toSingle(), a[5].toLong(), a[6].toLong(), &region);
+             a[7] = Variant(region);
+             return result;
+         }, 3, {platform::Single(1), platform::Single(1), Long(0), Long(0), Long(0)}},
+        {u"ProbeColor", VbMethod, [](C& c, Args a) {
+             Long colour = a[1].toLong();
+             const Long result = c.ProbeColor(a[0].toLong(), colour);
+             a[1] = Variant(colour);
+             return result;
+         }, 2},
+    });
+    return &table;
+}
+
+}  // namespace vlkGen
