@@ -55,6 +55,7 @@ constexpr Entry kTexts[] = {
     {326, u"Resource with identifier '|' not found"},
     {380, u"Invalid property value"},
     {381, u"Invalid property array index"},
+    {383, u"Property is read-only"},
     {424, u"Object required"},
     {429, u"ActiveX component can't create object"},
     {430, u"Class does not support Automation or does not support expected interface"},

@@ -157,18 +157,18 @@ Text ComboBox::List(Integer index) const {
 }
 
 void ComboBox::List(Integer index, const Text& v) {
-    if (index < 0 || size_t(index) >= list_.items.size()) raise(InvalidPropertyArrayIndex, name_);
+    if (index < 0 || size_t(index) >= list_.items.size()) raise(err::InvalidPropertyArrayIndex, name_);
     list_.items[size_t(index)].text = v;
     redraw();
 }
 
 Long ComboBox::ItemData(Integer index) const {
-    if (index < 0 || size_t(index) >= list_.items.size()) raise(InvalidPropertyArrayIndex, name_);
+    if (index < 0 || size_t(index) >= list_.items.size()) raise(err::InvalidPropertyArrayIndex, name_);
     return Long(list_.items[size_t(index)].data);
 }
 
 void ComboBox::ItemData(Integer index, Long v) {
-    if (index < 0 || size_t(index) >= list_.items.size()) raise(InvalidPropertyArrayIndex, name_);
+    if (index < 0 || size_t(index) >= list_.items.size()) raise(err::InvalidPropertyArrayIndex, name_);
     list_.items[size_t(index)].data = v;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/base/Strings.h"
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/FormsInternal.h"
+#include "platform/forms/PictureBox.h"
 #include "platform/win/Input.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Message.h"
@@ -27,10 +28,12 @@ std::unordered_map<HWND, Control*>& table() {
     return *t;
 }
 
-Single toSingle(int pixel, double perPixel, const Control& c) {
+Single toSingle(int pixel, bool x, const Control& c) {
+    const double perPixel = x ? twipsPerPixelX() : twipsPerPixelY();
     // Mouse positions are in the scale of the control's own client area: the
-    // form's ScaleMode on the form, twips everywhere else.
+    // form's or picture box's ScaleMode, twips everywhere else.
     if (c.kind() == Kind::Form && static_cast<const Form&>(c).ScaleMode() == vbPixels) return Single(pixel);
+    if (c.kind() == Kind::PictureBox) return static_cast<const PictureBox&>(c).fromPixels(pixel, x);
     return Single(pixel * perPixel);
 }
 
@@ -71,7 +74,7 @@ void mouse(Control& target, HWND h, UINT m, WPARAM wp, LPARAM lp) {
         p.y -= r.top;
         sender = label;
     }
-    const Single x = toSingle(p.x, twipsPerPixelX(), *sender), y = toSingle(p.y, twipsPerPixelY(), *sender);
+    const Single x = toSingle(p.x, true, *sender), y = toSingle(p.y, false, *sender);
     const Integer button = buttonOf(m, wp), shift = shiftState();
     auto& impl = Control::Access::impl(form);
     switch (m) {
@@ -148,7 +151,10 @@ LRESULT procedure(HWND h, UINT m, WPARAM wp, LPARAM lp) {
             Integer code = Integer(wp & 0xFF);
             if (m == WM_KEYDOWN) {
                 key(c->eventSender(), u"KeyDown", &FormEvents::Control_KeyDown, code, shiftState());
-                if (code == VK_SPACE && c->kind() != Kind::Form && c->canTakeFocus()) c->clicked();
+                // A picture box is clicked by the mouse only.
+                if (code == VK_SPACE && c->kind() != Kind::Form && c->kind() != Kind::PictureBox &&
+                    c->canTakeFocus())
+                    c->clicked();
                 if (code) c->keyDown(code, shiftState());
             } else {
                 key(c->eventSender(), u"KeyUp", &FormEvents::Control_KeyUp, code, shiftState());
@@ -226,6 +232,7 @@ Text kindName(Kind kind) {
         case Kind::ListBox: return u"ListBox";
         case Kind::ComboBox: return u"ComboBox";
         case Kind::Menu: return u"Menu";
+        case Kind::PictureBox: return u"PictureBox";
     }
     return {};
 }
@@ -240,8 +247,10 @@ void ensureWindowClasses() {
     if (GetClassInfo(windowClassOf(Kind::Form), &existing)) return;
     SetWindowsHookEx(WH_KEYBOARD, &keyboardHook, 0, 0);
     for (Kind k : {Kind::Form, Kind::CommandButton, Kind::CheckBox, Kind::OptionButton, Kind::Frame,
-                   Kind::ProgressBar, Kind::TextBox, Kind::ListBox, Kind::ComboBox}) {
+                   Kind::ProgressBar, Kind::TextBox, Kind::ListBox, Kind::ComboBox, Kind::PictureBox}) {
         WNDCLASS wc;
+        // hDC of a picture box without AutoRedraw is its window's kept context.
+        if (k == Kind::PictureBox) wc.style = CS_OWNDC;
         wc.lpfnWndProc = &procedure;
         wc.lpszClassName = windowClassOf(k);
         RegisterClass(wc);
@@ -309,19 +318,36 @@ double perPixel(bool x) { return x ? twipsPerPixelX() : twipsPerPixelY(); }
 }  // namespace
 
 // The container's scale: the form's ScaleMode, twips inside a frame. The
-// form's own position is always twips.
-Single Control::Left() const { return kind_ == Kind::Form || container_ != form_ ? Single(left_) : form_->fromTwips(left_); }
-Single Control::Top() const { return kind_ == Kind::Form || container_ != form_ ? Single(top_) : form_->fromTwips(top_); }
-Single Control::Width() const { return kind_ == Kind::Form || container_ != form_ ? Single(width_) : form_->fromTwips(width_); }
-Single Control::Height() const { return kind_ == Kind::Form || container_ != form_ ? Single(height_) : form_->fromTwips(height_); }
+// form's own position is always twips; a control of no form (a loose picture
+// box) measures in its parent window's pixels.
+namespace {
+Single inContainerScale(const Control& c, const Form* form, const Control* container, double twips, bool x) {
+    if (!form) return Single(twips / perPixel(x));
+    return c.kind() == Kind::Form || container != form ? Single(twips) : form->fromTwips(twips);
+}
+double fromContainerScale(const Control& c, const Form* form, const Control* container, Single v, bool x) {
+    if (!form) return v * perPixel(x);
+    return c.kind() == Kind::Form || container != form ? double(v) : form->toTwips(v);
+}
+}  // namespace
+
+Single Control::Left() const { return inContainerScale(*this, form_, container_, left_, true); }
+Single Control::Top() const { return inContainerScale(*this, form_, container_, top_, false); }
+Single Control::Width() const { return inContainerScale(*this, form_, container_, width_, true); }
+Single Control::Height() const { return inContainerScale(*this, form_, container_, height_, false); }
+
+Form& Control::Parent() const {
+    if (!form_) raise(err::ObjectVariableNotSet, name_);
+    return *form_;
+}
 
 void Control::Move(Single left, std::optional<Single> top, std::optional<Single> width, std::optional<Single> height) {
-    auto twips = [&](Single v) { return kind_ == Kind::Form || container_ != form_ ? double(v) : form_->toTwips(v); };
+    auto twips = [&](Single v, bool x) { return fromContainerScale(*this, form_, container_, v, x); };
     if ((width && *width < 0) || (height && *height < 0)) raise(err::InvalidPropertyValue, name_);
-    left_ = twips(left);
-    if (top) top_ = twips(*top);
-    if (width) width_ = twips(*width);
-    if (height) height_ = twips(*height);
+    left_ = twips(left, true);
+    if (top) top_ = twips(*top, false);
+    if (width) width_ = twips(*width, true);
+    if (height) height_ = twips(*height, false);
     if (hwnd_) {
         if (kind_ == Kind::Form) {
             MoveWindow(hwnd_, int(std::lround(left_ / perPixel(true))), int(std::lround(top_ / perPixel(false))),
@@ -377,12 +403,14 @@ void Control::Caption(const Text& v) {
 }
 
 Integer Control::TabIndex() const {
+    if (!form_) return 0;
     auto& order = form_->tabOrder_;
     return Integer(std::find(order.begin(), order.end(), this) - order.begin());
 }
 
 void Control::TabIndex(Integer v) {
     if (v < 0) raise(err::InvalidPropertyValue, name_);
+    if (!form_) return;
     auto& order = form_->tabOrder_;
     std::erase(order, this);
     order.insert(order.begin() + std::min<size_t>(size_t(v), order.size()), this);

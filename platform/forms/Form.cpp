@@ -8,6 +8,7 @@
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/ListBox.h"
 #include "platform/forms/Menu.h"
+#include "platform/forms/PictureBox.h"
 #include "platform/forms/TextBox.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
@@ -146,6 +147,15 @@ std::shared_ptr<Control> copyOf(const Control& from, Form* form, Integer index) 
     } else if constexpr (std::is_same_v<C, ComboBox>) {
         c->Style(static_cast<const ComboBox&>(from).Style());
         c->Sorted(static_cast<const ComboBox&>(from).Sorted());
+    } else if constexpr (std::is_same_v<C, PictureBox>) {
+        const auto& p = static_cast<const PictureBox&>(from);
+        c->ScaleMode(p.ScaleMode());
+        c->AutoRedraw(p.AutoRedraw());
+        c->BorderStyle(p.BorderStyle());
+        c->Appearance(p.Appearance());
+        c->DrawWidth(p.DrawWidth());
+        c->AutoSize(p.AutoSize());
+        c->Picture(p.Picture());
     }
     return c;
 }
@@ -172,6 +182,7 @@ Control& Form::LoadElement(const Text& name, Integer index) {
         case Kind::ListBox: c = copyOf<ListBox>(*lowest, this, index); break;
         case Kind::ComboBox: c = copyOf<ComboBox>(*lowest, this, index); break;
         case Kind::Menu: c = copyOf<Menu>(*lowest, this, index); break;
+        case Kind::PictureBox: c = copyOf<PictureBox>(*lowest, this, index); break;
         case Kind::Form: break;
     }
     c->left_ = lowest->left_;
@@ -630,6 +641,7 @@ Control& ControlsCollection::Add(const Text& kind, const Text& name, Control* co
     if (k == u"textbox") return form_->add<TextBox>(name, container);
     if (k == u"listbox") return form_->add<ListBox>(name, container);
     if (k == u"combobox") return form_->add<ComboBox>(name, container);
+    if (k == u"picturebox") return form_->add<PictureBox>(name, container);
     if (k == u"progressbar" || k == u"mscomctllib.progressbar") return form_->add<ProgressBar>(name, container);
     raise(InvalidClassString, form_->Name(), u"Invalid class string: " + kind);
 }

@@ -28,7 +28,7 @@ class Control;
 class Form;
 class Menu;
 
-enum class Kind { Form, Label, CommandButton, CheckBox, OptionButton, Frame, Timer, ProgressBar, TextBox, ListBox, ComboBox, Menu };
+enum class Kind { Form, Label, CommandButton, CheckBox, OptionButton, Frame, Timer, ProgressBar, TextBox, ListBox, ComboBox, Menu, PictureBox };
 
 // Classic values of the members.
 constexpr Integer vbModeless = 0, vbModal = 1;
@@ -70,6 +70,8 @@ public:
     virtual void Control_MouseMove(Control& /*sender*/, Integer /*Button*/, Integer /*Shift*/, Single /*X*/, Single /*Y*/) {}
     virtual void Control_MouseUp(Control& /*sender*/, Integer /*Button*/, Integer /*Shift*/, Single /*X*/, Single /*Y*/) {}
     virtual void Timer_Timer(Control& /*sender*/) {}
+    virtual void Control_Paint(Control& /*sender*/) {}
+    virtual void Control_Resize(Control& /*sender*/) {}
 };
 
 // What every control has. Left, Top, Width and Height are in the scale of
@@ -112,7 +114,7 @@ public:
     bool TabStop() const { return tabStop_; }
     void TabStop(bool v) { tabStop_ = v; }
     gdi::OLE_COLOR BackColor() const { return backColor_; }
-    void BackColor(gdi::OLE_COLOR c);
+    virtual void BackColor(gdi::OLE_COLOR c);
     gdi::OLE_COLOR ForeColor() const { return foreColor_; }
     void ForeColor(gdi::OLE_COLOR c);
     std::shared_ptr<gdi::StdFont> Font() const { return font_; }
@@ -122,7 +124,7 @@ public:
     // The frame or form that holds the control; the form itself has none.
     Control* Container() const { return container_; }
     void Container(Control* container);
-    Form& Parent() const { return *form_; }
+    Form& Parent() const;  // 91 for a control of no form
     void SetFocus();
     void ZOrder(Integer position = vbBringToFront);
     void Refresh();

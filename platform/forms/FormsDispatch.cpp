@@ -83,6 +83,8 @@ DispatchTable tableOf(TextView name, std::initializer_list<Member<C>> own) {
 
 }  // namespace
 
+std::vector<MemberInfo> detail::commonMembers() { return common(); }
+
 const DispatchTable* Control::dispatchTable() const noexcept {
     static const DispatchTable frame = tableOf<Control>(u"Frame", {});
     return &frame;
@@ -148,6 +150,7 @@ const DispatchTable* ListBox::dispatchTable() const noexcept {
         {u"TopIndex", VbGet, [](L& c) { return c.TopIndex(); }},
         {u"TopIndex", VbLet, [](L& c, Args a) { c.TopIndex(a[0].toInteger()); }, 1},
         {u"Text", VbGet, [](L& c) { return c.Text_(); }},
+        {u"Text", VbLet, [](L& c, Args a) { c.Text_(a[0].toText()); }, 1},
     });
     return &t;
 }

@@ -17,7 +17,6 @@ constexpr Long CantUnloadDesignElement = 362;
 constexpr Long InvalidClassString = 711;
 constexpr Long ControlNameInUse = 727;
 constexpr Long ControlNotFound = 730;
-constexpr Long InvalidPropertyArrayIndex = 381;  // in the standard table
 
 struct Form::Impl {
     gdi::HDC imageDC = nullptr;      // AutoRedraw: the persistent image
@@ -65,6 +64,8 @@ Control* controlOf(HWND h);
 void bindWindow(HWND h, Control* c);
 void unbindWindow(HWND h);
 Text kindName(Kind kind);
+// The members every control answers by name; a kind's table adds its own.
+std::vector<com::MemberInfo> commonMembers();
 Text fold(const Text& s);  // names compare without regard to case
 Integer shiftState();
 double twipsPerPixelX();

@@ -62,22 +62,32 @@ void ListBox::Clear() {
 }
 
 Text ListBox::List(Integer index) const {
-    return index >= 0 && size_t(index) < list_.items.size() ? list_.items[size_t(index)].text : Text();
+    if (index >= 0 && size_t(index) < list_.items.size()) return list_.items[size_t(index)].text;
+    // Loops that read one past the end and the no-selection index are common
+    // enough that the classic control let them pass.
+    if (index == -1 || size_t(index) == list_.items.size()) return {};
+    raise(err::InvalidPropertyArrayIndex, name_);
+}
+
+void ListBox::Text_(const Text& v) {
+    const long at = list_.find(v, -1, true);
+    if (at < 0) raise(err::PropertyReadOnly, name_);
+    select(at);
 }
 
 void ListBox::List(Integer index, const Text& v) {
-    if (index < 0 || size_t(index) >= list_.items.size()) raise(InvalidPropertyArrayIndex, name_);
+    if (index < 0 || size_t(index) >= list_.items.size()) raise(err::InvalidPropertyArrayIndex, name_);
     list_.items[size_t(index)].text = v;
     invalidate();
 }
 
 Long ListBox::ItemData(Integer index) const {
-    if (index < 0 || size_t(index) >= list_.items.size()) raise(InvalidPropertyArrayIndex, name_);
+    if (index < 0 || size_t(index) >= list_.items.size()) raise(err::InvalidPropertyArrayIndex, name_);
     return Long(list_.items[size_t(index)].data);
 }
 
 void ListBox::ItemData(Integer index, Long v) {
-    if (index < 0 || size_t(index) >= list_.items.size()) raise(InvalidPropertyArrayIndex, name_);
+    if (index < 0 || size_t(index) >= list_.items.size()) raise(err::InvalidPropertyArrayIndex, name_);
     list_.items[size_t(index)].data = v;
 }
 

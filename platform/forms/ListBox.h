@@ -27,7 +27,8 @@ public:
     void AddItem(const Text& item, std::optional<Integer> index = {});
     void RemoveItem(Integer index);  // 5 outside the list
     void Clear();
-    Text List(Integer index) const;  // the empty text outside the list
+    // The empty text for -1 (no selection) and ListCount; 381 further out.
+    Text List(Integer index) const;
     void List(Integer index, const Text& v);  // 381 outside
     Integer ListCount() const { return Integer(list_.items.size()); }
     Integer ListIndex() const { return Integer(list_.selected); }
@@ -43,6 +44,9 @@ public:
     // than a full last page allows.
     void TopIndex(Integer v);
     Text Text_() const { return List(ListIndex()); }
+    // Selects the item of that text (compared without case); 383 for a text
+    // the list does not hold, which would have to be typed, not chosen.
+    void Text_(const Text& v);
 
     void clicked() override {}  // Click follows the selection, not the button
     void keyDown(Integer code, Integer shift) override;

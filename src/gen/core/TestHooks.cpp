@@ -1,7 +1,7 @@
 #include "src/gen/core/TestHooks.h"
 
+#include "platform/forms/ListBox.h"
 #include "src/gen/core/modGeneric.h"
-#include "src/gen/ui/ListBoxControl.h"
 #include "src/gen/ui/frmControlContainer.h"
 #include "src/gen/ui/frmHTML.h"
 #include "platform/win/Window.h"

@@ -5,6 +5,7 @@
 
 #include "platform/base/Strings.h"
 #include "platform/files/Paths.h"
+#include "platform/forms/ListBox.h"
 #include "platform/settings/Registry.h"
 #include "src/gen/core/modGeneric.h"
 #include "src/gen/crypt/KeyDefaults.h"
@@ -12,7 +13,6 @@
 #include "src/gen/registry/RegistryNumbers.h"
 #include "src/gen/registry/vlkRegistry.h"
 #include "src/gen/struc/StrucText.h"
-#include "src/gen/ui/ListBoxControl.h"
 #include "src/gen/ui/frmControlContainer.h"
 #include "src/gen/values/ValueConversions.h"
 #include "src/gen/values/WordFunctions.h"

@@ -7,12 +7,12 @@
 #include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
 #include "platform/com/Dispatch.h"
+#include "platform/forms/ListBox.h"
 #include "platform/imaging/StdPicture.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Window.h"
 #include "src/gen/core/modGeneric.h"
 #include "src/gen/registry/vlkRegistry.h"
-#include "src/gen/ui/ListBoxControl.h"
 #include "src/gen/ui/Subclassing.h"
 #include "vlkGen/PlugIn.h"
 #include "vlkGen/kefSystem.h"
@@ -151,6 +151,7 @@ void frmControlContainer::Form_Unload(platform::Integer&) {
     if (relay_ && !ending_) detail::DetachWindowMessage(relay_, Form::hWnd(), WM_POWERBROADCAST_ID);
     relay_.reset();
     lstTemp_.reset();
+    listForm_.reset();
     picture1_.reset();
     for (auto& mark : watermarks_) mark.reset();
     captureBox1_.reset();
@@ -162,9 +163,16 @@ HWND frmControlContainer::hWnd() {
     return Form::hWnd();
 }
 
-std::shared_ptr<ListBoxControl> frmControlContainer::lstTemp() {
+std::shared_ptr<platform::forms::ListBox> frmControlContainer::lstTemp() {
     Load();
-    if (!lstTemp_) lstTemp_ = std::make_shared<ListBoxControl>(Form::hWnd(), true);
+    if (!lstTemp_) {
+        // The list only sorts and is never shown, so its form is never
+        // loaded and has no window.
+        listForm_ = std::make_shared<platform::forms::Form>(u"frmControlContainer");
+        auto& list = listForm_->add<platform::forms::ListBox>(u"lstTemp");
+        list.Sorted(true);
+        lstTemp_ = std::shared_ptr<platform::forms::ListBox>(listForm_, &list);
+    }
     return lstTemp_;
 }
 

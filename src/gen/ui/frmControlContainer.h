@@ -12,9 +12,12 @@
 #include "platform/win/PictureBox.h"
 #include "platform/win/Types.h"
 
+namespace platform::forms {
+class ListBox;
+}  // namespace platform::forms
+
 namespace vlkGen {
 
-class ListBoxControl;
 
 class frmControlContainer : public platform::forms::Form {
 public:
@@ -29,8 +32,9 @@ public:
     bool Loaded() const { return loaded(); }
     // The form's window (loads the form).
     platform::win::HWND hWnd();
-    // The hidden sorted list box (loads the form).
-    std::shared_ptr<ListBoxControl> lstTemp();
+    // The hidden sorted list box (loads the form). The reference keeps the
+    // list's own form alive after the container has gone.
+    std::shared_ptr<platform::forms::ListBox> lstTemp();
     // The hidden picture box (loads the form): persistent image, sizing
     // itself to its picture, no border, so its image is the picture's bitmap.
     std::shared_ptr<platform::win::PictureBox> Picture1();
@@ -53,7 +57,8 @@ private:
     struct PowerRelay;
     std::shared_ptr<platform::win::PictureBox> box(std::shared_ptr<platform::win::PictureBox>& slot);
 
-    std::shared_ptr<ListBoxControl> lstTemp_;
+    std::shared_ptr<platform::forms::Form> listForm_;
+    std::shared_ptr<platform::forms::ListBox> lstTemp_;
     std::array<std::shared_ptr<platform::win::PictureBox>, WatermarkCount> watermarks_;
     std::shared_ptr<platform::win::PictureBox> picture1_;
     std::shared_ptr<platform::win::PictureBox> captureBox1_, captureBox2_;

@@ -80,8 +80,10 @@ TEST_F(ListBoxTest, IndexMembersAndTheirErrors) {
     EXPECT_EQ(list().ItemData(1), 42);
     EXPECT_EQ(list().NewIndex(), -1);
 
-    EXPECT_EQ(list().List(5), u"");
+    EXPECT_EQ(list().List(2), u"") << "ListCount reads empty";
     EXPECT_EQ(list().List(-1), u"");
+    EXPECT_EQ(errorOf([&] { list().List(3); }), 381);
+    EXPECT_EQ(errorOf([&] { list().List(-2); }), 381);
     EXPECT_EQ(errorOf([&] { list().ItemData(5); }), 381);
     EXPECT_EQ(errorOf([&] { list().RemoveItem(2); }), 5);
     EXPECT_EQ(errorOf([&] { list().AddItem(u"x", 9); }), 5);
@@ -155,6 +157,18 @@ TEST_F(ListBoxTest, ServesLateBoundCallers) {
     invoke(ref, u"AddItem", VbMethod, {Variant(u"w"), Variant(Integer(0))});
     EXPECT_EQ(invoke(ref, u"ListCount", VbGet).toLong(), 2);
     EXPECT_EQ(invoke(ref, u"List", VbGet, {Variant(Integer(0))}).toText(), u"w");
+}
+
+TEST_F(ListBoxTest, TextLetChoosesTheItemOfThatText) {
+    for (const char16_t* s : {u"Bern", u"Berlin", u"Oslo"}) list().AddItem(s);
+    list().Text_(u"BERLIN");
+    EXPECT_EQ(list().ListIndex(), 1);
+    EXPECT_EQ(list().Text_(), u"Berlin");
+    EXPECT_EQ(form->clicks, 1);
+    list().Text_(u"berlin");  // the same item again: no new Click
+    EXPECT_EQ(form->clicks, 1);
+    EXPECT_EQ(errorOf([&] { list().Text_(u"Ber"); }), 383) << "a prefix is no item";
+    EXPECT_EQ(list().ListIndex(), 1);
 }
 
 }  // namespace formtest

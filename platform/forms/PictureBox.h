@@ -1,0 +1,106 @@
+#pragma once
+// The picture box: a control that shows a picture and keeps a persistent
+// image to draw on (AutoRedraw), with Line, Cls and PaintPicture in its own
+// scale. A box made by Create belongs to no form: it is a child of any
+// window (or an off-screen popup), measured in that window's pixels, and
+// raises no events.
+#include "platform/base/Api.h"
+
+#include <memory>
+#include <optional>
+
+#include "platform/com/Object.h"
+#include "platform/forms/Forms.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/win/Types.h"
+
+PLATFORM_API_BEGIN
+
+namespace platform::forms {
+
+constexpr Integer vbUser = 0;
+
+class PictureBox : public Control {
+public:
+    PictureBox(Form* form, Text name, Integer index);
+    // A new box with its own window: a child of parent, or a top-level popup
+    // window when parent is 0 (an off-screen work area). Its window goes with
+    // the object.
+    static std::shared_ptr<PictureBox> Create(HWND parent, int x, int y, int width, int height,
+                                              bool visible = true);
+    ~PictureBox() override;
+
+    // With AutoRedraw the memory context on the persistent image (the same
+    // one for as long as the box lives); without, the window's own kept
+    // context. Drawing on it outlives the call. Text drawn on either is
+    // transparent, in the box's font.
+    gdi::HDC hDC();
+    bool HasDC() const;
+
+    // The picture shown behind everything drawn, at its own size from the
+    // top-left corner; Nothing removes it. Anything but a picture raises 13.
+    ObjectRef Picture() const;
+    void Picture(const ObjectRef& picture);
+    // A new bitmap picture of the persistent image.
+    ObjectRef Image();
+
+    bool AutoSize() const;
+    void AutoSize(bool autoSize);  // the box takes its picture's size
+    // On: drawing goes to the persistent image, which painting shows. Off:
+    // drawing goes to the window and is lost when it is painted again, from
+    // the image, after which Paint is raised.
+    bool AutoRedraw() const;
+    void AutoRedraw(bool autoRedraw);
+    // vbTwips (1) or vbPixels (3); other modes raise 380.
+    Integer ScaleMode() const;
+    void ScaleMode(Integer mode);
+    Single ScaleWidth() const;  // the client area in scale units
+    Single ScaleHeight() const;
+
+    using Control::BackColor;
+    void BackColor(gdi::OLE_COLOR color) override;  // clears the box
+    Integer BorderStyle() const;                    // 0 none, 1 fixed single
+    void BorderStyle(Integer style);
+    Integer Appearance() const;  // 0 flat, 1 3D (a sunken border)
+    void Appearance(Integer appearance);
+    Integer DrawWidth() const;  // pixels, 1 to 32767; 380 otherwise
+    void DrawWidth(Integer width);
+    // Where the last Line ended, in scale units.
+    Single CurrentX() const;
+    void CurrentX(Single v);
+    Single CurrentY() const;
+    void CurrentY(Single v);
+
+    // Clears the persistent image to the background colour and draws the
+    // picture on it again; without AutoRedraw the window shows the image
+    // once more.
+    void Cls();
+    // A line from (x1, y1) up to (x2, y2) in DrawWidth pixels and the colour
+    // (ForeColor when none); "B" draws the box with those corners, "BF" fills
+    // it. Other flags raise 5.
+    void Line(Single x1, Single y1, Single x2, Single y2, std::optional<gdi::OLE_COLOR> color = {},
+              TextView flags = {});
+    // Draws a picture into the box (scale units; a missing size is the
+    // picture's own).
+    void PaintPicture(const ObjectRef& picture, Single x, Single y, std::optional<Single> width = std::nullopt,
+                      std::optional<Single> height = std::nullopt);
+
+    // Scale conversions of the box's client area.
+    int toPixels(Single v, bool x) const;
+    Single fromPixels(int pixels, bool x) const;
+
+    void clicked() override;
+    void paintWindow(gdi::HDC dc, const gdi::RECT& r) override;
+    bool windowMessage(win::UINT m, win::WPARAM wp, win::LPARAM lp, win::LRESULT* result) override;
+    void windowCreated() override;
+    const com::DispatchTable* dispatchTable() const noexcept override;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> st_;
+};
+
+}  // namespace platform::forms
+
+PLATFORM_API_END
