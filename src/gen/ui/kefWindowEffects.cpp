@@ -245,8 +245,8 @@ void kefWindow::ScreenGrab(const ObjectRef& pDestPicBox, bool pStretch, bool pXO
     }
     // The new picture must fit whole, whatever size the box had.
     if (box1->Width() < w || box1->Height() < h) {
-        box1->Width(std::max(box1->Width(), w));
-        box1->Height(std::max(box1->Height(), h));
+        box1->Width(std::max(box1->Width(), static_cast<platform::Single>(w)));
+        box1->Height(std::max(box1->Height(), static_cast<platform::Single>(h)));
     }
     gdi::HDC screen = win::GetDC(0);
     try {
