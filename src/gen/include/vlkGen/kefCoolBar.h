@@ -5,6 +5,19 @@
 
 namespace vlkGen {
 
+// A bar button's state bits; the virtual tabs share them.
+enum ButtonStateConst : Long {
+    MouseOver = 1,
+    Pressed = 2,
+    Hidden = 4,
+    NotHidden = -5,
+};
+
+enum Orientations : Long {
+    Portrait = 0,
+    LandScape = 1,
+};
+
 class VLKGEN_API kefCoolBar : public platform::com::Object {
 public:
     static constexpr platform::TextView ClassName = u"kefCoolBar";
