@@ -22,5 +22,8 @@ VLKGEN_UI_TEST_API platform::Text showMissingAccessRights(platform::Long context
 VLKGEN_UI_TEST_API platform::Long watermarkWidth(platform::Long index);
 VLKGEN_UI_TEST_API platform::Long watermarkHeight(platform::Long index);
 
+// Makes every font of the virtual controls fail to be made.
+VLKGEN_UI_TEST_API void refuseVirtualControlFonts(bool refuse);
+
 }  // namespace vlkGen::testhooks
 #endif  // VLK_TESTING

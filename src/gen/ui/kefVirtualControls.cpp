@@ -5,14 +5,41 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/base/Text.h"
 #include "platform/gdi/Gdi.h"
+#include "src/common/modError.h"
+#include "src/gen/ui/LateBound.h"
 #include "src/gen/ui/TabShape.h"
+#include "src/gen/ui/UiTestHooks.h"
 
 namespace vlkGen {
 
 namespace gdi = platform::gdi;
 
 namespace {
+
+constexpr platform::TextView Component = u"kefVirtCtrls";
+constexpr gdi::DWORD OUT_TT_PRECIS = 4;
+constexpr gdi::DWORD CLIP_LH_ANGLES = 0x10;
+constexpr gdi::DWORD VARIABLE_PITCH_SWISS = 4;
+
+#ifdef VLK_TESTING
+bool refuseFonts = false;
+#endif
+
+gdi::HFONT makeFont(Long size, Long angle, const Text& face, bool bold, bool italic, bool underline) {
+#ifdef VLK_TESTING
+    if (refuseFonts) return nullptr;
+#endif
+    return gdi::CreateFont(size, 0, angle * 10, 0, bold ? gdi::FW_BOLD : gdi::FW_NORMAL, italic, underline, 0,
+                           gdi::DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_LH_ANGLES, gdi::PROOF_QUALITY,
+                           VARIABLE_PITCH_SWISS, face);
+}
+
+template <typename Handle>
+Long longFromHandle(Handle h) {
+    return static_cast<Long>(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(h)));
+}
 
 // Handles travel as 32-bit numbers (see the drawing layer's table).
 template <typename Handle>
@@ -67,8 +94,78 @@ void kefVirtualControls::let_TabColors(Args) { unfinishedMember(ClassName); }
 Variant kefVirtualControls::ButtonColors(Args) { unfinishedMember(ClassName); }
 void kefVirtualControls::let_ButtonColors(Args) { unfinishedMember(ClassName); }
 Variant kefVirtualControls::PaintSimpleTab(Args) { unfinishedMember(ClassName); }
-Variant kefVirtualControls::PrintText(Args) { unfinishedMember(ClassName); }
 Variant kefVirtualControls::PaintSimpleButton(Args) { unfinishedMember(ClassName); }
-Variant kefVirtualControls::CreateButton(Args) { unfinishedMember(ClassName); }
+
+SizeRecord kefVirtualControls::PrintText(const ObjectRef& obj, const Text& text, Long x, Long y, Long textColor,
+                                         Long angle, Text fontName, Long fontSize, bool bold, bool italic,
+                                         bool underline, bool justMeasure) {
+    const auto dc = handleFromLong<gdi::HDC>(platform::CLng(detail::getMember(obj, u"hDC")));
+    const gdi::COLORREF oldColour = gdi::SetTextColor(dc, static_cast<gdi::COLORREF>(textColor));
+    if (fontName.empty()) fontName = u"Arial";
+    gdi::HFONT font = makeFont(fontSize, angle, fontName, bold, italic, underline);
+    gdi::HGDIOBJ oldFont = nullptr;
+    if (font == nullptr) {
+        vlk::common::ReportError(9999, u"Error while creating font for kefVirtualControls.PrintText ... aborting", 0,
+                                 0, ClassName, Component, u"PrintText");
+    } else {
+        oldFont = gdi::SelectObject(dc, font);
+    }
+    SizeRecord size;
+    if (justMeasure) {
+        // Measured as the ANSI code page would write it.
+        gdi::SIZE extent;
+        gdi::GetTextExtentPoint32(dc, platform::fromAnsi(platform::toAnsi(text)), &extent);
+        size = {extent.cx, extent.cy};
+    } else {
+        gdi::TextOut(dc, x, y, text);
+    }
+    if (font != nullptr) {
+        gdi::SelectObject(dc, oldFont);
+        gdi::DeleteObject(font);
+    }
+    gdi::SetTextColor(dc, oldColour);
+    return size;
+}
+
+VirtualButton kefVirtualControls::CreateButton(const ObjectRef& picBox, Long x1, Long y1, Long x2, Long y2,
+                                               const Text& text, bool vertical, bool pressed) {
+    if (!text.empty()) {
+        const SizeRecord size =
+            PrintText(picBox, u"  " + text + u"  ", 0, 0, 0, vertical ? 90 : 0, u"Arial", 14, true, false, false, true);
+        if (vertical)
+            y2 = y1 + size.Width;
+        else
+            x2 = x1 + size.Width;
+    }
+    const Long region = longFromHandle(gdi::CreateRectRgn(x1, y1, x2, y2));
+    auto freePlace = std::find(buttonRegionList_.begin(), buttonRegionList_.end(), 0);
+    if (freePlace == buttonRegionList_.end())
+        buttonRegionList_.push_back(region);
+    else
+        *freePlace = region;
+
+    VirtualButton button;
+    button.Region = region;
+    button.Left = x1;
+    button.Top = y1;
+    button.Right = x2;
+    button.Bottom = y2;
+    button.Caption = text;
+    button.Vertical = vertical;
+    button.Status = pressed ? 1 : 0;
+    button.Valid = true;
+    if (picBox) {
+        button.PBox = picBox;
+    } else {
+        vlk::common::ReportError(9999,
+                                 u"Error while creating virtual button for kefVirtualControls.PrintText ... aborting",
+                                 0, 0, ClassName, Component, u"Program will continue ...");
+    }
+    return button;
+}
+
+#ifdef VLK_TESTING
+void testhooks::refuseVirtualControlFonts(bool refuse) { refuseFonts = refuse; }
+#endif
 
 }  // namespace vlkGen

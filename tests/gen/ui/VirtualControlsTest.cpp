@@ -4,8 +4,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/com/Dispatch.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/win/Constants.h"
+#include "platform/win/Dialogs.h"
 #include "src/gen/ui/TabShape.h"
+#include "src/gen/ui/UiTestHooks.h"
 #include "vlkGen/kefVirtualControls.h"
 
 namespace {
@@ -131,6 +135,120 @@ TEST(VirtualControls, HitTestLeavesOutRightAndBottomEdges) {
     EXPECT_EQ(controls.HitTest(button, 30, 25), 0);
     EXPECT_EQ(controls.HitTest(button, 15, 40), 0);
     gdi::DeleteObject(rgn);
+}
+
+// Any object with hDC, HasDC, Line and Refresh is a drawing surface.
+class FakeSurface : public platform::com::Object {
+public:
+    explicit FakeSurface(gdi::HDC dc) : dc_(dc) {}
+    int refreshes = 0;
+    std::vector<std::vector<Long>> boxes;  // x1, y1, x2, y2, colour of each "BF"
+
+    platform::Text typeName() const override { return u"PictureBox"; }
+    const platform::com::DispatchTable* dispatchTable() const noexcept override {
+        using namespace platform::com;
+        using C = FakeSurface;
+        static const DispatchTable table = dispatchTableOf<C>(u"FakeSurface", {
+            {u"hDC", VbGet, [](C& c) { return toLong(c.dc_); }},
+            {u"HasDC", VbGet, [](C&) { return true; }},
+            {u"Refresh", VbMethod, [](C& c) { ++c.refreshes; }},
+            {u"Line", VbMethod,
+             [](C& c, Args a) {
+                 std::vector<Long> box;
+                 for (int i = 0; i < 5; ++i) box.push_back(a[i].toLong());
+                 gdi::RECT r{box[0], box[1], box[2] + 1, box[3] + 1};
+                 gdi::HBRUSH brush = gdi::CreateSolidBrush(static_cast<gdi::COLORREF>(box[4]));
+                 gdi::FillRect(c.dc_, &r, brush);
+                 gdi::DeleteObject(brush);
+                 c.boxes.push_back(box);
+             },
+             6},
+        });
+        return &table;
+    }
+
+private:
+    gdi::HDC dc_;
+};
+
+bool anyInk(gdi::HDC dc) {
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            if (gdi::GetPixel(dc, x, y) != 0xFFFFFFu) return true;
+    return false;
+}
+
+TEST(VirtualControls, PrintTextMeasuresOrWrites) {
+    Canvas canvas;
+    auto surface = std::make_shared<FakeSurface>(canvas.dc());
+    kefVirtualControls controls;
+    gdi::SetTextColor(canvas.dc(), 0x123456);
+    const vlkGen::SizeRecord size = controls.PrintText(surface, u"Wg", 0, 0, 0xFF, 0, u"", 14, true, false, false, true);
+    EXPECT_GT(size.Width, 10);
+    EXPECT_GE(size.Height, 14);
+    EXPECT_FALSE(anyInk(canvas.dc())) << "measuring writes nothing";
+    const vlkGen::SizeRecord written = controls.PrintText(surface, u"Wg", 0, 0, 0xFF);
+    EXPECT_EQ(written.Width, 0);
+    EXPECT_EQ(written.Height, 0);
+    EXPECT_TRUE(anyInk(canvas.dc()));
+    EXPECT_EQ(gdi::GetTextColor(canvas.dc()), 0x123456u) << "the caller's colour comes back";
+}
+
+TEST(VirtualControls, FontThatCannotBeMadeIsReportedOnceAndTextStillWritten) {
+    Canvas canvas;
+    auto surface = std::make_shared<FakeSurface>(canvas.dc());
+    kefVirtualControls controls;
+    platform::win::ClearShownDialogs();
+    platform::win::ScriptMessageBoxAnswer(platform::win::IDABORT);
+    vlkGen::testhooks::refuseVirtualControlFonts(true);
+    controls.PrintText(surface, u"W", 0, 0);
+    vlkGen::testhooks::refuseVirtualControlFonts(false);
+    const auto shown = platform::win::ShownDialogs();
+    ASSERT_EQ(shown.size(), 1u);
+    const platform::Text& text = shown[0].request.text;
+    EXPECT_EQ(text.find(u"Error No. 9999: Error while creating font for kefVirtualControls.PrintText ... aborting"),
+              0u);
+    EXPECT_NE(text.find(u"Components : kefVirtCtrls"), platform::Text::npos);
+    EXPECT_NE(text.find(u"Procedure : PrintText"), platform::Text::npos);
+    EXPECT_TRUE(anyInk(canvas.dc()));
+}
+
+TEST(VirtualControls, CreateButtonSizesFromItsText) {
+    Canvas canvas;
+    auto surface = std::make_shared<FakeSurface>(canvas.dc());
+    kefVirtualControls controls;
+    const vlkGen::VirtualButton plain = controls.CreateButton(surface, 5, 6, 40, 30);
+    EXPECT_EQ((std::vector<Long>{plain.Left, plain.Top, plain.Right, plain.Bottom}),
+              (std::vector<Long>{5, 6, 40, 30}));
+    EXPECT_TRUE(plain.Valid);
+    EXPECT_EQ(plain.PBox, surface);
+
+    const Long textWidth =
+        controls.PrintText(surface, u"  Save  ", 0, 0, 0, 0, u"Arial", 14, true, false, false, true).Width;
+    const vlkGen::VirtualButton wide = controls.CreateButton(surface, 5, 6, 0, 30, u"Save", false, true);
+    EXPECT_EQ(wide.Right, 5 + textWidth);
+    EXPECT_EQ(wide.Bottom, 30);
+    EXPECT_EQ(wide.Status, 1);
+    EXPECT_EQ(wide.Caption, u"Save");
+    const vlkGen::VirtualButton tall = controls.CreateButton(surface, 5, 6, 30, 0, u"Save", true);
+    EXPECT_EQ(tall.Bottom, 6 + textWidth) << "a turned caption is as long as a level one";
+    EXPECT_EQ(tall.Right, 30);
+    EXPECT_NE(controls.HitTest(tall, 29, 5 + textWidth), 0);
+    EXPECT_EQ(controls.HitTest(tall, 29, 6 + textWidth), 0);
+    EXPECT_NE(plain.Region, wide.Region);
+}
+
+TEST(VirtualControls, CreateButtonWithoutSurfaceReportsAndStillAnswers) {
+    kefVirtualControls controls;
+    platform::win::ClearShownDialogs();
+    platform::win::ScriptMessageBoxAnswer(platform::win::IDIGNORE);
+    const vlkGen::VirtualButton button = controls.CreateButton(nullptr, 1, 2, 3, 4);
+    const auto shown = platform::win::ShownDialogs();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].request.text.find(u"Procedure : Program will continue ..."), platform::Text::npos);
+    EXPECT_TRUE(button.Valid);
+    EXPECT_FALSE(button.PBox);
+    EXPECT_NE(controls.HitTest(button, 1, 2), 0);
 }
 
 }  // namespace

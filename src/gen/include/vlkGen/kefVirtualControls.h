@@ -32,6 +32,11 @@ struct VirtualButton {
     bool Valid = false;
 };
 
+struct SizeRecord {
+    Long Width = 0;
+    Long Height = 0;
+};
+
 class VLKGEN_API kefVirtualControls : public platform::com::Object {
 public:
     static constexpr platform::TextView ClassName = u"kefVirtualControls";
@@ -55,9 +60,17 @@ public:
     Variant ButtonColors(Args args = {});
     void let_ButtonColors(Args args);
     Variant PaintSimpleTab(Args args = {});
-    Variant PrintText(Args args = {});
+    // Writes text on obj's hDC at (x, y) in a font made for the call, or with
+    // justMeasure answers its size and writes nothing. A font that cannot be
+    // made is reported and the context's current font is used instead.
+    SizeRecord PrintText(const ObjectRef& obj, const Text& text, Long x, Long y, Long textColor = 0,
+                         Long angle = 0, Text fontName = u"Arial", Long fontSize = 14, bool bold = true,
+                         bool italic = false, bool underline = false, bool justMeasure = false);
     Variant PaintSimpleButton(Args args = {});
-    Variant CreateButton(Args args = {});
+    // A button with a region of its own; with a text the button is as wide
+    // (or, vertical, as tall) as the text with two blanks either side.
+    VirtualButton CreateButton(const ObjectRef& picBox, Long x1, Long y1, Long x2, Long y2, const Text& text = {},
+                               bool vertical = false, bool pressed = false);
 
     Text typeName() const override { return Text(ClassName); }
 
