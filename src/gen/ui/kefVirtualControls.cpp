@@ -94,7 +94,55 @@ void kefVirtualControls::let_TabColors(Args) { unfinishedMember(ClassName); }
 Variant kefVirtualControls::ButtonColors(Args) { unfinishedMember(ClassName); }
 void kefVirtualControls::let_ButtonColors(Args) { unfinishedMember(ClassName); }
 Variant kefVirtualControls::PaintSimpleTab(Args) { unfinishedMember(ClassName); }
-Variant kefVirtualControls::PaintSimpleButton(Args) { unfinishedMember(ClassName); }
+
+void kefVirtualControls::PaintSimpleButton(VirtualButton& button, Long pressed, ObjectRef dest, Text caption, Long x1,
+                                           Long y1, Long x2, Long y2, bool vertical) {
+    gdi::UINT edge = gdi::EDGE_RAISED;
+    if (pressed == -2) {
+        if (button.Status == 0) edge = gdi::BDR_SUNKENOUTER;
+        button.Status = button.Status == 0 ? 1 : 0;
+    } else if (pressed != 0) {
+        button.Status = 1;
+        edge = gdi::BDR_SUNKENOUTER;
+    } else {
+        button.Status = 0;
+    }
+    if (button.Valid) {
+        if (x1 == 0) x1 = button.Left;
+        if (y1 == 0) y1 = button.Top;
+        if (x2 == 0) x2 = button.Right;
+        if (y2 == 0) y2 = button.Bottom;
+        if (!dest) dest = button.PBox;
+        if (caption.empty()) caption = button.Caption;
+        pressed = button.Status != 0 ? -1 : 0;
+        vertical = button.Vertical;
+    }
+    if (!dest) return;
+
+    // A record that is not valid keeps -2 here and so is drawn pressed.
+    const Long fill = pressed != 0 ? 0xF0F0F0 : 0xE0E0E0;
+    const Long offset = pressed != 0 ? 1 : 0;
+    button.Status = pressed != 0 ? 1 : 0;
+    const Text text = u"  " + caption + u"  ";
+    const Long fontSize = vertical ? 13 : 14;
+    const Long angle = vertical ? 90 : 0;
+    const SizeRecord size = PrintText(dest, text, 0, 0, 0, angle, u"Arial", fontSize, true, false, false, true);
+    if (vertical) {
+        if (y2 == 0) y2 = y1 + size.Width;
+    } else if (x2 == 0) {
+        x2 = x1 + size.Width;
+    }
+    detail::callMember(dest, u"Line", {x1, y1, x2, y2, fill, Text(u"BF")});
+    if (vertical)
+        PrintText(dest, text, (x1 + x2 - size.Height) / 2 + offset, (y1 + y2 + size.Width) / 2 + offset, 0, angle,
+                  u"Arial", fontSize);
+    else
+        PrintText(dest, text, (x1 + x2 - size.Width) / 2 + offset, (y1 + y2 - size.Height) / 2 + offset, 0, angle,
+                  u"Arial", fontSize);
+    gdi::RECT r{x1, y1, x2 + 1, y2 + 1};
+    gdi::DrawEdge(handleFromLong<gdi::HDC>(platform::CLng(detail::getMember(dest, u"hDC"))), &r, edge, gdi::BF_RECT);
+    detail::callMember(dest, u"Refresh");
+}
 
 SizeRecord kefVirtualControls::PrintText(const ObjectRef& obj, const Text& text, Long x, Long y, Long textColor,
                                          Long angle, Text fontName, Long fontSize, bool bold, bool italic,

@@ -238,6 +238,33 @@ TEST(VirtualControls, CreateButtonSizesFromItsText) {
     EXPECT_NE(plain.Region, wide.Region);
 }
 
+TEST(VirtualControls, PaintSimpleButtonTogglesAndPressesInvalidRecords) {
+    Canvas canvas;
+    gdi::SetBkMode(canvas.dc(), gdi::TRANSPARENT);  // as a picture box draws text
+    auto surface = std::make_shared<FakeSurface>(canvas.dc());
+    kefVirtualControls controls;
+    vlkGen::VirtualButton button = controls.CreateButton(surface, 2, 2, 20, 20);
+    const Long expected[] = {1, 0, 1};
+    for (Long status : expected) {
+        controls.PaintSimpleButton(button);
+        EXPECT_EQ(button.Status, status);
+        EXPECT_EQ(gdi::GetPixel(canvas.dc(), 4, 4), status ? 0xF0F0F0u : 0xE0E0E0u) << status;
+    }
+    EXPECT_EQ(surface->refreshes, 3);
+    EXPECT_EQ(surface->boxes.back(), (std::vector<Long>{2, 2, 20, 20, 0xF0F0F0}));
+    controls.PaintSimpleButton(button, 0);
+    EXPECT_EQ(button.Status, 0);
+    controls.PaintSimpleButton(button, 5);
+    EXPECT_EQ(button.Status, 1);
+
+    vlkGen::VirtualButton loose;  // not made by CreateButton
+    controls.PaintSimpleButton(loose, -2, surface, u"", 2, 2, 20, 20);
+    EXPECT_EQ(loose.Status, 1);
+    EXPECT_EQ(gdi::GetPixel(canvas.dc(), 4, 4), 0xF0F0F0u);
+    controls.PaintSimpleButton(loose);  // no surface: nothing drawn
+    EXPECT_EQ(surface->refreshes, 6);
+}
+
 TEST(VirtualControls, CreateButtonWithoutSurfaceReportsAndStillAnswers) {
     kefVirtualControls controls;
     platform::win::ClearShownDialogs();

@@ -66,7 +66,11 @@ public:
     SizeRecord PrintText(const ObjectRef& obj, const Text& text, Long x, Long y, Long textColor = 0,
                          Long angle = 0, Text fontName = u"Arial", Long fontSize = 14, bool bold = true,
                          bool italic = false, bool underline = false, bool justMeasure = false);
-    Variant PaintSimpleButton(Args args = {});
+    // Draws a button flat with a 3-D edge and sets its status: pressed -2
+    // turns it over, another non-zero value presses it, 0 releases it. Zero
+    // coordinates, an empty caption and no surface come from a valid record.
+    void PaintSimpleButton(VirtualButton& button, Long pressed = -2, ObjectRef dest = {}, Text caption = {},
+                           Long x1 = 0, Long y1 = 0, Long x2 = 0, Long y2 = 0, bool vertical = false);
     // A button with a region of its own; with a text the button is as wide
     // (or, vertical, as tall) as the text with two blanks either side.
     VirtualButton CreateButton(const ObjectRef& picBox, Long x1, Long y1, Long x2, Long y2, const Text& text = {},
