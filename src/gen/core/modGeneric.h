@@ -14,6 +14,7 @@
 #include "src/gen/values/Currencies.h"
 #include "src/gen/values/Dates.h"
 #include "src/gen/values/EanNumbers.h"
+#include "vlkGen/ColorScheme.h"
 
 namespace vlkR0000 {
 class kefResource;
@@ -43,26 +44,6 @@ class IStdGraphFilter;
 
 using platform::Long;
 using platform::Text;
-
-// Fourteen colours (0x00BBGGRR) in the order the input controls and the
-// virtual controls read them.
-struct ColorScheme {
-    Long BackColorFoc = 0;
-    Long BackColorTxt = 0;
-    Long BackColorFocTxt = 0;
-    Long BackColorNoTxtNoFoc = 0;
-    Long BackColorFocError = 0;
-    Long BackColorTxtError = 0;
-    Long BackColorFocTxtError = 0;
-    Long BackColorNoTxtNoFocError = 0;
-    Long BorderColorNormal = 0;
-    Long BorderColorActive = 0;
-    Long TextColorNormal = 0;
-    Long TextColorMouseOver = 0;
-    Long TextColorActive = 0;
-    Long TextColorActiveMouseOver = 0;
-    friend bool operator==(const ColorScheme&, const ColorScheme&) = default;
-};
 
 // Angles from -361 to 361 degrees in half-degree steps: index 2a + 722.
 inline constexpr int SineTableSize = 1445;

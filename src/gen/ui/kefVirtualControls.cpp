@@ -8,6 +8,7 @@
 #include "platform/base/Text.h"
 #include "platform/gdi/Gdi.h"
 #include "src/common/modError.h"
+#include "src/gen/core/modGeneric.h"
 #include "src/gen/ui/LateBound.h"
 #include "src/gen/ui/TabShape.h"
 #include "src/gen/ui/UiTestHooks.h"
@@ -89,11 +90,59 @@ void kefVirtualControls::PaintObject(Long hdc, Long rgn, Long fillColor, bool pa
     fillMoved(dc, region, fill, 0, 0);
 }
 
-Variant kefVirtualControls::TabColors(Args) { unfinishedMember(ClassName); }
-void kefVirtualControls::let_TabColors(Args) { unfinishedMember(ClassName); }
-Variant kefVirtualControls::ButtonColors(Args) { unfinishedMember(ClassName); }
-void kefVirtualControls::let_ButtonColors(Args) { unfinishedMember(ClassName); }
-Variant kefVirtualControls::PaintSimpleTab(Args) { unfinishedMember(ClassName); }
+ColorScheme kefVirtualControls::TabColors() const { return gen().tabColors; }
+void kefVirtualControls::TabColors(const ColorScheme& value) { gen().tabColors = value; }
+ColorScheme kefVirtualControls::ButtonColors() const { return gen().buttonColors; }
+void kefVirtualControls::ButtonColors(const ColorScheme& value) { gen().buttonColors = value; }
+
+void kefVirtualControls::PaintSimpleTab(const ObjectRef& dest, const Text& caption, Long x1, Long y1, Long& x2,
+                                        Long& y2, Long status, bool upsideDown, Long bkRgn, Long style) {
+    if (!platform::CBool(detail::getMember(dest, u"HasDC"))) return;
+    const Long hdc = platform::CLng(detail::getMember(dest, u"hDC"));
+    const Text text = u" " + caption + u" ";
+    if (x1 == 0 && (style & Draw3d)) x1 = 2;
+
+    const ColorScheme& colours = gen().tabColors;
+    const Long fontSize = (style & Rounded) ? 16 : 14;
+    const Long textColour = (status & MouseOver) ? colours.TextColorMouseOver : colours.TextColorNormal;
+    const bool bold = (status & Pressed) != 0;
+    const SizeRecord boldSize = PrintText(dest, text, 0, 0, textColour, 0, u"Arial", fontSize, true, false, false, true);
+    const SizeRecord ownSize = PrintText(dest, text, 0, 0, textColour, 0, u"Arial", fontSize, bold, false, false, true);
+    x2 = x1 + boldSize.Width + 6;
+    if (y2 == 0) y2 = y1 + boldSize.Height + 2;
+    if (upsideDown) style |= UpSideDown;
+
+    const detail::TabShape outer = detail::tabShapePoints(x1, y1, x2, y2, style, status);
+    // The closing point repeats the first; a region closes itself.
+    gdi::HRGN outerRgn =
+        gdi::CreatePolygonRgn(outer.points.data(), static_cast<int>(outer.points.size()) - 1, gdi::WINDING);
+    Long fill = 0;
+    if (style & StandardColors)
+        fill = bold ? 0xE0E0E0 : 0xC0C0C0;
+    else
+        fill = bold ? colours.BackColorFocTxt : colours.BackColorTxt;
+    const detail::TabShape inner = detail::tabShapePoints(x1, y1, x2, y2, style, status | detail::InnerOutline);
+    if (style & Draw3d) {
+        gdi::HRGN innerRgn =
+            gdi::CreatePolygonRgn(inner.points.data(), static_cast<int>(inner.points.size()) - 1, gdi::WINDING);
+        PaintObject(hdc, longFromHandle(innerRgn), fill, true);
+        gdi::DeleteObject(innerRgn);
+    } else {
+        PaintObject(hdc, longFromHandle(outerRgn), fill, false);
+        // A pressed tab stays open towards its page.
+        const int count = static_cast<int>(inner.points.size()) - (bold ? 1 : 0);
+        gdi::Polyline(handleFromLong<gdi::HDC>(hdc), inner.points.data(), count);
+    }
+    if (bkRgn != -1) {
+        const auto background = handleFromLong<gdi::HRGN>(bkRgn);
+        gdi::CombineRgn(background, background, outerRgn, gdi::RGN_OR);
+    }
+    gdi::DeleteObject(outerRgn);
+
+    const gdi::RECT& area = outer.textArea;
+    PrintText(dest, text, area.left + (boldSize.Width - ownSize.Width) / 2 + 3,
+              area.top + (area.bottom - area.top - ownSize.Height) / 2, textColour, 0, u"Arial", fontSize, bold);
+}
 
 void kefVirtualControls::PaintSimpleButton(VirtualButton& button, Long pressed, ObjectRef dest, Text caption, Long x1,
                                            Long y1, Long x2, Long y2, bool vertical) {

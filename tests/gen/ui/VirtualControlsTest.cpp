@@ -62,9 +62,10 @@ TEST(TabShapePoints, OutlinesAndTextAreas) {
 // A 32-bit memory bitmap to read pixels back from.
 class Canvas {
 public:
-    Canvas() : dc_(gdi::CreateCompatibleDC(nullptr)), bitmap_(gdi::CreateBitmap(24, 24, 1, 32, nullptr)) {
+    explicit Canvas(int width = 24, int height = 24)
+        : dc_(gdi::CreateCompatibleDC(nullptr)), bitmap_(gdi::CreateBitmap(width, height, 1, 32, nullptr)) {
         old_ = gdi::SelectObject(dc_, bitmap_);
-        gdi::RECT all{0, 0, 24, 24};
+        gdi::RECT all{0, 0, width, height};
         gdi::HBRUSH white = gdi::CreateSolidBrush(0xFFFFFF);
         gdi::FillRect(dc_, &all, white);
         gdi::DeleteObject(white);
@@ -263,6 +264,49 @@ TEST(VirtualControls, PaintSimpleButtonTogglesAndPressesInvalidRecords) {
     EXPECT_EQ(gdi::GetPixel(canvas.dc(), 4, 4), 0xF0F0F0u);
     controls.PaintSimpleButton(loose);  // no surface: nothing drawn
     EXPECT_EQ(surface->refreshes, 6);
+}
+
+TEST(VirtualControls, PaintSimpleTabSizesItselfAndAddsToBackground) {
+    Canvas canvas(120, 40);
+    gdi::SetBkMode(canvas.dc(), gdi::TRANSPARENT);
+    auto surface = std::make_shared<FakeSurface>(canvas.dc());
+    kefVirtualControls controls;
+    const vlkGen::SizeRecord bold =
+        controls.PrintText(surface, u" Tab ", 0, 0, 0, 0, u"Arial", 14, true, false, false, true);
+    Long x2 = 500, y2 = 0;
+    gdi::HRGN background = gdi::CreateRectRgn(0, 0, 0, 0);
+    controls.PaintSimpleTab(surface, u"Tab", 10, 4, x2, y2, 0, false, toLong(background),
+                            vlkGen::SimpleTab | vlkGen::StandardColors);
+    EXPECT_EQ(x2, 10 + bold.Width + 6) << "the given x2 is ignored";
+    EXPECT_EQ(y2, 4 + bold.Height + 2);
+    EXPECT_TRUE(gdi::PtInRegion(background, (10 + x2) / 2, y2 - 1));
+    EXPECT_FALSE(gdi::PtInRegion(background, (10 + x2) / 2, y2));
+    EXPECT_FALSE(gdi::PtInRegion(background, 10, 4)) << "the slanted corner stays out";
+    gdi::DeleteObject(background);
+}
+
+TEST(VirtualControls, PressedFlatTabIsOpenTowardsItsPage) {
+    struct Case {
+        const char* name;
+        Long status;
+        gdi::COLORREF openSide;  // the inner outline's last row, mid-tab
+    };
+    const Case cases[] = {
+        {"released", 0, 0x000000},
+        {"pressed", vlkGen::Pressed, 0xE0E0E0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas(120, 40);
+        gdi::SetBkMode(canvas.dc(), gdi::TRANSPARENT);
+        auto surface = std::make_shared<FakeSurface>(canvas.dc());
+        kefVirtualControls controls;
+        Long x2 = 0, y2 = 30;
+        controls.PaintSimpleTab(surface, u"", 10, 4, x2, y2, c.status, false, -1,
+                                vlkGen::SimpleTab | vlkGen::StandardColors);
+        EXPECT_EQ(gdi::GetPixel(canvas.dc(), (10 + x2) / 2, 29), c.openSide);
+        EXPECT_EQ(gdi::GetPixel(canvas.dc(), 10, 29), 0u) << "the side lines stay";
+    }
 }
 
 TEST(VirtualControls, CreateButtonWithoutSurfaceReportsAndStillAnswers) {

@@ -2,6 +2,7 @@
 // OTA_VCONT: region-based virtual buttons and tabs drawn on any object that
 // offers HasDC, hDC, Line and Refresh. Members not built yet raise 9999.
 #include "vlkGen/Api.h"
+#include "vlkGen/ColorScheme.h"
 #include "vlkGen/kefCoolBar.h"
 
 #include <vector>
@@ -55,11 +56,15 @@ public:
     // Fills the region; with paint3D a light and a dark rim two pixels wide
     // surround it. The region ends where it started.
     void PaintObject(Long hdc, Long rgn, Long fillColor, bool paint3D = false);
-    Variant TabColors(Args args = {});
-    void let_TabColors(Args args);
-    Variant ButtonColors(Args args = {});
-    void let_ButtonColors(Args args);
-    Variant PaintSimpleTab(Args args = {});
+    // Shared by every instance of the thread.
+    ColorScheme TabColors() const;
+    void TabColors(const ColorScheme& value);
+    ColorScheme ButtonColors() const;
+    void ButtonColors(const ColorScheme& value);
+    // Draws a tab as wide as its bold caption plus 6 whatever x2 says; x2 and,
+    // when 0, y2 are set. A bkRgn other than -1 grows by the tab's region.
+    void PaintSimpleTab(const ObjectRef& dest, const Text& caption, Long x1, Long y1, Long& x2, Long& y2,
+                        Long status = 0, bool upsideDown = false, Long bkRgn = -1, Long style = SimpleTab);
     // Writes text on obj's hDC at (x, y) in a font made for the call, or with
     // justMeasure answers its size and writes nothing. A font that cannot be
     // made is reported and the context's current font is used instead.
