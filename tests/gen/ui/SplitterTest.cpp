@@ -91,11 +91,15 @@ TEST_F(SplitterTest, DragFollowsTheOwnersLimitsAndCancel) {
     EXPECT_FLOAT_EQ(owner->changedY, 47.0f / 200.0f) << "a fraction, not pixels";
 }
 
-TEST_F(SplitterTest, RightButtonDoesNotDrag) {
+TEST_F(SplitterTest, RightButtonEndsADrag) {
+    mouse(win::WM_LBUTTONDOWN, 10, 103);
     mouse(win::WM_RBUTTONDOWN, 10, 103);
+    mouse(win::WM_MOUSEMOVE, 10, 90);
+    EXPECT_EQ(form->barH->Top(), 100.0f) << "both buttons held";
+    mouse(win::WM_RBUTTONUP, 10, 90);
     owner->log.clear();
     mouse(win::WM_MOUSEMOVE, 10, 60);
-    EXPECT_EQ(form->barH->Top(), 100.0f);
+    EXPECT_EQ(form->barH->Top(), 100.0f) << "the left button alone no longer drags";
     EXPECT_TRUE(owner->log.empty());
 }
 
