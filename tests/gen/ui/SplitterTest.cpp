@@ -123,6 +123,24 @@ TEST_F(SplitterTest, PositionsLetAndGetAndAutoSplitAfterResize) {
     EXPECT_EQ(form->barV->Left(), 100.0f);
 }
 
+TEST_F(SplitterTest, FormWithoutHeight) {
+    mouse(win::WM_LBUTTONDOWN, 10, 103);
+    form->Move(0, 0, 300 * 15, 0);
+    owner->log.clear();
+    splitter->y(43);  // the fraction is skipped, and so is Resize
+    EXPECT_EQ(splitter->y(), 43);
+    EXPECT_EQ(owner->log, std::vector<Text>{u"GoingToChangeY"});
+    win::POINT at{10, 60};
+    win::ClientToScreen(form->hWnd(), &at);
+    win::PostMouseInput(win::WM_MOUSEMOVE, at);
+    try {
+        pump();
+        ADD_FAILURE() << "a drag step on a form without height raises";
+    } catch (const platform::Error& e) {
+        EXPECT_EQ(e.number(), 11);
+    }
+}
+
 TEST_F(SplitterTest, GrooveIsALightAndADarkLine) {
     form->barH->Refresh();
     pump();
