@@ -131,8 +131,9 @@ Long kefImageList::AddFromFile(const Text& sFileName, ImageTypes iType, bool bMa
         // answers as every other failed load does.
         try {
             platform::gdi::Picture pic = img::LoadPicture(sFileName);
+            const bool loaded = !pic.empty();
             img::DeletePicture(pic);
-            return pic.empty() ? -1 : 0;
+            return loaded ? 0 : -1;
         } catch (const platform::Error&) {
             return -1;
         }
