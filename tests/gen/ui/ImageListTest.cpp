@@ -4,6 +4,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Factory.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/imaging/ImageList.h"
 #include "platform/imaging/StdPicture.h"
@@ -209,7 +210,8 @@ TEST_F(ImageListTest, DrawsNormalSelectedCutAndDisabled) {
 }
 
 TEST_F(ImageListTest, ReachableByName) {
-    auto obj = std::make_shared<kefImageList>();
+    ObjectRef obj = com::CreateObject(u"vlkGen.kefImageList");
+    ASSERT_TRUE(obj);
     Canvas screen(1, 1);
     EXPECT_FALSE(com::invoke(obj, u"Create", com::VbMethod, {Variant(dcLong(screen.dc)), Variant(Long(16))}).toBool());
     EXPECT_EQ(com::invoke(obj, u"IconSize", com::VbGet).toLong(), 16);
