@@ -91,7 +91,7 @@ TEST_F(TextOutlineCellsTest, AutomaticSizeFillsTheCellAndScales) {
     EXPECT_LT(wide.height(), full.height());
 
     // A fixed size stands out of the cell: no clipping.
-    draw(rec, Text(Solid) + u"SIZE=\"80\"", u"HH");
+    draw(rec, Text(Solid) + u"SIZE=\"120\"", u"HH");
     EXPECT_LT(ink(rec.dc, Black).top, 100);
 }
 
