@@ -7,6 +7,7 @@
 #include "vlkGen/kefGlobal.h"
 #include "vlkGen/kefSubclass.h"
 #include "vlkGen/kefHiResTimer.h"
+#include "vlkGen/kefImageList.h"
 #include "vlkGen/kefMousePointerStack.h"
 #include "vlkGen/skefCString.h"
 #include "vlkGen/vlkClipRegion.h"
@@ -41,4 +42,5 @@ VLK_EXPORT void vlkRegisterClasses(platform::com::Registrar& r) {
     r.add(u"skefCString", &make<skefCString>, Instancing::Creatable);
     r.add(u"kefBITs", &make<kefBITs>, Instancing::Creatable);
     r.add(u"vlkClipRegion", &make<vlkClipRegion>, Instancing::Creatable);
+    r.add(u"kefImageList", &make<kefImageList>, Instancing::Creatable);
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/data/query/TestHooks.h"
-#include "tests/data/DataLibraryFixture.h"
+#include "tests/data/query/QueryServerFixture.h"
 #include "tests/fakeserver/QueryModule.h"
 #include "vlkData/kefCreator.h"
 #include "vlkData/kefHighData.h"
@@ -18,26 +18,16 @@ using Row = std::array<Text, 4>;
 using namespace vlkData;
 namespace hooks = vlkData::querytesthooks;
 
-class FieldNameTableTest : public DataLibraryTest {
+class FieldNameTableTest : public QueryServerTest {
 protected:
     void SetUp() override {
-        DataLibraryTest::SetUp();
-        useFakeServer();
-        query_ = std::make_unique<QueryModule>(rpc());
-        query_->setFieldNames(QueryModule::tableString({
+        QueryServerTest::SetUp();
+        query().setFieldNames(QueryModule::tableString({
             {"Feature", "FEA", "x", "<$Feature"},
             {"EAN", "ean", "", "^E"},
             {"Price", "pr", "", ">C"},
         }));
     }
-    void TearDown() override {
-        query_.reset();
-        DataLibraryTest::TearDown();
-    }
-    QueryModule& query() { return *query_; }
-
-private:
-    std::unique_ptr<QueryModule> query_;
 };
 
 TEST_F(FieldNameTableTest, LoadsOnceAndANewQueryObjectLeavesItAlone) {

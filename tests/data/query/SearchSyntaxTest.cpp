@@ -6,7 +6,7 @@
 #include "platform/base/Strings.h"
 #include "platform/com/Dispatch.h"
 #include "src/data/query/TestHooks.h"
-#include "tests/data/DataLibraryFixture.h"
+#include "tests/data/query/QueryServerFixture.h"
 #include "tests/fakeserver/QueryModule.h"
 #include "vlkData/kefCreator.h"
 #include "vlkData/kefHighData.h"
@@ -21,28 +21,7 @@ using vlk::fakeserver::QueryModule;
 using namespace vlkData;
 namespace hooks = vlkData::querytesthooks;
 
-class SearchSyntaxTest : public DataLibraryTest {
-protected:
-    void SetUp() override {
-        DataLibraryTest::SetUp();
-        useFakeServer();
-        query_ = std::make_unique<QueryModule>(rpc());
-    }
-    void TearDown() override {
-        query_.reset();
-        DataLibraryTest::TearDown();
-    }
-    QueryModule& query() { return *query_; }
-
-    static std::shared_ptr<kefHighData> newQuery() {
-        auto creator = std::make_shared<kefCreator>();
-        Long kind = 0x20000;
-        return std::dynamic_pointer_cast<kefHighData>(creator->GetNewObject(kind));
-    }
-
-private:
-    std::unique_ptr<QueryModule> query_;
-};
+class SearchSyntaxTest : public QueryServerTest {};
 
 // Today is 15 June 2026: the date clause reaches back to 15 June 2025, with
 // the archive to 16 June 2023 (2024 has 29 February).

@@ -17,7 +17,7 @@
 #include "platform/win/Testing.h"
 #include "platform/win/Window.h"
 #include "src/data/query/TestHooks.h"
-#include "tests/data/DataLibraryFixture.h"
+#include "tests/data/query/QueryServerFixture.h"
 #include "tests/fakeserver/QueryModule.h"
 #include "vlkData/kefCreator.h"
 #include "vlkData/kefDataGrid.h"
@@ -101,22 +101,18 @@ struct Scene {
     }
 };
 
-class GridFillTest : public DataLibraryTest {
+class GridFillTest : public QueryServerTest {
 protected:
     void SetUp() override {
-        DataLibraryTest::SetUp();
-        useFakeServer();
-        query_ = std::make_unique<QueryModule>(rpc());
+        QueryServerTest::SetUp();
         win::testing::ResetWindowSystem();
         win::UseManualClock(1000);
     }
     void TearDown() override {
         hooks::setTickCount({});
-        query_.reset();
         win::testing::ResetWindowSystem();
-        DataLibraryTest::TearDown();
+        QueryServerTest::TearDown();
     }
-    QueryModule& query() { return *query_; }
 
     // Rows "item<n>", an EAN and a text, numbered from `from`.
     static QueryModule::Table items(size_t count, size_t from = 0, std::string format = "<$ ^E <$") {
@@ -128,9 +124,6 @@ protected:
     void answerTable(const std::string& question, const QueryModule::Table& t, size_t block = 100000) {
         rpc().answer(question, QueryModule::tableBlocks(t, block));
     }
-
-private:
-    std::unique_ptr<QueryModule> query_;
 };
 
 TEST_F(GridFillTest, ARepliesRowsFillTheGridUnderItsHeaderWithOneSpareRow) {

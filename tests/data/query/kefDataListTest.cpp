@@ -10,7 +10,7 @@
 #include "platform/forms/ListView.h"
 #include "platform/win/Constants.h"
 #include "platform/win/Dialogs.h"
-#include "tests/data/DataLibraryFixture.h"
+#include "tests/data/query/QueryServerFixture.h"
 #include "tests/fakeserver/QueryModule.h"
 #include "vlkData/kefCreator.h"
 #include "vlkData/kefDataList.h"
@@ -98,19 +98,8 @@ std::vector<std::vector<std::string>> numberedRows(size_t n) {
     return rows;
 }
 
-class ListFillerTest : public DataLibraryTest {
+class ListFillerTest : public QueryServerTest {
 protected:
-    void SetUp() override {
-        DataLibraryTest::SetUp();
-        useFakeServer();
-        query_ = std::make_unique<QueryModule>(rpc());
-    }
-    void TearDown() override {
-        query_.reset();
-        DataLibraryTest::TearDown();
-    }
-    QueryModule& query() { return *query_; }
-
     // A list filler as the factory hands it out, bound to a list box of a
     // form, with an owner listening.
     struct Bound {
@@ -128,9 +117,6 @@ protected:
         }
         forms::ListBox& list() { return *form->list; }
     };
-
-private:
-    std::unique_ptr<QueryModule> query_;
 };
 
 TEST_F(ListFillerTest, PagesUntilAShortOrEmptyPage) {

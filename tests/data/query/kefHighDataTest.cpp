@@ -12,7 +12,7 @@
 #include "platform/files/Paths.h"
 #include "src/data/core/TestHooks.h"
 #include "src/data/query/TestHooks.h"
-#include "tests/data/DataLibraryFixture.h"
+#include "tests/data/query/QueryServerFixture.h"
 #include "tests/fakeserver/QueryModule.h"
 #include "vlkData/kefCreator.h"
 #include "vlkData/kefHighData.h"
@@ -30,31 +30,11 @@ using vlk::fakeserver::RpcReply;
 using namespace vlkData;
 namespace hooks = vlkData::querytesthooks;
 
-class QueryObjectTest : public DataLibraryTest {
+class QueryObjectTest : public QueryServerTest {
 protected:
-    void SetUp() override {
-        DataLibraryTest::SetUp();
-        useFakeServer();
-        query_ = std::make_unique<QueryModule>(rpc());
-    }
-    void TearDown() override {
-        query_.reset();
-        DataLibraryTest::TearDown();
-    }
-    QueryModule& query() { return *query_; }
-
-    // A new query object as the factory hands it out.
-    static std::shared_ptr<kefHighData> newQuery() {
-        auto creator = std::make_shared<kefCreator>();
-        Long kind = 0x20000;
-        return std::dynamic_pointer_cast<kefHighData>(creator->GetNewObject(kind));
-    }
     static std::string content(const Text& path) {
         return readFile(platform::toUtf8(platform::files::localPath(path)));
     }
-
-private:
-    std::unique_ptr<QueryModule> query_;
 };
 
 // Writes down the events; DataArrived may put its own text in place.
