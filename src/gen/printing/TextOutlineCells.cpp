@@ -297,7 +297,16 @@ void DrawTextOutlineCell(CellDrawing& d) {
 
     if (mode == 0) return;
     const gdi::HDC surface = drawing->dc.get();
-    if (mode == 1 || mode == 2) {
+    if ((mode == 1 || mode == 2) && gdi::GetDeviceCaps(finalTarget, gdi::TECHNOLOGY) == gdi::DT_RASPRINTER) {
+        // A printer page has no pixels to combine with, so the drawing's
+        // own pixels are copied through a clip made of them: the same result.
+        gdi::HRGN shape = gdi::CreateRegionFromBitmap(drawing->bitmap.get(), gdi::RGB(255, 255, 255));
+        gdi::OffsetRgn(shape, cornerX, cornerY);
+        gdi::SelectClipRgn(finalTarget, shape);
+        gdi::BitBlt(finalTarget, cornerX, cornerY, width, height, surface, 0, 0, gdi::SRCCOPY);
+        gdi::SelectClipRgn(finalTarget, nullptr);
+        gdi::DeleteObject(shape);
+    } else if (mode == 1 || mode == 2) {
         Surface mask(width, height, gdi::RGB(255, 255, 255));
         if (mode == 1) {
             MakeMask(surface, mask.dc.get(), width, height, false);

@@ -147,4 +147,21 @@ TEST_F(TextOutlineCellsTest, OffScreenModesComposeOntoThePage) {
     setLibrarySetting(u"PrintAlternativeDC", "0");
 }
 
+TEST_F(TextOutlineCellsTest, OnAPrinterModesOneAndTwoMatchThePixelResult) {
+    Recorder pixels(800, 600, 96);
+    Recorder page(std::make_shared<MarginTarget>(800, 600, 96, 0, 0));
+    for (const char* mode : {"1", "2"}) {
+        SCOPED_TRACE(mode);
+        setLibrarySetting(u"PrintAlternativeDC", mode);
+        draw(pixels, Solid, u"HH", Blue);
+        draw(page, Solid, u"HH", Blue);
+        const Ink a = ink(pixels.dc, Black), b = ink(page.dc, Black);
+        EXPECT_GT(a.count, 0);
+        EXPECT_EQ(a.count, b.count);
+        EXPECT_EQ(ink(page.dc, White).count, 0);
+        EXPECT_EQ(gdi::GetPixel(page.dc, 102, 102), Blue);
+    }
+    setLibrarySetting(u"PrintAlternativeDC", "0");
+}
+
 }  // namespace
