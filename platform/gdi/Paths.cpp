@@ -75,7 +75,9 @@ BOOL BeginPath(HDC h) {
     if (!dc) return 0;
     rec(*dc, "BeginPath");
     dc->path.reset();
-    dc->path.scratch.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1));
+    // Unbounded: text placed on a bounded scratch surface loses the glyphs
+    // that fall outside it.
+    dc->path.scratch.reset(cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr));
     dc->path.cr = contextOn(dc->path.scratch.get());
     dc->path.open = true;
     return 1;

@@ -20,7 +20,7 @@ struct DrawerEntry {
 // and draws nothing.
 constexpr DrawerEntry Drawers[] = {
     {u"text", DrawTextCell},
-    {u"textoutline", nullptr},
+    {u"textoutline", &DrawTextOutlineCell},
     {u"textrtf", &DrawRtfCell},
     {u"barcode", DrawBarcodeCell},
     {u"rectangle", DrawRectangleCell},

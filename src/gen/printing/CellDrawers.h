@@ -38,5 +38,6 @@ CellDrawer FindCellDrawer(platform::TextView type);
 
 void DrawPictureCell(CellDrawing& drawing);
 void DrawRtfCell(CellDrawing& drawing);
+void DrawTextOutlineCell(CellDrawing& drawing);
 
 }  // namespace vlkGen

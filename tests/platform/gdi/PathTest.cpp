@@ -78,4 +78,24 @@ TEST(Paths, SelectClipPathAndWiden) {
     DeleteObject(r);
 }
 
+TEST(Paths, TextFarFromTheOriginKeepsItsGlyphs) {
+    Canvas cv(800, 100);
+    HFONT f = CreateFont(-35, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, PROOF_QUALITY, 0, u"DejaVu Sans");
+    HGDIOBJ old = SelectObject(cv.dc, f);
+    SelectObject(cv.dc, GetStockObject(BLACK_BRUSH));
+    int counts[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        cv.clear(RGB(255, 255, 255));
+        BeginPath(cv.dc);
+        TextOut(cv.dc, i == 0 ? 20 : 700, 20, u"HH");
+        EndPath(cv.dc);
+        FillPath(cv.dc);
+        counts[i] = cv.count(0);
+    }
+    EXPECT_GT(counts[0], 0);
+    EXPECT_EQ(counts[1], counts[0]);
+    SelectObject(cv.dc, old);
+    DeleteObject(f);
+}
+
 }  // namespace platform::gdi::test

@@ -1,0 +1,328 @@
+// Effect-text cells: the engine sized and aligned to the cell, a shadow
+// pass, pictures behind and in front, and the off-screen composition modes.
+#include <cmath>
+#include <memory>
+
+#include "platform/base/Conversions.h"
+#include "platform/base/Strings.h"
+#include "platform/base/Variant.h"
+#include "platform/gdi/Gdi.h"
+#include "src/gen/core/modGeneric.h"
+#include "src/gen/printing/CellDrawers.h"
+#include "src/gen/printing/CellRecord.h"
+#include "src/gen/printing/PrinterEngine.h"
+#include "src/gen/printing/TextOutline.h"
+#include "src/gen/struc/StrucText.h"
+#include "src/gen/values/ValueConversions.h"
+
+namespace vlkGen {
+
+namespace gdi = platform::gdi;
+using detail::OutlineTextItem;
+using detail::privTextOutlineEx;
+using platform::CLng;
+using platform::Currency;
+
+namespace {
+
+Text property(const Text& record, platform::TextView name) { return detail::CellProperty(record, name); }
+
+Long longProperty(const Text& record, platform::TextView name) {
+    const Text v = property(record, name);
+    return v.empty() ? 0 : CLng(platform::Variant(v));
+}
+
+bool boolProperty(const Text& record, platform::TextView name) { return CorrectBool(property(record, name)); }
+
+Currency currencyProperty(const Text& record, platform::TextView name) {
+    return CorrectCur(property(record, name));
+}
+
+bool isNumeric(const Text& text) {
+    platform::NumberText parsed;
+    return !text.empty() && platform::parseNumberText(text, parsed);
+}
+
+Text subStructure(const Text& record, const Text& name) {
+    Text n = name;
+    Long start = 0, end = 0;
+    return detail::ReadStruc(record, n, start, end);
+}
+
+// Four decimals for every size and factor; quotients in double precision.
+Currency quotient(double a, double b) { return Currency::fromDouble(a / b); }
+
+Currency limitSize(Currency size) {
+    const Currency low = Currency::fromLong(4), high = Currency::fromLong(2000);
+    return size < low ? low : size > high ? high : size;
+}
+
+void setSizeIgnoringErrors(gdi::StdFont& font, Currency size) {
+    try {
+        font.Size(size);
+    } catch (const platform::Error&) {
+    }
+}
+
+struct DcDeleter {
+    void operator()(gdi::HDC dc) const { gdi::DeleteDC(dc); }
+};
+struct BitmapDeleter {
+    void operator()(gdi::HBITMAP bitmap) const { gdi::DeleteObject(bitmap); }
+};
+using Bitmap = std::unique_ptr<std::remove_pointer_t<gdi::HBITMAP>, BitmapDeleter>;
+
+// A memory surface of the cell's size in screen pixels, cleared to its
+// background colour, which is also its GDI background colour.
+struct Surface {
+    Surface(Long width, Long height, gdi::COLORREF background)
+        : dc(gdi::CreateCompatibleDC(nullptr)) {
+        // A fresh memory context holds a monochrome bitmap: the colour
+        // surface is made compatible with the screen instead.
+        const gdi::HDC screen = gdi::GetDC(nullptr);
+        bitmap.reset(gdi::CreateCompatibleBitmap(screen, width > 0 ? width : 1, height > 0 ? height : 1));
+        gdi::ReleaseDC(nullptr, screen);
+        old = gdi::SelectObject(dc.get(), bitmap.get());
+        gdi::SetBkColor(dc.get(), background);
+        gdi::RECT all{0, 0, width, height};
+        gdi::HBRUSH brush = gdi::CreateSolidBrush(background);
+        gdi::FillRect(dc.get(), &all, brush);
+        gdi::DeleteObject(brush);
+    }
+    ~Surface() { gdi::SelectObject(dc.get(), old); }
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    std::unique_ptr<std::remove_pointer_t<gdi::HDC>, DcDeleter> dc;
+    Bitmap bitmap;
+    gdi::HGDIOBJ old = nullptr;
+};
+
+void drawPicture(CellDrawing& d, const Text& pictureRecord, const detail::OutlineRect& r, Long& dc) {
+    Text name = detail::CellValue(pictureRecord);
+    gdi::RECT rect{r.left, r.top, r.right, r.bottom};
+    CellDrawing picture{d.printer, d.engine, pictureRecord, name, rect, dc, rect};
+    DrawPictureCell(picture);
+}
+
+Long extendPercent(Currency extend) { return CLng((extend - Currency::fromLong(1)).toDouble() * 100.0); }
+
+}  // namespace
+
+// The black-and-white copy of source: white where it has its GDI
+// background colour, black elsewhere (the other way round with invert).
+void MakeMask(gdi::HDC source, gdi::HDC mask, Long width, Long height, bool invert) {
+    std::unique_ptr<std::remove_pointer_t<gdi::HDC>, DcDeleter> memory(gdi::CreateCompatibleDC(source));
+    Bitmap mono(gdi::CreateBitmap(width, height, 1, 1, nullptr));
+    const gdi::HGDIOBJ old = gdi::SelectObject(memory.get(), mono.get());
+    gdi::BitBlt(memory.get(), 0, 0, width, height, source, 0, 0, gdi::SRCCOPY);
+    gdi::BitBlt(mask, 0, 0, width, height, memory.get(), 0, 0, gdi::SRCCOPY);
+    if (invert) gdi::BitBlt(mask, 0, 0, width, height, mask, 0, 0, gdi::DSTINVERT);
+    gdi::SelectObject(memory.get(), old);
+}
+
+void DrawTextOutlineCell(CellDrawing& d) {
+    const Text& record = d.record;
+    Long x1 = d.rect.left, y1 = d.rect.top, x2 = d.rect.right, y2 = d.rect.bottom;
+    const Long mode = CLng(CorrectDBL(ReadSettingText(u"PrintAlternativeDC", u"0")));
+    const gdi::HDC finalTarget = detail::DcFromLong(d.dc);
+    const Long cornerX = x1, cornerY = y1;
+    const Long width = detail::SubChecked(x2, x1), height = detail::SubChecked(y2, y1);
+    std::unique_ptr<Surface> drawing;
+    Long dcValue = d.dc;
+    if (mode != 0) {
+        x1 = y1 = 0;
+        x2 = width;
+        y2 = height;
+        const gdi::COLORREF back =
+            mode == 3 ? gdi::COLORREF(longProperty(record, u"BackColor3")) : gdi::RGB(255, 255, 255);
+        drawing = std::make_unique<Surface>(width, height, back);
+        dcValue = detail::LongFromDc(drawing->dc.get());
+    }
+    const gdi::HDC target = detail::DcFromLong(dcValue);
+    gdi::SelectClipRgn(target, nullptr);
+
+    GenModule& module = gen();
+    privTextOutlineEx engine(module.sine, module.cosine);
+    engine.hdc(target);
+    detail::DeviceMapping mapping = d.engine.mapping();
+    engine.mapping(mapping);
+    mapping.bitmap = false;
+    auto toDevice = [&](Long& x, Long& y) { detail::LogicalToDevice(target, x, y, mapping); };
+
+    Long fillMode = longProperty(record, u"FillMode");
+    if (fillMode == 0) fillMode = 2;
+    const Long pen = longProperty(record, u"PenWidth");
+
+    const Currency scale = module.printerScaleFactor;
+    const Text sizeText = property(record, u"SIZE");
+    Currency size = currencyProperty(record, u"SIZE") * scale;
+    Currency factor;
+    if (!sizeText.empty() && sizeText.back() == u'%') {
+        factor = CorrectCur(sizeText.substr(0, sizeText.size() - 1)) / Currency::fromLong(100);
+        size = Currency();
+    }
+
+    engine.ScaleFactorTokenValues(scale);
+    engine.Filled(boolProperty(record, u"Filled"));
+    engine.Outlined(boolProperty(record, u"Outlined"));
+    engine.OutlineBehind(boolProperty(record, u"OutlineBehind"));
+    engine.Angle(float(CorrectDBL(property(record, u"Angle"))));
+    engine.FontWidth(float(CorrectDBL(property(record, u"FontWidth"))));
+    engine.PenWidth(pen);
+
+    gdi::StdFont& font = *engine.Font();
+    font.Italic(boolProperty(record, u"Italic"));
+    if (const Text name = property(record, u"Name"); !name.empty()) font.Name(name);
+    setSizeIgnoringErrors(font, size);
+    font.Strikethrough(boolProperty(record, u"Strikethrough"));
+    font.Underline(boolProperty(record, u"Underline"));
+    if (const Text weight = property(record, u"FontWeight"); !weight.empty()) {
+        font.Weight(platform::CInt(platform::Variant(weight)));
+    } else {
+        font.Bold(boolProperty(record, u"Bold"));
+    }
+
+    const Text front = subStructure(record, u"FrontPicture");
+    const Text back = subStructure(record, u"BackGroundPicture");
+    auto pictureExtend = [](const Text& picture) {
+        const Currency e = CorrectCur(detail::CellProperty(picture, u"Extend"));
+        return e == Currency() ? Currency::fromLong(1) : e;
+    };
+    const Currency frontExtend = pictureExtend(front), backExtend = pictureExtend(back);
+
+    OutlineTextItem item;
+    item.text = d.text;
+    item.x1 = x1;
+    item.y1 = y1;
+    item.x2 = x2;
+    item.y2 = y2;
+    item.fillMode = fillMode;
+    const OutlineTextItem unchanged = item;
+
+    const bool shadow = boolProperty(record, u"Shadow");
+    Currency shadowExtend;
+    Long sdx = 0, sdy = 0, shadowPen = 0;
+    if (shadow) {
+        shadowExtend = currencyProperty(record, u"ShadowExtend");
+        sdx = longProperty(record, u"ShadowDX");
+        sdy = longProperty(record, u"ShadowDY");
+        toDevice(sdx, sdy);
+        shadowPen = longProperty(record, u"ShadowPenWidth");
+    }
+    Long penX = detail::AddChecked(pen, pen), penY = penX;
+    toDevice(penX, penY);
+
+    if (size < Currency::fromLong(1)) {
+        if (factor == Currency()) {
+            factor = currencyProperty(record, u"SizeFactor");
+            if (factor == Currency()) factor = Currency::fromLong(1);
+            if (factor < frontExtend) factor = quotient(1, frontExtend.toDouble()) - Currency::fromDouble(0.05);
+            if (factor < backExtend) factor = quotient(1, backExtend.toDouble()) - Currency::fromDouble(0.05);
+        }
+        const Long halfPenX = CLng(std::abs(double(penX)) / 2), halfPenY = CLng(std::abs(double(penY)) / 2);
+        const Long aw = x2 - x1 - halfPenX, ah = y2 - y1 - halfPenY;
+        size = limitSize(quotient(72.0 * ah, gdi::GetDeviceCaps(target, gdi::LOGPIXELSY)));
+        font.Size(size);
+        engine.MeasureOutlineItem(item, 0);
+        privTextOutlineEx::ReleasePartFonts(item);
+        if (item.layout.height > 0) size = quotient(double(ah), item.layout.height) * size;
+        size = limitSize(size);
+        font.Size(size);
+        item.layout.valid = false;
+        engine.MeasureOutlineItem(item, 0);
+        privTextOutlineEx::ReleasePartFonts(item);
+        const Long w = item.layout.width + halfPenX;
+        if (w > aw && w != 0) size = limitSize(size - Currency::fromDouble(size.toDouble() * (w - aw) / w));
+        size = size * factor;
+        font.Size(size);
+        item = unchanged;
+    }
+
+    const Text alignText = property(record, u"Align");
+    if (isNumeric(alignText)) {
+        Long a = CLng(platform::Variant(alignText));
+        if (a != 0 && a != 15) {
+            engine.MeasureOutlineItem(item, 0);
+            privTextOutlineEx::ReleasePartFonts(item);
+            item.layout.valid = false;
+            const Long w = item.layout.width, h = item.layout.height;
+            if ((a & 3) == 3) a &= ~3;
+            if ((a & 12) == 12) a &= ~12;
+            if (a & 4) item.y2 = y1 + h - penY / 2;
+            if (a & 8) item.y1 = y2 - h + penY / 2;
+            if (a & 1) item.x2 = x1 + w + penX / 2;
+            if (a & 2) item.x1 = x2 - w - penX / 2;
+        }
+    }
+
+    if (!back.empty()) drawPicture(d, back, engine.MeasureOutlineItem(item, extendPercent(backExtend)), dcValue);
+
+    if (shadow) {
+        engine.FillColor(longProperty(record, u"ShadowFillColor"));
+        engine.OutlineColor(longProperty(record, u"ShadowOutlineColor"));
+        engine.PenWidth(shadowPen);
+        if (shadowExtend != Currency()) {
+            OutlineTextItem copy = item;
+            copy.layout = {};
+            const Currency kept = font.Size();
+            setSizeIgnoringErrors(font, size * (shadowExtend + Currency::fromLong(100)) / Currency::fromLong(100));
+            engine.DrawOutlineItem(copy, 1, sdx, sdy);
+            privTextOutlineEx::ReleasePartFonts(copy);
+            setSizeIgnoringErrors(font, kept);
+        } else {
+            engine.DrawOutlineItem(item, 1, sdx, sdy);
+        }
+    }
+
+    engine.PenWidth(pen);
+    engine.FillColor(longProperty(record, u"FillColor"));
+    engine.OutlineColor(longProperty(record, u"OutlineColor"));
+    engine.DrawOutlineItem(item, 0, 0, 0);
+
+    // In the off-screen modes the layout is relative to the surface: the
+    // recorded rectangle is moved to the cell's place on the page.
+    const Long offX = mode != 0 ? cornerX : 0, offY = mode != 0 ? cornerY : 0;
+    Long left = item.layout.left + offX, top = item.layout.top + offY;
+    Long right = left + item.layout.width, bottom = top + item.layout.height;
+    const gdi::HDC recordDc = mode != 0 ? finalTarget : target;
+    d.engine.deviceToLogical(recordDc, left, top);
+    d.engine.deviceToLogical(recordDc, right, bottom);
+    d.engine.lastEffectivePrintRect = {left, top, right, bottom};
+
+    if (!front.empty()) drawPicture(d, front, engine.MeasureOutlineItem(item, extendPercent(frontExtend)), dcValue);
+
+    privTextOutlineEx::ReleasePartFonts(item);
+    engine.hdc(nullptr);
+
+    if (mode == 0) return;
+    const gdi::HDC surface = drawing->dc.get();
+    if ((mode == 1 || mode == 2) && gdi::GetDeviceCaps(finalTarget, gdi::TECHNOLOGY) == gdi::DT_RASPRINTER) {
+        // A printer page has no pixels to combine with, so the drawing's
+        // own pixels are copied through a clip made of them: the same result.
+        gdi::HRGN shape = gdi::CreateRegionFromBitmap(drawing->bitmap.get(), gdi::RGB(255, 255, 255));
+        gdi::OffsetRgn(shape, cornerX, cornerY);
+        gdi::SelectClipRgn(finalTarget, shape);
+        gdi::BitBlt(finalTarget, cornerX, cornerY, width, height, surface, 0, 0, gdi::SRCCOPY);
+        gdi::SelectClipRgn(finalTarget, nullptr);
+        gdi::DeleteObject(shape);
+    } else if (mode == 1 || mode == 2) {
+        Surface mask(width, height, gdi::RGB(255, 255, 255));
+        if (mode == 1) {
+            MakeMask(surface, mask.dc.get(), width, height, false);
+            gdi::BitBlt(finalTarget, cornerX, cornerY, width, height, surface, 0, 0, gdi::SRCINVERT);
+            gdi::BitBlt(finalTarget, cornerX, cornerY, width, height, mask.dc.get(), 0, 0, gdi::SRCAND);
+            gdi::BitBlt(finalTarget, cornerX, cornerY, width, height, surface, 0, 0, gdi::SRCINVERT);
+        } else {
+            MakeMask(surface, mask.dc.get(), width, height, false);
+            gdi::BitBlt(finalTarget, cornerX, cornerY, width, height, mask.dc.get(), 0, 0, gdi::SRCAND);
+            MakeMask(surface, mask.dc.get(), width, height, true);
+            gdi::BitBlt(surface, 0, 0, width, height, mask.dc.get(), 0, 0, gdi::SRCAND);
+            gdi::BitBlt(finalTarget, cornerX, cornerY, width, height, surface, 0, 0, gdi::SRCPAINT);
+        }
+    } else if (mode == 3) {
+        gdi::BitBlt(finalTarget, cornerX, cornerY, width, height, surface, 0, 0, gdi::SRCCOPY);
+    }
+}
+
+}  // namespace vlkGen
