@@ -39,6 +39,7 @@ using platform::Text;
 using platform::Variant;
 namespace forms = platform::forms;
 namespace hooks = vlkGen::testhooks;
+namespace testing = platform::win::testing;
 
 constexpr Long FocTxtError = 0x0000FF, FocTxt = 0xC0FFFF, Foc = 0xC0FFFF, NoTxtNoFoc = 0xF0FFFF;
 
@@ -108,16 +109,21 @@ private:
     Text kind_;
 };
 
-LRESULT plainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+std::vector<WPARAM> g_keysDown;  // what reached the outside controls' windows
+
+LRESULT plainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_KEYDOWN) g_keysDown.push_back(w);
+    return DefWindowProc(h, m, w, l);
+}
 
 class InputControlsTest : public GenCoreTest {
 protected:
     void SetUp() override {
         GenCoreTest::SetUp();
-        platform::win::testing::ResetWindowSystem();
+        testing::ResetWindowSystem();
     }
     void TearDown() override {
-        platform::win::testing::ResetWindowSystem();
+        testing::ResetWindowSystem();
         GenCoreTest::TearDown();
     }
 
@@ -417,10 +423,69 @@ TEST_F(InputControlsTest, GridsTakeTheirSelectionColourWithTheStyleDeltas) {
         SendMessage(grid->hwnd, WM_SETFOCUS, 0, 0);
         EXPECT_EQ(grid->backColorSel, Foc) << "the deltas apply to state 0 only";
 
+        // The wheel turns into arrow keys while the grid has the focus.
+        SetFocus(grid->hwnd);
+        g_keysDown.clear();
+        SendMessage(grid->hwnd, WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<WORD>(-120)) << 16, 0);
+        SendMessage(grid->hwnd, WM_MOUSEWHEEL, WPARAM(120) << 16, 0);
+        pump();
+        EXPECT_EQ(g_keysDown, (std::vector<WPARAM>{VK_DOWN, VK_UP}));
+
         auto flex = std::make_shared<OutsideControl>(u"MSFlexGrid", outsideWindow());
         add(manager, flex, u"");
         EXPECT_EQ(flex->backColor, NoTxtNoFoc);
         EXPECT_EQ(flex->backColorBkg, NoTxtNoFoc);
+    });
+}
+
+TEST_F(InputControlsTest, PaintingAddsWatermarkAndComboFrame) {
+    run([&](vlkGen::kefControl& manager, InputForm& form) {
+        const HWND box = form.first->hWnd();
+        const HWND combo = form.combo->hWnd();
+        add(manager, *form.first, u"watermark 2");
+        add(manager, *form.combo, u"");
+        add(manager, *form.second, u"");
+        pump();
+        testing::RecordWindowPainting(box);
+        testing::RecordWindowPainting(combo);
+        testing::RecordWindowPainting(form.second->hWnd());
+        for (HWND h : {box, combo, form.second->hWnd()}) {
+            InvalidateRect(h, nullptr, true);
+            UpdateWindow(h);
+        }
+        auto count = [](HWND h, const std::string& prefix) {
+            int n = 0;
+            for (const std::string& call : testing::RecordedWindowPainting(h)) n += call.rfind(prefix, 0) == 0;
+            return n;
+        };
+        EXPECT_GT(count(box, "BitBlt("), 0) << "the container tiles its watermark over the box";
+        EXPECT_EQ(count(form.second->hWnd(), "BitBlt("), 0);
+        const Long width = static_cast<Long>(form.combo->Width()), height = static_cast<Long>(form.combo->Height());
+        EXPECT_EQ(count(combo, "DrawEdge({0,0," + std::to_string(width) + "," + std::to_string(height) + "}, 0x9, 0x900f)"),
+                  1) << "a bump edge, soft and flat";
+    });
+}
+
+TEST_F(InputControlsTest, ListBoxBackspaceClearsTheSelection) {
+    run([&](vlkGen::kefControl& manager, InputForm& form) {
+        vlkGen::ColorScheme scheme = manager.ColorScheme();
+        scheme.BackColorFocTxt = 0x00AA00;
+        scheme.BackColorFoc = 0x0000AA;
+        manager.ColorScheme(scheme);
+        form.list->AddItem(u"one");
+        form.list->AddItem(u"two");
+        add(manager, *form.list, u"");
+        form.list->ListIndex(1);
+        form.list->SetFocus();
+        pump();
+        SendMessage(form.list->hWnd(), WM_CHAR, u'x', 0);
+        EXPECT_EQ(static_cast<Long>(form.list->BackColor()), 0x00AA00) << "a selection counts as text";
+        PostKeyInput(VK_BACK, true);
+        PostKeyInput(VK_BACK, false);
+        pump();
+        EXPECT_EQ(form.list->ListIndex(), -1);
+        SendMessage(form.list->hWnd(), WM_CHAR, u'x', 0);
+        EXPECT_EQ(static_cast<Long>(form.list->BackColor()), 0x0000AA);
     });
 }
 
