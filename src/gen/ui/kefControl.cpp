@@ -78,8 +78,8 @@ std::optional<RECT> elementScreenRect(const Text& name) {
     const Text element = colon > 0 ? platform::Mid(name, colon + 1) : Text();
     const auto& table = ControlTable();
     for (const ControlEntry& e : table) {
-        if (platform::LCase(e.HelpName) != platform::LCase(helpName) || e.HelpName.empty() != helpName.empty())
-            continue;
+        // A record that no longer has a window is nothing to point at.
+        if (e.Window == 0 || platform::LCase(e.HelpName) != platform::LCase(helpName)) continue;
         RECT r{};
         GetWindowRect(e.Window, &r);
         platform::ObjectRef control = ControlOfWindow(e.Window);
