@@ -254,11 +254,15 @@ TEST_F(InputControlsTest, AWindowKeepsItsFirstSpecification) {
         EXPECT_EQ(hooks::controlEntry(1).InputKind, vlkGen::detail::InputText);
         EXPECT_EQ(hooks::controlEntry(1).State, vlkGen::detail::EntryHooked);
 
-        // "-s" keeps Enter and comes back in the caller's variable.
-        spec = u"-s";
-        manager.Add(ref(*form.second), spec, noTabShift);
-        EXPECT_TRUE(noTabShift);
+        // "-s" keeps Enter and comes back in the caller's variable, also by
+        // name.
+        Variant args[] = {Variant(ref(*form.second)), Variant(Text(u"-s")), Variant(false)};
+        platform::com::invoke(manager.shared_from_this(), u"Add", platform::com::VbMethod, args);
+        EXPECT_TRUE(args[2].toBool());
         EXPECT_FALSE(hooks::controlEntry(entryNumber(form.second->hWnd())).EnterMovesFocus);
+        args[1] = Text(u"t 9");
+        platform::com::invoke(manager.shared_from_this(), u"Add", platform::com::VbMethod, args);
+        EXPECT_EQ(args[1].toText(), u"-s");
     });
 }
 
@@ -390,6 +394,44 @@ TEST_F(InputControlsTest, FocusChangesColourAndSelect) {
         PostKeyInput(VK_RETURN, false);
         pump();
         EXPECT_EQ(GetFocus(), form.second->hWnd());
+    });
+}
+
+TEST_F(InputControlsTest, KeysStepOverTheDateTemplateAndEnterChecksAnEan) {
+    run([&](vlkGen::kefControl& manager, InputForm& form) {
+        forms::TextBox& date = *form.first;
+        add(manager, date, u"d 00.00.0000");
+        form.second->SetFocus();
+        date.SetFocus();
+        pump();
+        auto press = [](int key) {
+            PostKeyInput(key, true);
+            PostKeyInput(key, false);
+            pump();
+        };
+        date.Text_(u"12.05.2001");
+        date.SelStart(1);
+        press(VK_RIGHT);
+        EXPECT_EQ(date.SelStart(), 3) << "over the separator";
+        press(VK_LEFT);
+        EXPECT_EQ(date.SelStart(), 1);
+        press(VK_DELETE);
+        EXPECT_EQ(date.Text_(), u"12.05.2001") << "Delete is cancelled";
+        // A shortened text gets the template's rest back when the key rises.
+        date.Text_(u"12.0");
+        SendMessage(date.hWnd(), WM_KEYUP, VK_SHIFT, 0);
+        EXPECT_EQ(date.Text_(), u"12.00.0000");
+
+        // Enter in an EAN box asks for the 13th digit, then moves on.
+        forms::TextBox& ean = *form.second;
+        add(manager, ean, u"e");
+        ean.SetFocus();
+        pump();
+        ean.Text_(u"400638133393");
+        ScriptMessageBoxAnswer(IDYES, u"EAN-Prüfung");
+        press(VK_RETURN);
+        EXPECT_EQ(ean.Text_(), u"4006381333931");
+        EXPECT_NE(GetFocus(), ean.hWnd());
     });
 }
 
