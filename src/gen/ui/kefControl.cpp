@@ -150,7 +150,11 @@ kefControl::kefControl() = default;
 kefControl::~kefControl() {
     // Another instance may still be working on the thread's table; only
     // an instance that ends while controls are still registered cleans up.
-    if (!platform::com::hasThreadModule("vlkGen.kefControl")) return;
+    // At the thread's end the tables may be gone already; they are not made
+    // anew for the clean-up.
+    if (!platform::com::hasThreadModule("vlkGen.kefControl") ||
+        !platform::com::hasThreadModule("vlkGen.kefControl.client"))
+        return;
     attempt([&] {
         for (const ControlEntry& e : ControlTable())
             if (e.Window != 0) return Terminate();

@@ -236,6 +236,15 @@ TEST_F(InputControlsTest, RegistrationAttachesTheMessagesOfEachKind) {
         EXPECT_TRUE(attached(box).empty());
         EXPECT_EQ(entryNumber(box), 0);
         EXPECT_EQ(hooks::controlEntry(1).Window, 0u);
+
+        // Every instance works on the same table, and one that ends
+        // unregisters everything.
+        auto other = std::make_shared<vlkGen::kefControl>();
+        add(*other, *form.first, u"");
+        EXPECT_GT(entryNumber(box), 0);
+        other.reset();
+        EXPECT_EQ(entryNumber(box), 0);
+        EXPECT_TRUE(attached(box).empty());
     });
 }
 
