@@ -489,6 +489,28 @@ TEST_F(InputControlsTest, GridsTakeTheirSelectionColourWithTheStyleDeltas) {
     });
 }
 
+TEST_F(InputControlsTest, GridDeltasComeFromTheStyleKey) {
+    {
+        using namespace platform::settings;
+        HKEY key = 0;
+        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Veltmark\\Brindlet\\Style", KEY_ALL_ACCESS, &key),
+                  ERROR_SUCCESS);
+        const std::string red = "16";
+        ASSERT_EQ(RegSetValueEx(key, u"VSGridDeltaRED", REG_SZ, reinterpret_cast<const platform::Byte*>(red.data()),
+                                static_cast<DWORD>(red.size())),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    run([&](vlkGen::kefControl& manager, InputForm&) {
+        auto grid = std::make_shared<OutsideControl>(u"VSFlexGrid", outsideWindow());
+        add(manager, grid, u"backcolorchange2");
+        // Red wraps round in its byte; blue, not set, keeps its -48.
+        EXPECT_EQ(grid->backColorSel, 0xC0FF0F);
+        EXPECT_EQ(grid->backColor, -1) << "the grid keeps its own back colours";
+        EXPECT_EQ(grid->backColorBkg, -1);
+    });
+}
+
 TEST_F(InputControlsTest, PaintingAddsWatermarkAndComboFrame) {
     run([&](vlkGen::kefControl& manager, InputForm& form) {
         const HWND box = form.first->hWnd();
