@@ -730,6 +730,17 @@ TEST_F(InputControlsTest, MarkedMovesARingOntoTheControl) {
         EXPECT_EQ(at.top, 50 - 10);
         EXPECT_EQ(at.right - at.left, 60);
 
+        // A picture box carrying a button bar: the bar names the element.
+        auto bar = std::make_shared<OutsideControl>(u"kefCoolBar", 0);
+        hooks::setWindowObjectProperty(form.picture->hWnd(), u"kefCoolBar", bar);
+        add(manager, *form.picture, u"helpname tools");
+        RECT picture{};
+        GetWindowRect(form.picture->hWnd(), &picture);
+        manager.Marked(u"tools:1", 0, {}, true);
+        GetWindowRect(ring, &at);
+        EXPECT_EQ(at.left, picture.left + 40 - 10);
+        EXPECT_EQ(at.top, picture.top - 10);
+
         manager.Marked(u"", 0, {}, true);
         EXPECT_FALSE(IsWindowVisible(ring));
 
