@@ -32,11 +32,11 @@ ControlTableModule& module() { return platform::com::threadModule<ControlTableMo
 
 bool isBlank(char16_t c) { return c == u' '; }
 
-// The words of a specification, taken from the left; what is left stays as
+// The words of an input type text, taken from the left; what is left stays as
 // written, so the EAN kind can keep it as its check expression.
 class WordReader {
 public:
-    explicit WordReader(const Text& spec) : rest_(spec) {}
+    explicit WordReader(const Text& typeText) : rest_(typeText) {}
 
     bool atEnd() { return peek().empty(); }
     // The next word without taking it ("" at the end).
@@ -81,7 +81,7 @@ private:
         rest_.erase(0, start);
     }
     // Digits with a sign in front and at most one decimal point ("." or
-    // ","): the specifications are written by developers, not in the
+    // ","): input type texts are written by developers, not in the
     // user's regional format.
     static bool isNumberWord(TextView word) {
         size_t i = 0;
@@ -179,10 +179,10 @@ void ResetOptions(ControlEntry& e) {
     e.CheckExpression.clear();
 }
 
-InputTypeOutcome ParseInputType(const Text& spec, ControlEntry& e, bool noTabShift, platform::Date today) {
+InputTypeOutcome ParseInputType(const Text& typeText, ControlEntry& e, bool noTabShift, platform::Date today) {
     InputTypeOutcome out;
     out.noTabShift = noTabShift;
-    WordReader words(spec);
+    WordReader words(typeText);
     while (!words.atEnd()) {
         const Text word = platform::LCase(words.take());
         if (word == u"-s") {

@@ -75,7 +75,7 @@ struct ControlEntry {
 // State, InputTypeText and OldValue stay.
 void ResetOptions(ControlEntry& entry);
 
-// What a specification asks beyond the entry's option fields.
+// What an input type text asks beyond the entry's option fields.
 struct InputTypeOutcome {
     bool noTabShift = false;  // "-s", or the caller's value
     bool noHooks = false;     // "-hooks"
@@ -85,7 +85,7 @@ struct InputTypeOutcome {
 
 // Reads an input type text into the entry's option fields (reset them
 // first). `today` is the date "now" stands for.
-InputTypeOutcome ParseInputType(const Text& spec, ControlEntry& entry, bool noTabShift, platform::Date today);
+InputTypeOutcome ParseInputType(const Text& typeText, ControlEntry& entry, bool noTabShift, platform::Date today);
 
 // "dd.mm.yy" or "dd.mm.yyyy", whatever the regional date format.
 Text DayMonthYear(platform::Date date, bool twoDigitYear);

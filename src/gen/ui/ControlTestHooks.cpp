@@ -4,10 +4,10 @@
 
 namespace vlkGen::testhooks {
 
-ParsedInputType parseInputType(const platform::Text& spec, bool noTabShift, platform::Date today) {
+ParsedInputType parseInputType(const platform::Text& typeText, bool noTabShift, platform::Date today) {
     ParsedInputType parsed;
     detail::ResetOptions(parsed.entry);
-    parsed.outcome = detail::ParseInputType(spec, parsed.entry, noTabShift, today);
+    parsed.outcome = detail::ParseInputType(typeText, parsed.entry, noTabShift, today);
     return parsed;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The input controls' table and specification reader as their own tests
+// The input controls' table and input type reader as their own tests
 // see them; not part of the public interface.
 #include "src/gen/ui/ControlTable.h"
 
@@ -12,8 +12,8 @@ struct ParsedInputType {
     detail::ControlEntry entry;
     detail::InputTypeOutcome outcome;
 };
-// Reads the specification into a fresh record.
-VLKGEN_CONTROL_TEST_API ParsedInputType parseInputType(const platform::Text& spec, bool noTabShift,
+// Reads the input type text into a fresh record.
+VLKGEN_CONTROL_TEST_API ParsedInputType parseInputType(const platform::Text& typeText, bool noTabShift,
                                                        platform::Date today);
 // A copy of the thread's record of that number (a free record outside the
 // table) and the table's size.

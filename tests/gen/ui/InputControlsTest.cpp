@@ -151,13 +151,13 @@ protected:
     }
     static HWND outsideWindow() { return CreateWindowEx(0, u"OutsideControl", u"", WS_POPUP, 0, 0, 80, 40, 0, 0); }
     static ObjectRef ref(forms::Control& c) { return c.shared_from_this(); }
-    static void add(vlkGen::kefControl& manager, forms::Control& c, Text spec) {
+    static void add(vlkGen::kefControl& manager, forms::Control& c, Text typeText) {
         bool noTabShift = false;
-        manager.Add(ref(c), spec, noTabShift);
+        manager.Add(ref(c), typeText, noTabShift);
     }
-    static void add(vlkGen::kefControl& manager, const ObjectRef& c, Text spec) {
+    static void add(vlkGen::kefControl& manager, const ObjectRef& c, Text typeText) {
         bool noTabShift = false;
-        manager.Add(c, spec, noTabShift);
+        manager.Add(c, typeText, noTabShift);
     }
     // The subclassing's client count of a message on a window.
     static Long clients(HWND h, UINT message) {
@@ -248,18 +248,18 @@ TEST_F(InputControlsTest, RegistrationAttachesTheMessagesOfEachKind) {
     });
 }
 
-TEST_F(InputControlsTest, AWindowKeepsItsFirstSpecification) {
+TEST_F(InputControlsTest, AWindowKeepsItsFirstInputType) {
     run([&](vlkGen::kefControl& manager, InputForm& form) {
         add(manager, *form.first, u"t 5");
-        Text spec = u"& 2";
+        Text typeText = u"& 2";
         bool noTabShift = false;
-        manager.Add(ref(*form.first), spec, noTabShift);
-        EXPECT_EQ(spec, u"t 5") << "the caller's variable receives the first text";
+        manager.Add(ref(*form.first), typeText, noTabShift);
+        EXPECT_EQ(typeText, u"t 5") << "the caller's variable receives the first text";
         EXPECT_EQ(hooks::controlEntry(1).MaxLength, 5);
         manager.Remove(ref(*form.first));
-        spec = u"";
-        manager.Add(ref(*form.first), spec, noTabShift);
-        EXPECT_EQ(spec, u"t 5");
+        typeText = u"";
+        manager.Add(ref(*form.first), typeText, noTabShift);
+        EXPECT_EQ(typeText, u"t 5");
         EXPECT_EQ(hooks::controlEntry(1).InputKind, vlkGen::detail::InputText);
         EXPECT_EQ(hooks::controlEntry(1).State, vlkGen::detail::EntryHooked);
 
@@ -332,7 +332,7 @@ TEST_F(InputControlsTest, AddAllReadsTagsAndTranslatesCaptions) {
 TEST_F(InputControlsTest, KeystrokesAreFilteredByKind) {
     struct Case {
         const char* name;
-        const char16_t* spec;
+        const char16_t* typeText;
         const char16_t* start;  // nullptr: what registration left
         Long selStart;
         const char16_t* keys;
@@ -365,7 +365,7 @@ TEST_F(InputControlsTest, KeystrokesAreFilteredByKind) {
         run([&](vlkGen::kefControl& manager, InputForm& form) {
             forms::TextBox& box = *form.first;
             box.BackColor(0x123456);
-            add(manager, box, c.spec);
+            add(manager, box, c.typeText);
             form.second->SetFocus();
             box.SetFocus();
             pump();
@@ -564,7 +564,7 @@ TEST_F(InputControlsTest, ListBoxBackspaceClearsTheSelection) {
 
 TEST_F(InputControlsTest, FocusLossNormalisesDatesAmountsAndText) {
     struct Case {
-        const char16_t* spec;
+        const char16_t* typeText;
         const char16_t* typed;
         const char16_t* shown;
     } cases[] = {
@@ -589,11 +589,11 @@ TEST_F(InputControlsTest, FocusLossNormalisesDatesAmountsAndText) {
     };
     run([&](vlkGen::kefControl& manager, InputForm& form) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(platform::toUtf8(Text(c.spec) + u" / " + c.typed));
+            SCOPED_TRACE(platform::toUtf8(Text(c.typeText) + u" / " + c.typed));
             manager.Remove(ref(*form.first));
-            // A new specification needs the record's text forgotten.
+            // A new input type text needs the record's text forgotten.
             manager.Terminate();
-            add(manager, *form.first, c.spec);
+            add(manager, *form.first, c.typeText);
             form.first->Text_(c.typed);
             SendMessage(form.first->hWnd(), WM_KILLFOCUS, 0, 0);
             EXPECT_EQ(form.first->Text_(), Text(c.shown));

@@ -15,7 +15,7 @@ using platform::Text;
 namespace hooks = vlkGen::testhooks;
 
 struct Case {
-    const char16_t* spec;
+    const char16_t* typeText;
     ControlEntry want;  // the option fields; the others are not compared
     std::optional<Text> controlText = std::nullopt;
     bool noTabShift = false;
@@ -83,8 +83,8 @@ TEST(InputTypeText, ReadsSwitchesKindsAndArguments) {
         {u"w", with([](ControlEntry& e) { e.InputKind = InputAmount; })},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(platform::toUtf8(c.spec));
-        const auto parsed = hooks::parseInputType(c.spec, false, today);
+        SCOPED_TRACE(platform::toUtf8(c.typeText));
+        const auto parsed = hooks::parseInputType(c.typeText, false, today);
         const ControlEntry& got = parsed.entry;
         const ControlEntry& want = c.want;
         EXPECT_EQ(got.AutoSelect, want.AutoSelect);
