@@ -46,12 +46,6 @@ void kefUserInteraction::HTMLBox(const Text& pHTML, const Text& pTitle) {
 }
 
 Variant kefUserInteraction::WordWrap(Args) { unfinishedMember(ClassName); }
-Variant kefUserInteraction::DialogOpen(Args) { unfinishedMember(ClassName); }
-Variant kefUserInteraction::DialogSave(Args) { unfinishedMember(ClassName); }
-Variant kefUserInteraction::DialogSelectFolder95(Args) { unfinishedMember(ClassName); }
-Variant kefUserInteraction::DialogPrinter(Args) { unfinishedMember(ClassName); }
-Variant kefUserInteraction::DialogFont(Args) { unfinishedMember(ClassName); }
-Variant kefUserInteraction::DialogColor(Args) { unfinishedMember(ClassName); }
 Variant kefUserInteraction::LogIn(Args) { unfinishedMember(ClassName); }
 Variant kefUserInteraction::KeyPressed(Args) { unfinishedMember(ClassName); }
 Variant kefUserInteraction::AboutInfo(Args) { unfinishedMember(ClassName); }

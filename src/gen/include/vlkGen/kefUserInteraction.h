@@ -26,6 +26,42 @@ enum msgStyles : Long {
 
 enum msgResults : Long { msgResultOk = 1, msgResultAbort = 3, msgResultRetry = 4, msgResultIgnore = 5, msgResultYes = 6, msgResultNo = 7 };
 
+enum prndlgModes : Long { PrinterSetup = 0, PrintWithSelection = 1, PrintWithoutSelection = 2 };
+
+// The font dialog's flags (the platform's CF_ values).
+enum fntdlgFlags : Long {
+    CF_SCREENFONTS = 0x1,
+    CF_PRINTERFONTS = 0x2,
+    CF_BOTH = 0x3,
+    CF_SHOWHELP = 0x4,
+    CF_ENABLEHOOK = 0x8,
+    CF_ENABLETEMPLATE = 0x10,
+    CF_ENABLETEMPLATEHANDLE = 0x20,
+    CF_INITTOLOGFONTSTRUCT = 0x40,
+    CF_USESTYLE = 0x80,
+    CF_EFFECTS = 0x100,
+    CF_APPLY = 0x200,
+    CF_ANSIONLY = 0x400,
+    CF_SCRIPTSONLY = 0x400,
+    CF_NOVECTORFONTS = 0x800,
+    CF_NOOEMFONTS = 0x800,
+    CF_NOSIMULATIONS = 0x1000,
+    CF_LIMITSIZE = 0x2000,
+    CF_FIXEDPITCHONLY = 0x4000,
+    CF_WYSIWYG = 0x8000,
+    CF_FORCEFONTEXIST = 0x10000,
+    CF_SCALABLEONLY = 0x20000,
+    CF_TTONLY = 0x40000,
+    CF_NOFACESEL = 0x80000,
+    CF_NOSTYLESEL = 0x100000,
+    CF_NOSIZESEL = 0x200000,
+    CF_SELECTSCRIPT = 0x400000,
+    CF_NOSCRIPTSEL = 0x800000,
+    CF_NOVERTFONTS = 0x1000000,
+};
+inline constexpr Long DefaultFontDialogFlags =
+    CF_BOTH | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS | CF_FORCEFONTEXIST | CF_NOSCRIPTSEL;
+
 class VLKGEN_API kefUserInteraction : public platform::com::Object {
 public:
     static constexpr platform::TextView ClassName = u"kefUserInteraction";
@@ -42,12 +78,33 @@ public:
     Variant WordWrap(Args args = {});
     // Shows the HTML text in the library's shared HTML window, not modal.
     void HTMLBox(const Text& pHTML, const Text& pTitle);
-    Variant DialogOpen(Args args = {});
-    Variant DialogSave(Args args = {});
-    Variant DialogSelectFolder95(Args args = {});
-    Variant DialogPrinter(Args args = {});
-    Variant DialogFont(Args args = {});
-    Variant DialogColor(Args args = {});
+    // The file dialogs of the library's file services; pIndex comes back
+    // with the filter chosen. "" when cancelled.
+    Text DialogOpen(Long phWndOwner, Long& pFError, const Text& pFilter, const Text& pIDir, const Text& pFileMask,
+                    const Text& pTitle, Integer& pIndex, Long& pofnFlags);
+    Text DialogSave(Long phWndOwner, Long& pFError, const Text& pFilter, const Text& pIDir, const Text& pFileMask,
+                    const Text& pTitle, Integer& pIndex, Long& pofnFlags);
+    // A file-system folder below the shell folder pStartFolderID.
+    Text DialogSelectFolder95(Long phWndOwner, Long pStartFolderID, const Text& pTitle = {});
+    // The print or print-setup dialog (prndlgModes) on the printer and
+    // settings of a printer definition record, which comes back with the
+    // choice. False when the user confirmed, true when cancelled or failed.
+    bool DialogPrinter(Long phWndOwner, Long& phDC, Long& pMode, Integer& pMinLBoundPrintRange,
+                       Integer& pMaxUBoundPrintRange, Integer& pLBoundPrintRange, Integer& pUBoundPrintRange,
+                       Text& pbkPrtDevStruc);
+    // pOwner has the properties HDC and hWnd; pSize in points, pStyle the
+    // letters of "bisu". True when confirmed.
+    bool DialogFont(const platform::ObjectRef& pOwner, Text& pFont, Long& pSize, Text& pStyle, Long& pColor,
+                    Long pFlags = DefaultFontDialogFlags);
+    // With the machine's 16 saved custom colours. True when confirmed.
+    bool DialogColor(Long phWndOwner, Long& CurrColor);
+    // Late bound: the by-reference arguments come back through args.
+    Variant DialogOpen(Args args);
+    Variant DialogSave(Args args);
+    Variant DialogSelectFolder95(Args args);
+    Variant DialogPrinter(Args args);
+    Variant DialogFont(Args args);
+    Variant DialogColor(Args args);
     Variant LogIn(Args args = {});
     Variant KeyPressed(Args args = {});
     Variant AboutInfo(Args args = {});
