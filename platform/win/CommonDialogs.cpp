@@ -122,8 +122,10 @@ bool ChooseFont(CHOOSEFONT& cf) {
     request.style = cf.Flags;
     request.defaultResult = IDOK;
     request.details = {{u"Face", chosen.lfFaceName},
+                       {u"Height", detail::decimalText(chosen.lfHeight)},
                        {u"Size", detail::decimalText(points)},
                        {u"Style", styleLetters(chosen)},
+                       {u"Weight", detail::decimalText(chosen.lfWeight)},
                        {u"Color", detail::decimalText(color)},
                        {u"FontType", detail::decimalText(cf.nFontType)}};
     const DialogAnswer answer = ShowDialog(request);

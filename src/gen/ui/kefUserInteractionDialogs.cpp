@@ -1,7 +1,9 @@
 // kefUserInteraction's common dialogs: file and folder through the file
 // services, and the print, font and colour dialogs of the window core.
 #include <charconv>
+#include <cmath>
 
+#include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
 #include "platform/base/Strings.h"
 #include "platform/gdi/Gdi.h"
@@ -181,7 +183,10 @@ bool kefUserInteraction::DialogFont(const platform::ObjectRef& pOwner, Text& pFo
     const auto dc = detail::DcFromLong(ownerDc);
     const int64_t dpi = platform::gdi::GetDeviceCaps(dc, platform::gdi::LOGPIXELSY);
     platform::gdi::LOGFONT lf;
-    lf.lfHeight = static_cast<int32_t>(-(dpi * pSize) / 72);
+    // Rounded both ways (halves to even), so a size the user confirms
+    // unchanged comes back as it went in: truncating turned 10 points at
+    // 96 dpi into 13 pixels and those into 9 points.
+    lf.lfHeight = -platform::CLng(static_cast<double>(dpi) * pSize / 72.0);
     // Regular is normal weight, not light.
     lf.lfWeight = pStyle.find(u'b') != Text::npos ? platform::gdi::FW_BOLD : platform::gdi::FW_NORMAL;
     lf.lfItalic = pStyle.find(u'i') != Text::npos;
@@ -200,8 +205,7 @@ bool kefUserInteraction::DialogFont(const platform::ObjectRef& pOwner, Text& pFo
     if (!win::ChooseFont(cf)) return false;
 
     if (dpi == 0) platform::raise(platform::err::DivisionByZero);
-    const int64_t size = static_cast<int64_t>(lf.lfHeight) * 72 / dpi;
-    pSize = static_cast<Long>(size < 0 ? -size : size);
+    pSize = platform::CLng(std::abs(static_cast<double>(lf.lfHeight) * 72.0 / static_cast<double>(dpi)));
     pFont = TrimAtNul(lf.lfFaceName);
     Text style;
     if (lf.lfWeight >= platform::gdi::FW_MEDIUM) style += u'b';
