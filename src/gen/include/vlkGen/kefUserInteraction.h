@@ -68,16 +68,6 @@ public:
 
     kefUserInteraction();
     ~kefUserInteraction() override;
-
-    // Shows the message and answers the user's choice (msgResults). The
-    // window core's user answers it; a box nobody answers takes its default,
-    // as a box whose time-out runs out does.
-    Long MessageBox(const Text& pMessage, Long pStyle = msgNormal, const Text& pTitle = {},
-                    Long pTimeOut = 0, bool pTopMost = false, const Text& pTxtDefault = u"[-none-]",
-                    const Text& pBeeps = {}, Long pHWnd = 0, const Text& pContext = {});
-    Variant WordWrap(Args args = {});
-    // Shows the HTML text in the library's shared HTML window, not modal.
-    void HTMLBox(const Text& pHTML, const Text& pTitle);
     // The file dialogs of the library's file services; pIndex comes back
     // with the filter chosen. "" when cancelled.
     Text DialogOpen(Long phWndOwner, Long& pFError, const Text& pFilter, const Text& pIDir, const Text& pFileMask,
@@ -98,13 +88,24 @@ public:
                     Long pFlags = DefaultFontDialogFlags);
     // With the machine's 16 saved custom colours. True when confirmed.
     bool DialogColor(Long phWndOwner, Long& CurrColor);
-    // Late bound: the by-reference arguments come back through args.
-    Variant DialogOpen(Args args);
-    Variant DialogSave(Args args);
-    Variant DialogSelectFolder95(Args args);
-    Variant DialogPrinter(Args args);
-    Variant DialogFont(Args args);
-    Variant DialogColor(Args args);
+    // The common dialogs are also late bound (their Args forms below): the
+    // by-reference arguments come back through args.
+
+    // Shows the message and answers the user's choice (msgResults). The
+    // window core's user answers it; a box nobody answers takes its default,
+    // as a box whose time-out runs out does.
+    Long MessageBox(const Text& pMessage, Long pStyle = msgNormal, const Text& pTitle = {},
+                    Long pTimeOut = 0, bool pTopMost = false, const Text& pTxtDefault = u"[-none-]",
+                    const Text& pBeeps = {}, Long pHWnd = 0, const Text& pContext = {});
+    Variant WordWrap(Args args = {});
+    // Shows the HTML text in the library's shared HTML window, not modal.
+    void HTMLBox(const Text& pHTML, const Text& pTitle);
+    Variant DialogOpen(Args args = {});
+    Variant DialogSave(Args args = {});
+    Variant DialogSelectFolder95(Args args = {});
+    Variant DialogPrinter(Args args = {});
+    Variant DialogFont(Args args = {});
+    Variant DialogColor(Args args = {});
     Variant LogIn(Args args = {});
     Variant KeyPressed(Args args = {});
     Variant AboutInfo(Args args = {});
