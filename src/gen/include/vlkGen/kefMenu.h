@@ -1,6 +1,8 @@
 #pragma once
 // OTA_MENU: owner-drawn popup menus.
 // Members that are not built yet keep their place and raise 9999.
+#include <memory>
+
 #include "vlkGen/Api.h"
 
 namespace vlkGen {
@@ -59,7 +61,18 @@ public:
     Text typeName() const override { return Text(ClassName); }
 
 private:
+    struct State;
+    Long indexOf(const Variant& v) const;  // number, or key looked up
+    Long newItemId();
+    void createMenuItem(Long index);
+    void setItemState(Long index, unsigned set, unsigned clear);
+    void rebuildItem(Long index);
+    Long addItem(const Text& caption, const Text& help, Long data, const Variant& parent, Long icon,
+                 bool checked, bool enabled, const Text& key);
+    void clear();
+
     Text creator_;
+    std::unique_ptr<State> s_;
 };
 
 }  // namespace vlkGen
