@@ -26,6 +26,8 @@ struct StoredMenu {
 };
 
 Variant arg(Args args, size_t i) { return i < args.size() ? args[i] : Variant(); }
+// The value of a property let comes last, after the item's index.
+Variant valueArg(Args args) { return args.empty() ? Variant() : args.back(); }
 bool flagArg(Args args, size_t i, bool missing) {
     const Variant v = arg(args, i);
     return v.isMissing() || v.isEmpty() ? missing : v.toBool();
@@ -311,13 +313,13 @@ Variant kefMenu::ItemKey(Args args) {
     const Long i = longArg(args, 0);
     return i < 1 || i > s_->count() ? Variant(Text()) : Variant(s_->at(i).key);
 }
-void kefMenu::let_ItemKey(Args args) { s_->at(longArg(args, 0)).key = args.back().toText(); }
+void kefMenu::let_ItemKey(Args args) { s_->at(longArg(args, 0)).key = valueArg(args).toText(); }
 
 Variant kefMenu::ItemData(Args args) { return Variant(s_->at(indexOf(arg(args, 0))).itemData); }
 void kefMenu::let_ItemData(Args args) {
     const Long i = indexOf(arg(args, 0));
     MenuItemRecord& it = s_->at(i);
-    it.itemData = args.back().toLong();
+    it.itemData = valueArg(args).toLong();
     win::MENUITEMINFO info;
     info.fMask = win::MIIM_DATA;
     info.dwItemData = static_cast<UINT_PTR>(static_cast<uint32_t>(it.itemData));
@@ -326,7 +328,7 @@ void kefMenu::let_ItemData(Args args) {
 
 void kefMenu::let_ItemIcon(Args args) {
     const Long i = indexOf(arg(args, 0));
-    if (i > 0) s_->at(i).iconIndex = args.back().toLong();
+    if (i > 0) s_->at(i).iconIndex = valueArg(args).toLong();
 }
 Variant kefMenu::ItemIcon(Args args) { return Variant(s_->at(indexOf(arg(args, 0))).iconIndex); }
 
@@ -338,7 +340,7 @@ Variant kefMenu::Checked(Args args) {
 }
 void kefMenu::let_Checked(Args args) {
     const Long i = indexOf(arg(args, 0));
-    const bool on = args.back().toBool();
+    const bool on = valueArg(args).toBool();
     s_->at(i).checked = on;
     setItemState(i, on ? win::MF_CHECKED : 0, on ? 0 : win::MF_CHECKED);
 }
@@ -354,7 +356,7 @@ Variant kefMenu::Enabled(Args args) {
 void kefMenu::let_Enabled(Args args) {
     const Long i = indexOf(arg(args, 0));
     if (i < 1) return;
-    const bool on = args.back().toBool();
+    const bool on = valueArg(args).toBool();
     s_->at(i).enabled = on;
     if (on)
         setItemState(i, 0, win::MF_GRAYED);
@@ -370,7 +372,7 @@ void kefMenu::let_Caption(Args args) {
     const Long i = indexOf(arg(args, 0));
     if (i < 1) return;
     MenuItemRecord& it = s_->at(i);
-    it.caption = args.back().toText();
+    it.caption = valueArg(args).toText();
     it.mnemonic = detail::MnemonicOf(it.caption);
     rebuildItem(i);
 }
@@ -378,16 +380,16 @@ void kefMenu::let_Caption(Args args) {
 Variant kefMenu::Header(Args args) { return Variant(s_->at(longArg(args, 0)).header); }
 void kefMenu::let_Header(Args args) {
     const Long i = longArg(args, 0);
-    const bool on = args.back().toBool();
+    const bool on = valueArg(args).toBool();
     s_->at(i).header = on;
     if (on) setItemState(i, win::MF_DISABLED, win::MF_GRAYED);
 }
 Variant kefMenu::OwnerDraw(Args args) { return Variant(s_->at(longArg(args, 0)).ownerDraw); }
-void kefMenu::let_OwnerDraw(Args args) { s_->at(longArg(args, 0)).ownerDraw = args.back().toBool(); }
+void kefMenu::let_OwnerDraw(Args args) { s_->at(longArg(args, 0)).ownerDraw = valueArg(args).toBool(); }
 Variant kefMenu::Default(Args args) { return Variant(s_->at(longArg(args, 0)).isDefault); }
 void kefMenu::let_Default(Args args) {
     const Long i = longArg(args, 0);
-    s_->at(i).isDefault = args.back().toBool();
+    s_->at(i).isDefault = valueArg(args).toBool();
     rebuildItem(i);
 }
 Variant kefMenu::Clear(Args) {

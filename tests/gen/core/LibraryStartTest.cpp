@@ -226,7 +226,7 @@ TEST_F(LibraryStartTest, UnfinishedMembersRaiseNotImplemented) {
         }
     };
     expectUnfinished([] { std::make_shared<kefUserInteraction>()->WordWrap(); }, u"kefUserInteraction");
-    expectUnfinished([] { std::make_shared<kefMenu>()->let_Caption({}); }, u"kefMenu");
+    expectUnfinished([] { std::make_shared<kefMenu>()->ShowSubMenu(); }, u"kefMenu");
 }
 
 TEST_F(LibraryStartTest, ContainerWindowRelaysPowerMessagesToTheSystemObject) {
