@@ -57,6 +57,11 @@ TEST_F(MenuFixture, ItemsGetIdsFromTheBaseAndChildrenMakeSubmenus) {
     // A second child joins the same submenu.
     add(u"Child 2", Long(2));
     EXPECT_EQ(win::GetMenuItemCount(sub), 2);
+    // Rebuilding and restating a parent keeps its submenu at its place.
+    let(&kefMenu::let_Caption, {Long(2), Text(u"Renamed")});
+    let(&kefMenu::let_Checked, {Long(2), true});
+    EXPECT_EQ(win::GetSubMenu(root, 1), sub);
+    EXPECT_TRUE(call(&kefMenu::Checked, {Long(2)}).toBool());
 
     call(&kefMenu::Clear, {});
     EXPECT_EQ(call(&kefMenu::Count, {}).toLong(), 0);
