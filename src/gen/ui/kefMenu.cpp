@@ -6,24 +6,21 @@
 #include "platform/base/Error.h"
 #include "platform/base/Strings.h"
 #include "platform/win/Menu.h"
-#include "src/gen/ui/MenuItems.h"
+#include "platform/win/Paint.h"
+#include "src/gen/ui/LateBound.h"
+#include "src/gen/ui/MenuState.h"
 
 namespace vlkGen {
 
 using detail::MenuItemRecord;
 namespace win = platform::win;
+namespace gdi = platform::gdi;
 using win::UINT;
 using win::UINT_PTR;
 
 namespace {
 
-constexpr Long FirstIdBase = 2048;
-constexpr Long SeparatorHeight = 6;
-
-struct StoredMenu {
-    Text key;
-    std::vector<MenuItemRecord> items;
-};
+using namespace detail;
 
 Variant arg(Args args, size_t i) { return i < args.size() ? args[i] : Variant(); }
 // The value of a property let comes last, after the item's index.
@@ -41,44 +38,6 @@ Text textArg(Args args, size_t i) {
     return v.isMissing() || v.isEmpty() ? Text() : v.toText();
 }
 
-win::HMENU menuOf(Long h) { return static_cast<win::HMENU>(static_cast<uint32_t>(h)); }
-Long longOf(win::HMENU h) { return static_cast<Long>(static_cast<uint32_t>(h)); }
-
-}  // namespace
-
-struct kefMenu::State {
-    std::vector<MenuItemRecord> items;  // item n at n-1
-    std::vector<StoredMenu> stored;
-    std::vector<win::HMENU> submenus;
-    Long nextId = FirstIdBase;
-    Long itemHeight = 0;
-    Long tickIcon = 0;
-    Long owner = 0;
-    bool highlightChecked = true;
-    bool separatorHeaders = false;
-    Text tag;
-
-    Long count() const { return static_cast<Long>(items.size()); }
-    // Plain numbers are not range-checked by the callers: outside the list
-    // is the subscript error.
-    MenuItemRecord& at(Long i) {
-        if (i < 1 || i > count()) platform::raise(9);
-        return items[static_cast<size_t>(i - 1)];
-    }
-    bool idTaken(Long id) const {
-        for (const MenuItemRecord& it : items)
-            if (it.lookupId == id || it.commandId == id) return true;
-        return false;
-    }
-    Long itemFromId(Long id) const {
-        for (size_t i = 0; i < items.size(); ++i)
-            if (items[i].lookupId == id) return static_cast<Long>(i + 1);
-        return 0;
-    }
-};
-
-namespace {
-
 unsigned itemMenuFlags(const MenuItemRecord& it) {
     unsigned f = 0;
     if (it.checked) f |= win::MF_CHECKED;
@@ -90,12 +49,14 @@ unsigned itemMenuFlags(const MenuItemRecord& it) {
     return f;
 }
 
-bool hasSubmenu(const MenuItemRecord& it) { return it.lookupId != it.commandId; }
-
 }  // namespace
 
 kefMenu::kefMenu() : s_(std::make_unique<State>()) {}
-kefMenu::~kefMenu() { clear(); }
+kefMenu::~kefMenu() {
+    releaseOwner();
+    clear();
+    releaseMeasuringContext();
+}
 
 Text kefMenu::ClassVersion() const { return Text(StdClassVersion); }
 
@@ -195,7 +156,7 @@ void kefMenu::rebuildItem(Long index) {
 }
 
 void kefMenu::clear() {
-    s_->nextId = FirstIdBase;
+    s_->nextId = MenuFirstIdBase;
     // Submenus first: the root's destruction would take attached ones along.
     for (win::HMENU sub : s_->submenus) win::DestroyMenu(sub);
     s_->submenus.clear();
@@ -235,7 +196,7 @@ Long kefMenu::addItem(const Text& caption, const Text& help, Long data, const Va
         Variant args[] = {Variant(index), Variant(true)};
         let_Header(args);
     } else if (it.caption == u"-") {
-        it.height = SeparatorHeight;
+        it.height = MenuSeparatorHeight;
     } else {
         it.height = s_->itemHeight;
     }
@@ -251,7 +212,6 @@ Variant kefMenu::HighlightCheckedItems(Args) { return Variant(s_->highlightCheck
 // No dither pattern ships: the screen has more than 256 colours, where
 // checked items get a lightened face instead.
 void kefMenu::let_HighlightCheckedItems(Args args) { s_->highlightChecked = flagArg(args, 0, false); }
-Variant kefMenu::ShowSubMenu(Args) { unfinishedMember(ClassName); }
 Variant kefMenu::Tag(Args) { return Variant(s_->tag); }
 void kefMenu::let_Tag(Args args) { s_->tag = textArg(args, 0); }
 
@@ -293,9 +253,36 @@ Variant kefMenu::Restore(Args args) {
 Variant kefMenu::hWndOwner(Args) { return Variant(s_->owner); }
 void kefMenu::let_hWndOwner(Args args) {
     clear();
+    releaseMeasuringContext();
     s_->owner = longArg(args, 0);
+    const auto window = static_cast<win::HWND>(s_->owner);
+    gdi::HDC windowDc = win::GetDC(window);
+    s_->measureDc = gdi::CreateCompatibleDC(windowDc);
+    if (windowDc) win::ReleaseDC(window, windowDc);
+    refreshMenuMetrics();
 }
-void kefMenu::let_ImageList(Args) { unfinishedMember(ClassName); }
+
+void kefMenu::let_ImageList(Args args) {
+    const Variant value = valueArg(args);
+    if (value.isObject()) {
+        // An image-list control: drawing its first picture once makes sure
+        // its list exists before the handle is read. Its errors are its own.
+        const ObjectRef control = value.toObject();
+        try {
+            const ObjectRef images = detail::getMember(control, u"ListImages").toObject();
+            const ObjectRef first = detail::callMember(images, u"Item", {Variant(Long(1))}).toObject();
+            detail::callMember(first, u"Draw", {Variant(Long(0)), Variant(Long(0)), Variant(Long(0)), Variant(Long(0))});
+        } catch (const platform::Error&) {
+        }
+        try {
+            s_->imageList = detail::getMember(control, u"hImageList").toLong();
+        } catch (const platform::Error&) {
+        }
+    } else if (value.isNumeric() && value.type() != platform::VarType::Boolean &&
+               value.type() != platform::VarType::Date) {
+        s_->imageList = value.toLong();
+    }
+}
 
 Variant kefMenu::AddItem(Args args) {
     return Variant(addItem(textArg(args, 0), textArg(args, 1), longArg(args, 2), arg(args, 3), longArg(args, 4, -1),
@@ -396,7 +383,6 @@ Variant kefMenu::Clear(Args) {
     clear();
     return {};
 }
-Variant kefMenu::ShowPopupMenu(Args) { unfinishedMember(ClassName); }
 Variant kefMenu::hMenu(Args args) { return Variant(s_->at(longArg(args, 0)).menu); }
 void kefMenu::let_TickIconIndex(Args args) { s_->tickIcon = longArg(args, 0); }
 Variant kefMenu::TickIconIndex(Args) { return Variant(s_->tickIcon); }
