@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/ImageList.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/imaging/ImageList.h"
+#include "platform/imaging/StdPicture.h"
 #include "platform/win/Constants.h"
 #include "platform/win/Input.h"
 #include "platform/win/Menu.h"
@@ -19,6 +21,7 @@
 #include "platform/win/Testing.h"
 #include "platform/win/Window.h"
 #include "src/gen/ui/MenuGdi.h"
+#include "src/gen/ui/NCMetrics.h"
 #include "tests/gen/core/GenCoreFixture.h"
 #include "vlkGen/kefMenu.h"
 
@@ -150,6 +153,43 @@ protected:
     img::HIMAGELIST list_ = nullptr;
 };
 
+TEST_F(MenuPaintTest, MetricsFontsAreCachedBoldenedAndMadeSmaller) {
+    using namespace vlkGen::detail;
+    NONCLIENTMETRICS m;
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, m.cbSize, &m, 0));
+    m.lfCaptionFont.lfWeight = FW_BOLD;
+    m.lfCaptionFont.lfHeight = -13;  // five sixths: -10.83
+    m.lfMenuFont.lfWeight = FW_NORMAL;
+    m.lfMenuFont.lfHeight = -15;  // -12.5: halves go to the even neighbour
+    m.iMenuHeight = 21;
+    wintesting::ChangeNonClientMetrics(&m);
+    privNCMetrics metrics;
+    ASSERT_TRUE(metrics.GetMetrics());
+    EXPECT_EQ(metrics.MenuHeight(), 21);
+    struct Case {
+        int font;
+        int boldWeight;
+        int smallerHeight;
+    };
+    const Case cases[] = {{CaptionFont, FW_HEAVY, -11}, {MenuFont, FW_BOLD, -12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.font);
+        LOGFONT lf;
+        HFONT bold = metrics.BoldenedFontHandle(c.font);
+        ASSERT_NE(GetObject(bold, &lf), 0);
+        EXPECT_EQ(lf.lfWeight, c.boldWeight);
+        DeleteObject(bold);
+        HFONT smaller = metrics.SmallerFontHandle(c.font);
+        ASSERT_NE(GetObject(smaller, &lf), 0);
+        EXPECT_EQ(lf.lfHeight, c.smallerHeight);
+        DeleteObject(smaller);
+    }
+    HFONT cached = metrics.FontHandle(MenuFont);
+    EXPECT_EQ(metrics.FontHandle(MenuFont), cached);
+    EXPECT_EQ(metrics.FontHandle(7), nullptr);
+    wintesting::ChangeNonClientMetrics(nullptr);
+}
+
 TEST_F(MenuPaintTest, StandardHeightFollowsTheMenuFont) {
     struct Case {
         int lfHeight;
@@ -260,6 +300,34 @@ TEST_F(MenuPaintTest, CheckedItemsShowTheTickOrIconInASunkenFrame) {
         ASSERT_FALSE(texts.empty());
         const bool beside = c.icon >= 0 || (c.state & ODS_CHECKED);
         EXPECT_NE(texts.back().find(beside ? "{26," : "{8,"), std::string::npos) << texts.back();
+    }
+}
+
+TEST_F(MenuPaintTest, IconsComeFromAListHandleOrAnImageListControl) {
+    auto control = forms::ImageListControl::Create();
+    std::vector<uint32_t> px(16 * 16, 0x00FF0000u);
+    control->listImages()->Add(Variant::missing(), Variant(Text(u"red")),
+                               imaging::MakePicture(PictureFromBitmap(CreateBitmap(16, 16, 1, 32, px.data()))));
+    add(u"Item", 0);
+    struct Case {
+        const char* name;
+        Variant value;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"nothing yet", Variant(Text(u"ignored")), false},
+        {"the control", Variant(ObjectRef(control)), true},
+        {"a text changes nothing", Variant(Text(u"0")), true},
+        {"an object without the members changes nothing", Variant(ObjectRef(menu_)), true},
+        {"a handle", Variant(Long(0)), false},
+        {"the control's handle", Variant(control->hImageList()), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Variant v[] = {c.value};
+        menu_->let_ImageList(v);
+        draw(1, 0);
+        EXPECT_EQ(GetPixel(dc_, 11, 12) == Red, c.drawn);
     }
 }
 
