@@ -40,7 +40,7 @@ void ParseItemCaption(TextView raw, MenuItemRecord& item) {
     item.shortcut.clear();
     item.barColumnBreak = item.columnBreak = false;
     if (raw == u"-") {
-        item.caption = u"-";
+        item.caption.assign(1, u'-');
         return;
     }
     Text text(raw);

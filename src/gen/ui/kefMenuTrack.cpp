@@ -94,11 +94,17 @@ Long kefMenu::showPopupMenu(Long left, Long top, Long exLeft, Long exTop, Long e
     }
     const win::UINT flags = win::TPM_RETURNCMD | (keepLeft ? 0 : win::TPM_VERTICAL);
 
+    // A handler that shows the menu again finds it tracked already; only
+    // the outer call lets the owner go.
+    const bool outer = s_->subclassed == 0;
     subclassOwner(s_->owner);
     struct Release {
         kefMenu& menu;
-        ~Release() { menu.releaseOwner(); }
-    } release{*this};
+        bool outer;
+        ~Release() {
+            if (outer) menu.releaseOwner();
+        }
+    } release{*this, outer};
     const int command = win::TrackPopupMenuEx(detail::menuOf(s_->items.front().menu), flags, at.x, at.y, owner,
                                               &params);
     const Long chosen = command == 0 ? 0 : s_->itemFromId(command);

@@ -3,6 +3,7 @@
 // messages attached only while the menu is shown.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ struct Listener : vlkGen::__kefMenu {
     RECT popup{0, 0, 0, 0};  // the root popup's window, seen from a highlight
     LONG_PTR procedure = 0;  // the owner's procedure while the menu is shown
     HWND owner = 0;
+    std::function<void()> onHighlight;
 
     void word(const std::string& w) { log += (log.empty() ? "" : " ") + w; }
     void Click(Long item, Text& key, bool&, Long& data) override {
@@ -42,6 +44,7 @@ struct Listener : vlkGen::__kefMenu {
     void ItemHighlight(Long& item, bool& enabled, bool&) override {
         word("highlight:" + std::to_string(item) + (enabled ? "" : "(off)"));
         if (popup.right == 0) GetWindowRect(FindWindow(u"#32768", {}), &popup);
+        if (onHighlight) onHighlight();
         procedure = GetWindowLongPtr(owner, GWL_WNDPROC);
     }
     void MenuExit() override { word("exit"); }
@@ -123,6 +126,21 @@ TEST_F(MenuPopupTest, AChoiceReturnsItsNumberAndClicksOnceACancelNothing) {
     EXPECT_EQ(menu_->ItemData(two).toLong(), 99) << "the handler's change stays";
     EXPECT_NE(listener_->procedure, original_) << "subclassed while shown";
     EXPECT_GT(menu_->MenuItemWidth(two).toLong(), 32) << "measured through the owner's messages";
+}
+
+TEST_F(MenuPopupTest, AMenuShownFromItsOwnHandlerKeepsTheOuterOneListening) {
+    add(u"One");
+    Long nested = -1;
+    listener_->onHighlight = [&] {
+        listener_->onHighlight = nullptr;
+        nested = show();
+    };
+    ScriptDialogAnswer(u"PopupMenu", {2049, {}});
+    EXPECT_EQ(show(), 1);
+    EXPECT_EQ(nested, 0) << "one menu loop at a time";
+    EXPECT_NE(listener_->procedure, original_) << "still attached after the nested call";
+    EXPECT_EQ(listener_->log, "highlight:1 click:1");
+    EXPECT_EQ(GetWindowLongPtr(owner_, GWL_WNDPROC), original_);
 }
 
 TEST_F(MenuPopupTest, OpensAtTheOwnersPointOrAtTheMouse) {
