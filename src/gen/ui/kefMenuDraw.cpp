@@ -74,12 +74,14 @@ void measureMenuText(kefMenu::State& s, gdi::HDC dc, const MenuItemRecord& it, g
     text.left += hasIcon(it) || it.checked ? TextIndentBeside : TextIndent;
 }
 
-void drawItemText(kefMenu::State& s, gdi::HDC dc, const MenuItemRecord& it, gdi::RECT text) {
+// itemLeft: the item's own left edge. The shortcut position counts from
+// there, so that items of a later column keep their shortcuts.
+void drawItemText(kefMenu::State& s, gdi::HDC dc, const MenuItemRecord& it, gdi::RECT text, int itemLeft) {
     BoldFont bold(dc, s.ncMetrics(), it.isDefault);
     gdi::DrawText(dc, platform::Trim(it.caption), &text, 0);
     const Text shortcut = platform::Trim(it.shortcut);
     if (!shortcut.empty()) {
-        text.left = it.shortcutPos;
+        text.left = itemLeft + static_cast<int>(it.shortcutPos);
         gdi::DrawText(dc, shortcut, &text, 0);
     }
 }
@@ -236,17 +238,17 @@ void kefMenu::drawMenuItem(const win::DRAWITEMSTRUCT& dis) {
             gdi::SetTextColor(dc, gdi::GetSysColor(gdi::COLOR_BTNHIGHLIGHT));
             gdi::RECT light = text;
             gdi::OffsetRect(&light, 1, 1);
-            drawItemText(*s_, dc, it, light);
+            drawItemText(*s_, dc, it, light, r.left + 1);
         }
         gdi::SetTextColor(dc, gdi::GetSysColor(gdi::COLOR_BTNSHADOW));
-        drawItemText(*s_, dc, it, text);
+        drawItemText(*s_, dc, it, text, r.left);
         gdi::SetTextColor(dc, gdi::GetSysColor(gdi::COLOR_MENUTEXT));
     } else {
         fillItemBackground(*s_, dc, it, selected, checked, r);
         gdi::SetTextColor(dc, gdi::GetSysColor(selected ? gdi::COLOR_HIGHLIGHTTEXT : gdi::COLOR_MENUTEXT));
         gdi::RECT text = r;
         measureMenuText(*s_, dc, it, text);
-        drawItemText(*s_, dc, it, text);
+        drawItemText(*s_, dc, it, text, r.left);
     }
 
     if (checked) {

@@ -107,7 +107,8 @@ protected:
 
     // Draws the item into a fresh recording context, which stays for its
     // pixels until the next draw.
-    std::vector<std::string> draw(Long index, UINT state, UINT action = ODA_DRAWENTIRE, int height = 22) {
+    std::vector<std::string> draw(Long index, UINT state, UINT action = ODA_DRAWENTIRE, int height = 22,
+                                  int left = 0) {
         if (dc_) DeleteDC(dc_);
         dc_ = CreateRecordingDC(Width + 10, 40);
         DRAWITEMSTRUCT dis;
@@ -116,7 +117,7 @@ protected:
         dis.itemAction = action;
         dis.itemState = state;
         dis.hDC = dc_;
-        dis.rcItem = {0, 0, Width, height};
+        dis.rcItem = {left, 0, left + Width, height};
         EXPECT_EQ(menu_->WindowProc(static_cast<Long>(owner_), WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis)), 1);
         return GetRecordedCalls(dc_);
     }
@@ -221,6 +222,8 @@ TEST_F(MenuPaintTest, StandardHeightFollowsTheMenuFont) {
         EXPECT_EQ(itemHeight(1), c.plain);
         EXPECT_EQ(itemHeight(2), c.header);
         EXPECT_EQ(itemHeight(3), 6);
+        Variant header[] = {Variant(Long(2))};
+        EXPECT_FALSE(menu_->Enabled(header).toBool()) << "a header cannot be chosen";
         EXPECT_EQ(measure(1).cy, c.plain);
         EXPECT_EQ(measure(2).cy, c.header);
         EXPECT_EQ(measure(3).cy, 6);
@@ -255,10 +258,14 @@ TEST_F(MenuPaintTest, ItemsOfOneMenuShareTheWidthOfTheLongestCaption) {
     }
     EXPECT_EQ(measure(4).cx, 32);
     EXPECT_EQ(measure(4).cy, 6);
-    // The shortcut starts where the measuring put it.
-    const auto texts = named(draw(2, 0), "DrawText");
-    ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[1].rfind("DrawText(\"Ctrl+T\", {" + std::to_string(shortcutAt) + ",", 0), 0u) << texts[1];
+    // The shortcut starts where the measuring put it, from the item's left
+    // edge (items of a second column start further right).
+    for (int left : {0, 40}) {
+        const auto texts = named(draw(2, 0, ODA_DRAWENTIRE, 22, left), "DrawText");
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(texts[1].rfind("DrawText(\"Ctrl+T\", {" + std::to_string(left + shortcutAt) + ",", 0), 0u)
+            << texts[1];
+    }
 
     // A default item that is the longest is measured in bold.
     Variant d[] = {Variant(Long(3)), Variant(true)};
