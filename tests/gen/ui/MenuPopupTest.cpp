@@ -194,6 +194,8 @@ TEST_F(MenuPopupTest, ASubmenuNamesItsParentBeforeItOpens) {
     EXPECT_EQ(show(), 4);
     // The parent opens a submenu: its highlight names no command of the root.
     EXPECT_EQ(listener_->log, "exit init:2 highlight:4 click:4");
+    Variant parent[] = {Variant(Long(2))};
+    EXPECT_GT(menu_->MenuItemWidth(parent).toLong(), 32) << "the parent is measured by its submenu's handle";
 }
 
 TEST_F(MenuPopupTest, ShowSubMenuOpensUnderTheBarItem) {
