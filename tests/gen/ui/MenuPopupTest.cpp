@@ -83,9 +83,10 @@ protected:
                        Variant(Long(-1)), Variant(false), Variant(true),  Variant(key)};
         return menu_->AddItem(a).toLong();
     }
-    Long show(Long left = 10, Long top = 10) {
-        Variant a[] = {Variant(left), Variant(top), Variant(Long(0)), Variant(Long(0)),
-                       Variant(Long(0)), Variant(Long(0)), Variant(true)};
+    Long show(Long left = 10, Long top = 10, RECT exclude = {0, 0, 0, 0}, bool keepLeft = true) {
+        Variant a[] = {Variant(left),         Variant(top),           Variant(Long(exclude.left)),
+                       Variant(Long(exclude.top)), Variant(Long(exclude.right)), Variant(Long(exclude.bottom)),
+                       Variant(keepLeft)};
         return menu_->ShowPopupMenu(a).toLong();
     }
     static void keys(std::initializer_list<int> vks) {
@@ -148,21 +149,29 @@ TEST_F(MenuPopupTest, OpensAtTheOwnersPointOrAtTheMouse) {
     SetCursorPos(70, 90);
     POINT client{10, 20};
     ClientToScreen(owner_, &client);
+    // An exclusion rectangle in the owner's client coordinates pushes the
+    // popup below it, or beside it when it tries to keep left.
+    POINT exclusionEnd{100, 50};
+    ClientToScreen(owner_, &exclusionEnd);
     struct Case {
         Long left, top;
+        RECT exclude;
+        bool keepLeft;
         POINT at;
     };
     const Case cases[] = {
-        {AtMouse, 100, {70, 100}},
-        {50, AtMouse, {50, 90}},
-        {AtMouse, AtMouse, {70, 90}},
-        {10, 20, client},
+        {AtMouse, 100, {}, true, {70, 100}},
+        {50, AtMouse, {}, true, {50, 90}},
+        {AtMouse, AtMouse, {}, true, {70, 90}},
+        {10, 20, {}, true, client},
+        {10, 20, {0, 0, 100, 50}, false, {client.x, exclusionEnd.y}},
+        {10, 20, {0, 0, 100, 50}, true, {exclusionEnd.x, client.y}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.top));
+        SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.top) + (c.keepLeft ? "" : " vertical"));
         listener_->popup = {0, 0, 0, 0};
         ScriptDialogAnswer(u"PopupMenu", {2049, {}});
-        EXPECT_EQ(show(c.left, c.top), 1);
+        EXPECT_EQ(show(c.left, c.top, c.exclude, c.keepLeft), 1);
         EXPECT_EQ(listener_->popup.left, c.at.x);
         EXPECT_EQ(listener_->popup.top, c.at.y);
     }
