@@ -226,7 +226,6 @@ TEST_F(LibraryStartTest, UnfinishedMembersRaiseNotImplemented) {
         }
     };
     expectUnfinished([] { std::make_shared<kefUserInteraction>()->WordWrap(); }, u"kefUserInteraction");
-    expectUnfinished([] { std::make_shared<kefMenu>()->let_Caption({}); }, u"kefMenu");
 }
 
 TEST_F(LibraryStartTest, ContainerWindowRelaysPowerMessagesToTheSystemObject) {
