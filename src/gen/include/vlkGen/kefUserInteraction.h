@@ -39,7 +39,14 @@ public:
     Long MessageBox(const Text& pMessage, Long pStyle = msgNormal, const Text& pTitle = {},
                     Long pTimeOut = 0, bool pTopMost = false, const Text& pTxtDefault = u"[-none-]",
                     const Text& pBeeps = {}, Long pHWnd = 0, const Text& pContext = {});
-    Variant WordWrap(Args args = {});
+    // Breaks pStr into lines of about pWidth characters, joined by
+    // pDevider; a width of -1 picks one from the text's length and hands it
+    // back. Lines end only at blanks, so a word longer than the width stays
+    // whole.
+    Text WordWrap(const Text& pStr, Long& pWidth, const Text& pDevider = u"@@");
+    Text WordWrap(const Text& pStr);
+    // Late bound: (pStr, [pWidth], [pDevider]); pWidth is written back.
+    Variant WordWrap(Args args);
     // Shows the HTML text in the library's shared HTML window, not modal.
     void HTMLBox(const Text& pHTML, const Text& pTitle);
     Variant DialogOpen(Args args = {});
