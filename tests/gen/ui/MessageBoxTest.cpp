@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/base/Variant.h"
+#include "src/gen/ui/MessageText.h"
 #include "vlkGen/kefUserInteraction.h"
 
 namespace {
@@ -65,6 +66,62 @@ TEST(WordWrapTest, LateBoundWritesWidthBackAndDefaults) {
 
     std::vector<Variant> one{Variant(Text(u"abc def ghi"))};
     EXPECT_EQ(ui.WordWrap(platform::com::Args(one)).toText(), u"abc def ghi");
+}
+
+TEST(MessageTextTest, LongSingleLinesWrapAndMarkersBreak) {
+    using vlkGen::detail::prepareMessageText;
+    Text forty = repeatWords(40);
+    EXPECT_EQ(prepareMessageText(forty), forty);
+    // 41 characters wrap at width 17 into three lines.
+    EXPECT_EQ(prepareMessageText(repeatWords(41)), u"abcd abcd abcd abcd\r\nabcd abcd abcd abcd\r\na");
+    // A marker of the caller is the only break: no wrapping on top of it.
+    Text marked = repeatWords(20) + u"@@" + repeatWords(21);
+    EXPECT_EQ(prepareMessageText(marked), repeatWords(20) + u"\r\n" + repeatWords(21));
+}
+
+TEST(MessageTextTest, ContextNameAndExpectedAnswer) {
+    struct Case {
+        const char* name;
+        Text context;
+        Text expectedName;
+        Long expected;
+    };
+    const Case cases[] = {
+        {"name alone accepts any answer", u"Ask", u"Ask", -1},
+        {"name with answer", u"Ask:6", u"Ask", 6},
+        {"empty answer part", u"Ask:", u"Ask", 0},
+        {"non-numeric answer part", u"Ask:yes", u"Ask", 0},
+        {"fraction rounds", u"Ask:6.6", u"Ask", 7},
+        {"only the first colon splits", u"a:4:5", u"a", 4},
+    };
+    for (const Case& c : cases) {
+        auto parts = vlkGen::detail::splitMessageContext(c.context);
+        EXPECT_EQ(parts.name, c.expectedName) << c.name;
+        EXPECT_EQ(parts.expected, c.expected) << c.name;
+    }
+}
+
+TEST(MessageTextTest, AnswerWordsGiveResultsByStyle) {
+    using namespace vlkGen;
+    struct Case {
+        const char* name;
+        Text word;
+        Long style;
+        Long result;
+    };
+    const Case cases[] = {
+        {"ok", u"ok", msgNormal, 1},
+        {"ok as yes", u"ok", msgYesNo, 6},
+        {"ok as ignore", u"ok", msgIgnore, 5},
+        {"ignore wins over yes", u"ok", msgIgnore | msgYesNo, 5},
+        {"retry", u"retry", msgRetry, 4},
+        {"retry as no", u"retry", msgYesNo, 7},
+        {"cancel", u"cancel", msgAbort | msgYesNo, 3},
+        {"no answer keeps the stored one", u"", msgYesNo, 6},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(detail::messageResult(c.word, c.style, 6), c.result) << c.name;
+    }
 }
 
 }  // namespace

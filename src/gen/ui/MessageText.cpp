@@ -1,0 +1,56 @@
+#include "src/gen/ui/MessageText.h"
+
+#include "platform/base/Conversions.h"
+#include "platform/base/Strings.h"
+#include "vlkGen/kefUserInteraction.h"
+
+namespace vlkGen::detail {
+
+namespace {
+
+constexpr platform::TextView LineBreak = u"\r\n";
+constexpr platform::TextView Marker = u"@@";
+
+Text replaceAll(Text text, platform::TextView from, platform::TextView to) {
+    for (size_t at = text.find(from); at != Text::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+}  // namespace
+
+MessageContextParts splitMessageContext(const Text& context) {
+    MessageContextParts parts;
+    size_t colon = context.find(u':');
+    if (colon == Text::npos) {
+        parts.name = context;
+        parts.expected = -1;
+        return parts;
+    }
+    parts.name = context.substr(0, colon);
+    // The leading "0" makes an empty answer part read as 0 rather than fail.
+    parts.expected = platform::CLng(platform::Val(u"0" + context.substr(colon + 1)));
+    return parts;
+}
+
+Text prepareMessageText(const Text& message) {
+    Text text = replaceAll(message, Marker, LineBreak);
+    if (text.size() > 40 && text.find(LineBreak) == Text::npos) {
+        Long width = -1;
+        text = replaceAll(kefUserInteraction().WordWrap(text, width, Text(Marker)), Marker, LineBreak);
+    }
+    return text;
+}
+
+Long messageResult(const Text& answerWord, Long style, Long fallback) {
+    if (answerWord == u"ok") {
+        if (style & msgIgnore) return msgResultIgnore;
+        return (style & msgYesNo) ? msgResultYes : msgResultOk;
+    }
+    if (answerWord == u"retry") return (style & msgYesNo) ? msgResultNo : msgResultRetry;
+    if (answerWord == u"cancel") return msgResultAbort;
+    return fallback;
+}
+
+}  // namespace vlkGen::detail

@@ -1,0 +1,21 @@
+#pragma once
+// Text preparation, context names and answer words of the message box,
+// kept apart from its window so they can be checked without one.
+#include "vlkGen/Api.h"
+
+namespace vlkGen::detail {
+
+// "name" or "name:answer"; expected is -1 ("any answer") without ":".
+struct MessageContextParts {
+    Text name;
+    Long expected = 0;
+};
+VLKGEN_API MessageContextParts splitMessageContext(const Text& context);
+
+// "@@" become line breaks; a long single line is wrapped at the automatic width.
+VLKGEN_API Text prepareMessageText(const Text& message);
+
+// The result for the button the box recorded; an unrecorded answer keeps fallback.
+VLKGEN_API Long messageResult(const Text& answerWord, Long style, Long fallback);
+
+}  // namespace vlkGen::detail
