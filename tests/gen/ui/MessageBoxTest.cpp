@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/base/Variant.h"
+#include "src/gen/ui/MessageLayout.h"
 #include "src/gen/ui/MessageText.h"
 #include "vlkGen/kefUserInteraction.h"
 
@@ -122,6 +123,61 @@ TEST(MessageTextTest, AnswerWordsGiveResultsByStyle) {
     for (const Case& c : cases) {
         EXPECT_EQ(detail::messageResult(c.word, c.style, 6), c.result) << c.name;
     }
+}
+
+TEST(MessageLayoutTest, ButtonsCentredSideBySide) {
+    using namespace vlkGen;
+    detail::MessageLayoutInput in;
+    in.labelWidth = 6001;
+    in.labelHeight = 200;
+    struct Case {
+        const char* name;
+        Long style;
+        Long ok, cancel, retry;
+        bool showCancel, showRetry;
+    };
+    // W = 660 + 6001 - 120 = 6541 with an icon, 5941 without.
+    const Case cases[] = {
+        {"ok abort retry", msgQuestion | msgOkAbortRetry, 698, 2483, 4118, true, true},
+        {"yes no", msgQuestion | msgYesNo, 1516, 0, 3301, false, true},
+        {"ok abort", msgNormal | msgAbort, 1290, 3075, 0, true, false},
+        {"ok alone", msgNormal, 2108, 0, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        in.style = c.style;
+        auto out = detail::layoutMessage(in);
+        EXPECT_EQ(out.okLeft, c.ok) << c.name;
+        EXPECT_EQ(out.showCancel, c.showCancel) << c.name;
+        EXPECT_EQ(out.showRetry, c.showRetry) << c.name;
+        if (c.showCancel) {
+            EXPECT_EQ(out.cancelLeft, c.cancel) << c.name;
+        }
+        if (c.showRetry) {
+            EXPECT_EQ(out.retryLeft, c.retry) << c.name;
+        }
+    }
+}
+
+TEST(MessageLayoutTest, RowsAndMinimumSize) {
+    vlkGen::detail::MessageLayoutInput in;
+    in.labelWidth = 100;
+    in.labelHeight = 200;
+    auto small = vlkGen::detail::layoutMessage(in);
+    EXPECT_EQ(small.labelLeft, 60);
+    EXPECT_EQ(small.innerWidth, 5180);
+    // The bar's row is reserved without a time-out.
+    EXPECT_EQ(small.buttonTop, 750 + 135 + 60);
+    EXPECT_EQ(small.innerHeight, 945 + 375 + 60);
+
+    in.showInput = true;
+    in.inputHeight = 285;
+    in.showCheck = true;
+    in.checkHeight = 195;
+    auto full = vlkGen::detail::layoutMessage(in);
+    EXPECT_EQ(full.barTop, 750 + 345);
+    EXPECT_EQ(full.checkTop, 1095 + 195);
+    EXPECT_EQ(full.buttonTop, 1290 + 435);
+    EXPECT_EQ(full.innerHeight, 1725 + 435);
 }
 
 }  // namespace

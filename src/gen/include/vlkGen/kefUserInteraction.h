@@ -22,6 +22,11 @@ enum msgStyles : Long {
     msgDefaultRetryNo = 0x180,
     msgIncemental = 0x200,
     msgSaveUserInput = 0x400,
+    msgOk = 0,
+    msgOkAbortRetry = msgAbort | msgRetry,
+    msgOkAbortIgnore = msgAbort | msgIgnore,
+    msgOkRetryIgnore = msgRetry | msgIgnore,
+    msgOkAbortRetryIgnore = msgAbort | msgRetry | msgIgnore,
 };
 
 enum msgResults : Long { msgResultOk = 1, msgResultAbort = 3, msgResultRetry = 4, msgResultIgnore = 5, msgResultYes = 6, msgResultNo = 7 };
