@@ -2,6 +2,7 @@
 
 #include "platform/base/Conversions.h"
 #include "platform/base/Strings.h"
+#include "platform/win/Constants.h"
 #include "vlkGen/kefUserInteraction.h"
 
 namespace vlkGen::detail {
@@ -51,6 +52,29 @@ Long messageResult(const Text& answerWord, Long style, Long fallback) {
     if (answerWord == u"retry") return (style & msgYesNo) ? msgResultNo : msgResultRetry;
     if (answerWord == u"cancel") return msgResultAbort;
     return fallback;
+}
+
+Text defaultAnswerWord(Long style) {
+    Long bits = style & msgDefaultRetryNo;
+    if (bits == msgDefaultAbort) return u"cancel";
+    if (bits == msgDefaultRetryNo) return u"retry";
+    return u"ok";
+}
+
+Text answerWordForResult(int id, Long style) {
+    namespace w = platform::win;
+    const bool yesNo = style & msgYesNo, ignore = style & msgIgnore;
+    const bool cancel = style & msgAbort, retry = (style & msgRetry) && !yesNo;
+    switch (id) {
+        case w::IDOK: return (!yesNo && !ignore) ? u"ok" : u"";
+        case w::IDCANCEL:
+        case w::IDABORT: return cancel ? u"cancel" : u"";
+        case w::IDRETRY: return retry ? u"retry" : u"";
+        case w::IDIGNORE: return ignore ? u"ok" : u"";
+        case w::IDYES: return (yesNo && !ignore) ? u"ok" : u"";
+        case w::IDNO: return yesNo ? u"retry" : u"";
+        default: return u"";
+    }
 }
 
 }  // namespace vlkGen::detail

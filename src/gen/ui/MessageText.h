@@ -18,4 +18,11 @@ VLKGEN_API Text prepareMessageText(const Text& message);
 // The result for the button the box recorded; an unrecorded answer keeps fallback.
 VLKGEN_API Long messageResult(const Text& answerWord, Long style, Long fallback);
 
+// The answer word of the button a timed-out or unattended box presses.
+VLKGEN_API Text defaultAnswerWord(Long style);
+
+// The answer word of the button that gives a scripted ID… result on a box of
+// this style; empty when the box has no such button.
+VLKGEN_API Text answerWordForResult(int id, Long style);
+
 }  // namespace vlkGen::detail

@@ -125,6 +125,37 @@ TEST(MessageTextTest, AnswerWordsGiveResultsByStyle) {
     }
 }
 
+TEST(MessageTextTest, ScriptedResultsPressTheBoxsButtons) {
+    using namespace vlkGen;
+    struct Case {
+        const char* name;
+        int id;
+        Long style;
+        Text word;
+    };
+    const Case cases[] = {
+        {"ok", 1, msgNormal, u"ok"},
+        {"cancel needs the button", 2, msgNormal, u""},
+        {"cancel", 2, msgAbort, u"cancel"},
+        {"abort presses cancel", 3, msgAbort, u"cancel"},
+        {"retry", 4, msgRetry, u"retry"},
+        {"ignore only under msgIgnore", 5, msgNormal, u""},
+        {"ignore", 5, msgIgnore, u"ok"},
+        {"yes", 6, msgYesNo, u"ok"},
+        {"no", 7, msgYesNo, u"retry"},
+        {"ok is not offered on a yes/no box", 1, msgYesNo, u""},
+        {"retry is the no button under yes/no", 4, msgYesNo | msgRetry, u""},
+        {"yes/no with ignore answers ignore, not yes", 6, msgYesNo | msgIgnore, u""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(detail::answerWordForResult(c.id, c.style), c.word) << c.name;
+    }
+    EXPECT_EQ(detail::defaultAnswerWord(msgNormal), u"ok");
+    EXPECT_EQ(detail::defaultAnswerWord(msgDefaultOkYesIgnore), u"ok");
+    EXPECT_EQ(detail::defaultAnswerWord(msgDefaultAbort), u"cancel");
+    EXPECT_EQ(detail::defaultAnswerWord(msgDefaultRetryNo), u"retry");
+}
+
 TEST(MessageLayoutTest, ButtonsCentredSideBySide) {
     using namespace vlkGen;
     detail::MessageLayoutInput in;
