@@ -77,4 +77,26 @@ Text answerWordForResult(int id, Long style) {
     }
 }
 
+unsigned messageBoxMbStyle(Long pStyle, bool pTopMost) {
+    using namespace platform::win;
+    static constexpr UINT Icons[] = {0, MB_ICONHAND, MB_ICONEXCLAMATION, MB_ICONQUESTION, MB_ICONASTERISK, 0, 0, 0};
+    UINT style = Icons[pStyle & 7];
+    if (pStyle & msgYesNo) {
+        style |= (pStyle & msgAbort) ? MB_YESNOCANCEL : MB_YESNO;
+    } else if (pStyle & msgRetry) {
+        style |= MB_RETRYCANCEL;
+    } else if (pStyle & msgAbort) {
+        style |= MB_OKCANCEL;
+    }
+    if ((pStyle & msgDefaultRetryNo) == msgDefaultRetryNo) {
+        style |= MB_DEFBUTTON2;
+    } else if (pStyle & msgDefaultAbort) {
+        style |= (pStyle & msgYesNo) ? MB_DEFBUTTON3 : MB_DEFBUTTON2;
+    }
+    if (pTopMost) {
+        style |= MB_TOPMOST;
+    }
+    return style;
+}
+
 }  // namespace vlkGen::detail

@@ -25,4 +25,8 @@ VLKGEN_API Text defaultAnswerWord(Long style);
 // this style; empty when the box has no such button.
 VLKGEN_API Text answerWordForResult(int id, Long style);
 
+// The classic MB_ style that describes a box of this style in the record of
+// shown dialogs and to an installed dialog user.
+VLKGEN_API unsigned messageBoxMbStyle(Long style, bool topMost);
+
 }  // namespace vlkGen::detail
