@@ -61,6 +61,14 @@ Text defaultAnswerWord(Long style) {
     return u"ok";
 }
 
+int resultIdForAnswerWord(const Text& answerWord, Long style) {
+    namespace w = platform::win;
+    if (answerWord == u"cancel") return w::IDCANCEL;
+    if (answerWord == u"retry") return (style & msgYesNo) ? w::IDNO : w::IDRETRY;
+    if (style & msgIgnore) return w::IDIGNORE;
+    return (style & msgYesNo) ? w::IDYES : w::IDOK;
+}
+
 Text answerWordForResult(int id, Long style) {
     namespace w = platform::win;
     const bool yesNo = style & msgYesNo, ignore = style & msgIgnore;

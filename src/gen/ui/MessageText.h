@@ -21,6 +21,10 @@ VLKGEN_API Long messageResult(const Text& answerWord, Long style, Long fallback)
 // The answer word of the button a timed-out or unattended box presses.
 VLKGEN_API Text defaultAnswerWord(Long style);
 
+// The ID… result that the button of the answer word gives on a box of this
+// style.
+VLKGEN_API int resultIdForAnswerWord(const Text& answerWord, Long style);
+
 // The answer word of the button that gives a scripted ID… result on a box of
 // this style; empty when the box has no such button.
 VLKGEN_API Text answerWordForResult(int id, Long style);

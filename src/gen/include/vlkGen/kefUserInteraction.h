@@ -38,12 +38,24 @@ public:
     kefUserInteraction();
     ~kefUserInteraction() override;
 
-    // Shows the message and answers the user's choice (msgResults). The
-    // window core's user answers it; a box nobody answers takes its default,
-    // as a box whose time-out runs out does.
+    // Shows the message and answers the user's choice (msgResults). A
+    // scripted answer of the window core presses the button that gives it; a
+    // box nobody answers takes its default, as a box whose time-out runs out
+    // does. A context "name" or "name:answer" remembers a ticked answer
+    // (machine settings, subkey "Messages") and returns it from then on.
     Long MessageBox(const Text& pMessage, Long pStyle = msgNormal, const Text& pTitle = {},
                     Long pTimeOut = 0, bool pTopMost = false, const Text& pTxtDefault = u"[-none-]",
                     const Text& pBeeps = {}, Long pHWnd = 0, const Text& pContext = {});
+    // The same box for callers who want their variables back: pMessage gets
+    // the prepared text, pHWnd the owner used, pContext the name alone.
+    Long MessageBox(Text& pMessage, Long pStyle, const Text& pTitle, Long pTimeOut, bool pTopMost,
+                    const Text& pTxtDefault, const Text& pBeeps, Long& pHWnd, Text& pContext);
+    // Late bound: (pMessage, [pStyle], …, [pHWnd], [pContext]); pMessage,
+    // pHWnd and pContext are written back.
+    Variant MessageBox(Args args);
+    // Unloads the shared window of collected messages; calls still waiting
+    // in it return as unanswered.
+    void CloseCollectingWindow();
     // Breaks pStr into lines of about pWidth characters, joined by
     // pDevider; a width of -1 picks one from the text's length and hands it
     // back. Lines end only at blanks, so a word longer than the width stays
@@ -67,8 +79,20 @@ public:
 
     // The application data of the about box.
     Text AppMajor, AppMinor, AppRevision, AppTitle, Disclaimer;
+    // The input field's text when the last box closed.
+    Text LastTextEntered;
+    // True: collected messages come as ordinary boxes.
+    bool NoNonModal = false;
+    // Kept for callers; the box takes its time-out from its argument.
+    Long MessageBoxTimeOut = 0;
 
     Text typeName() const override { return Text(ClassName); }
+
+private:
+    Long showMessage(Text& message, Long style, const Text& title, Long timeOut, bool topMost,
+                     const Text& txtDefault, const Text& beeps, Long& hwnd, Text& context);
+    // Boxes of this object being prepared or shown; above 0 the object is busy.
+    Long busy_ = 0;
 };
 
 }  // namespace vlkGen
