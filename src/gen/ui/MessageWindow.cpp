@@ -285,7 +285,7 @@ platform::win::DialogRequest MessageWindow::scriptRecord() const {
     platform::win::DialogRequest record;
     record.kind = u"MessageBox";
     record.caption = request_.title;
-    record.text = request_.text;
+    record.text = request_.message;
     record.style = detail::messageBoxMbStyle(request_.style, request_.topMost);
     record.defaultResult = detail::resultIdForAnswerWord(detail::defaultAnswerWord(request_.style), request_.style);
     return record;

@@ -15,6 +15,9 @@ using platform::Integer;
 // One message as the window shows it.
 struct MessageRequest {
     Text text;  // prepared: line breaks in place
+    // As the caller gave it: what the record of shown dialogs holds and
+    // scripted answers match, whatever the wrapping did.
+    Text message;
     Long style = 0;
     Text title;
     Long timeOut = 0;  // seconds; below 1 none

@@ -166,6 +166,7 @@ Long kefUserInteraction::showMessage(Text& message, Long style, const Text& titl
 
     MessageRequest request;
     request.text = detail::prepareMessageText(message);
+    request.message = message;
     request.style = style;
     request.title = title;
     request.timeOut = timeOut;

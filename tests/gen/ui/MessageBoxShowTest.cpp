@@ -190,6 +190,8 @@ TEST_F(MessageBoxShow, CallersGetTheirVariablesBack) {
         Text context = u"Frage:6";
         ui->MessageBox(message, msgOk, u"", 0, false, u"[-none-]", u"", hwnd, context);
         EXPECT_EQ(message, u"eins\r\nzwei");
+        ASSERT_EQ(win::ShownDialogs().size(), 1u);
+        EXPECT_EQ(win::ShownDialogs()[0].request.text, u"eins@@zwei") << "scripts match the caller's text";
         EXPECT_EQ(hwnd, 4711);
         EXPECT_EQ(context, u"Frage");
 
