@@ -192,14 +192,24 @@ void MessageWindow::applyButtons() {
         retry.Cancel(true);
     }
     if ((style & msgAbort) || !(style & msgYesNo)) cancel.Cancel(true);
-    ok.Default(false);
-    cancel.Default(false);
-    retry.Default(false);
-    switch (style & msgDefaultRetryNo) {
-        case msgDefaultOkYesIgnore: ok.Default(true); break;
-        case msgDefaultAbort: cancel.Default(true); break;
-        case msgDefaultRetryNo: retry.Default(true); break;
+    applyDefaultButton();
+}
+
+void MessageWindow::applyDefaultButton() {
+    const char16_t* name = nullptr;
+    switch (request_.style & msgDefaultRetryNo) {
+        case msgDefaultOkYesIgnore: name = u"btnOK"; break;
+        case msgDefaultAbort: name = u"btnCancel"; break;
+        case msgDefaultRetryNo: name = u"btnRetry"; break;
         default: break;
+    }
+    if (name) {
+        static_cast<forms::CommandButton&>(control(name)).Default(true);
+    } else {
+        for (const char16_t* button : {u"btnOK", u"btnRetry", u"btnCancel"}) {
+            auto& b = static_cast<forms::CommandButton&>(control(button));
+            if (b.Default()) b.Default(false);
+        }
     }
 }
 

@@ -64,6 +64,9 @@ protected:
     MessageWindow(Text name, const Long (&captionIds)[5]);
     // The inner size, in twips.
     void innerSize(Long width, Long height);
+    // The default button of the style's bits; none without them. Setting
+    // what is set already changes nothing, so paints may repeat it.
+    void applyDefaultButton();
     Long innerWidth_ = 0;
 
 private:

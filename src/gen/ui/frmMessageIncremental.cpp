@@ -98,6 +98,9 @@ void frmMessageIncremental::Form_Activate() {
     if (hWnd()) window->CenterForm(static_cast<Long>(hWnd()));
 }
 
+// The newest request's default button holds, whatever an older one set.
+void frmMessageIncremental::Form_Paint() { applyDefaultButton(); }
+
 void frmMessageIncremental::Form_Unload(Integer& /*Cancel*/) {
     static_cast<forms::ListBox&>(control(u"lstErrors")).Clear();
     static_cast<forms::ComboBox&>(control(u"cmbUserInput")).Clear();

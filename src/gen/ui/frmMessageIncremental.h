@@ -24,6 +24,7 @@ public:
     Text takeAnswer(Long n);
 
     void Form_Activate() override;
+    void Form_Paint() override;
     void Form_Unload(Integer& Cancel) override;
     void Control_Click(platform::forms::Control& sender) override;
     void Control_KeyPress(platform::forms::Control& sender, Integer& KeyAscii) override;

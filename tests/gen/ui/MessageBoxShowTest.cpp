@@ -150,6 +150,22 @@ TEST_F(MessageBoxShow, CaptionsAndButtonsFollowTheStyle) {
             EXPECT_GE(box.ScaleWidth(), 5180) << c.name;
             box.Unload();
         }
+        struct Default {
+            Long bits;
+            const char16_t* button;  // none: no default button
+        };
+        for (const Default& d : {Default{0, u""}, Default{msgDefaultOkYesIgnore, u"btnOK"},
+                                 Default{msgDefaultAbort, u"btnCancel"}, Default{msgDefaultRetryNo, u"btnRetry"}}) {
+            frmMessage box;
+            MessageRequest request;
+            request.style = msgOkAbortRetry | d.bits;
+            box.Prepare(request);
+            for (const char16_t* button : {u"btnOK", u"btnRetry", u"btnCancel"}) {
+                EXPECT_EQ(static_cast<forms::CommandButton&>(box.control(button)).Default(), Text(button) == d.button)
+                    << d.bits << " " << platform::toUtf8(button);
+            }
+            box.Unload();
+        }
         // Three buttons side by side, in the order OK, Cancel, Retry.
         frmMessage box;
         MessageRequest request;
