@@ -3,6 +3,7 @@
 #include "src/gen/core/modGeneric.h"
 #include "src/gen/ui/WindowObjects.h"
 #include "src/gen/ui/frmControlContainer.h"
+#include "src/gen/ui/frmMessageIncremental.h"
 #include "src/gen/ui/frmMissingAccessRights.h"
 
 namespace vlkGen::testhooks {
@@ -39,5 +40,9 @@ platform::Long watermarkWidth(platform::Long index) {
 platform::Long watermarkHeight(platform::Long index) {
     return static_cast<platform::Long>(container().watermarks(index)->ScaleHeight());
 }
+
+std::shared_ptr<frmMessageIncremental> collectingWindow() { return gen().MessageIncremental; }
+
+void markLibraryTerminating() { gen().terminationFlag = true; }
 
 }  // namespace vlkGen::testhooks

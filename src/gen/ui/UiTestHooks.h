@@ -1,12 +1,18 @@
 #pragma once
 // The user-interface family's module functions that its own tests call;
 // not part of the public interface.
+#include <memory>
+
 #include "platform/base/Text.h"
 #include "platform/com/Object.h"
 #include "platform/win/Types.h"
 
 #ifdef VLK_TESTING
 #define VLKGEN_UI_TEST_API __attribute__((visibility("default")))
+
+namespace vlkGen {
+class frmMessageIncremental;
+}
 
 namespace vlkGen::testhooks {
 
@@ -24,6 +30,11 @@ VLKGEN_UI_TEST_API platform::Long watermarkHeight(platform::Long index);
 
 // Makes every font of the virtual controls fail to be made.
 VLKGEN_UI_TEST_API void refuseVirtualControlFonts(bool refuse);
+
+// The library's shared window of collected messages; none before the first.
+VLKGEN_UI_TEST_API std::shared_ptr<frmMessageIncremental> collectingWindow();
+// Sets the mark the library's end sets first, as if it were ending now.
+VLKGEN_UI_TEST_API void markLibraryTerminating();
 
 }  // namespace vlkGen::testhooks
 #endif  // VLK_TESTING

@@ -22,6 +22,11 @@ enum msgStyles : Long {
     msgDefaultRetryNo = 0x180,
     msgIncemental = 0x200,
     msgSaveUserInput = 0x400,
+    msgOk = 0,
+    msgOkAbortRetry = msgAbort | msgRetry,
+    msgOkAbortIgnore = msgAbort | msgIgnore,
+    msgOkRetryIgnore = msgRetry | msgIgnore,
+    msgOkAbortRetryIgnore = msgAbort | msgRetry | msgIgnore,
 };
 
 enum msgResults : Long { msgResultOk = 1, msgResultAbort = 3, msgResultRetry = 4, msgResultIgnore = 5, msgResultYes = 6, msgResultNo = 7 };
@@ -91,13 +96,32 @@ public:
     // The common dialogs are also late bound (their Args forms below): the
     // by-reference arguments come back through args.
 
-    // Shows the message and answers the user's choice (msgResults). The
-    // window core's user answers it; a box nobody answers takes its default,
-    // as a box whose time-out runs out does.
+    // Shows the message and answers the user's choice (msgResults). A
+    // scripted answer of the window core presses the button that gives it; a
+    // box nobody answers takes its default, as a box whose time-out runs out
+    // does. A context "name" or "name:answer" remembers a ticked answer
+    // (machine settings, subkey "Messages") and returns it from then on.
     Long MessageBox(const Text& pMessage, Long pStyle = msgNormal, const Text& pTitle = {},
                     Long pTimeOut = 0, bool pTopMost = false, const Text& pTxtDefault = u"[-none-]",
                     const Text& pBeeps = {}, Long pHWnd = 0, const Text& pContext = {});
-    Variant WordWrap(Args args = {});
+    // The same box for callers who want their variables back: pMessage gets
+    // the prepared text, pHWnd the owner used, pContext the name alone.
+    Long MessageBox(Text& pMessage, Long pStyle, const Text& pTitle, Long pTimeOut, bool pTopMost,
+                    const Text& pTxtDefault, const Text& pBeeps, Long& pHWnd, Text& pContext);
+    // Late bound: (pMessage, [pStyle], …, [pHWnd], [pContext]); pMessage,
+    // pHWnd and pContext are written back.
+    Variant MessageBox(Args args);
+    // Unloads the shared window of collected messages; calls still waiting
+    // in it return as unanswered.
+    void CloseCollectingWindow();
+    // Breaks pStr into lines of about pWidth characters, joined by
+    // pDevider; a width of -1 picks one from the text's length and hands it
+    // back. Lines end only at blanks, so a word longer than the width stays
+    // whole.
+    Text WordWrap(const Text& pStr, Long& pWidth, const Text& pDevider = u"@@");
+    Text WordWrap(const Text& pStr);
+    // Late bound: (pStr, [pWidth], [pDevider]); pWidth is written back.
+    Variant WordWrap(Args args);
     // Shows the HTML text in the library's shared HTML window, not modal.
     void HTMLBox(const Text& pHTML, const Text& pTitle);
     Variant DialogOpen(Args args = {});
@@ -113,8 +137,20 @@ public:
 
     // The application data of the about box.
     Text AppMajor, AppMinor, AppRevision, AppTitle, Disclaimer;
+    // The input field's text when the last box closed.
+    Text LastTextEntered;
+    // True: collected messages come as ordinary boxes.
+    bool NoNonModal = false;
+    // Kept for callers; the box takes its time-out from its argument.
+    Long MessageBoxTimeOut = 0;
 
     Text typeName() const override { return Text(ClassName); }
+
+private:
+    Long showMessage(Text& message, Long style, const Text& title, Long timeOut, bool topMost,
+                     const Text& txtDefault, const Text& beeps, Long& hwnd, Text& context);
+    // Boxes of this object being prepared or shown; above 0 the object is busy.
+    Long busy_ = 0;
 };
 
 }  // namespace vlkGen
