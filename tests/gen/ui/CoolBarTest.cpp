@@ -1,9 +1,10 @@
-// Button bar: caption markers and button references.
+// Button bar: caption markers, button references and the layout.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "src/gen/ui/CoolBarCaption.h"
+#include "src/gen/ui/CoolBarLayout.h"
 
 namespace {
 
@@ -71,5 +72,92 @@ TEST(CoolBarCaption, ButtonReferences) {
         EXPECT_EQ(buttonIndex(c.reference, commands), c.index);
     }
 }
+
+namespace layout {
+
+using platform::gdi::RECT;
+using namespace vlkGen::detail;
+
+CoolBarMetrics iconBar() {
+    CoolBarMetrics m;
+    m.hasImageList = true;
+    m.iconWidth = m.iconHeight = 16;
+    m.contentHeight = 16;
+    m.clientWidth = 400;
+    m.cross = 28;
+    return m;
+}
+
+std::vector<CoolBarSlot> slotsFor(std::initializer_list<const char16_t*> captions) {
+    std::vector<CoolBarSlot> slots(1);
+    for (const auto* c : captions) {
+        slots.emplace_back();
+        slots.back().caption = c;
+    }
+    return slots;
+}
+
+const CoolBarTextWidth width30 = [](const Text&) { return Long{30}; };
+
+TEST(CoolBarLayout, WorkedButtonAndThickness) {
+    auto slots = slotsFor({u"Bold", u"Next"});
+    std::vector<Long> columns;
+    const auto r = layoutCoolBar(iconBar(), slots, width30, [&](Long, Long column) {
+        columns.push_back(column);
+        return true;
+    });
+    EXPECT_EQ(slots[1].content, (RECT{17, 4, 33, 20}));
+    EXPECT_EQ(slots[1].outline, (RECT{14, 3, 70, 25}));
+    EXPECT_EQ(slots[2].outline.left, 73);
+    EXPECT_EQ(slots[2].content.left, 76);
+    EXPECT_EQ(columns, (std::vector<Long>{0, 16}));
+    EXPECT_EQ(slots[2].iconSource, (RECT{16, 5, 32, 21}));
+    EXPECT_TRUE(r.separators.empty());
+
+    struct Case {
+        bool buttonBorders, allBorders;
+        Long thickness;
+    };
+    for (const auto& c : {Case{false, false, 28}, Case{false, true, 30}, Case{true, false, 26}, Case{true, true, 22}})
+        EXPECT_EQ(coolBarThickness(16, c.buttonBorders, c.allBorders), c.thickness)
+            << c.buttonBorders << c.allBorders;
+}
+
+TEST(CoolBarLayout, Separators) {
+    struct Case {
+        const char* name;
+        std::initializer_list<const char16_t*> captions;
+        Long hidden;  // index of a hidden button, 0 for none
+        std::vector<Long> separators;
+    };
+    // Every button is 56 wide plus 2 before and 2 after: starts at 13, 73, 133.
+    const Case cases[] = {
+        {"< on the first button", {u"<A", u"B"}, 0, {}},
+        {"< after a button", {u"A", u"<B"}, 0, {72}},
+        {"> on the last button", {u"A", u">B"}, 0, {}},
+        {"> before <: one line", {u">A", u"<B", u"C"}, 0, {72}},
+        {"hidden < still draws", {u"A", u"<B", u"C"}, 2, {72}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto slots = slotsFor(c.captions);
+        if (c.hidden) slots[static_cast<std::size_t>(c.hidden)].state = 4;
+        const auto r = layoutCoolBar(iconBar(), slots, width30, {});
+        EXPECT_EQ(r.separators, c.separators);
+    }
+}
+
+TEST(CoolBarLayout, DropPartAndHiddenOutline) {
+    auto slots = slotsFor({u"\\A", u"B"});
+    slots[2].state = 4;
+    slots[2].outline = RECT{5, 6, 7, 8};
+    layoutCoolBar(iconBar(), slots, width30, {});
+    EXPECT_EQ(slots[1].drop, (RECT{70, 3, 80, 25}));
+    EXPECT_EQ(slots[1].outline.right, 80);
+    EXPECT_EQ(slots[2].outline.top, 0);
+    EXPECT_EQ(slots[2].outline.bottom, 0);
+}
+
+}  // namespace layout
 
 }  // namespace
