@@ -115,4 +115,34 @@ CoolBarLayoutResult layoutCoolBar(const CoolBarMetrics& m, std::vector<CoolBarSl
     return out;
 }
 
+bool coolBarTooNarrow(const CoolBarMetrics& m, std::vector<CoolBarSlot>& slots, const CoolBarTextWidth& textWidth) {
+    Long sum = 0;
+    if (!m.disableAllBorders) sum = (m.disableLeftBorder ? 0 : 5) + (m.disableLeftLine ? 0 : 10);
+    sum -= m.buttonSpacing2;
+    for (std::size_t i = 1; i < slots.size(); ++i) {
+        CoolBarSlot& b = slots[i];
+        b.parsed = parseButtonCaption(b.caption, m.disableText, m.use2ndText, m.hasImageList);
+        sum += 2 * m.buttonSpacing2 + 5;
+        if (b.parsed.separator == u'<') sum += 2;
+        if (b.parsed.icon) sum += m.iconWidth;
+        if (!b.parsed.text.empty()) sum += textWidth(b.parsed.text) + 3;
+    }
+    sum += 4 + m.logoWidth;
+    return sum > m.clientWidth;
+}
+
+CoolBarShrink chooseAutoShrink(CoolBarMetrics m, std::vector<CoolBarSlot>& slots, const CoolBarTextWidth& textWidth,
+                               Long logoWidth) {
+    CoolBarShrink out;
+    m.disableText = m.use2ndText = false;
+    m.logoWidth = logoWidth;
+    if (!coolBarTooNarrow(m, slots, textWidth)) return out;
+    out.use2ndText = m.use2ndText = true;
+    if (!coolBarTooNarrow(m, slots, textWidth)) return out;
+    out.disableText = m.disableText = true;
+    if (!coolBarTooNarrow(m, slots, textWidth)) return out;
+    out.disableLogo = true;
+    return out;
+}
+
 }  // namespace vlkGen::detail

@@ -49,6 +49,21 @@ VLKGEN_COOLBAR_API CoolBarLayoutResult layoutCoolBar(const CoolBarMetrics& m, st
                                                      const CoolBarTextWidth& textWidth,
                                                      const CoolBarIconBuilder& buildIcon);
 
+struct CoolBarShrink {
+    bool disableText = false, use2ndText = false, disableLogo = false;
+    friend bool operator==(const CoolBarShrink&, const CoolBarShrink&) = default;
+};
+
+// Whether the buttons need more than the bar's client width, as the layout
+// would place them without drop parts, embedded windows and ">" lines.
+VLKGEN_COOLBAR_API bool coolBarTooNarrow(const CoolBarMetrics& m, std::vector<CoolBarSlot>& slots,
+                                         const CoolBarTextWidth& textWidth);
+
+// Falls back to short texts, then no texts, then no logo until the buttons
+// fit; logoWidth is the logo's width when the bar has one.
+VLKGEN_COOLBAR_API CoolBarShrink chooseAutoShrink(CoolBarMetrics m, std::vector<CoolBarSlot>& slots,
+                                                  const CoolBarTextWidth& textWidth, platform::Long logoWidth);
+
 // Thickness of the bar across, from the content height and border choices.
 VLKGEN_COOLBAR_API platform::Long coolBarThickness(platform::Long contentHeight, bool disableButtonBorders,
                                                    bool disableAllBorders);

@@ -158,6 +158,39 @@ TEST(CoolBarLayout, DropPartAndHiddenOutline) {
     EXPECT_EQ(slots[2].outline.bottom, 0);
 }
 
+TEST(CoolBarLayout, RightAlignmentUsesThePreviousWidths) {
+    auto slots = slotsFor({u"^A"});
+    layoutCoolBar(iconBar(), slots, width30, {});
+    EXPECT_EQ(slots[1].outline.left, 392);  // no width known yet: pushed past the end
+    layoutCoolBar(iconBar(), slots, width30, {});
+    EXPECT_EQ(slots[1].outline, (RECT{336, 3, 392, 25}));
+}
+
+TEST(CoolBarLayout, AutoShrinkSteps) {
+    // Long texts 30, short ones 10; sum per button 2*2+5+16 = 25 plus text+3.
+    const CoolBarTextWidth widths = [](const Text& t) { return static_cast<Long>(t.size()) * 10; };
+    struct Case {
+        const char* name;
+        Long clientWidth;
+        CoolBarShrink expected;
+    };
+    // 13 start, two buttons: long 2*(25+33)=116, short 2*(25+13)=76, none 50; +4, logo 20.
+    const Case cases[] = {
+        {"everything fits", 13 + 116 + 4 + 20, {}},
+        {"short texts, logo kept", 13 + 76 + 4 + 20, {false, true, false}},
+        {"no texts, logo kept", 13 + 50 + 4 + 20, {true, true, false}},
+        {"no texts, no logo", 13 + 50 + 4 + 19, {true, true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto m = iconBar();
+        m.clientWidth = c.clientWidth;
+        m.disableText = m.use2ndText = true;  // each paint decides anew
+        auto slots = slotsFor({u"Abc|X", u"Abc|Y"});
+        EXPECT_EQ(chooseAutoShrink(m, slots, widths, 20), c.expected);
+    }
+}
+
 }  // namespace layout
 
 }  // namespace
