@@ -5,6 +5,7 @@
 
 #include "src/gen/ui/CoolBarCaption.h"
 #include "src/gen/ui/CoolBarLayout.h"
+#include "src/gen/ui/CoolBarStates.h"
 
 namespace {
 
@@ -192,5 +193,58 @@ TEST(CoolBarLayout, AutoShrinkSteps) {
 }
 
 }  // namespace layout
+
+TEST(CoolBarStates, Clicks) {
+    using vlkGen::detail::applyCoolBarClick;
+    struct Case {
+        const char* name;
+        std::vector<Long> before, types;
+        Long hot;
+        std::vector<Long> after;
+    };
+    const Case cases[] = {
+        {"simple keeps only MouseOver, Hidden too is cleared", {0, 7, 0}, {0, 0, 0}, 1, {0, 1, 0}},
+        {"toggle latches", {0, 1, 0}, {0, 1, 0}, 1, {0, 3, 0}},
+        {"toggle releases", {0, 3, 0}, {0, 1, 0}, 1, {0, 1, 0}},
+        {"option takes the group", {0, 2, 1, 2, 6}, {0, 2, 2, 1, 2}, 2, {0, 0, 2, 2, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto states = c.before;
+        applyCoolBarClick(states, c.types, c.hot);
+        EXPECT_EQ(states, c.after);
+    }
+}
+
+TEST(CoolBarStates, Looks) {
+    using vlkGen::detail::coolBarLook;
+    struct Case {
+        const char* name;
+        Long state, request, type;
+        bool skip;
+        Long newState, iconRow, colours, offset;
+    };
+    const Case cases[] = {
+        {"rest", 1, 0, 0, false, 0, 2, 0, 0},
+        {"hot", 0, 1, 0, false, 1, 1, 1, 0},
+        {"pressed simple under mouse", 1, 3, 0, false, 1, 1, 1, 1},
+        {"same state is skipped", 1, 1, 0, true, 1, 0, 0, 0},
+        {"full repaint of a resting button", 0, -4, 0, false, 0, 2, 0, 0},
+        {"latched toggle away from mouse stays sunken", 2, 0, 1, false, 2, 2, 2, 1},
+        {"latched toggle hot", 2, 1, 1, false, 3, 1, 3, 1},
+        {"pressed option without mouse", 0, 2, 2, false, 0, 2, 0, 1},
+        {"drop request keeps the main part", 0, 9, 0, false, 1, 0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto look = coolBarLook(c.state, c.request, c.type);
+        EXPECT_EQ(look.skip, c.skip);
+        EXPECT_EQ(look.state, c.newState);
+        if (c.skip) continue;
+        EXPECT_EQ(look.iconRow, c.iconRow);
+        EXPECT_EQ(look.colours, c.colours);
+        EXPECT_EQ(look.pressOffset, c.offset);
+    }
+}
 
 }  // namespace
