@@ -3,9 +3,12 @@
 
 #include <vector>
 
+#include "platform/gdi/Gdi.h"
+
 #include "src/gen/ui/CoolBarCaption.h"
 #include "src/gen/ui/CoolBarLayout.h"
 #include "src/gen/ui/CoolBarStates.h"
+#include "src/gen/ui/OrientedDrawing.h"
 
 namespace {
 
@@ -244,6 +247,60 @@ TEST(CoolBarStates, Looks) {
         EXPECT_EQ(look.iconRow, c.iconRow);
         EXPECT_EQ(look.colours, c.colours);
         EXPECT_EQ(look.pressOffset, c.offset);
+    }
+}
+
+namespace gdi = platform::gdi;
+
+// A white 32-bit memory bitmap to read pixels back from.
+class Canvas {
+public:
+    Canvas() : dc_(gdi::CreateCompatibleDC(nullptr)), bitmap_(gdi::CreateBitmap(40, 40, 1, 32, nullptr)) {
+        old_ = gdi::SelectObject(dc_, bitmap_);
+        gdi::RECT all{0, 0, 40, 40};
+        gdi::HBRUSH white = gdi::CreateSolidBrush(0xFFFFFF);
+        gdi::FillRect(dc_, &all, white);
+        gdi::DeleteObject(white);
+    }
+    ~Canvas() {
+        gdi::SelectObject(dc_, old_);
+        gdi::DeleteObject(bitmap_);
+        gdi::DeleteDC(dc_);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+    gdi::HDC dc() const { return dc_; }
+
+private:
+    gdi::HDC dc_;
+    gdi::HBITMAP bitmap_;
+    gdi::HGDIOBJ old_{};
+};
+
+TEST(OrientedDrawing, ExchangesAxes) {
+    using vlkGen::detail::RectangleOriented;
+    struct Case {
+        const char* name;
+        bool exchange;
+        int insideX, insideY, outsideX, outsideY;
+    };
+    // A long flat rectangle (2..30 along, 2..8 across).
+    const Case cases[] = {
+        {"across", false, 25, 5, 5, 25},
+        {"down", true, 5, 25, 25, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas;
+        RectangleOriented(canvas.dc(), 2, 2, 30, 8, 0x0000FF, c.exchange);
+        EXPECT_EQ(gdi::GetPixel(canvas.dc(), c.insideX, c.insideY), 0x0000FFu);
+        EXPECT_EQ(gdi::GetPixel(canvas.dc(), c.outsideX, c.outsideY), 0xFFFFFFu);
+        Canvas edged;
+        vlkGen::detail::DrawEdgeOriented(edged.dc(), gdi::RECT{2, 2, 30, 8}, gdi::BDR_SUNKENINNER, gdi::BF_RECT,
+                                         c.exchange);
+        // The far corner of the edge moves with the exchange.
+        EXPECT_NE(gdi::GetPixel(edged.dc(), c.exchange ? 7 : 29, c.exchange ? 29 : 7), 0xFFFFFFu);
+        EXPECT_EQ(gdi::GetPixel(edged.dc(), c.exchange ? 29 : 7, c.exchange ? 7 : 29), 0xFFFFFFu);
     }
 }
 
