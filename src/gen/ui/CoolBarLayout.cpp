@@ -36,6 +36,7 @@ CoolBarLayoutResult layoutCoolBar(const CoolBarMetrics& m, std::vector<CoolBarSl
     const Long last = static_cast<Long>(slots.size()) - 1;
     auto parse = [&](CoolBarSlot& s) {
         s.parsed = parseButtonCaption(s.caption, m.disableText, m.use2ndText, m.hasImageList);
+        s.type = s.parsed.type;
     };
     for (Long i = 1; i <= last; ++i) {
         CoolBarSlot& b = slots[static_cast<std::size_t>(i)];
@@ -122,6 +123,7 @@ bool coolBarTooNarrow(const CoolBarMetrics& m, std::vector<CoolBarSlot>& slots, 
     for (std::size_t i = 1; i < slots.size(); ++i) {
         CoolBarSlot& b = slots[i];
         b.parsed = parseButtonCaption(b.caption, m.disableText, m.use2ndText, m.hasImageList);
+        b.type = b.parsed.type;
         sum += 2 * m.buttonSpacing2 + 5;
         if (b.parsed.separator == u'<') sum += 2;
         if (b.parsed.icon) sum += m.iconWidth;

@@ -24,6 +24,7 @@ struct CoolBarMetrics {
 struct CoolBarSlot {
     platform::Text caption;
     platform::Long state = 0;
+    platform::Long type = 0;  // as given when added; every parse of the caption replaces it
     bool hasWindow = false;
     platform::Long windowWidth = 0, windowHeight = 0;
     platform::gdi::RECT outline{}, content{}, drop{}, iconSource{};

@@ -162,6 +162,14 @@ TEST(CoolBarLayout, DropPartAndHiddenOutline) {
     EXPECT_EQ(slots[2].outline.bottom, 0);
 }
 
+TEST(CoolBarLayout, CaptionDecidesTheTypeAtTheFirstLayout) {
+    auto slots = slotsFor({u"Plain", u"!Toggle"});
+    slots[1].type = 1;
+    layoutCoolBar(iconBar(), slots, width30, {});
+    EXPECT_EQ(slots[1].type, 0);
+    EXPECT_EQ(slots[2].type, 1);
+}
+
 TEST(CoolBarLayout, RightAlignmentUsesThePreviousWidths) {
     auto slots = slotsFor({u"^A"});
     layoutCoolBar(iconBar(), slots, width30, {});
