@@ -128,19 +128,12 @@ void ComboBox::Style(Integer v) {
 }
 
 void ComboBox::AddItem(const Text& item, std::optional<Integer> index) {
-    if (index) {
-        if (*index < 0 || size_t(*index) > list_.items.size()) raise(err::InvalidProcedureCall, name_);
-        list_.insert(size_t(*index), item);
-        newIndex_ = *index;
-    } else {
-        newIndex_ = Integer(list_.add(item, sorted_));
-    }
+    newIndex_ = addListItem(list_, item, index, sorted_, name_);
     redraw();
 }
 
 void ComboBox::RemoveItem(Integer index) {
-    if (index < 0 || size_t(index) >= list_.items.size()) raise(err::InvalidProcedureCall, name_);
-    list_.erase(size_t(index));
+    removeListItem(list_, index, name_);
     newIndex_ = -1;
     redraw();
 }

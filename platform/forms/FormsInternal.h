@@ -7,6 +7,7 @@
 
 #include "platform/forms/Forms.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/win/ListBox.h"
 
 namespace platform::forms {
 
@@ -112,5 +113,11 @@ void Form::fire(Control& sender, const char16_t* name, void (FormEvents::*event)
     (detail::pullArg(v, i, args), ...);
     (void)i;
 }
+
+// The index rules of AddItem and RemoveItem that the list and combo boxes
+// share; AddItem answers the new item's index.
+Integer addListItem(win::ListItems& list, const Text& item, std::optional<Integer> index, bool sorted,
+                    const Text& source);
+void removeListItem(win::ListItems& list, Integer index, const Text& source);
 
 }  // namespace platform::forms

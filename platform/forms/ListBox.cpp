@@ -36,20 +36,26 @@ ListBox::ListBox(Form* form, Text name, Integer index) : Control(Kind::ListBox, 
     foreColor_ = OLE_COLOR(0x80000008);  // window text
 }
 
+Integer addListItem(win::ListItems& list, const Text& item, std::optional<Integer> index, bool sorted,
+                    const Text& source) {
+    if (!index) return Integer(list.add(item, sorted));
+    if (*index < 0 || size_t(*index) > list.items.size()) raise(err::InvalidProcedureCall, source);
+    list.insert(size_t(*index), item);
+    return *index;
+}
+
+void removeListItem(win::ListItems& list, Integer index, const Text& source) {
+    if (index < 0 || size_t(index) >= list.items.size()) raise(err::InvalidProcedureCall, source);
+    list.erase(size_t(index));
+}
+
 void ListBox::AddItem(const Text& item, std::optional<Integer> index) {
-    if (index) {
-        if (*index < 0 || size_t(*index) > list_.items.size()) raise(err::InvalidProcedureCall, name_);
-        list_.insert(size_t(*index), item);
-        newIndex_ = *index;
-    } else {
-        newIndex_ = Integer(list_.add(item, sorted_));
-    }
+    newIndex_ = addListItem(list_, item, index, sorted_, name_);
     invalidate();
 }
 
 void ListBox::RemoveItem(Integer index) {
-    if (index < 0 || size_t(index) >= list_.items.size()) raise(err::InvalidProcedureCall, name_);
-    list_.erase(size_t(index));
+    removeListItem(list_, index, name_);
     newIndex_ = -1;
     scrollTo(topIndex_);
 }
