@@ -25,6 +25,9 @@ struct CoolBarSlot {
     platform::Text caption;
     platform::Long state = 0;
     platform::Long type = 0;  // as given when added; every parse of the caption replaces it
+    platform::Text command;
+    platform::Long window = 0;      // an embedded window's handle, 0 for none
+    platform::Long imageIndex = -1;  // -1: the button's own index
     bool hasWindow = false;
     platform::Long windowWidth = 0, windowHeight = 0;
     platform::gdi::RECT outline{}, content{}, drop{}, iconSource{};
