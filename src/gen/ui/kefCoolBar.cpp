@@ -50,9 +50,12 @@ kefCoolBarEvents::~kefCoolBarEvents() = default;
 
 bool CoolBarBitmap::make(gdi::HDC like, Long w, Long h) {
     release();
+    // A fresh memory context holds a one-bit bitmap: the screen gives the colours.
+    const gdi::HDC screen = like ? nullptr : gdi::GetDC(nullptr);
     dc = gdi::CreateCompatibleDC(like);
+    if (dc && w > 0 && h > 0) bitmap = gdi::CreateCompatibleBitmap(like ? like : screen, w, h);
+    if (screen) gdi::ReleaseDC(nullptr, screen);
     if (!dc) return false;
-    bitmap = w > 0 && h > 0 ? gdi::CreateCompatibleBitmap(like ? like : dc, w, h) : nullptr;
     if (bitmap) old = gdi::SelectObject(dc, bitmap);
     width = w;
     height = h;
@@ -160,7 +163,12 @@ void kefCoolBar::Setup(const ObjectRef& ppicBarPicBox, const ObjectRef& pimlBarI
     m.buttons.assign(static_cast<std::size_t>(count) + 1, detail::CoolBarSlot{});
     if (!m.strip.dc) {
         const Long screen = win::GetSystemMetrics(win::SM_CXSCREEN);
-        m.strip.make(nullptr, screen, 2 * m.iconHeight + 20);
+        if (m.strip.make(nullptr, screen, 2 * m.iconHeight + 20)) {
+            const gdi::HBRUSH mask = gdi::CreateSolidBrush(static_cast<gdi::COLORREF>(MaskColor));
+            const gdi::RECT all{0, 0, m.strip.width, m.strip.height};
+            gdi::FillRect(m.strip.dc, &all, mask);
+            gdi::DeleteObject(mask);
+        }
     }
     detail::SetWindowObjectProperty(m.barWindow, PropertyPrefix, shared_from_this());
     if (!m.isKefImageList && (!pManualAdd || m.imageList)) {

@@ -2,6 +2,7 @@
 // what it paints and what a move repaints.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,14 +47,20 @@ struct BarForm : forms::Form {
         bar->Move(0, 0, 400, 30);
         logo = &add<PictureBox>(u"picLogo");
         logo->Move(0, 120, 40, 20);
+        logo->AutoRedraw(true);
         logo->BackColor(0x00FF00);
     }
 };
 
+std::string num(Long value) {
+    char digits[16];
+    return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
 struct Owner : vlkGen::kefCoolBarEvents {
     std::vector<std::string> log;
     void note(const char* what, Long i, Long s, const Text& c) {
-        log.push_back(std::string(what) + " " + std::to_string(i) + " " + std::to_string(s) + " " + toUtf8(c));
+        log.push_back(std::string(what) + " " + num(i) + " " + num(s) + " " + toUtf8(c));
     }
     void ButtonClick(Long& i, Long& s, Text& c) override { note("click", i, s, c); }
     void DropClick(Long& i, Long& s, Text& c) override { note("drop", i, s, c); }
@@ -95,7 +102,7 @@ protected:
     // Bar coordinates along and across; a standing bar exchanges them.
     void mouse(win::UINT message, Long x, Long y) {
         win::POINT at{x, y};
-        if (bar->Orientation == vlkGen::Portrait) at = win::POINT{y, x};
+        if (bar && bar->Orientation == vlkGen::Portrait) at = win::POINT{y, x};
         win::ClientToScreen(hwnd(), &at);
         win::PostMouseInput(message, at);
         pump();
@@ -111,6 +118,17 @@ protected:
     }
     win::testing::WindowPixels pixels() const { return win::testing::CaptureWindow(hwnd()); }
     std::vector<std::string> takeLog() { return std::exchange(owner->log, {}); }
+    std::vector<std::string> clicks() {
+        std::vector<std::string> out;
+        for (auto& line : takeLog())
+            if (line.rfind("click", 0) == 0 || line.rfind("drop ", 0) == 0) out.push_back(line);
+        return out;
+    }
+    // Simple, toggle, two options and one with a drop part.
+    void setupFive() {
+        bar->Setup(box(), images({{u"Neu", u"new"}, {u"!Raster", u"grid"}, {u"&Text", u"text"}, {u"&Bild", u"pic"},
+                                  {u"\\Zoom", u"zoom"}}));
+    }
 
     std::shared_ptr<BarForm> form;
     std::shared_ptr<kefCoolBar> bar;
@@ -148,6 +166,219 @@ TEST_F(CoolBarWindowTest, SetupTakesButtonsFromTheTagOrTheImageList) {
     win::GetClientRect(hwnd(), &client);
     EXPECT_EQ(client.bottom, 16 + 12) << "16-pixel icons make a bar 28 pixels thick";
     EXPECT_EQ(client.right, 400);
+}
+
+TEST_F(CoolBarWindowTest, MembersResolveIndicesAndCommands) {
+    bar->Setup(box(), images({{u"Neu", u"new"}, {u"Raster", u"grid"}}));
+    bar->AddButton(u"Funf", 0, 0, u"5");
+    EXPECT_EQ(bar->ButtonCaption(Variant(Text(u"5"))), u"") << "a command that reads as a number is an index";
+    EXPECT_EQ(bar->ButtonCaption(Variant(Long(3))), u"Funf");
+
+    bar->ButtonHidden(Variant(Text(u"grid")), true);
+    bar->ButtonStatus(Variant(Long(2)), 2);
+    EXPECT_TRUE(bar->ButtonHidden(Variant(Long(2)))) << "the status keeps the other bits";
+    EXPECT_EQ(bar->ButtonStatus(Variant(Long(2))), 2);
+    EXPECT_EQ(bar->SelectedButton(), 2);
+    EXPECT_EQ(bar->SelectedButton(3), -1);
+    const gdi::RECT hidden = outline(2);
+    EXPECT_EQ(hidden.top, hidden.bottom) << "a hidden button is laid out empty";
+
+    Long a = 0, b = 0, c = 0, d = 0;
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        Long error;
+    } cases[] = {
+        {"rectangle of no command", [&] { bar->SetElementRECT(Variant(Text(u"none")), a, b, c, d); }, 9},
+        {"rectangle above the last", [&] { outline(4); }, 9},
+        {"pressed above the last", [&] { bar->ButtonIsPressed(Variant(Long(4))); }, 9},
+        {"pressed of no command", [&] { EXPECT_FALSE(bar->ButtonIsPressed(Variant(Text(u"none")))); }, 0},
+        {"status let outside", [&] { bar->ButtonStatus(Variant(Long(9)), 3); }, 0},
+    };
+    for (const auto& row : cases) {
+        Long got = 0;
+        try {
+            row.call();
+        } catch (const Error& e) {
+            got = e.number();
+        }
+        EXPECT_EQ(got, row.error) << row.name;
+    }
+}
+
+TEST_F(CoolBarWindowTest, ClicksByButtonType) {
+    struct Case {
+        const char* name;
+        std::vector<Long> clicks;
+        std::vector<std::string> events;
+        Long pressed;  // SelectedButton afterwards
+    } cases[] = {
+        {"simple", {1}, {"click 1 1 new"}, -1},
+        {"toggle latches", {2}, {"click 2 3 grid"}, 2},
+        {"toggle again", {2, 2}, {"click 2 3 grid", "click 2 1 grid"}, -1},
+        {"options take turns", {3, 4}, {"click 3 2 text", "click 4 2 pic"}, 4},
+    };
+    for (const auto& c : cases) {
+        bar = std::make_shared<kefCoolBar>();
+        bar->events().connect(owner);
+        setupFive();
+        for (Long i : c.clicks) click(i);
+        EXPECT_EQ(clicks(), c.events) << c.name;
+        EXPECT_EQ(bar->SelectedButton(), c.pressed) << c.name;
+        EXPECT_EQ(bar->SelectedButton(c.pressed + 1), -1) << c.name;
+    }
+}
+
+TEST_F(CoolBarWindowTest, MovesDropPartAndDraggingOff) {
+    setupFive();
+    const gdi::RECT first = outline(1), drop = outline(5);
+    mouse(win::WM_MOUSEMOVE, first.left + 2, 10);
+    mouse(win::WM_MOUSEMOVE, first.left + 3, 10);
+    EXPECT_EQ(takeLog(), (std::vector<std::string>{"over 1 1 new", "over 1 1 new"})) << "every move";
+    EXPECT_EQ(win::GetCapture(), hwnd());
+
+    // The last 10 pixels are the drop part: it sinks alone while pressed.
+    const Long dx = drop.right - 5, dy = (drop.top + drop.bottom) / 2;
+    mouse(win::WM_MOUSEMOVE, dx, dy);
+    EXPECT_EQ(takeLog(), std::vector<std::string>{"overdrop 5 1 zoom"});
+    mouse(win::WM_LBUTTONDOWN, dx, dy);
+    auto shot = pixels();
+    EXPECT_EQ(shot.at(drop.right - 10, drop.top), gdi::GetSysColor(gdi::COLOR_3DDKSHADOW)) << "drop part sunken";
+    EXPECT_EQ(shot.at(drop.left, drop.top), gdi::GetSysColor(gdi::COLOR_BTNHIGHLIGHT)) << "main part raised";
+    mouse(win::WM_LBUTTONUP, dx, dy);
+    EXPECT_EQ(clicks(), std::vector<std::string>{"drop 5 1 zoom"});
+
+    // Pressed on a button and dragged off every button: nothing is clicked.
+    mouse(win::WM_LBUTTONDOWN, first.left + 3, 10);
+    mouse(win::WM_MOUSEMOVE, 395, 10);
+    EXPECT_EQ(win::GetCapture(), 0u);
+    mouse(win::WM_LBUTTONUP, 395, 10);
+    EXPECT_TRUE(clicks().empty());
+    EXPECT_EQ(bar->ButtonStatus(Variant(Long(1))), 0);
+}
+
+TEST_F(CoolBarWindowTest, ButtonIsPressedClicksAndSecondSetupTogglesOnce) {
+    // Setup twice on the same bar: one toggle per click all the same.
+    setupFive();
+    setupFive();
+    click(2);
+    EXPECT_EQ(clicks(), std::vector<std::string>{"click 2 3 grid"});
+    EXPECT_TRUE(bar->ButtonIsPressed(Variant(Text(u"grid"))));
+
+    // A latched toggle pressed by a member ends released.
+    bar->ButtonIsPressed(Variant(Text(u"grid")), true);
+    EXPECT_EQ(clicks(), std::vector<std::string>{"click 2 0 grid"});
+    EXPECT_FALSE(bar->ButtonIsPressed(Variant(Long(2))));
+    bar->ButtonIsPressed(Variant(Long(3)), false);
+    EXPECT_EQ(clicks(), std::vector<std::string>{"click 3 2 text"}) << "an option ends pressed";
+
+    // One Terminate undoes both setups: the window has its own procedure back.
+    bar->Terminate();
+    EXPECT_EQ(win::GetProp(hwnd(), u"C" + fromUtf8(num(Long(hwnd())))), 0);
+}
+
+TEST_F(CoolBarWindowTest, TypeGivenToAddButtonLastsUntilThePaint) {
+    // Without a window nothing is painted, so the given type holds.
+    bar->AddButton(u"Plain", 1);
+    bar->ButtonIsPressed(Variant(Long(1)), false);
+    EXPECT_TRUE(bar->ButtonIsPressed(Variant(Long(1)))) << "toggled as given";
+
+    bar->Setup(box(), {}, {}, false, false, false, 0, 0, 0, -1, true);
+    bar->AddButton(u"Plain", 1);
+    bar->ButtonIsPressed(Variant(Long(1)), false);
+    EXPECT_FALSE(bar->ButtonIsPressed(Variant(Long(1)))) << "the caption made it simple";
+}
+
+TEST_F(CoolBarWindowTest, EndedBarIsFoundAsNothing) {
+    setupFive();
+    EXPECT_EQ(vlkGen::testhooks::objectFromWindowProperty(hwnd(), u"kefCoolBar").get(), bar.get());
+    bar->Terminate();
+    EXPECT_EQ(vlkGen::testhooks::objectFromWindowProperty(hwnd(), u"kefCoolBar"), nullptr);
+    bar->Terminate();  // nothing left to release
+
+    bar = std::make_shared<kefCoolBar>();
+    setupFive();
+    bar.reset();
+    EXPECT_EQ(vlkGen::testhooks::objectFromWindowProperty(hwnd(), u"kefCoolBar"), nullptr);
+    mouse(win::WM_MOUSEMOVE, 20, 10);  // the window no longer reaches the bar
+}
+
+TEST_F(CoolBarWindowTest, LooksInPixels) {
+    bar->PaintSolid = false;
+    setupFive();
+    const Long shadow = Long(gdi::GetSysColor(gdi::COLOR_3DDKSHADOW)), light = Long(gdi::GetSysColor(gdi::COLOR_BTNHIGHLIGHT));
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        Long button;
+        Long corner, fill;  // outline's top-left pixel and the pixel inside it
+        bool solidIcon;     // row 1; the embossed row 2 otherwise
+        Long offset;
+    } cases[] = {
+        {"rest", [] {}, 1, Long(Grey), Long(Grey), false, 0},
+        {"hot", [&] { mouse(win::WM_MOUSEMOVE, outline(1).left + 3, 10); }, 1, light, Long(Grey), true, 0},
+        // Painting never sets Pressed: a held button keeps the hot colours.
+        {"pressed", [&] { mouse(win::WM_LBUTTONDOWN, outline(1).left + 3, 10); }, 1, shadow, Long(Grey), true, 1},
+        {"latched away", [&] {
+             mouse(win::WM_LBUTTONUP, outline(1).left + 3, 10);
+             click(2);
+             mouse(win::WM_MOUSEMOVE, 395, 10);
+         }, 2, shadow, Long(Light), false, 1},
+    };
+    for (const auto& c : cases) {
+        c.act();
+        const gdi::RECT r = outline(c.button);
+        const auto shot = pixels();
+        EXPECT_EQ(Long(shot.at(r.left, r.top)), c.corner) << c.name;
+        EXPECT_EQ(Long(shot.at(r.left + 1, r.bottom - 2)), c.fill) << c.name;
+        // The icon's square sits 4 pixels into the 16-pixel icon at (left + 3, 6).
+        const gdi::COLORREF centre = shot.at(r.left + 3 + 8 + c.offset, 6 + 8 + c.offset);
+        if (c.solidIcon) EXPECT_EQ(centre, Red) << c.name;
+        else EXPECT_EQ(centre, gdi::GetSysColor(gdi::COLOR_BTNSHADOW)) << c.name << " embossed";
+    }
+}
+
+TEST_F(CoolBarWindowTest, MoveRepaintsOnlyButtonsThatChange) {
+    setupFive();
+    const gdi::RECT first = outline(1), second = outline(2);
+    mouse(win::WM_MOUSEMOVE, first.left + 3, 10);
+    win::testing::RecordWindowPainting(hwnd());
+    mouse(win::WM_MOUSEMOVE, first.left + 4, 10);
+    mouse(win::WM_MOUSEMOVE, second.left + 4, 10);
+    std::vector<std::string> filled;
+    for (const auto& call : win::testing::RecordedWindowPainting(hwnd()))
+        if (call.rfind("Rectangle", 0) == 0) filled.push_back(call);
+    auto rect = [](const gdi::RECT& r) {
+        return "Rectangle(" + num(r.left) + ", " + num(r.top) + ", " + num(r.right) + ", " + num(r.bottom) + ")";
+    };
+    EXPECT_EQ(filled, (std::vector<std::string>{rect(first), rect(second)}));
+    win::testing::RecordWindowPainting(hwnd(), false);
+}
+
+TEST_F(CoolBarWindowTest, AutoShrinkFallsBackToShortTextsThenNone) {
+    form->bar->Tag(u"Speichern unter neuem Namen|Sp~Drucken mit allen Seiten|Dr~Vorschau der ganzen Seite|Vo");
+    bar->AutoShrink = true;
+    bar->Setup(box(), {}, form->logo->shared_from_this(), false, false, false, 0, 0, 150);
+    EXPECT_TRUE(bar->Use2ndText);
+    EXPECT_FALSE(bar->DisableText);
+    EXPECT_FALSE(bar->DisableLogo);
+    EXPECT_EQ(pixels().at(250 - 3 - 20, 14), gdi::COLORREF(0x00FF00)) << "the logo at the right end";
+
+    // Standing, the bar measures its buttons against its thickness.
+    bar->Orientation = vlkGen::Portrait;
+    bar->RePaintBar();
+    EXPECT_TRUE(bar->DisableText);
+    EXPECT_TRUE(bar->DisableLogo);
+    gdi::RECT client{};
+    win::GetClientRect(hwnd(), &client);
+    EXPECT_EQ(client.bottom, 200 - 150) << "as long as the form is high, less the offset";
+    EXPECT_LT(client.right, 40);
+    const auto shot = pixels();
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) ASSERT_NE(shot.at(x, y), gdi::COLORREF(0x00FF00)) << x << "," << y;
+    takeLog();
+    click(2);
+    EXPECT_EQ(clicks(), std::vector<std::string>{"click 2 1 "}) << "mouse positions exchanged";
 }
 
 }  // namespace
