@@ -17,6 +17,7 @@
 #include "src/gen/ui/UiTestHooks.h"
 #include "tests/platform/forms/FormFixture.h"
 #include "vlkGen/kefCoolBar.h"
+#include "vlkGen/kefImageList.h"
 
 namespace {
 
@@ -379,6 +380,31 @@ TEST_F(CoolBarWindowTest, AutoShrinkFallsBackToShortTextsThenNone) {
     takeLog();
     click(2);
     EXPECT_EQ(clicks(), std::vector<std::string>{"click 2 1 "}) << "mouse positions exchanged";
+}
+
+TEST_F(CoolBarWindowTest, LibraryImageListFillsBothIconRows) {
+    auto source = PictureBox::Create(0, 0, 0, 16, 16, false);
+    source->AutoRedraw(true);
+    source->Picture(iconPicture(Red));
+    auto list = std::make_shared<vlkGen::kefImageList>();
+    auto dcLong = [](gdi::HDC dc) { return Long(uint32_t(reinterpret_cast<uintptr_t>(dc))); };
+    list->Create(dcLong(source->hDC()), vlkGen::Size16);
+    ASSERT_EQ(list->AddFromPictureBox(dcLong(source->hDC()), source, 0, 0, Long(Grey)), 0);
+
+    bar->Setup(box(), list);
+    EXPECT_EQ(bar->ButtonCaption(Variant(Long(1))), u"") << "one empty button per image";
+    bar->ButtonCaption(Variant(Long(1)), u"Rot");
+    auto centre = [&] { return pixels().at(outline(1).left + 3 + 8, 6 + 8); };
+    EXPECT_EQ(centre(), Red) << "row 2 keeps the colours";
+    mouse(win::WM_MOUSEMOVE, outline(1).left + 3, 10);
+    EXPECT_EQ(centre(), Red) << "row 1";
+    mouse(win::WM_MOUSEMOVE, 395, 10);
+
+    bar->PaintSolid = false;
+    bar->IconsBuild = false;
+    bar->RePaintBar();
+    EXPECT_EQ(centre(), gdi::GetSysColor(gdi::COLOR_BTNSHADOW)) << "embossed row 2";
+    list->Destroy();
 }
 
 }  // namespace
