@@ -10,6 +10,7 @@
 
 #include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
+#include "platform/com/Dispatch.h"
 #include "platform/forms/ImageList.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/imaging/StdPicture.h"
@@ -205,6 +206,13 @@ TEST_F(CoolBarWindowTest, MembersResolveIndicesAndCommands) {
         }
         EXPECT_EQ(got, row.error) << row.name;
     }
+
+    // The input controls ask by name and read the values back.
+    std::vector<Variant> args{Variant(Text(u"new")), Variant(Long(0)), Variant(Long(0)), Variant(Long(0)),
+                              Variant(Long(0))};
+    com::invoke(bar, u"SetElementRECT", com::VbMethod, args);
+    EXPECT_EQ(args[3].toLong(), outline(1).right);
+    EXPECT_EQ(args[4].toLong(), outline(1).bottom);
 }
 
 TEST_F(CoolBarWindowTest, ClicksByButtonType) {
@@ -405,6 +413,26 @@ TEST_F(CoolBarWindowTest, LibraryImageListFillsBothIconRows) {
     bar->RePaintBar();
     EXPECT_EQ(centre(), gdi::GetSysColor(gdi::COLOR_BTNSHADOW)) << "embossed row 2";
     list->Destroy();
+}
+
+TEST_F(CoolBarWindowTest, EmbeddedWindowSitsAfterItsText) {
+    bar->Setup(box(), images({{u"Neu", u"new"}}));
+    auto inner = PictureBox::Create(form->hWnd(), 0, 100, 50, 24, false);
+    bar->AddButton(u"-Zoom:", 0, 0, u"zoom", Long(inner->hWnd()));
+    EXPECT_EQ(win::GetParent(inner->hWnd()), hwnd());
+    EXPECT_TRUE(win::IsWindowVisible(inner->hWnd()));
+    win::RECT placed{};
+    win::GetWindowRect(inner->hWnd(), &placed);
+    win::POINT at{placed.left, placed.top};
+    win::ScreenToClient(hwnd(), &at);
+    EXPECT_GT(at.x, outline(2).left + 20) << "after the caption";
+    EXPECT_EQ(at.y, 4) << "at the content top";
+    gdi::RECT client{};
+    win::GetClientRect(hwnd(), &client);
+    EXPECT_EQ(client.bottom, 24 - 4 + 12) << "the window's height less 4 is the content height";
+
+    bar->ButtonHidden(Variant(Text(u"zoom")), true);
+    EXPECT_FALSE(win::IsWindowVisible(inner->hWnd()));
 }
 
 }  // namespace
