@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <functional>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -338,6 +339,12 @@ TEST_F(CoolBarWindowTest, LooksInPixels) {
         c.act();
         const gdi::RECT r = outline(c.button);
         const auto shot = pixels();
+        // Captions go on transparently: inside the edge only the fill, the
+        // icon and the text's own colour show.
+        std::set<gdi::COLORREF> seen;
+        for (Long y = r.top + 1; y < r.bottom - 1; ++y)
+            for (Long x = r.left + 20; x < r.right - 1; ++x) seen.insert(shot.at(x, y));
+        EXPECT_EQ(seen.count(0xFFFFFF), 0u) << c.name << ": no text background";
         EXPECT_EQ(Long(shot.at(r.left, r.top)), c.corner) << c.name;
         EXPECT_EQ(Long(shot.at(r.left + 1, r.bottom - 2)), c.fill) << c.name;
         // The icon's square sits 4 pixels into the 16-pixel icon at (left + 3, 6).
