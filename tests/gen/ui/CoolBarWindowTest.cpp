@@ -4,9 +4,10 @@
 
 #include <charconv>
 #include <functional>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Conversions.h"
@@ -440,6 +441,36 @@ TEST_F(CoolBarWindowTest, EmbeddedWindowSitsAfterItsText) {
 
     bar->ButtonHidden(Variant(Text(u"zoom")), true);
     EXPECT_FALSE(win::IsWindowVisible(inner->hWnd()));
+}
+
+TEST_F(CoolBarWindowTest, FrameGripAndParentInPixels) {
+    setupFive();
+    const gdi::COLORREF light = gdi::GetSysColor(gdi::COLOR_BTNHIGHLIGHT);
+    const gdi::COLORREF shadow = gdi::GetSysColor(gdi::COLOR_BTNSHADOW);
+    auto shot = pixels();
+    EXPECT_EQ(shot.at(0, 14), gdi::GetSysColor(gdi::COLOR_3DDKSHADOW)) << "soft etched left border";
+    EXPECT_EQ(shot.at(1, 14), gdi::GetSysColor(gdi::COLOR_3DLIGHT));
+    EXPECT_EQ(shot.at(6, 14), light) << "grip line";
+    EXPECT_EQ(shot.at(7, 14), shadow);
+
+    // Standing, the grip lines run across the bar.
+    bar->Orientation = vlkGen::Portrait;
+    bar->RePaintBar();
+    shot = pixels();
+    EXPECT_EQ(shot.at(14, 6), light) << "grip line across a standing bar";
+    EXPECT_EQ(shot.at(14, 7), shadow);
+
+    // A parent thinner than the bar grows to the bar's thickness first.
+    auto holder = PictureBox::Create(form->hWnd(), 0, 50, 300, 20);
+    auto inner = PictureBox::Create(holder->hWnd(), 0, 0, 300, 30);
+    auto other = std::make_shared<kefCoolBar>();
+    other->Setup(inner, images({{u"Neu", u"new"}}));
+    gdi::RECT parent{}, client{};
+    win::GetClientRect(holder->hWnd(), &parent);
+    EXPECT_EQ(parent.bottom, 30);
+    win::GetClientRect(inner->hWnd(), &client);
+    EXPECT_EQ(client.bottom, 28);
+    EXPECT_EQ(client.right, parent.right) << "as long as the parent";
 }
 
 }  // namespace
