@@ -36,7 +36,10 @@ void MoveWindowOriented(win::HWND window, Long x, Long y, Long width, Long heigh
 
 namespace {
 
-gdi::SIZE extent(const platform::Text& text, gdi::HDC dc, win::HWND window) {
+// Measured as the code page would show it: a character outside it counts as "?".
+gdi::SIZE extent(const platform::Text& original, gdi::HDC dc, win::HWND window) {
+    platform::Text text = original;
+    for (auto& c : text) c = platform::ansiToChar(platform::charToAnsi(c));
     gdi::SIZE size{};
     if (dc) {
         gdi::GetTextExtentPoint32(dc, text, &size);

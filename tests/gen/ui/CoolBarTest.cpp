@@ -312,4 +312,12 @@ TEST(OrientedDrawing, ExchangesAxes) {
     }
 }
 
+TEST(OrientedDrawing, MeasuresTheCodePageText) {
+    using vlkGen::detail::TextExtentWidth;
+    Canvas canvas;
+    EXPECT_EQ(TextExtentWidth(u"a\u4E2Db", canvas.dc(), 0), TextExtentWidth(u"a?b", canvas.dc(), 0));
+    EXPECT_GT(TextExtentWidth(u"\u2014\u2014\u2014", canvas.dc(), 0), TextExtentWidth(u"???", canvas.dc(), 0))
+        << "the dash is in it";
+}
+
 }  // namespace
