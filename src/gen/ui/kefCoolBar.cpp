@@ -114,7 +114,11 @@ void kefCoolBar::Setup(const ObjectRef& ppicBarPicBox, const ObjectRef& pimlBarI
         for (Long message : BarMessages) detail::DetachWindowMessage(m.relay, m.attachedWindow, message);
         m.attachedWindow = 0;
     }
-    m.barWindow = static_cast<win::HWND>(platform::CLng(getMember(ppicBarPicBox, u"hWnd")));
+    const auto window = static_cast<win::HWND>(platform::CLng(getMember(ppicBarPicBox, u"hWnd")));
+    // The box the bar leaves must not name it any more.
+    if (m.barWindow != 0 && m.barWindow != window)
+        detail::SetWindowObjectProperty(m.barWindow, PropertyPrefix, nullptr);
+    m.barWindow = window;
     if (!IconsBuild) detail::callMember(ppicBarPicBox, u"Cls");
 
     if (pimlBarImageList) {

@@ -303,8 +303,11 @@ TEST_F(CoolBarWindowTest, TypeGivenToAddButtonLastsUntilThePaint) {
 TEST_F(CoolBarWindowTest, EndedBarIsFoundAsNothing) {
     setupFive();
     EXPECT_EQ(vlkGen::testhooks::objectFromWindowProperty(hwnd(), u"kefCoolBar").get(), bar.get());
+    bar->Setup(form->logo->shared_from_this());
+    EXPECT_EQ(vlkGen::testhooks::objectFromWindowProperty(hwnd(), u"kefCoolBar"), nullptr) << "a box it left";
+    EXPECT_EQ(vlkGen::testhooks::objectFromWindowProperty(form->logo->hWnd(), u"kefCoolBar").get(), bar.get());
     bar->Terminate();
-    EXPECT_EQ(vlkGen::testhooks::objectFromWindowProperty(hwnd(), u"kefCoolBar"), nullptr);
+    EXPECT_EQ(vlkGen::testhooks::objectFromWindowProperty(form->logo->hWnd(), u"kefCoolBar"), nullptr);
     bar->Terminate();  // nothing left to release
 
     bar = std::make_shared<kefCoolBar>();
