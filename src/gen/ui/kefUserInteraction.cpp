@@ -3,7 +3,6 @@
 #include "platform/win/Constants.h"
 #include "platform/win/Dialogs.h"
 #include "src/gen/core/modGeneric.h"
-#include "src/gen/ui/frmHTML.h"
 
 namespace vlkGen {
 
@@ -35,14 +34,6 @@ Long kefUserInteraction::MessageBox(const Text& pMessage, Long pStyle, const Tex
     }
     int answer = platform::win::MessageBox(static_cast<HWND>(pHWnd), pMessage, pTitle, style);
     return answer == IDCANCEL ? msgResultAbort : answer;
-}
-
-void kefUserInteraction::HTMLBox(const Text& pHTML, const Text& pTitle) {
-    GenModule& m = gen();
-    if (!m.HTML) {
-        m.HTML = std::make_shared<frmHTML>();
-    }
-    m.HTML->Display(pHTML, pTitle);
 }
 
 Variant kefUserInteraction::WordWrap(Args) { unfinishedMember(ClassName); }
