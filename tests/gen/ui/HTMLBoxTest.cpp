@@ -29,6 +29,8 @@ protected:
     void SetUp() override {
         GenCoreTest::SetUp();
         win::testing::ResetWindowSystem();
+        // The window's key check ticks only when a test moves the clock.
+        win::UseManualClock(1000);
     }
     void TearDown() override {
         win::UseSystemClock();
@@ -204,7 +206,6 @@ TEST_F(HTMLBoxTest, RightClickShowsTheOwnMenuThenEscape) {
 
 TEST_F(HTMLBoxTest, ClosingKeysActOnlyWhileTheWindowIsActive) {
     onFreshThread([] {
-        win::UseManualClock(1000);
         auto userObject = std::make_shared<kefUserInteraction>();
         kefUserInteraction& user = *userObject;
         for (int vk : {win::VK_ESCAPE, win::VK_RETURN, int('O')}) {
