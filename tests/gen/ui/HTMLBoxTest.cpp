@@ -189,13 +189,26 @@ TEST_F(HTMLBoxTest, RightClickShowsTheOwnMenuThenEscape) {
         EXPECT_TRUE(testhooks::htmlWindowShown()) << "the item does nothing";
         EXPECT_EQ(markup().find(u"Text") != Text::npos, true);
 
+        // From another window: the click activates and the menu shows once.
+        const win::HWND other = win::CreateWindowEx(0, u"STATIC", u"anderes", win::WS_POPUP | win::WS_VISIBLE, 600,
+                                                    600, 50, 50, 0, 0);
+        win::SetActiveWindow(other);
+        win::ScriptDialogAnswer(u"PopupMenu", {0, u"Aktualisierung"});
+        win::PostMouseInput(win::WM_RBUTTONDOWN, at);
+        win::PostMouseInput(win::WM_RBUTTONUP, at);
+        while (win::DoEvents() > 0) {
+        }
+        EXPECT_EQ(popupMenusShown(), 2);
+        EXPECT_EQ(win::GetActiveWindow(), testhooks::htmlWindow());
+        win::DestroyWindow(other);
+
         // The host answers every mouse activation itself; only the right
         // button brings the menu.
         const win::HWND top = testhooks::htmlWindow();
         EXPECT_EQ(win::SendMessage(host, win::WM_MOUSEACTIVATE, top, win::MAKELPARAM(win::HTCLIENT, win::WM_LBUTTONDOWN)), 0);
-        EXPECT_EQ(popupMenusShown(), 1);
-        EXPECT_EQ(win::SendMessage(host, win::WM_MOUSEACTIVATE, top, win::MAKELPARAM(win::HTCLIENT, win::WM_RBUTTONDOWN)), 0);
         EXPECT_EQ(popupMenusShown(), 2);
+        EXPECT_EQ(win::SendMessage(host, win::WM_MOUSEACTIVATE, top, win::MAKELPARAM(win::HTCLIENT, win::WM_RBUTTONDOWN)), 0);
+        EXPECT_EQ(popupMenusShown(), 3);
         EXPECT_EQ(win::SendMessage(document, win::WM_COMMAND, 1, 0), 0);
 
         // Nothing is dragged out of the page.
