@@ -144,6 +144,16 @@ TEST_F(HTMLBoxTest, WidthAndLeftApplyAfterCentring) {
         EXPECT_EQ(r.top, (win::GetSystemMetrics(win::SM_CYFULLSCREEN) - height) / 3);
         EXPECT_EQ(r.bottom - r.top, height);
 
+        // The page fills the window above the OK button.
+        forms::WebBrowser& browser = *testhooks::htmlBrowser();
+        forms::Form& form = browser.Parent();
+        const forms::Control& ok = form.control(u"btnOK");
+        EXPECT_EQ(browser.Left(), 60);
+        EXPECT_EQ(browser.Top(), 60);
+        EXPECT_EQ(browser.Width(), form.ScaleWidth() - 120);
+        EXPECT_EQ(browser.Height(), form.ScaleHeight() - 180 - ok.Height());
+        EXPECT_EQ(ok.Top(), form.ScaleHeight() - 60 - ok.Height());
+
         // The next notice keeps what the window has.
         user.HTMLBox(u"Wieder", u"T");
         win::RECT again;
