@@ -39,6 +39,7 @@ public:
     // Asks the sinks whether a drag may start (the display backend calls it).
     bool dragStart();
     com::EventSource<HTMLDocumentEvents>& events() { return events_; }
+    const com::DispatchTable* dispatchTable() const noexcept override;
     Text typeName() const override { return u"HTMLDocument"; }
 
 private:
@@ -74,6 +75,7 @@ public:
     bool windowMessage(win::UINT m, win::WPARAM wp, win::LPARAM lp, win::LRESULT* result) override;
     void windowDestroying() override;
     void paintWindow(gdi::HDC dc, const gdi::RECT& r) override;
+    const com::DispatchTable* dispatchTable() const noexcept override;
 
 private:
     void completeNavigation();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/Error.h"
+#include "platform/com/Dispatch.h"
 #include "platform/forms/WebBrowser.h"
 #include "tests/platform/forms/FormFixture.h"
 
@@ -90,6 +91,17 @@ TEST_F(FormTest, NavigationCompletesFromTheLoopWithANewDocumentWindow) {
     EXPECT_FALSE(IsWindow(first));
     EXPECT_EQ(GetWindow(host, GW_CHILD), f.browser->documentWindow());
     EXPECT_EQ(sink->urls, (std::vector<Text>{u"about:blank", u"http://shop.example/"}));
+
+    // Late-bound callers reach the same members.
+    ObjectRef browser = f.browser->shared_from_this();
+    com::invoke(browser, u"Navigate", com::VbMethod, {Variant(u"about:blank")});
+    EXPECT_TRUE(com::invoke(browser, u"Busy", com::VbGet).toBool());
+    pump();
+    ObjectRef page = com::invoke(browser, u"Document", com::VbGet).toObject();
+    com::invoke(page, u"write", com::VbMethod, {Variant(u"<title>Hallo</title>")});
+    com::invoke(page, u"close", com::VbMethod);
+    EXPECT_EQ(com::invoke(page, u"title", com::VbGet).toText(), u"Hallo");
+    EXPECT_EQ(com::invoke(browser, u"LocationURL", com::VbGet).toText(), u"about:blank");
     f.Unload();
 }
 
