@@ -661,7 +661,7 @@ Control& ControlsCollection::Add(const Text& kind, const Text& name, Control* co
     if (k == u"listbox") return form_->add<ListBox>(name, container);
     if (k == u"combobox") return form_->add<ComboBox>(name, container);
     if (k == u"picturebox") return form_->add<PictureBox>(name, container);
-    if (k == u"webbrowser" || k == u"shdocvwctl.webbrowser") return form_->add<WebBrowser>(name, container);
+    if (k == u"webbrowser") return form_->add<WebBrowser>(name, container);
     if (k == u"progressbar" || k == u"mscomctllib.progressbar") return form_->add<ProgressBar>(name, container);
     raise(InvalidClassString, form_->Name(), u"Invalid class string: " + kind);
 }
