@@ -4,6 +4,7 @@
 #include "src/gen/ui/WindowObjects.h"
 #include "src/gen/ui/frmControlContainer.h"
 #include "src/gen/ui/frmMessageIncremental.h"
+#include "src/gen/ui/frmHTML.h"
 #include "src/gen/ui/frmMissingAccessRights.h"
 
 namespace vlkGen::testhooks {
@@ -24,6 +25,11 @@ platform::Text showMissingAccessRights(platform::Long context, const platform::T
     notice->Display(c, name);
     return notice->control(u"lblMessage").Caption();
 }
+
+platform::win::HWND htmlWindow() { return gen().HTML ? gen().HTML->hWnd() : 0; }
+platform::forms::WebBrowser* htmlBrowser() { return gen().HTML ? &gen().HTML->WebBrowser1() : nullptr; }
+platform::win::HWND htmlHostWindow() { return gen().HTML ? gen().HTML->hostWindow() : 0; }
+platform::win::HWND htmlDocumentWindow() { return gen().HTML ? gen().HTML->documentWindow() : 0; }
 
 namespace {
 frmControlContainer& container() {

@@ -7,6 +7,10 @@
 #include "platform/com/Object.h"
 #include "platform/win/Types.h"
 
+namespace platform::forms {
+class WebBrowser;
+}
+
 #ifdef VLK_TESTING
 #define VLKGEN_UI_TEST_API __attribute__((visibility("default")))
 
@@ -27,6 +31,13 @@ VLKGEN_UI_TEST_API platform::Text showMissingAccessRights(platform::Long context
 // (loads the form).
 VLKGEN_UI_TEST_API platform::Long watermarkWidth(platform::Long index);
 VLKGEN_UI_TEST_API platform::Long watermarkHeight(platform::Long index);
+
+// The shared HTML window's parts; none (0) while it does not exist.
+VLKGEN_UI_TEST_API platform::win::HWND htmlWindow();
+VLKGEN_UI_TEST_API platform::forms::WebBrowser* htmlBrowser();
+// The host and document windows whose procedures it has replaced.
+VLKGEN_UI_TEST_API platform::win::HWND htmlHostWindow();
+VLKGEN_UI_TEST_API platform::win::HWND htmlDocumentWindow();
 
 // Makes every font of the virtual controls fail to be made.
 VLKGEN_UI_TEST_API void refuseVirtualControlFonts(bool refuse);

@@ -226,14 +226,6 @@ void kefUserInteraction::CloseCollectingWindow() {
     if (window && window->loaded()) window->Unload();
 }
 
-void kefUserInteraction::HTMLBox(const Text& pHTML, const Text& pTitle) {
-    GenModule& m = gen();
-    if (!m.HTML) {
-        m.HTML = std::make_shared<frmHTML>();
-    }
-    m.HTML->Display(pHTML, pTitle);
-}
-
 Text kefUserInteraction::WordWrap(const Text& pStr, Long& pWidth, const Text& pDevider) {
     if (pWidth == -1) {
         // Grows slower than the text so long messages stay wider than tall.

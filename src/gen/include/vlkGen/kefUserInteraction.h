@@ -122,8 +122,14 @@ public:
     Text WordWrap(const Text& pStr);
     // Late bound: (pStr, [pWidth], [pDevider]); pWidth is written back.
     Variant WordWrap(Args args);
-    // Shows the HTML text in the library's shared HTML window, not modal.
-    void HTMLBox(const Text& pHTML, const Text& pTitle);
+    // Shows a notice in the library's shared HTML window: an "http://"
+    // address is navigated to, a text holding "<HTML>" is written as the
+    // page, anything else becomes a page around the text. An empty pHTML
+    // hides the window. pTitle empty: the page's title, handed back.
+    // Positions in twips; -1 leaves them.
+    void HTMLBox2(const Text& pHTML, Text& pTitle, Long iLeft = -1, Long iTop = -1, Long iWidth = -1,
+                  Long iHeight = -1, bool iModal = false);
+    void HTMLBox(const Text& pHTML, const Text& pTitle = {});
     Variant DialogOpen(Args args = {});
     Variant DialogSave(Args args = {});
     Variant DialogSelectFolder95(Args args = {});
