@@ -8,6 +8,7 @@
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/FormsInternal.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/forms/WebBrowser.h"
 #include "platform/win/Input.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Message.h"
@@ -233,13 +234,18 @@ Text kindName(Kind kind) {
         case Kind::ComboBox: return u"ComboBox";
         case Kind::Menu: return u"Menu";
         case Kind::PictureBox: return u"PictureBox";
+        case Kind::WebBrowser: return u"WebBrowser";
     }
     return {};
 }
 
 Text fold(const Text& s) { return LCase(s); }
 
-Text windowClassOf(Kind kind) { return u"Vlk" + kindName(kind); }
+Text windowClassOf(Kind kind) {
+    // Callers find the browser's host window by its classic class name.
+    if (kind == Kind::WebBrowser) return kBrowserHostClass;
+    return u"Vlk" + kindName(kind);
+}
 
 void ensureWindowClasses() {
     // A reset window system has lost both the classes and the hook.
@@ -247,7 +253,7 @@ void ensureWindowClasses() {
     if (GetClassInfo(windowClassOf(Kind::Form), &existing)) return;
     SetWindowsHookEx(WH_KEYBOARD, &keyboardHook, 0, 0);
     for (Kind k : {Kind::Form, Kind::CommandButton, Kind::CheckBox, Kind::OptionButton, Kind::Frame,
-                   Kind::ProgressBar, Kind::TextBox, Kind::ListBox, Kind::ComboBox, Kind::PictureBox}) {
+                   Kind::ProgressBar, Kind::TextBox, Kind::ListBox, Kind::ComboBox, Kind::PictureBox, Kind::WebBrowser}) {
         WNDCLASS wc;
         // hDC of a picture box without AutoRedraw is its window's kept context.
         if (k == Kind::PictureBox) wc.style = CS_OWNDC;

@@ -9,6 +9,7 @@
 #include "platform/forms/ListBox.h"
 #include "platform/forms/Menu.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/forms/WebBrowser.h"
 #include "platform/forms/TextBox.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
@@ -183,6 +184,7 @@ Control& Form::LoadElement(const Text& name, Integer index) {
         case Kind::ComboBox: c = copyOf<ComboBox>(*lowest, this, index); break;
         case Kind::Menu: c = copyOf<Menu>(*lowest, this, index); break;
         case Kind::PictureBox: c = copyOf<PictureBox>(*lowest, this, index); break;
+        case Kind::WebBrowser: c = copyOf<WebBrowser>(*lowest, this, index); break;
         case Kind::Form: break;
     }
     c->left_ = lowest->left_;
@@ -583,6 +585,18 @@ bool Form::pressCancelButton() {
     return true;
 }
 
+void Control::Access::followWindow(Form& f) {
+    RECT r;
+    if (!f.hwnd_ || IsIconic(f.hwnd_) || IsZoomed(f.hwnd_) || !GetWindowRect(f.hwnd_, &r)) return;
+    auto follow = [](double& twips, int pixels, bool x) {
+        if (px(twips, x) != pixels) twips = pixels * (x ? twipsPerPixelX() : twipsPerPixelY());
+    };
+    follow(f.left_, r.left, true);
+    follow(f.top_, r.top, false);
+    follow(f.width_, r.right - r.left, true);
+    follow(f.height_, r.bottom - r.top, false);
+}
+
 LRESULT formMessage(Form& f, HWND, UINT m, WPARAM wp, LPARAM lp, bool* handled) {
     *handled = true;
     switch (m) {
@@ -605,7 +619,12 @@ LRESULT formMessage(Form& f, HWND, UINT m, WPARAM wp, LPARAM lp, bool* handled) 
         case WM_CLOSE:
             f.Unload(vbFormControlMenu);
             return 0;
+        case WM_MOVE:
+            Control::Access::followWindow(f);
+            *handled = false;
+            return 0;
         case WM_SIZE:
+            Control::Access::followWindow(f);
             Control::Access::fire(f, f, u"Resize", &FormEvents::Form_Resize);
             return 0;
         case WM_ACTIVATE:
@@ -642,6 +661,7 @@ Control& ControlsCollection::Add(const Text& kind, const Text& name, Control* co
     if (k == u"listbox") return form_->add<ListBox>(name, container);
     if (k == u"combobox") return form_->add<ComboBox>(name, container);
     if (k == u"picturebox") return form_->add<PictureBox>(name, container);
+    if (k == u"webbrowser") return form_->add<WebBrowser>(name, container);
     if (k == u"progressbar" || k == u"mscomctllib.progressbar") return form_->add<ProgressBar>(name, container);
     raise(InvalidClassString, form_->Name(), u"Invalid class string: " + kind);
 }

@@ -28,7 +28,7 @@ class Control;
 class Form;
 class Menu;
 
-enum class Kind { Form, Label, CommandButton, CheckBox, OptionButton, Frame, Timer, ProgressBar, TextBox, ListBox, ComboBox, Menu, PictureBox };
+enum class Kind { Form, Label, CommandButton, CheckBox, OptionButton, Frame, Timer, ProgressBar, TextBox, ListBox, ComboBox, Menu, PictureBox, WebBrowser };
 
 // Classic values of the members.
 constexpr Integer vbModeless = 0, vbModal = 1;

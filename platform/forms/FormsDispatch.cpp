@@ -5,6 +5,7 @@
 #include "platform/forms/ListBox.h"
 #include "platform/forms/Menu.h"
 #include "platform/forms/TextBox.h"
+#include "platform/forms/WebBrowser.h"
 #include "platform/win/Input.h"
 
 namespace platform::forms {
@@ -239,6 +240,25 @@ const DispatchTable* ProgressBar::dispatchTable() const noexcept {
         {u"Max", VbLet, [](ProgressBar& c, Args a) { c.Max(a[0].toSingle()); }, 1},
         {u"Value", VbGet, [](ProgressBar& c) { return c.Value(); }},
         {u"Value", VbLet, [](ProgressBar& c, Args a) { c.Value(a[0].toSingle()); }, 1},
+    });
+    return &t;
+}
+
+const DispatchTable* WebBrowser::dispatchTable() const noexcept {
+    static const DispatchTable t = tableOf<WebBrowser>(u"WebBrowser", {
+        {u"Navigate", VbMethod, [](WebBrowser& c, Args a) { c.Navigate(a[0].toText()); }, 1},
+        {u"Busy", VbGet, [](WebBrowser& c) { return c.Busy(); }},
+        {u"LocationURL", VbGet, [](WebBrowser& c) { return c.LocationURL(); }},
+        {u"Document", VbGet, [](WebBrowser& c) { return ObjectRef(c.Document()); }},
+    });
+    return &t;
+}
+
+const DispatchTable* HTMLDocument::dispatchTable() const noexcept {
+    static const DispatchTable t = dispatchTableOf<HTMLDocument>(u"HTMLDocument", {
+        {u"write", VbMethod, [](HTMLDocument& d, Args a) { d.write(a[0].toText()); }, 1},
+        {u"close", VbMethod, [](HTMLDocument& d) { d.close(); }},
+        {u"title", VbGet, [](HTMLDocument& d) { return d.title(); }},
     });
     return &t;
 }

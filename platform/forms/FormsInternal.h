@@ -40,6 +40,9 @@ struct Control::Access {
     static void setHwnd(Control& c, HWND h) { c.hwnd_ = h; }
     static void setOwner(Control& c, Control& owner) { c.owner_ = &owner; }
     static Form::Impl& impl(Form& f) { return *f.impl_; }
+    // A form's window moved or sized by others (the window helpers, the
+    // user): its position follows, keeping the twips where the pixels agree.
+    static void followWindow(Form& f);
     template <class... Params, class... Args>
     static void fire(Form& f, Control& sender, const char16_t* name, void (FormEvents::*event)(Params...),
                      Args&&... args) {

@@ -182,7 +182,10 @@ void BeginModalWindow(ScriptedWindow* window) {
 }
 
 void EndModalWindow(ScriptedWindow* window) {
-    std::erase_if(ds().modal, [&](const ModalEntry& e) { return e.window == window; });
+    // Only the innermost wait ends: a window may be waited on by nested loops.
+    auto& modal = ds().modal;
+    auto it = std::find_if(modal.rbegin(), modal.rend(), [&](const ModalEntry& e) { return e.window == window; });
+    if (it != modal.rend()) modal.erase(std::next(it).base());
 }
 
 int MessageBoxDefaultResult(UINT style) {

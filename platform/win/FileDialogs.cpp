@@ -5,6 +5,7 @@
 
 #include <charconv>
 
+#include "platform/win/CommonDialogsInternal.h"
 #include "platform/win/Constants.h"
 #include "platform/win/Dialogs.h"
 
@@ -78,5 +79,10 @@ bool showFileDialog(const Text& kind, OPENFILENAME& ofn) {
 bool GetOpenFileName(OPENFILENAME& ofn) { return showFileDialog(u"GetOpenFileName", ofn); }
 bool GetSaveFileName(OPENFILENAME& ofn) { return showFileDialog(u"GetSaveFileName", ofn); }
 DWORD CommDlgExtendedError() { return lastDialogError; }
+
+namespace detail {
+// The print, font and colour dialogs report through the same error.
+void setCommDlgError(DWORD code) { lastDialogError = code; }
+}  // namespace detail
 
 }  // namespace platform::win

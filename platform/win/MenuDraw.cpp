@@ -150,7 +150,9 @@ MenuLayout layoutMenu(HMENU menu, const std::vector<SIZE>& ownerDrawn) {
             columns.push_back({static_cast<std::size_t>(i), 0, 0, 0, (type & MFT_MENUBARBREAK) != 0 && i > 0});
         Column& column = columns.back();
         int height = textItemHeight;
-        if (isSeparator(place.info)) {
+        // The owner measures its own items, separators among them (owners
+        // draw headers and dividers in that guise).
+        if (isSeparator(place.info) && !(type & MFT_OWNERDRAW)) {
             height = SeparatorHeight;
         } else if (type & MFT_OWNERDRAW) {
             const SIZE measured = static_cast<std::size_t>(i) < ownerDrawn.size() ? ownerDrawn[static_cast<std::size_t>(i)] : SIZE{};

@@ -175,7 +175,12 @@ void drawItem(Tracker& t, const Level& level, int position, UINT action, HDC dc)
     dis.hDC = dc;
     dis.rcItem = place.rect;
     dis.itemData = place.info.dwItemData;
+    // The owner finds the menu font selected, as it measured with it.
+    const gdi::HFONT font = createMenuFont(false);
+    const gdi::HGDIOBJ oldFont = gdi::SelectObject(dc, font);
     SendMessage(t.owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+    gdi::SelectObject(dc, oldFont);
+    gdi::DeleteObject(font);
 }
 
 // Draws an item whose highlight changed, outside painting.

@@ -273,6 +273,10 @@ void TerminateLibrary() {
     }
     m.HTML.reset();
     try {
+        if (m.UserInteraction) m.UserInteraction->CloseCollectingWindow();
+    } catch (...) {
+    }
+    try {
         if (m.ControlContainer) {
             m.ControlContainer->Unload();
         }

@@ -37,6 +37,7 @@ class kefCreator;
 class kefGlobal;
 class frmControlContainer;
 class frmHTML;
+class frmMessageIncremental;
 class frmPrinterPrev;
 class frmLFControls;
 class IMainApplication;
@@ -118,6 +119,8 @@ struct GenModule {
     std::shared_ptr<frmControlContainer> ControlContainer;
     std::shared_ptr<kefGlobal> Global;
     std::shared_ptr<frmHTML> HTML;
+    // The shared window of collected messages, made on first use.
+    std::shared_ptr<frmMessageIncremental> MessageIncremental;
 
     // Class names in the order the library end released them.
     std::vector<Text> releaseOrder;

@@ -3,6 +3,8 @@
 #include "src/gen/core/modGeneric.h"
 #include "src/gen/ui/WindowObjects.h"
 #include "src/gen/ui/frmControlContainer.h"
+#include "src/gen/ui/frmMessageIncremental.h"
+#include "src/gen/ui/frmHTML.h"
 #include "src/gen/ui/frmMissingAccessRights.h"
 
 namespace vlkGen::testhooks {
@@ -24,6 +26,11 @@ platform::Text showMissingAccessRights(platform::Long context, const platform::T
     return notice->control(u"lblMessage").Caption();
 }
 
+platform::win::HWND htmlWindow() { return gen().HTML ? gen().HTML->hWnd() : 0; }
+platform::forms::WebBrowser* htmlBrowser() { return gen().HTML ? &gen().HTML->WebBrowser1() : nullptr; }
+platform::win::HWND htmlHostWindow() { return gen().HTML ? gen().HTML->hostWindow() : 0; }
+platform::win::HWND htmlDocumentWindow() { return gen().HTML ? gen().HTML->documentWindow() : 0; }
+
 namespace {
 frmControlContainer& container() {
     auto& slot = gen().ControlContainer;
@@ -39,5 +46,9 @@ platform::Long watermarkWidth(platform::Long index) {
 platform::Long watermarkHeight(platform::Long index) {
     return static_cast<platform::Long>(container().watermarks(index)->ScaleHeight());
 }
+
+std::shared_ptr<frmMessageIncremental> collectingWindow() { return gen().MessageIncremental; }
+
+void markLibraryTerminating() { gen().terminationFlag = true; }
 
 }  // namespace vlkGen::testhooks

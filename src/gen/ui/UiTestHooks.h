@@ -1,12 +1,22 @@
 #pragma once
 // The user-interface family's module functions that its own tests call;
 // not part of the public interface.
+#include <memory>
+
 #include "platform/base/Text.h"
 #include "platform/com/Object.h"
 #include "platform/win/Types.h"
 
+namespace platform::forms {
+class WebBrowser;
+}
+
 #ifdef VLK_TESTING
 #define VLKGEN_UI_TEST_API __attribute__((visibility("default")))
+
+namespace vlkGen {
+class frmMessageIncremental;
+}
 
 namespace vlkGen::testhooks {
 
@@ -22,8 +32,20 @@ VLKGEN_UI_TEST_API platform::Text showMissingAccessRights(platform::Long context
 VLKGEN_UI_TEST_API platform::Long watermarkWidth(platform::Long index);
 VLKGEN_UI_TEST_API platform::Long watermarkHeight(platform::Long index);
 
+// The shared HTML window's parts; none (0) while it does not exist.
+VLKGEN_UI_TEST_API platform::win::HWND htmlWindow();
+VLKGEN_UI_TEST_API platform::forms::WebBrowser* htmlBrowser();
+// The host and document windows whose procedures it has replaced.
+VLKGEN_UI_TEST_API platform::win::HWND htmlHostWindow();
+VLKGEN_UI_TEST_API platform::win::HWND htmlDocumentWindow();
+
 // Makes every font of the virtual controls fail to be made.
 VLKGEN_UI_TEST_API void refuseVirtualControlFonts(bool refuse);
+
+// The library's shared window of collected messages; none before the first.
+VLKGEN_UI_TEST_API std::shared_ptr<frmMessageIncremental> collectingWindow();
+// Sets the mark the library's end sets first, as if it were ending now.
+VLKGEN_UI_TEST_API void markLibraryTerminating();
 
 }  // namespace vlkGen::testhooks
 #endif  // VLK_TESTING

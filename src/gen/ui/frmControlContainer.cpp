@@ -14,6 +14,7 @@
 #include "src/gen/core/modGeneric.h"
 #include "src/gen/registry/vlkRegistry.h"
 #include "src/gen/ui/Subclassing.h"
+#include "src/gen/ui/XpmPicture.h"
 #include "vlkGen/PlugIn.h"
 #include "vlkGen/kefSystem.h"
 
@@ -38,42 +39,6 @@ const char* const* const WatermarkImages[frmControlContainer::WatermarkCount] = 
 
 constexpr Long WM_POWERBROADCAST_ID = 536;
 constexpr Long ControlArrayElementMissing = 340;
-
-template <class T>
-bool readNumber(const char*& p, T& value, int base = 10) {
-    while (*p == ' ') ++p;
-    const auto [end, ec] = std::from_chars(p, p + std::strlen(p), value, base);
-    if (ec != std::errc()) return false;
-    p = end;
-    return true;
-}
-
-// The library's own images: one character per pixel, colours as #RRGGBB.
-ObjectRef pictureFromXpm(const char* const* xpm) {
-    int width = 0, height = 0, colours = 0, perPixel = 0;
-    const char* header = xpm[0];
-    if (!readNumber(header, width) || !readNumber(header, height) || !readNumber(header, colours) ||
-        !readNumber(header, perPixel) || perPixel != 1)
-        platform::raise(platform::err::InvalidFileFormat);
-    std::uint32_t palette[256] = {};
-    for (int i = 1; i <= colours; ++i) {
-        const char* hex = std::strstr(xpm[i] + 1, " c #");
-        unsigned rgb = 0;
-        if (!hex) platform::raise(platform::err::InvalidFileFormat);
-        hex += 4;
-        readNumber(hex, rgb, 16);
-        palette[static_cast<unsigned char>(xpm[i][0])] = rgb;
-    }
-    std::vector<std::uint32_t> bits(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        const char* row = xpm[1 + colours + y];
-        for (int x = 0; x < width; ++x)
-            bits[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
-                palette[static_cast<unsigned char>(row[x])];
-    }
-    gdi::HBITMAP bitmap = gdi::CreateBitmap(width, height, 1, 32, bits.data());
-    return platform::imaging::MakePicture(gdi::PictureFromBitmap(bitmap));
-}
 
 Long readLogoSetting() {
     auto& registry = static_cast<vlk::vlkRegistry&>(*gen().registry);
@@ -140,7 +105,7 @@ void frmControlContainer::Form_Load() {
         mark->BorderStyle(0);
         mark->AutoRedraw(true);
         mark->AutoSize(true);
-        mark->Picture(pictureFromXpm(WatermarkImages[i]));
+        mark->Picture(detail::pictureFromXpm(WatermarkImages[i]));
     }
     WaterMarkIndex(watermarkIndex_);
     relay_ = std::make_shared<PowerRelay>();

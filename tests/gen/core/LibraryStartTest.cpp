@@ -225,8 +225,7 @@ TEST_F(LibraryStartTest, UnfinishedMembersRaiseNotImplemented) {
             EXPECT_EQ(e.source(), Text(source));
         }
     };
-    expectUnfinished([] { std::make_shared<kefUserInteraction>()->WordWrap(); }, u"kefUserInteraction");
-    expectUnfinished([] { std::make_shared<kefMenu>()->let_Caption({}); }, u"kefMenu");
+    expectUnfinished([] { std::make_shared<kefUserInteraction>()->AboutInfo(); }, u"kefUserInteraction");
 }
 
 TEST_F(LibraryStartTest, ContainerWindowRelaysPowerMessagesToTheSystemObject) {

@@ -1,0 +1,11 @@
+#pragma once
+// The library's own small pictures, compiled in as XPM text, made into
+// bitmap pictures of the object model.
+#include "platform/com/Object.h"
+
+namespace vlkGen::detail {
+
+// One character per pixel, colours as #RRGGBB; anything else raises 321.
+platform::ObjectRef pictureFromXpm(const char* const* xpm);
+
+}  // namespace vlkGen::detail

@@ -1,0 +1,95 @@
+// The HTML notices of the user-interaction class. Caller text is never
+// code: it is written into a page of the script-free browser, and only an
+// address that is plainly "http://" is navigated to; any other scheme is
+// shown as text.
+#include "platform/base/Error.h"
+#include "platform/base/Strings.h"
+#include "platform/forms/WebBrowser.h"
+#include "platform/win/Message.h"
+#include "src/gen/core/modGeneric.h"
+#include "src/gen/struc/StrucText.h"
+#include "src/gen/ui/frmHTML.h"
+#include "vlkGen/kefUserInteraction.h"
+#include "vlkGen/kefWindow.h"
+
+namespace vlkGen {
+
+namespace forms = platform::forms;
+
+namespace {
+
+bool isAddress(const Text& text) { return platform::LCase(text.substr(0, 7)) == u"http://"; }
+
+Text pageAround(const Text& text, const Text& title) {
+    return u"<HTML><HEAD><TITLE>" + title + u"</TITLE></HEAD><BODY><FONT face=\"MS Sans Serif\">" +
+           platform::Replace(text, u"\r\n", u"<br>") + u"</FONT></BODY></HTML>";
+}
+
+template <class F>
+void ignoringErrors(F&& step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+void kefUserInteraction::HTMLBox(const Text& pHTML, const Text& pTitle) {
+    Text title = pTitle;
+    HTMLBox2(pHTML, title);
+}
+
+void kefUserInteraction::HTMLBox2(const Text& pHTML, Text& pTitle, Long iLeft, Long iTop, Long iWidth, Long iHeight,
+                                  bool iModal) {
+    GenModule& m = gen();
+    if (pHTML.empty()) {
+        if (m.HTML && m.HTML->Loaded() && m.HTML->Visible()) m.HTML->Hide();
+        return;
+    }
+    const bool address = isAddress(pHTML);
+    const Text page =
+        address || platform::InStr(pHTML, u"<HTML>", platform::vbTextCompare) > 0 ? pHTML : pageAround(pHTML, pTitle);
+    if (!m.HTML) m.HTML = std::make_shared<frmHTML>();
+    const std::shared_ptr<frmHTML> form = m.HTML;  // kept while its loops run
+    if (pTitle.empty()) pTitle = detail::ReadField(detail::CodecSettings{}, page, u"HTML\\HEAD\\TITLE");
+    form->HTML(pHTML);
+    form->Caption(pTitle);
+    form->Load();
+    if (form->Loaded()) {
+        forms::WebBrowser& browser = form->WebBrowser1();
+        if (address) {
+            form->Navigate(pHTML);
+        } else {
+            // A step that handles nothing while still busy would wait for ever.
+            while (browser.Busy() && platform::win::DoEvents() > 0) {
+            }
+            if (auto document = browser.Document()) {
+                document->write(page);
+                document->close();
+            }
+        }
+    }
+    ignoringErrors([&] {
+        if (iWidth >= 0) form->Width(static_cast<platform::Single>(iWidth));
+        if (iHeight >= 0) form->Height(static_cast<platform::Single>(iHeight));
+    });
+    ignoringErrors([&] {
+        auto window = m.Window ? m.Window : std::make_shared<kefWindow>();
+        window->CenterForm(static_cast<Long>(form->hWnd()), LookupGenericHWnd(u"MainWindow"));
+    });
+    ignoringErrors([&] {
+        if (iLeft >= 0) form->Left(static_cast<platform::Single>(iLeft));
+        if (iTop >= 0) form->Top(static_cast<platform::Single>(iTop));
+    });
+    try {
+        form->Show(iModal ? forms::vbModal : forms::vbModeless);
+    } catch (const platform::Error& e) {
+        // Already shown, or a modal window waits: then only a modal show can
+        // follow.
+        if (e.number() == 400 || e.number() == 401) ignoringErrors([&] { form->Show(forms::vbModal); });
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace vlkGen
