@@ -113,8 +113,9 @@ void appendTwoDigits(Text& out, int value) {
     out.push_back(static_cast<char16_t>(u'0' + value % 10));
 }
 
-// "dd.mm.yy" or "dd.mm.yyyy", whatever the regional date format.
-Text dayMonthYear(platform::Date date, bool twoDigitYear) {
+}  // namespace
+
+Text DayMonthYear(platform::Date date, bool twoDigitYear) {
     Text out;
     appendTwoDigits(out, platform::Day(date));
     out.push_back(u'.');
@@ -125,6 +126,8 @@ Text dayMonthYear(platform::Date date, bool twoDigitYear) {
     appendTwoDigits(out, year % 100);
     return out;
 }
+
+namespace {
 
 void readDateArguments(WordReader& words, ControlEntry& e, platform::Date today) {
     // Only the year widths 2 and 4 are arguments; another number is left to
@@ -138,7 +141,7 @@ void readDateArguments(WordReader& words, ControlEntry& e, platform::Date today)
     if (!next.empty()) {
         if (platform::LCase(next) == u"now") {
             words.take();
-            e.DefaultText = dayMonthYear(today, e.TwoDigitYear);
+            e.DefaultText = DayMonthYear(today, e.TwoDigitYear);
         } else if (platform::Like(next, u"00.00.00*") || platform::IsDate(platform::Variant(next))) {
             e.DefaultText = platform::Trim(words.take());
         }

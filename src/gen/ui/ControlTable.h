@@ -87,6 +87,9 @@ struct InputTypeOutcome {
 // first). `today` is the date "now" stands for.
 InputTypeOutcome ParseInputType(const Text& spec, ControlEntry& entry, bool noTabShift, platform::Date today);
 
+// "dd.mm.yy" or "dd.mm.yyyy", whatever the regional date format.
+Text DayMonthYear(platform::Date date, bool twoDigitYear);
+
 // The thread's table (indices from 0; made with 20 free records on first
 // use). Every kefControl works on it.
 std::vector<ControlEntry>& ControlTable();
