@@ -1,5 +1,6 @@
 #include "src/gen/ui/ControlValues.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/base/Conversions.h"
@@ -90,7 +91,9 @@ EanVerdict CheckEanExpression(TextView controlText, Long maxLength, TextView che
 
         Text t = current;
         if (Len(t) == 7) EANExpand(eanBase, t);
-        if (Len(t) < maxLength) t.clear();
+        // Twelve digits still reach the check digit's completion: only a
+        // text too short for that counts as empty, whatever the length limit.
+        if (Len(t) < std::min<Long>(maxLength, 12)) t.clear();
         Text c = t;
         EANCheck(c);
         if (mode == u"auto") {

@@ -43,7 +43,8 @@ struct EanVerdict {
 };
 // Valid's rule over the check expression ("numeric(13) & ean(auto)"): only
 // "ean" items count, their first argument word is the mode ("auto", "user",
-// anything else does nothing). A text shorter than maxLength counts as empty.
+// anything else does nothing). A text shorter than twelve characters (or
+// than a smaller maxLength) counts as empty.
 EanVerdict CheckEanExpression(TextView controlText, Long maxLength, TextView checkExpression,
                               const EANBaseTable& eanBase, const EanQuestion& ask,
                               const std::function<void()>& beep);

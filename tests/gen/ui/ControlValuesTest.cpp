@@ -93,7 +93,8 @@ TEST_F(ControlValues, EanRuleAutoCompletesAndUserIsAsked) {
         std::optional<Text> newText;
         std::vector<Long> asked;  // message numbers
     } cases[] = {
-        {"auto, twelve digits", u"400638133393", 12, u"numeric(13) & ean(auto)", 0, false, u"4006381333931", {}},
+        {"auto, twelve digits", u"400638133393", 13, u"numeric(13) & ean(auto)", 0, false, u"4006381333931", {}},
+        {"auto, short limit", u"40063813339", 11, u"ean(auto)", 0, true, u"40063813339", {}},
         {"auto, correct", u"4006381333931", 13, u"numeric(13) & ean( Auto user)", 0, true, u"4006381333931", {}},
         {"auto, wrong digit", u"4006381333932", 13, u"ean(auto)", 0, false, u"4006381333931", {}},
         {"auto, short form", u"1123459", 13, u"ean(auto)", 0, true, u"4027438123459", {}},
