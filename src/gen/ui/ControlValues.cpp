@@ -35,16 +35,16 @@ Text DateMachineValue(TextView t) {
 
 Text MachineValue(Long inputKind, TextView text, const EANBaseTable& eanBase) {
     switch (inputKind) {
-    case inputkind::Date:
+    case InputDate:
         return DateMachineValue(text);
-    case inputkind::Number:
+    case InputNumber:
         return CorrectValue(text, -1);
-    case inputkind::EAN: {
+    case InputEAN: {
         Text ean(text);
         EANShrink(eanBase, ean);
         return ean;
     }
-    case inputkind::Amount:
+    case InputAmount:
         // The normalisation stops at the blank before the unit.
         return CorrectValue(Replace(text, u",", u"."), -1);
     default:
@@ -55,14 +55,14 @@ Text MachineValue(Long inputKind, TextView text, const EANBaseTable& eanBase) {
 Text DisplayValue(Long inputKind, TextView value, Long decimals, const DatePatternTable& patterns,
                   const EANBaseTable& eanBase) {
     switch (inputKind) {
-    case inputkind::Date: {
+    case InputDate: {
         const Text shown = Format(Variant(CorrectDate(patterns, value)), u"dd.mm.yyyy");
         return shown == u"30.12.1899" ? Text() : shown;
     }
-    case inputkind::Number:
-    case inputkind::Amount:
+    case InputNumber:
+    case InputAmount:
         return CorrectValue(value, decimals);
-    case inputkind::EAN: {
+    case InputEAN: {
         Text ean(value);
         if (Len(ean) == 7) EANExpand(eanBase, ean);
         return ean;

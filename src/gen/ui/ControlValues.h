@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "src/gen/ui/ControlTable.h"
 #include "src/gen/values/Currencies.h"
 #include "src/gen/values/Dates.h"
 #include "src/gen/values/EanNumbers.h"
@@ -14,11 +15,6 @@ namespace vlkGen::detail {
 using platform::Long;
 using platform::Text;
 using platform::TextView;
-
-// The input kinds of a control entry.
-namespace inputkind {
-constexpr Long Text = 0, Date = 1, Number = 2, EAN = 3, Amount = 4, Phone = 5;
-}
 
 // The machine form of a control's text: dates "yyyymmdd hh:nn:ss" (a text
 // that is no date gives ""), numbers and amounts with "." as the decimal

@@ -34,23 +34,23 @@ TEST_F(ControlValues, MachineValueByKind) {
         Long kind;
         Text shown, value;
     } cases[] = {
-        {inputkind::Date, u"05.11.48", u"20481105 00:00:00"},
-        {inputkind::Date, u"05.11.50", u"20501105 00:00:00"},  // 50 is still this century
-        {inputkind::Date, u"05.11.51", u"19511105 00:00:00"},
-        {inputkind::Date, u"05.11.2024", u"20241105 00:00:00"},
-        {inputkind::Date, u"00.00.0000", u"00000000 00:00:00"},  // the empty template passes as it is
-        {inputkind::Date, u"January 5, 2024", u"20240105 00:00:00"},
-        {inputkind::Date, u"Käse", u""},
-        {inputkind::Date, u"", u""},
-        {inputkind::Number, u"1.234,5", u"1.234"},  // stops at the second separator
-        {inputkind::Number, u"12,5", u"12.5"},
-        {inputkind::Number, u"-3", u"-3"},
-        {inputkind::Amount, u"12,50 DM", u"12.50"},
-        {inputkind::Amount, u"0,05 \u20AC", u"0.05"},
-        {inputkind::EAN, u"4027438123459", u"1123459"},
-        {inputkind::EAN, u"4006381333931", u"4006381333931"},  // no base number: unchanged
-        {inputkind::Text, u" a,5 ", u" a,5 "},
-        {inputkind::Phone, u"+49 (0)30-1", u"+49 (0)30-1"},
+        {InputDate, u"05.11.48", u"20481105 00:00:00"},
+        {InputDate, u"05.11.50", u"20501105 00:00:00"},  // 50 is still this century
+        {InputDate, u"05.11.51", u"19511105 00:00:00"},
+        {InputDate, u"05.11.2024", u"20241105 00:00:00"},
+        {InputDate, u"00.00.0000", u"00000000 00:00:00"},  // the empty template passes as it is
+        {InputDate, u"January 5, 2024", u"20240105 00:00:00"},
+        {InputDate, u"Käse", u""},
+        {InputDate, u"", u""},
+        {InputNumber, u"1.234,5", u"1.234"},  // stops at the second separator
+        {InputNumber, u"12,5", u"12.5"},
+        {InputNumber, u"-3", u"-3"},
+        {InputAmount, u"12,50 DM", u"12.50"},
+        {InputAmount, u"0,05 \u20AC", u"0.05"},
+        {InputEAN, u"4027438123459", u"1123459"},
+        {InputEAN, u"4006381333931", u"4006381333931"},  // no base number: unchanged
+        {InputText, u" a,5 ", u" a,5 "},
+        {InputPhone, u"+49 (0)30-1", u"+49 (0)30-1"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MachineValue(c.kind, c.shown, ean_), c.value) << c.kind << " " << toUtf8(c.shown);
@@ -64,17 +64,17 @@ TEST_F(ControlValues, DisplayValueByKind) {
         Long decimals;
         Text shown;
     } cases[] = {
-        {inputkind::Date, u"20241105 00:00:00", -1, u"05.11.2024"},
-        {inputkind::Date, u"05.11.2024", -1, u"05.11.2024"},
-        {inputkind::Date, u"30.12.1899", -1, u""},  // the zero date is no date
-        {inputkind::Date, u"", -1, u""},
-        {inputkind::Number, u"12.345", 2, u"12.34"},  // cut, not rounded
-        {inputkind::Number, u"12,5", -1, u"12.5"},
-        {inputkind::Amount, u"7,999", 0, u"7"},
-        {inputkind::EAN, u"1123459", -1, u"4027438123459"},
-        {inputkind::EAN, u"1123457", -1, u""},  // a short form with a wrong check digit
-        {inputkind::EAN, u"402743812345", -1, u"402743812345"},  // only seven digits expand
-        {inputkind::Text, u"a\\b", 3, u"a\\b"},
+        {InputDate, u"20241105 00:00:00", -1, u"05.11.2024"},
+        {InputDate, u"05.11.2024", -1, u"05.11.2024"},
+        {InputDate, u"30.12.1899", -1, u""},  // the zero date is no date
+        {InputDate, u"", -1, u""},
+        {InputNumber, u"12.345", 2, u"12.34"},  // cut, not rounded
+        {InputNumber, u"12,5", -1, u"12.5"},
+        {InputAmount, u"7,999", 0, u"7"},
+        {InputEAN, u"1123459", -1, u"4027438123459"},
+        {InputEAN, u"1123457", -1, u""},  // a short form with a wrong check digit
+        {InputEAN, u"402743812345", -1, u"402743812345"},  // only seven digits expand
+        {InputText, u"a\\b", 3, u"a\\b"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DisplayValue(c.kind, c.value, c.decimals, patterns_, ean_), c.shown)
