@@ -12,6 +12,7 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/TextBox.h"
 #include "platform/win/Dialogs.h"
+#include "platform/win/Message.h"
 #include "platform/win/Testing.h"
 #include "src/gen/ui/ControlTestHooks.h"
 #include "tests/gen/core/GenCoreFixture.h"
@@ -285,9 +286,15 @@ TEST_F(ControlValuesMembers, ChangesAreTrackedPerControlType) {
         c.Changed(obj(form->loose), true);  // any value records the current one
         EXPECT_FALSE(c.ChangedAll(form));
 
-        form->text->Text_(u"abcd");
+        // Typed through the control's window procedure, and deleted again.
+        form->Show();
+        form->text->SetFocus();
+        form->text->SelStart(3);
+        win::SendMessage(form->text->hWnd(), win::WM_CHAR, u'd', 0);
+        ASSERT_EQ(form->text->Text_(), u"abcd");
         EXPECT_TRUE(c.Changed(obj(form->text)));
-        form->text->Text_(u"abc");
+        win::SendMessage(form->text->hWnd(), win::WM_CHAR, 8, 0);
+        ASSERT_EQ(form->text->Text_(), u"abc");
         EXPECT_FALSE(c.Changed(obj(form->text))) << "typed and deleted again";
         EXPECT_EQ(c.OldValue(obj(form->text)), u"abc");
 
