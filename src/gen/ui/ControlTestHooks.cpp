@@ -1,5 +1,7 @@
 #include "src/gen/ui/ControlTestHooks.h"
 
+#include "src/gen/ui/frmMark.h"
+
 namespace vlkGen::testhooks {
 
 ParsedInputType parseInputType(const platform::Text& spec, bool noTabShift, platform::Date today) {
@@ -17,5 +19,10 @@ detail::ControlEntry controlEntry(platform::Long index) {
 platform::Long controlTableSize() { return static_cast<platform::Long>(detail::ControlTable().size()); }
 
 platform::Long findEntryByControl(const platform::ObjectRef& control) { return detail::FindEntryByControl(control); }
+
+platform::win::HWND markWindow() {
+    frmMark* mark = detail::ExistingMarkForm();
+    return mark && mark->loaded() ? mark->hWnd() : 0;
+}
 
 }  // namespace vlkGen::testhooks

@@ -20,6 +20,8 @@ VLKGEN_CONTROL_TEST_API ParsedInputType parseInputType(const platform::Text& spe
 VLKGEN_CONTROL_TEST_API detail::ControlEntry controlEntry(platform::Long index);
 VLKGEN_CONTROL_TEST_API platform::Long controlTableSize();
 VLKGEN_CONTROL_TEST_API platform::Long findEntryByControl(const platform::ObjectRef& control);
+// The marker ring's window; 0 before the ring was first shown.
+VLKGEN_CONTROL_TEST_API platform::win::HWND markWindow();
 
 }  // namespace vlkGen::testhooks
 #endif  // VLK_TESTING

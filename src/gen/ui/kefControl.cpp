@@ -36,16 +36,16 @@ constexpr platform::TextView HookedKinds = u" ListBox TextBox ComboBox MSFlexGri
 constexpr platform::TextView RegisteredKinds =
     u" CheckBox OptionButton CommandButton kefDSGrid kefTAB kefButtonBarCtl PictureBox Form ";
 
+// Type names are compared without regard to case: the tab strip reports
+// itself as "kefTab".
 Text allKinds() { return Text(HookedKinds) + Text(RegisteredKinds); }
-
-bool isSupportedKind(const Text& type) {
-    return !type.empty() && allKinds().find(u" " + type + u" ") != Text::npos;
+bool occurs(platform::TextView kinds, const Text& name) {
+    return !name.empty() && platform::InStr(1, kinds, name, platform::vbTextCompare) > 0;
 }
-bool isHookedKind(const Text& type) {
-    return !type.empty() && Text(HookedKinds).find(u" " + type + u" ") != Text::npos;
-}
+bool isSupportedKind(const Text& type) { return occurs(allKinds(), u" " + type + u" "); }
+bool isHookedKind(const Text& type) { return occurs(HookedKinds, u" " + type + u" "); }
 // AddAll and RemoveAllInput take any name found anywhere in the joined text.
-bool occursInKinds(const Text& type) { return !type.empty() && allKinds().find(type) != Text::npos; }
+bool occursInKinds(const Text& type) { return occurs(allKinds(), type); }
 
 ControlEntry& entryOf(Long index) {
     ControlEntry* e = EntryAt(index);
@@ -118,7 +118,7 @@ std::optional<RECT> elementScreenRect(const Text& name) {
         GetWindowRect(e.Window, &r);
         platform::ObjectRef control = ControlOfWindow(e.Window);
         platform::ObjectRef owner;
-        if (ControlTypeName(control) == u"kefTab") {
+        if (platform::LCase(ControlTypeName(control)) == u"keftab") {
             owner = control;
         } else if (ControlTypeName(control) == u"PictureBox") {
             owner = ObjectFromWindowProperty(e.Window, u"kefCoolBar");
