@@ -27,8 +27,9 @@ constexpr platform::TextView AllKinds =
     u" ListBox TextBox ComboBox MSFlexGrid TreeView vsFlexGrid VSFlexGrid "
     u" CheckBox OptionButton CommandButton kefDSGrid kefTAB kefButtonBarCtl PictureBox Form ";
 
+// Without regard to case, as registration matches them.
 bool occursIn(platform::TextView kinds, const Text& typeName) {
-    return !typeName.empty() && platform::InStr(kinds, typeName) > 0;
+    return !typeName.empty() && platform::InStr(1, kinds, typeName, platform::vbTextCompare) > 0;
 }
 
 Text textOf(const ObjectRef& control) { return getMember(control, u"Text").toText(); }
