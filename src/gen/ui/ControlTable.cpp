@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "kefSysLL/kefSysLL.h"
+#include "platform/base/Collection.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Strings.h"
@@ -17,6 +18,7 @@ namespace vlkGen::detail {
 
 using platform::ObjectRef;
 using platform::TextView;
+using platform::Variant;
 
 namespace {
 
@@ -288,6 +290,36 @@ Long TakeFreeEntry() {
     const size_t taken = table.size();
     table.resize(taken + TableGrowth);
     return static_cast<Long>(taken);
+}
+
+namespace {
+
+Text allKinds() { return Text(HookedKinds) + Text(RegisteredKinds); }
+bool occurs(TextView kinds, const Text& name) {
+    return !name.empty() && platform::InStr(1, kinds, name, platform::vbTextCompare) > 0;
+}
+
+}  // namespace
+
+bool IsSupportedKind(const Text& type) { return !type.empty() && occurs(allKinds(), u" " + type + u" "); }
+bool IsHookedKind(const Text& type) { return !type.empty() && occurs(HookedKinds, u" " + type + u" "); }
+bool OccursInKinds(const Text& type) { return occurs(allKinds(), type); }
+bool OccursInHookedKinds(const Text& type) { return occurs(HookedKinds, type); }
+
+std::vector<ObjectRef> ControlsOf(const ObjectRef& formOrCollection) {
+    std::vector<ObjectRef> controls;
+    if (!formOrCollection) return controls;
+    if (auto collection = std::dynamic_pointer_cast<platform::Collection>(formOrCollection)) {
+        for (Long i = 1; i <= collection->count(); ++i) controls.push_back(collection->item(i).toObject());
+        return controls;
+    }
+    // A form's Controls and the toolkit's collections count from 0.
+    ObjectRef items = formOrCollection;
+    if (ControlTypeName(formOrCollection) == u"Form") items = getMember(formOrCollection, u"Controls").toObject();
+    const Long count = getMember(items, u"Count").toLong();
+    for (Long i = 0; i < count; ++i)
+        controls.push_back(platform::com::invoke(items, u"Item", platform::com::VbGet, {Variant(i)}).toObject());
+    return controls;
 }
 
 HWND FocusWindowOf(const ObjectRef& control, HWND window) {

@@ -106,6 +106,24 @@ ControlEntry* RegisteredEntry(const platform::ObjectRef& control);
 // A free record's number (from 1), growing the table by 20 when none is left.
 Long TakeFreeEntry();
 
+// The kinds that take part, compared without regard to case (the tab strip
+// reports "kefTab"): the first text's kinds get their messages handled, the
+// second's only an entry.
+inline constexpr platform::TextView HookedKinds =
+    u" ListBox TextBox ComboBox MSFlexGrid TreeView vsFlexGrid VSFlexGrid ";
+inline constexpr platform::TextView RegisteredKinds =
+    u" CheckBox OptionButton CommandButton kefDSGrid kefTAB kefButtonBarCtl PictureBox Form ";
+// The type name as a whole word of either text (registration).
+bool IsSupportedKind(const Text& type);
+// The type name as a whole word of the first text.
+bool IsHookedKind(const Text& type);
+// The type name anywhere in the two texts joined (the walks over a form).
+bool OccursInKinds(const Text& type);
+// The type name anywhere in the first text (the walks of the All members).
+bool OccursInHookedKinds(const Text& type);
+// Every control of a form (its Controls), or every item of a collection.
+std::vector<platform::ObjectRef> ControlsOf(const platform::ObjectRef& formOrCollection);
+
 // The window a control's keys and focus arrive at: a combo box's edit
 // child, else the control's own window.
 HWND FocusWindowOf(const platform::ObjectRef& control, HWND window);

@@ -30,23 +30,6 @@ using namespace detail;
 
 namespace {
 
-// The kinds that take part: the first text's kinds get their messages, the
-// second's only an entry.
-constexpr platform::TextView HookedKinds = u" ListBox TextBox ComboBox MSFlexGrid TreeView vsFlexGrid VSFlexGrid ";
-constexpr platform::TextView RegisteredKinds =
-    u" CheckBox OptionButton CommandButton kefDSGrid kefTAB kefButtonBarCtl PictureBox Form ";
-
-// Type names are compared without regard to case: the tab strip reports
-// itself as "kefTab".
-Text allKinds() { return Text(HookedKinds) + Text(RegisteredKinds); }
-bool occurs(platform::TextView kinds, const Text& name) {
-    return !name.empty() && platform::InStr(1, kinds, name, platform::vbTextCompare) > 0;
-}
-bool isSupportedKind(const Text& type) { return occurs(allKinds(), u" " + type + u" "); }
-bool isHookedKind(const Text& type) { return occurs(HookedKinds, u" " + type + u" "); }
-// AddAll and RemoveAllInput take any name found anywhere in the joined text.
-bool occursInKinds(const Text& type) { return occurs(allKinds(), type); }
-
 ControlEntry& entryOf(Long index) {
     ControlEntry* e = EntryAt(index);
     if (!e) platform::raise(platform::err::SubscriptOutOfRange);
@@ -75,23 +58,6 @@ void attach(HWND window, Long message) {
 }
 void detach(HWND window, Long message) {
     attempt([&] { DetachWindowMessage(ControlSubclassClient(), window, message); });
-}
-
-// Every control of a form, or every item of a collection.
-std::vector<platform::ObjectRef> controlsOf(const platform::ObjectRef& formOrCollection) {
-    std::vector<platform::ObjectRef> controls;
-    if (!formOrCollection) return controls;
-    if (auto collection = std::dynamic_pointer_cast<platform::Collection>(formOrCollection)) {
-        for (Long i = 1; i <= collection->count(); ++i) controls.push_back(collection->item(i).toObject());
-        return controls;
-    }
-    platform::ObjectRef items = formOrCollection;
-    Long first = 0;
-    if (ControlTypeName(formOrCollection) == u"Form") items = getMember(formOrCollection, u"Controls").toObject();
-    const Long count = getMember(items, u"Count").toLong();
-    for (Long i = first; i < first + count; ++i)
-        controls.push_back(platform::com::invoke(items, u"Item", platform::com::VbGet, {Variant(i)}).toObject());
-    return controls;
 }
 
 void translateControlCaption(const platform::ObjectRef& control) {
@@ -204,7 +170,7 @@ bool kefControl::CollectionItemExist(const ObjectRef& pCollection, const Text& p
 
 void kefControl::Add(const ObjectRef& pObject, Text& pInputType, bool& NoTabShift) {
     const Text type = ControlTypeName(pObject);
-    if (!isSupportedKind(type)) return;
+    if (!IsSupportedKind(type)) return;
     const HWND window = ControlWindow(pObject);
     Long index = FindEntryByWindow(window);
     if (index >= 0) {
@@ -240,7 +206,7 @@ void kefControl::Add(const ObjectRef& pObject, Text& pInputType, bool& NoTabShif
         });
     }
     entryOf(index).State = EntryRegistered;
-    if (!isHookedKind(type) || outcome.noHooks) return;
+    if (!IsHookedKind(type) || outcome.noHooks) return;
 
     HWND focusWindow = window;
     attempt([&] { focusWindow = FocusWindowOf(pObject, window); });
@@ -289,9 +255,9 @@ void kefControl::Remove(const ObjectRef& pObject) {
 }
 
 void kefControl::AddAll(const ObjectRef& pfrmToAddFrom) {
-    for (const ObjectRef& control : controlsOf(pfrmToAddFrom)) {
+    for (const ObjectRef& control : ControlsOf(pfrmToAddFrom)) {
         attempt([&] { translateControlCaption(control); });
-        if (!occursInKinds(ControlTypeName(control))) continue;
+        if (!OccursInKinds(ControlTypeName(control))) continue;
         attempt([&] {
             const Text tag = getMember(control, u"Tag").toText();
             if (platform::Left(tag, 2) == u"- ") {
@@ -309,8 +275,8 @@ void kefControl::AddAll(const ObjectRef& pfrmToAddFrom) {
 }
 
 void kefControl::RemoveAllInput(const ObjectRef& pfrmToAddFrom) {
-    for (const ObjectRef& control : controlsOf(pfrmToAddFrom))
-        if (occursInKinds(ControlTypeName(control))) attempt([&] { Remove(control); });
+    for (const ObjectRef& control : ControlsOf(pfrmToAddFrom))
+        if (OccursInKinds(ControlTypeName(control))) attempt([&] { Remove(control); });
 }
 
 void kefControl::Terminate() {
