@@ -21,31 +21,8 @@ using platform::com::invoke;
 
 namespace {
 
-// The kinds whose messages the manager handles, and all kinds it records.
-constexpr platform::TextView SubclassedKinds = u" ListBox TextBox ComboBox MSFlexGrid TreeView vsFlexGrid VSFlexGrid ";
-constexpr platform::TextView AllKinds =
-    u" ListBox TextBox ComboBox MSFlexGrid TreeView vsFlexGrid VSFlexGrid "
-    u" CheckBox OptionButton CommandButton kefDSGrid kefTAB kefButtonBarCtl PictureBox Form ";
-
-// Without regard to case, as registration matches them.
-bool occursIn(platform::TextView kinds, const Text& typeName) {
-    return !typeName.empty() && platform::InStr(1, kinds, typeName, platform::vbTextCompare) > 0;
-}
-
 Text textOf(const ObjectRef& control) { return getMember(control, u"Text").toText(); }
 void setTextOf(const ObjectRef& control, const Text& text) { letMember(control, u"Text", text); }
-
-// The controls of a form, in the order of its Controls collection.
-std::vector<ObjectRef> controlsOf(const ObjectRef& form) {
-    const ObjectRef collection = getMember(form, u"Controls").toObject();
-    const Long count = platform::CLng(getMember(collection, u"Count"));
-    std::vector<ObjectRef> controls;
-    controls.reserve(static_cast<size_t>(count > 0 ? count : 0));
-    for (Long i = 0; i < count; ++i) {
-        controls.push_back(invoke(collection, u"Item", platform::com::VbGet, {Variant(i)}).toObject());
-    }
-    return controls;
-}
 
 // What Changed compares: the value a control of that type shows; false
 // for types whose changes are not tracked.
@@ -145,15 +122,15 @@ Text kefControl::OldValue(const ObjectRef& vIndex) {
 
 bool kefControl::ChangedAll(const ObjectRef& vIndex) {
     bool changed = false;
-    for (const ObjectRef& control : controlsOf(vIndex)) {
-        if (occursIn(AllKinds, ControlTypeName(control)) && Changed(control)) changed = true;
+    for (const ObjectRef& control : ControlsOf(vIndex)) {
+        if (OccursInKinds(ControlTypeName(control)) && Changed(control)) changed = true;
     }
     return changed;
 }
 
 void kefControl::ChangedAll(const ObjectRef& vIndex, bool value) {
-    for (const ObjectRef& control : controlsOf(vIndex)) {
-        if (occursIn(AllKinds, ControlTypeName(control))) Changed(control, value);
+    for (const ObjectRef& control : ControlsOf(vIndex)) {
+        if (OccursInKinds(ControlTypeName(control))) Changed(control, value);
     }
 }
 
@@ -205,14 +182,14 @@ void kefControl::CurrencyID(const ObjectRef& vIndex, Long value) {
 }
 
 void kefControl::CountryIDAll(const ObjectRef& vIndex, Long value) {
-    for (const ObjectRef& control : controlsOf(vIndex)) {
-        if (occursIn(SubclassedKinds, ControlTypeName(control))) CountryID(control, value);
+    for (const ObjectRef& control : ControlsOf(vIndex)) {
+        if (OccursInHookedKinds(ControlTypeName(control))) CountryID(control, value);
     }
 }
 
 void kefControl::CurrencyIDAll(const ObjectRef& vIndex, Long value) {
-    for (const ObjectRef& control : controlsOf(vIndex)) {
-        if (occursIn(SubclassedKinds, ControlTypeName(control))) CurrencyID(control, value);
+    for (const ObjectRef& control : ControlsOf(vIndex)) {
+        if (OccursInHookedKinds(ControlTypeName(control))) CurrencyID(control, value);
     }
 }
 
