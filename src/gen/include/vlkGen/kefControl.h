@@ -28,15 +28,19 @@ public:
     void Creator(const Text& value) { creator_ = value; }
     // Whether the collection's Item answers the key without an error.
     bool CollectionItemExist(const ObjectRef& pCollection, const Text& pKey);
-    Variant AddStatusHandler(Args args = {});
+    // Registers a status handler under a name (names may repeat). The table
+    // keeps no reference: a handler that ends unremoved is simply gone.
+    void AddStatusHandler(const ObjectRef& pObject, const Text& pName);
     Text ClassVersion() const;
     // Registers every control of a form (or of a collection of controls)
     // with its Tag as the input type text; a Tag "-" or "- text" leaves it
     // out. Captions are translated first.
     void AddAll(const ObjectRef& pfrmToAddFrom);
-    void let_ListIndexByItemData(Args args);
-    Variant RemoveStatusHandler(Args args = {});
-    Variant StatusObject(Args args = {});
+    // Selects the first entry of the list whose ItemData is the value.
+    void ListIndexByItemData(const ObjectRef& pList, Long value);
+    void RemoveStatusHandler(const Text& pName);
+    // The first living handler of that name; Nothing when there is none.
+    ObjectRef StatusObject(const Text& pName);
     // The control container's watermark picture.
     void StdWaterMark(Long value);
     // Rings the control of that help name ("name:element" for an element of
@@ -46,34 +50,46 @@ public:
     // The same, moving in from another help name's corner.
     void Marked2(const Text& pControlsHelpName, Long pColor, const Text& pMoveFrom, bool value);
     void RemoveAllInput(const ObjectRef& pfrmToAddFrom);
-    Variant CurrencySigns(Args args = {});
+    // The sign of the country's currency, its smallest unit in pBasis; ""
+    // and pBasis untouched beyond the table. 5 for a country id of 0 or less.
+    Text CurrencySigns(Long pCountryID, platform::Single& pBasis);
     // Registers a control of a supported kind with an input type text. A
     // window registered before keeps its first text, which comes back in
     // pInputType; "-s" sets NoTabShift.
     void Add(const ObjectRef& pObject, Text& pInputType, bool& NoTabShift);
-    Variant ItemData(Args args = {});
-    void let_ItemData(Args args);
+    // A named data item of a registered control; an unregistered one
+    // answers its Tag and keeps nothing.
+    Text ItemData(const ObjectRef& pIndex, const Text& pDataName);
+    void ItemData(const ObjectRef& pIndex, const Text& pDataName, const Text& value);
     void Remove(const ObjectRef& pObject);
     // Unregisters every control and removes every subclassing of the manager.
     void Terminate();
-    Variant TXTBoxValue(Args args = {});
-    void let_TXTBoxValue(Args args);
-    Variant Valid(Args args = {});
+    // The control's value in machine form by its input kind (dates
+    // "yyyymmdd hh:nn:ss", numbers with "."), and back.
+    Text TXTBoxValue(const ObjectRef& vIndex);
+    void TXTBoxValue(const ObjectRef& vIndex, const Text& value);
+    // The EAN rule of the control's check expression; may ask the user.
+    bool Valid(const ObjectRef& vIndex);
     // A copy of the shared scheme; the let replaces it. Controls show new
     // colours at their next focus change or typed character.
     ::vlkGen::ColorScheme ColorScheme() const;
     void ColorScheme(const ::vlkGen::ColorScheme& value);
-    Variant Changed(Args args = {});
-    Variant OldValue(Args args = {});
-    Variant ChangedAll(Args args = {});
-    void let_Changed(Args args);
-    void let_ChangedAll(Args args);
-    Variant CountryID(Args args = {});
-    Variant CurrencyID(Args args = {});
-    void let_CountryID(Args args);
-    void let_CurrencyID(Args args);
-    void let_CountryIDAll(Args args);
-    void let_CurrencyIDAll(Args args);
+    // Change tracking against the value recorded by Changed let (any value
+    // assigned records the current one). Unregistered controls count as
+    // changed.
+    bool Changed(const ObjectRef& vIndex);
+    Text OldValue(const ObjectRef& vIndex);
+    bool ChangedAll(const ObjectRef& vIndex);
+    void Changed(const ObjectRef& vIndex, bool value);
+    void ChangedAll(const ObjectRef& vIndex, bool value);
+    // The currency an amount control shows: country ids are bits, currency
+    // ids rows of the currency table; -1 when unknown or unregistered.
+    Long CountryID(const ObjectRef& vIndex);
+    Long CurrencyID(const ObjectRef& vIndex);
+    void CountryID(const ObjectRef& vIndex, Long value);
+    void CurrencyID(const ObjectRef& vIndex, Long value);
+    void CountryIDAll(const ObjectRef& vIndex, Long value);
+    void CurrencyIDAll(const ObjectRef& vIndex, Long value);
 
     // Always emrConsume: the window procedure passes messages on itself.
     EMsgResponse MsgResponse() override { return emrConsume; }
