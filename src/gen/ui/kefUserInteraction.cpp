@@ -2,6 +2,7 @@
 
 #include "platform/win/Constants.h"
 #include "platform/win/Dialogs.h"
+#include "platform/win/Input.h"
 #include "src/gen/core/modGeneric.h"
 #include "src/gen/ui/frmHTML.h"
 
@@ -53,7 +54,9 @@ Variant kefUserInteraction::DialogPrinter(Args) { unfinishedMember(ClassName); }
 Variant kefUserInteraction::DialogFont(Args) { unfinishedMember(ClassName); }
 Variant kefUserInteraction::DialogColor(Args) { unfinishedMember(ClassName); }
 Variant kefUserInteraction::LogIn(Args) { unfinishedMember(ClassName); }
-Variant kefUserInteraction::KeyPressed(Args) { unfinishedMember(ClassName); }
+bool kefUserInteraction::KeyPressed(Long pVK) const {
+    return (platform::win::GetAsyncKeyState(pVK) & 0x8000) != 0;
+}
 Variant kefUserInteraction::AboutInfo(Args) { unfinishedMember(ClassName); }
 
 }  // namespace vlkGen

@@ -49,7 +49,9 @@ public:
     Variant DialogFont(Args args = {});
     Variant DialogColor(Args args = {});
     Variant LogIn(Args args = {});
-    Variant KeyPressed(Args args = {});
+    // True while the key (a VK_ code) is down. The state is the program's
+    // own: only input that reached this process moves it.
+    bool KeyPressed(Long pVK) const;
     Variant AboutInfo(Args args = {});
     Text ClassVersion() const;
 
