@@ -1,5 +1,6 @@
 #include "vlkGen/kefUserInteraction.h"
 
+#include "platform/base/Error.h"
 #include "platform/win/Constants.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/Input.h"
@@ -53,10 +54,12 @@ Variant kefUserInteraction::DialogSelectFolder95(Args) { unfinishedMember(ClassN
 Variant kefUserInteraction::DialogPrinter(Args) { unfinishedMember(ClassName); }
 Variant kefUserInteraction::DialogFont(Args) { unfinishedMember(ClassName); }
 Variant kefUserInteraction::DialogColor(Args) { unfinishedMember(ClassName); }
-Variant kefUserInteraction::LogIn(Args) { unfinishedMember(ClassName); }
 bool kefUserInteraction::KeyPressed(Long pVK) const {
     return (platform::win::GetAsyncKeyState(pVK) & 0x8000) != 0;
 }
-Variant kefUserInteraction::AboutInfo(Args) { unfinishedMember(ClassName); }
+void kefUserInteraction::AboutInfo(const Text&) {
+    platform::raise(platform::err::NotImplemented, u"kefGeneric",
+                    u"not implemented: AboutInfo(Optional pAppTitle As String)");
+}
 
 }  // namespace vlkGen
