@@ -64,6 +64,8 @@ public:
     [[noreturn]] void AboutInfo(const Text& pAppTitle = {});
     Text ClassVersion() const;
 
+    // Plain stored values: nothing in the library reads them.
+    Text Creator;
     // The application data of the about box.
     Text AppMajor, AppMinor, AppRevision, AppTitle, Disclaimer;
 
