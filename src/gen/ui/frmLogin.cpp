@@ -3,7 +3,6 @@
 // user answers, so the caller can still read both boxes.
 #include "src/gen/ui/frmLogin.h"
 
-#include "platform/com/Dispatch.h"
 #include "platform/forms/TextBox.h"
 #include "platform/win/Window.h"
 #include "src/gen/core/modGeneric.h"
@@ -14,7 +13,6 @@ namespace vlkGen {
 
 namespace forms = platform::forms;
 using platform::Integer;
-using platform::Variant;
 
 namespace {
 
@@ -123,10 +121,11 @@ void frmLogin::registerBoxes(bool add) {
     for (forms::Control* box : {static_cast<forms::Control*>(&userName()), static_cast<forms::Control*>(&password())}) {
         ignoringErrors([&] {
             if (add) {
-                platform::com::invoke(manager, u"Add", platform::com::VbMethod,
-                                      {Variant(objectOf(*box)), Variant(Text())});
+                Text inputType;
+                bool noTabShift = false;
+                manager->Add(objectOf(*box), inputType, noTabShift);
             } else {
-                platform::com::invoke(manager, u"Remove", platform::com::VbMethod, {Variant(objectOf(*box))});
+                manager->Remove(objectOf(*box));
             }
         });
     }

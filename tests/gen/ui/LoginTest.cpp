@@ -8,12 +8,14 @@
 #include <sstream>
 
 #include "platform/base/DateTime.h"
+#include "platform/forms/Forms.h"
 #include "platform/settings/AppSettings.h"
 #include "platform/settings/TestHooks.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
 #include "platform/win/Testing.h"
+#include "src/gen/ui/ControlTestHooks.h"
 #include "tests/gen/core/GenCoreFixture.h"
 #include "vlkGen/kefCreator.h"
 #include "vlkGen/kefGlobal.h"
@@ -195,6 +197,7 @@ TEST_F(LoginPrompt, KeepsOneLastUserPerContextOnlyWithTheWriteRight) {
 
 TEST_F(LoginPrompt, TheLibraryEndClosesTheOpenPromptWithinTwoSeconds) {
     static std::uint64_t endedAt = 0;
+    static int pointerMeanwhile = -1;
     script({UserAction::wait(5000)});
     Text user = u"yann", password = u"pw";
     bool result = true;
@@ -203,11 +206,15 @@ TEST_F(LoginPrompt, TheLibraryEndClosesTheOpenPromptWithinTwoSeconds) {
         SetTimer(0, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
             KillTimer(0, id);
             endedAt = ClockMilliseconds();
+            pointerMeanwhile = GetMousePointer();
             kefGlobal().TERMINATEkefGENERIC();
         });
+        SetMousePointer(vbHourglass);
         result = ui.LogIn({}, user, password, u"End");
         closedAt = ClockMilliseconds();
     });
+    EXPECT_EQ(pointerMeanwhile, vbDefault) << "the prompt shows the normal pointer";
+    EXPECT_EQ(GetMousePointer(), vbHourglass) << "and gives the caller's back";
     EXPECT_FALSE(result) << "even with a password in the box";
     EXPECT_EQ(user, u"yann");
     EXPECT_EQ(password, u"pw");
@@ -248,6 +255,37 @@ TEST_F(LoginPrompt, ASecondPromptFromInsideTheWaitIsShownAtOnce) {
     EXPECT_EQ(shown[0].request.caption, u"Outer");
     EXPECT_EQ(shown[1].request.caption, u"Inner");
     EXPECT_EQ(ClockMilliseconds(), 1600u) << "only the script moved the clock";
+}
+
+TEST_F(LoginPrompt, BoxesAreInputControlsOnlyWhileThePromptIsOpen) {
+    static std::vector<Long> statesMeanwhile;
+    static std::vector<platform::ObjectRef> boxes;
+    script({UserAction::wait(200), UserAction::type(u"txtPassword", u"Zebra-7-Getippt"), UserAction::click(u"cmdOK")});
+    Text user = u"zeno", password = u"Zebra-7-Vorab";
+    withLibrary([&](kefUserInteraction& ui) {
+        SetTimer(0, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+            KillTimer(0, id);
+            for (platform::forms::Form* form : platform::forms::TheScreen()->Forms()) {
+                if (form->Name() != u"frmLogin") continue;
+                for (const char16_t* name : {u"txtUserName", u"txtPassword"}) {
+                    platform::ObjectRef box = form->control(name).shared_from_this();
+                    boxes.push_back(box);
+                    const Long entry = testhooks::findEntryByControl(box);
+                    statesMeanwhile.push_back(entry < 0 ? -2 : testhooks::controlEntry(entry).State);
+                }
+            }
+        });
+        EXPECT_TRUE(ui.LogIn({}, user, password, u"Boxes"));
+        EXPECT_EQ(password, u"Zebra-7-Getippt");
+        EXPECT_EQ(statesMeanwhile, (std::vector<Long>{detail::EntryHooked, detail::EntryHooked}));
+        for (const auto& box : boxes) EXPECT_LT(testhooks::findEntryByControl(box), 0) << "removed on unload";
+        // Removing frees the records but keeps them; none may keep the password.
+        for (Long i = 0; i < testhooks::controlTableSize(); ++i) {
+            const auto entry = testhooks::controlEntry(i);
+            EXPECT_EQ(entry.OldValue.find(u"Zebra"), Text::npos) << i;
+            EXPECT_EQ(entry.ItemDataRecord.find(u"Zebra"), Text::npos) << i;
+        }
+    });
 }
 
 TEST_F(LoginPrompt, TheTraceNamesTheUserButNeverThePassword) {
