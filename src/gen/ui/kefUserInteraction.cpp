@@ -1,9 +1,7 @@
 #include "vlkGen/kefUserInteraction.h"
 
-#include "platform/base/Error.h"
 #include "platform/win/Constants.h"
 #include "platform/win/Dialogs.h"
-#include "platform/win/Input.h"
 #include "src/gen/core/modGeneric.h"
 #include "src/gen/ui/frmHTML.h"
 
@@ -54,12 +52,5 @@ Variant kefUserInteraction::DialogSelectFolder95(Args) { unfinishedMember(ClassN
 Variant kefUserInteraction::DialogPrinter(Args) { unfinishedMember(ClassName); }
 Variant kefUserInteraction::DialogFont(Args) { unfinishedMember(ClassName); }
 Variant kefUserInteraction::DialogColor(Args) { unfinishedMember(ClassName); }
-bool kefUserInteraction::KeyPressed(Long pVK) const {
-    return (platform::win::GetAsyncKeyState(pVK) & 0x8000) != 0;
-}
-void kefUserInteraction::AboutInfo(const Text&) {
-    platform::raise(platform::err::NotImplemented, u"kefGeneric",
-                    u"not implemented: AboutInfo(Optional pAppTitle As String)");
-}
 
 }  // namespace vlkGen

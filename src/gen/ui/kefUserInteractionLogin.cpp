@@ -1,8 +1,10 @@
-// kefUserInteraction.LogIn: the login prompt, one per object at a time, and
-// the last user of each login context in the product's machine settings.
+// kefUserInteraction's login prompt (one per object at a time, with the last
+// user of each login context in the product's machine settings), its key
+// state and the about box that was never built.
 #include <memory>
 #include <thread>
 
+#include "platform/base/Error.h"
 #include "platform/forms/TextBox.h"
 #include "platform/system/System.h"
 #include "platform/win/Dialogs.h"
@@ -29,6 +31,15 @@ void ignoringErrors(F&& step) noexcept {
 }
 
 }  // namespace
+
+bool kefUserInteraction::KeyPressed(Long pVK) const {
+    return (platform::win::GetAsyncKeyState(pVK) & 0x8000) != 0;
+}
+
+void kefUserInteraction::AboutInfo(const Text&) {
+    platform::raise(platform::err::NotImplemented, u"kefGeneric",
+                    u"not implemented: AboutInfo(Optional pAppTitle As String)");
+}
 
 bool kefUserInteraction::LogIn(const Text& pTitle, Text& bkUser, Text& bkPasswd, const Text& pLoginContext) {
     const std::uint32_t thread = platform::system::currentThreadId();
