@@ -271,8 +271,5 @@ Variant kefUserInteraction::WordWrap(Args args) {
     }
     return Variant(wrapped);
 }
-Variant kefUserInteraction::LogIn(Args) { unfinishedMember(ClassName); }
-Variant kefUserInteraction::KeyPressed(Args) { unfinishedMember(ClassName); }
-Variant kefUserInteraction::AboutInfo(Args) { unfinishedMember(ClassName); }
 
 }  // namespace vlkGen

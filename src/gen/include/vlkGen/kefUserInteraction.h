@@ -1,6 +1,9 @@
 #pragma once
 // OTA_USR: message boxes, dialogs, the HTML message window and the login prompt.
 // Members that are not built yet keep their place and raise 9999.
+#include <atomic>
+#include <cstdint>
+
 #include "vlkGen/Api.h"
 
 namespace vlkGen {
@@ -136,11 +139,21 @@ public:
     Variant DialogPrinter(Args args = {});
     Variant DialogFont(Args args = {});
     Variant DialogColor(Args args = {});
-    Variant LogIn(Args args = {});
-    Variant KeyPressed(Args args = {});
-    Variant AboutInfo(Args args = {});
+    // Asks for a user name and a password in the login prompt. An empty
+    // bkUser starts as the last user of the login context. True when the
+    // user confirmed with a password: both fields then come back in bkUser
+    // and bkPasswd, else they stay. The user (never the password) is kept
+    // as the context's last user either way. Errors are ignored.
+    bool LogIn(const Text& pTitle, Text& bkUser, Text& bkPasswd, const Text& pLoginContext = {});
+    // True while the key (a VK_ code) is down. The state is the program's
+    // own: only input that reached this process moves it.
+    bool KeyPressed(Long pVK) const;
+    // Never built: always raises 9999.
+    [[noreturn]] void AboutInfo(const Text& pAppTitle = {});
     Text ClassVersion() const;
 
+    // Plain stored values: nothing in the library reads them.
+    Text Creator;
     // The application data of the about box.
     Text AppMajor, AppMinor, AppRevision, AppTitle, Disclaimer;
     // The input field's text when the last box closed.
@@ -157,6 +170,10 @@ private:
                      const Text& txtDefault, const Text& beeps, Long& hwnd, Text& context);
     // Boxes of this object being prepared or shown; above 0 the object is busy.
     Long busy_ = 0;
+    // Set while a login prompt of this object is open, by the thread whose
+    // stack holds it.
+    std::atomic<bool> loginBusy_{false};
+    std::atomic<std::uint32_t> loginThread_{0};
 };
 
 }  // namespace vlkGen

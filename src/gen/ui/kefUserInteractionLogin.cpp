@@ -1,0 +1,115 @@
+// kefUserInteraction's login prompt (one per object at a time, with the last
+// user of each login context in the product's machine settings), its key
+// state and the about box that was never built.
+#include <memory>
+#include <thread>
+
+#include "platform/base/Error.h"
+#include "platform/forms/TextBox.h"
+#include "platform/system/System.h"
+#include "platform/win/Dialogs.h"
+#include "platform/win/Input.h"
+#include "platform/win/Message.h"
+#include "src/common/modDebugger.h"
+#include "src/gen/core/modGeneric.h"
+#include "src/gen/ui/frmLogin.h"
+#include "vlkGen/kefRegistry.h"
+#include "vlkGen/kefUserInteraction.h"
+
+namespace vlkGen {
+
+namespace {
+
+constexpr char16_t LastUserValue[] = u"LastUser";
+
+template <class F>
+void ignoringErrors(F&& step) noexcept {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+bool kefUserInteraction::KeyPressed(Long pVK) const {
+    return (platform::win::GetAsyncKeyState(pVK) & 0x8000) != 0;
+}
+
+void kefUserInteraction::AboutInfo(const Text&) {
+    platform::raise(platform::err::NotImplemented, u"kefGeneric",
+                    u"not implemented: AboutInfo(Optional pAppTitle As String)");
+}
+
+bool kefUserInteraction::LogIn(const Text& pTitle, Text& bkUser, Text& bkPasswd, const Text& pLoginContext) {
+    const std::uint32_t thread = platform::system::currentThreadId();
+    // A second prompt asked for from inside the wait of this object's open
+    // prompt, on the same thread, can only start at once: the open one
+    // cannot end before the call that interrupted it returns.
+    const bool nested = loginBusy_ && loginThread_ == thread;
+    if (!nested) {
+        while (loginBusy_) {
+            bool handled = false;
+            ignoringErrors([&] { handled = platform::win::DoEvents() > 0; });
+            if (!handled) std::this_thread::yield();
+        }
+        loginThread_ = thread;
+        loginBusy_ = true;
+    }
+    struct Unbusy {
+        kefUserInteraction& self;
+        bool nested;
+        ~Unbusy() {
+            if (!nested) {
+                self.loginBusy_ = false;
+                self.loginThread_ = 0;
+            }
+        }
+    } unbusy{*this, nested};
+
+    // The shared settings object carries the host's setting base; without
+    // it (the library never started, or ended) nothing is read or kept.
+    const std::shared_ptr<kefRegistry> registry = gen().Registry;
+    bool succeeded = false;
+    std::shared_ptr<frmLogin> form;
+    ignoringErrors([&] { form = std::make_shared<frmLogin>(); });
+    if (bkUser.empty() && registry) ignoringErrors([&] { bkUser = registry->GetMyValue(LastUserValue, pLoginContext); });
+    if (form) {
+        // The boxes are filled before the prompt loads, so its activation
+        // already sees the user name.
+        form->title = pTitle;
+        ignoringErrors([&] { form->userName().Text_(bkUser); });
+        ignoringErrors([&] { form->password().Text_(bkPasswd); });
+        auto screen = platform::forms::TheScreen();
+        platform::Integer pointer = 0;
+        ignoringErrors([&] { pointer = screen->MousePointer(); });
+        ignoringErrors([&] { screen->MousePointer(platform::win::vbDefault); });
+        ignoringErrors([&] {
+            form->Show();
+            platform::win::BeginModalWindow(form.get());
+            struct EndWait {
+                frmLogin* form;
+                ~EndWait() { platform::win::EndModalWindow(form); }
+            } endWait{form.get()};
+            platform::win::RunModalLoop([&] { return !form->loaded() || !form->Visible(); });
+        });
+        ignoringErrors([&] { screen->MousePointer(pointer); });
+        if (form->LoginSucceeded) {
+            ignoringErrors([&] {
+                bkUser = form->userName().Text_();
+                bkPasswd = form->password().Text_();
+                succeeded = true;
+            });
+        }
+    }
+    if (registry) ignoringErrors([&] { registry->SetMyValue(LastUserValue, bkUser, 1, pLoginContext, false); });
+    // The trace names the user and the outcome; the password stays with the caller.
+    ignoringErrors([&] {
+        vlk::common::TraceProcedure(u"kefUserInteraction.LogIn context \"" + pLoginContext + u"\" user \"" + bkUser +
+                                    (succeeded ? u"\" confirmed" : u"\" not confirmed"));
+    });
+    if (form) ignoringErrors([&] { form->Unload(); });
+    return succeeded;
+}
+
+}  // namespace vlkGen
