@@ -21,10 +21,6 @@ using detail::data;
 using detail::DataModule;
 using vlk::common::Operation;
 
-void unfinishedMember(TextView className) {
-    platform::raise(platform::err::NotImplemented, Text(className), u"not implemented");
-}
-
 kefCreator::kefCreator() {
     detail::StartLibrary();
     Operation op{ReportName, u"Class_Initialize", [this] { events_.raise(&__kefCreator::PleaseTerminate); }};

@@ -15,10 +15,6 @@
 
 namespace vlkGen {
 
-void unfinishedMember(platform::TextView className) {
-    platform::raise(platform::err::NotImplemented, Text(className), u"not implemented");
-}
-
 namespace {
 template <class C>
 ObjectRef make() {

@@ -214,20 +214,6 @@ TEST_F(LibraryStartTest, ClassVersions) {
     });
 }
 
-TEST_F(LibraryStartTest, UnfinishedMembersRaiseNotImplemented) {
-    auto expectUnfinished = [](auto call, const char16_t* source) {
-        try {
-            call();
-            ADD_FAILURE() << "no error";
-        } catch (const platform::Error& e) {
-            EXPECT_EQ(e.number(), 9999);
-            EXPECT_EQ(e.description(), u"not implemented");
-            EXPECT_EQ(e.source(), Text(source));
-        }
-    };
-    expectUnfinished([] { std::make_shared<kefUserInteraction>()->AboutInfo(); }, u"kefUserInteraction");
-}
-
 TEST_F(LibraryStartTest, ContainerWindowRelaysPowerMessagesToTheSystemObject) {
     struct Handler : __kefSystem {
         std::vector<Long> seen;

@@ -1,6 +1,6 @@
 #pragma once
 // What the data library's public classes share: the export mark and the
-// placeholder form of members that are not built yet.
+// common names.
 #include "platform/base/Text.h"
 #include "platform/base/Variant.h"
 #include "platform/com/Dispatch.h"
@@ -18,9 +18,5 @@ using platform::Text;
 using platform::TextView;
 using platform::Variant;
 using platform::com::Args;
-
-// A member that keeps its place in its class but is not built yet raises
-// 9999 "not implemented" with the class as source.
-[[noreturn]] VLKDATA_API void unfinishedMember(TextView className);
 
 }  // namespace vlkData

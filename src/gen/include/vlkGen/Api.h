@@ -1,7 +1,6 @@
 #pragma once
-// What the generic library's public classes share: the export mark,
-// the version text every class answers, and the placeholder form of members
-// that are not built yet.
+// What the generic library's public classes share: the export mark and
+// the version text every class answers.
 #include "platform/base/Text.h"
 #include "platform/base/Variant.h"
 #include "platform/com/Dispatch.h"
@@ -23,10 +22,5 @@ using platform::com::Args;
 
 // The ClassVersion answer of the library's classes.
 inline constexpr platform::TextView StdClassVersion = u"0001.0000.0002.0000";
-
-// A member that keeps its place in its class but is not built yet raises
-// 9999 "not implemented" with the class as source. Such members take and
-// answer Variants; the member gets its own typed signature when it is built.
-[[noreturn]] VLKGEN_API void unfinishedMember(platform::TextView className);
 
 }  // namespace vlkGen

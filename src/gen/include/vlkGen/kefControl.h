@@ -2,7 +2,6 @@
 // OTA_CONTSTYL: the shared input-control manager. Every instance works on
 // the thread's one control table; a registered control's window messages
 // reach the manager's window procedure through the library's subclassing.
-// Members that are not built yet keep their place and raise 9999.
 #include "vlkGen/Api.h"
 #include "vlkGen/ColorScheme.h"
 #include "vlkGen/PlugIn.h"

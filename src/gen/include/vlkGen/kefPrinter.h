@@ -1,7 +1,6 @@
 #pragma once
 // OTA_PRT: label rendering and printing. Builds cell records and renders a
 // tree of them in tenths of a millimetre onto any device context.
-// Members that are not built yet keep their place and raise 9999.
 #include <memory>
 #include <optional>
 #include <vector>

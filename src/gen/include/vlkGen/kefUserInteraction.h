@@ -1,6 +1,5 @@
 #pragma once
 // OTA_USR: message boxes, dialogs, the HTML message window and the login prompt.
-// Members that are not built yet keep their place and raise 9999.
 #include <atomic>
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 // OTA_VCONT: region-based virtual buttons and tabs drawn on any object that
-// offers HasDC, hDC, Line and Refresh. Members not built yet raise 9999.
+// offers HasDC, hDC, Line and Refresh.
 #include "vlkGen/Api.h"
 #include "vlkGen/ColorScheme.h"
 #include "vlkGen/kefCoolBar.h"
