@@ -85,9 +85,9 @@ struct ValuesForm : forms::Form {
 ObjectRef obj(forms::Control* control) { return control->shared_from_this(); }
 
 // Registers a control as the dialogs do.
-void add(kefControl& c, forms::Control* control, Text spec) {
+void add(kefControl& c, forms::Control* control, Text inputType) {
     bool noTabShift = false;
-    c.Add(obj(control), spec, noTabShift);
+    c.Add(obj(control), inputType, noTabShift);
 }
 
 detail::ControlEntry entryOf(forms::Control* control) {
