@@ -93,7 +93,7 @@ platform::gdi::Picture kefResource::LoadResPic(zozideICONS& pIndex, std::optiona
     const IconGroup* group = findIconGroup(pIndex);
     if (!group || group->images.empty() || type != 1) platform::raise(platform::err::ResourceNotFound);
     // The group's first image is the one of the standard icon size.
-    platform::gdi::HICON icon = iconOf(readXpm(group->images.front()));
+    platform::gdi::HICON icon = iconOf(platform::imaging::ReadXpm(group->images.front()));
     if (!icon) platform::raise(platform::err::ResourceNotFound);
     return platform::gdi::PictureFromIcon(icon);
 }

@@ -5,7 +5,7 @@
 
 namespace vlkGen::detail {
 
-// One character per pixel, colours as #RRGGBB; anything else raises 321.
+// The shared XPM reader's rules; what it cannot read raises 321.
 platform::ObjectRef pictureFromXpm(const char* const* xpm);
 
 }  // namespace vlkGen::detail

@@ -102,6 +102,23 @@ void giveBack(Args args, size_t i, T value) {
     if (i < args.size() && !args[i].isMissing()) args[i] = Variant(value);
 }
 
+using FileDialog = Text (kefUserInteraction::*)(Long, Long&, const Text&, const Text&, const Text&, const Text&,
+                                                Integer&, Long&);
+
+// The open and the save dialog take the same arguments and give back the
+// same three of them.
+Variant lateFileDialog(kefUserInteraction& ui, FileDialog dialog, Args args) {
+    Long error = argLong(args, 1);
+    Integer index = argInteger(args, 6);
+    Long flags = argLong(args, 7);
+    Text path = (ui.*dialog)(argLong(args, 0), error, argText(args, 2), argText(args, 3), argText(args, 4),
+                             argText(args, 5), index, flags);
+    giveBack(args, 1, error);
+    giveBack(args, 6, index);
+    giveBack(args, 7, flags);
+    return Variant(path);
+}
+
 }  // namespace
 
 Text kefUserInteraction::DialogOpen(Long phWndOwner, Long& pFError, const Text& pFilter, const Text& pIDir,
@@ -236,27 +253,11 @@ bool kefUserInteraction::DialogColor(Long phWndOwner, Long& CurrColor) {
 }
 
 Variant kefUserInteraction::DialogOpen(Args args) {
-    Long error = argLong(args, 1);
-    Integer index = argInteger(args, 6);
-    Long flags = argLong(args, 7);
-    Text path = DialogOpen(argLong(args, 0), error, argText(args, 2), argText(args, 3), argText(args, 4),
-                           argText(args, 5), index, flags);
-    giveBack(args, 1, error);
-    giveBack(args, 6, index);
-    giveBack(args, 7, flags);
-    return Variant(path);
+    return lateFileDialog(*this, &kefUserInteraction::DialogOpen, args);
 }
 
 Variant kefUserInteraction::DialogSave(Args args) {
-    Long error = argLong(args, 1);
-    Integer index = argInteger(args, 6);
-    Long flags = argLong(args, 7);
-    Text path = DialogSave(argLong(args, 0), error, argText(args, 2), argText(args, 3), argText(args, 4),
-                           argText(args, 5), index, flags);
-    giveBack(args, 1, error);
-    giveBack(args, 6, index);
-    giveBack(args, 7, flags);
-    return Variant(path);
+    return lateFileDialog(*this, &kefUserInteraction::DialogSave, args);
 }
 
 Variant kefUserInteraction::DialogSelectFolder95(Args args) {

@@ -3,26 +3,20 @@
 // 127.0.0.1), the records it writes, its jobs and pages with the spooler's
 // failures, the page size and margins, and where a printed label's marks
 // land on the sheet.
-#include <cups/cups.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "platform/base/Error.h"
 #include "platform/base/Locale.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/print/Print.h"
-#include "platform/settings/Registry.h"
 #include "src/gen/printing/Coordinates.h"
 #include "src/gen/printing/PrinterDefinition.h"
 #include "src/gen/printing/TestHooks.h"
 #include "src/gen/struc/StrucText.h"
-#include "tests/platform/print/LoopbackPrinter.h"
-#include "tests/platform/print/PrintTestSupport.h"
-#include "vlkGen/kefCreator.h"
+#include "tests/gen/printing/LoopbackLibraryFixture.h"
 #include "vlkGen/kefPrinter.h"
 
 namespace {
@@ -33,6 +27,7 @@ namespace print = platform::print;
 using platform::Bytes;
 using platform::Long;
 using platform::Text;
+using printtest::withLibrary;
 using vlkGen::kefPrinter;
 
 std::string utf8(const Text& t) { return platform::toUtf8(t); }
@@ -99,77 +94,9 @@ protected:
         pdf.marginBottom = 400;
         configurePdf(pdf);
     }
-
-    static void setBypassPrintFix(bool on) {
-        using namespace platform::settings;
-        HKEY key = 0;
-        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Veltmark\\Brindlet", KEY_ALL_ACCESS, &key),
-                  ERROR_SUCCESS);
-        const std::string value = on ? "True" : "False";
-        ASSERT_EQ(RegSetValueEx(key, u"BypassPrintFix", REG_SZ, reinterpret_cast<const platform::Byte*>(value.data()),
-                                static_cast<DWORD>(value.size())),
-                  ERROR_SUCCESS);
-        RegCloseKey(key);
-    }
-
-    // Runs the body on a thread of its own where the library starts with
-    // BypassPrintFix as given.
-    template <class F>
-    static void withLibrary(bool bypassPrintFix, F&& body) {
-        setBypassPrintFix(bypassPrintFix);
-        std::exception_ptr failure;
-        std::thread worker([&] {
-            try {
-                std::make_shared<vlkGen::kefCreator>();
-                body();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-        worker.join();
-        if (failure) std::rethrow_exception(failure);
-    }
 };
 
-class LoopbackObjectTest : public PrinterObjectTest {
-protected:
-    static void SetUpTestSuite() { loopback_ = new printtest::LoopbackPrinter; }
-    static void TearDownTestSuite() {
-        delete loopback_;
-        loopback_ = nullptr;
-    }
-    void SetUp() override {
-        PrinterObjectTest::SetUp();
-        if (!loopback_->running()) SKIP_OR_FAIL("the loopback printer cannot run: " + loopback_->failure());
-        ASSERT_EQ(print::setPrinterAddress(u"Loopback", platform::fromUtf8(loopback_->uri())), 0);
-        ASSERT_TRUE(print::SetDefaultPrinter(u"Loopback"));
-    }
-
-    // The newest job the printer knows, finished or not.
-    static int lastJobId() {
-        http_t* http = httpConnect2("127.0.0.1", loopback_->port(), nullptr, AF_INET, HTTP_ENCRYPTION_IF_REQUESTED, 1,
-                                    10000, nullptr);
-        if (!http) return 0;
-        int last = 0;
-        for (const char* which : {"not-completed", "completed"}) {
-            ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
-            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, loopback_->uri().c_str());
-            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, which);
-            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-            ipp_t* response = cupsDoRequest(http, request, "/ipp/print");
-            for (ipp_attribute_t* a = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER); a;
-                 a = ippFindNextAttribute(response, "job-id", IPP_TAG_INTEGER))
-                last = std::max(last, ippGetInteger(a, 0));
-            ippDelete(response);
-        }
-        httpClose(http);
-        return last;
-    }
-
-    static printtest::LoopbackPrinter* loopback_;
-};
-
-printtest::LoopbackPrinter* LoopbackObjectTest::loopback_ = nullptr;
+class LoopbackObjectTest : public printtest::WithLoopbackPrinter<PrinterObjectTest> {};
 
 }  // namespace
 

@@ -2,23 +2,18 @@
 // default) and the PDF printer: the dialog it asks for, the printer
 // definition record it writes, and that the printer object prints with
 // what the record stores.
-#include <cups/cups.h>
 #include <gtest/gtest.h>
 
-#include <exception>
-#include <thread>
+#include <algorithm>
 
 #include "platform/print/DevMode.h"
 #include "platform/print/Print.h"
-#include "platform/settings/Registry.h"
 #include "platform/win/CommonDialogs.h"
 #include "platform/win/Constants.h"
 #include "platform/win/Dialogs.h"
 #include "src/gen/printing/PrinterDefinition.h"
 #include "src/gen/struc/StrucText.h"
-#include "tests/platform/print/LoopbackPrinter.h"
-#include "tests/platform/print/PrintTestSupport.h"
-#include "vlkGen/kefCreator.h"
+#include "tests/gen/printing/LoopbackLibraryFixture.h"
 #include "vlkGen/kefPrinter.h"
 #include "vlkGen/kefUserInteraction.h"
 
@@ -74,54 +69,31 @@ struct Outcome {
     Text record;
 };
 
-class PrinterDialogTest : public printtest::PrintTest {
+class PrinterDialogTest : public printtest::WithLoopbackPrinter<printtest::PrintTest> {
 protected:
-    static void SetUpTestSuite() { loopback_ = new printtest::LoopbackPrinter; }
-    static void TearDownTestSuite() {
-        delete loopback_;
-        loopback_ = nullptr;
-    }
     void SetUp() override {
-        PrintTest::SetUp();
         win::ClearDialogScript();
         win::ClearShownDialogs();
-        if (!loopback_->running()) SKIP_OR_FAIL("the loopback printer cannot run: " + loopback_->failure());
-        ASSERT_EQ(print::setPrinterAddress(u"Loopback", platform::fromUtf8(loopback_->uri())), 0);
-        ASSERT_TRUE(print::SetDefaultPrinter(u"Loopback"));
+        WithLoopbackPrinter::SetUp();
     }
     void TearDown() override {
         win::ClearDialogScript();
-        PrintTest::TearDown();
+        WithLoopbackPrinter::TearDown();
     }
 
     // Runs the dialog on a thread of its own where the library starts with
     // BypassPrintFix as given.
     static Outcome dialog(bool bypassPrintFix, Long mode, Integer min, Integer max, Integer from, Integer to,
                           const Text& record) {
-        using namespace platform::settings;
-        HKEY key = 0;
-        RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Veltmark\\Brindlet", KEY_ALL_ACCESS, &key);
-        const std::string value = bypassPrintFix ? "True" : "False";
-        RegSetValueEx(key, u"BypassPrintFix", REG_SZ, reinterpret_cast<const platform::Byte*>(value.data()),
-                      static_cast<DWORD>(value.size()));
-        RegCloseKey(key);
         Outcome out;
         out.mode = mode;
         out.from = from;
         out.to = to;
         out.record = record;
-        std::exception_ptr failure;
-        std::thread worker([&] {
-            try {
-                std::make_shared<vlkGen::kefCreator>();
-                kefUserInteraction ui;
-                out.cancelled = ui.DialogPrinter(11, out.dc, out.mode, min, max, out.from, out.to, out.record);
-            } catch (...) {
-                failure = std::current_exception();
-            }
+        printtest::withLibrary(bypassPrintFix, [&] {
+            kefUserInteraction ui;
+            out.cancelled = ui.DialogPrinter(11, out.dc, out.mode, min, max, out.from, out.to, out.record);
         });
-        worker.join();
-        if (failure) std::rethrow_exception(failure);
         return out;
     }
 
@@ -130,31 +102,7 @@ protected:
         last = win::ShownDialogs().back().request;
         return last;
     }
-
-    static int lastJobId() {
-        http_t* http = httpConnect2("127.0.0.1", loopback_->port(), nullptr, AF_INET, HTTP_ENCRYPTION_IF_REQUESTED, 1,
-                                    10000, nullptr);
-        if (!http) return 0;
-        int last = 0;
-        for (const char* which : {"not-completed", "completed"}) {
-            ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
-            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, loopback_->uri().c_str());
-            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, which);
-            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-            ipp_t* response = cupsDoRequest(http, request, "/ipp/print");
-            for (ipp_attribute_t* a = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER); a;
-                 a = ippFindNextAttribute(response, "job-id", IPP_TAG_INTEGER))
-                last = std::max(last, ippGetInteger(a, 0));
-            ippDelete(response);
-        }
-        httpClose(http);
-        return last;
-    }
-
-    static printtest::LoopbackPrinter* loopback_;
 };
-
-printtest::LoopbackPrinter* PrinterDialogTest::loopback_ = nullptr;
 
 TEST_F(PrinterDialogTest, ModesAndPageBoundsShapeTheDialogAndComeBack) {
     constexpr win::DWORD Always = win::PD_USEDEVMODECOPIESANDCOLLATE | win::PD_HIDEPRINTTOFILE;

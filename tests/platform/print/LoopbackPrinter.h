@@ -27,6 +27,8 @@ public:
 
     int port() const { return port_; }
     std::string uri() const;  // ipp://127.0.0.1:PORT/ipp/print
+    // The newest job the printer knows, finished or not; 0 when none.
+    int lastJobId() const;
 
     // The document of a job and the IPP attributes the printer saw, once
     // the printer has finished the job (empty after a generous wait).
