@@ -11,7 +11,7 @@
 #include "platform/win/Testing.h"
 #include "src/gen/ui/UiTestHooks.h"
 #include "src/gen/ui/frmMessageIncremental.h"
-#include "tests/gen/core/GenCoreFixture.h"
+#include "tests/gen/ui/GenWindowFixture.h"
 #include "vlkGen/kefRegistry.h"
 #include "vlkGen/kefUserInteraction.h"
 
@@ -24,19 +24,8 @@ using platform::Long;
 using platform::Text;
 using win::UserAction;
 
-class CollectingWindow : public gentest::GenCoreTest {
-protected:
-    void SetUp() override {
-        GenCoreTest::SetUp();
-        win::testing::ResetWindowSystem();
-        win::ClearUserActions();
-    }
-    void TearDown() override {
-        win::ClearUserActions();
-        win::testing::ResetWindowSystem();
-        GenCoreTest::TearDown();
-    }
-};
+// The fresh window system also drops any scripted user actions.
+class CollectingWindow : public gentest::GenWindowTest {};
 
 forms::ListBox& messages(frmMessageIncremental& w) { return static_cast<forms::ListBox&>(w.control(u"lstErrors")); }
 forms::ComboBox& typedInputs(frmMessageIncremental& w) {

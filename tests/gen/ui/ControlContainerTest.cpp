@@ -11,8 +11,8 @@
 #include "platform/win/Testing.h"
 #include "platform/win/Window.h"
 #include "src/gen/ui/UiTestHooks.h"
-#include "tests/gen/core/GenCoreFixture.h"
 #include "tests/gen/ui/FakeWindowObject.h"
+#include "tests/gen/ui/GenWindowFixture.h"
 #include "vlkGen/kefWindow.h"
 
 namespace {
@@ -24,17 +24,7 @@ namespace win = platform::win;
 using platform::Long;
 using platform::Text;
 
-class Container : public gentest::GenCoreTest {
-protected:
-    void SetUp() override {
-        GenCoreTest::SetUp();
-        win::testing::ResetWindowSystem();
-    }
-    void TearDown() override {
-        win::testing::ResetWindowSystem();
-        GenCoreTest::TearDown();
-    }
-};
+class Container : public gentest::GenWindowTest {};
 
 struct Blit {
     int x, y, w, h;

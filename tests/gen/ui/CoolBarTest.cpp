@@ -9,6 +9,7 @@
 #include "src/gen/ui/CoolBarLayout.h"
 #include "src/gen/ui/CoolBarStates.h"
 #include "src/gen/ui/OrientedDrawing.h"
+#include "tests/platform/gdi/Canvas.h"
 
 namespace {
 
@@ -260,30 +261,7 @@ TEST(CoolBarStates, Looks) {
 
 namespace gdi = platform::gdi;
 
-// A white 32-bit memory bitmap to read pixels back from.
-class Canvas {
-public:
-    Canvas() : dc_(gdi::CreateCompatibleDC(nullptr)), bitmap_(gdi::CreateBitmap(40, 40, 1, 32, nullptr)) {
-        old_ = gdi::SelectObject(dc_, bitmap_);
-        gdi::RECT all{0, 0, 40, 40};
-        gdi::HBRUSH white = gdi::CreateSolidBrush(0xFFFFFF);
-        gdi::FillRect(dc_, &all, white);
-        gdi::DeleteObject(white);
-    }
-    ~Canvas() {
-        gdi::SelectObject(dc_, old_);
-        gdi::DeleteObject(bitmap_);
-        gdi::DeleteDC(dc_);
-    }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-    gdi::HDC dc() const { return dc_; }
-
-private:
-    gdi::HDC dc_;
-    gdi::HBITMAP bitmap_;
-    gdi::HGDIOBJ old_{};
-};
+using gdi::test::Canvas;
 
 TEST(OrientedDrawing, ExchangesAxes) {
     using vlkGen::detail::RectangleOriented;
@@ -299,24 +277,24 @@ TEST(OrientedDrawing, ExchangesAxes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Canvas canvas;
-        RectangleOriented(canvas.dc(), 2, 2, 30, 8, 0x0000FF, c.exchange);
-        EXPECT_EQ(gdi::GetPixel(canvas.dc(), c.insideX, c.insideY), 0x0000FFu);
-        EXPECT_EQ(gdi::GetPixel(canvas.dc(), c.outsideX, c.outsideY), 0xFFFFFFu);
-        Canvas edged;
-        vlkGen::detail::DrawEdgeOriented(edged.dc(), gdi::RECT{2, 2, 30, 8}, gdi::BDR_SUNKENINNER, gdi::BF_RECT,
+        Canvas canvas(40, 40);
+        RectangleOriented(canvas.dc, 2, 2, 30, 8, 0x0000FF, c.exchange);
+        EXPECT_EQ(gdi::GetPixel(canvas.dc, c.insideX, c.insideY), 0x0000FFu);
+        EXPECT_EQ(gdi::GetPixel(canvas.dc, c.outsideX, c.outsideY), 0xFFFFFFu);
+        Canvas edged(40, 40);
+        vlkGen::detail::DrawEdgeOriented(edged.dc, gdi::RECT{2, 2, 30, 8}, gdi::BDR_SUNKENINNER, gdi::BF_RECT,
                                          c.exchange);
         // The far corner of the edge moves with the exchange.
-        EXPECT_NE(gdi::GetPixel(edged.dc(), c.exchange ? 7 : 29, c.exchange ? 29 : 7), 0xFFFFFFu);
-        EXPECT_EQ(gdi::GetPixel(edged.dc(), c.exchange ? 29 : 7, c.exchange ? 7 : 29), 0xFFFFFFu);
+        EXPECT_NE(gdi::GetPixel(edged.dc, c.exchange ? 7 : 29, c.exchange ? 29 : 7), 0xFFFFFFu);
+        EXPECT_EQ(gdi::GetPixel(edged.dc, c.exchange ? 29 : 7, c.exchange ? 7 : 29), 0xFFFFFFu);
     }
 }
 
 TEST(OrientedDrawing, MeasuresTheCodePageText) {
     using vlkGen::detail::TextExtentWidth;
-    Canvas canvas;
-    EXPECT_EQ(TextExtentWidth(u"a\u4E2Db", canvas.dc(), 0), TextExtentWidth(u"a?b", canvas.dc(), 0));
-    EXPECT_GT(TextExtentWidth(u"\u2014\u2014\u2014", canvas.dc(), 0), TextExtentWidth(u"???", canvas.dc(), 0))
+    Canvas canvas(40, 40);
+    EXPECT_EQ(TextExtentWidth(u"a\u4E2Db", canvas.dc, 0), TextExtentWidth(u"a?b", canvas.dc, 0));
+    EXPECT_GT(TextExtentWidth(u"\u2014\u2014\u2014", canvas.dc, 0), TextExtentWidth(u"???", canvas.dc, 0))
         << "the dash is in it";
 }
 

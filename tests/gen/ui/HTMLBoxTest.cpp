@@ -12,7 +12,7 @@
 #include "platform/win/Window.h"
 #include "src/gen/core/TestHooks.h"
 #include "src/gen/ui/UiTestHooks.h"
-#include "tests/gen/core/GenCoreFixture.h"
+#include "tests/gen/ui/GenWindowFixture.h"
 #include "vlkGen/kefGlobal.h"
 #include "vlkGen/kefUserInteraction.h"
 
@@ -24,18 +24,16 @@ using platform::Text;
 namespace win = platform::win;
 namespace forms = platform::forms;
 
-class HTMLBoxTest : public gentest::GenCoreTest {
+class HTMLBoxTest : public gentest::GenWindowTest {
 protected:
     void SetUp() override {
-        GenCoreTest::SetUp();
-        win::testing::ResetWindowSystem();
+        GenWindowTest::SetUp();
         // The window's key check ticks only when a test moves the clock.
         win::UseManualClock(1000);
     }
     void TearDown() override {
         win::UseSystemClock();
-        win::testing::ResetWindowSystem();
-        GenCoreTest::TearDown();
+        GenWindowTest::TearDown();
     }
 
     static Text markup() {

@@ -14,17 +14,17 @@
 #include "platform/forms/ListBox.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/TextBox.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/win/Constants.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/Input.h"
-#include "platform/win/Paint.h"
-#include "platform/gdi/Gdi.h"
 #include "platform/win/Message.h"
+#include "platform/win/Paint.h"
 #include "platform/win/Testing.h"
 #include "platform/win/Window.h"
 #include "src/gen/ui/ControlTestHooks.h"
 #include "src/gen/ui/UiTestHooks.h"
-#include "tests/gen/core/GenCoreFixture.h"
+#include "tests/gen/ui/GenWindowFixture.h"
 #include "vlkGen/kefControl.h"
 #include "vlkGen/kefGlobal.h"
 #include "vlkGen/kefSubclass.h"
@@ -116,17 +116,8 @@ LRESULT plainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return DefWindowProc(h, m, w, l);
 }
 
-class InputControlsTest : public GenCoreTest {
+class InputControlsTest : public GenWindowTest {
 protected:
-    void SetUp() override {
-        GenCoreTest::SetUp();
-        testing::ResetWindowSystem();
-    }
-    void TearDown() override {
-        testing::ResetWindowSystem();
-        GenCoreTest::TearDown();
-    }
-
     // Runs the body on a fresh thread with the library started and a shown
     // input form.
     void run(const std::function<void(vlkGen::kefControl&, InputForm&)>& body) {

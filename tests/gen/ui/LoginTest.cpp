@@ -16,7 +16,7 @@
 #include "platform/win/Message.h"
 #include "platform/win/Testing.h"
 #include "src/gen/ui/ControlTestHooks.h"
-#include "tests/gen/core/GenCoreFixture.h"
+#include "tests/gen/ui/GenWindowFixture.h"
 #include "vlkGen/kefCreator.h"
 #include "vlkGen/kefGlobal.h"
 #include "vlkGen/kefRegistry.h"
@@ -65,11 +65,10 @@ TEST_F(KeyState, AboutInfoIsNeverBuilt) {
 
 // Each prompt runs on a started library of a fresh thread, with the
 // procedure trace and the debug log of the library switched on.
-class LoginPrompt : public gentest::GenCoreTest {
+class LoginPrompt : public gentest::GenWindowTest {
 protected:
     void SetUp() override {
-        GenCoreTest::SetUp();
-        platform::win::testing::ResetWindowSystem();
+        GenWindowTest::SetUp();
         UseManualClock(1000);
         ClearUserActions();
         platform::settings::testhooks::setMachineWriteRight(1);
@@ -81,8 +80,7 @@ protected:
         std::filesystem::remove(logFile());
         ClearUserActions();
         platform::settings::testhooks::setMachineWriteRight(-1);
-        platform::win::testing::ResetWindowSystem();
-        GenCoreTest::TearDown();
+        GenWindowTest::TearDown();
     }
 
     template <class F>

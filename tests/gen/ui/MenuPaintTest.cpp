@@ -22,7 +22,7 @@
 #include "platform/win/Window.h"
 #include "src/gen/ui/MenuGdi.h"
 #include "src/gen/ui/NCMetrics.h"
-#include "tests/gen/core/GenCoreFixture.h"
+#include "tests/gen/ui/GenWindowFixture.h"
 #include "vlkGen/kefMenu.h"
 
 namespace gentest {
@@ -60,16 +60,12 @@ std::string hex(COLORREF c) {
     return "0x" + out;
 }
 
-class MenuPaintTest : public GenCoreTest {
+class MenuPaintTest : public GenWindowTest {
 protected:
     void SetUp() override {
-        GenCoreTest::SetUp();
-        wintesting::ResetWindowSystem();
+        GenWindowTest::SetUp();
         UseManualClock(1000);
-        WNDCLASS wc;
-        wc.lpfnWndProc = &DefWindowProc;
-        wc.lpszClassName = u"MenuOwner";
-        ASSERT_NE(RegisterClass(wc), 0);
+        registerClass(u"MenuOwner", &DefWindowProc);
         owner_ = CreateWindowEx(0, u"MenuOwner", u"", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, 0, 0);
         menu_ = std::make_shared<kefMenu>();
         setOwner();
@@ -77,8 +73,7 @@ protected:
     void TearDown() override {
         menu_.reset();
         if (list_) img::ImageList_Destroy(list_);
-        wintesting::ResetWindowSystem();
-        GenCoreTest::TearDown();
+        GenWindowTest::TearDown();
     }
 
     void setOwner() {

@@ -15,7 +15,7 @@
 #include "platform/win/Message.h"
 #include "platform/win/Testing.h"
 #include "platform/win/Window.h"
-#include "tests/gen/core/GenCoreFixture.h"
+#include "tests/gen/ui/GenWindowFixture.h"
 #include "vlkGen/kefMenu.h"
 
 namespace gentest {
@@ -24,7 +24,6 @@ namespace {
 using namespace platform;
 using namespace platform::win;
 using vlkGen::kefMenu;
-namespace wintesting = platform::win::testing;
 
 constexpr Long AtMouse = 0xFFFFFF;
 
@@ -51,16 +50,12 @@ struct Listener : vlkGen::__kefMenu {
     void InitPopupMenu(Long& parent) override { word("init:" + std::to_string(parent)); }
 };
 
-class MenuPopupTest : public GenCoreTest {
+class MenuPopupTest : public GenWindowTest {
 protected:
     void SetUp() override {
-        GenCoreTest::SetUp();
-        wintesting::ResetWindowSystem();
+        GenWindowTest::SetUp();
         UseManualClock(1000);
-        WNDCLASS wc;
-        wc.lpfnWndProc = &DefWindowProc;
-        wc.lpszClassName = u"MenuOwner";
-        ASSERT_NE(RegisterClass(wc), 0);
+        registerClass(u"MenuOwner", &DefWindowProc);
         owner_ = CreateWindowEx(0, u"MenuOwner", u"", WS_OVERLAPPEDWINDOW, 30, 40, 300, 200, 0, 0);
         ShowWindow(owner_, SW_SHOW);
         original_ = GetWindowLongPtr(owner_, GWL_WNDPROC);
@@ -74,8 +69,7 @@ protected:
     void TearDown() override {
         menu_.reset();
         ClearDialogScript();
-        wintesting::ResetWindowSystem();
-        GenCoreTest::TearDown();
+        GenWindowTest::TearDown();
     }
 
     Long add(const Text& caption, Long parent = 0, const Text& key = {}, Long data = 0) {

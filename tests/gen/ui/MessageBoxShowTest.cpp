@@ -16,7 +16,7 @@
 #include "platform/win/Testing.h"
 #include "src/gen/ui/MessageWindow.h"
 #include "src/gen/ui/UiTestHooks.h"
-#include "tests/gen/core/GenCoreFixture.h"
+#include "tests/gen/ui/GenWindowFixture.h"
 #include "vlkGen/kefGlobal.h"
 #include "vlkGen/kefRegistry.h"
 #include "vlkGen/kefUserInteraction.h"
@@ -30,19 +30,15 @@ using platform::Long;
 using platform::Text;
 using win::UserAction;
 
-class MessageBoxShow : public gentest::GenCoreTest {
+class MessageBoxShow : public gentest::GenWindowTest {
 protected:
     void SetUp() override {
-        GenCoreTest::SetUp();
-        win::testing::ResetWindowSystem();
-        win::ClearUserActions();
+        GenWindowTest::SetUp();
         platform::settings::testhooks::setMachineWriteRight(1);
     }
     void TearDown() override {
         platform::settings::testhooks::setMachineWriteRight(-1);
-        win::ClearUserActions();
-        win::testing::ResetWindowSystem();
-        GenCoreTest::TearDown();
+        GenWindowTest::TearDown();
     }
 
     static Text stored(const Text& name) { return kefRegistry().GetMyValue(name, u"Messages"); }

@@ -13,7 +13,7 @@
 #include "platform/win/Testing.h"
 #include "platform/win/Window.h"
 #include "src/gen/ui/UiTestHooks.h"
-#include "tests/gen/core/GenCoreFixture.h"
+#include "tests/gen/ui/GenWindowFixture.h"
 #include "vlkGen/kefCreator.h"
 #include "vlkGen/kefSubclass.h"
 
@@ -85,21 +85,13 @@ platform::Text decimal(std::uint64_t n) {
     return platform::Text(s.begin(), s.end());
 }
 
-class SubclassTest : public GenCoreTest {
+class SubclassTest : public GenWindowTest {
 protected:
     void SetUp() override {
-        GenCoreTest::SetUp();
-        wintesting::ResetWindowSystem();
+        GenWindowTest::SetUp();
         UseManualClock(1000);
-        WNDCLASS wc;
-        wc.lpfnWndProc = &originalProc;
-        wc.lpszClassName = u"SubclassTarget";
-        ASSERT_NE(RegisterClass(wc), 0);
+        registerClass(u"SubclassTarget", &originalProc);
         g_log.clear();
-    }
-    void TearDown() override {
-        wintesting::ResetWindowSystem();
-        GenCoreTest::TearDown();
     }
 
     static HWND window() { return CreateWindowEx(0, u"SubclassTarget", u"", WS_POPUP, 0, 0, 10, 10, 0, 0); }

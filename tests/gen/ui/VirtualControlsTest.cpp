@@ -11,6 +11,7 @@
 #include "src/gen/ui/TabShape.h"
 #include "src/gen/ui/UiTestHooks.h"
 #include "vlkGen/kefVirtualControls.h"
+#include "tests/platform/gdi/Canvas.h"
 
 namespace {
 
@@ -59,37 +60,13 @@ TEST(TabShapePoints, OutlinesAndTextAreas) {
     }
 }
 
-// A 32-bit memory bitmap to read pixels back from.
-class Canvas {
-public:
-    explicit Canvas(int width = 24, int height = 24)
-        : dc_(gdi::CreateCompatibleDC(nullptr)), bitmap_(gdi::CreateBitmap(width, height, 1, 32, nullptr)) {
-        old_ = gdi::SelectObject(dc_, bitmap_);
-        gdi::RECT all{0, 0, width, height};
-        gdi::HBRUSH white = gdi::CreateSolidBrush(0xFFFFFF);
-        gdi::FillRect(dc_, &all, white);
-        gdi::DeleteObject(white);
-    }
-    ~Canvas() {
-        gdi::SelectObject(dc_, old_);
-        gdi::DeleteObject(bitmap_);
-        gdi::DeleteDC(dc_);
-    }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-    gdi::HDC dc() const { return dc_; }
-
-private:
-    gdi::HDC dc_;
-    gdi::HBITMAP bitmap_;
-    gdi::HGDIOBJ old_ = nullptr;
-};
+using gdi::test::Canvas;
 
 TEST(VirtualControls, PaintObjectRimsAroundBlackAndRegionComesBack) {
-    Canvas canvas;
+    Canvas canvas(24, 24);
     gdi::HRGN rgn = gdi::CreateRectRgn(6, 6, 16, 16);
     kefVirtualControls controls;
-    controls.PaintObject(toLong(canvas.dc()), toLong(rgn), 0, true);
+    controls.PaintObject(toLong(canvas.dc), toLong(rgn), 0, true);
     const gdi::COLORREF light = gdi::RGB(63, 63, 63);
     struct Case {
         const char* name;
@@ -104,7 +81,7 @@ TEST(VirtualControls, PaintObjectRimsAroundBlackAndRegionComesBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(gdi::GetPixel(canvas.dc(), c.x, c.y), c.colour);
+        EXPECT_EQ(gdi::GetPixel(canvas.dc, c.x, c.y), c.colour);
     }
     gdi::RECT box;
     gdi::GetRgnBox(rgn, &box);
@@ -113,16 +90,16 @@ TEST(VirtualControls, PaintObjectRimsAroundBlackAndRegionComesBack) {
 }
 
 TEST(VirtualControls, PaintObjectFlatAndLimitedChannels) {
-    Canvas canvas;
+    Canvas canvas(24, 24);
     gdi::HRGN rgn = gdi::CreateRectRgn(6, 6, 16, 16);
     kefVirtualControls controls;
-    controls.PaintObject(toLong(canvas.dc()), toLong(rgn), 0x0000FF, false);
-    EXPECT_EQ(gdi::GetPixel(canvas.dc(), 10, 10), 0x0000FFu);
-    EXPECT_EQ(gdi::GetPixel(canvas.dc(), 4, 4), 0xFFFFFFu);
+    controls.PaintObject(toLong(canvas.dc), toLong(rgn), 0x0000FF, false);
+    EXPECT_EQ(gdi::GetPixel(canvas.dc, 10, 10), 0x0000FFu);
+    EXPECT_EQ(gdi::GetPixel(canvas.dc, 4, 4), 0xFFFFFFu);
     // Channels above 192 count as 192 for the rims.
-    controls.PaintObject(toLong(canvas.dc()), toLong(rgn), gdi::RGB(255, 100, 30), true);
-    EXPECT_EQ(gdi::GetPixel(canvas.dc(), 4, 4), gdi::RGB(255, 163, 93));
-    EXPECT_EQ(gdi::GetPixel(canvas.dc(), 17, 16), gdi::RGB(129, 37, 0));
+    controls.PaintObject(toLong(canvas.dc), toLong(rgn), gdi::RGB(255, 100, 30), true);
+    EXPECT_EQ(gdi::GetPixel(canvas.dc, 4, 4), gdi::RGB(255, 163, 93));
+    EXPECT_EQ(gdi::GetPixel(canvas.dc, 17, 16), gdi::RGB(129, 37, 0));
     gdi::DeleteObject(rgn);
 }
 
@@ -180,24 +157,24 @@ bool anyInk(gdi::HDC dc) {
 }
 
 TEST(VirtualControls, PrintTextMeasuresOrWrites) {
-    Canvas canvas;
-    auto surface = std::make_shared<FakeSurface>(canvas.dc());
+    Canvas canvas(24, 24);
+    auto surface = std::make_shared<FakeSurface>(canvas.dc);
     kefVirtualControls controls;
-    gdi::SetTextColor(canvas.dc(), 0x123456);
+    gdi::SetTextColor(canvas.dc, 0x123456);
     const vlkGen::SizeRecord size = controls.PrintText(surface, u"Wg", 0, 0, 0xFF, 0, u"", 14, true, false, false, true);
     EXPECT_GT(size.Width, 10);
     EXPECT_GE(size.Height, 14);
-    EXPECT_FALSE(anyInk(canvas.dc())) << "measuring writes nothing";
+    EXPECT_FALSE(anyInk(canvas.dc)) << "measuring writes nothing";
     const vlkGen::SizeRecord written = controls.PrintText(surface, u"Wg", 0, 0, 0xFF);
     EXPECT_EQ(written.Width, 0);
     EXPECT_EQ(written.Height, 0);
-    EXPECT_TRUE(anyInk(canvas.dc()));
-    EXPECT_EQ(gdi::GetTextColor(canvas.dc()), 0x123456u) << "the caller's colour comes back";
+    EXPECT_TRUE(anyInk(canvas.dc));
+    EXPECT_EQ(gdi::GetTextColor(canvas.dc), 0x123456u) << "the caller's colour comes back";
 }
 
 TEST(VirtualControls, FontThatCannotBeMadeIsReportedOnceAndTextStillWritten) {
-    Canvas canvas;
-    auto surface = std::make_shared<FakeSurface>(canvas.dc());
+    Canvas canvas(24, 24);
+    auto surface = std::make_shared<FakeSurface>(canvas.dc);
     kefVirtualControls controls;
     platform::win::ClearShownDialogs();
     platform::win::ScriptMessageBoxAnswer(platform::win::IDABORT);
@@ -211,12 +188,12 @@ TEST(VirtualControls, FontThatCannotBeMadeIsReportedOnceAndTextStillWritten) {
               0u);
     EXPECT_NE(text.find(u"Components : kefVirtCtrls"), platform::Text::npos);
     EXPECT_NE(text.find(u"Procedure : PrintText"), platform::Text::npos);
-    EXPECT_TRUE(anyInk(canvas.dc()));
+    EXPECT_TRUE(anyInk(canvas.dc));
 }
 
 TEST(VirtualControls, CreateButtonSizesFromItsText) {
-    Canvas canvas;
-    auto surface = std::make_shared<FakeSurface>(canvas.dc());
+    Canvas canvas(24, 24);
+    auto surface = std::make_shared<FakeSurface>(canvas.dc);
     kefVirtualControls controls;
     const vlkGen::VirtualButton plain = controls.CreateButton(surface, 5, 6, 40, 30);
     EXPECT_EQ((std::vector<Long>{plain.Left, plain.Top, plain.Right, plain.Bottom}),
@@ -240,16 +217,16 @@ TEST(VirtualControls, CreateButtonSizesFromItsText) {
 }
 
 TEST(VirtualControls, PaintSimpleButtonTogglesAndPressesInvalidRecords) {
-    Canvas canvas;
-    gdi::SetBkMode(canvas.dc(), gdi::TRANSPARENT);  // as a picture box draws text
-    auto surface = std::make_shared<FakeSurface>(canvas.dc());
+    Canvas canvas(24, 24);
+    gdi::SetBkMode(canvas.dc, gdi::TRANSPARENT);  // as a picture box draws text
+    auto surface = std::make_shared<FakeSurface>(canvas.dc);
     kefVirtualControls controls;
     vlkGen::VirtualButton button = controls.CreateButton(surface, 2, 2, 20, 20);
     const Long expected[] = {1, 0, 1};
     for (Long status : expected) {
         controls.PaintSimpleButton(button);
         EXPECT_EQ(button.Status, status);
-        EXPECT_EQ(gdi::GetPixel(canvas.dc(), 4, 4), status ? 0xF0F0F0u : 0xE0E0E0u) << status;
+        EXPECT_EQ(gdi::GetPixel(canvas.dc, 4, 4), status ? 0xF0F0F0u : 0xE0E0E0u) << status;
     }
     EXPECT_EQ(surface->refreshes, 3);
     EXPECT_EQ(surface->boxes.back(), (std::vector<Long>{2, 2, 20, 20, 0xF0F0F0}));
@@ -261,15 +238,15 @@ TEST(VirtualControls, PaintSimpleButtonTogglesAndPressesInvalidRecords) {
     vlkGen::VirtualButton loose;  // not made by CreateButton
     controls.PaintSimpleButton(loose, -2, surface, u"", 2, 2, 20, 20);
     EXPECT_EQ(loose.Status, 1);
-    EXPECT_EQ(gdi::GetPixel(canvas.dc(), 4, 4), 0xF0F0F0u);
+    EXPECT_EQ(gdi::GetPixel(canvas.dc, 4, 4), 0xF0F0F0u);
     controls.PaintSimpleButton(loose);  // no surface: nothing drawn
     EXPECT_EQ(surface->refreshes, 6);
 }
 
 TEST(VirtualControls, PaintSimpleTabSizesItselfAndAddsToBackground) {
     Canvas canvas(120, 40);
-    gdi::SetBkMode(canvas.dc(), gdi::TRANSPARENT);
-    auto surface = std::make_shared<FakeSurface>(canvas.dc());
+    gdi::SetBkMode(canvas.dc, gdi::TRANSPARENT);
+    auto surface = std::make_shared<FakeSurface>(canvas.dc);
     kefVirtualControls controls;
     const vlkGen::SizeRecord bold =
         controls.PrintText(surface, u" Tab ", 0, 0, 0, 0, u"Arial", 14, true, false, false, true);
@@ -298,14 +275,14 @@ TEST(VirtualControls, PressedFlatTabIsOpenTowardsItsPage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Canvas canvas(120, 40);
-        gdi::SetBkMode(canvas.dc(), gdi::TRANSPARENT);
-        auto surface = std::make_shared<FakeSurface>(canvas.dc());
+        gdi::SetBkMode(canvas.dc, gdi::TRANSPARENT);
+        auto surface = std::make_shared<FakeSurface>(canvas.dc);
         kefVirtualControls controls;
         Long x2 = 0, y2 = 30;
         controls.PaintSimpleTab(surface, u"", 10, 4, x2, y2, c.status, false, -1,
                                 vlkGen::SimpleTab | vlkGen::StandardColors);
-        EXPECT_EQ(gdi::GetPixel(canvas.dc(), (10 + x2) / 2, 29), c.openSide);
-        EXPECT_EQ(gdi::GetPixel(canvas.dc(), 10, 29), 0u) << "the side lines stay";
+        EXPECT_EQ(gdi::GetPixel(canvas.dc, (10 + x2) / 2, 29), c.openSide);
+        EXPECT_EQ(gdi::GetPixel(canvas.dc, 10, 29), 0u) << "the side lines stay";
     }
 }
 

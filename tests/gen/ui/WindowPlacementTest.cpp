@@ -12,8 +12,8 @@
 #include "platform/win/Paint.h"
 #include "platform/win/Testing.h"
 #include "platform/win/Window.h"
-#include "tests/gen/core/GenCoreFixture.h"
 #include "tests/gen/ui/FakeWindowObject.h"
+#include "tests/gen/ui/GenWindowFixture.h"
 #include "vlkGen/kefWindow.h"
 
 namespace {
@@ -28,17 +28,8 @@ namespace reg = platform::settings;
 
 const Text FormPosPath = u"Software\\Veltmark\\Brindlet\\FormPos";
 
-class Placement : public gentest::GenCoreTest {
+class Placement : public gentest::GenWindowTest {
 protected:
-    void SetUp() override {
-        GenCoreTest::SetUp();
-        win::testing::ResetWindowSystem();
-    }
-    void TearDown() override {
-        win::testing::ResetWindowSystem();
-        GenCoreTest::TearDown();
-    }
-
     static void store(const Text& name, const Text& value) {
         ASSERT_EQ(reg::writeText(reg::HKEY_CURRENT_USER, FormPosPath, name, value), reg::ERROR_SUCCESS);
     }
@@ -153,9 +144,7 @@ TEST_F(Placement, FormPosSaveStoresTheNormalRectangleOfAMaximisedForm) {
 }
 
 TEST_F(Placement, CenterFormPutsTheWindowAtAThirdOfTheFreeHeight) {
-    win::WNDCLASS wc;
-    wc.lpszClassName = u"PlacementTest";
-    win::RegisterClass(wc);
+    registerClass(u"PlacementTest", nullptr);
     const win::HWND over = win::CreateWindowEx(0, u"PlacementTest", u"over", win::WS_POPUP, 100, 50, 1000, 700, 0, 0);
     const win::HWND me = win::CreateWindowEx(0, u"PlacementTest", u"me", win::WS_POPUP, 0, 0, 400, 300, 0, 0);
     kefWindow window;
@@ -342,9 +331,7 @@ TEST_F(Placement, InListAsksTheListControl) {
 }
 
 TEST_F(Placement, TopmostAndOwnerStates) {
-    win::WNDCLASS wc;
-    wc.lpszClassName = u"PlacementTest";
-    win::RegisterClass(wc);
+    registerClass(u"PlacementTest", nullptr);
     const win::HWND owner = win::CreateWindowEx(0, u"PlacementTest", u"owner", win::WS_POPUP, 0, 0, 10, 10, 0, 0);
     const win::HWND h = win::CreateWindowEx(0, u"PlacementTest", u"tool", win::WS_POPUP, 0, 0, 10, 10, 0, 0);
     auto topmost = [&] { return (win::GetWindowLong(h, win::GWL_EXSTYLE) & win::WS_EX_TOPMOST) != 0; };

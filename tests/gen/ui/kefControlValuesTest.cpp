@@ -15,8 +15,8 @@
 #include "platform/win/Message.h"
 #include "platform/win/Testing.h"
 #include "src/gen/ui/ControlTestHooks.h"
-#include "tests/gen/core/GenCoreFixture.h"
 #include "tests/gen/ui/FakeWindowObject.h"
+#include "tests/gen/ui/GenWindowFixture.h"
 #include "vlkGen/kefControl.h"
 #include "vlkGen/kefGlobal.h"
 
@@ -28,7 +28,7 @@ using gentest::FakeWindowObject;
 namespace forms = platform::forms;
 namespace win = platform::win;
 
-class ControlValuesMembers : public gentest::GenCoreTest {
+class ControlValuesMembers : public gentest::GenWindowTest {
 protected:
     // Runs the body on a fresh thread with the library started (its
     // separators set), on the library's shared manager.
@@ -39,15 +39,6 @@ protected:
             body(*global->ContClass());
             global->ContClass()->Terminate();
         });
-    }
-
-    void SetUp() override {
-        GenCoreTest::SetUp();
-        win::testing::ResetWindowSystem();
-    }
-    void TearDown() override {
-        win::testing::ResetWindowSystem();
-        GenCoreTest::TearDown();
     }
 };
 

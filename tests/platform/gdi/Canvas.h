@@ -2,6 +2,7 @@
 // A small white 32-bpp memory context for pixel-exact tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/gdi/Gdi.h"
