@@ -18,6 +18,17 @@
 
 namespace gentest {
 
+// A text value of the library settings key.
+inline void writeLibrarySetting(const platform::Text& name, const std::string& value) {
+    using namespace platform::settings;
+    HKEY key = 0;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Veltmark\\Brindlet", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueEx(key, name, REG_SZ, reinterpret_cast<const platform::Byte*>(value.data()),
+                            static_cast<DWORD>(value.size())),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
 class GenCoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -57,15 +68,8 @@ protected:
         vlk::testsupport::onFreshThread(std::forward<F>(body));
     }
 
-    // A text value of the library settings key.
     static void setLibrarySetting(const platform::Text& name, const std::string& value) {
-        using namespace platform::settings;
-        HKEY key = 0;
-        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Veltmark\\Brindlet", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
-        ASSERT_EQ(RegSetValueEx(key, name, REG_SZ, reinterpret_cast<const platform::Byte*>(value.data()),
-                                static_cast<DWORD>(value.size())),
-                  ERROR_SUCCESS);
-        RegCloseKey(key);
+        writeLibrarySetting(name, value);
     }
 
 private:

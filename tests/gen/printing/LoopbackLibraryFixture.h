@@ -9,7 +9,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/print/Print.h"
-#include "platform/settings/Registry.h"
+#include "tests/gen/core/GenCoreFixture.h"
 #include "tests/platform/print/LoopbackPrinter.h"
 #include "tests/platform/print/PrintTestSupport.h"
 #include "tests/support/FreshThread.h"
@@ -17,23 +17,11 @@
 
 namespace printtest {
 
-inline void setBypassPrintFix(bool on) {
-    using namespace platform::settings;
-    HKEY key = 0;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Software\\Veltmark\\Brindlet", KEY_ALL_ACCESS, &key),
-              ERROR_SUCCESS);
-    const std::string value = on ? "True" : "False";
-    ASSERT_EQ(RegSetValueEx(key, u"BypassPrintFix", REG_SZ, reinterpret_cast<const platform::Byte*>(value.data()),
-                            static_cast<DWORD>(value.size())),
-              ERROR_SUCCESS);
-    RegCloseKey(key);
-}
-
 // Runs the body on a thread of its own where the library starts with
 // BypassPrintFix as given; what the body raises comes back.
 template <class F>
 void withLibrary(bool bypassPrintFix, F&& body) {
-    setBypassPrintFix(bypassPrintFix);
+    gentest::writeLibrarySetting(u"BypassPrintFix", bypassPrintFix ? "True" : "False");
     vlk::testsupport::onFreshThread([&] {
         std::make_shared<vlkGen::kefCreator>();
         body();

@@ -2,6 +2,7 @@
 // currencies and status handlers, on forms of the toolkit.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "platform/base/Error.h"
@@ -17,6 +18,7 @@
 #include "src/gen/ui/ControlTestHooks.h"
 #include "tests/gen/ui/FakeWindowObject.h"
 #include "tests/gen/ui/GenWindowFixture.h"
+#include "tests/support/ErrorNumber.h"
 #include "vlkGen/kefControl.h"
 #include "vlkGen/kefGlobal.h"
 
@@ -83,15 +85,6 @@ void add(kefControl& c, forms::Control* control, Text inputType) {
 
 detail::ControlEntry entryOf(forms::Control* control) {
     return testhooks::controlEntry(testhooks::findEntryByControl(obj(control)));
-}
-
-Long errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.number();
-    }
-    return 0;
 }
 
 TEST_F(ControlValuesMembers, CurrencySignsOfCountryIds) {
