@@ -6,6 +6,7 @@
 
 #include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
+#include "platform/base/Strings.h"
 #include "platform/com/Dispatch.h"
 #include "platform/win/Constants.h"
 #include "platform/win/Input.h"
@@ -130,15 +131,7 @@ void kefCoolBar::Setup(const ObjectRef& ppicBarPicBox, const ObjectRef& pimlBarI
     Long count = 0;
     std::vector<Text> captions, commands;
     if (!m.imageList) {
-        if (!tag.empty()) {
-            std::size_t from = 0;
-            for (;;) {
-                const std::size_t tilde = tag.find(u'~', from);
-                captions.push_back(tag.substr(from, tilde == Text::npos ? Text::npos : tilde - from));
-                if (tilde == Text::npos) break;
-                from = tilde + 1;
-            }
-        }
+        captions = platform::Split(tag, u"~");
         count = static_cast<Long>(captions.size());
         m.iconWidth = 0;
         m.iconHeight = detail::TextExtentHeight(u"TIjgpy\u00B0~,;", nullptr, m.barWindow) + 4;
