@@ -57,6 +57,7 @@ struct kefCoolBar::Impl {
     detail::CoolBarSlot& at(Long i) { return buttons[static_cast<std::size_t>(i)]; }
     const detail::CoolBarSlot& at(Long i) const { return buttons[static_cast<std::size_t>(i)]; }
     kefWindow& effects();
+    void detachMessages();  // from attachedWindow, when there is one
 };
 
 }  // namespace vlkGen

@@ -70,6 +70,12 @@ void CoolBarBitmap::release() {
     *this = CoolBarBitmap{};
 }
 
+void kefCoolBar::Impl::detachMessages() {
+    if (attachedWindow == 0) return;
+    for (Long message : BarMessages) detail::DetachWindowMessage(relay, attachedWindow, message);
+    attachedWindow = 0;
+}
+
 kefWindow& kefCoolBar::Impl::effects() {
     if (!window) window = gen().Window ? gen().Window : std::make_shared<kefWindow>();
     return *window;
@@ -111,10 +117,7 @@ void kefCoolBar::Setup(const ObjectRef& ppicBarPicBox, const ObjectRef& pimlBarI
     detail::letMember(ppicBarPicBox, u"BorderStyle", platform::Integer(0));
     const Text tag = pManualAdd ? Text() : platform::CStr(getMember(ppicBarPicBox, u"Tag"));
     // A second Setup would otherwise handle every mouse message twice.
-    if (m.attachedWindow != 0) {
-        for (Long message : BarMessages) detail::DetachWindowMessage(m.relay, m.attachedWindow, message);
-        m.attachedWindow = 0;
-    }
+    m.detachMessages();
     const auto window = static_cast<win::HWND>(platform::CLng(getMember(ppicBarPicBox, u"hWnd")));
     // The box the bar leaves must not name it any more.
     if (m.barWindow != 0 && m.barWindow != window)
@@ -184,10 +187,7 @@ void kefCoolBar::Setup(const ObjectRef& ppicBarPicBox, const ObjectRef& pimlBarI
 
 void kefCoolBar::Terminate() {
     Impl& m = *impl_;
-    if (m.attachedWindow != 0) {
-        for (Long message : BarMessages) detail::DetachWindowMessage(m.relay, m.attachedWindow, message);
-        m.attachedWindow = 0;
-    }
+    m.detachMessages();
     if (m.barWindow != 0) detail::SetWindowObjectProperty(m.barWindow, PropertyPrefix, nullptr);
     m.imageList.reset();
     m.isKefImageList = false;
