@@ -24,6 +24,9 @@ struct CoolBarBitmap {
     void release();
 };
 
+// Fills r with a solid brush of colour, made and deleted here.
+void fillSolid(platform::gdi::HDC dc, const platform::gdi::RECT& r, platform::Long colour);
+
 // The subclassing's client: it lives as long as the bar and is what the
 // window's message table names, so the bar can detach itself even from its
 // destructor.

@@ -173,15 +173,12 @@ void kefCoolBar::RePaintBar() {
         if (!hasImages) return false;
         if (!icon.dc || !m.strip.dc) return true;
         const detail::CoolBarSlot& b = m.at(index);
-        gdi::RECT all{0, 0, m.iconWidth, m.iconHeight};
         if (kefList) {
             // This list counts its images from 0, so button 1 shows the first.
             const Long image = b.imageIndex >= 0 ? b.imageIndex : index - 1;
             auto list = std::static_pointer_cast<kefImageList>(m.imageList);
             if (image < 0 || image >= list->ImageCount()) return true;
-            gdi::HBRUSH mask = gdi::CreateSolidBrush(static_cast<gdi::COLORREF>(MaskColor));
-            gdi::FillRect(icon.dc, &all, mask);
-            gdi::DeleteObject(mask);
+            fillSolid(icon.dc, gdi::RECT{0, 0, m.iconWidth, m.iconHeight}, MaskColor);
             list->DrawImage(image, LongFromDc(icon.dc), 0, 0);
         } else {
             const Long image = b.imageIndex >= 0 ? b.imageIndex : index;
@@ -203,10 +200,7 @@ void kefCoolBar::RePaintBar() {
             gdi::BitBlt(m.strip.dc, column, row2, m.iconWidth, m.iconHeight, icon.dc, 0, 0, gdi::SRCCOPY);
         } else {
             // The embossed copy only draws the shape; the rest stays transparent.
-            gdi::HBRUSH mask = gdi::CreateSolidBrush(static_cast<gdi::COLORREF>(MaskColor));
-            gdi::RECT cell{column, row2, column + m.iconWidth, row2 + m.iconHeight};
-            gdi::FillRect(m.strip.dc, &cell, mask);
-            gdi::DeleteObject(mask);
+            fillSolid(m.strip.dc, gdi::RECT{column, row2, column + m.iconWidth, row2 + m.iconHeight}, MaskColor);
             m.effects().DCPaintDisabled(LongFromDc(m.strip.dc), column, row2, m.iconWidth, m.iconHeight,
                                         LongFromDc(icon.dc), 0, 0, 0xC0C0C0);
         }

@@ -63,6 +63,12 @@ bool CoolBarBitmap::make(gdi::HDC like, Long w, Long h) {
     return true;
 }
 
+void fillSolid(gdi::HDC dc, const gdi::RECT& r, Long colour) {
+    const gdi::HBRUSH brush = gdi::CreateSolidBrush(static_cast<gdi::COLORREF>(colour));
+    gdi::FillRect(dc, &r, brush);
+    gdi::DeleteObject(brush);
+}
+
 void CoolBarBitmap::release() {
     if (dc && old) gdi::SelectObject(dc, old);
     if (bitmap) gdi::DeleteObject(bitmap);
@@ -163,12 +169,8 @@ void kefCoolBar::Setup(const ObjectRef& ppicBarPicBox, const ObjectRef& pimlBarI
     m.buttons.assign(static_cast<std::size_t>(count) + 1, detail::CoolBarSlot{});
     if (!m.strip.dc) {
         const Long screen = win::GetSystemMetrics(win::SM_CXSCREEN);
-        if (m.strip.make(nullptr, screen, 2 * m.iconHeight + 20)) {
-            const gdi::HBRUSH mask = gdi::CreateSolidBrush(static_cast<gdi::COLORREF>(MaskColor));
-            const gdi::RECT all{0, 0, m.strip.width, m.strip.height};
-            gdi::FillRect(m.strip.dc, &all, mask);
-            gdi::DeleteObject(mask);
-        }
+        if (m.strip.make(nullptr, screen, 2 * m.iconHeight + 20))
+            fillSolid(m.strip.dc, gdi::RECT{0, 0, m.strip.width, m.strip.height}, MaskColor);
     }
     detail::SetWindowObjectProperty(m.barWindow, PropertyPrefix, shared_from_this());
     if (!m.isKefImageList && (!pManualAdd || m.imageList)) {
