@@ -303,8 +303,8 @@ Long kefCoolBar::drawCaption(void* dcHandle, Long index, const Text& text, Long 
     const gdi::HGDIOBJ oldFont = gdi::SelectObject(dc, m.fontBold);
     const Long boldWidth = detail::TextExtentWidth(text, dc, m.barWindow);
     if (!(b.state & MouseOver)) gdi::SelectObject(dc, m.fontNormal);
-    const Long width = detail::TextExtentWidth(text, dc, m.barWindow);
-    const Long height = detail::TextExtentHeight(text, dc, m.barWindow);
+    const gdi::SIZE extent = detail::TextExtent(text, dc, m.barWindow);
+    const Long width = extent.cx, height = extent.cy;
     const Long x = b.content.right + ButtonSpacing2 + (boldWidth - width) / 2;
     const Long y = (detail::ClientHeight(m.barWindow) - height) / 2;
     gdi::SetTextColor(dc, static_cast<gdi::COLORREF>(colour < 0 ? -colour : colour));

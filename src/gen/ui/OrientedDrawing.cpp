@@ -34,10 +34,8 @@ void MoveWindowOriented(win::HWND window, Long x, Long y, Long width, Long heigh
     else win::MoveWindow(window, x, y, width, height, true);
 }
 
-namespace {
-
-// Measured as the code page would show it: a character outside it counts as "?".
-gdi::SIZE extent(const platform::Text& original, gdi::HDC dc, win::HWND window) {
+// A character outside the code page counts as "?".
+gdi::SIZE TextExtent(const platform::Text& original, gdi::HDC dc, win::HWND window) {
     platform::Text text = original;
     for (auto& c : text) c = platform::ansiToChar(platform::charToAnsi(c));
     gdi::SIZE size{};
@@ -52,14 +50,12 @@ gdi::SIZE extent(const platform::Text& original, gdi::HDC dc, win::HWND window) 
     return size;
 }
 
-}  // namespace
-
 Long TextExtentWidth(const platform::Text& text, gdi::HDC dc, win::HWND window) {
-    return extent(text, dc, window).cx;
+    return TextExtent(text, dc, window).cx;
 }
 
 Long TextExtentHeight(const platform::Text& text, gdi::HDC dc, win::HWND window) {
-    return extent(text, dc, window).cy;
+    return TextExtent(text, dc, window).cy;
 }
 
 Long ClientHeight(win::HWND window) {

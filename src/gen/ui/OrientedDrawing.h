@@ -24,7 +24,10 @@ VLKGEN_ORIENTED_API void RectangleOriented(platform::gdi::HDC dc, platform::Long
                                            bool exchange, std::intptr_t pen = -1, std::intptr_t brush = -1);
 VLKGEN_ORIENTED_API void MoveWindowOriented(platform::win::HWND window, platform::Long x, platform::Long y,
                                             platform::Long width, platform::Long height, bool exchange);
-// Measures on dc, or on a context of window when dc is null.
+// Measures on dc, or on a context of window when dc is null, as the code
+// page would show the text.
+VLKGEN_ORIENTED_API platform::gdi::SIZE TextExtent(const platform::Text& text, platform::gdi::HDC dc,
+                                                   platform::win::HWND window);
 VLKGEN_ORIENTED_API platform::Long TextExtentWidth(const platform::Text& text, platform::gdi::HDC dc,
                                                    platform::win::HWND window);
 VLKGEN_ORIENTED_API platform::Long TextExtentHeight(const platform::Text& text, platform::gdi::HDC dc,
