@@ -13,6 +13,12 @@ constexpr Long HiddenBit = 4;
 
 RECT expanded(RECT r, Long d) { return RECT{r.left - d, r.top - d, r.right + d, r.bottom + d}; }
 
+// Every parse of the caption replaces the type the button was added with.
+void parseSlot(const CoolBarMetrics& m, CoolBarSlot& s) {
+    s.parsed = parseButtonCaption(s.caption, m.disableText, m.use2ndText, m.hasImageList);
+    s.type = s.parsed.type;
+}
+
 }  // namespace
 
 Long coolBarThickness(Long contentHeight, bool disableButtonBorders, bool disableAllBorders) {
@@ -34,13 +40,9 @@ CoolBarLayoutResult layoutCoolBar(const CoolBarMetrics& m, std::vector<CoolBarSl
     bool painted = false, anything = false, iconBuilt = false;
     Long column = 0;
     const Long last = static_cast<Long>(slots.size()) - 1;
-    auto parse = [&](CoolBarSlot& s) {
-        s.parsed = parseButtonCaption(s.caption, m.disableText, m.use2ndText, m.hasImageList);
-        s.type = s.parsed.type;
-    };
     for (Long i = 1; i <= last; ++i) {
         CoolBarSlot& b = slots[static_cast<std::size_t>(i)];
-        parse(b);
+        parseSlot(m, b);
         const auto& c = b.parsed;
         if (c.rightAlign) {
             Long room = m.clientWidth - m.buttonSpacing - m.logoWidth - (rightBorder ? 5 : 0);
@@ -48,7 +50,7 @@ CoolBarLayoutResult layoutCoolBar(const CoolBarMetrics& m, std::vector<CoolBarSl
             for (Long j = i; j <= last; ++j) {
                 CoolBarSlot& later = slots[static_cast<std::size_t>(j)];
                 if (later.state & HiddenBit) continue;
-                if (j != i) parse(later);
+                if (j != i) parseSlot(m, later);
                 room -= m.buttonSpacing;
                 if (later.parsed.separator == u'<' && a) {
                     room -= 2;
@@ -122,8 +124,7 @@ bool coolBarTooNarrow(const CoolBarMetrics& m, std::vector<CoolBarSlot>& slots, 
     sum -= m.buttonSpacing2;
     for (std::size_t i = 1; i < slots.size(); ++i) {
         CoolBarSlot& b = slots[i];
-        b.parsed = parseButtonCaption(b.caption, m.disableText, m.use2ndText, m.hasImageList);
-        b.type = b.parsed.type;
+        parseSlot(m, b);
         sum += 2 * m.buttonSpacing2 + 5;
         if (b.parsed.separator == u'<') sum += 2;
         if (b.parsed.icon) sum += m.iconWidth;
