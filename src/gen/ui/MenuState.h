@@ -25,6 +25,24 @@ inline platform::win::HMENU menuOf(Long h) { return static_cast<platform::win::H
 inline Long longOf(platform::win::HMENU h) { return static_cast<Long>(static_cast<uint32_t>(h)); }
 inline bool hasSubmenu(const MenuItemRecord& it) { return it.lookupId != it.commandId; }
 
+// Arguments past the end read as empty; a missing or empty one takes the
+// member's default.
+inline Variant arg(Args args, size_t i) { return i < args.size() ? args[i] : Variant(); }
+// The value of a property let comes last, after the item's index.
+inline Variant valueArg(Args args) { return args.empty() ? Variant() : args.back(); }
+inline bool flagArg(Args args, size_t i, bool missing) {
+    const Variant v = arg(args, i);
+    return v.isMissing() || v.isEmpty() ? missing : v.toBool();
+}
+inline Long longArg(Args args, size_t i, Long missing = 0) {
+    const Variant v = arg(args, i);
+    return v.isMissing() || v.isEmpty() ? missing : v.toLong();
+}
+inline Text textArg(Args args, size_t i) {
+    const Variant v = arg(args, i);
+    return v.isMissing() || v.isEmpty() ? Text() : v.toText();
+}
+
 }  // namespace vlkGen::detail
 
 namespace vlkGen {

@@ -22,22 +22,6 @@ namespace {
 
 using namespace detail;
 
-Variant arg(Args args, size_t i) { return i < args.size() ? args[i] : Variant(); }
-// The value of a property let comes last, after the item's index.
-Variant valueArg(Args args) { return args.empty() ? Variant() : args.back(); }
-bool flagArg(Args args, size_t i, bool missing) {
-    const Variant v = arg(args, i);
-    return v.isMissing() || v.isEmpty() ? missing : v.toBool();
-}
-Long longArg(Args args, size_t i, Long missing = 0) {
-    const Variant v = arg(args, i);
-    return v.isMissing() || v.isEmpty() ? missing : v.toLong();
-}
-Text textArg(Args args, size_t i) {
-    const Variant v = arg(args, i);
-    return v.isMissing() || v.isEmpty() ? Text() : v.toText();
-}
-
 unsigned itemMenuFlags(const MenuItemRecord& it) {
     unsigned f = 0;
     if (it.checked) f |= win::MF_CHECKED;

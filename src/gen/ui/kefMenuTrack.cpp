@@ -199,24 +199,20 @@ win::LRESULT kefMenu::WindowProc(Long, Long iMsg, win::WPARAM wParam, win::LPARA
 }
 
 Variant kefMenu::ShowPopupMenu(Args args) {
-    auto at = [&](size_t i) {
-        return i < args.size() && !args[i].isMissing() && !args[i].isEmpty() ? args[i].toLong() : Long(0);
-    };
-    const bool keepLeft = args.size() > 6 && !args[6].isMissing() && !args[6].isEmpty() && args[6].toBool();
-    return Variant(showPopupMenu(at(0), at(1), at(2), at(3), at(4), at(5), keepLeft));
+    using detail::longArg;
+    return Variant(showPopupMenu(longArg(args, 0), longArg(args, 1), longArg(args, 2), longArg(args, 3),
+                                 longArg(args, 4), longArg(args, 5), detail::flagArg(args, 6, false)));
 }
 
 Variant kefMenu::ShowSubMenu(Args args) {
-    auto at = [&](size_t i) {
-        return i < args.size() && !args[i].isMissing() && !args[i].isEmpty() ? args[i].toLong() : Long(0);
-    };
-    const bool keepLeft = args.size() > 5 && !args[5].isMissing() && !args[5].isEmpty() && args[5].toBool();
+    using detail::longArg;
     const auto owner = static_cast<win::HWND>(s_->owner);
     win::RECT item{0, 0, 0, 0};
-    win::GetMenuItemRect(owner, win::GetMenu(owner), static_cast<win::UINT>(at(0)), &item);
+    win::GetMenuItemRect(owner, win::GetMenu(owner), static_cast<win::UINT>(longArg(args, 0)), &item);
     win::POINT below{item.left, item.bottom};
     win::ScreenToClient(owner, &below);
-    return Variant(showPopupMenu(below.x, below.y, at(1), at(2), at(3), at(4), keepLeft));
+    return Variant(showPopupMenu(below.x, below.y, longArg(args, 1), longArg(args, 2), longArg(args, 3),
+                                 longArg(args, 4), detail::flagArg(args, 5, false)));
 }
 
 }  // namespace vlkGen
