@@ -84,6 +84,16 @@ struct kefMenu::State {
             if (it.lookupId == id || it.commandId == id) return true;
         return false;
     }
+    Long itemForKey(const Text& key) const {
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i].key == key) return static_cast<Long>(i + 1);
+        return 0;
+    }
+    detail::StoredMenu* storedFor(const Text& key) {
+        for (detail::StoredMenu& m : stored)
+            if (m.key == key) return &m;
+        return nullptr;
+    }
     Long itemFromId(Long id) const {
         for (size_t i = 0; i < items.size(); ++i)
             if (items[i].lookupId == id) return static_cast<Long>(i + 1);

@@ -45,11 +45,7 @@ kefMenu::~kefMenu() {
 Text kefMenu::ClassVersion() const { return Text(StdClassVersion); }
 
 Long kefMenu::indexOf(const Variant& v) const {
-    if (platform::IsNumeric(v)) return v.toLong();
-    const Text key = v.toText();
-    for (size_t i = 0; i < s_->items.size(); ++i)
-        if (s_->items[i].key == key) return static_cast<Long>(i + 1);
-    return 0;
+    return platform::IsNumeric(v) ? v.toLong() : s_->itemForKey(v.toText());
 }
 
 Long kefMenu::newItemId() {
@@ -201,9 +197,7 @@ void kefMenu::let_Tag(Args args) { s_->tag = textArg(args, 0); }
 
 Variant kefMenu::Store(Args args) {
     const Text key = textArg(args, 0);
-    StoredMenu* slot = nullptr;
-    for (StoredMenu& m : s_->stored)
-        if (m.key == key) slot = &m;
+    StoredMenu* slot = s_->storedFor(key);
     if (!slot) slot = &s_->stored.emplace_back();
     slot->key = key;
     slot->items = s_->items;
@@ -211,13 +205,7 @@ Variant kefMenu::Store(Args args) {
 }
 
 Variant kefMenu::Restore(Args args) {
-    const Text key = textArg(args, 0);
-    const StoredMenu* found = nullptr;
-    for (const StoredMenu& m : s_->stored)
-        if (m.key == key) {
-            found = &m;
-            break;
-        }
+    const StoredMenu* found = s_->storedFor(textArg(args, 0));
     if (!found) return {};
     const std::vector<MenuItemRecord> copy = found->items;  // AddItem may not touch the stored list
     clear();
@@ -273,12 +261,7 @@ Variant kefMenu::AddItem(Args args) {
                            flagArg(args, 5, false), flagArg(args, 6, true), textArg(args, 7)));
 }
 
-Variant kefMenu::IndexForKey(Args args) {
-    const Text key = textArg(args, 0);
-    for (size_t i = 0; i < s_->items.size(); ++i)
-        if (s_->items[i].key == key) return Variant(static_cast<Long>(i + 1));
-    return Variant(Long(0));
-}
+Variant kefMenu::IndexForKey(Args args) { return Variant(s_->itemForKey(textArg(args, 0))); }
 
 Variant kefMenu::ItemKey(Args args) {
     const Long i = longArg(args, 0);
