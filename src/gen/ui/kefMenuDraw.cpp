@@ -8,6 +8,7 @@
 #include "platform/win/Constants.h"
 #include "platform/win/Input.h"
 #include "platform/win/Paint.h"
+#include "src/gen/printing/Coordinates.h"
 #include "src/gen/ui/MenuGdi.h"
 #include "src/gen/ui/MenuState.h"
 
@@ -26,7 +27,6 @@ constexpr int IconSize = 16;
 constexpr Long TextIndentBeside = 26;  // right of the icon column
 constexpr Long TextIndent = 8;
 
-Long longOf(gdi::HDC dc) { return static_cast<Long>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(dc))); }
 img::HIMAGELIST listOf(Long h) {
     return reinterpret_cast<img::HIMAGELIST>(static_cast<uintptr_t>(static_cast<uint32_t>(h)));
 }
@@ -212,8 +212,8 @@ void kefMenu::drawMenuItem(const win::DRAWITEMSTRUCT& dis) {
     Long left = dis.rcItem.left, top = dis.rcItem.top, right = dis.rcItem.right, bottom = dis.rcItem.bottom;
     if (s_->at(index).ownerDraw) {
         bool doDefault = false;
-        events_.raise(&__kefMenu::DrawItem, longOf(dc), index, left, top, right, bottom, selected, checked, disabled,
-                      doDefault);
+        events_.raise(&__kefMenu::DrawItem, detail::LongFromDc(dc), index, left, top, right, bottom, selected,
+                      checked, disabled, doDefault);
         if (!doDefault || index > s_->count()) return;
     }
     const gdi::RECT r{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
