@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -51,13 +52,8 @@ std::vector<std::string> named(const std::vector<std::string>& calls, const std:
 }
 
 std::string hex(COLORREF c) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    do {
-        out.insert(out.begin(), digits[c & 0xF]);
-        c >>= 4;
-    } while (c);
-    return "0x" + out;
+    char digits[8];
+    return "0x" + std::string(digits, std::to_chars(digits, digits + sizeof digits, c, 16).ptr);
 }
 
 class MenuPaintTest : public GenWindowTest {
