@@ -37,6 +37,10 @@ struct kefSplitterPic::Bar {
         else
             box->Left(value);
     }
+    Long centre() const {
+        if (!box) platform::raise(platform::err::ObjectVariableNotSet);
+        return static_cast<Long>(std::lround(place() + static_cast<float>(centreOffset)));
+    }
 };
 
 class kefSplitterPic::Sink : public forms::FormEvents {
@@ -142,36 +146,38 @@ void kefSplitterPic::paintGroove(const Bar& bar) const {
     gdi::SelectObject(dc, old);
 }
 
+void kefSplitterPic::paintGrooves() const {
+    if (h_->box) paintGroove(*h_);
+    if (v_->box) paintGroove(*v_);
+}
+
+bool kefSplitterPic::proposePlace(Bar& bar, Long centre) {
+    bool cancel = false;
+    if (bar.horizontal)
+        events_.raise(&kefSplitterPicEvents::GoingToChangeY, centre, cancel);
+    else
+        events_.raise(&kefSplitterPicEvents::GoingToChangeX, centre, cancel);
+    if (cancel) return false;
+    bar.place(static_cast<float>(centre - bar.centreOffset));
+    return true;
+}
+
 void kefSplitterPic::dragStep(Bar& bar) {
     bar.box->ZOrder(forms::vbBringToFront);
     win::POINT cursor;
     win::GetCursorPos(&cursor);
     win::ScreenToClient(bar.form->hWnd(), &cursor);
-    Long proposed = (bar.horizontal ? cursor.y : cursor.x) + bar.centreOffset;
-    bool cancel = false;
-    if (bar.horizontal)
-        events_.raise(&kefSplitterPicEvents::GoingToChangeY, proposed, cancel);
-    else
-        events_.raise(&kefSplitterPicEvents::GoingToChangeX, proposed, cancel);
-    if (cancel) return;
-    bar.place(static_cast<float>(proposed - bar.centreOffset));
+    if (!proposePlace(bar, (bar.horizontal ? cursor.y : cursor.x) + bar.centreOffset)) return;
     events_.raise(&kefSplitterPicEvents::Resize);
     const float scale = bar.formScale();
     if (scale == 0) platform::raise(platform::err::DivisionByZero);
     bar.relative = bar.place() / scale;
-    if (h_->box) paintGroove(*h_);
-    if (v_->box) paintGroove(*v_);
+    paintGrooves();
 }
 
 void kefSplitterPic::letPosition(Bar& bar, Long value) {
     if (!bar.box) platform::raise(platform::err::ObjectVariableNotSet);
-    bool cancel = false;
-    if (bar.horizontal)
-        events_.raise(&kefSplitterPicEvents::GoingToChangeY, value, cancel);
-    else
-        events_.raise(&kefSplitterPicEvents::GoingToChangeX, value, cancel);
-    if (cancel) return;
-    bar.place(static_cast<float>(value - bar.centreOffset));
+    if (!proposePlace(bar, value)) return;
     const float scale = bar.formScale();
     if (scale == 0) return;
     bar.relative = bar.place() / scale;
@@ -181,23 +187,15 @@ void kefSplitterPic::letPosition(Bar& bar, Long value) {
 void kefSplitterPic::x(Long value) { letPosition(*v_, value); }
 void kefSplitterPic::y(Long value) { letPosition(*h_, value); }
 
-Long kefSplitterPic::x() const {
-    if (!v_->box) platform::raise(platform::err::ObjectVariableNotSet);
-    return static_cast<Long>(std::lround(v_->place() + static_cast<float>(v_->centreOffset)));
-}
-
-Long kefSplitterPic::y() const {
-    if (!h_->box) platform::raise(platform::err::ObjectVariableNotSet);
-    return static_cast<Long>(std::lround(h_->place() + static_cast<float>(h_->centreOffset)));
-}
+Long kefSplitterPic::x() const { return v_->centre(); }
+Long kefSplitterPic::y() const { return h_->centre(); }
 
 void kefSplitterPic::Resize() {
     if (!h_->box && !v_->box) platform::raise(platform::err::ObjectVariableNotSet);
     if (autoSplitH_) h_->place(h_->formScale() * h_->relative);
     if (autoSplitV_) v_->place(v_->formScale() * v_->relative);
     // A form may have one bar only.
-    if (h_->box) paintGroove(*h_);
-    if (v_->box) paintGroove(*v_);
+    paintGrooves();
     events_.raise(&kefSplitterPicEvents::Resize);
 }
 

@@ -63,6 +63,10 @@ public:
 
 private:
     void paintGroove(const Bar& bar) const;
+    void paintGrooves() const;  // of the bars that have a box
+    // Offers the centre line's new place to the handlers; false when one
+    // cancels, else the bar is there.
+    bool proposePlace(Bar& bar, Long centre);
     void setBar(Bar& bar, const ObjectRef& box);
     void dragStep(Bar& bar);
     void letPosition(Bar& bar, Long value);
