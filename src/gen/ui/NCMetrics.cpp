@@ -10,9 +10,11 @@ namespace win = platform::win;
 privNCMetrics::~privNCMetrics() { dropFonts(); }
 
 void privNCMetrics::dropFonts() {
-    for (gdi::HFONT& f : fonts_) {
-        if (f) gdi::DeleteObject(f);
-        f = nullptr;
+    for (auto* cache : {&fonts_, &boldFonts_}) {
+        for (gdi::HFONT& f : *cache) {
+            if (f) gdi::DeleteObject(f);
+            f = nullptr;
+        }
     }
 }
 
@@ -41,6 +43,13 @@ gdi::HFONT privNCMetrics::FontHandle(int fontNum) {
     if (!lf) return nullptr;
     gdi::HFONT& slot = fonts_[static_cast<size_t>(fontNum - 1)];
     if (!slot) slot = gdi::CreateFontIndirect(lf);
+    return slot;
+}
+
+gdi::HFONT privNCMetrics::BoldFontHandle(int fontNum) {
+    if (!describe(fontNum)) return nullptr;
+    gdi::HFONT& slot = boldFonts_[static_cast<size_t>(fontNum - 1)];
+    if (!slot) slot = BoldenedFontHandle(fontNum);
     return slot;
 }
 

@@ -37,6 +37,8 @@ public:
     // Cached until the next GetMetrics; the caller must not delete it. Null
     // for a number outside 1 to 6.
     platform::gdi::HFONT FontHandle(int fontNum);
+    // The bold one of BoldenedFontHandle, cached as FontHandle's are.
+    platform::gdi::HFONT BoldFontHandle(int fontNum);
     // New fonts the caller deletes: bold (heavy when already bold), and five
     // sixths of the height.
     platform::gdi::HFONT BoldenedFontHandle(int fontNum) const;
@@ -59,6 +61,7 @@ private:
     platform::win::NONCLIENTMETRICS metrics_;
     platform::gdi::LOGFONT iconTitle_;
     std::array<platform::gdi::HFONT, 6> fonts_{};
+    std::array<platform::gdi::HFONT, 6> boldFonts_{};
 };
 
 }  // namespace vlkGen::detail

@@ -43,26 +43,26 @@ void etchedLine(gdi::HDC dc, gdi::RECT r) { gdi::DrawEdge(dc, &r, gdi::EDGE_ETCH
 
 bool hasIcon(const MenuItemRecord& it) { return it.iconIndex >= 0; }
 
-// A font selected for one measuring or drawing and deleted after it.
+// The metrics' bold menu font, selected for one measuring or drawing only.
 class BoldFont {
 public:
     BoldFont(gdi::HDC dc, detail::privNCMetrics& metrics, bool wanted) : dc_(dc) {
         if (!wanted) return;
-        font_ = metrics.BoldenedFontHandle(detail::MenuFont);
-        if (font_) old_ = gdi::SelectObject(dc_, font_);
+        if (gdi::HFONT font = metrics.BoldFontHandle(detail::MenuFont)) {
+            old_ = gdi::SelectObject(dc_, font);
+            selected_ = true;
+        }
     }
     ~BoldFont() {
-        if (!font_) return;
-        gdi::SelectObject(dc_, old_);
-        gdi::DeleteObject(font_);
+        if (selected_) gdi::SelectObject(dc_, old_);
     }
     BoldFont(const BoldFont&) = delete;
     BoldFont& operator=(const BoldFont&) = delete;
 
 private:
     gdi::HDC dc_;
-    gdi::HFONT font_ = nullptr;
     gdi::HGDIOBJ old_ = nullptr;
+    bool selected_ = false;
 };
 
 // The text rectangle: the caption centred on the standard height, indented
