@@ -246,6 +246,14 @@ Long resolve(const kefCoolBar::Impl& m, const Variant& reference) {
     return detail::buttonIndex(reference, commandsOf(m.buttons));
 }
 
+// The button a reference names; null outside 0..last. Impl is the bar's
+// Impl, const or not.
+template <typename Impl>
+auto slotOf(Impl& m, const Variant& reference) -> decltype(&m.at(0)) {
+    const Long i = resolve(m, reference);
+    return i < 0 || i > m.last() ? nullptr : &m.at(i);
+}
+
 }  // namespace
 
 bool kefCoolBar::ButtonIsPressed(const Variant& pIndex) const {
@@ -292,55 +300,46 @@ void kefCoolBar::SetElementRECT(const Variant& Index, Long& x1, Long& y1, Long& 
 }
 
 Long kefCoolBar::ButtonStatus(const Variant& Index) const {
-    const Long i = resolve(*impl_, Index);
-    if (i < 0 || i > impl_->last()) return -1;
-    return impl_->at(i).state & 3;
+    const detail::CoolBarSlot* b = slotOf(*impl_, Index);
+    return b ? b->state & 3 : -1;
 }
 
 void kefCoolBar::ButtonStatus(const Variant& Index, Long value) {
-    const Long i = resolve(*impl_, Index);
-    if (i < 0 || i > impl_->last()) return;
-    Long& state = impl_->at(i).state;
-    state = (state & ~Long{3}) | (value & 3);
+    if (detail::CoolBarSlot* b = slotOf(*impl_, Index)) b->state = (b->state & ~Long{3}) | (value & 3);
 }
 
 Text kefCoolBar::ButtonCommand(const Variant& Index) const {
-    const Long i = resolve(*impl_, Index);
-    if (i < 0 || i > impl_->last()) return {};
-    return impl_->at(i).command;
+    const detail::CoolBarSlot* b = slotOf(*impl_, Index);
+    return b ? b->command : Text();
 }
 
 void kefCoolBar::ButtonCommand(const Variant& Index, const Text& value) {
-    const Long i = resolve(*impl_, Index);
-    if (i < 0 || i > impl_->last()) return;
-    impl_->at(i).command = value;
+    if (detail::CoolBarSlot* b = slotOf(*impl_, Index)) b->command = value;
 }
 
 bool kefCoolBar::ButtonHidden(const Variant& Index) const {
-    const Long i = resolve(*impl_, Index);
-    if (i < 0 || i > impl_->last()) return false;
-    return (impl_->at(i).state & Hidden) != 0;
+    const detail::CoolBarSlot* b = slotOf(*impl_, Index);
+    return b && (b->state & Hidden) != 0;
 }
 
 void kefCoolBar::ButtonHidden(const Variant& Index, bool value) {
-    const Long i = resolve(*impl_, Index);
-    if (i < 0 || i > impl_->last()) return;
-    if (value) impl_->at(i).state |= Hidden;
-    else impl_->at(i).state &= NotHidden;
+    detail::CoolBarSlot* b = slotOf(*impl_, Index);
+    if (!b) return;
+    if (value) b->state |= Hidden;
+    else b->state &= NotHidden;
     IconsBuild = false;
     repaintSuspended();
 }
 
 Text kefCoolBar::ButtonCaption(const Variant& Index) const {
-    const Long i = resolve(*impl_, Index);
-    if (i < 0 || i > impl_->last()) return {};
-    return impl_->at(i).caption;
+    const detail::CoolBarSlot* b = slotOf(*impl_, Index);
+    return b ? b->caption : Text();
 }
 
 void kefCoolBar::ButtonCaption(const Variant& Index, const Text& value) {
-    const Long i = resolve(*impl_, Index);
-    if (i < 0 || i > impl_->last()) return;
-    impl_->at(i).caption = value;
+    detail::CoolBarSlot* b = slotOf(*impl_, Index);
+    if (!b) return;
+    b->caption = value;
     IconsBuild = false;
     repaintSuspended();
 }
