@@ -56,6 +56,11 @@ void fillMoved(gdi::HDC dc, gdi::HRGN rgn, gdi::COLORREF colour, int dx, int dy)
     gdi::DeleteObject(brush);
 }
 
+// The closing point repeats the first; a region closes itself.
+gdi::HRGN regionOf(const detail::TabShape& shape) {
+    return gdi::CreatePolygonRgn(shape.points.data(), static_cast<int>(shape.points.size()) - 1, gdi::WINDING);
+}
+
 }  // namespace
 
 kefVirtualControls::kefVirtualControls() = default;
@@ -113,9 +118,7 @@ void kefVirtualControls::PaintSimpleTab(const ObjectRef& dest, const Text& capti
     if (upsideDown) style |= UpSideDown;
 
     const detail::TabShape outer = detail::tabShapePoints(x1, y1, x2, y2, style, status);
-    // The closing point repeats the first; a region closes itself.
-    gdi::HRGN outerRgn =
-        gdi::CreatePolygonRgn(outer.points.data(), static_cast<int>(outer.points.size()) - 1, gdi::WINDING);
+    gdi::HRGN outerRgn = regionOf(outer);
     Long fill = 0;
     if (style & StandardColors)
         fill = bold ? 0xE0E0E0 : 0xC0C0C0;
@@ -123,8 +126,7 @@ void kefVirtualControls::PaintSimpleTab(const ObjectRef& dest, const Text& capti
         fill = bold ? colours.BackColorFocTxt : colours.BackColorTxt;
     const detail::TabShape inner = detail::tabShapePoints(x1, y1, x2, y2, style, status | detail::InnerOutline);
     if (style & Draw3d) {
-        gdi::HRGN innerRgn =
-            gdi::CreatePolygonRgn(inner.points.data(), static_cast<int>(inner.points.size()) - 1, gdi::WINDING);
+        gdi::HRGN innerRgn = regionOf(inner);
         PaintObject(hdc, longFromHandle(innerRgn), fill, true);
         gdi::DeleteObject(innerRgn);
     } else {
