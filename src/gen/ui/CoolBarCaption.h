@@ -5,12 +5,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/base/Variant.h"
-
-#ifdef VLK_TESTING
-#define VLKGEN_COOLBAR_API __attribute__((visibility("default")))
-#else
-#define VLKGEN_COOLBAR_API
-#endif
+#include "src/gen/ui/TestVisible.h"
 
 namespace vlkGen::detail {
 
@@ -23,12 +18,12 @@ struct CoolBarCaption {
     bool rightAlign = false;
 };
 
-VLKGEN_COOLBAR_API CoolBarCaption parseButtonCaption(platform::TextView caption, bool disableText,
-                                                     bool use2ndText, bool hasImageList);
+VLKGEN_TEST_VISIBLE CoolBarCaption parseButtonCaption(platform::TextView caption, bool disableText,
+                                                      bool use2ndText, bool hasImageList);
 
 // A numeric reference is the index itself, so a command that reads as a
 // number can never be found by its text; no match gives -1.
-VLKGEN_COOLBAR_API platform::Long buttonIndex(const platform::Variant& reference,
-                                              const std::vector<platform::Text>& commands);
+VLKGEN_TEST_VISIBLE platform::Long buttonIndex(const platform::Variant& reference,
+                                               const std::vector<platform::Text>& commands);
 
 }  // namespace vlkGen::detail

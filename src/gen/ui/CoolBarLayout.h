@@ -49,9 +49,9 @@ using CoolBarIconBuilder = std::function<bool(platform::Long index, platform::Lo
 using CoolBarTextWidth = std::function<platform::Long(const platform::Text&)>;
 
 // slots[0] is the bar's unused element; buttons are 1..last.
-VLKGEN_COOLBAR_API CoolBarLayoutResult layoutCoolBar(const CoolBarMetrics& m, std::vector<CoolBarSlot>& slots,
-                                                     const CoolBarTextWidth& textWidth,
-                                                     const CoolBarIconBuilder& buildIcon);
+VLKGEN_TEST_VISIBLE CoolBarLayoutResult layoutCoolBar(const CoolBarMetrics& m, std::vector<CoolBarSlot>& slots,
+                                                      const CoolBarTextWidth& textWidth,
+                                                      const CoolBarIconBuilder& buildIcon);
 
 struct CoolBarShrink {
     bool disableText = false, use2ndText = false, disableLogo = false;
@@ -60,16 +60,16 @@ struct CoolBarShrink {
 
 // Whether the buttons need more than the bar's client width, as the layout
 // would place them without drop parts, embedded windows and ">" lines.
-VLKGEN_COOLBAR_API bool coolBarTooNarrow(const CoolBarMetrics& m, std::vector<CoolBarSlot>& slots,
-                                         const CoolBarTextWidth& textWidth);
+VLKGEN_TEST_VISIBLE bool coolBarTooNarrow(const CoolBarMetrics& m, std::vector<CoolBarSlot>& slots,
+                                          const CoolBarTextWidth& textWidth);
 
 // Falls back to short texts, then no texts, then no logo until the buttons
 // fit; logoWidth is the logo's width when the bar has one.
-VLKGEN_COOLBAR_API CoolBarShrink chooseAutoShrink(CoolBarMetrics m, std::vector<CoolBarSlot>& slots,
-                                                  const CoolBarTextWidth& textWidth, platform::Long logoWidth);
+VLKGEN_TEST_VISIBLE CoolBarShrink chooseAutoShrink(CoolBarMetrics m, std::vector<CoolBarSlot>& slots,
+                                                   const CoolBarTextWidth& textWidth, platform::Long logoWidth);
 
 // Thickness of the bar across, from the content height and border choices.
-VLKGEN_COOLBAR_API platform::Long coolBarThickness(platform::Long contentHeight, bool disableButtonBorders,
-                                                   bool disableAllBorders);
+VLKGEN_TEST_VISIBLE platform::Long coolBarThickness(platform::Long contentHeight, bool disableButtonBorders,
+                                                    bool disableAllBorders);
 
 }  // namespace vlkGen::detail

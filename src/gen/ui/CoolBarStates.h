@@ -11,8 +11,8 @@ namespace vlkGen::detail {
 // Applies a click to button `hot`: simple buttons keep only MouseOver, toggle
 // buttons flip Pressed, option buttons take Pressed from the rest of their
 // group. states and types run over every element, index 0 included.
-VLKGEN_COOLBAR_API void applyCoolBarClick(std::vector<platform::Long>& states, const std::vector<platform::Long>& types,
-                                          platform::Long hot);
+VLKGEN_TEST_VISIBLE void applyCoolBarClick(std::vector<platform::Long>& states,
+                                           const std::vector<platform::Long>& types, platform::Long hot);
 
 struct CoolBarLook {
     bool skip = false;              // the state already matches the request
@@ -25,6 +25,6 @@ struct CoolBarLook {
 
 // A negative request (a full repaint) always paints: -4 stands for 0 and
 // -1..-3 for 1..3.
-VLKGEN_COOLBAR_API CoolBarLook coolBarLook(platform::Long state, platform::Long request, platform::Long type);
+VLKGEN_TEST_VISIBLE CoolBarLook coolBarLook(platform::Long state, platform::Long request, platform::Long type);
 
 }  // namespace vlkGen::detail

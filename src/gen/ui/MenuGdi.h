@@ -3,12 +3,7 @@
 // model, the lightened fill of checked items and icons drawn from image lists.
 #include "platform/gdi/Gdi.h"
 #include "platform/imaging/ImageList.h"
-
-#ifdef VLK_TESTING
-#define VLKGEN_MENUGDI_API __attribute__((visibility("default")))
-#else
-#define VLKGEN_MENUGDI_API
-#endif
+#include "src/gen/ui/TestVisible.h"
 
 namespace vlkGen::detail {
 
@@ -20,23 +15,23 @@ struct Hls {
     double saturation = 0;
 };
 
-VLKGEN_MENUGDI_API Hls RgbToHls(int red, int green, int blue);
+VLKGEN_TEST_VISIBLE Hls RgbToHls(int red, int green, int blue);
 // Channels rounded to the nearest whole number, halves to even.
-VLKGEN_MENUGDI_API platform::gdi::COLORREF HlsToRgb(const Hls& hls);
+VLKGEN_TEST_VISIBLE platform::gdi::COLORREF HlsToRgb(const Hls& hls);
 
 // -1 when the colour cannot be translated.
-VLKGEN_MENUGDI_API platform::gdi::COLORREF TranslateColor(platform::gdi::OLE_COLOR color,
-                                                          const void* palette = nullptr);
+VLKGEN_TEST_VISIBLE platform::gdi::COLORREF TranslateColor(platform::gdi::OLE_COLOR color,
+                                                           const void* palette = nullptr);
 // A lighter shade of the colour (an almost white one a darker shade), kept
 // for the last colour asked on this thread.
-VLKGEN_MENUGDI_API platform::gdi::COLORREF LightenColor(platform::gdi::OLE_COLOR color);
+VLKGEN_TEST_VISIBLE platform::gdi::COLORREF LightenColor(platform::gdi::OLE_COLOR color);
 // More than 8 bits per pixel on the screen; read again only on refresh once
 // a bit count was read.
-VLKGEN_MENUGDI_API bool IsHighColorDisplay(bool refresh = false);
+VLKGEN_TEST_VISIBLE bool IsHighColorDisplay(bool refresh = false);
 
-VLKGEN_MENUGDI_API bool DrawImage(platform::gdi::HDC dc, platform::imaging::HIMAGELIST list, int index,
-                                  int x, int y, bool selected = false, bool blend = false);
-VLKGEN_MENUGDI_API bool DrawImageDisabled(platform::gdi::HDC dc, platform::imaging::HIMAGELIST list,
-                                          int index, int x, int y, int size);
+VLKGEN_TEST_VISIBLE bool DrawImage(platform::gdi::HDC dc, platform::imaging::HIMAGELIST list, int index,
+                                   int x, int y, bool selected = false, bool blend = false);
+VLKGEN_TEST_VISIBLE bool DrawImageDisabled(platform::gdi::HDC dc, platform::imaging::HIMAGELIST list,
+                                           int index, int x, int y, int size);
 
 }  // namespace vlkGen::detail

@@ -2,12 +2,7 @@
 // The items of an owner-drawn popup menu and the small markup their
 // captions carry (separators, headers, column breaks, mnemonic, shortcut).
 #include "platform/base/Text.h"
-
-#ifdef VLK_TESTING
-#define VLKGEN_MENUITEMS_API __attribute__((visibility("default")))
-#else
-#define VLKGEN_MENUITEMS_API
-#endif
+#include "src/gen/ui/TestVisible.h"
 
 namespace vlkGen::detail {
 
@@ -39,8 +34,8 @@ struct MenuItemRecord {
 
 // Fills caption, shortcut, header and the two column flags from the raw
 // caption passed; the mnemonic comes from MnemonicOf.
-VLKGEN_MENUITEMS_API void ParseItemCaption(platform::TextView raw, MenuItemRecord& item);
+VLKGEN_TEST_VISIBLE void ParseItemCaption(platform::TextView raw, MenuItemRecord& item);
 // The character after the first "&", upper-cased; empty when none follows.
-VLKGEN_MENUITEMS_API platform::Text MnemonicOf(platform::TextView caption);
+VLKGEN_TEST_VISIBLE platform::Text MnemonicOf(platform::TextView caption);
 
 }  // namespace vlkGen::detail

@@ -5,13 +5,8 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/win/NonClient.h"
+#include "src/gen/ui/TestVisible.h"
 #include "vlkGen/Api.h"
-
-#ifdef VLK_TESTING
-#define VLKGEN_NCMETRICS_API __attribute__((visibility("default")))
-#else
-#define VLKGEN_NCMETRICS_API
-#endif
 
 namespace vlkGen::detail {
 
@@ -24,7 +19,7 @@ enum eFontNum : int {
     MessageFont = 6,
 };
 
-class VLKGEN_NCMETRICS_API privNCMetrics {
+class VLKGEN_TEST_VISIBLE privNCMetrics {
 public:
     privNCMetrics() = default;
     ~privNCMetrics();

@@ -6,32 +6,27 @@
 #include "platform/base/Text.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/Types.h"
-
-#ifdef VLK_TESTING
-#define VLKGEN_ORIENTED_API __attribute__((visibility("default")))
-#else
-#define VLKGEN_ORIENTED_API
-#endif
+#include "src/gen/ui/TestVisible.h"
 
 namespace vlkGen::detail {
 
-VLKGEN_ORIENTED_API void DrawEdgeOriented(platform::gdi::HDC dc, platform::gdi::RECT r, platform::gdi::UINT edge,
+VLKGEN_TEST_VISIBLE void DrawEdgeOriented(platform::gdi::HDC dc, platform::gdi::RECT r, platform::gdi::UINT edge,
                                           platform::gdi::UINT flags, bool exchange);
 // pen and brush -1: a solid 1-pixel pen and a solid brush of the colour,
 // made and deleted here.
-VLKGEN_ORIENTED_API void RectangleOriented(platform::gdi::HDC dc, platform::Long x1, platform::Long y1,
+VLKGEN_TEST_VISIBLE void RectangleOriented(platform::gdi::HDC dc, platform::Long x1, platform::Long y1,
                                            platform::Long x2, platform::Long y2, platform::Long colour,
                                            bool exchange, std::intptr_t pen = -1, std::intptr_t brush = -1);
-VLKGEN_ORIENTED_API void MoveWindowOriented(platform::win::HWND window, platform::Long x, platform::Long y,
+VLKGEN_TEST_VISIBLE void MoveWindowOriented(platform::win::HWND window, platform::Long x, platform::Long y,
                                             platform::Long width, platform::Long height, bool exchange);
 // Measures on dc, or on a context of window when dc is null, as the code
 // page would show the text.
-VLKGEN_ORIENTED_API platform::gdi::SIZE TextExtent(const platform::Text& text, platform::gdi::HDC dc,
+VLKGEN_TEST_VISIBLE platform::gdi::SIZE TextExtent(const platform::Text& text, platform::gdi::HDC dc,
                                                    platform::win::HWND window);
-VLKGEN_ORIENTED_API platform::Long TextExtentWidth(const platform::Text& text, platform::gdi::HDC dc,
+VLKGEN_TEST_VISIBLE platform::Long TextExtentWidth(const platform::Text& text, platform::gdi::HDC dc,
                                                    platform::win::HWND window);
-VLKGEN_ORIENTED_API platform::Long TextExtentHeight(const platform::Text& text, platform::gdi::HDC dc,
+VLKGEN_TEST_VISIBLE platform::Long TextExtentHeight(const platform::Text& text, platform::gdi::HDC dc,
                                                     platform::win::HWND window);
-VLKGEN_ORIENTED_API platform::Long ClientHeight(platform::win::HWND window);
+VLKGEN_TEST_VISIBLE platform::Long ClientHeight(platform::win::HWND window);
 
 }  // namespace vlkGen::detail

@@ -5,12 +5,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/gdi/Types.h"
-
-#ifdef VLK_TESTING
-#define VLKGEN_TABSHAPE_API __attribute__((visibility("default")))
-#else
-#define VLKGEN_TABSHAPE_API
-#endif
+#include "src/gen/ui/TestVisible.h"
 
 namespace vlkGen::detail {
 
@@ -22,7 +17,7 @@ struct TabShape {
     platform::gdi::RECT textArea;              // top is always the upper edge
 };
 
-VLKGEN_TABSHAPE_API TabShape tabShapePoints(platform::Long x1, platform::Long y1, platform::Long x2,
+VLKGEN_TEST_VISIBLE TabShape tabShapePoints(platform::Long x1, platform::Long y1, platform::Long x2,
                                             platform::Long y2, platform::Long style, platform::Long status);
 
 }  // namespace vlkGen::detail
