@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "platform/base/Error.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/imaging/Imaging.h"
 
 namespace platform::imaging {
 
 using namespace platform::gdi;
+using gdi::detail::toPixel;
 
 namespace {
 
@@ -45,10 +47,6 @@ std::shared_ptr<List> find(HIMAGELIST h) {
     std::lock_guard g(r.lock);
     auto it = r.lists.find(reinterpret_cast<uintptr_t>(h));
     return it == r.lists.end() ? nullptr : it->second;
-}
-
-uint32_t toPixel(COLORREF c) {
-    return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | uint32_t(GetBValue(c));
 }
 
 bool bitmapPixels(HBITMAP bm, int& w, int& h, std::vector<uint32_t>& px) {
