@@ -17,6 +17,14 @@ constexpr Long kIndexOutOfBounds = 35600, kElementNotFound = 35601, kKeyNotUniqu
 
 img::HIMAGELIST handleOf(void* list) { return static_cast<img::HIMAGELIST>(list); }
 
+// An image side changes only while the list holds no pictures.
+void setSize(Long& side, Long value, bool holdsPictures) {
+    if (value == side) return;
+    if (holdsPictures) raise(kSizeLocked);
+    if (value <= 0 || value > 4096) raise(err::InvalidPropertyValue);
+    side = value;
+}
+
 }  // namespace
 
 // ---- ListImage --------------------------------------------------------------
@@ -149,19 +157,9 @@ ImageListControl::~ImageListControl() {
     if (list_) img::ImageList_Destroy(handleOf(list_));
 }
 
-void ImageListControl::ImageWidth(Long value) {
-    if (value == width_) return;
-    if (!items_.empty()) raise(kSizeLocked);
-    if (value <= 0 || value > 4096) raise(err::InvalidPropertyValue);
-    width_ = value;
-}
+void ImageListControl::ImageWidth(Long value) { setSize(width_, value, !items_.empty()); }
 
-void ImageListControl::ImageHeight(Long value) {
-    if (value == height_) return;
-    if (!items_.empty()) raise(kSizeLocked);
-    if (value <= 0 || value > 4096) raise(err::InvalidPropertyValue);
-    height_ = value;
-}
+void ImageListControl::ImageHeight(Long value) { setSize(height_, value, !items_.empty()); }
 
 Long ImageListControl::hImageList() const {
     return static_cast<Long>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(list_)));
