@@ -494,9 +494,7 @@ void ComboBox::paintWindow(HDC dc, const RECT& r) {
         RECT text{field.left + 3, field.top + 3, field.right - 4 - kButtonWidth, field.bottom - 3};
         // With the focus the chosen item shows selected, as in a list.
         if (hwnd_ && w::GetFocus() == hwnd_ && !Text_().empty()) {
-            HBRUSH hb = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
-            FillRect(dc, &text, hb);
-            DeleteObject(hb);
+            FillRect(dc, &text, GetSysColorBrush(COLOR_HIGHLIGHT));
             SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
         }
         RECT inner = text;
@@ -516,9 +514,7 @@ void ComboBox::paintWindow(HDC dc, const RECT& r) {
         if (line.top >= list.bottom - 2) break;
         const bool sel = i == ListIndex();
         if (sel) {
-            HBRUSH hb = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
-            FillRect(dc, &line, hb);
-            DeleteObject(hb);
+            FillRect(dc, &line, GetSysColorBrush(COLOR_HIGHLIGHT));
         }
         SetTextColor(dc, sel ? GetSysColor(COLOR_HIGHLIGHTTEXT) : colorOf(foreColor_));
         RECT text = line;

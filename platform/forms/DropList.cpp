@@ -200,9 +200,7 @@ void DropList::paint(HDC dc, const RECT& r) {
     HBRUSH back = CreateSolidBrush(colorOf(combo_.BackColor()));
     FillRect(dc, &r, back);
     DeleteObject(back);
-    HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME));
-    FrameRect(dc, &r, frame);
-    DeleteObject(frame);
+    FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
     const VScroll b = bar();
     const int right = r.right - 1 - (b.needed() ? VScroll::width() : 0);
     const int h = combo_.itemHeight();
@@ -212,9 +210,7 @@ void DropList::paint(HDC dc, const RECT& r) {
         RECT line{r.left + 1, r.top + 1 + int(i - top_) * h, right, r.top + 1 + int(i - top_ + 1) * h};
         const bool lit = i == hot_;
         if (lit) {
-            HBRUSH hb = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
-            FillRect(dc, &line, hb);
-            DeleteObject(hb);
+            FillRect(dc, &line, GetSysColorBrush(COLOR_HIGHLIGHT));
         }
         SetTextColor(dc, lit ? GetSysColor(COLOR_HIGHLIGHTTEXT) : colorOf(combo_.ForeColor()));
         RECT text = line;

@@ -126,37 +126,36 @@ namespace {
 template <class C>
 std::shared_ptr<Control> copyOf(const Control& from, Form* form, Integer index) {
     auto c = std::make_shared<C>(form, from.Name(), index);
+    [[maybe_unused]] const C& f = static_cast<const C&>(from);
     if constexpr (std::is_same_v<C, Label>) {
-        c->AutoSize(static_cast<const Label&>(from).AutoSize());
-        c->WordWrap(static_cast<const Label&>(from).WordWrap());
-        c->Alignment(static_cast<const Label&>(from).Alignment());
-        c->BorderStyle(static_cast<const Label&>(from).BorderStyle());
+        c->AutoSize(f.AutoSize());
+        c->WordWrap(f.WordWrap());
+        c->Alignment(f.Alignment());
+        c->BorderStyle(f.BorderStyle());
     } else if constexpr (std::is_same_v<C, Menu>) {
-        c->ParentMenu(static_cast<const Menu&>(from).ParentMenu());
-        c->Checked(static_cast<const Menu&>(from).Checked());
+        c->ParentMenu(f.ParentMenu());
+        c->Checked(f.Checked());
     } else if constexpr (std::is_same_v<C, forms::Timer>) {
-        c->Interval(static_cast<const Timer&>(from).Interval());
+        c->Interval(f.Interval());
     } else if constexpr (std::is_same_v<C, TextBox>) {
-        const auto& t = static_cast<const TextBox&>(from);
-        c->MaxLength(t.MaxLength());
-        c->MultiLine(t.MultiLine());
-        c->PasswordChar(t.PasswordChar());
-        c->Alignment(t.Alignment());
-        c->Locked(t.Locked());
+        c->MaxLength(f.MaxLength());
+        c->MultiLine(f.MultiLine());
+        c->PasswordChar(f.PasswordChar());
+        c->Alignment(f.Alignment());
+        c->Locked(f.Locked());
     } else if constexpr (std::is_same_v<C, ListBox>) {
-        c->Sorted(static_cast<const ListBox&>(from).Sorted());
+        c->Sorted(f.Sorted());
     } else if constexpr (std::is_same_v<C, ComboBox>) {
-        c->Style(static_cast<const ComboBox&>(from).Style());
-        c->Sorted(static_cast<const ComboBox&>(from).Sorted());
+        c->Style(f.Style());
+        c->Sorted(f.Sorted());
     } else if constexpr (std::is_same_v<C, PictureBox>) {
-        const auto& p = static_cast<const PictureBox&>(from);
-        c->ScaleMode(p.ScaleMode());
-        c->AutoRedraw(p.AutoRedraw());
-        c->BorderStyle(p.BorderStyle());
-        c->Appearance(p.Appearance());
-        c->DrawWidth(p.DrawWidth());
-        c->AutoSize(p.AutoSize());
-        c->Picture(p.Picture());
+        c->ScaleMode(f.ScaleMode());
+        c->AutoRedraw(f.AutoRedraw());
+        c->BorderStyle(f.BorderStyle());
+        c->Appearance(f.Appearance());
+        c->DrawWidth(f.DrawWidth());
+        c->AutoSize(f.AutoSize());
+        c->Picture(f.Picture());
     }
     return c;
 }

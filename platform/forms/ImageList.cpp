@@ -15,7 +15,13 @@ namespace {
 constexpr Long kIndexOutOfBounds = 35600, kElementNotFound = 35601, kKeyNotUnique = 35602,
                kSizeLocked = 35611;
 
-img::HIMAGELIST handleOf(void* list) { return static_cast<img::HIMAGELIST>(list); }
+// An image side changes only while the list holds no pictures.
+void setSize(Long& side, Long value, bool holdsPictures) {
+    if (value == side) return;
+    if (holdsPictures) raise(kSizeLocked);
+    if (value <= 0 || value > 4096) raise(err::InvalidPropertyValue);
+    side = value;
+}
 
 }  // namespace
 
@@ -45,7 +51,7 @@ void ListImage::Draw(Long hDC, Long x, Long y) const {
     const Long index = Index();
     if (!owner || index == 0 || hDC == 0) return;
     auto dc = reinterpret_cast<gdi::HDC>(static_cast<uintptr_t>(static_cast<uint32_t>(hDC)));
-    img::ImageList_Draw(handleOf(owner->list_), int(index - 1), dc, int(x), int(y), img::ILD_TRANSPARENT);
+    img::ImageList_Draw(owner->list_, int(index - 1), dc, int(x), int(y), img::ILD_TRANSPARENT);
 }
 
 const DispatchTable* ListImage::dispatchTable() const noexcept {
@@ -88,12 +94,12 @@ std::shared_ptr<ListImage> ListImages::Add(const Variant& index, const Variant& 
         gdi::COLORREF mask = img::CLR_NONE;
         if (owner->useMask_ && gdi::OleTranslateColor(owner->mask_, nullptr, &mask) != 0) mask = img::CLR_NONE;
         // One picture, one image: only the first column of a wider bitmap.
-        const int before = img::ImageList_GetImageCount(handleOf(owner->list_));
-        added = img::ImageList_AddMasked(handleOf(owner->list_), reinterpret_cast<gdi::HBITMAP>(p.handle), mask);
-        while (added >= 0 && img::ImageList_GetImageCount(handleOf(owner->list_)) > before + 1)
-            img::ImageList_Remove(handleOf(owner->list_), before + 1);
+        const int before = img::ImageList_GetImageCount(owner->list_);
+        added = img::ImageList_AddMasked(owner->list_, reinterpret_cast<gdi::HBITMAP>(p.handle), mask);
+        while (added >= 0 && img::ImageList_GetImageCount(owner->list_) > before + 1)
+            img::ImageList_Remove(owner->list_, before + 1);
     } else {
-        added = img::ImageList_ReplaceIcon(handleOf(owner->list_), -1, reinterpret_cast<gdi::HICON>(p.handle));
+        added = img::ImageList_ReplaceIcon(owner->list_, -1, reinterpret_cast<gdi::HICON>(p.handle));
     }
     if (added < 0) raise(err::InvalidProcedureCall);
     auto item = std::make_shared<ListImage>(owner_, picture, keyText, Variant());
@@ -112,14 +118,14 @@ void ListImages::Remove(const Variant& indexOrKey) {
     auto owner = owner_.lock();
     const long at = owner ? owner->find(indexOrKey) : -1;
     if (at < 0) raise(kElementNotFound);
-    img::ImageList_Remove(handleOf(owner->list_), int(at));
+    img::ImageList_Remove(owner->list_, int(at));
     owner->items_.erase(owner->items_.begin() + at);
 }
 
 void ListImages::Clear() {
     auto owner = owner_.lock();
     if (!owner) return;
-    img::ImageList_Remove(handleOf(owner->list_), -1);
+    img::ImageList_Remove(owner->list_, -1);
     owner->items_.clear();
 }
 
@@ -146,22 +152,12 @@ std::shared_ptr<ImageListControl> ImageListControl::Create() {
 }
 
 ImageListControl::~ImageListControl() {
-    if (list_) img::ImageList_Destroy(handleOf(list_));
+    if (list_) img::ImageList_Destroy(list_);
 }
 
-void ImageListControl::ImageWidth(Long value) {
-    if (value == width_) return;
-    if (!items_.empty()) raise(kSizeLocked);
-    if (value <= 0 || value > 4096) raise(err::InvalidPropertyValue);
-    width_ = value;
-}
+void ImageListControl::ImageWidth(Long value) { setSize(width_, value, !items_.empty()); }
 
-void ImageListControl::ImageHeight(Long value) {
-    if (value == height_) return;
-    if (!items_.empty()) raise(kSizeLocked);
-    if (value <= 0 || value > 4096) raise(err::InvalidPropertyValue);
-    height_ = value;
-}
+void ImageListControl::ImageHeight(Long value) { setSize(height_, value, !items_.empty()); }
 
 Long ImageListControl::hImageList() const {
     return static_cast<Long>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(list_)));
@@ -170,8 +166,8 @@ Long ImageListControl::hImageList() const {
 void ImageListControl::ensureList() {
     // A size set while empty takes effect with the next picture.
     int cx = 0, cy = 0;
-    if (list_ && img::ImageList_GetIconSize(handleOf(list_), &cx, &cy) && cx == width_ && cy == height_) return;
-    if (list_) img::ImageList_Destroy(handleOf(list_));
+    if (list_ && img::ImageList_GetIconSize(list_, &cx, &cy) && cx == width_ && cy == height_) return;
+    if (list_) img::ImageList_Destroy(list_);
     list_ = img::ImageList_Create(int(width_), int(height_), img::ILC_MASK, 4, 4);
     if (!list_) raise(err::InvalidProcedureCall);
 }

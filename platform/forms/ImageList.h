@@ -9,6 +9,7 @@
 #include "platform/base/Variant.h"
 #include "platform/com/Object.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/imaging/ImageList.h"
 
 PLATFORM_API_BEGIN
 
@@ -94,7 +95,7 @@ private:
     Long width_ = 16, height_ = 16;
     gdi::OLE_COLOR mask_ = 0xC0C0C0;
     bool useMask_ = true;
-    void* list_ = nullptr;
+    imaging::HIMAGELIST list_ = nullptr;
     std::vector<std::shared_ptr<ListImage>> items_;
     std::shared_ptr<ListImages> images_;
 };

@@ -284,9 +284,7 @@ void ListBox::paintWindow(HDC dc, const RECT& r) {
         if (line.top >= r.bottom - 2) break;
         const bool sel = i == list_.selected;
         if (sel) {
-            HBRUSH hb = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
-            FillRect(dc, &line, hb);
-            DeleteObject(hb);
+            FillRect(dc, &line, GetSysColorBrush(COLOR_HIGHLIGHT));
             if (focused) DrawFocusRect(dc, &line);
         }
         SetTextColor(dc, !enabled_ ? GetSysColor(COLOR_GRAYTEXT)

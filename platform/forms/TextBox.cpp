@@ -463,9 +463,7 @@ void TextBox::paintWindow(HDC dc, const RECT& r) {
         if (focused && a < b) {
             const int xa = x + extent(dc, shown, l.start, a), xb = x + extent(dc, shown, l.start, b);
             const RECT mark{xa, y, xb, y + h};
-            HBRUSH hb = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
-            FillRect(dc, &mark, hb);
-            DeleteObject(hb);
+            FillRect(dc, &mark, GetSysColorBrush(COLOR_HIGHLIGHT));
             SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
             TextOut(dc, xa, y, shown.substr(a, b - a));
         }

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "platform/base/Error.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/imaging/Imaging.h"
 
 namespace platform::imaging {
 
 using namespace platform::gdi;
+using gdi::detail::toPixel;
 
 namespace {
 
@@ -45,10 +47,6 @@ std::shared_ptr<List> find(HIMAGELIST h) {
     std::lock_guard g(r.lock);
     auto it = r.lists.find(reinterpret_cast<uintptr_t>(h));
     return it == r.lists.end() ? nullptr : it->second;
-}
-
-uint32_t toPixel(COLORREF c) {
-    return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | uint32_t(GetBValue(c));
 }
 
 bool bitmapPixels(HBITMAP bm, int& w, int& h, std::vector<uint32_t>& px) {
@@ -117,6 +115,20 @@ uint32_t blend(uint32_t px, uint32_t with, int percent) {
         out |= uint32_t((a * (100 - percent) + b * percent + 50) / 100) << shift;
     }
     return out;
+}
+
+// An image as the two bitmaps that put it on: the colours, black where it
+// is clear and blended percent with `with`, and the mask, white there.
+void splitMasked(const Image& img, uint32_t with, int percent, std::vector<uint32_t>& colour,
+                 std::vector<uint32_t>& mask) {
+    const size_t n = img.pixels.size();
+    colour.resize(n);
+    mask.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t p = percent ? blend(img.pixels[i], with, percent) : img.pixels[i];
+        colour[i] = img.opaque[i] ? p : 0;
+        mask[i] = img.opaque[i] ? 0 : 0xFFFFFF;
+    }
 }
 
 }  // namespace
@@ -230,12 +242,8 @@ COLORREF ImageList_SetBkColor(HIMAGELIST h, COLORREF color) {
 HICON ImageList_GetIcon(HIMAGELIST h, int index, UINT) {
     auto list = find(h);
     if (!list || index < 0 || index >= int(list->images.size())) return nullptr;
-    const Image& img = list->images[size_t(index)];
-    std::vector<uint32_t> colour(img.pixels.size()), mask(img.pixels.size());
-    for (size_t i = 0; i < colour.size(); ++i) {
-        colour[i] = img.opaque[i] ? img.pixels[i] : 0;
-        mask[i] = img.opaque[i] ? 0 : 0xFFFFFF;
-    }
+    std::vector<uint32_t> colour, mask;
+    splitMasked(list->images[size_t(index)], 0, 0, colour, mask);
     ICONINFO info{};
     info.hbmColor = CreateBitmap(list->cx, list->cy, 1, 32, colour.data());
     info.hbmMask = CreateBitmap(list->cx, list->cy, 1, 32, mask.data());
@@ -256,16 +264,11 @@ BOOL ImageList_DrawEx(HIMAGELIST h, int index, HDC dc, int x, int y, int dx, int
     const Image& img = list->images[size_t(index)];
     const int w = dx > 0 ? std::min(dx, list->cx) : list->cx;
     const int hgt = dy > 0 ? std::min(dy, list->cy) : list->cy;
-    const size_t n = img.pixels.size();
-    std::vector<uint32_t> colour(n), mask(n);
     const int percent = (style & ILD_BLEND50) ? 50 : (style & ILD_BLEND25) ? 25 : 0;
     const uint32_t with = (fg == CLR_DEFAULT || fg == CLR_NONE) ? toPixel(GetSysColor(COLOR_HIGHLIGHT))
                                                                 : toPixel(fg);
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t p = percent ? blend(img.pixels[i], with, percent) : img.pixels[i];
-        colour[i] = img.opaque[i] ? p : 0;
-        mask[i] = img.opaque[i] ? 0 : 0xFFFFFF;
-    }
+    std::vector<uint32_t> colour, mask;
+    splitMasked(img, with, percent, colour, mask);
     MemBitmap maskBm(dc, list->cx, list->cy, mask);
     if (!maskBm.ok()) return 0;
     if (style & ILD_MASK) return BitBlt(dc, x, y, w, hgt, maskBm.dc, 0, 0, SRCCOPY);

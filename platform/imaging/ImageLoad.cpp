@@ -1,18 +1,16 @@
 #include <vector>
 
 #include "platform/base/Error.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/imaging/ImageList.h"
 #include "platform/imaging/Imaging.h"
 
 namespace platform::imaging {
 
 using namespace platform::gdi;
+using gdi::detail::toPixel;
 
 namespace {
-
-uint32_t toPixel(COLORREF c) {
-    return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | uint32_t(GetBValue(c));
-}
 
 // The classic three greys of toolbar bitmaps, in the user's 3-D colours.
 HBITMAP map3DColors(HBITMAP bm) {

@@ -3,8 +3,6 @@
 // dialog would have filled.
 #include "platform/win/FileDialogs.h"
 
-#include <charconv>
-
 #include "platform/win/CommonDialogsInternal.h"
 #include "platform/win/Constants.h"
 #include "platform/win/Dialogs.h"
@@ -14,12 +12,6 @@ namespace platform::win {
 namespace {
 
 thread_local DWORD lastDialogError = 0;
-
-Text decimal(DWORD value) {
-    char buffer[16];
-    auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    return Text(buffer, end);
-}
 
 bool isSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
@@ -47,7 +39,7 @@ bool showFileDialog(const Text& kind, OPENFILENAME& ofn) {
     request.defaultResult = IDCANCEL;
     request.defaultValue = ofn.lpstrFile.substr(0, ofn.lpstrFile.find(u'\0'));
     request.details = {{u"Filter", ofn.lpstrFilter},
-                       {u"FilterIndex", decimal(ofn.nFilterIndex)},
+                       {u"FilterIndex", detail::decimalText(ofn.nFilterIndex)},
                        {u"InitialDir", ofn.lpstrInitialDir},
                        {u"DefExt", ofn.lpstrDefExt}};
     const DialogAnswer answer = ShowDialog(request);

@@ -12,11 +12,6 @@
 
 namespace platform::win {
 
-namespace detail {
-NONCLIENTMETRICS currentNonClientMetrics();
-gdi::LOGFONT currentIconTitleFont();
-}  // namespace detail
-
 using namespace detail;
 
 namespace {
@@ -61,6 +56,14 @@ NONCLIENTMETRICS classicMetrics() {
     out.lfStatusFont = classicFont(false);
     out.lfMessageFont = classicFont(false);
     return out;
+}
+
+NONCLIENTMETRICS currentNonClientMetrics() {
+    return changed().set ? changed().metrics : classicMetrics();
+}
+
+gdi::LOGFONT currentIconTitleFont() {
+    return changed().set ? changed().iconTitleFont : classicFont(false);
 }
 
 // Whether the frame was last drawn active (DefWindowProc's WM_NCACTIVATE).
@@ -378,14 +381,6 @@ bool defNonClientMessage(HWND h, UINT m, WPARAM wp, LPARAM lp, LRESULT* result) 
 }  // namespace detail
 
 namespace detail {
-
-NONCLIENTMETRICS currentNonClientMetrics() {
-    return changed().set ? changed().metrics : classicMetrics();
-}
-
-gdi::LOGFONT currentIconTitleFont() {
-    return changed().set ? changed().iconTitleFont : classicFont(false);
-}
 
 int changedMetric(int index) {
     const ChangedParameters& c = changed();

@@ -449,15 +449,7 @@ std::vector<HWND> EnumChildWindows(HWND parent) {
 }
 
 HWND FindWindow(const Text& className, const Text& windowName) {
-    Text key = fold(className);
-    for (HWND h : EnumWindows()) {
-        Window* w = find(h);
-        if (!w) continue;
-        if (!key.empty() && fold(w->className) != key) continue;
-        if (!windowName.empty() && w->text != windowName) continue;
-        return h;
-    }
-    return 0;
+    return FindWindowEx(0, 0, className, windowName);
 }
 
 HWND FindWindowEx(HWND parent, HWND childAfter, const Text& className, const Text& windowName) {

@@ -3,12 +3,12 @@
 #include <functional>
 #include <vector>
 
-#include "platform/base/Error.h"
 #include "platform/com/Dispatch.h"
 #include "platform/forms/ImageList.h"
 #include "platform/imaging/ImageList.h"
 #include "platform/imaging/StdPicture.h"
 #include "tests/platform/imaging/ImagingTestSupport.h"
+#include "tests/support/ErrorNumber.h"
 
 namespace {
 
@@ -24,15 +24,6 @@ ObjectRef squarePicture(int w, int h, uint32_t colour) {
     return imaging::MakePicture(PictureFromBitmap(CreateBitmap(w, h, 1, 32, px.data())));
 }
 Long dcLong(HDC dc) { return Long(uint32_t(reinterpret_cast<uintptr_t>(dc))); }
-
-Long errorOf(auto&& call) {
-    try {
-        call();
-    } catch (const Error& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 TEST(ImageListControl, AddsByKeyAndDrawsThroughItsHandle) {
     auto control = ImageListControl::Create();

@@ -1,8 +1,8 @@
 #include <vector>
 
-#include "FormFixture.h"
+#include "ListFormFixture.h"
 #include "platform/com/Dispatch.h"
-#include "platform/forms/ListBox.h"
+#include "tests/support/ErrorNumber.h"
 
 namespace formtest {
 
@@ -10,39 +10,14 @@ using namespace platform::win;
 
 namespace {
 
-struct ListForm : Form {
-    forms::ListBox* list;
-    int clicks = 0;
-    ListForm() : Form(u"frmList") {
-        ScaleMode(vbPixels);
-        Move(0, 0, 200 * 15, 200 * 15);
-        list = &add<forms::ListBox>(u"lstItems");
-        list->Move(8, 8, 150, 120);
-    }
-    void Control_Click(Control& c) override {
-        if (&c == list) ++clicks;
-    }
-};
-
-class ListBoxTest : public FormTest {
+class ListBoxTest : public ListFormTest {
 protected:
-    std::shared_ptr<ListForm> form = std::make_shared<ListForm>();
-    forms::ListBox& list() { return *form->list; }
     std::vector<Text> items() {
         std::vector<Text> out;
         for (Integer i = 0; i < list().ListCount(); ++i) out.push_back(list().List(i));
         return out;
     }
 };
-
-Long errorOf(auto&& f) {
-    try {
-        f();
-    } catch (const platform::Error& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 }  // namespace
 

@@ -2,8 +2,7 @@
 // wheel and the scroll messages, and the lines a scrolled list selects.
 #include <vector>
 
-#include "FormFixture.h"
-#include "platform/forms/ListBox.h"
+#include "ListFormFixture.h"
 #include "platform/gdi/Gdi.h"
 
 namespace formtest {
@@ -12,24 +11,8 @@ using namespace platform::win;
 
 namespace {
 
-struct ListForm : Form {
-    forms::ListBox* list;
-    int clicks = 0;
-    ListForm() : Form(u"frmList") {
-        ScaleMode(vbPixels);
-        Move(0, 0, 200 * 15, 200 * 15);
-        list = &add<forms::ListBox>(u"lstItems");
-        list->Move(8, 8, 150, 120);
-    }
-    void Control_Click(Control& c) override {
-        if (&c == list) ++clicks;
-    }
-};
-
-class ListScrollTest : public FormTest {
+class ListScrollTest : public ListFormTest {
 protected:
-    std::shared_ptr<ListForm> form = std::make_shared<ListForm>();
-    forms::ListBox& list() { return *form->list; }
     void fill(int n) {
         for (int i = 0; i < n; ++i) list().AddItem(u"Item " + Variant(Long(i)).toText());
         form->Show();
