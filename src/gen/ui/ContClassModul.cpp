@@ -34,15 +34,6 @@ namespace {
 
 constexpr WPARAM KeyBack = 8, KeyTab = 9, KeyEnter = 13;
 
-// A step that fails is skipped; the message still reaches the control.
-template <class F>
-void attempt(F&& step) noexcept {
-    try {
-        step();
-    } catch (...) {
-    }
-}
-
 Text textOf(const ObjectRef& c) { return getMember(c, u"Text").toText(); }
 Long selStart(const ObjectRef& c) { return getMember(c, u"SelStart").toLong(); }
 Long selLength(const ObjectRef& c) { return getMember(c, u"SelLength").toLong(); }
@@ -107,17 +98,11 @@ Long propertyLong(HWND window, const Text& prefix) {
     return static_cast<Long>(GetProp(window, WindowPropertyName(prefix, window)));
 }
 
-ControlEntry& entryOf(Long entry) {
-    ControlEntry* e = EntryAt(entry);
-    if (!e) platform::raise(platform::err::SubscriptOutOfRange);
-    return *e;
-}
-
 // --- the routines -------------------------------------------------------
 
 void enterToTab(Long entry, Long& state, WPARAM& key) {
     state = StateFocus;
-    if (key == KeyEnter && entryOf(entry).EnterMovesFocus) {
+    if (key == KeyEnter && EntryOf(entry).EnterMovesFocus) {
         key = 0;
         sendKeystroke(VK_TAB);
     }
@@ -363,7 +348,7 @@ void filterAmount(const ControlEntry& e, Text& text, const ObjectRef& control, W
 void filterChar(Text& text, Long entry, const ObjectRef& control, Long& state, WPARAM& key) {
     if (key == KeyEnter || key == KeyTab) return;
     if (key == KeyBack && selStart(control) == 0) return;
-    const ControlEntry& e = entryOf(entry);
+    const ControlEntry& e = EntryOf(entry);
     const Long len = length(text);
     const Long sep = position(text, decimalSeparator());
     const Long sep2 = sep > 0 ? position(text, u".", sep + 1) : 0;
@@ -403,7 +388,7 @@ void filterChar(Text& text, Long entry, const ObjectRef& control, Long& state, W
 }
 
 void onGotFocus(const Text& text, Long entry, const ObjectRef& control, Long& state) {
-    const ControlEntry& e = entryOf(entry);
+    const ControlEntry& e = EntryOf(entry);
     if (e.InputKind == InputNumber && e.UpperLimit != e.LowerLimit) {
         const double value = plainNumber(text);
         if (value > e.UpperLimit || value < e.LowerLimit) state |= StateError;
@@ -422,7 +407,7 @@ void onGotFocus(const Text& text, Long entry, const ObjectRef& control, Long& st
 
 void onKeyDown(Text& text, Long entry, const ObjectRef& control, WPARAM& key) {
     if (key == VK_INSERT) return;
-    const ControlEntry& e = entryOf(entry);
+    const ControlEntry& e = EntryOf(entry);
     if (e.InputKind == InputDate && !e.DefaultText.empty()) {
         if (key == VK_DELETE || key == VK_BACK) {
             key = 0;
@@ -437,7 +422,7 @@ void onKeyDown(Text& text, Long entry, const ObjectRef& control, WPARAM& key) {
 }
 
 void onKeyUp(Text& text, Long entry) {
-    const ControlEntry& e = entryOf(entry);
+    const ControlEntry& e = EntryOf(entry);
     if (e.InputKind == InputDate && !e.DefaultText.empty() && length(text) < length(e.DefaultText))
         text += platform::Mid(e.DefaultText, length(text) + 1);
 }
@@ -589,7 +574,7 @@ LRESULT controlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             case WM_CHAR: attempt([&] { filterChar(text, entry, control, state, wParam); }); break;
             case WM_LBUTTONUP:
                 attempt([&] {
-                    if (entryOf(entry).AutoSelect == AutoSelectOnClick) {
+                    if (EntryOf(entry).AutoSelect == AutoSelectOnClick) {
                         setSelStart(control, 0);
                         setSelLength(control, length(text));
                     }
@@ -630,7 +615,7 @@ LRESULT controlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
     if (message == WM_SETFOCUS || message == WM_KILLFOCUS || message == WM_CHAR) {
         attempt([&] {
-            const ControlEntry& e = entryOf(entry);
+            const ControlEntry& e = EntryOf(entry);
             if (!(e.StyleFlags & StyleNoBackColorChange)) applyColour(type, e, control, state);
         });
     }
@@ -639,11 +624,11 @@ LRESULT controlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     attempt([&] { result = CallPreviousWindowProc(window, message, wParam, lParam); });
 
     if (message == WM_PAINT) {
-        attempt([&] { afterPaint(type, entryOf(entry), control); });
+        attempt([&] { afterPaint(type, EntryOf(entry), control); });
     }
     if (message == WM_CHAR && type == u"ComboBox" && wParam != KeyBack) {
         attempt([&] {
-            if (entryOf(entry).AutoSelect & AutoSelectList) completeFromList(control);
+            if (EntryOf(entry).AutoSelect & AutoSelectList) completeFromList(control);
         });
     }
     return result;
@@ -678,7 +663,7 @@ Long StateColor(Long state) {
 }
 
 void NormalizeText(Text& text, Long entry, const ObjectRef& control, Long& state) {
-    const ControlEntry& e = entryOf(entry);
+    const ControlEntry& e = EntryOf(entry);
     switch (e.InputKind) {
         case InputText:
             if (text.empty()) text = e.DefaultText;

@@ -14,6 +14,16 @@ using platform::Long;
 using platform::Text;
 using platform::win::HWND;
 
+// A step of the message handling or of registration that fails is
+// skipped; the rest still runs.
+template <class F>
+void attempt(F&& step) noexcept {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
 // Bits of the input state; its value 0 to 7 picks the back colour.
 inline constexpr Long StateFocus = 1;
 inline constexpr Long StateText = 2;

@@ -267,6 +267,12 @@ ControlEntry* EntryAt(Long index) {
     return &table[static_cast<size_t>(index)];
 }
 
+ControlEntry& EntryOf(Long index) {
+    ControlEntry* e = EntryAt(index);
+    if (!e) platform::raise(platform::err::SubscriptOutOfRange);
+    return *e;
+}
+
 Long FindEntryByWindow(HWND window) {
     // Free records that never held a window carry 0: no window matches them.
     if (window == 0) return -1;

@@ -30,20 +30,6 @@ using namespace detail;
 
 namespace {
 
-ControlEntry& entryOf(Long index) {
-    ControlEntry* e = EntryAt(index);
-    if (!e) platform::raise(platform::err::SubscriptOutOfRange);
-    return *e;
-}
-
-template <class F>
-void attempt(F&& step) noexcept {
-    try {
-        step();
-    } catch (...) {
-    }
-}
-
 void setEntryProperties(HWND window, Long entry, const platform::ObjectRef& control) {
     attempt([&] { SetProp(window, WindowPropertyName(u"I", window), entry); });
     attempt([&] { SetWindowObjectProperty(window, u"O", control); });
@@ -178,26 +164,26 @@ void kefControl::Add(const ObjectRef& pObject, Text& pInputType, bool& NoTabShif
     const HWND window = ControlWindow(pObject);
     Long index = FindEntryByWindow(window);
     if (index >= 0) {
-        pInputType = entryOf(index).InputTypeText;
+        pInputType = EntryOf(index).InputTypeText;
     } else {
         index = TakeFreeEntry();
     }
     {
-        ControlEntry& e = entryOf(index);
+        ControlEntry& e = EntryOf(index);
         e.InputTypeText = pInputType;
         e.Window = window;
     }
     setEntryProperties(window, index, pObject);
     InputTypeOutcome outcome;
     {
-        ControlEntry& e = entryOf(index);
+        ControlEntry& e = EntryOf(index);
         ResetOptions(e);
         attempt([&] { outcome = ParseInputType(pInputType, e, NoTabShift, platform::Today()); });
     }
     NoTabShift = outcome.noTabShift;
     if (outcome.controlText) attempt([&] { letMember(pObject, u"Text", *outcome.controlText); });
     {
-        ControlEntry& e = entryOf(index);
+        ControlEntry& e = EntryOf(index);
         e.EnterMovesFocus = !NoTabShift;
         if (type == u"TextBox") attempt([&] { e.EnterMovesFocus = !(NoTabShift || getMember(pObject, u"MultiLine").toBool()); });
     }
@@ -209,7 +195,7 @@ void kefControl::Add(const ObjectRef& pObject, Text& pInputType, bool& NoTabShif
             letMember(pObject, u"Text", text);
         });
     }
-    entryOf(index).State = EntryRegistered;
+    EntryOf(index).State = EntryRegistered;
     if (!IsHookedKind(type) || outcome.noHooks) return;
 
     HWND focusWindow = window;
@@ -227,7 +213,7 @@ void kefControl::Add(const ObjectRef& pObject, Text& pInputType, bool& NoTabShif
         attach(window, WM_PASTE);
         attach(window, WM_KEYDOWN);
     }
-    entryOf(index).State = EntryHooked;
+    EntryOf(index).State = EntryHooked;
 }
 
 void kefControl::Remove(const ObjectRef& pObject) {
