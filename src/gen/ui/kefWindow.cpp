@@ -74,8 +74,6 @@ Long intDiv(double a, double b) {
     return CLng(a) / d;
 }
 
-Text longText(Long v) { return Variant(v).toText(); }
-
 enum class Kind { Screen, MdiForm, Form, Other };
 
 Kind kindOf(const ObjectRef& o) {
@@ -173,10 +171,10 @@ void kefWindow::FormPosSave(const ObjectRef& pForm) {
     if (!stateText.empty()) store(name + u"-State", stateText);
     // The normal rectangle is what comes back when the state is restored.
     letMember(pForm, u"WindowState", Variant(platform::Integer(0)));
-    store(name + u"-Left", longText(CLng(getMember(pForm, u"Left"))));
-    store(name + u"-Top", longText(CLng(getMember(pForm, u"Top"))));
-    store(name + u"-Width", longText(CLng(getMember(pForm, u"Width"))));
-    store(name + u"-Height", longText(CLng(getMember(pForm, u"Height"))));
+    store(name + u"-Left", platform::CStr(CLng(getMember(pForm, u"Left"))));
+    store(name + u"-Top", platform::CStr(CLng(getMember(pForm, u"Top"))));
+    store(name + u"-Width", platform::CStr(CLng(getMember(pForm, u"Width"))));
+    store(name + u"-Height", platform::CStr(CLng(getMember(pForm, u"Height"))));
 }
 
 // ---------------------------------------------------------------- centring
@@ -363,7 +361,7 @@ void kefWindow::WindowTitleBar(const ObjectRef& pForm, bool pShowTitle) {
 }
 
 Text kefWindow::ScreenResolution() {
-    return longText(GetSystemMetrics(SM_CXSCREEN)) + u"x" + longText(GetSystemMetrics(SM_CYSCREEN));
+    return platform::CStr(GetSystemMetrics(SM_CXSCREEN)) + u"x" + platform::CStr(GetSystemMetrics(SM_CYSCREEN));
 }
 
 platform::Currency kefWindow::ScreenColors() {
