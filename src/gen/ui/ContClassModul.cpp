@@ -1,6 +1,5 @@
 #include "src/gen/ui/ContClassModul.h"
 
-#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -58,30 +57,6 @@ bool isDigit(WPARAM key) { return key >= u'0' && key <= u'9'; }
 Text decimalSeparator() { return gen().decimalSeparator; }
 Text dateSeparator() { return gen().dateSeparator; }
 WPARAM codeOf(const Text& separator) { return separator.empty() ? 0 : static_cast<WPARAM>(separator[0]); }
-
-// The leading number of a text with "." as the only decimal point; blanks
-// are skipped, a text that begins with no number is 0.
-double plainNumber(const Text& text) {
-    std::string ascii;
-    bool point = false;
-    for (char16_t c : text) {
-        if (c == u' ') continue;
-        if (c >= u'0' && c <= u'9') {
-            ascii.push_back(static_cast<char>(c));
-        } else if ((c == u'-' || c == u'+') && ascii.empty()) {
-            ascii.push_back(static_cast<char>(c));
-        } else if (c == u'.' && !point) {
-            point = true;
-            ascii.push_back('.');
-        } else {
-            break;
-        }
-    }
-    if (!ascii.empty() && ascii[0] == '+') ascii.erase(0, 1);
-    double value = 0;
-    std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-    return value;
-}
 
 Text padZeros(Text digits, size_t width) {
     digits = platform::Trim(digits);
@@ -262,7 +237,7 @@ void filterNumber(const ControlEntry& e, const Text& text, const ObjectRef& cont
     const Long caret = selStart(control);
     double value = 0;
     if (key == KeyBack) {
-        if (caret > 0) value = plainNumber(text.substr(0, static_cast<size_t>(caret - 1)) + text.substr(static_cast<size_t>(caret)));
+        if (caret > 0) value = platform::Val(text.substr(0, static_cast<size_t>(caret - 1)) + text.substr(static_cast<size_t>(caret)));
     } else {
         const bool holdsSeparator = position(text, dec) > 0;
         const bool typingSeparator = key == codeOf(dec);
@@ -283,7 +258,7 @@ void filterNumber(const ControlEntry& e, const Text& text, const ObjectRef& cont
         }
         Text inserted = text;
         inserted.insert(static_cast<size_t>(std::min(caret, len)), 1, static_cast<char16_t>(key));
-        value = plainNumber(inserted);
+        value = platform::Val(inserted);
     }
     if (e.UpperLimit != e.LowerLimit && (value > e.UpperLimit || value < e.LowerLimit)) state |= StateError;
 }
@@ -390,7 +365,7 @@ void filterChar(Text& text, Long entry, const ObjectRef& control, Long& state, W
 void onGotFocus(const Text& text, Long entry, const ObjectRef& control, Long& state) {
     const ControlEntry& e = EntryOf(entry);
     if (e.InputKind == InputNumber && e.UpperLimit != e.LowerLimit) {
-        const double value = plainNumber(text);
+        const double value = platform::Val(text);
         if (value > e.UpperLimit || value < e.LowerLimit) state |= StateError;
     }
     if (e.AutoSelect != 0) {
