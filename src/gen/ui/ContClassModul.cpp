@@ -663,11 +663,14 @@ void NormalizeText(Text& text, Long entry, const ObjectRef& control, Long& state
     state &= StateText;
 }
 
-Long ControlMessage(Long textId, Long titleId, Long style, bool topMost) {
+Long ControlMessage(const Text& text, const Text& title, Long style, Long timeOut, bool topMost) {
     std::shared_ptr<kefUserInteraction> ui = gen().UserInteraction;
     if (!ui) ui = std::make_shared<kefUserInteraction>();
-    return ui->MessageBox(LanguageText(textId), style, LanguageText(titleId), 0, topMost, u"[-none-]", {},
-                          LookupGenericHWnd(u"MainWindow"), {});
+    return ui->MessageBox(text, style, title, timeOut, topMost, u"[-none-]", {}, LookupGenericHWnd(u"MainWindow"), {});
+}
+
+Long ControlMessage(Long textId, Long titleId, Long style, bool topMost) {
+    return ControlMessage(LanguageText(textId), LanguageText(titleId), style, 0, topMost);
 }
 
 std::shared_ptr<ISubclass> ControlSubclassClient() {

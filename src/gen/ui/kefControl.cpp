@@ -114,12 +114,8 @@ void markControl(const Text& name, const platform::ObjectRef* fromObject, const 
     if (!value) return;
     const std::optional<RECT> found = elementScreenRect(name);
     if (!found) {
-        std::shared_ptr<kefUserInteraction> ui = gen().UserInteraction;
-        if (!ui) ui = std::make_shared<kefUserInteraction>();
-        const Text message = FormatPlaceholders(u"ControlsControlNotFoundREPLACE : [*]",
-                                                std::vector<Variant>{Variant(name)});
-        ui->MessageBox(message, msgCritical, u"MarkControl", 5, true, u"[-none-]", {},
-                       LookupGenericHWnd(u"MainWindow"), {});
+        ControlMessage(FormatPlaceholders(u"ControlsControlNotFoundREPLACE : [*]", std::vector<Variant>{Variant(name)}),
+                       u"MarkControl", msgCritical, 5, true);
         hideMark();
         return;
     }
