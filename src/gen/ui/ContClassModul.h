@@ -6,6 +6,7 @@
 #include "platform/base/Text.h"
 #include "platform/base/Variant.h"
 #include "platform/win/Types.h"
+#include "src/gen/ui/SkipOnFailure.h"
 #include "vlkGen/PlugIn.h"
 
 namespace vlkGen::detail {
@@ -13,16 +14,6 @@ namespace vlkGen::detail {
 using platform::Long;
 using platform::Text;
 using platform::win::HWND;
-
-// A step of the message handling or of registration that fails is
-// skipped; the rest still runs.
-template <class F>
-void attempt(F&& step) noexcept {
-    try {
-        step();
-    } catch (...) {
-    }
-}
 
 // Bits of the input state; its value 0 to 7 picks the back colour.
 inline constexpr Long StateFocus = 1;
