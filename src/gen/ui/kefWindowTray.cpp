@@ -12,6 +12,7 @@
 #include "platform/win/Tray.h"
 #include "platform/win/Window.h"
 #include "src/gen/ui/LateBound.h"
+#include "src/gen/ui/WindowObjects.h"
 #include "vlkGen/kefWindow.h"
 
 namespace vlkGen {
@@ -51,17 +52,11 @@ void step(F&& f) {
     }
 }
 
-bool ownWindow(win::HWND hwnd) {
-    win::DWORD process = 0;
-    win::GetWindowThreadProcessId(hwnd, &process);
-    return process == win::GetCurrentProcessId();
-}
-
 // The windows below parent in z-order that belong to this process.
 std::vector<win::HWND> ownChildren(win::HWND parent) {
     std::vector<win::HWND> out;
     for (win::HWND h = win::GetWindow(parent, win::GW_CHILD); h != 0; h = win::GetWindow(h, win::GW_HWNDNEXT)) {
-        if (ownWindow(h)) out.push_back(h);
+        if (detail::IsOwnProcessWindow(h)) out.push_back(h);
     }
     return out;
 }
@@ -173,7 +168,7 @@ void kefWindow::WindowSetFront(Long& pHWnd, const Text& pCaption, bool pUseLike)
         pHWnd = found.isEmpty() ? 0 : found.toLong();
     }
     const auto hwnd = static_cast<win::HWND>(pHWnd);
-    if (hwnd == 0 || !win::IsWindow(hwnd) || !ownWindow(hwnd)) return;
+    if (hwnd == 0 || !win::IsWindow(hwnd) || !detail::IsOwnProcessWindow(hwnd)) return;
     const win::HWND foreground = win::GetForegroundWindow();
     if (foreground == hwnd) return;
     const win::DWORD foregroundThread = win::GetWindowThreadProcessId(foreground, nullptr);
