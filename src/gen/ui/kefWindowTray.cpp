@@ -12,11 +12,13 @@
 #include "platform/win/Tray.h"
 #include "platform/win/Window.h"
 #include "src/gen/ui/LateBound.h"
+#include "src/gen/ui/SkipOnFailure.h"
 #include "src/gen/ui/WindowObjects.h"
 #include "vlkGen/kefWindow.h"
 
 namespace vlkGen {
 
+using detail::attemptRaised;
 using detail::callMember;
 using detail::getMember;
 using detail::letMember;
@@ -42,14 +44,6 @@ win::NOTIFYICONDATA& iconRecord(Long number) {
 platform::gdi::HICON iconHandle(const ObjectRef& picture) {
     const Long handle = getMember(picture, u"Handle").toLong();
     return reinterpret_cast<platform::gdi::HICON>(static_cast<std::uintptr_t>(static_cast<std::uint32_t>(handle)));
-}
-
-template <class F>
-void step(F&& f) {
-    try {
-        f();
-    } catch (const platform::Error&) {
-    }
 }
 
 // The windows below parent in z-order that belong to this process.
@@ -96,19 +90,19 @@ kefWindow::~kefWindow() {
 
 void kefWindow::TaskbarSendTo(Long pIconNr, const ObjectRef& pfrmToSendForm, const ObjectRef& pctrDetectControl,
                               const Text& pToolText) {
-    step([&] { callMember(pfrmToSendForm, u"Hide"); });
-    step([&] { iconRecord(pIconNr).cbSize = win::NOTIFYICONDATA_V1_SIZE; });
-    step([&] {
+    attemptRaised([&] { callMember(pfrmToSendForm, u"Hide"); });
+    attemptRaised([&] { iconRecord(pIconNr).cbSize = win::NOTIFYICONDATA_V1_SIZE; });
+    attemptRaised([&] {
         iconRecord(pIconNr).hWnd = static_cast<win::HWND>(getMember(pctrDetectControl, u"hWnd").toLong());
     });
     // Every icon has id 1: the notification area tells them apart by window.
-    step([&] { iconRecord(pIconNr).uID = 1; });
-    step([&] { iconRecord(pIconNr).uFlags = win::NIF_MESSAGE | win::NIF_ICON | win::NIF_TIP; });
+    attemptRaised([&] { iconRecord(pIconNr).uID = 1; });
+    attemptRaised([&] { iconRecord(pIconNr).uFlags = win::NIF_MESSAGE | win::NIF_ICON | win::NIF_TIP; });
     // The icon's mouse actions arrive as mouse moves of the detect control.
-    step([&] { iconRecord(pIconNr).uCallbackMessage = win::WM_MOUSEMOVE; });
-    step([&] { iconRecord(pIconNr).hIcon = iconHandle(getMember(pfrmToSendForm, u"Icon").toObject()); });
-    step([&] { iconRecord(pIconNr).szTip = pToolText.substr(0, win::NotifyTipField - 1); });
-    step([&] { win::Shell_NotifyIcon(win::NIM_ADD, &iconRecord(pIconNr)); });
+    attemptRaised([&] { iconRecord(pIconNr).uCallbackMessage = win::WM_MOUSEMOVE; });
+    attemptRaised([&] { iconRecord(pIconNr).hIcon = iconHandle(getMember(pfrmToSendForm, u"Icon").toObject()); });
+    attemptRaised([&] { iconRecord(pIconNr).szTip = pToolText.substr(0, win::NotifyTipField - 1); });
+    attemptRaised([&] { win::Shell_NotifyIcon(win::NIM_ADD, &iconRecord(pIconNr)); });
 }
 
 void kefWindow::TaskbarModifyIcon(Long pIconNr, const ObjectRef& pctrIconControl) {
