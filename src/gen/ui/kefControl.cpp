@@ -90,7 +90,7 @@ void hideMark() {
     if (frmMark* mark = ExistingMarkForm(); mark && mark->loaded()) mark->Hide();
 }
 
-std::optional<POINT> markStart(const platform::ObjectRef* fromObject, const Text* fromName, const RECT& target) {
+POINT markStart(const platform::ObjectRef* fromObject, const Text* fromName, const RECT& target) {
     if (fromObject && *fromObject) {
         const Long perPixelX = TwipsPerPixelX(), perPixelY = TwipsPerPixelY();
         const Long left = platform::CLng(getMember(*fromObject, u"Left"));
@@ -106,12 +106,8 @@ std::optional<POINT> markStart(const platform::ObjectRef* fromObject, const Text
 }
 
 void markControl(const Text& name, const platform::ObjectRef* fromObject, const Text* fromName, bool value) {
-    if (name.empty()) {
-        hideMark();
-        return;
-    }
     hideMark();
-    if (!value) return;
+    if (name.empty() || !value) return;
     const std::optional<RECT> found = elementScreenRect(name);
     if (!found) {
         ControlMessage(FormatPlaceholders(u"ControlsControlNotFoundREPLACE : [*]", std::vector<Variant>{Variant(name)}),
@@ -122,7 +118,7 @@ void markControl(const Text& name, const platform::ObjectRef* fromObject, const 
     const RECT target = vlk::common::mRECTExpand(*found, 10, 10);
     frmMark& mark = MarkForm();
     mark.CutRing(target);
-    mark.MoveIn(*markStart(fromObject, fromName, target), target);
+    mark.MoveIn(markStart(fromObject, fromName, target), target);
 }
 
 }  // namespace
