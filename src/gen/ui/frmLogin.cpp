@@ -53,6 +53,8 @@ frmLogin::frmLogin() : Form(u"frmLogin") {
 forms::TextBox& frmLogin::userName() const { return static_cast<forms::TextBox&>(control(u"txtUserName")); }
 forms::TextBox& frmLogin::password() const { return static_cast<forms::TextBox&>(control(u"txtPassword")); }
 
+// Every step of the prompt goes on when one fails: a missing language text
+// or input-control manager must not keep the user from logging in.
 void frmLogin::Form_Load() {
     attempt([&] { Caption(title.empty() ? LanguageText(3457) : title); });
     attempt([&] { control(u"cmdOK").Caption(LanguageText(3458)); });
