@@ -1,6 +1,5 @@
 #include "src/gen/ui/ContClassModul.h"
 
-#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -34,15 +33,6 @@ namespace {
 
 constexpr WPARAM KeyBack = 8, KeyTab = 9, KeyEnter = 13;
 
-// A step that fails is skipped; the message still reaches the control.
-template <class F>
-void attempt(F&& step) noexcept {
-    try {
-        step();
-    } catch (...) {
-    }
-}
-
 Text textOf(const ObjectRef& c) { return getMember(c, u"Text").toText(); }
 Long selStart(const ObjectRef& c) { return getMember(c, u"SelStart").toLong(); }
 Long selLength(const ObjectRef& c) { return getMember(c, u"SelLength").toLong(); }
@@ -68,30 +58,6 @@ Text decimalSeparator() { return gen().decimalSeparator; }
 Text dateSeparator() { return gen().dateSeparator; }
 WPARAM codeOf(const Text& separator) { return separator.empty() ? 0 : static_cast<WPARAM>(separator[0]); }
 
-// The leading number of a text with "." as the only decimal point; blanks
-// are skipped, a text that begins with no number is 0.
-double plainNumber(const Text& text) {
-    std::string ascii;
-    bool point = false;
-    for (char16_t c : text) {
-        if (c == u' ') continue;
-        if (c >= u'0' && c <= u'9') {
-            ascii.push_back(static_cast<char>(c));
-        } else if ((c == u'-' || c == u'+') && ascii.empty()) {
-            ascii.push_back(static_cast<char>(c));
-        } else if (c == u'.' && !point) {
-            point = true;
-            ascii.push_back('.');
-        } else {
-            break;
-        }
-    }
-    if (!ascii.empty() && ascii[0] == '+') ascii.erase(0, 1);
-    double value = 0;
-    std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-    return value;
-}
-
 Text padZeros(Text digits, size_t width) {
     digits = platform::Trim(digits);
     while (digits.size() < width) digits.insert(digits.begin(), u'0');
@@ -107,17 +73,11 @@ Long propertyLong(HWND window, const Text& prefix) {
     return static_cast<Long>(GetProp(window, WindowPropertyName(prefix, window)));
 }
 
-ControlEntry& entryOf(Long entry) {
-    ControlEntry* e = EntryAt(entry);
-    if (!e) platform::raise(platform::err::SubscriptOutOfRange);
-    return *e;
-}
-
 // --- the routines -------------------------------------------------------
 
 void enterToTab(Long entry, Long& state, WPARAM& key) {
     state = StateFocus;
-    if (key == KeyEnter && entryOf(entry).EnterMovesFocus) {
+    if (key == KeyEnter && EntryOf(entry).EnterMovesFocus) {
         key = 0;
         sendKeystroke(VK_TAB);
     }
@@ -277,7 +237,7 @@ void filterNumber(const ControlEntry& e, const Text& text, const ObjectRef& cont
     const Long caret = selStart(control);
     double value = 0;
     if (key == KeyBack) {
-        if (caret > 0) value = plainNumber(text.substr(0, static_cast<size_t>(caret - 1)) + text.substr(static_cast<size_t>(caret)));
+        if (caret > 0) value = platform::Val(text.substr(0, static_cast<size_t>(caret - 1)) + text.substr(static_cast<size_t>(caret)));
     } else {
         const bool holdsSeparator = position(text, dec) > 0;
         const bool typingSeparator = key == codeOf(dec);
@@ -298,7 +258,7 @@ void filterNumber(const ControlEntry& e, const Text& text, const ObjectRef& cont
         }
         Text inserted = text;
         inserted.insert(static_cast<size_t>(std::min(caret, len)), 1, static_cast<char16_t>(key));
-        value = plainNumber(inserted);
+        value = platform::Val(inserted);
     }
     if (e.UpperLimit != e.LowerLimit && (value > e.UpperLimit || value < e.LowerLimit)) state |= StateError;
 }
@@ -363,7 +323,7 @@ void filterAmount(const ControlEntry& e, Text& text, const ObjectRef& control, W
 void filterChar(Text& text, Long entry, const ObjectRef& control, Long& state, WPARAM& key) {
     if (key == KeyEnter || key == KeyTab) return;
     if (key == KeyBack && selStart(control) == 0) return;
-    const ControlEntry& e = entryOf(entry);
+    const ControlEntry& e = EntryOf(entry);
     const Long len = length(text);
     const Long sep = position(text, decimalSeparator());
     const Long sep2 = sep > 0 ? position(text, u".", sep + 1) : 0;
@@ -403,9 +363,9 @@ void filterChar(Text& text, Long entry, const ObjectRef& control, Long& state, W
 }
 
 void onGotFocus(const Text& text, Long entry, const ObjectRef& control, Long& state) {
-    const ControlEntry& e = entryOf(entry);
+    const ControlEntry& e = EntryOf(entry);
     if (e.InputKind == InputNumber && e.UpperLimit != e.LowerLimit) {
-        const double value = plainNumber(text);
+        const double value = platform::Val(text);
         if (value > e.UpperLimit || value < e.LowerLimit) state |= StateError;
     }
     if (e.AutoSelect != 0) {
@@ -422,7 +382,7 @@ void onGotFocus(const Text& text, Long entry, const ObjectRef& control, Long& st
 
 void onKeyDown(Text& text, Long entry, const ObjectRef& control, WPARAM& key) {
     if (key == VK_INSERT) return;
-    const ControlEntry& e = entryOf(entry);
+    const ControlEntry& e = EntryOf(entry);
     if (e.InputKind == InputDate && !e.DefaultText.empty()) {
         if (key == VK_DELETE || key == VK_BACK) {
             key = 0;
@@ -437,7 +397,7 @@ void onKeyDown(Text& text, Long entry, const ObjectRef& control, WPARAM& key) {
 }
 
 void onKeyUp(Text& text, Long entry) {
-    const ControlEntry& e = entryOf(entry);
+    const ControlEntry& e = EntryOf(entry);
     if (e.InputKind == InputDate && !e.DefaultText.empty() && length(text) < length(e.DefaultText))
         text += platform::Mid(e.DefaultText, length(text) + 1);
 }
@@ -589,7 +549,7 @@ LRESULT controlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             case WM_CHAR: attempt([&] { filterChar(text, entry, control, state, wParam); }); break;
             case WM_LBUTTONUP:
                 attempt([&] {
-                    if (entryOf(entry).AutoSelect == AutoSelectOnClick) {
+                    if (EntryOf(entry).AutoSelect == AutoSelectOnClick) {
                         setSelStart(control, 0);
                         setSelLength(control, length(text));
                     }
@@ -630,7 +590,7 @@ LRESULT controlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
     if (message == WM_SETFOCUS || message == WM_KILLFOCUS || message == WM_CHAR) {
         attempt([&] {
-            const ControlEntry& e = entryOf(entry);
+            const ControlEntry& e = EntryOf(entry);
             if (!(e.StyleFlags & StyleNoBackColorChange)) applyColour(type, e, control, state);
         });
     }
@@ -639,11 +599,11 @@ LRESULT controlWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     attempt([&] { result = CallPreviousWindowProc(window, message, wParam, lParam); });
 
     if (message == WM_PAINT) {
-        attempt([&] { afterPaint(type, entryOf(entry), control); });
+        attempt([&] { afterPaint(type, EntryOf(entry), control); });
     }
     if (message == WM_CHAR && type == u"ComboBox" && wParam != KeyBack) {
         attempt([&] {
-            if (entryOf(entry).AutoSelect & AutoSelectList) completeFromList(control);
+            if (EntryOf(entry).AutoSelect & AutoSelectList) completeFromList(control);
         });
     }
     return result;
@@ -678,7 +638,7 @@ Long StateColor(Long state) {
 }
 
 void NormalizeText(Text& text, Long entry, const ObjectRef& control, Long& state) {
-    const ControlEntry& e = entryOf(entry);
+    const ControlEntry& e = EntryOf(entry);
     switch (e.InputKind) {
         case InputText:
             if (text.empty()) text = e.DefaultText;
@@ -703,11 +663,14 @@ void NormalizeText(Text& text, Long entry, const ObjectRef& control, Long& state
     state &= StateText;
 }
 
-Long ControlMessage(Long textId, Long titleId, Long style, bool topMost) {
+Long ControlMessage(const Text& text, const Text& title, Long style, Long timeOut, bool topMost) {
     std::shared_ptr<kefUserInteraction> ui = gen().UserInteraction;
     if (!ui) ui = std::make_shared<kefUserInteraction>();
-    return ui->MessageBox(LanguageText(textId), style, LanguageText(titleId), 0, topMost, u"[-none-]", {},
-                          LookupGenericHWnd(u"MainWindow"), {});
+    return ui->MessageBox(text, style, title, timeOut, topMost, u"[-none-]", {}, LookupGenericHWnd(u"MainWindow"), {});
+}
+
+Long ControlMessage(Long textId, Long titleId, Long style, bool topMost) {
+    return ControlMessage(LanguageText(textId), LanguageText(titleId), style, 0, topMost);
 }
 
 std::shared_ptr<ISubclass> ControlSubclassClient() {

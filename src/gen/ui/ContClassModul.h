@@ -6,6 +6,7 @@
 #include "platform/base/Text.h"
 #include "platform/base/Variant.h"
 #include "platform/win/Types.h"
+#include "src/gen/ui/SkipOnFailure.h"
 #include "vlkGen/PlugIn.h"
 
 namespace vlkGen::detail {
@@ -28,9 +29,10 @@ Long StateColor(Long state);
 // kind may ask the user through message boxes.
 void NormalizeText(Text& text, Long entry, const platform::ObjectRef& control, Long& state);
 
-// A message box of the input controls: language texts by number, no
-// time-out, default text "[-none-]", no beeps, owned by the window
-// registered as "MainWindow". Answers the pressed button.
+// A message box of the input controls: default text "[-none-]", no beeps,
+// owned by the window registered as "MainWindow". Answers the pressed button.
+Long ControlMessage(const Text& text, const Text& title, Long style, Long timeOut, bool topMost);
+// The same with language texts by number and no time-out.
 Long ControlMessage(Long textId, Long titleId, Long style, bool topMost);
 
 // The thread's subclassing client of the input controls; its WindowProc is

@@ -159,24 +159,13 @@ void swapLimits(ControlEntry& e) {
 }  // namespace
 
 void ResetOptions(ControlEntry& e) {
-    e.ItemDataRecord.clear();
-    e.EnterMovesFocus = false;
-    e.AutoSelect = 0;
-    e.StyleFlags = 0;
-    e.HelpName.clear();
-    e.InputKind = InputText;
-    e.SmallestUnit = 0;
-    e.Decimals = -1;
-    e.MaxLength = -1;
-    e.UpperLimit = -1.0f;
-    e.LowerLimit = -1.0f;
-    e.LatestDate = platform::Date();
-    e.EarliestDate = platform::Date();
-    e.TwoDigitYear = false;
-    e.DefaultText.clear();
-    e.LetterCase = 0;
-    e.UnitSign.clear();
-    e.CheckExpression.clear();
+    // The option fields' fresh values are those a new record starts with.
+    ControlEntry fresh;
+    fresh.Window = e.Window;
+    fresh.State = e.State;
+    fresh.OldValue = std::move(e.OldValue);
+    fresh.InputTypeText = std::move(e.InputTypeText);
+    e = std::move(fresh);
 }
 
 InputTypeOutcome ParseInputType(const Text& typeText, ControlEntry& e, bool noTabShift, platform::Date today) {
@@ -265,6 +254,12 @@ ControlEntry* EntryAt(Long index) {
     auto& table = ControlTable();
     if (index < 0 || static_cast<size_t>(index) >= table.size()) return nullptr;
     return &table[static_cast<size_t>(index)];
+}
+
+ControlEntry& EntryOf(Long index) {
+    ControlEntry* e = EntryAt(index);
+    if (!e) platform::raise(platform::err::SubscriptOutOfRange);
+    return *e;
 }
 
 Long FindEntryByWindow(HWND window) {

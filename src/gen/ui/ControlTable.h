@@ -95,6 +95,8 @@ Text DayMonthYear(platform::Date date, bool twoDigitYear);
 std::vector<ControlEntry>& ControlTable();
 // The record of that number, or nullptr outside the table.
 ControlEntry* EntryAt(Long index);
+// The record of that number; raises 9 (subscript out of range) outside the table.
+ControlEntry& EntryOf(Long index);
 // The number of the first record whose Window is the window, free records
 // included; -1 when none (and for no window at all).
 Long FindEntryByWindow(HWND window);

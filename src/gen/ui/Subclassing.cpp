@@ -9,6 +9,7 @@
 #include "platform/win/Constants.h"
 #include "platform/win/Window.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ui/SkipOnFailure.h"
 #include "src/gen/ui/WindowObjects.h"
 
 namespace vlkGen::detail {
@@ -70,15 +71,6 @@ struct DispatchState {
 DispatchState& dispatchState() {
     thread_local DispatchState state;
     return state;
-}
-
-// Resume next: a failing step is skipped.
-template <class F>
-void step(F&& body) noexcept {
-    try {
-        body();
-    } catch (...) {
-    }
 }
 
 }  // namespace
@@ -152,14 +144,14 @@ LRESULT SubclassWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     Long clients = 0;
     bool previousRan = false;
     std::optional<PropertyNames> names;
-    step([&] {
+    attempt([&] {
         names.emplace(window, static_cast<Long>(message));
         previous = GetProp(window, names->procedure());
         clients = readLong(window, names->clientCount());
     });
     if (!names) return 0;
     auto runPrevious = [&] {
-        step([&] {
+        attempt([&] {
             if (IsCallable(previous)) result = CallWindowProc(previous, window, message, wParam, lParam);
         });
     };
@@ -171,13 +163,13 @@ LRESULT SubclassWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     LONG_PTR entry = 0;
     Text name;
     for (Long i = 1; i <= clients; ++i) {
-        step([&] { entry = GetProp(window, names->position(i, name)); });
+        attempt([&] { entry = GetProp(window, names->position(i, name)); });
         if (entry == 0) {
             runPrevious();
             continue;
         }
         std::shared_ptr<ISubclass> client;
-        step([&] {
+        attempt([&] {
             if (entry > 0 && entry <= 0x7FFFFFFF) client = RegisteredObject<ISubclass>(static_cast<Long>(entry));
         });
         if (!client) continue;  // ended without detaching
@@ -187,16 +179,16 @@ LRESULT SubclassWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         const auto hWnd = static_cast<Long>(window);
         const auto iMsg = static_cast<Long>(message);
         if (i == 1) {
-            step([&] {
+            attempt([&] {
                 if (client->MsgResponse() == emrPreprocess && !previousRan) {
                     previousRan = true;
                     runPrevious();
                 }
             });
         }
-        step([&] { result = client->WindowProc(hWnd, iMsg, wParam, lParam); });
+        attempt([&] { result = client->WindowProc(hWnd, iMsg, wParam, lParam); });
         if (i == clients) {
-            step([&] {
+            attempt([&] {
                 if (client->MsgResponse() == emrPostProcess && !previousRan) {
                     previousRan = true;
                     runPrevious();
@@ -205,7 +197,7 @@ LRESULT SubclassWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         }
     }
     // The window goes: its WM_DESTROY list is forgotten (the positions stay).
-    if (message == WM_DESTROY && entry != 0) step([&] { RemoveProp(window, names->clientCount()); });
+    if (message == WM_DESTROY && entry != 0) attempt([&] { RemoveProp(window, names->clientCount()); });
     return result;
 }
 

@@ -1,9 +1,5 @@
 #include "src/gen/ui/frmControlContainer.h"
 
-#include <charconv>
-#include <cstring>
-#include <vector>
-
 #include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
 #include "platform/com/Dispatch.h"

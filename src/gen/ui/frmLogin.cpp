@@ -6,25 +6,17 @@
 #include "platform/forms/TextBox.h"
 #include "platform/win/Window.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ui/SkipOnFailure.h"
 #include "vlkGen/kefControl.h"
 #include "vlkGen/kefWindow.h"
 
 namespace vlkGen {
 
 namespace forms = platform::forms;
+using detail::attempt;
 using platform::Integer;
 
 namespace {
-
-// Every step of the prompt goes on when one fails: a missing language text
-// or input-control manager must not keep the user from logging in.
-template <class F>
-void ignoringErrors(F&& step) noexcept {
-    try {
-        step();
-    } catch (...) {
-    }
-}
 
 std::shared_ptr<kefWindow> windowHelpers() { return gen().Window ? gen().Window : std::make_shared<kefWindow>(); }
 
@@ -61,15 +53,17 @@ frmLogin::frmLogin() : Form(u"frmLogin") {
 forms::TextBox& frmLogin::userName() const { return static_cast<forms::TextBox&>(control(u"txtUserName")); }
 forms::TextBox& frmLogin::password() const { return static_cast<forms::TextBox&>(control(u"txtPassword")); }
 
+// Every step of the prompt goes on when one fails: a missing language text
+// or input-control manager must not keep the user from logging in.
 void frmLogin::Form_Load() {
-    ignoringErrors([&] { Caption(title.empty() ? LanguageText(3457) : title); });
-    ignoringErrors([&] { control(u"cmdOK").Caption(LanguageText(3458)); });
-    ignoringErrors([&] { control(u"cmdCancel").Caption(LanguageText(3459)); });
-    ignoringErrors([&] { control(u"lblLabels", 0).Caption(LanguageText(3460)); });
-    ignoringErrors([&] { control(u"lblLabels", 1).Caption(LanguageText(3461)); });
-    ignoringErrors([&] { registerBoxes(true); });
-    ignoringErrors([&] { Visible(true); });
-    ignoringErrors([&] {
+    attempt([&] { Caption(title.empty() ? LanguageText(3457) : title); });
+    attempt([&] { control(u"cmdOK").Caption(LanguageText(3458)); });
+    attempt([&] { control(u"cmdCancel").Caption(LanguageText(3459)); });
+    attempt([&] { control(u"lblLabels", 0).Caption(LanguageText(3460)); });
+    attempt([&] { control(u"lblLabels", 1).Caption(LanguageText(3461)); });
+    attempt([&] { registerBoxes(true); });
+    attempt([&] { Visible(true); });
+    attempt([&] {
         auto window = windowHelpers();
         window->CenterForm(static_cast<platform::Long>(hWnd()), 0);
         window->WindowTopmost(static_cast<platform::Long>(hWnd()), TopMostSystem);
@@ -77,23 +71,23 @@ void frmLogin::Form_Load() {
 }
 
 void frmLogin::Form_Activate() {
-    ignoringErrors([&] {
+    attempt([&] {
         if (userName().Text_().empty()) userName().SetFocus();
         else password().SetFocus();
     });
 }
 
 void frmLogin::Form_Unload(Integer& /*cancel*/) {
-    ignoringErrors([&] {
+    attempt([&] {
         platform::win::SetWindowLongPtr(hWnd(), platform::win::GWL_HWNDPARENT, 0);
     });
-    ignoringErrors([&] { registerBoxes(false); });
+    attempt([&] { registerBoxes(false); });
 }
 
 void frmLogin::Control_Click(forms::Control& sender) {
     if (sender.Name() == u"cmdOK") {
         if (password().Text_().empty()) {
-            ignoringErrors([&] { password().SetFocus(); });
+            attempt([&] { password().SetFocus(); });
             return;
         }
         LoginSucceeded = true;
@@ -106,7 +100,7 @@ void frmLogin::Control_Click(forms::Control& sender) {
 
 void frmLogin::Control_GotFocus(forms::Control& sender) {
     if (sender.Name() == u"txtUserName" || sender.Name() == u"txtPassword")
-        ignoringErrors([&] { windowHelpers()->ControlSelectText(objectOf(sender)); });
+        attempt([&] { windowHelpers()->ControlSelectText(objectOf(sender)); });
 }
 
 void frmLogin::Timer_Timer(forms::Control& /*sender*/) {
@@ -119,7 +113,7 @@ void frmLogin::registerBoxes(bool add) {
     const std::shared_ptr<kefControl>& manager = gen().Control;
     if (!manager) return;
     for (forms::Control* box : {static_cast<forms::Control*>(&userName()), static_cast<forms::Control*>(&password())}) {
-        ignoringErrors([&] {
+        attempt([&] {
             if (add) {
                 Text inputType;
                 bool noTabShift = false;

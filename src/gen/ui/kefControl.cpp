@@ -30,20 +30,6 @@ using namespace detail;
 
 namespace {
 
-ControlEntry& entryOf(Long index) {
-    ControlEntry* e = EntryAt(index);
-    if (!e) platform::raise(platform::err::SubscriptOutOfRange);
-    return *e;
-}
-
-template <class F>
-void attempt(F&& step) noexcept {
-    try {
-        step();
-    } catch (...) {
-    }
-}
-
 void setEntryProperties(HWND window, Long entry, const platform::ObjectRef& control) {
     attempt([&] { SetProp(window, WindowPropertyName(u"I", window), entry); });
     attempt([&] { SetWindowObjectProperty(window, u"O", control); });
@@ -104,7 +90,7 @@ void hideMark() {
     if (frmMark* mark = ExistingMarkForm(); mark && mark->loaded()) mark->Hide();
 }
 
-std::optional<POINT> markStart(const platform::ObjectRef* fromObject, const Text* fromName, const RECT& target) {
+POINT markStart(const platform::ObjectRef* fromObject, const Text* fromName, const RECT& target) {
     if (fromObject && *fromObject) {
         const Long perPixelX = TwipsPerPixelX(), perPixelY = TwipsPerPixelY();
         const Long left = platform::CLng(getMember(*fromObject, u"Left"));
@@ -120,27 +106,19 @@ std::optional<POINT> markStart(const platform::ObjectRef* fromObject, const Text
 }
 
 void markControl(const Text& name, const platform::ObjectRef* fromObject, const Text* fromName, bool value) {
-    if (name.empty()) {
-        hideMark();
-        return;
-    }
     hideMark();
-    if (!value) return;
+    if (name.empty() || !value) return;
     const std::optional<RECT> found = elementScreenRect(name);
     if (!found) {
-        std::shared_ptr<kefUserInteraction> ui = gen().UserInteraction;
-        if (!ui) ui = std::make_shared<kefUserInteraction>();
-        const Text message = FormatPlaceholders(u"ControlsControlNotFoundREPLACE : [*]",
-                                                std::vector<Variant>{Variant(name)});
-        ui->MessageBox(message, msgCritical, u"MarkControl", 5, true, u"[-none-]", {},
-                       LookupGenericHWnd(u"MainWindow"), {});
+        ControlMessage(FormatPlaceholders(u"ControlsControlNotFoundREPLACE : [*]", std::vector<Variant>{Variant(name)}),
+                       u"MarkControl", msgCritical, 5, true);
         hideMark();
         return;
     }
     const RECT target = vlk::common::mRECTExpand(*found, 10, 10);
     frmMark& mark = MarkForm();
     mark.CutRing(target);
-    mark.MoveIn(*markStart(fromObject, fromName, target), target);
+    mark.MoveIn(markStart(fromObject, fromName, target), target);
 }
 
 }  // namespace
@@ -178,26 +156,26 @@ void kefControl::Add(const ObjectRef& pObject, Text& pInputType, bool& NoTabShif
     const HWND window = ControlWindow(pObject);
     Long index = FindEntryByWindow(window);
     if (index >= 0) {
-        pInputType = entryOf(index).InputTypeText;
+        pInputType = EntryOf(index).InputTypeText;
     } else {
         index = TakeFreeEntry();
     }
     {
-        ControlEntry& e = entryOf(index);
+        ControlEntry& e = EntryOf(index);
         e.InputTypeText = pInputType;
         e.Window = window;
     }
     setEntryProperties(window, index, pObject);
     InputTypeOutcome outcome;
     {
-        ControlEntry& e = entryOf(index);
+        ControlEntry& e = EntryOf(index);
         ResetOptions(e);
         attempt([&] { outcome = ParseInputType(pInputType, e, NoTabShift, platform::Today()); });
     }
     NoTabShift = outcome.noTabShift;
     if (outcome.controlText) attempt([&] { letMember(pObject, u"Text", *outcome.controlText); });
     {
-        ControlEntry& e = entryOf(index);
+        ControlEntry& e = EntryOf(index);
         e.EnterMovesFocus = !NoTabShift;
         if (type == u"TextBox") attempt([&] { e.EnterMovesFocus = !(NoTabShift || getMember(pObject, u"MultiLine").toBool()); });
     }
@@ -209,7 +187,7 @@ void kefControl::Add(const ObjectRef& pObject, Text& pInputType, bool& NoTabShif
             letMember(pObject, u"Text", text);
         });
     }
-    entryOf(index).State = EntryRegistered;
+    EntryOf(index).State = EntryRegistered;
     if (!IsHookedKind(type) || outcome.noHooks) return;
 
     HWND focusWindow = window;
@@ -227,7 +205,7 @@ void kefControl::Add(const ObjectRef& pObject, Text& pInputType, bool& NoTabShif
         attach(window, WM_PASTE);
         attach(window, WM_KEYDOWN);
     }
-    entryOf(index).State = EntryHooked;
+    EntryOf(index).State = EntryHooked;
 }
 
 void kefControl::Remove(const ObjectRef& pObject) {

@@ -1,9 +1,9 @@
 #include "vlkGen/kefUserInteraction.h"
 
-#include <charconv>
 #include <cmath>
 #include <memory>
 
+#include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
 #include "platform/win/Constants.h"
 #include "platform/win/Dialogs.h"
@@ -48,12 +48,6 @@ std::shared_ptr<kefRegistry> machineSettings() {
 }
 
 std::shared_ptr<kefWindow> windowHelpers() { return gen().Window ? gen().Window : std::make_shared<kefWindow>(); }
-
-Text decimal(Long value) {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    return Text(digits, end);
-}
 
 // The answer word of an unattended box: a scripted or interactive answer
 // through the window core, which records the box either way.
@@ -214,7 +208,7 @@ Long kefUserInteraction::showMessage(Text& message, Long style, const Text& titl
         // again next time.
         try {
             settings->SetMyValue(u"Inhibit:" + context, u"True", 1, MessagesKey);
-            settings->SetMyValue(u"Standard:" + context, decimal(result), 1, MessagesKey);
+            settings->SetMyValue(u"Standard:" + context, platform::CStr(result), 1, MessagesKey);
         } catch (...) {
         }
     }

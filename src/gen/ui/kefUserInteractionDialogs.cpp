@@ -63,11 +63,8 @@ std::optional<Bytes> storedBlock(const Text& record) {
 }
 
 Text hexColor(uint32_t value) {
-    char buffer[8];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, 16).ptr;
-    Text digits(static_cast<size_t>(8 - (end - buffer)), u'0');
-    for (const char* c = buffer; c != end; ++c) digits += platform::upperChar(static_cast<char16_t>(*c));
-    return digits;
+    const Text digits = platform::Hex(static_cast<Long>(value));
+    return Text(8 - digits.size(), u'0') + digits;
 }
 
 // Eight hexadecimal digits per colour; what a group does not hold as

@@ -12,23 +12,18 @@
 #include "platform/win/Message.h"
 #include "src/common/modDebugger.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ui/SkipOnFailure.h"
 #include "src/gen/ui/frmLogin.h"
 #include "vlkGen/kefRegistry.h"
 #include "vlkGen/kefUserInteraction.h"
 
 namespace vlkGen {
 
+using detail::attempt;
+
 namespace {
 
 constexpr char16_t LastUserValue[] = u"LastUser";
-
-template <class F>
-void ignoringErrors(F&& step) noexcept {
-    try {
-        step();
-    } catch (...) {
-    }
-}
 
 }  // namespace
 
@@ -50,7 +45,7 @@ bool kefUserInteraction::LogIn(const Text& pTitle, Text& bkUser, Text& bkPasswd,
     if (!nested) {
         while (loginBusy_) {
             bool handled = false;
-            ignoringErrors([&] { handled = platform::win::DoEvents() > 0; });
+            attempt([&] { handled = platform::win::DoEvents() > 0; });
             if (!handled) std::this_thread::yield();
         }
         loginThread_ = thread;
@@ -72,19 +67,19 @@ bool kefUserInteraction::LogIn(const Text& pTitle, Text& bkUser, Text& bkPasswd,
     const std::shared_ptr<kefRegistry> registry = gen().Registry;
     bool succeeded = false;
     std::shared_ptr<frmLogin> form;
-    ignoringErrors([&] { form = std::make_shared<frmLogin>(); });
-    if (bkUser.empty() && registry) ignoringErrors([&] { bkUser = registry->GetMyValue(LastUserValue, pLoginContext); });
+    attempt([&] { form = std::make_shared<frmLogin>(); });
+    if (bkUser.empty() && registry) attempt([&] { bkUser = registry->GetMyValue(LastUserValue, pLoginContext); });
     if (form) {
         // The boxes are filled before the prompt loads, so its activation
         // already sees the user name.
         form->title = pTitle;
-        ignoringErrors([&] { form->userName().Text_(bkUser); });
-        ignoringErrors([&] { form->password().Text_(bkPasswd); });
+        attempt([&] { form->userName().Text_(bkUser); });
+        attempt([&] { form->password().Text_(bkPasswd); });
         auto screen = platform::forms::TheScreen();
         platform::Integer pointer = 0;
-        ignoringErrors([&] { pointer = screen->MousePointer(); });
-        ignoringErrors([&] { screen->MousePointer(platform::win::vbDefault); });
-        ignoringErrors([&] {
+        attempt([&] { pointer = screen->MousePointer(); });
+        attempt([&] { screen->MousePointer(platform::win::vbDefault); });
+        attempt([&] {
             form->Show();
             platform::win::BeginModalWindow(form.get());
             struct EndWait {
@@ -93,22 +88,22 @@ bool kefUserInteraction::LogIn(const Text& pTitle, Text& bkUser, Text& bkPasswd,
             } endWait{form.get()};
             platform::win::RunModalLoop([&] { return !form->loaded() || !form->Visible(); });
         });
-        ignoringErrors([&] { screen->MousePointer(pointer); });
+        attempt([&] { screen->MousePointer(pointer); });
         if (form->LoginSucceeded) {
-            ignoringErrors([&] {
+            attempt([&] {
                 bkUser = form->userName().Text_();
                 bkPasswd = form->password().Text_();
                 succeeded = true;
             });
         }
     }
-    if (registry) ignoringErrors([&] { registry->SetMyValue(LastUserValue, bkUser, 1, pLoginContext, false); });
+    if (registry) attempt([&] { registry->SetMyValue(LastUserValue, bkUser, 1, pLoginContext, false); });
     // The trace names the user and the outcome; the password stays with the caller.
-    ignoringErrors([&] {
+    attempt([&] {
         vlk::common::TraceProcedure(u"kefUserInteraction.LogIn context \"" + pLoginContext + u"\" user \"" + bkUser +
                                     (succeeded ? u"\" confirmed" : u"\" not confirmed"));
     });
-    if (form) ignoringErrors([&] { form->Unload(); });
+    if (form) attempt([&] { form->Unload(); });
     return succeeded;
 }
 

@@ -19,11 +19,13 @@
 #include "src/gen/core/modGeneric.h"
 #include "src/gen/registry/vlkRegistry.h"
 #include "src/gen/ui/LateBound.h"
+#include "src/gen/ui/SkipOnFailure.h"
 #include "src/gen/values/ValueConversions.h"
 
 namespace vlkGen {
 
 using namespace platform::win;
+using detail::attemptRaised;
 using detail::callMember;
 using detail::getMember;
 using detail::getNumber;
@@ -53,15 +55,6 @@ double magnitude(const Variant& v) {
     return std::abs(CDbl(v));
 }
 
-// Runs one step of a member that skips what fails.
-template <class F>
-void step(F&& f) {
-    try {
-        f();
-    } catch (const platform::Error&) {
-    }
-}
-
 Long checked32(std::int64_t v) {
     if (v < std::numeric_limits<Long>::min() || v > std::numeric_limits<Long>::max()) platform::raise(Overflow);
     return static_cast<Long>(v);
@@ -73,8 +66,6 @@ Long intDiv(double a, double b) {
     if (d == 0) platform::raise(11);
     return CLng(a) / d;
 }
-
-Text longText(Long v) { return Variant(v).toText(); }
 
 enum class Kind { Screen, MdiForm, Form, Other };
 
@@ -151,7 +142,7 @@ void kefWindow::FormPosLoad(const ObjectRef& pForm, Variant& pdefLeft, Variant& 
         if (e.value > e.limit) e.value = CLng(CDbl(*e.fallback));
         if (e.value < 10) e.value = 10;
     }
-    step([&] {
+    attemptRaised([&] {
         callMember(pForm, u"Move", {Variant(edges[0].value), Variant(edges[1].value), Variant(edges[2].value),
                                     Variant(edges[3].value)});
     });
@@ -173,10 +164,10 @@ void kefWindow::FormPosSave(const ObjectRef& pForm) {
     if (!stateText.empty()) store(name + u"-State", stateText);
     // The normal rectangle is what comes back when the state is restored.
     letMember(pForm, u"WindowState", Variant(platform::Integer(0)));
-    store(name + u"-Left", longText(CLng(getMember(pForm, u"Left"))));
-    store(name + u"-Top", longText(CLng(getMember(pForm, u"Top"))));
-    store(name + u"-Width", longText(CLng(getMember(pForm, u"Width"))));
-    store(name + u"-Height", longText(CLng(getMember(pForm, u"Height"))));
+    store(name + u"-Left", platform::CStr(CLng(getMember(pForm, u"Left"))));
+    store(name + u"-Top", platform::CStr(CLng(getMember(pForm, u"Top"))));
+    store(name + u"-Width", platform::CStr(CLng(getMember(pForm, u"Width"))));
+    store(name + u"-Height", platform::CStr(CLng(getMember(pForm, u"Height"))));
 }
 
 // ---------------------------------------------------------------- centring
@@ -196,21 +187,21 @@ void kefWindow::CenterForm(Long pMe, Long pOver) {
 void kefWindow::CenterControl(const ObjectRef& pControl, const ObjectRef& pForm, Variant pLeftOffset,
                               Variant pRightOffset, Variant pTopOffset, Variant pDownOffset) {
     double l = 0, r = 0, t = 0, d = 0, scaleW = 0, scaleH = 0, w = 0, h = 0;
-    step([&] { l = magnitude(pLeftOffset); });
-    step([&] { r = magnitude(pRightOffset); });
-    step([&] { t = magnitude(pTopOffset); });
-    step([&] { d = magnitude(pDownOffset); });
-    step([&] { scaleW = getNumber(pForm, u"ScaleWidth"); });
-    step([&] { scaleH = getNumber(pForm, u"ScaleHeight"); });
-    step([&] { w = getNumber(pControl, u"Width"); });
-    step([&] { h = getNumber(pControl, u"Height"); });
+    attemptRaised([&] { l = magnitude(pLeftOffset); });
+    attemptRaised([&] { r = magnitude(pRightOffset); });
+    attemptRaised([&] { t = magnitude(pTopOffset); });
+    attemptRaised([&] { d = magnitude(pDownOffset); });
+    attemptRaised([&] { scaleW = getNumber(pForm, u"ScaleWidth"); });
+    attemptRaised([&] { scaleH = getNumber(pForm, u"ScaleHeight"); });
+    attemptRaised([&] { w = getNumber(pControl, u"Width"); });
+    attemptRaised([&] { h = getNumber(pControl, u"Height"); });
     l = std::min(l, scaleW - w);
     r = std::min(r, scaleW - w);
     t = std::min(t, scaleH - h);
     d = std::min(d, scaleH - h);
     const double left = (l - r) + 0.5 * ((scaleW - l + r) - w);
     const double top = (t - d) + 0.5 * ((scaleH - t + d) - h);
-    step([&] { callMember(pControl, u"Move", {Variant(left), Variant(top)}); });
+    attemptRaised([&] { callMember(pControl, u"Move", {Variant(left), Variant(top)}); });
 }
 
 void kefWindow::CenterNShowFormOver(const ObjectRef& pobjToCenter, Variant& pobjParent, Variant pMode,
@@ -266,12 +257,12 @@ void kefWindow::ExpandControl(const ObjectRef& pControl, ObjectRef pForm, Varian
                               Variant pRightOffset, Variant pTopOffset, Variant pDownOffset) {
     double areaW = 0, areaH = 0, originX = 0, originY = 0;
     if (kindOf(pForm) == Kind::Form || kindOf(pForm) == Kind::MdiForm) {
-        step([&] { areaW = getNumber(pForm, u"ScaleWidth"); });
-        step([&] { areaH = getNumber(pForm, u"ScaleHeight"); });
+        attemptRaised([&] { areaW = getNumber(pForm, u"ScaleWidth"); });
+        attemptRaised([&] { areaH = getNumber(pForm, u"ScaleHeight"); });
     } else {
-        step([&] { areaW = getNumber(pForm, u"Width"); });
-        step([&] { areaH = getNumber(pForm, u"Height"); });
-        step([&] {
+        attemptRaised([&] { areaW = getNumber(pForm, u"Width"); });
+        attemptRaised([&] { areaH = getNumber(pForm, u"Height"); });
+        attemptRaised([&] {
             // A control beside the container in the same parent is placed
             // over it, one inside it from its corner.
             const ObjectRef container = getMember(pControl, u"Container").toObject();
@@ -282,10 +273,10 @@ void kefWindow::ExpandControl(const ObjectRef& pControl, ObjectRef pForm, Varian
         });
     }
     double p = 100;
-    step([&] { p = numeric(pPercentage) ? std::min(std::abs(CDbl(pPercentage)), 100.0) : 100.0; });
+    attemptRaised([&] { p = numeric(pPercentage) ? std::min(std::abs(CDbl(pPercentage)), 100.0) : 100.0; });
     auto margin = [&](const Variant& v, double extent) {
         double m = 0;
-        step([&] { m = magnitude(v); });
+        attemptRaised([&] { m = magnitude(v); });
         return m > extent ? 0 : m;
     };
     const double l = margin(pLeftOffset, areaW), r = margin(pRightOffset, areaW);
@@ -293,7 +284,7 @@ void kefWindow::ExpandControl(const ObjectRef& pControl, ObjectRef pForm, Varian
     const double w = 0.01 * p * (areaW - l - r), h = 0.01 * p * (areaH - t - d);
     const double left = originX + 0.5 * ((l - r) + areaW - w);
     const double top = originY + 0.5 * ((t - d) + areaH - h);
-    step([&] { callMember(pControl, u"Move", {Variant(left), Variant(top), Variant(w), Variant(h)}); });
+    attemptRaised([&] { callMember(pControl, u"Move", {Variant(left), Variant(top), Variant(w), Variant(h)}); });
 }
 
 // ---------------------------------------------------------------- states
@@ -328,8 +319,8 @@ void kefWindow::WindowSwitchRepaint(Long pHWnd, bool pState) {
 }
 
 void kefWindow::ControlSelectText(const ObjectRef& pControl) {
-    step([&] { letMember(pControl, u"SelStart", Variant(Long(0))); });
-    step([&] {
+    attemptRaised([&] { letMember(pControl, u"SelStart", Variant(Long(0))); });
+    attemptRaised([&] {
         letMember(pControl, u"SelLength", Variant(static_cast<Long>(getMember(pControl, u"Text").toText().size())));
     });
 }
@@ -363,7 +354,7 @@ void kefWindow::WindowTitleBar(const ObjectRef& pForm, bool pShowTitle) {
 }
 
 Text kefWindow::ScreenResolution() {
-    return longText(GetSystemMetrics(SM_CXSCREEN)) + u"x" + longText(GetSystemMetrics(SM_CYSCREEN));
+    return platform::CStr(GetSystemMetrics(SM_CXSCREEN)) + u"x" + platform::CStr(GetSystemMetrics(SM_CYSCREEN));
 }
 
 platform::Currency kefWindow::ScreenColors() {

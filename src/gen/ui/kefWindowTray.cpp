@@ -12,10 +12,13 @@
 #include "platform/win/Tray.h"
 #include "platform/win/Window.h"
 #include "src/gen/ui/LateBound.h"
+#include "src/gen/ui/SkipOnFailure.h"
+#include "src/gen/ui/WindowObjects.h"
 #include "vlkGen/kefWindow.h"
 
 namespace vlkGen {
 
+using detail::attemptRaised;
 using detail::callMember;
 using detail::getMember;
 using detail::letMember;
@@ -43,25 +46,11 @@ platform::gdi::HICON iconHandle(const ObjectRef& picture) {
     return reinterpret_cast<platform::gdi::HICON>(static_cast<std::uintptr_t>(static_cast<std::uint32_t>(handle)));
 }
 
-template <class F>
-void step(F&& f) {
-    try {
-        f();
-    } catch (const platform::Error&) {
-    }
-}
-
-bool ownWindow(win::HWND hwnd) {
-    win::DWORD process = 0;
-    win::GetWindowThreadProcessId(hwnd, &process);
-    return process == win::GetCurrentProcessId();
-}
-
 // The windows below parent in z-order that belong to this process.
 std::vector<win::HWND> ownChildren(win::HWND parent) {
     std::vector<win::HWND> out;
     for (win::HWND h = win::GetWindow(parent, win::GW_CHILD); h != 0; h = win::GetWindow(h, win::GW_HWNDNEXT)) {
-        if (ownWindow(h)) out.push_back(h);
+        if (detail::IsOwnProcessWindow(h)) out.push_back(h);
     }
     return out;
 }
@@ -101,19 +90,19 @@ kefWindow::~kefWindow() {
 
 void kefWindow::TaskbarSendTo(Long pIconNr, const ObjectRef& pfrmToSendForm, const ObjectRef& pctrDetectControl,
                               const Text& pToolText) {
-    step([&] { callMember(pfrmToSendForm, u"Hide"); });
-    step([&] { iconRecord(pIconNr).cbSize = win::NOTIFYICONDATA_V1_SIZE; });
-    step([&] {
+    attemptRaised([&] { callMember(pfrmToSendForm, u"Hide"); });
+    attemptRaised([&] { iconRecord(pIconNr).cbSize = win::NOTIFYICONDATA_V1_SIZE; });
+    attemptRaised([&] {
         iconRecord(pIconNr).hWnd = static_cast<win::HWND>(getMember(pctrDetectControl, u"hWnd").toLong());
     });
     // Every icon has id 1: the notification area tells them apart by window.
-    step([&] { iconRecord(pIconNr).uID = 1; });
-    step([&] { iconRecord(pIconNr).uFlags = win::NIF_MESSAGE | win::NIF_ICON | win::NIF_TIP; });
+    attemptRaised([&] { iconRecord(pIconNr).uID = 1; });
+    attemptRaised([&] { iconRecord(pIconNr).uFlags = win::NIF_MESSAGE | win::NIF_ICON | win::NIF_TIP; });
     // The icon's mouse actions arrive as mouse moves of the detect control.
-    step([&] { iconRecord(pIconNr).uCallbackMessage = win::WM_MOUSEMOVE; });
-    step([&] { iconRecord(pIconNr).hIcon = iconHandle(getMember(pfrmToSendForm, u"Icon").toObject()); });
-    step([&] { iconRecord(pIconNr).szTip = pToolText.substr(0, win::NotifyTipField - 1); });
-    step([&] { win::Shell_NotifyIcon(win::NIM_ADD, &iconRecord(pIconNr)); });
+    attemptRaised([&] { iconRecord(pIconNr).uCallbackMessage = win::WM_MOUSEMOVE; });
+    attemptRaised([&] { iconRecord(pIconNr).hIcon = iconHandle(getMember(pfrmToSendForm, u"Icon").toObject()); });
+    attemptRaised([&] { iconRecord(pIconNr).szTip = pToolText.substr(0, win::NotifyTipField - 1); });
+    attemptRaised([&] { win::Shell_NotifyIcon(win::NIM_ADD, &iconRecord(pIconNr)); });
 }
 
 void kefWindow::TaskbarModifyIcon(Long pIconNr, const ObjectRef& pctrIconControl) {
@@ -173,7 +162,7 @@ void kefWindow::WindowSetFront(Long& pHWnd, const Text& pCaption, bool pUseLike)
         pHWnd = found.isEmpty() ? 0 : found.toLong();
     }
     const auto hwnd = static_cast<win::HWND>(pHWnd);
-    if (hwnd == 0 || !win::IsWindow(hwnd) || !ownWindow(hwnd)) return;
+    if (hwnd == 0 || !win::IsWindow(hwnd) || !detail::IsOwnProcessWindow(hwnd)) return;
     const win::HWND foreground = win::GetForegroundWindow();
     if (foreground == hwnd) return;
     const win::DWORD foregroundThread = win::GetWindowThreadProcessId(foreground, nullptr);

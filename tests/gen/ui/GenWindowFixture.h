@@ -4,12 +4,23 @@
 // leaks between tests.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstdint>
+
 #include "platform/base/Text.h"
 #include "platform/win/Testing.h"
 #include "platform/win/Window.h"
 #include "tests/gen/core/GenCoreFixture.h"
 
 namespace gentest {
+
+// A window handle or message number in decimal, as the window properties
+// of the subclassing and the input controls are named.
+inline platform::Text decimal(std::uint64_t n) {
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    return platform::Text(digits, end);
+}
 
 class GenWindowTest : public GenCoreTest {
 protected:

@@ -43,11 +43,6 @@ namespace testing = platform::win::testing;
 
 constexpr Long FocTxtError = 0x0000FF, FocTxt = 0xC0FFFF, Foc = 0xC0FFFF, NoTxtNoFoc = 0xF0FFFF;
 
-Text decimal(std::uint64_t n) {
-    std::string s = std::to_string(n);
-    return Text(s.begin(), s.end());
-}
-
 // A form without a default button, so Enter reaches its text boxes.
 struct InputForm : forms::Form {
     forms::TextBox* first;

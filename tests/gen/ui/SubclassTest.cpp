@@ -80,11 +80,6 @@ std::string joined(const std::vector<std::string>& parts) {
     return out;
 }
 
-platform::Text decimal(std::uint64_t n) {
-    std::string s = std::to_string(n);
-    return platform::Text(s.begin(), s.end());
-}
-
 class SubclassTest : public GenWindowTest {
 protected:
     void SetUp() override {
