@@ -4,25 +4,20 @@
 // strings into a vector of rows; and its price sort on "VK1" beside
 // std::stable_sort of the same euro keys.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/data/BenchServer.h"
 #include "platform/base/Text.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/Testing.h"
-#include "platform/settings/TestHooks.h"
-#include "platform/win/Testing.h"
 #include "platform/win/Window.h"
-#include "tests/fakeserver/FakeServer.h"
 #include "tests/fakeserver/QueryModule.h"
-#include "tests/fakeserver/RpcModule.h"
 #include "vlkData/kefCreator.h"
 #include "vlkData/kefDataGrid.h"
 
@@ -49,22 +44,7 @@ std::vector<std::string> row(size_t i) {
 }
 
 struct Environment {
-    Environment() {
-        folder = std::filesystem::temp_directory_path() / ("vlkgridbench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder / "settings");
-        setenv("VLK_SETTINGS_ROOT", (folder / "settings").c_str(), 1);
-        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        setenv("TMPDIR", folder.c_str(), 1);
-        setenv("VLK_LIBRARY_DIR", VLK_BENCH_LIBRARY_DIR, 0);
-        setenv("VLK_NET_LOOPBACK_ONLY", "1", 1);
-        platform::settings::testhooks::reopen();
-        server = std::make_unique<vlk::fakeserver::FakeServer>();
-        rpc = std::make_unique<vlk::fakeserver::RpcModule>(*server);
-        platform::settings::writeText(platform::settings::HKEY_CURRENT_USER, u"SOFTWARE\\Veltmark\\JUX", u"MainURL",
-                                      platform::fromUtf8(server->baseUrl()));
-        platform::settings::writeText(platform::settings::HKEY_CURRENT_USER, u"Software\\Veltmark\\Brindlet",
-                                      u"CacheMode", u"0");
+    Environment() : bench("vlkgridbench") {
         QueryModule::Table t{{"Name", "EAN", "VK1", "Cur", "InfoPrice", "c5", "c6", "c7", "c8", "c9", "c10", "c11"},
                              {},
                              "<$ ^E >C -& <$ <$ <$ <$ <$ <$ <$ <$"};
@@ -78,7 +58,7 @@ struct Environment {
                 rs += '\x03';
             }
             tables.push_back(std::move(rs));
-            rpc->answer("artikel " + std::to_string(q), QueryModule::tableBlocks(part, kBlock));
+            bench.rpc().answer("artikel " + std::to_string(q), QueryModule::tableBlocks(part, kBlock));
         }
         creator = std::make_shared<vlkData::kefCreator>();
         win::WNDCLASS wc;
@@ -86,14 +66,6 @@ struct Environment {
         win::RegisterClass(wc);
         parent = win::CreateWindowEx(0, u"GridBenchParent", u"", win::WS_POPUP | win::WS_VISIBLE, 0, 0, 800, 600, 0, 0);
     }
-    ~Environment() {
-        creator.reset();
-        rpc.reset();
-        server.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-
     // A new grid filled with all the questions; the time to the first
     // displayed block is added to `firstBlock`.
     std::pair<std::shared_ptr<platform::grid::IGrid>, std::shared_ptr<vlkData::kefDataGrid>> fill(
@@ -117,9 +89,7 @@ struct Environment {
         return {grid, filler};
     }
 
-    std::filesystem::path folder;
-    std::unique_ptr<vlk::fakeserver::FakeServer> server;
-    std::unique_ptr<vlk::fakeserver::RpcModule> rpc;
+    vlkdatabench::BenchServer bench;
     std::shared_ptr<vlkData::kefCreator> creator;
     std::vector<std::string> tables;
     win::HWND parent = 0;

@@ -4,17 +4,14 @@
 // file by its name, so its time must not grow with the entry count.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "bench/data/BenchFolder.h"
 #include "platform/base/Text.h"
-#include "platform/settings/TestHooks.h"
 #include "src/data/core/TestHooks.h"
 #include "vlkData/kefCreator.h"
 
@@ -29,29 +26,16 @@ constexpr int kProbes = 1'000;
 Text reply(int i) { return u"<content>" + platform::fromUtf8("Artikel " + std::to_string(i) + "\x02" "12,99\x03") + u"</content>"; }
 
 struct Environment {
-    Environment() {
-        folder = std::filesystem::temp_directory_path() / ("vlkcachebench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder / "settings");
-        setenv("VLK_SETTINGS_ROOT", (folder / "settings").c_str(), 1);
-        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        setenv("TMPDIR", folder.c_str(), 1);
-        platform::settings::testhooks::reopen();
-        creator = std::make_shared<vlkData::kefCreator>();
+    Environment() : folder("vlkcachebench"), creator(std::make_shared<vlkData::kefCreator>()) {
         for (int i = 0; i < kLargest; ++i) keys.push_back(hooks::cacheKey(platform::fromUtf8("question " + std::to_string(i))));
         for (int i = 0; i < kProbes; ++i) absent.push_back(hooks::cacheKey(platform::fromUtf8("absent " + std::to_string(i))));
-    }
-    ~Environment() {
-        creator.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
     // Entries only grow, so the sizes must be asked for in rising order.
     void fillTo(int n) {
         for (; stored < n; ++stored) hooks::setCachedString(keys[size_t(stored)], reply(stored));
     }
 
-    std::filesystem::path folder;
+    vlkdatabench::BenchFolder folder;
     std::shared_ptr<vlkData::kefCreator> creator;
     std::vector<Text> keys, absent;
     int stored = 0;
@@ -98,7 +82,7 @@ void BM_SqliteTable(benchmark::State& state) {
     Environment& e = env();
     const int n = int(state.range(0));
     const bool present = state.range(1) != 0;
-    const std::string path = (e.folder / ("cache-" + std::to_string(n) + ".db")).string();
+    const std::string path = (e.folder.path() / ("cache-" + std::to_string(n) + ".db")).string();
     sqlite3* raw = nullptr;
     sqlite3_open(path.c_str(), &raw);
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);

@@ -4,16 +4,13 @@
 // and 5 MB table strings packed as the server packs them.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <stdlib.h>
 #include <zlib.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "bench/data/BenchServer.h"
 #include "platform/base/Text.h"
-#include "platform/settings/TestHooks.h"
-#include "tests/fakeserver/FakeServer.h"
 #include "tests/fakeserver/RpcModule.h"
 #include "vlkData/vlkJUXServer.h"
 
@@ -35,43 +32,24 @@ std::string table(size_t bytes) {
     return out;
 }
 
+// The replies of the three questions.
+void answerQuestions(vlk::fakeserver::RpcModule& rpc, const std::string* tables) {
+    rpc.answer("short", RpcReply{.payload = "12,99"});
+    for (size_t mb : {1, 5})
+        rpc.answer("table " + std::to_string(mb), RpcReply{.payload = tables[mb], .form = ReplyForm::Packed});
+}
+
 struct Environment {
-    Environment() {
-        folder = std::filesystem::temp_directory_path() / ("vlkrpcbench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder / "settings");
-        setenv("VLK_SETTINGS_ROOT", (folder / "settings").c_str(), 1);
-        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        setenv("TMPDIR", folder.c_str(), 1);
-        setenv("VLK_LIBRARY_DIR", VLK_BENCH_LIBRARY_DIR, 0);
-        setenv("VLK_FIXTURES", VLK_BENCH_FIXTURES, 0);
-        setenv("VLK_NET_LOOPBACK_ONLY", "1", 1);
-        platform::settings::testhooks::reopen();
-        server = std::make_unique<vlk::fakeserver::FakeServer>();
-        rpc = std::make_unique<vlk::fakeserver::RpcModule>(*server);
-        platform::settings::writeText(platform::settings::HKEY_CURRENT_USER, u"SOFTWARE\\Veltmark\\JUX", u"MainURL",
-                                      platform::fromUtf8(server->baseUrl()));
-        platform::settings::writeText(platform::settings::HKEY_CURRENT_USER, u"Software\\Veltmark\\Brindlet",
-                                      u"CacheMode", u"0");
-        rpc->answer("short", RpcReply{.payload = "12,99"});
+    Environment() : bench("vlkrpcbench") {
         for (size_t mb : {1, 5}) {
             tables[mb] = table(mb << 20);
             packed[mb] = vlk::fakeserver::rpcdecode::pack(tables[mb]);
-            rpc->answer("table " + std::to_string(mb), RpcReply{.payload = tables[mb], .form = ReplyForm::Packed});
         }
+        answerQuestions(bench.rpc(), tables);
         client = std::make_shared<vlkData::vlkJUXServer>();
     }
-    ~Environment() {
-        client.reset();
-        rpc.reset();
-        server.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
 
-    std::filesystem::path folder;
-    std::unique_ptr<vlk::fakeserver::FakeServer> server;
-    std::unique_ptr<vlk::fakeserver::RpcModule> rpc;
+    vlkdatabench::BenchServer bench;
     std::shared_ptr<vlkData::vlkJUXServer> client;
     std::string tables[6];
     std::string packed[6];
@@ -103,16 +81,12 @@ size_t collect(char* data, size_t size, size_t count, void* target) {
 
 // The client's own request bytes for the question, as the server received them.
 std::string requestBody(Environment& e, const std::string& q) {
-    e.server->reset();
-    e.rpc = std::make_unique<vlk::fakeserver::RpcModule>(*e.server);
-    e.rpc->answer(q, RpcReply{.payload = "x"});
+    e.bench.reset();
+    e.bench.rpc().answer(q, RpcReply{.payload = "x"});
     e.client->CallVeltmarkServer(platform::fromUtf8(q));
-    const std::string body = e.server->requests().back().body;
-    e.server->reset();
-    e.rpc = std::make_unique<vlk::fakeserver::RpcModule>(*e.server);
-    e.rpc->answer("short", RpcReply{.payload = "12,99"});
-    for (size_t mb : {1, 5})
-        e.rpc->answer("table " + std::to_string(mb), RpcReply{.payload = e.tables[mb], .form = ReplyForm::Packed});
+    const std::string body = e.bench.server().requests().back().body;
+    e.bench.reset();
+    answerQuestions(e.bench.rpc(), e.tables);
     return body;
 }
 
@@ -120,7 +94,7 @@ void BM_CurlPostAndUncompress(benchmark::State& state) {
     Environment& e = env();
     const int size = int(state.range(0));
     const std::string body = requestBody(e, question(size));
-    const std::string url = e.server->baseUrl() + "px32/post.asp";
+    const std::string url = e.bench.server().baseUrl() + "px32/post.asp";
     std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
     std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(
         curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded"), curl_slist_free_all);

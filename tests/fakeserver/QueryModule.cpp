@@ -11,18 +11,9 @@ constexpr std::string_view kErrorRecord = "<error>not found</error>";
 
 RpcReply body(std::string payload) { return RpcReply{.payload = std::move(payload), .form = ReplyForm::Body}; }
 
-// A field value in the light coding.
-std::string light(const std::string& value) {
-    std::string out;
-    for (char c : value) {
-        if (c == '&' || c == '<' || c == '>' || c == '\'') out += "&#" + std::to_string(int(c)) + ";";
-        else out += c;
-    }
-    return out;
-}
-
+// A record field with its value in the light coding.
 std::string field(const std::string& name, const std::string& value) {
-    return "<" + name + " CODE=\"L\" >" + light(value) + "</" + name + ">";
+    return "<" + name + " CODE=\"L\" >" + lightEntities(value) + "</" + name + ">";
 }
 
 // The number right after a word such as "start" in the question, or 0.
@@ -102,19 +93,16 @@ std::string QueryModule::tableString(const std::vector<std::vector<std::string>>
 }
 
 std::string QueryModule::tableReply(const Table& table) {
-    auto f = [](const std::string& name, const std::string& value) {
-        return "<" + name + " CODE=\"L\" >" + lightEntities(value) + "</" + name + ">";
-    };
     std::string names, rows;
     for (size_t i = 0; i < table.names.size(); ++i) names += (i ? "\x02" : "") + table.names[i];
     for (const auto& row : table.rows) {
         for (size_t c = 0; c < row.size(); ++c) rows += (c ? "\x02" : "") + row[c];
         rows += '\x03';
     }
-    std::string out = f("rows", std::to_string(table.rows.size())) + f("cols", std::to_string(table.names.size())) +
-                      f("flds", names);
-    if (!table.format.empty()) out += f("FORMAT", table.format);
-    return out + f("RS", rows);
+    std::string out = field("rows", std::to_string(table.rows.size())) +
+                      field("cols", std::to_string(table.names.size())) + field("flds", names);
+    if (!table.format.empty()) out += field("FORMAT", table.format);
+    return out + field("RS", rows);
 }
 
 std::vector<RpcReply> QueryModule::tableBlocks(const Table& table, size_t block) {

@@ -100,6 +100,12 @@ void StartLibrary() {
     });
 }
 
+Text readField(const Text& record, TextView name) {
+    Text r = record, n(name);
+    Long start = 0, end = 0;
+    return data().struc->ReadField(r, n, start, end);
+}
+
 void llog(TextView text) {
     try {
         const auto path = platform::files::nativePath(u"C:\\LOW-LOG.TXT");

@@ -76,6 +76,10 @@ std::shared_ptr<vlkGen::kefGlobal> genGlobal();
 // The library start: runs its work once per thread.
 void StartLibrary();
 
+// The value of a record's field (the record codec's reading, the record
+// left as it is); empty when the record has no such field.
+Text readField(const Text& record, TextView name);
+
 // Appends a line to "C:\LOW-LOG.TXT"; every error is ignored.
 void llog(TextView text);
 

@@ -42,12 +42,13 @@ bool isKept(char16_t c) {
 }  // namespace
 
 // The server's SQL dialect is not ours to know, so no escaping rule can be
-// trusted: what could end the literal or widen the pattern never gets in.
+// trusted: what could end the literal or widen the pattern (a quote among
+// them) never gets in.
 Text goodsGroupFragment(TextView fragment) {
     Text kept;
     for (char16_t c : fragment)
         if (isKept(c)) kept.push_back(c);
-    return platform::Replace(kept, u"'", u"''");
+    return kept;
 }
 
 Text goodsGroupQuestion(TextView safeFragment) {

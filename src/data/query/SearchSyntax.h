@@ -11,7 +11,7 @@ using platform::Text;
 using platform::TextView;
 
 // The fragment with only letters (ASCII and the code page's), digits and
-// "-", ".", "/", "&", "+" kept; every quote left over doubled.
+// "-", ".", "/", "&", "+" kept.
 Text goodsGroupFragment(TextView fragment);
 // The "strucsql" question for a fragment that goodsGroupFragment made.
 Text goodsGroupQuestion(TextView safeFragment);

@@ -40,12 +40,6 @@ constexpr uint32_t kEnterGraceMs = 100;
 // The mouse-over text is broken into lines about this long.
 constexpr size_t kMouseLineLength = 70;
 
-Text field(const Text& record, TextView name) {
-    Text r = record, n(name);
-    Long start = 0, end = 0;
-    return data().struc->ReadField(r, n, start, end);
-}
-
 // Runs a part whose errors the filler ignores.
 template <class F>
 void quietly(F&& f) {
@@ -259,10 +253,10 @@ void kefDataGrid::fill(const Text& reply) {
         g.Redraw(false);
     });
     op.step([&] {
-        rows = platform::CLng(platform::Val(field(reply, u"rows")));
-        cols = platform::CLng(platform::Val(field(reply, u"cols")));
-        const Text flds = field(reply, u"flds");
-        format = field(reply, u"FORMAT");
+        rows = platform::CLng(platform::Val(detail::readField(reply, u"rows")));
+        cols = platform::CLng(platform::Val(detail::readField(reply, u"cols")));
+        const Text flds = detail::readField(reply, u"flds");
+        format = detail::readField(reply, u"FORMAT");
         if (!flds.empty()) FieldNames(flds);
         if (rows < interval_) endReached_ = true;
     });
@@ -406,7 +400,7 @@ void kefDataGrid::displayBlock(Long number, Long& modResult) {
     });
     if (blocks_[size_t(number)].rows >= 1) {
         Text rows;
-        op.step([&] { rows = field(blocks_[size_t(number)].reply, u"RS"); });
+        op.step([&] { rows = detail::readField(blocks_[size_t(number)].reply, u"RS"); });
         op.step([&] {
             if (modifyData_ > 0) modifyRows(rows, modResult);
         });

@@ -12,7 +12,6 @@
 #include "src/data/core/kefDataModule.h"
 #include "vlkData/kefHighData.h"
 #include "vlkGen/kefGeneric.h"
-#include "vlkGen/zofStruc.h"
 
 namespace vlkData {
 
@@ -30,12 +29,6 @@ namespace {
 constexpr char16_t CellEnd = 2;
 constexpr char16_t RowEnd = 3;
 constexpr TextView LoginFailed = u"login failed : ";
-
-Text field(const Text& record, TextView name) {
-    Text r = record, n(name);
-    Long start = 0, end = 0;
-    return data().struc->ReadField(r, n, start, end);
-}
 
 // The cells of a row; a separator after the last cell ends it and opens no
 // empty cell of its own.
@@ -194,7 +187,7 @@ void kefDataList::fill(const Text& reply) {
     Operation op{ClassName, u"DataSource_DataCompleted", [this] { pleaseTerminate(); }};
     Long rows = 0, number = 0;
     op.step([&] {
-        rows = platform::CLng(platform::Val(field(reply, u"rows")));
+        rows = platform::CLng(platform::Val(detail::readField(reply, u"rows")));
         if (rows < interval_) lastPage_ = true;
     });
     if (rows > 0) {
@@ -213,7 +206,7 @@ void kefDataList::fill(const Text& reply) {
             if (!listView_ || !rebuild_) return;
             platform::forms::IColumnHeaders& headers = listView_->ColumnHeaders();
             for (Long i = headers.Count(); i >= 1; --i) headers.Remove(i);
-            for (const Text& name : cellsOf(field(reply, u"FLDS"))) headers.Add(name);
+            for (const Text& name : cellsOf(detail::readField(reply, u"FLDS"))) headers.Add(name);
             if (!formatString_.empty()) listView_->formatString(formatString_);
         });
         op.step([&] { AddData(number, Text()); });
@@ -235,7 +228,7 @@ void kefDataList::AddData(Long m, const Text& Data) {
     } else {
         if (m >= Long(blocks_.size())) return;
         lastShown_ = m;
-        op.step([&] { rows = field(blocks_[size_t(m)].reply, u"RS"); });
+        op.step([&] { rows = detail::readField(blocks_[size_t(m)].reply, u"RS"); });
     }
     op.step([&] {
         if (modifyData_ == 1) rows = withCombinedCell(rows);

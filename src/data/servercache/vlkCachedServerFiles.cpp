@@ -20,7 +20,6 @@
 #include "src/gen/registry/vlkRegistry.h"
 #include "vlkData/vlkJUXServer.h"
 #include "vlkGen/kefFiles.h"
-#include "vlkGen/zofStruc.h"
 
 namespace vlkData {
 
@@ -33,13 +32,6 @@ namespace {
 constexpr TextView kTokenStream = u"token";
 constexpr double kSecondsPerDay = 86400.0;
 constexpr int64_t kMegabyte = 1'048'576;
-
-Text field(const Text& payload, TextView name) {
-    Text xml = payload;
-    Text fieldName{name};
-    Long start = 0, end = 0;
-    return detail::data().struc->ReadField(xml, fieldName, start, end);
-}
 
 // The "fileid" of an upload reply; anything but a whole number counts as 0.
 long long fileId(const Text& text) {
@@ -156,10 +148,10 @@ Text vlkCachedServerFiles::Content(const Text& iPath, Long iCacheType, const Tex
     });
     op.step([&] {
         if (question.empty()) return;
-        const Text token = field(payload, u"token");
+        const Text token = detail::readField(payload, u"token");
         // A logout, an error or no answer carries no token: the copy stays.
         if (token.empty() || token == localToken) return;
-        const Text content = field(payload, u"content");
+        const Text content = detail::readField(payload, u"content");
         std::string bytes;
         if (iCacheType == Folders) {
             bytes = platform::toAnsi(content);
@@ -187,8 +179,8 @@ void vlkCachedServerFiles::LetContent(const Text& iPath, Long iCacheType, const 
     });
     const bool stored = op.step([&] {
         if (local) return;
-        token = field(payload, u"token");
-        if (fileId(field(payload, u"fileid")) <= 0) platform::raise(9999, u"server", payload);
+        token = detail::readField(payload, u"token");
+        if (fileId(detail::readField(payload, u"fileid")) <= 0) platform::raise(9999, u"server", payload);
     });
     if (!stored || op.left()) return;
     op.step([&] {
