@@ -124,15 +124,11 @@ void kefPrinter::PrintCode(Text& pText, Long pType, Long /*pScaleMode*/, Long pD
                            float* pQuietX, bool pBorder, Long* pDC, bool pExternal, Long pTopBorder,
                            Long* pBottomBorder, bool /*pPrintText*/) {
     if (pText.empty()) return;
-    Long dcValue = pDC != nullptr ? *pDC : 0;
-    if (dcValue == 0) {
-        dcValue = myHDC;
-        if (pDC != nullptr) *pDC = dcValue;
-        if (dcValue == 0)
-            platform::raise(0, Text(ClassName),
-                            u"I was not able to determine the DC to print to. Please open the PrinterDC first or "
-                            u"specify an Object / DC.");
-    }
+    Long dcValue = engine_->contextFor(pDC);
+    if (dcValue == 0)
+        platform::raise(0, Text(ClassName),
+                        u"I was not able to determine the DC to print to. Please open the PrinterDC first or "
+                        u"specify an Object / DC.");
     const gdi::HDC dc = DcFromLong(dcValue);
     float quietFraction = pQuietX != nullptr ? *pQuietX : DefaultQuietZone;
     Long band = pBottomBorder != nullptr ? *pBottomBorder : -1;

@@ -168,11 +168,7 @@ void drawThroughBox(CellDrawing& d) {
 }  // namespace
 
 void kefPrinter::SetUpRTF(platform::ObjectRef& pRTF, Long& x1, Long& /*y1*/, Long& x2, Long& /*y2*/, Long* phDC) {
-    Long dc = phDC ? *phDC : 0;
-    if (dc == 0) {
-        dc = myHDC;
-        if (phDC) *phDC = dc;
-    }
+    const Long dc = engine_->contextFor(phDC);
     if (!pRTF || dc == 0) return;
     const auto hwnd = static_cast<platform::win::HWND>(com::invoke(pRTF, u"hWnd", com::VbGet).toLong());
     // Tenths of a millimetre to twips.
