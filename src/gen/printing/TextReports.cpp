@@ -236,14 +236,8 @@ Long kefPrinter::PrintTextLine(Text& pText, bool pCenter, bool pWordWrap, const 
 
     if (pShiftUp) ppY = margin;
     if (!pInternal && ppY == 0) {
-        Text header = Header, footer = Footer;
-        InsertFields(header, DocTitle);
-        InsertFields(footer, DocTitle);
-        PrintTextLine(header, center, pWordWrap, face, size, headerIndent, -1, true, &dcValue, true);
-        const Long remembered = ppY;
-        ppY = SubChecked(SubChecked(pageHeight, margin), GetTextHeight(footer, &heightDc, true));
-        PrintTextLine(footer, center, pWordWrap, face, size, headerIndent, -1, false, &dcValue, true);
-        ppY = remembered;
+        // The paragraph goes on below the header.
+        ppY = PrintHeaderAndFooter(center, pWordWrap, face, size, headerIndent, margin, dcValue);
     }
 
     bool ruleOwed = false;
@@ -315,22 +309,25 @@ void kefPrinter::BreakPageIfNeeded(const Text& text, bool center, bool wordWrap,
     Long heightDc = myHDC != 0 ? myHDC : dc;
     const Long h = GetTextHeight(text, &heightDc, true);
     if (int64_t(ppY) + h <= int64_t(margin) + lowerLimit) return;
-    Long x = 0;
-    if (margin <= 0) {
-        if (engine_->printerHandle != nullptr) PageBreak();
-    } else {
-        x = ppX;
-        if (engine_->printerHandle != nullptr) PageBreak();
-        Text header = Header, footer = Footer;
-        InsertFields(header, DocTitle);
-        InsertFields(footer, DocTitle);
-        PrintTextLine(header, center, wordWrap, fontName, fontSize, headerIndent, -1, true, &dc, true);
-        ppY = SubChecked(SubChecked(gdi::GetDeviceCaps(DcFromLong(dc), gdi::VERTRES), margin),
-                         GetTextHeight(footer, &heightDc, true));
-        PrintTextLine(footer, center, wordWrap, fontName, fontSize, headerIndent, -1, false, &dc, true);
-    }
+    const Long x = margin > 0 ? ppX : 0;
+    if (engine_->printerHandle != nullptr) PageBreak();
+    if (margin > 0) PrintHeaderAndFooter(center, wordWrap, fontName, fontSize, headerIndent, margin, dc);
     ppX = x;
     ppY = AddChecked(GetTextHeight(Header, &heightDc, true), margin);
+}
+
+Long kefPrinter::PrintHeaderAndFooter(bool center, bool wordWrap, const Text& fontName, Long fontSize,
+                                      Long headerIndent, Long margin, Long dc) {
+    Long heightDc = myHDC != 0 ? myHDC : dc;
+    Text header = Header, footer = Footer;
+    InsertFields(header, DocTitle);
+    InsertFields(footer, DocTitle);
+    PrintTextLine(header, center, wordWrap, fontName, fontSize, headerIndent, -1, true, &dc, true);
+    const Long belowHeader = ppY;
+    ppY = SubChecked(SubChecked(gdi::GetDeviceCaps(DcFromLong(dc), gdi::VERTRES), margin),
+                     GetTextHeight(footer, &heightDc, true));
+    PrintTextLine(footer, center, wordWrap, fontName, fontSize, headerIndent, -1, false, &dc, true);
+    return belowHeader;
 }
 
 }  // namespace vlkGen
