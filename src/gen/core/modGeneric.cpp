@@ -46,6 +46,16 @@ ObjectRef CreateLibraryRegistry() {
 
 GenModule::GenModule() : registry(CreateLibraryRegistry()) {}
 
+std::shared_ptr<kefFiles> FilesOrNew() { return gen().Files ? gen().Files : std::make_shared<kefFiles>(); }
+
+std::shared_ptr<kefRegistry> RegistryOrNew() {
+    return gen().Registry ? gen().Registry : std::make_shared<kefRegistry>();
+}
+
+std::shared_ptr<kefGeneric> GenericOrNew() {
+    return gen().Generic ? gen().Generic : std::make_shared<kefGeneric>();
+}
+
 namespace {
 vlk::vlkRegistry& settings() {
     GenModule& m = gen();

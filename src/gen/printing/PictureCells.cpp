@@ -60,8 +60,6 @@ gdi::SIZEL sizeAt(const uint8_t* header, size_t offset) {
     return size;
 }
 
-std::shared_ptr<kefFiles> files() { return gen().Files ? gen().Files : std::make_shared<kefFiles>(); }
-
 bool startsWith(TextView text, TextView prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // The cell's properties, numbers rounded to whole numbers.
@@ -186,14 +184,14 @@ bool searchBelow(Text& name, const Text& searchFolder, TextView marker) {
             folder = detail::PathName(searchFolder, rest);
         }
     }
-    const Text found = files()->FileSearch(folder, detail::OnlyName(name), true);
+    const Text found = FilesOrNew()->FileSearch(folder, detail::OnlyName(name), true);
     if (found.empty()) return false;
     name = found;
     return true;
 }
 
 void searchPicture(Text& name, const Text& searchFolder) {
-    std::shared_ptr<kefFiles> f = files();
+    std::shared_ptr<kefFiles> f = FilesOrNew();
     if (!f->FileExist(name) && searchBelow(name, searchFolder, u"\\xrdata\\")) return;
     if (!f->FileExist(name) && searchBelow(name, searchFolder, u"\\kefdata\\")) return;
     if (!f->FileExist(name)) searchBelow(name, searchFolder, {});
@@ -297,9 +295,8 @@ void ResolvePictureName(Text& name) {
     const Text trimmed = platform::Trim(lower);
     const Text word = trimmed.substr(0, trimmed.find(u' '));
     if (word != u"dealerlogo") return;
-    auto registry = gen().Registry ? gen().Registry : std::make_shared<kefRegistry>();
-    Text folder = registry->GetMyValue(u"UserLogos");
-    const Text found = files()->FileSearch(folder, u"logo.*", false);
+    Text folder = RegistryOrNew()->GetMyValue(u"UserLogos");
+    const Text found = FilesOrNew()->FileSearch(folder, u"logo.*", false);
     if (!found.empty()) name = found;
 }
 
@@ -318,14 +315,11 @@ void DrawPictureCell(CellDrawing& d) {
     LoadedPicture loaded;
     if (p.source == u"file") {
         detail::ResolvePictureName(name);
-        {
-            auto generic = gen().Generic ? gen().Generic : std::make_shared<kefGeneric>();
-            name = generic->RelativePathToRealPath(name, true);
-        }
+        name = GenericOrNew()->RelativePathToRealPath(name, true);
         const Text& searchFolder = d.engine.dataPath;
         if (ReadSettingBool(u"search for unknown pictures", false) && !searchFolder.empty())
             searchPicture(name, searchFolder);
-        if (!files()->FileExist(name)) return;
+        if (!FilesOrNew()->FileExist(name)) return;
 
         if (metafile) {
             loaded.emf = gdi::GetEnhMetaFile(name);
