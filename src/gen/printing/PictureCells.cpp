@@ -232,19 +232,17 @@ bool drawTransparent(IStdGraphFilter& filter, Long dc, const ObjectRef& picture,
     // Nothing but the transparent colour: there is nothing to draw, and no
     // region must not mean no clipping.
     if (region == 0) return true;
-    const auto rgn = reinterpret_cast<gdi::HRGN>(static_cast<uintptr_t>(static_cast<uint32_t>(region)));
-    gdi::SelectClipRgn(detail::DcFromLong(dc), rgn);
-    Long result = 0;
-    try {
-        result = filter.PrintToDC(dc, x, y, width, height, picture);
-    } catch (...) {
-        gdi::SelectClipRgn(detail::DcFromLong(dc), nullptr);
-        gdi::DeleteObject(rgn);
-        throw;
-    }
-    gdi::SelectClipRgn(detail::DcFromLong(dc), nullptr);
-    gdi::DeleteObject(rgn);
-    return result == GraphFilterOK;
+    // The clipping ends and the region goes also when the filter raises.
+    struct Clipped {
+        gdi::HDC dc;
+        gdi::HRGN rgn;
+        ~Clipped() {
+            gdi::SelectClipRgn(dc, nullptr);
+            gdi::DeleteObject(rgn);
+        }
+    } clipped{detail::DcFromLong(dc), detail::HandleFromLong<gdi::HRGN>(region)};
+    gdi::SelectClipRgn(clipped.dc, clipped.rgn);
+    return filter.PrintToDC(dc, x, y, width, height, picture) == GraphFilterOK;
 }
 
 // Without a filter that drew it: the picture box's image stretched onto the
