@@ -101,17 +101,7 @@ gdi::SIZE measure(gdi::HDC dc, gdi::HFONT font, const Text& text) {
 }  // namespace
 
 void DrawBarcodeCell(CellDrawing& d) {
-    const Text code = platform::LCase(detail::CellProperty(d.record, u"BCode"));
-    Long type = EAN13;
-    if (code == u"code39") {
-        type = Code39;
-    } else if (code == u"code93") {
-        type = Code93;
-    } else if (code == u"ean8") {
-        type = EAN8;
-    } else if (code == u"upc12") {
-        type = UPC12;
-    }
+    const Long type = detail::BarcodeType(detail::CellProperty(d.record, u"BCode"));
     const double fontSpace = CorrectDBL(detail::CellProperty(d.record, u"FontSpace"));
     Long band = fontSpace > 0 ? platform::CLng(fontSpace) : -1;
     float quiet = DefaultQuietZone;
