@@ -23,13 +23,7 @@ constexpr int kWidth = 2480, kHeight = 3508, kCells = 100;
 constexpr double kAngle = 15;
 
 struct Tables {
-    Tables() {
-        for (int twice = -722; twice <= 722; ++twice) {
-            const double radians = twice / 2.0 * 3.14159265358979 / 180.0;
-            sine[size_t(twice + 722)] = std::sin(radians);
-            cosine[size_t(twice + 722)] = std::cos(radians);
-        }
-    }
+    Tables() { vlkGen::detail::FillHalfDegreeTables(sine, cosine); }
     HalfDegreeTable sine{}, cosine{};
 };
 

@@ -55,8 +55,6 @@ Long screenFactor(bool vertical) {
     return vertical ? m.twipsPerPixelY : m.twipsPerPixelX;
 }
 
-std::shared_ptr<kefFiles> files() { return gen().Files ? gen().Files : std::make_shared<kefFiles>(); }
-
 // The handle of the picture a picture box (or anything with a Picture)
 // shows; 0 for none.
 Long boxPictureHandle(const ObjectRef& box) {
@@ -141,7 +139,7 @@ ObjectRef kefGeneric::LoadPicture(const Text& pPathName) {
 }
 
 bool kefGeneric::LoadPictureBox(const Text& pPathName, ObjectRef pPicBox, bool pResize, bool pFixRatio) {
-    if (!files()->FileExist(pPathName)) return false;
+    if (!FilesOrNew()->FileExist(pPathName)) return false;
     if (!filterReady()) raise(err::CantCreateObject);
     Text empty;
     if (filter_->CanLoad(empty)) {
@@ -214,7 +212,7 @@ Text kefGeneric::ScaleRTF(const Text& pRTFText, Currency pFactor) {
 }
 
 Text kefGeneric::RelativePathToRealPath(const Text& iRelativePath, bool /*iUseArchive*/) {
-    std::shared_ptr<kefFiles> f = files();
+    std::shared_ptr<kefFiles> f = FilesOrNew();
     const Text& data = gen().XRDataPath;
     Text path = iRelativePath;
     if (!startsWith(path, u"\\\\")) {

@@ -1,11 +1,10 @@
 #include "src/gen/core/modGeneric.h"
 
-#include <cmath>
-
 #include "platform/base/Strings.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Factory.h"
 #include "platform/com/ThreadModule.h"
+#include "src/gen/printing/TextOutline.h"
 #include "src/gen/ui/frmControlContainer.h"
 #include "src/gen/registry/vlkRegistry.h"
 #include "src/gen/ui/frmHTML.h"
@@ -45,6 +44,16 @@ ObjectRef CreateLibraryRegistry() {
 }
 
 GenModule::GenModule() : registry(CreateLibraryRegistry()) {}
+
+std::shared_ptr<kefFiles> FilesOrNew() { return gen().Files ? gen().Files : std::make_shared<kefFiles>(); }
+
+std::shared_ptr<kefRegistry> RegistryOrNew() {
+    return gen().Registry ? gen().Registry : std::make_shared<kefRegistry>();
+}
+
+std::shared_ptr<kefGeneric> GenericOrNew() {
+    return gen().Generic ? gen().Generic : std::make_shared<kefGeneric>();
+}
 
 namespace {
 vlk::vlkRegistry& settings() {
@@ -215,15 +224,7 @@ void InitLibrary() {
     m.genericHWndCreated = true;
     m.BypassPrintFix = ReadSettingBool(u"BypassPrintFix", false);
     m.NoHooks = ReadSettingBool(u"NoHooks", false);
-
-    // The rotation tables use this value of pi, not the full-precision one,
-    // so rotated text lands on the same pixels as in stored layouts.
-    constexpr double Pi = 3.14159265358979;
-    for (int twice = -722; twice <= 722; ++twice) {
-        double radians = (twice / 2.0) * Pi / 180;
-        m.sine[twice + 722] = std::sin(radians);
-        m.cosine[twice + 722] = std::cos(radians);
-    }
+    detail::FillHalfDegreeTables(m.sine, m.cosine);
 }
 
 Text LanguageProgID() {

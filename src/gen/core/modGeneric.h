@@ -132,6 +132,12 @@ platform::ObjectRef CreateLibraryRegistry();
 // This thread's module data.
 GenModule& gen();
 
+// The library's shared service objects, or a fresh one of the class while
+// the library has none (before its start or after its end).
+std::shared_ptr<kefFiles> FilesOrNew();
+std::shared_ptr<kefRegistry> RegistryOrNew();
+std::shared_ptr<kefGeneric> GenericOrNew();
+
 // The library start: runs its body once per thread.
 void InitLibrary();
 void CreateSingletons();

@@ -112,8 +112,7 @@ void kefFiles::StringFile(const Text& pFileName, Long& pStart, Long& pLength, bo
     }
     if (pStart < 0) kefFiles::FileKill(pFileName);
     if (!file.openWrite(pFileName) && iMessageIfNoSuccess) {
-        auto registry = gen().Registry ? gen().Registry : std::make_shared<kefRegistry>();
-        if (!registry->GetMyValueBoolean(u"DisableFileAccessMessage")) {
+        if (!RegistryOrNew()->GetMyValueBoolean(u"DisableFileAccessMessage")) {
             ShowMissingAccessRights(0, pFileName);
             return;
         }

@@ -101,17 +101,7 @@ gdi::SIZE measure(gdi::HDC dc, gdi::HFONT font, const Text& text) {
 }  // namespace
 
 void DrawBarcodeCell(CellDrawing& d) {
-    const Text code = platform::LCase(detail::CellProperty(d.record, u"BCode"));
-    Long type = EAN13;
-    if (code == u"code39") {
-        type = Code39;
-    } else if (code == u"code93") {
-        type = Code93;
-    } else if (code == u"ean8") {
-        type = EAN8;
-    } else if (code == u"upc12") {
-        type = UPC12;
-    }
+    const Long type = detail::BarcodeType(detail::CellProperty(d.record, u"BCode"));
     const double fontSpace = CorrectDBL(detail::CellProperty(d.record, u"FontSpace"));
     Long band = fontSpace > 0 ? platform::CLng(fontSpace) : -1;
     float quiet = DefaultQuietZone;
@@ -124,15 +114,11 @@ void kefPrinter::PrintCode(Text& pText, Long pType, Long /*pScaleMode*/, Long pD
                            float* pQuietX, bool pBorder, Long* pDC, bool pExternal, Long pTopBorder,
                            Long* pBottomBorder, bool /*pPrintText*/) {
     if (pText.empty()) return;
-    Long dcValue = pDC != nullptr ? *pDC : 0;
-    if (dcValue == 0) {
-        dcValue = myHDC;
-        if (pDC != nullptr) *pDC = dcValue;
-        if (dcValue == 0)
-            platform::raise(0, Text(ClassName),
-                            u"I was not able to determine the DC to print to. Please open the PrinterDC first or "
-                            u"specify an Object / DC.");
-    }
+    Long dcValue = engine_->contextFor(pDC);
+    if (dcValue == 0)
+        platform::raise(0, Text(ClassName),
+                        u"I was not able to determine the DC to print to. Please open the PrinterDC first or "
+                        u"specify an Object / DC.");
     const gdi::HDC dc = DcFromLong(dcValue);
     float quietFraction = pQuietX != nullptr ? *pQuietX : DefaultQuietZone;
     Long band = pBottomBorder != nullptr ? *pBottomBorder : -1;

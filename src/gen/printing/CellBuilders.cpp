@@ -115,16 +115,7 @@ Text appendBeside(Text& parent, const Text& cell, Long* pDX, Long* pDY, const Te
 Text kefPrinter::CellBarCode(const Text& pText, Long Code, Long pFontSpacePercentageY) {
     Text record = newRecord(pText);
     valueProperty(record, u"Type", u"BarCode");
-    TextView code;
-    switch (Code) {
-        case EAN13: code = u"EAN13"; break;
-        case EAN8: code = u"EAN8"; break;
-        case UPC12: code = u"UPC12"; break;
-        case Code39: code = u"Code39"; break;
-        case Code93: code = u"Code93"; break;
-        default: break;
-    }
-    valueProperty(record, u"BCode", code);
+    valueProperty(record, u"BCode", detail::BarcodeName(Code));
     valueProperty(record, u"FontSpace", CStr(pFontSpacePercentageY));
     return record;
 }

@@ -15,18 +15,16 @@ struct DrawerEntry {
     CellDrawer draw;
 };
 
-// In the order the types are tested. Each drawer lives in a file of its own
-// and takes its place here when it is built; until then its type is walked
-// and draws nothing.
+// In the order the types are tested; each drawer lives in a file of its own.
 constexpr DrawerEntry Drawers[] = {
     {u"text", DrawTextCell},
-    {u"textoutline", &DrawTextOutlineCell},
-    {u"textrtf", &DrawRtfCell},
+    {u"textoutline", DrawTextOutlineCell},
+    {u"textrtf", DrawRtfCell},
     {u"barcode", DrawBarcodeCell},
     {u"rectangle", DrawRectangleCell},
     {u"cellvariable", DrawVariableCell},
     {u"grid", DrawGridCell},
-    {u"picture", &DrawPictureCell},
+    {u"picture", DrawPictureCell},
     {u"line", DrawLineCell},
 };
 

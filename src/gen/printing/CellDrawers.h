@@ -26,18 +26,17 @@ struct CellDrawing {
 
 using CellDrawer = void (*)(CellDrawing&);
 
+// The drawer of a cell type (lower case); nullptr when there is none.
+CellDrawer FindCellDrawer(platform::TextView type);
+
 void DrawTextCell(CellDrawing& d);
 void DrawVariableCell(CellDrawing& d);
+void DrawTextOutlineCell(CellDrawing& d);
+void DrawRtfCell(CellDrawing& d);
 void DrawBarcodeCell(CellDrawing& d);
 void DrawRectangleCell(CellDrawing& d);
 void DrawLineCell(CellDrawing& d);
 void DrawGridCell(CellDrawing& d);
-
-// The drawer of a cell type (lower case); nullptr when there is none.
-CellDrawer FindCellDrawer(platform::TextView type);
-
-void DrawPictureCell(CellDrawing& drawing);
-void DrawRtfCell(CellDrawing& drawing);
-void DrawTextOutlineCell(CellDrawing& drawing);
+void DrawPictureCell(CellDrawing& d);
 
 }  // namespace vlkGen

@@ -8,6 +8,7 @@
 #include "platform/base/Variant.h"
 #include "src/gen/struc/TagScan.h"
 #include "src/gen/values/ValueConversions.h"
+#include "vlkGen/kefPrinter.h"
 
 namespace vlkGen::detail {
 
@@ -212,6 +213,31 @@ Long SubCellExtent(TextView record, bool horizontal) {
         if (w > result) result = w;
     }
     return result;
+}
+
+namespace {
+
+struct Symbology {
+    Long type;
+    TextView name;
+};
+constexpr Symbology Symbologies[] = {
+    {EAN13, u"EAN13"}, {EAN8, u"EAN8"}, {UPC12, u"UPC12"}, {Code39, u"Code39"}, {Code93, u"Code93"},
+};
+
+}  // namespace
+
+TextView BarcodeName(Long type) {
+    for (const Symbology& s : Symbologies)
+        if (s.type == type) return s.name;
+    return {};
+}
+
+Long BarcodeType(const Text& name) {
+    const Text lower = platform::LCase(name);
+    for (const Symbology& s : Symbologies)
+        if (platform::LCase(Text(s.name)) == lower) return s.type;
+    return EAN13;
 }
 
 }  // namespace vlkGen::detail

@@ -83,4 +83,10 @@ void ReplacePlaceholders(Text& text, const PlaceholderValues& values);
 // without a count). 13 for an edge or count that is not a number.
 Long SubCellExtent(TextView record, bool horizontal);
 
+// The symbology names of barcode records ("EAN13", "Code39" ...): the name
+// of a kefBarCodeType (empty for none), and the type of a name in any
+// letter case (EAN13 for an unknown one).
+TextView BarcodeName(Long type);
+Long BarcodeType(const Text& name);
+
 }  // namespace vlkGen::detail

@@ -63,6 +63,12 @@ void PrinterEngine::deviceToLogical(gdi::HDC dc, Long& x, Long& y) const {
     detail::DeviceToLogical(dc, x, y, mapping());
 }
 
+Long PrinterEngine::contextFor(Long* pDC) const {
+    if (pDC == nullptr) return printer.myHDC;
+    if (*pDC == 0) *pDC = printer.myHDC;
+    return *pDC;
+}
+
 void PrinterEngine::countLevel(Long level) {
     if (level < 0 || static_cast<size_t>(level) >= rowCounters.size())
         platform::raise(platform::err::SubscriptOutOfRange);
@@ -84,10 +90,7 @@ Text PrinterEngine::cellText(const Text& record, bool noReplace) const {
 }
 
 void PrinterEngine::printCell(CellCall& c) {
-    if (c.dc == 0) {
-        c.dc = printer.myHDC;
-        if (c.dc == 0) return;
-    }
+    if (contextFor(&c.dc) == 0) return;
     const gdi::HDC dc = DcFromLong(c.dc);
     struct Nested {
         Long& depth;

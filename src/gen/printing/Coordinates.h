@@ -27,13 +27,16 @@ void LogicalToDevice(HDC dc, Long& x, Long& y, const DeviceMapping& mapping);
 // The way back: no zoom, divided by the bitmap factors.
 void DeviceToLogical(HDC dc, Long& x, Long& y, const DeviceMapping& mapping);
 
-// Device-context handles fit 32 bits (see the drawing layer's handle table).
-inline HDC DcFromLong(Long value) {
-    return reinterpret_cast<HDC>(static_cast<uintptr_t>(static_cast<uint32_t>(value)));
+// The drawing layer's handles fit 32 bits (see its handle table).
+template <class H>
+H HandleFromLong(Long value) {
+    return reinterpret_cast<H>(static_cast<uintptr_t>(static_cast<uint32_t>(value)));
 }
-inline Long LongFromDc(HDC dc) {
-    return static_cast<Long>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(dc)));
+inline Long LongFromHandle(const void* handle) {
+    return static_cast<Long>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)));
 }
+inline HDC DcFromLong(Long value) { return HandleFromLong<HDC>(value); }
+inline Long LongFromDc(HDC dc) { return LongFromHandle(dc); }
 
 // Sums and differences of device coordinates; 6 outside the Long range.
 Long AddChecked(Long a, Long b);

@@ -60,8 +60,6 @@ gdi::SIZEL sizeAt(const uint8_t* header, size_t offset) {
     return size;
 }
 
-std::shared_ptr<kefFiles> files() { return gen().Files ? gen().Files : std::make_shared<kefFiles>(); }
-
 bool startsWith(TextView text, TextView prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // The cell's properties, numbers rounded to whole numbers.
@@ -186,14 +184,14 @@ bool searchBelow(Text& name, const Text& searchFolder, TextView marker) {
             folder = detail::PathName(searchFolder, rest);
         }
     }
-    const Text found = files()->FileSearch(folder, detail::OnlyName(name), true);
+    const Text found = FilesOrNew()->FileSearch(folder, detail::OnlyName(name), true);
     if (found.empty()) return false;
     name = found;
     return true;
 }
 
 void searchPicture(Text& name, const Text& searchFolder) {
-    std::shared_ptr<kefFiles> f = files();
+    std::shared_ptr<kefFiles> f = FilesOrNew();
     if (!f->FileExist(name) && searchBelow(name, searchFolder, u"\\xrdata\\")) return;
     if (!f->FileExist(name) && searchBelow(name, searchFolder, u"\\kefdata\\")) return;
     if (!f->FileExist(name)) searchBelow(name, searchFolder, {});
@@ -234,19 +232,17 @@ bool drawTransparent(IStdGraphFilter& filter, Long dc, const ObjectRef& picture,
     // Nothing but the transparent colour: there is nothing to draw, and no
     // region must not mean no clipping.
     if (region == 0) return true;
-    const auto rgn = reinterpret_cast<gdi::HRGN>(static_cast<uintptr_t>(static_cast<uint32_t>(region)));
-    gdi::SelectClipRgn(detail::DcFromLong(dc), rgn);
-    Long result = 0;
-    try {
-        result = filter.PrintToDC(dc, x, y, width, height, picture);
-    } catch (...) {
-        gdi::SelectClipRgn(detail::DcFromLong(dc), nullptr);
-        gdi::DeleteObject(rgn);
-        throw;
-    }
-    gdi::SelectClipRgn(detail::DcFromLong(dc), nullptr);
-    gdi::DeleteObject(rgn);
-    return result == GraphFilterOK;
+    // The clipping ends and the region goes also when the filter raises.
+    struct Clipped {
+        gdi::HDC dc;
+        gdi::HRGN rgn;
+        ~Clipped() {
+            gdi::SelectClipRgn(dc, nullptr);
+            gdi::DeleteObject(rgn);
+        }
+    } clipped{detail::DcFromLong(dc), detail::HandleFromLong<gdi::HRGN>(region)};
+    gdi::SelectClipRgn(clipped.dc, clipped.rgn);
+    return filter.PrintToDC(dc, x, y, width, height, picture) == GraphFilterOK;
 }
 
 // Without a filter that drew it: the picture box's image stretched onto the
@@ -297,9 +293,8 @@ void ResolvePictureName(Text& name) {
     const Text trimmed = platform::Trim(lower);
     const Text word = trimmed.substr(0, trimmed.find(u' '));
     if (word != u"dealerlogo") return;
-    auto registry = gen().Registry ? gen().Registry : std::make_shared<kefRegistry>();
-    Text folder = registry->GetMyValue(u"UserLogos");
-    const Text found = files()->FileSearch(folder, u"logo.*", false);
+    Text folder = RegistryOrNew()->GetMyValue(u"UserLogos");
+    const Text found = FilesOrNew()->FileSearch(folder, u"logo.*", false);
     if (!found.empty()) name = found;
 }
 
@@ -318,14 +313,11 @@ void DrawPictureCell(CellDrawing& d) {
     LoadedPicture loaded;
     if (p.source == u"file") {
         detail::ResolvePictureName(name);
-        {
-            auto generic = gen().Generic ? gen().Generic : std::make_shared<kefGeneric>();
-            name = generic->RelativePathToRealPath(name, true);
-        }
+        name = GenericOrNew()->RelativePathToRealPath(name, true);
         const Text& searchFolder = d.engine.dataPath;
         if (ReadSettingBool(u"search for unknown pictures", false) && !searchFolder.empty())
             searchPicture(name, searchFolder);
-        if (!files()->FileExist(name)) return;
+        if (!FilesOrNew()->FileExist(name)) return;
 
         if (metafile) {
             loaded.emf = gdi::GetEnhMetaFile(name);

@@ -76,6 +76,11 @@ struct PrinterEngine {
     void logicalToDevice(platform::gdi::HDC dc, Long& x, Long& y) const;
     void deviceToLogical(platform::gdi::HDC dc, Long& x, Long& y) const;
 
+    // The context a member draws on: the caller's, or the object's own
+    // (myHDC) when the caller gives 0 or none, which the caller's variable
+    // then learns. 0 when there is neither.
+    Long contextFor(Long* pDC) const;
+
     // One PrintCell call; the references are the caller's variables.
     struct CellCall {
         const Text& record;

@@ -56,12 +56,9 @@ struct ParaFormatRecord {
 };
 static_assert(sizeof(ParaFormatRecord) >= ParaFormatSize);
 
-std::shared_ptr<kefFiles> files() { return gen().Files ? gen().Files : std::make_shared<kefFiles>(); }
-
 // The RTF with its font sizes scaled by the zoom of all printer objects.
 Text scaledRtf(const Text& rtf) {
-    auto generic = gen().Generic ? gen().Generic : std::make_shared<kefGeneric>();
-    return generic->ScaleRTF(rtf, gen().printerScaleFactor);
+    return GenericOrNew()->ScaleRTF(rtf, gen().printerScaleFactor);
 }
 
 // A drive path ("c:\name.ext") or this system's absolute form ("/name.ext").
@@ -75,7 +72,7 @@ bool namesAFile(const Text& text) {
 // neither drawn nor deleted.
 bool isTemporaryMetafile(const Text& returned, const Text& given) {
     if (returned == given || !namesAFile(returned)) return false;
-    std::shared_ptr<kefFiles> f = files();
+    std::shared_ptr<kefFiles> f = FilesOrNew();
     if (!f->FileExist(returned)) return false;
     const std::optional<std::string> file = platform::files::nativePath(returned);
     const std::optional<std::string> folder = platform::files::nativePath(f->SystemTempDirectory());
@@ -168,11 +165,7 @@ void drawThroughBox(CellDrawing& d) {
 }  // namespace
 
 void kefPrinter::SetUpRTF(platform::ObjectRef& pRTF, Long& x1, Long& /*y1*/, Long& x2, Long& /*y2*/, Long* phDC) {
-    Long dc = phDC ? *phDC : 0;
-    if (dc == 0) {
-        dc = myHDC;
-        if (phDC) *phDC = dc;
-    }
+    const Long dc = engine_->contextFor(phDC);
     if (!pRTF || dc == 0) return;
     const auto hwnd = static_cast<platform::win::HWND>(com::invoke(pRTF, u"hWnd", com::VbGet).toLong());
     // Tenths of a millimetre to twips.

@@ -12,6 +12,17 @@
 
 namespace vlkGen::detail {
 
+void FillHalfDegreeTables(HalfDegreeTable& sine, HalfDegreeTable& cosine) {
+    // This value of pi, not the full-precision one, so that rotated text
+    // lands on the same pixels as in stored layouts.
+    constexpr double Pi = 3.14159265358979;
+    for (int twice = -722; twice <= 722; ++twice) {
+        const double radians = (twice / 2.0) * Pi / 180;
+        sine[size_t(twice + 722)] = std::sin(radians);
+        cosine[size_t(twice + 722)] = std::cos(radians);
+    }
+}
+
 namespace gdi = platform::gdi;
 using platform::CLng;
 

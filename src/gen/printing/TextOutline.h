@@ -18,6 +18,7 @@ using platform::Text;
 // Sine and cosine for every half degree from -361 to 361 degrees, entry
 // 2d + 722 for d degrees (the library fills them at start).
 using HalfDegreeTable = std::array<double, 1445>;
+void FillHalfDegreeTables(HalfDegreeTable& sine, HalfDegreeTable& cosine);
 
 // A font description with a rotation, width and weight that makes drawing
 // layer font handles at a context's resolution.

@@ -48,6 +48,12 @@ Text twoDigits(int value) {
     return t.size() < 2 ? u"0" + t : t;
 }
 
+gdi::SIZE extent(Long dc, const Text& text) {
+    gdi::SIZE size{};
+    gdi::GetTextExtentPoint32(DcFromLong(dc), text, &size);
+    return size;
+}
+
 // Selects a font for the lifetime of the scope and deletes it afterwards.
 class SelectedFont {
 public:
@@ -68,26 +74,14 @@ private:
 }  // namespace
 
 Long kefPrinter::GetTextWidth(const Text& pText, Long* pDC) {
-    Long dc = pDC != nullptr ? *pDC : 0;
-    if (dc == 0) {
-        dc = myHDC;
-        if (pDC != nullptr) *pDC = dc;
-    }
-    if (dc == 0) return 0;
-    gdi::SIZE size{};
-    gdi::GetTextExtentPoint32(DcFromLong(dc), pText, &size);
-    return size.cx;
+    const Long dc = engine_->contextFor(pDC);
+    return dc == 0 ? 0 : extent(dc, pText).cx;
 }
 
 Long kefPrinter::GetTextHeight(const Text& pText, Long* pDC, bool pCrLf) {
-    Long dc = pDC != nullptr ? *pDC : 0;
-    if (dc == 0) {
-        dc = myHDC;
-        if (pDC != nullptr) *pDC = dc;
-    }
+    const Long dc = engine_->contextFor(pDC);
     if (dc == 0) return 0;
-    gdi::SIZE size{};
-    gdi::GetTextExtentPoint32(DcFromLong(dc), pText, &size);
+    const gdi::SIZE size = extent(dc, pText);
     Long height = size.cy;
     if (pCrLf) {
         for (size_t i = 0; i + 1 < pText.size(); ++i) {
@@ -100,11 +94,7 @@ Long kefPrinter::GetTextHeight(const Text& pText, Long* pDC, bool pCrLf) {
 Long kefPrinter::SimpleTextPrint(Text& pText, Long x1, Long y1, Long x2, Long y2, bool pCenter, bool pWordWrap,
                                  const Text& pFontName, Long pFontSize, Long pInsert, Long* pDC, bool pExternal,
                                  bool pBold, bool pUpdateCoordinates) {
-    Long dcValue = pDC != nullptr ? *pDC : 0;
-    if (dcValue == 0) {
-        dcValue = myHDC;
-        if (pDC != nullptr) *pDC = dcValue;
-    }
+    Long dcValue = engine_->contextFor(pDC);
     if (dcValue == 0) return bkPrinterNoDC;
     const gdi::HDC dc = DcFromLong(dcValue);
     if (pInsert < 0) pInsert = stdIntend;
@@ -214,11 +204,7 @@ void kefPrinter::InsertFields(Text& a, const Text& title) {
 
 Long kefPrinter::PrintTextLine(Text& pText, bool pCenter, bool pWordWrap, const Text& pFontName, Long pFontSize,
                                Long pIntend, Long pMargin, bool pShiftUp, Long* pDC, bool pInternal) {
-    Long dcValue = pDC != nullptr ? *pDC : 0;
-    if (dcValue == 0) {
-        dcValue = myHDC;
-        if (pDC != nullptr) *pDC = dcValue;
-    }
+    Long dcValue = engine_->contextFor(pDC);
     if (dcValue == 0) return bkPrinterNoDC;
     const gdi::HDC dc = DcFromLong(dcValue);
     bool center = pCenter;
@@ -250,14 +236,8 @@ Long kefPrinter::PrintTextLine(Text& pText, bool pCenter, bool pWordWrap, const 
 
     if (pShiftUp) ppY = margin;
     if (!pInternal && ppY == 0) {
-        Text header = Header, footer = Footer;
-        InsertFields(header, DocTitle);
-        InsertFields(footer, DocTitle);
-        PrintTextLine(header, center, pWordWrap, face, size, headerIndent, -1, true, &dcValue, true);
-        const Long remembered = ppY;
-        ppY = SubChecked(SubChecked(pageHeight, margin), GetTextHeight(footer, &heightDc, true));
-        PrintTextLine(footer, center, pWordWrap, face, size, headerIndent, -1, false, &dcValue, true);
-        ppY = remembered;
+        // The paragraph goes on below the header.
+        ppY = PrintHeaderAndFooter(center, pWordWrap, face, size, headerIndent, margin, dcValue);
     }
 
     bool ruleOwed = false;
@@ -329,22 +309,25 @@ void kefPrinter::BreakPageIfNeeded(const Text& text, bool center, bool wordWrap,
     Long heightDc = myHDC != 0 ? myHDC : dc;
     const Long h = GetTextHeight(text, &heightDc, true);
     if (int64_t(ppY) + h <= int64_t(margin) + lowerLimit) return;
-    Long x = 0;
-    if (margin <= 0) {
-        if (engine_->printerHandle != nullptr) PageBreak();
-    } else {
-        x = ppX;
-        if (engine_->printerHandle != nullptr) PageBreak();
-        Text header = Header, footer = Footer;
-        InsertFields(header, DocTitle);
-        InsertFields(footer, DocTitle);
-        PrintTextLine(header, center, wordWrap, fontName, fontSize, headerIndent, -1, true, &dc, true);
-        ppY = SubChecked(SubChecked(gdi::GetDeviceCaps(DcFromLong(dc), gdi::VERTRES), margin),
-                         GetTextHeight(footer, &heightDc, true));
-        PrintTextLine(footer, center, wordWrap, fontName, fontSize, headerIndent, -1, false, &dc, true);
-    }
+    const Long x = margin > 0 ? ppX : 0;
+    if (engine_->printerHandle != nullptr) PageBreak();
+    if (margin > 0) PrintHeaderAndFooter(center, wordWrap, fontName, fontSize, headerIndent, margin, dc);
     ppX = x;
     ppY = AddChecked(GetTextHeight(Header, &heightDc, true), margin);
+}
+
+Long kefPrinter::PrintHeaderAndFooter(bool center, bool wordWrap, const Text& fontName, Long fontSize,
+                                      Long headerIndent, Long margin, Long dc) {
+    Long heightDc = myHDC != 0 ? myHDC : dc;
+    Text header = Header, footer = Footer;
+    InsertFields(header, DocTitle);
+    InsertFields(footer, DocTitle);
+    PrintTextLine(header, center, wordWrap, fontName, fontSize, headerIndent, -1, true, &dc, true);
+    const Long belowHeader = ppY;
+    ppY = SubChecked(SubChecked(gdi::GetDeviceCaps(DcFromLong(dc), gdi::VERTRES), margin),
+                     GetTextHeight(footer, &heightDc, true));
+    PrintTextLine(footer, center, wordWrap, fontName, fontSize, headerIndent, -1, false, &dc, true);
+    return belowHeader;
 }
 
 }  // namespace vlkGen

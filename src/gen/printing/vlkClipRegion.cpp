@@ -14,15 +14,10 @@
 namespace vlkGen {
 
 namespace gdi = platform::gdi;
+using detail::HandleFromLong;
+using detail::LongFromHandle;
 
 namespace {
-
-// The drawing layer's handles fit 32 bits, as the callers' Long values carry them.
-template <class H>
-H handleOf(Long value) {
-    return reinterpret_cast<H>(static_cast<uintptr_t>(static_cast<uint32_t>(value)));
-}
-Long longOf(const void* handle) { return static_cast<Long>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle))); }
 
 Long scaled(double factor, int32_t value, Long offset) {
     return platform::CLng(factor * value + static_cast<double>(offset));
@@ -51,7 +46,7 @@ Long vlkClipRegion::GetClipRegionByColor(Long iBitMapHandle, Long iHDC, Long iTr
                                          Long iOffSetY, Long* ioRegionHandle) {
     Long none = 0;
     Long& target = ioRegionHandle != nullptr ? *ioRegionHandle : none;
-    const auto bitmap = handleOf<gdi::HBITMAP>(iBitMapHandle);
+    const auto bitmap = HandleFromLong<gdi::HBITMAP>(iBitMapHandle);
     gdi::BITMAP info;
     if (gdi::GetObject(bitmap, &info) == 0 || info.bmWidth <= 0 || info.bmHeight <= 0) return target;
 
@@ -83,9 +78,9 @@ Long vlkClipRegion::GetClipRegionByColor(Long iBitMapHandle, Long iHDC, Long iTr
     }
 
     if (target == 0) {
-        target = longOf(found);
+        target = LongFromHandle(found);
     } else {
-        gdi::CombineRgn(handleOf<gdi::HRGN>(target), handleOf<gdi::HRGN>(target), found, gdi::RGN_OR);
+        gdi::CombineRgn(HandleFromLong<gdi::HRGN>(target), HandleFromLong<gdi::HRGN>(target), found, gdi::RGN_OR);
         gdi::DeleteObject(found);
     }
     return target;

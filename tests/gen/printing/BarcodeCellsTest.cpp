@@ -24,28 +24,7 @@ using namespace vlkGen;
 using namespace printtest;
 namespace gdi = platform::gdi;
 
-class BarcodeTest : public PrinterTest {
-protected:
-    void SetUp() override {
-        PrinterTest::SetUp();
-        printer_ = std::make_unique<kefPrinter>();
-    }
-    void TearDown() override {
-        printer_.reset();
-        PrinterTest::TearDown();
-    }
-    static void white(const Recorder& rec) {
-        gdi::PatBlt(rec.dc, 0, 0, gdi::GetDeviceCaps(rec.dc, gdi::HORZRES), gdi::GetDeviceCaps(rec.dc, gdi::VERTRES),
-                    gdi::WHITENESS);
-    }
-    static std::vector<std::string> calls(const Recorder& rec, const char* kind) {
-        std::vector<std::string> out;
-        for (const std::string& call : gdi::GetRecordedCalls(rec.dc))
-            if (call.rfind(kind, 0) == 0) out.push_back(call);
-        return out;
-    }
-    std::unique_ptr<kefPrinter> printer_;
-};
+using BarcodeTest = PrinterObjectTest;
 
 TEST_F(BarcodeTest, Ean13AreaOfTheWorkedExample) {
     Recorder rec(1300, 700, 254);

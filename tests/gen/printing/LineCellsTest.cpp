@@ -19,29 +19,14 @@ namespace gdi = platform::gdi;
 
 constexpr gdi::COLORREF White = 0xFFFFFF, Black = 0, Red = 0x0000FF;
 
-class LineCellsTest : public PrinterTest {
+class LineCellsTest : public PrinterObjectTest {
 protected:
-    void SetUp() override {
-        PrinterTest::SetUp();
-        printer_ = std::make_unique<kefPrinter>();
-    }
-    void TearDown() override {
-        printer_.reset();
-        PrinterTest::TearDown();
-    }
     // Draws the cell in device units on the context, on white.
     void draw(Recorder& rec, const Text& cell, Long x1, Long y1, Long x2, Long y2) {
         Long dc = rec.handle();
-        gdi::PatBlt(rec.dc, 0, 0, gdi::GetDeviceCaps(rec.dc, gdi::HORZRES), gdi::GetDeviceCaps(rec.dc, gdi::VERTRES),
-                    gdi::WHITENESS);
+        white(rec);
         rec.clear();
         printer_->PrintCell(cell, x1, y1, x2, y2, &dc, false, false);
-    }
-    static std::vector<std::string> calls(const Recorder& rec, const char* kind) {
-        std::vector<std::string> out;
-        for (const std::string& call : gdi::GetRecordedCalls(rec.dc))
-            if (call.rfind(kind, 0) == 0) out.push_back(call);
-        return out;
     }
     // How many pixels of the column are not white between the rows.
     static int darkRows(gdi::HDC dc, int x, int top, int bottom) {
@@ -49,8 +34,6 @@ protected:
         for (int y = top; y < bottom; ++y) n += gdi::GetPixel(dc, x, y) != White;
         return n;
     }
-
-    std::unique_ptr<kefPrinter> printer_;
 };
 
 TEST_F(LineCellsTest, GridDividesTheCellIntoBands) {

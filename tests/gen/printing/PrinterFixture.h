@@ -24,6 +24,21 @@ using platform::Text;
 
 using PrinterTest = gentest::GenCoreTest;
 
+// A printer object of its own for each test, gone before the settings store.
+class PrinterObjectTest : public PrinterTest {
+protected:
+    void SetUp() override {
+        PrinterTest::SetUp();
+        printer_ = std::make_unique<vlkGen::kefPrinter>();
+    }
+    void TearDown() override {
+        printer_.reset();
+        PrinterTest::TearDown();
+    }
+
+    std::unique_ptr<vlkGen::kefPrinter> printer_;
+};
+
 inline std::string utf8(const Text& t) { return platform::toUtf8(t); }
 inline std::string decimal(Long v) { return utf8(platform::CStr(v)); }
 
@@ -120,5 +135,20 @@ struct Recorder {
 
     platform::gdi::HDC dc;
 };
+
+// The recorded calls of one kind (a name such as "TextOut"), in order.
+inline std::vector<std::string> calls(const Recorder& rec, const char* kind) {
+    std::vector<std::string> out;
+    for (const std::string& call : platform::gdi::GetRecordedCalls(rec.dc))
+        if (call.rfind(kind, 0) == 0) out.push_back(call);
+    return out;
+}
+
+// Paints the recorder's whole page white.
+inline void white(const Recorder& rec) {
+    namespace gdi = platform::gdi;
+    gdi::PatBlt(rec.dc, 0, 0, gdi::GetDeviceCaps(rec.dc, gdi::HORZRES), gdi::GetDeviceCaps(rec.dc, gdi::VERTRES),
+                gdi::WHITENESS);
+}
 
 }  // namespace printtest

@@ -21,16 +21,8 @@ struct Ink {
     int height() const { return bottom - top + 1; }
 };
 
-class TextOutlineCellsTest : public PrinterTest {
+class TextOutlineCellsTest : public PrinterObjectTest {
 protected:
-    void SetUp() override {
-        PrinterTest::SetUp();
-        printer_ = std::make_unique<kefPrinter>();
-    }
-    void TearDown() override {
-        printer_.reset();
-        PrinterTest::TearDown();
-    }
     void draw(Recorder& rec, const Text& attributes, const Text& text, gdi::COLORREF paper = White) {
         Long dc = rec.handle();
         gdi::HBRUSH brush = gdi::CreateSolidBrush(paper);
@@ -54,8 +46,6 @@ protected:
                 }
         return r;
     }
-
-    std::unique_ptr<kefPrinter> printer_;
 };
 
 constexpr const char16_t* Solid = u"Filled=\"1\" Outlined=\"0\" FillColor=\"0\" ";

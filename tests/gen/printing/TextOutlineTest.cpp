@@ -21,13 +21,7 @@ using vlkGen::detail::privLogFont;
 using vlkGen::detail::privTextOutlineEx;
 
 struct Tables {
-    Tables() {
-        for (int twice = -722; twice <= 722; ++twice) {
-            const double radians = twice / 2.0 * 3.14159265358979 / 180.0;
-            sine[size_t(twice + 722)] = std::sin(radians);
-            cosine[size_t(twice + 722)] = std::cos(radians);
-        }
-    }
+    Tables() { vlkGen::detail::FillHalfDegreeTables(sine, cosine); }
     HalfDegreeTable sine{}, cosine{};
 };
 

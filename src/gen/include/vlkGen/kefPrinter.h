@@ -251,6 +251,10 @@ public:
 private:
     void BreakPageIfNeeded(const Text& text, bool center, bool wordWrap, const Text& fontName, Long fontSize,
                            Long indent, Long margin, Long lowerLimit, Long dc);
+    // Writes the page's header from the top margin and its footer at the
+    // foot of the page (device units); returns where the header ended.
+    Long PrintHeaderAndFooter(bool center, bool wordWrap, const Text& fontName, Long fontSize, Long headerIndent,
+                              Long margin, Long dc);
 
     platform::com::EventSource<__kefPrinter> events_;
     std::unique_ptr<PrinterEngine> engine_;
