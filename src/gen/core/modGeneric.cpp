@@ -55,6 +55,8 @@ std::shared_ptr<kefGeneric> GenericOrNew() {
     return gen().Generic ? gen().Generic : std::make_shared<kefGeneric>();
 }
 
+std::shared_ptr<kefWindow> WindowOrNew() { return gen().Window ? gen().Window : std::make_shared<kefWindow>(); }
+
 namespace {
 vlk::vlkRegistry& settings() {
     GenModule& m = gen();

@@ -137,6 +137,7 @@ GenModule& gen();
 std::shared_ptr<kefFiles> FilesOrNew();
 std::shared_ptr<kefRegistry> RegistryOrNew();
 std::shared_ptr<kefGeneric> GenericOrNew();
+std::shared_ptr<kefWindow> WindowOrNew();
 
 // The library start: runs its body once per thread.
 void InitLibrary();

@@ -215,7 +215,7 @@ void MessageWindow::applyDefaultButton() {
 
 void MessageWindow::Form_Activate() {
     if (request_.topMost && hWnd()) {
-        auto window = gen().Window ? gen().Window : std::make_shared<kefWindow>();
+        auto window = WindowOrNew();
         window->WindowTopmost(static_cast<Long>(hWnd()), TopMostSystem);
     }
     // The OK default asks for the focus over the input field.

@@ -18,7 +18,7 @@ using platform::Integer;
 
 namespace {
 
-std::shared_ptr<kefWindow> windowHelpers() { return gen().Window ? gen().Window : std::make_shared<kefWindow>(); }
+std::shared_ptr<kefWindow> windowHelpers() { return WindowOrNew(); }
 
 platform::ObjectRef objectOf(forms::Control& control) {
     return std::static_pointer_cast<platform::com::Object>(control.shared_from_this());

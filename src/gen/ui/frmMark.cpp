@@ -62,8 +62,7 @@ void frmMark::MoveIn(POINT start, const RECT& target) {
     const double stepY = (target.top - start.y) / 100.0;
     MoveWindow(hWnd(), start.x, start.y, width, height, false);
     Show();
-    std::shared_ptr<kefGeneric> generic = gen().Generic;
-    if (!generic) generic = std::make_shared<kefGeneric>();
+    std::shared_ptr<kefGeneric> generic = GenericOrNew();
     for (int k = 0; k <= 90; k += 10) {
         MoveWindow(hWnd(), static_cast<int>(start.x + k * stepX), static_cast<int>(start.y + k * stepY), width,
                    height, true);

@@ -93,7 +93,7 @@ Text frmMessageIncremental::takeAnswer(Long n) {
 }
 
 void frmMessageIncremental::Form_Activate() {
-    auto window = gen().Window ? gen().Window : std::make_shared<kefWindow>();
+    auto window = WindowOrNew();
     if (request().topMost && hWnd()) window->WindowTopmost(static_cast<Long>(hWnd()), TopMostSystem);
     if (hWnd()) window->CenterForm(static_cast<Long>(hWnd()));
 }

@@ -74,7 +74,7 @@ void frmMissingAccessRights::Display(Long& context, Text& resourceName) {
     folder_ = detail::OnlyPath(resourceName);
     Load();
     control(u"lblMessage").Caption(NoticeText(context, resourceName));
-    auto window = gen().Window ? gen().Window : std::make_shared<kefWindow>();
+    auto window = WindowOrNew();
     window->WindowTopmost(static_cast<Long>(hWnd()), TopMostSystem);
     auto screen = forms::TheScreen();
     const platform::Integer pointer = screen->MousePointer();

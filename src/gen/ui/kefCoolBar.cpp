@@ -83,7 +83,7 @@ void kefCoolBar::Impl::detachMessages() {
 }
 
 kefWindow& kefCoolBar::Impl::effects() {
-    if (!window) window = gen().Window ? gen().Window : std::make_shared<kefWindow>();
+    if (!window) window = WindowOrNew();
     return *window;
 }
 

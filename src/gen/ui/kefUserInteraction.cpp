@@ -44,10 +44,10 @@ struct PointerScope {
 };
 
 std::shared_ptr<kefRegistry> machineSettings() {
-    return gen().Registry ? gen().Registry : std::make_shared<kefRegistry>();
+    return RegistryOrNew();
 }
 
-std::shared_ptr<kefWindow> windowHelpers() { return gen().Window ? gen().Window : std::make_shared<kefWindow>(); }
+std::shared_ptr<kefWindow> windowHelpers() { return WindowOrNew(); }
 
 // The answer word of an unattended box: a scripted or interactive answer
 // through the window core, which records the box either way.

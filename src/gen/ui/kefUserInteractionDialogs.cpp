@@ -36,9 +36,6 @@ constexpr TextView SavedColorsKey = u"kefGen";
 // A fresh machine's custom colours: all grey.
 constexpr platform::Long FreshCustomColor = static_cast<platform::Long>(0x80808080u);
 
-std::shared_ptr<kefFiles> files() { return gen().Files ? gen().Files : std::make_shared<kefFiles>(); }
-std::shared_ptr<kefRegistry> registry() { return gen().Registry ? gen().Registry : std::make_shared<kefRegistry>(); }
-
 // Records go through the library's shared record object with its own
 // coding and protection, as the printer object writes them.
 std::shared_ptr<zofStruc> recordObject() { return gen().Struc ? gen().Struc : std::make_shared<zofStruc>(); }
@@ -120,16 +117,16 @@ Variant lateFileDialog(kefUserInteraction& ui, FileDialog dialog, Args args) {
 
 Text kefUserInteraction::DialogOpen(Long phWndOwner, Long& pFError, const Text& pFilter, const Text& pIDir,
                                     const Text& pFileMask, const Text& pTitle, Integer& pIndex, Long& pofnFlags) {
-    return files()->DialogOpen(phWndOwner, pFError, pFilter, pIDir, pFileMask, pTitle, pIndex, pofnFlags);
+    return FilesOrNew()->DialogOpen(phWndOwner, pFError, pFilter, pIDir, pFileMask, pTitle, pIndex, pofnFlags);
 }
 
 Text kefUserInteraction::DialogSave(Long phWndOwner, Long& pFError, const Text& pFilter, const Text& pIDir,
                                     const Text& pFileMask, const Text& pTitle, Integer& pIndex, Long& pofnFlags) {
-    return files()->DialogSave(phWndOwner, pFError, pFilter, pIDir, pFileMask, pTitle, pIndex, pofnFlags);
+    return FilesOrNew()->DialogSave(phWndOwner, pFError, pFilter, pIDir, pFileMask, pTitle, pIndex, pofnFlags);
 }
 
 Text kefUserInteraction::DialogSelectFolder95(Long phWndOwner, Long pStartFolderID, const Text& pTitle) {
-    return files()->DialogBrowseForFolder(pTitle, BIF_RETURNONLYFSDIRS, pStartFolderID, phWndOwner, Text());
+    return FilesOrNew()->DialogBrowseForFolder(pTitle, BIF_RETURNONLYFSDIRS, pStartFolderID, phWndOwner, Text());
 }
 
 bool kefUserInteraction::DialogPrinter(Long phWndOwner, Long& phDC, Long& pMode, Integer& pMinLBoundPrintRange,
@@ -232,7 +229,7 @@ bool kefUserInteraction::DialogFont(const platform::ObjectRef& pOwner, Text& pFo
 }
 
 bool kefUserInteraction::DialogColor(Long phWndOwner, Long& CurrColor) {
-    std::shared_ptr<kefRegistry> settings = registry();
+    std::shared_ptr<kefRegistry> settings = RegistryOrNew();
     std::array<win::COLORREF, CustomColors> custom =
         readSavedColors(settings->GetMyValue(Text(SavedColorsValue), Text(SavedColorsKey)));
     win::CHOOSECOLOR cc;

@@ -75,7 +75,7 @@ void kefUserInteraction::HTMLBox2(const Text& pHTML, Text& pTitle, Long iLeft, L
         if (iHeight >= 0) form->Height(static_cast<platform::Single>(iHeight));
     });
     ignoringErrors([&] {
-        auto window = m.Window ? m.Window : std::make_shared<kefWindow>();
+        auto window = WindowOrNew();
         window->CenterForm(static_cast<Long>(form->hWnd()), LookupGenericHWnd(u"MainWindow"));
     });
     ignoringErrors([&] {
