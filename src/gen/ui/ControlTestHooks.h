@@ -1,10 +1,10 @@
 #pragma once
 // The input controls' table and input type reader as their own tests
 // see them; not part of the public interface.
+#include "src/gen/core/TestVisible.h"
 #include "src/gen/ui/ControlTable.h"
 
 #ifdef VLK_TESTING
-#define VLKGEN_CONTROL_TEST_API __attribute__((visibility("default")))
 
 namespace vlkGen::testhooks {
 
@@ -13,15 +13,15 @@ struct ParsedInputType {
     detail::InputTypeOutcome outcome;
 };
 // Reads the input type text into a fresh record.
-VLKGEN_CONTROL_TEST_API ParsedInputType parseInputType(const platform::Text& typeText, bool noTabShift,
+VLKGEN_TEST_VISIBLE ParsedInputType parseInputType(const platform::Text& typeText, bool noTabShift,
                                                        platform::Date today);
 // A copy of the thread's record of that number (a free record outside the
 // table) and the table's size.
-VLKGEN_CONTROL_TEST_API detail::ControlEntry controlEntry(platform::Long index);
-VLKGEN_CONTROL_TEST_API platform::Long controlTableSize();
-VLKGEN_CONTROL_TEST_API platform::Long findEntryByControl(const platform::ObjectRef& control);
+VLKGEN_TEST_VISIBLE detail::ControlEntry controlEntry(platform::Long index);
+VLKGEN_TEST_VISIBLE platform::Long controlTableSize();
+VLKGEN_TEST_VISIBLE platform::Long findEntryByControl(const platform::ObjectRef& control);
 // The marker ring's window; 0 before the ring was first shown.
-VLKGEN_CONTROL_TEST_API platform::win::HWND markWindow();
+VLKGEN_TEST_VISIBLE platform::win::HWND markWindow();
 
 }  // namespace vlkGen::testhooks
 #endif  // VLK_TESTING

@@ -3,7 +3,7 @@
 // model, the lightened fill of checked items and icons drawn from image lists.
 #include "platform/gdi/Gdi.h"
 #include "platform/imaging/ImageList.h"
-#include "src/gen/ui/TestVisible.h"
+#include "src/gen/core/TestVisible.h"
 
 namespace vlkGen::detail {
 

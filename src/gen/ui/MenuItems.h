@@ -2,7 +2,7 @@
 // The items of an owner-drawn popup menu and the small markup their
 // captions carry (separators, headers, column breaks, mnemonic, shortcut).
 #include "platform/base/Text.h"
-#include "src/gen/ui/TestVisible.h"
+#include "src/gen/core/TestVisible.h"
 
 namespace vlkGen::detail {
 

@@ -5,7 +5,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/win/NonClient.h"
-#include "src/gen/ui/TestVisible.h"
+#include "src/gen/core/TestVisible.h"
 #include "vlkGen/Api.h"
 
 namespace vlkGen::detail {

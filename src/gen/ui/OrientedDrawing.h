@@ -6,7 +6,7 @@
 #include "platform/base/Text.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/Types.h"
-#include "src/gen/ui/TestVisible.h"
+#include "src/gen/core/TestVisible.h"
 
 namespace vlkGen::detail {
 

@@ -5,7 +5,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/gdi/Types.h"
-#include "src/gen/ui/TestVisible.h"
+#include "src/gen/core/TestVisible.h"
 
 namespace vlkGen::detail {
 

@@ -1,5 +1,5 @@
 #pragma once
-// The mark of the ui family's internal functions that its own tests call:
+// The mark of the library's internal functions that its own tests call:
 // exported from test builds only, hidden otherwise.
 #ifdef VLK_TESTING
 #define VLKGEN_TEST_VISIBLE __attribute__((visibility("default")))
