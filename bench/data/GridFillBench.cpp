@@ -2,7 +2,8 @@
 // row tags) from the fake server as 100 questions of 200 rows, every block
 // shown at once and formatted, beside a plain split of the same table
 // strings into a vector of rows; and its price sort on "VK1" beside
-// std::stable_sort of the same euro keys.
+// std::stable_sort of the same euro keys. Last a reply claiming 20,000,000
+// rows with one row present.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -60,6 +61,11 @@ struct Environment {
             tables.push_back(std::move(rs));
             bench.rpc().answer("artikel " + std::to_string(q), QueryModule::tableBlocks(part, kBlock));
         }
+        std::string claim = QueryModule::tableReply({t.names, {t.rows[0]}, t.format});
+        const std::string rowsField = "<rows CODE=\"L\" >1<";
+        claim.replace(claim.find(rowsField), rowsField.size(), "<rows CODE=\"L\" >20000000<");
+        bench.rpc().answer("claims",
+                           vlk::fakeserver::RpcReply{.payload = claim, .form = vlk::fakeserver::ReplyForm::Packed});
         creator = std::make_shared<vlkData::kefCreator>();
         win::WNDCLASS wc;
         wc.lpszClassName = u"GridBenchParent";
@@ -164,9 +170,25 @@ void BM_StableSortKeys(benchmark::State& state) {
     }
 }
 
+// One reply that claims 20,000,000 rows and holds one.
+void BM_ClaimedRows(benchmark::State& state) {
+    Environment& e = env();
+    long rows = 0;
+    for (auto _ : state) {
+        auto grid = platform::grid::CreateGrid(e.parent, 0, 0, 780, 580);
+        auto filler = std::make_shared<vlkData::kefDataGrid>();
+        filler->SetUp(grid, 1);
+        filler->StartQuestion(u"claims");
+        rows = grid->Rows();
+        filler->Terminate();
+    }
+    state.counters["rows"] = double(rows);
+}
+
 BENCHMARK(BM_GridFill)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSplit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PriceSort)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StableSortKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClaimedRows)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Rich text read, laid out and drawn page by page into an A4 bitmap at
 // 150 dpi, beside Pango laying out and drawing the same plain text at the
-// same width, for a label-sized text and a 50-page one. Run with
+// same width, for a label-sized text and a 50-page one; and a document with
+// a font table of 200,000 entries written beside the same read. Run with
 // FONTCONFIG_FILE pointing at tests/fixtures/fonts/fonts.conf.
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 
+#include <charconv>
 #include <string>
 
 #include "platform/gdi/Gdi.h"
@@ -160,9 +162,42 @@ void BM_LabelPango(benchmark::State& state) { plainPango(state, label()); }
 void BM_FiftyPagesRichText(benchmark::State& state) { richText(state, pages()); }
 void BM_FiftyPagesPango(benchmark::State& state) { plainPango(state, pages()); }
 
+// A font table of 200,000 entries and 2,000 runs, each in a face from
+// anywhere in it.
+std::string decimal(int v) {
+    char digits[12];
+    return std::string(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
+}
+
+const Text& bigFontTable() {
+    static const Text rtf = [] {
+        constexpr int kFonts = 200000, kRuns = 2000;
+        std::string s = R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl)";
+        for (int f = 0; f < kFonts; ++f)
+            s += "{\\f" + decimal(f) + "\\fswiss\\fcharset0\\fprq2 Face " + decimal(f) + ";}";
+        s += R"(}{\colortbl ;\red0\green0\blue0;}\pard\ql )";
+        for (int r = 0; r < kRuns; ++r) s += "\\f" + decimal(kFonts - 1 - r * (kFonts / kRuns)) + " Preis ";
+        s += "}";
+        return fromAnsi(s);
+    }();
+    return rtf;
+}
+
+void BM_FontTableWrite(benchmark::State& state) {
+    Document doc = readRtf(bigFontTable()).document;
+    for (auto _ : state) benchmark::DoNotOptimize(writeRtf(doc).size());
+    state.counters["fonts"] = double(doc.fonts().size());
+}
+
+void BM_FontTableRead(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(readRtf(bigFontTable()).document.fonts().size());
+}
+
 BENCHMARK(BM_LabelRichText)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LabelPango)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FiftyPagesRichText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FiftyPagesPango)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FontTableWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FontTableRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace

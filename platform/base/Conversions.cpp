@@ -221,7 +221,9 @@ SignificantDigits significantDigits(double value, int significant) {
     // "d.ddde+XX" or "-d.ddde-XXX": never longer than 17 digits, a point,
     // a sign and a four-character exponent.
     char buf[40];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, significant - 1);
+    const auto r = significant > 0
+                       ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, significant - 1)
+                       : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     SignificantDigits out;
     const char* p = buf;
     if (*p == '-') {

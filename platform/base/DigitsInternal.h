@@ -7,7 +7,8 @@
 
 namespace platform::detail {
 
-// A finite, non-zero double rounded to `significant` digits (1..17):
+// A finite, non-zero double rounded to `significant` digits (1..17), or with
+// 0 the fewest digits that read back as the same double (0.1 for 0.1):
 // |value| = d1.d2d3... * 10^exponent, digits without trailing zeros.
 struct SignificantDigits {
     bool negative = false;

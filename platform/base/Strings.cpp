@@ -1,4 +1,5 @@
 #include "platform/base/Strings.h"
+#include "platform/base/TextCompareKey.h"
 
 #include <algorithm>
 #include <array>
@@ -422,6 +423,28 @@ int compareText(TextView a, TextView b) noexcept {
     if (int c = compareUnits(a, b, [](const Unit& u) { return u.primary; })) return c;
     if (int c = compareUnits(a, b, [](const Unit& u) { return u.secondary; })) return c;
     return compareNoCase(a, b);
+}
+
+std::string textCompareKey(TextView s) {
+    // The three levels of compareText one after the other, each weight one
+    // above its own in three bytes, high byte first, so that three zero
+    // bytes end a level: a level that runs out first then orders first, as
+    // in the comparison.
+    std::string key;
+    key.reserve(3 * (3 * s.size() + 2));
+    const auto put = [&key](uint32_t weight) {
+        key += static_cast<char>(weight >> 16);
+        key += static_cast<char>(weight >> 8);
+        key += static_cast<char>(weight);
+    };
+    Units units(s);
+    for (Unit u; units.next(u);) put(u.primary + 1);
+    put(0);
+    units = Units(s);
+    for (Unit u; units.next(u);) put(u.secondary + 1u);
+    put(0);
+    for (char16_t c : s) put(uint32_t{lowerChar(c)} + 1);
+    return key;
 }
 
 int StrComp(TextView a, TextView b, CompareMethod compare) {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "platform/base/DigitsInternal.h"
 #include "platform/base/Error.h"
-#include "platform/base/Rounding.h"
 
 namespace platform {
 
@@ -27,14 +27,46 @@ i128 divideHalfEven(i128 n, i128 d) {
     return q;
 }
 
+i128 pow10(int n) {
+    i128 p = 1;
+    while (n-- > 0) p *= 10;
+    return p;
+}
+
 }  // namespace
 
 Currency Currency::fromDouble(double value) {
     if (!std::isfinite(value)) raise(err::Overflow);
-    double scaled = detail::roundHalfEven(value * static_cast<double>(Scale));
-    // 2^63 is the first value outside the range; -2^63 itself fits.
-    if (scaled >= 9223372036854775808.0 || scaled < -9223372036854775808.0) raise(err::Overflow);
-    return fromRaw(static_cast<int64_t>(scaled));
+    if (value == 0) return Currency();
+    // A double is a whole number m times 2^e. When ten thousand times it is
+    // whole, it is an amount of its own and comes over exactly: 123456789012345.5
+    // keeps its cents, which ten thousand times the double in floating point
+    // would round away.
+    int e = 0;
+    const double fraction = std::frexp(value, &e);  // value = fraction * 2^e, 0.5 <= |fraction| < 1
+    const i128 scaled = static_cast<i128>(std::ldexp(fraction, 53)) * Scale;  // below 2^67
+    e -= 53;
+    if (e >= 0) {
+        if (e > 60) raise(err::Overflow);
+        return checked(scaled * (i128(1) << e));
+    }
+    if (e > -120 && scaled % (i128(1) << -e) == 0) return checked(scaled / (i128(1) << -e));
+    // Otherwise the amount the double stands for (its shortest decimal form,
+    // which reads back as the same double) is rounded once, halves to even:
+    // 0.00025 is half a unit.
+    const detail::SignificantDigits d = detail::significantDigits(value, 0);
+    i128 digits = 0;
+    for (char c : d.digits) digits = digits * 10 + (c - '0');  // at most 17 digits
+    // |value| = digits * 10^(exponent - (count - 1)); a unit is 10^-4.
+    const int scale = d.exponent - (static_cast<int>(d.digits.size()) - 1) + 4;
+    i128 raw = 0;
+    if (scale >= 0) {
+        if (scale > 19) raise(err::Overflow);  // 10^20 units and more fit no Currency
+        raw = digits * pow10(scale);
+    } else if (scale >= -18) {
+        raw = divideHalfEven(digits, pow10(-scale));
+    }  // else below half a unit
+    return checked(d.negative ? -raw : raw);
 }
 
 Currency Currency::fromLong(int64_t units) { return checked(static_cast<i128>(units) * Scale); }

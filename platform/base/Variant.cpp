@@ -66,13 +66,15 @@ namespace {
 constexpr size_t kMaxArrayBytes = size_t(1) << 31;
 
 // The element count of the bounds; 9 for a negative count, 6 for an upper
-// bound beyond Long, 7 for more than an array may hold.
+// bound beyond Long at either end (an empty dimension's upper bound is one
+// below its lower), 7 for more than an array may hold.
 size_t elementCount(const std::vector<VArray::Bound>& bounds) {
     if (bounds.empty()) return 0;
     size_t total = 1;
     for (const VArray::Bound& b : bounds) {
         if (b.count < 0) raise(err::SubscriptOutOfRange);
-        if (static_cast<int64_t>(b.lower) + b.count - 1 > INT32_MAX) raise(err::Overflow);
+        const int64_t upper = static_cast<int64_t>(b.lower) + b.count - 1;
+        if (upper > INT32_MAX || upper < INT32_MIN) raise(err::Overflow);
         total *= static_cast<size_t>(b.count);
         if (total > kMaxArrayBytes / sizeof(Variant)) raise(err::OutOfMemory);
     }
@@ -541,9 +543,9 @@ int compareNumeric(const Variant& a, const Variant& b) {
     return compareNumbers(num(a), num(b));
 }
 
-Variant compareOp(const Variant& a, const Variant& b, CompareOp op, bool textCompare) {
-    if (a.isNull() || b.isNull()) return Variant::null();
-    int c = compare(a, b, textCompare);
+namespace {
+
+Variant comparison(int c, CompareOp op) {
     switch (op) {
     case CompareOp::Equal: return Variant(c == 0);
     case CompareOp::NotEqual: return Variant(c != 0);
@@ -553,6 +555,18 @@ Variant compareOp(const Variant& a, const Variant& b, CompareOp op, bool textCom
     case CompareOp::GreaterEqual: return Variant(c >= 0);
     }
     return Variant(false);
+}
+
+}  // namespace
+
+Variant compareOp(const Variant& a, const Variant& b, CompareOp op, bool textCompare) {
+    if (a.isNull() || b.isNull()) return Variant::null();
+    return comparison(compare(a, b, textCompare), op);
+}
+
+Variant compareNumericOp(const Variant& a, const Variant& b, CompareOp op) {
+    if (a.isNull() || b.isNull()) return Variant::null();
+    return comparison(compareNumeric(a, b), op);
 }
 
 Text TypeName(const Variant& v) {

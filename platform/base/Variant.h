@@ -171,9 +171,13 @@ int compare(const Variant& a, const Variant& b, bool textCompare = false);
 int compareNumeric(const Variant& a, const Variant& b);
 
 // The comparison operators with Null propagation: the result is Null when
-// either side is Null, otherwise a Boolean Variant.
+// either side is Null, otherwise a Boolean Variant. compareOp follows
+// compare (two Variants: a number is less than any text); compareNumericOp
+// follows compareNumeric, for a side the language knows is a number (a
+// literal, a numeric constant): the other side's text is read as a number.
 enum class CompareOp { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
 Variant compareOp(const Variant& a, const Variant& b, CompareOp op, bool textCompare = false);
+Variant compareNumericOp(const Variant& a, const Variant& b, CompareOp op);
 
 Text TypeName(const Variant& v);
 int VarTypeOf(const Variant& v);

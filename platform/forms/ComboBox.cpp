@@ -180,9 +180,8 @@ void ComboBox::ListIndex(Integer v) {
 void ComboBox::Sorted(bool v) {
     sorted_ = v;
     if (!v) return;
-    std::stable_sort(list_.items.begin(), list_.items.end(),
-                     [](const auto& a, const auto& b) { return compareNoCase(a.text, b.text) < 0; });
-    list_.selected = -1;
+    // Items already there take their sorted places, in a stable order.
+    list_.sort();
     redraw();
 }
 
@@ -316,6 +315,12 @@ bool ComboBox::commonMessage(w::UINT m, w::WPARAM wp, w::LPARAM, w::LRESULT* res
 
 bool ComboBox::windowMessage(w::UINT m, w::WPARAM wp, w::LPARAM lp, w::LRESULT* result) {
     if (commonMessage(m, wp, lp, result)) return true;
+    if (m == w::WM_SIZE && edit_->hWnd()) {
+        // The edit field follows the combo's size.
+        const RECT e = editRect();
+        w::MoveWindow(edit_->hWnd(), e.left, e.top, e.right - e.left, e.bottom - e.top, true);
+        return false;
+    }
     if (m == w::WM_LBUTTONDOWN && style_ != vbComboSimple) {
         // The drop-down button, or anywhere on the field of a list-only
         // combo, opens the list; while it is open the list has the mouse.
@@ -430,12 +435,28 @@ bool ComboBox::windowMessage(w::UINT m, w::WPARAM wp, w::LPARAM lp, w::LRESULT* 
     return true;
 }
 
+int ComboBox::fieldHeight() const {
+    if (style_ == vbComboSimple) return itemHeight() + 6;
+    RECT r = pixelRect();
+    if (hwnd_) w::GetClientRect(hwnd_, &r);
+    return std::max(0, int(r.bottom - r.top));
+}
+
+RECT ComboBox::editRect() const {
+    RECT r = pixelRect();
+    if (hwnd_) w::GetClientRect(hwnd_, &r);
+    const int width = r.right - r.left - (style_ == vbComboDropdown ? kButtonWidth : 0) - 4;
+    const int height = itemHeight() + 2;
+    // Inside the sunken edge, in the middle of a field taller than a line.
+    const int top = std::max(2, (fieldHeight() - height) / 2);
+    return {2, top, 2 + std::max(1, width), top + height};
+}
+
 void ComboBox::windowCreated() {
     if (style_ == vbComboDropdownList) return;
-    const RECT r = pixelRect();
-    const int width = r.right - r.left - (style_ == vbComboDropdown ? kButtonWidth : 0) - 4;
-    HWND h = w::CreateWindowEx(0, w::kEditClass, {}, w::WS_CHILD | w::WS_VISIBLE, 2, 2, std::max(1, width),
-                               itemHeight() + 2, hwnd_, 0);
+    const RECT e = editRect();
+    HWND h = w::CreateWindowEx(0, w::kEditClass, {}, w::WS_CHILD | w::WS_VISIBLE, e.left, e.top, e.right - e.left,
+                               e.bottom - e.top, hwnd_, 0);
     Control::Access::setHwnd(*edit_, h);
     bindWindow(h, edit_.get());
 }
@@ -480,7 +501,9 @@ void ComboBox::paintWindow(HDC dc, const RECT& r) {
     FillRect(dc, &r, back);
     DeleteObject(back);
     const int h = itemHeight();
-    RECT field{r.left, r.top, r.right, std::min(r.bottom, r.top + h + 6)};
+    // Styles 0 and 2 are the field alone, one sunken box with its button,
+    // whatever their height; style 1 has its list below the field.
+    RECT field{r.left, r.top, r.right, std::min(r.bottom, r.top + fieldHeight())};
     RECT edge = field;
     DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
     FontScope font(dc, *this);

@@ -114,8 +114,10 @@ public:
 
     // The height of one line in pixels.
     int itemHeight() const;
-    // The height of the edit field or, for style 2, the shown item.
-    int fieldHeight() const { return itemHeight() + 6; }
+    // The height of the edit field or, for style 2, the shown item: the
+    // whole window for the styles whose list drops, a line and its edge for
+    // style 1.
+    int fieldHeight() const;
 
 private:
     friend class DropList;
@@ -131,6 +133,8 @@ private:
     long simpleRows() const;
     VScroll simpleBar() const;
     void simpleScrollTo(long top);
+    // Where the edit field lies in the combo's window.
+    gdi::RECT editRect() const;
     bool listOnlyText(win::UINT m, win::WPARAM wp, win::LPARAM lp, win::LRESULT* result) const;
     win::ListItems list_;
     std::shared_ptr<TextBox> edit_;

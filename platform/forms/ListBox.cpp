@@ -106,9 +106,7 @@ void ListBox::Sorted(bool v) {
     sorted_ = v;
     if (!v) return;
     // Items already there take their sorted places, in a stable order.
-    std::stable_sort(list_.items.begin(), list_.items.end(),
-                     [](const auto& a, const auto& b) { return compareNoCase(a.text, b.text) < 0; });
-    list_.selected = -1;
+    list_.sort();
     invalidate();
 }
 

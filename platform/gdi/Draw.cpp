@@ -26,6 +26,12 @@ const std::vector<int>& dashPattern(int style) {
     }
 }
 
+// A line is walked pixel by pixel only near where it can show: an end far
+// beyond the surface is first cut to the surface grown by this margin, so a
+// line millions of pixels long costs what shows. Lines within the margin
+// keep every classic pixel.
+constexpr int kLineReach = 4096;
+
 // Collects the pixels of cosmetic lines into two paths: pen pixels and, for
 // styled pens, the gaps between dashes.
 struct PixelLines {
@@ -33,6 +39,43 @@ struct PixelLines {
     int phase = 0;       // pixels into the pattern
     cairo_t* on;
     cairo_t* off;        // null: gaps stay transparent
+    RECT reach;          // the surface and the margin around it
+    // The pattern moves on by the pixels of a part not walked.
+    void skip(int64_t pixels) {
+        if (pattern.empty()) return;
+        int64_t total = 0;
+        for (int v : pattern) total += v;
+        phase = int((phase % total + pixels % total) % total);
+    }
+    static int64_t pixelsBetween(POINT a, POINT b) {
+        return std::max(std::abs(int64_t(b.x) - a.x), std::abs(int64_t(b.y) - a.y));
+    }
+    bool near(POINT p) const {
+        return p.x >= reach.left && p.x <= reach.right && p.y >= reach.top && p.y <= reach.bottom;
+    }
+    // The part of a to b within reach (Liang-Barsky); false when none is.
+    bool cut(POINT& a, POINT& b) {
+        const double x0 = a.x, y0 = a.y, dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+        double t0 = 0, t1 = 1;
+        auto edge = [&](double p, double q) {  // keeps p * t <= q
+            if (p == 0) return q >= 0;
+            const double r = q / p;
+            if (p < 0) t0 = std::max(t0, r);
+            else t1 = std::min(t1, r);
+            return t0 <= t1;
+        };
+        if (!edge(-dx, x0 - reach.left) || !edge(dx, reach.right - x0) || !edge(-dy, y0 - reach.top) ||
+            !edge(dy, reach.bottom - y0)) {
+            skip(pixelsBetween(a, b));
+            return false;
+        }
+        const POINT from{int(std::lround(x0 + t0 * dx)), int(std::lround(y0 + t0 * dy))};
+        const POINT to{int(std::lround(x0 + t1 * dx)), int(std::lround(y0 + t1 * dy))};
+        skip(pixelsBetween(a, from));
+        a = from;
+        b = to;
+        return true;
+    }
     void pixel(int x, int y) {
         bool draw = true;
         if (!pattern.empty()) {
@@ -48,6 +91,7 @@ struct PixelLines {
     }
     // Bresenham from a towards b, b itself left out.
     void line(POINT a, POINT b) {
+        if ((!near(a) || !near(b)) && !cut(a, b)) return;
         int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
         int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
         int err = dx + dy, x = a.x, y = a.y;
@@ -78,7 +122,8 @@ void strokePolyline(cairo_t* cr, Dc& dc, const std::vector<POINT>& pts, bool clo
             gapSurface.reset(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
             gaps = contextOn(gapSurface.get());
         }
-        PixelLines px{dashPattern(pen.style), 0, cr, gaps.get()};
+        PixelLines px{dashPattern(pen.style), 0, cr, gaps.get(),
+                      RECT{-kLineReach, -kLineReach, dc.width() + kLineReach, dc.height() + kLineReach}};
         for (size_t i = 0; i + 1 < pts.size(); ++i) px.line(pts[i], pts[i + 1]);
         if (closed && pts.size() > 1) px.line(pts.back(), pts.front());
         if (pts.size() == 1) px.pixel(pts[0].x, pts[0].y);

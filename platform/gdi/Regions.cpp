@@ -2,6 +2,7 @@
 // without antialiasing and read back row by row in one pass.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/gdi/Draw.h"
 
@@ -188,12 +189,65 @@ RegionData toDevice(const Dc& dc, const RegionData& d) {
     return out;
 }
 
-void fillRegion(Dc& dc, const RegionData& d, const Brush& brush) {
+void fillRegion(Dc& dc, const RegionData& region, const Brush& brush) {
+    // Only what lies on the surface is painted; the rest would only carry
+    // coordinates far beyond what the rasteriser holds.
+    if (region.empty()) return;
+    const RECT box = region.box();
+    const bool onSurface = box.left >= 0 && box.top >= 0 && box.right <= dc.width() && box.bottom <= dc.height();
+    const RegionData d =
+        onSurface ? region : RegionData::combine(region, RegionData::rect(0, 0, dc.width(), dc.height()), RGN_AND);
     if (d.empty()) return;
     drawShape(dc, d.box(), false, [&](cairo_t* cr) {
         for (auto& r : d.rects()) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
         fillWithBrush(cr, dc, brush, CAIRO_FILL_RULE_WINDING);
     });
+}
+
+int32_t saturated(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// The region moved down by dy, whose bands are cut at the ends of the
+// coordinate range rather than wrapped round.
+RegionData shiftedDown(const RegionData& d, int64_t dy) {
+    RegionData out;
+    for (const Band& b : d.bands) {
+        Band moved{saturated(b.top + dy), saturated(b.bottom + dy), b.spans};
+        if (moved.top < moved.bottom) out.bands.push_back(std::move(moved));
+    }
+    return out;
+}
+
+// The pixels whose every neighbour up to w columns left and right and h rows
+// up and down lies in the region: the region shrunk by a frame of w by h.
+// Each span loses w on either side; the rows are combined over windows that
+// double in height, so the cost grows with the logarithm of h, and a frame
+// as deep as the region leaves nothing at once.
+RegionData shrunk(const RegionData& d, int64_t w, int64_t h) {
+    RegionData narrowed;
+    for (const Band& b : d.bands) {
+        Band inner{b.top, b.bottom, {}};
+        for (size_t i = 0; i < b.spans.size();) {
+            // Spans that touch are one run of pixels.
+            const int32_t x0 = b.spans[i].first;
+            int32_t x1 = b.spans[i].second;
+            for (++i; i < b.spans.size() && b.spans[i].first == x1; ++i) x1 = b.spans[i].second;
+            const int64_t l = int64_t(x0) + w, r = int64_t(x1) - w;
+            if (l < r) inner.spans.emplace_back(int32_t(l), int32_t(r));
+        }
+        if (!inner.spans.empty()) narrowed.bands.push_back(std::move(inner));
+    }
+    // Neighbouring bands made equal merge in the first combination below.
+    const int64_t window = 2 * h + 1;
+    if (narrowed.empty() || window > int64_t(narrowed.box().bottom) - narrowed.box().top) return {};
+    // rows holds the pixels of y whose rows y to y + length - 1 all do.
+    RegionData rows = narrowed;
+    int64_t length = 1;
+    while (length < window) {
+        const int64_t step = std::min(length, window - length);
+        rows = RegionData::combine(rows, shiftedDown(rows, -step), RGN_AND);
+        length += step;
+    }
+    return shiftedDown(rows, h);
 }
 
 }  // namespace
@@ -223,23 +277,13 @@ BOOL FrameRgn(HDC h, HRGN rgn, HBRUSH hb, int w, int ht) {
     auto b = lookup<Brush>(hb, Kind::Brush);
     if (!dc || !r || !b || w <= 0 || ht <= 0) return 0;
     rec(*dc, "FrameRgn", static_cast<const void*>(rgn), static_cast<const void*>(hb), w, ht);
-    // The frame is the region less the region shrunk by the frame size: a
-    // pixel stays inside when its whole w x h neighbourhood does.
-    RegionData d = toDevice(*dc, r->data);
-    int fw = std::max(1, dc->widthToDevice(w)), fh = std::max(1, int(std::lround(std::abs(ht * dc->scaleY()))));
-    RegionData inner = d;
-    for (int dx = -fw; dx <= fw; ++dx) {
-        RegionData s = d;
-        s.offset(dx, 0);
-        inner = RegionData::combine(inner, s, RGN_AND);
-    }
-    RegionData inner2 = inner;
-    for (int dy = -fh; dy <= fh; ++dy) {
-        RegionData s = inner;
-        s.offset(0, dy);
-        inner2 = RegionData::combine(inner2, s, RGN_AND);
-    }
-    fillRegion(*dc, RegionData::combine(d, inner2, RGN_DIFF), *b);
+    // The frame is the region less the region shrunk by the frame size, in
+    // time independent of that size: a frame wider than half the shape
+    // fills it.
+    const RegionData d = toDevice(*dc, r->data);
+    const int64_t fw = std::max(1, dc->widthToDevice(w));
+    const int64_t fh = std::max<int64_t>(1, std::llround(std::min(std::abs(ht * dc->scaleY()), 4e9)));
+    fillRegion(*dc, RegionData::combine(d, shrunk(d, fw, fh), RGN_DIFF), *b);
     return 1;
 }
 

@@ -3,12 +3,15 @@
 #include "platform/grid/GridInternal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <numeric>
+#include <string>
 
 #include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
 #include "platform/base/Strings.h"
+#include "platform/base/TextCompareKey.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
@@ -33,29 +36,53 @@ Range ordered(Long row1, Long col1, Long row2, Long col2) {
     return {std::min(row1, row2), std::min(col1, col2), std::max(row1, row2), std::max(col1, col2)};
 }
 
-// -1, 0 or 1 for two cells under one sort setting; descending settings are
-// turned round by the caller.
-int compareCells(const Text& a, const Text& b, Long how) {
+std::atomic<Long> maxCells{kDefaultMaxCells};
+
+// What one cell weighs under one sort setting, worked out once per sort:
+// its number (when it reads as one, or always for the numeric settings)
+// and its text as bytes in the setting's text order.
+struct SortKey {
+    std::optional<double> number;
+    std::string text;
+};
+
+SortKey sortKeyOf(const Text& text, Long how) {
+    SortKey key;
     switch (how) {
     case SortGenericAscending:
-    case SortGenericDescending: {
-        const auto x = tryTextToDouble(a);
-        const auto y = tryTextToDouble(b);
-        if (x && y) return *x < *y ? -1 : (*x > *y ? 1 : 0);
-        return StrComp(a, b, vbTextCompare);
-    }
+    case SortGenericDescending:
+        key.number = tryTextToDouble(text);
+        key.text = textCompareKey(text);
+        break;
     case SortNumericAscending:
-    case SortNumericDescending: {
-        const double x = tryTextToDouble(a).value_or(0);
-        const double y = tryTextToDouble(b).value_or(0);
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
+    case SortNumericDescending: key.number = tryTextToDouble(text).value_or(0); break;
     case SortStringNoCaseAscending:
-    case SortStringNoCaseDescending: return StrComp(a, b, vbTextCompare);
-    case SortStringAscending:
-    case SortStringDescending: return StrComp(a, b, vbBinaryCompare);
-    default: return 0;
+    case SortStringNoCaseDescending: key.text = textCompareKey(text); break;
+    default:
+        // Code units high byte first: the bytes order as the units do.
+        key.text.reserve(2 * text.size());
+        for (const char16_t c : text) {
+            key.text += static_cast<char>(c >> 8);
+            key.text += static_cast<char>(c);
+        }
+        break;
     }
+    return key;
+}
+
+// -1, 0 or 1 for two cells under one sort setting: numbers when both are
+// (the numeric settings always), texts otherwise (binary compare by code,
+// the others by the text order); descending settings are turned round by
+// the caller.
+int compareKeys(const SortKey& a, const SortKey& b) {
+    if (a.number && b.number) return *a.number < *b.number ? -1 : (*a.number > *b.number ? 1 : 0);
+    const int r = a.text.compare(b.text);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+void forgetWidth(std::map<int, Long>& widths, int width) {
+    const auto it = widths.find(width);
+    if (it != widths.end() && --it->second == 0) widths.erase(it);
 }
 
 bool descending(Long how) {
@@ -95,6 +122,10 @@ ObjectRef GridObject(const std::shared_ptr<IGrid>& grid) {
     return std::dynamic_pointer_cast<com::Object>(grid);
 }
 
+Long MaxCells() { return maxCells.load(std::memory_order_relaxed); }
+
+void SetMaxCells(Long cells) { maxCells.store(cells > 0 ? cells : kDefaultMaxCells, std::memory_order_relaxed); }
+
 // ------------------------------------------------------------ access
 
 void GridModel::checkRow(Long row) const {
@@ -131,11 +162,43 @@ void GridModel::changed() {
     if (redraw_ && hwnd_) win::InvalidateRect(hwnd_, nullptr, true);
 }
 
+void GridModel::textChanged(size_t row, size_t col) {
+    GridCell& c = cells_[row][col];
+    if (c.textWidthPx == kUnmeasured) return;
+    GridColumn& column = columns_[col];
+    if (c.textWidthPx > 0) forgetWidth(column.textWidths, c.textWidthPx);
+    if (c.text.empty()) {
+        c.textWidthPx = 0;
+        return;
+    }
+    c.textWidthPx = kUnmeasured;
+    column.changedRows.push_back(static_cast<Long>(row));
+}
+
+void GridModel::forgetRowsFrom(size_t first) {
+    for (size_t row = first; row < cells_.size(); ++row) {
+        for (size_t col = 0; col < columns_.size(); ++col) {
+            const int width = cells_[row][col].textWidthPx;
+            if (width > 0) forgetWidth(columns_[col].textWidths, width);
+        }
+    }
+    for (GridColumn& column : columns_)
+        std::erase_if(column.changedRows, [&](Long row) { return static_cast<size_t>(row) >= first; });
+}
+
 // ------------------------------------------------------------ size
+
+void GridModel::checkSize(Long rows, Long cols) {
+    // A row costs its place even without columns, a column without rows.
+    const int64_t cells = int64_t{std::max<Long>(rows, 1)} * std::max<Long>(cols, 1);
+    if (cells > MaxCells()) raise(err::OutOfMemory);
+}
 
 void GridModel::Rows(Long rows) {
     if (rows < 0) invalidValue();
+    checkSize(rows, Cols());
     const Long oldRow = row_, oldCol = col_;
+    if (static_cast<size_t>(rows) < cells_.size()) forgetRowsFrom(static_cast<size_t>(rows));
     cells_.resize(static_cast<size_t>(rows), std::vector<GridCell>(columns_.size()));
     // A grid without rows keeps row 0 as its current one, as it keeps
     // column 0 without columns.
@@ -149,8 +212,9 @@ void GridModel::Rows(Long rows) {
 
 void GridModel::Cols(Long cols) {
     if (cols < 0) invalidValue();
+    checkSize(Rows(), cols);
     const Long oldRow = row_, oldCol = col_;
-    columns_.resize(static_cast<size_t>(cols), GridColumn{.widthPx = kDefaultColumnWidthPx});
+    columns_.resize(static_cast<size_t>(cols));
     for (auto& row : cells_) row.resize(static_cast<size_t>(cols));
     col_ = std::clamp<Long>(col_, 0, std::max<Long>(cols - 1, 0));
     colSel_ = std::clamp<Long>(colSel_, 0, std::max<Long>(cols - 1, 0));
@@ -263,6 +327,7 @@ Text GridModel::TextMatrix(Long row, Long col) const { return cell(row, col).tex
 
 void GridModel::TextMatrix(Long row, Long col, const Text& text) {
     cell(row, col).text = text;
+    textChanged(static_cast<size_t>(row), static_cast<size_t>(col));
     changed();
 }
 
@@ -288,7 +353,9 @@ void GridModel::Clip(const Text& text) {
     for (size_t i = 0; i < lines.size() && r.top + static_cast<Long>(i) <= r.bottom; ++i) {
         const std::vector<Text> parts = Split(lines[i], u"\t");
         for (size_t j = 0; j < parts.size() && r.left + static_cast<Long>(j) <= r.right; ++j) {
-            cells_[static_cast<size_t>(r.top) + i][static_cast<size_t>(r.left) + j].text = parts[j];
+            const size_t row = static_cast<size_t>(r.top) + i, col = static_cast<size_t>(r.left) + j;
+            cells_[row][col].text = parts[j];
+            textChanged(row, col);
         }
     }
     changed();
@@ -296,9 +363,9 @@ void GridModel::Clip(const Text& text) {
 
 void GridModel::FormatString(const Text& format) {
     const std::vector<Text> parts = Split(format, u"|");
-    formatString_ = format;
     Cols(static_cast<Long>(parts.size()));
     if (Rows() == 0) Rows(1);
+    formatString_ = format;
     for (size_t c = 0; c < parts.size(); ++c) {
         Text header = parts[c];
         if (!header.empty()) {
@@ -312,6 +379,7 @@ void GridModel::FormatString(const Text& format) {
             }
         }
         cells_[0][c].text = std::move(header);
+        textChanged(0, c);
     }
     changed();
 }
@@ -365,6 +433,8 @@ void GridModel::Cell(CellProperty what, Long row1, Long col1, Long row2, Long co
             case CellFontItalic: c.italic = flag; break;
             case CellData: c.data = value; break;
             }
+            if (what == CellText || what == CellFontBold || what == CellFontItalic)
+                textChanged(static_cast<size_t>(row), static_cast<size_t>(col));
         }
     }
     changed();
@@ -412,15 +482,32 @@ void GridModel::AutoSize(Long col1, Long col2) {
     FontHandle fonts[4] = {gridFont(false, false), gridFont(true, false), gridFont(false, true),
                            gridFont(true, true)};
     for (Long col = std::min(col1, col2); col <= std::max(col1, col2); ++col) {
-        int widest = 0;
-        for (const auto& row : cells_) {
-            const GridCell& c = row[static_cast<size_t>(col)];
-            if (c.text.empty()) continue;
-            gdi::SelectObject(dc.get(), fonts[(c.bold ? 1 : 0) + (c.italic ? 2 : 0)].get());
-            gdi::SIZE size{};
-            if (gdi::GetTextExtentPoint32(dc.get(), c.text, &size)) widest = std::max(widest, size.cx);
+        GridColumn& column = columns_[static_cast<size_t>(col)];
+        for (const Long row : column.changedRows) {
+            GridCell& c = cells_[static_cast<size_t>(row)][static_cast<size_t>(col)];
+            if (c.textWidthPx != kUnmeasured) continue;
+            int width = 0;
+            if (!c.text.empty()) {
+                const int font = (c.bold ? 1 : 0) + (c.italic ? 2 : 0);
+                std::unordered_map<Text, int>& known = knownWidths_[static_cast<size_t>(font)];
+                if (const auto it = known.find(c.text); it != known.end()) {
+                    width = it->second;
+                } else {
+                    gdi::SelectObject(dc.get(), fonts[font].get());
+                    gdi::SIZE size{};
+                    if (gdi::GetTextExtentPoint32(dc.get(), c.text, &size)) {
+                        width = std::max(0, size.cx);
+                        if (known.size() >= kMaxKnownWidths) known.clear();
+                        known.emplace(c.text, width);
+                    }
+                }
+            }
+            c.textWidthPx = width;
+            if (width > 0) ++column.textWidths[width];
         }
-        columns_[static_cast<size_t>(col)].widthPx = widest + 2 * kCellPaddingPx;
+        column.changedRows.clear();
+        const int widest = column.textWidths.empty() ? 0 : column.textWidths.rbegin()->first;
+        column.widthPx = widest + 2 * kCellPaddingPx;
     }
     // The context goes before the fonts it has selected are deleted.
     gdi::SelectObject(dc.get(), gdi::GetStockObject(gdi::SYSTEM_FONT));
@@ -431,13 +518,21 @@ void GridModel::AutoSize(Long col1, Long col2) {
 
 void GridModel::sortRows(const std::vector<std::pair<Long, Long>>& keys) {
     if (Rows() <= 2 || keys.empty()) return;
-    std::vector<size_t> order(cells_.size() - 1);
+    // Each cell's key is worked out once, not once per comparison.
+    const size_t rows = cells_.size() - 1;
+    std::vector<std::vector<SortKey>> weights(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const auto [col, how] = keys[k];
+        weights[k].reserve(rows);
+        for (size_t row = 1; row <= rows; ++row)
+            weights[k].push_back(sortKeyOf(cells_[row][static_cast<size_t>(col)].text, how));
+    }
+    std::vector<size_t> order(rows);
     std::iota(order.begin(), order.end(), size_t{1});
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        for (const auto& [col, how] : keys) {
-            const auto c = static_cast<size_t>(col);
-            int r = compareCells(cells_[a][c].text, cells_[b][c].text, how);
-            if (descending(how)) r = -r;
+        for (size_t k = 0; k < keys.size(); ++k) {
+            int r = compareKeys(weights[k][a - 1], weights[k][b - 1]);
+            if (descending(keys[k].second)) r = -r;
             if (r != 0) return r < 0;
         }
         return false;
@@ -447,6 +542,11 @@ void GridModel::sortRows(const std::vector<std::pair<Long, Long>>& keys) {
     sorted.push_back(std::move(cells_[0]));
     for (size_t from : order) sorted.push_back(std::move(cells_[from]));
     cells_ = std::move(sorted);
+    // The rows waiting for AutoSize move with their cells.
+    std::vector<Long> movedTo(rows + 1, 0);
+    for (size_t to = 0; to < rows; ++to) movedTo[order[to]] = static_cast<Long>(to + 1);
+    for (GridColumn& column : columns_)
+        for (Long& row : column.changedRows) row = movedTo[static_cast<size_t>(row)];
     changed();
 }
 

@@ -98,7 +98,8 @@ public:
     virtual com::EventSource<GridEvents>& events() = 0;
 
     // Shrinking drops cells; the current cell, the selection and TopRow
-    // move inside what is left.
+    // move inside what is left. A size beyond MaxCells raises 7 and changes
+    // nothing.
     virtual Long Rows() const = 0;
     virtual void Rows(Long rows) = 0;
     virtual Long Cols() const = 0;
@@ -172,6 +173,13 @@ public:
     // order of keys). Raises no event.
     virtual void Sort(Long how) = 0;
 };
+
+// The most cells a grid may hold: rows times columns, where no rows or no
+// columns count as one. Every grid of the process keeps to the value last
+// set (below 1: the default).
+inline constexpr Long kDefaultMaxCells = 50'000'000;
+Long MaxCells();
+void SetMaxCells(Long cells);
 
 // A grid with 2 rows and 2 columns, its current cell 1,0, in a new window:
 // a child of parent (a hidden top-level window when parent is 0), at x, y

@@ -1,6 +1,9 @@
 #pragma once
 // The grid's model, shared by the grid's sources and its test driver.
+#include <array>
+#include <map>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/com/Dispatch.h"
@@ -9,23 +12,6 @@
 
 namespace platform::grid {
 
-struct GridCell {
-    Text text;
-    Variant data;
-    std::optional<gdi::COLORREF> foreColor;
-    std::optional<gdi::COLORREF> backColor;
-    bool bold = false;
-    bool italic = false;
-};
-
-struct GridColumn {
-    Long alignment = AlignGeneral;
-    Long dataType = kColumnTypeText;
-    bool hidden = false;
-    Long sort = SortNone;
-    int widthPx;
-};
-
 // Geometry in client pixels: the header row at the top, then the rows from
 // TopRow; columns side by side from the left, hidden ones taking no room.
 inline constexpr int kRowHeightPx = 17;
@@ -33,6 +19,35 @@ inline constexpr int kDefaultColumnWidthPx = 64;
 inline constexpr int kCellPaddingPx = 3;  // each side of a cell's text
 inline constexpr gdi::COLORREF kDefaultForeColor = 0x000000;
 inline constexpr gdi::COLORREF kDefaultBackColor = 0xFFFFFF;
+
+struct GridCell {
+    Text text;
+    Variant data;
+    std::optional<gdi::COLORREF> foreColor;
+    std::optional<gdi::COLORREF> backColor;
+    bool bold = false;
+    bool italic = false;
+    // The text's width in its font when AutoSize last measured it (0 for an
+    // empty text), or kUnmeasured while the cell waits in its column's list
+    // of changed rows.
+    int textWidthPx = 0;
+};
+inline constexpr int kUnmeasured = -1;
+inline constexpr size_t kMaxKnownWidths = 65536;
+
+struct GridColumn {
+    Long alignment = AlignGeneral;
+    Long dataType = kColumnTypeText;
+    bool hidden = false;
+    Long sort = SortNone;
+    int widthPx = kDefaultColumnWidthPx;
+    // What AutoSize knows of the column's texts: how many cells measured
+    // each width (empty ones left out), and the rows whose cells changed
+    // since it measured them. So fitting a column measures only what
+    // changed, however many rows there are.
+    std::map<int, Long> textWidths;
+    std::vector<Long> changedRows;
+};
 
 class GridModel final : public com::Object, public IGrid {
 public:
@@ -118,6 +133,12 @@ private:
     void keepRowInView(Long row);
     // Sorts rows 1 and on by the key columns, each with its sort setting.
     void sortRows(const std::vector<std::pair<Long, Long>>& keys);
+    // Raises 7 when a grid of that size would hold more cells than allowed.
+    static void checkSize(Long rows, Long cols);
+    // A cell's text or font changed: its measured width no longer counts.
+    void textChanged(size_t row, size_t col);
+    // Drops what AutoSize knew of the rows from `row` on, before they go.
+    void forgetRowsFrom(size_t row);
     void changed();  // the window shows the change when drawing is on
 
     // Input (GridWindow.cpp).
@@ -128,7 +149,7 @@ private:
 
     win::HWND hwnd_ = 0;
     std::vector<std::vector<GridCell>> cells_ = std::vector<std::vector<GridCell>>(2, std::vector<GridCell>(2));
-    std::vector<GridColumn> columns_ = std::vector<GridColumn>(2, GridColumn{.widthPx = kDefaultColumnWidthPx});
+    std::vector<GridColumn> columns_ = std::vector<GridColumn>(2);
     Long row_ = 1, col_ = 0, rowSel_ = 1, colSel_ = 0;
     Long topRow_ = 1;
     bool redraw_ = true;
@@ -138,6 +159,10 @@ private:
     // The column the last header click sorted, and its order.
     Long headerSortCol_ = -1;
     Integer headerSortOrder_ = 0;
+    // The widths AutoSize measured, by text and font (bold + 2 x italic):
+    // an equal text in another cell is not measured again. Emptied when
+    // it holds kMaxKnownWidths.
+    std::array<std::unordered_map<Text, int>, 4> knownWidths_;
     // A double click's button-up is no click.
     bool afterDoubleClick_ = false;
     // Where the left button went down, for a header click.

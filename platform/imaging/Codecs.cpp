@@ -192,6 +192,9 @@ Raster decodePng(Bytes file) {
     if (image.width > unsigned(kMaxSide) || image.height > unsigned(kMaxSide)) bad();
     Raster out(int(image.width), int(image.height));
     image.format = PNG_FORMAT_BGRA;
+    // Samples of 16 bits without a gAMA or sRGB chunk are sRGB like those of
+    // 8 bits; the library would take them for linear light and brighten them.
+    image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     if (!png_image_finish_read(&image, nullptr, out.data(), out.stride(), nullptr)) bad();
     if (alpha) {
         for (int y = 0; y < out.height(); ++y) {
@@ -241,6 +244,47 @@ int tiffMap(thandle_t h, void** base, toff_t* size) {
 void tiffUnmap(thandle_t, void*, toff_t) {}
 int tiffQuiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+// The most a compressed byte can grow to when decoded: the formats' own
+// limits for the common schemes (a PackBits run, a 12-bit LZW code, a
+// deflate match), and a bound no scheme reaches in practice for the rest
+// (a blank fax row is a bit, a run of zstd zeros a few bytes per block).
+uint64_t tiffBestRatio(uint16_t compression) {
+    switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;
+    case COMPRESSION_LZW: return 4096;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return 1032;
+    default: return uint64_t(1) << 16;
+    }
+}
+
+// Whether the strips or tiles the directory lists can hold the picture it
+// claims: each one inside the file, and together enough bytes for the
+// picture's samples at the scheme's best ratio. Asked before any pixel is
+// allocated, so a few bytes that claim a large picture cost nothing.
+bool tiffDataFits(TIFF* tif, uint64_t fileSize, uint32_t height) {
+    const uint32_t parts = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    if (parts == 0) return false;
+    uint64_t held = 0;
+    for (uint32_t i = 0; i < parts; ++i) {
+        int error = 0;
+        const uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &error);
+        if (error) return false;
+        const uint64_t count = TIFFGetStrileByteCountWithErr(tif, i, &error);
+        if (error || offset > fileSize || count > fileSize - offset) return false;
+        held += count;
+    }
+    uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG, samples = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    // The samples of all rows (one plane of them when planes are apart).
+    uint64_t needed = TIFFVStripSize64(tif, height);
+    if (planar == PLANARCONFIG_SEPARATE) needed *= samples;
+    return needed > 0 && needed / tiffBestRatio(compression) <= held;
+}
+
 struct TiffCloser {
     void operator()(TIFF* t) const { TIFFClose(t); }
 };
@@ -265,20 +309,27 @@ Raster decodeTiff(Bytes file) {
         bad();
     char message[1024];
     if (!TIFFRGBAImageOK(tif.get(), message)) bad();
-    if (width > unsigned(kMaxSide) || height > unsigned(kMaxSide)) bad();
+    if (width == 0 || height == 0 || width > unsigned(kMaxSide) || height > unsigned(kMaxSide) ||
+        int64_t(width) * height > kMaxPixels)
+        bad();
+    if (!tiffDataFits(tif.get(), file.size(), height)) bad();
     Raster out{int(width), int(height)};
-    std::vector<uint32_t> rgba(size_t(width) * height);
-    if (!TIFFReadRGBAImageOriented(tif.get(), width, height, rgba.data(), ORIENTATION_TOPLEFT, 0)) bad();
+    // The library writes its packed pixels straight into the bitmap, whose
+    // rows of 32-bit pixels follow each other without a gap; each pixel is
+    // then turned into the bitmap's own order where it stands.
+    if (out.stride() != int(width) * 4) bad();
+    auto* pixels = reinterpret_cast<uint32_t*>(out.data());
+    if (!TIFFReadRGBAImageOriented(tif.get(), width, height, pixels, ORIENTATION_TOPLEFT, 0)) bad();
     uint16_t extra = 0;
     uint16_t* kinds = nullptr;
     const bool alpha = TIFFGetField(tif.get(), TIFFTAG_EXTRASAMPLES, &extra, &kinds) && extra > 0;
     for (uint32_t y = 0; y < height; ++y) {
         uint32_t* row = out.row(int(y));
-        const uint32_t* s = rgba.data() + size_t(y) * width;
+        uint8_t* a = alpha ? out.alphaRow(int(y)) : nullptr;
         for (uint32_t x = 0; x < width; ++x) {
-            const uint32_t p = s[x];
+            const uint32_t p = row[x];
             row[x] = uint32_t(TIFFGetR(p)) << 16 | uint32_t(TIFFGetG(p)) << 8 | TIFFGetB(p);
-            if (alpha) out.alphaRow(int(y))[x] = uint8_t(TIFFGetA(p));
+            if (a) a[x] = uint8_t(TIFFGetA(p));
         }
     }
     return out;

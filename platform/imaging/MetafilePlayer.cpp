@@ -186,16 +186,18 @@ void Player::realizeFont() {
         return;
     }
     LOGFONT lf = font_->font;
+    // Sizes in double: the lowest int has no absolute value of its own.
     if (lf.lfHeight) {
-        const int h = clampRound(std::abs(lf.lfHeight) * scaleY());
-        lf.lfHeight = std::clamp(std::max(h, 1), 1, kMaxFontHeight) * (lf.lfHeight < 0 ? -1 : 1);
+        const int h = clampRound(std::abs(double(lf.lfHeight)) * scaleY());
+        lf.lfHeight = std::clamp(h, 1, kMaxFontHeight) * (lf.lfHeight < 0 ? -1 : 1);
     }
-    if (lf.lfWidth) lf.lfWidth = std::clamp(clampRound(std::abs(lf.lfWidth) * scaleX()), 1, kMaxFontHeight);
+    if (lf.lfWidth) lf.lfWidth = std::clamp(clampRound(std::abs(double(lf.lfWidth)) * scaleX()), 1, kMaxFontHeight);
     if (!aligned()) {
-        // A rotating transform turns the text with it.
+        // A rotating transform turns the text with it; whole turns of the
+        // record's angles go first, so the sum stays an int.
         const int turn = clampRound(std::atan2(-full_.m12, full_.m11) * 1800 / std::numbers::pi);
-        lf.lfEscapement += turn;
-        lf.lfOrientation += turn;
+        lf.lfEscapement = lf.lfEscapement % 3600 + turn;
+        lf.lfOrientation = lf.lfOrientation % 3600 + turn;
     }
     SelectObject(dc_, keep(CreateFontIndirect(&lf)));
 }
@@ -237,11 +239,13 @@ void Player::save() {
 }
 
 void Player::restore(int n) {
-    int pops = n < 0 ? std::min(-n, depth_) : (n > 0 ? depth_ - (n - 1) : 0);
-    pops = std::clamp(pops, 0, depth_);
-    if (!pops) return;
-    RestoreDC(dc_, -pops);
-    depth_ -= pops;
+    // Counted back from the present state, or an absolute level from the
+    // first; a state that was never saved leaves everything as it is, as
+    // the classic player does. In 64 bits: -n of the lowest int has no int.
+    const int64_t pops = n < 0 ? -int64_t(n) : (n > 0 ? int64_t(depth_) - (n - 1) : 0);
+    if (pops <= 0 || pops > depth_) return;
+    RestoreDC(dc_, -int(pops));
+    depth_ -= int(pops);
     const Saved s = saved_[size_t(depth_)];
     saved_.resize(size_t(depth_));
     map_ = s.map;
@@ -355,9 +359,13 @@ void Player::blit(Bytes dib, Bytes bits, double x, double y, double w, double h,
     HDC mem = CreateCompatibleDC(dc_);
     HGDIOBJ old = SelectObject(mem, bm);
     // StretchDIBits counts a bottom-up picture's source rows from its foot.
-    if (bottomLeftSource) sy = height - sy - sh;
+    // A source rectangle far outside the picture shows the picture's edge
+    // wherever it lies: kept to the player's reach, its corners add up
+    // inside an int.
+    const double top = bottomLeftSource ? double(height) - sy - sh : sy;
     POINT a = pt(x, y), b = pt(x + w, y + h);
-    StretchBlt(dc_, a.x, a.y, b.x - a.x, b.y - a.y, mem, sx, sy, sw, sh, rop);
+    StretchBlt(dc_, a.x, a.y, b.x - a.x, b.y - a.y, mem, clampRound(sx), clampRound(top), clampRound(sw),
+               clampRound(sh), rop);
     SelectObject(mem, old);
     DeleteDC(mem);
     DeleteObject(bm);

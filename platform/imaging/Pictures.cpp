@@ -2,6 +2,7 @@
 // rules and errors, and drawing, copying, deleting and saving pictures of
 // every kind.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/base/Error.h"
@@ -57,8 +58,13 @@ Picture enhancedPicture(Bytes bytes) {
     Picture p;
     p.handle = reinterpret_cast<uintptr_t>(emf);
     p.kind = PictureKind::EnhMetafile;
-    p.width = std::abs(h.rclFrame.right - h.rclFrame.left);
-    p.height = std::abs(h.rclFrame.bottom - h.rclFrame.top);
+    // The frame's corners may lie a whole int apart: its size is taken in
+    // 64 bits and kept within a Long.
+    auto extent = [](int32_t from, int32_t to) {
+        return Long(std::min<int64_t>(std::abs(int64_t(to) - from), INT32_MAX));
+    };
+    p.width = extent(h.rclFrame.left, h.rclFrame.right);
+    p.height = extent(h.rclFrame.top, h.rclFrame.bottom);
     return p;
 }
 

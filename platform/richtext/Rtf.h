@@ -36,8 +36,10 @@ struct ReadResult {
 ReadResult readRtf(TextView rtf);
 
 // {\rtf1\ansi\ansicpg1252\deff0{\fonttbl...}{\colortbl ;...}, then a flat
-// body: per paragraph "\pard" and one alignment word, format changes as
-// control words, each followed by one blank, "\par " between paragraphs.
+// body: per paragraph "\pard", one alignment word and its first format
+// whole (face, size, colour, the flags on), later format changes as control
+// words, "\plain" and the whole format where a flag goes off; each control
+// word followed by one blank, "\par " between paragraphs.
 Text writeRtf(const Document& document);
 
 // Plain text as the writer puts it into a body: "\", "{" and "}" as \'5c

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/base/Strings.h"
 #include "platform/richtext/Rtf.h"
@@ -32,6 +34,21 @@ struct Token {
 bool isLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
+// The words word processors write for typographic characters; 0 for others.
+char16_t typographic(TextView name) {
+    static constexpr struct {
+        std::u16string_view name;
+        char16_t c;
+    } kWords[] = {
+        {u"lquote", u'\u2018'}, {u"rquote", u'\u2019'}, {u"ldblquote", u'\u201C'}, {u"rdblquote", u'\u201D'},
+        {u"endash", u'\u2013'}, {u"emdash", u'\u2014'}, {u"bullet", u'\u2022'}, {u"enspace", u'\u2002'},
+        {u"emspace", u'\u2003'},
+    };
+    for (auto& w : kWords)
+        if (w.name == name) return w.c;
+    return 0;
+}
+
 class Reader {
 public:
     explicit Reader(TextView in) : in_(in) {}
@@ -58,12 +75,14 @@ private:
     void fontWord(const Token& t);
     void colorWord(const Token& t);
     void character(char16_t c);
+    void append(char16_t c);
     void keepWord(const Token& t);
     void endParagraph();
     void finishFont();
     void finishColor();
     const CharFormat& format();
     Text faceOf(int number) const;
+    bool tableWord(TextView name, bool afterBorder);
 
     TextView in_;
     size_t pos_ = 0;
@@ -74,6 +93,7 @@ private:
     int skip_ = 0;  // replacement characters still to skip after \u
 
     std::vector<FontEntry> fonts_;
+    std::unordered_map<int, size_t> fontIndex_;  // the first entry of each number
     FontEntry font_;
     Text fontName_;
     std::vector<ColorEntry> colors_;
@@ -85,6 +105,8 @@ private:
     Text pending_;  // words met after the paragraph's text began, for its next run
     CharFormat format_;
     bool formatValid_ = false;
+    int cellEnds_ = 0;          // table cells ended since the last text
+    bool tableBorder_ = false;  // the last word began a table border
 };
 
 void Reader::note(Finding f, size_t offset) {
@@ -222,17 +244,32 @@ bool Reader::isSkippedDestination(TextView name) const {
         u"colorschememapping", u"latentstyles", u"datastore", u"xmlnstbl", u"generator",
         u"author", u"operator", u"title", u"subject", u"keywords", u"comment", u"doccomm",
         u"bkmkstart", u"bkmkend", u"nonshppict", u"shppict", u"pn", u"pntext", u"pntxta", u"pntxtb",
+        u"nonesttables",  // what readers that know no nested tables read instead of them
     };
     return std::find(std::begin(kDestinations), std::end(kDestinations), name) != std::end(kDestinations);
 }
 
 Text Reader::faceOf(int number) const {
     if (number == kDefault) number = deff_;
-    for (auto& f : fonts_)
-        if (f.number == number) return f.name;
-    for (auto& f : fonts_)
-        if (f.number == deff_) return f.name;
+    auto it = fontIndex_.find(number);
+    if (it == fontIndex_.end()) it = fontIndex_.find(deff_);
+    if (it != fontIndex_.end()) return fonts_[it->second].name;
     return fonts_.empty() ? Text(u"Arial") : fonts_.front().name;
+}
+
+// Tables are read as text: a cell's end separates like a tab, a row's end
+// like a paragraph's. The words that lay tables out are dropped, since
+// written back around cells that are now plain paragraphs they would make
+// other readers build broken tables.
+bool Reader::tableWord(TextView name, bool afterBorder) {
+    static constexpr std::u16string_view kWords[] = {u"intbl", u"itap", u"lastrow", u"irow", u"irowband", u"cellx", u"tcelld"};
+    static constexpr std::u16string_view kPrefixes[] = {u"tr", u"cl", u"tbl", u"ts"};
+    // A border's style, width and colour follow the word naming the border.
+    bool borderPart = afterBorder && (name.substr(0, 4) == u"brdr" || name.substr(0, 4) == u"brsp");
+    bool table = borderPart || std::find(std::begin(kWords), std::end(kWords), name) != std::end(kWords) ||
+                 std::any_of(std::begin(kPrefixes), std::end(kPrefixes), [&](std::u16string_view p) { return name.substr(0, p.size()) == p; });
+    tableBorder_ = table && name.find(u"brdr") != TextView::npos;
+    return table;
 }
 
 const CharFormat& Reader::format() {
@@ -267,6 +304,11 @@ void Reader::character(char16_t c) {
     case Dest::Body:
         break;
     }
+    for (; cellEnds_ > 0; --cellEnds_) append(u'\t');
+    append(c);
+}
+
+void Reader::append(char16_t c) {
     const CharFormat& f = format();
     if (!pending_.empty() || para_.runs.empty() || para_.runs.back().format != f) {
         para_.runs.push_back(Run{Text(1, c), f, std::move(pending_)});
@@ -291,6 +333,9 @@ void Reader::keepWord(const Token& t) {
 }
 
 void Reader::endParagraph() {
+    // The last cell's end is the row's end; cells left empty before it still separate.
+    for (; cellEnds_ > 1; --cellEnds_) append(u'\t');
+    cellEnds_ = 0;
     if (!pending_.empty()) para_.runs.push_back(Run{Text(), format(), std::move(pending_)});
     pending_.clear();
     para_.mark = format();
@@ -302,6 +347,7 @@ void Reader::endParagraph() {
 
 void Reader::finishFont() {
     font_.name = Trim(fontName_);
+    fontIndex_.emplace(font_.number, fonts_.size());
     fonts_.push_back(font_);
     font_ = FontEntry{};
     fontName_.clear();
@@ -340,12 +386,19 @@ void Reader::colorWord(const Token& t) {
 void Reader::bodyWord(const Token& t) {
     const TextView n = t.name;
     const bool on = !t.hasParam || t.param != 0;
+    const bool afterBorder = std::exchange(tableBorder_, false);
     auto flag = [&](bool& f) {
         f = on;
         formatValid_ = false;
     };
-    if (n == u"par" || n == u"line") {
+    if (n == u"par" || n == u"line" || n == u"row" || n == u"nestrow") {
         endParagraph();
+    } else if (n == u"cell" || n == u"nestcell") {
+        ++cellEnds_;
+    } else if (char16_t c = typographic(n)) {
+        character(c);
+    } else if (tableWord(n, afterBorder)) {
+        // Not written back.
     } else if (n == u"pard") {
         para_.alignment = Alignment::Left;
     } else if (n == u"ql" || n == u"qj") {

@@ -1,8 +1,10 @@
 // The RTF writer. The body is flat and every control word is followed by one
 // blank, because the system's own string routines take RTF apart by blanks
 // and by its last "}", and count paragraphs by "\par ".
-#include <algorithm>
 #include <charconv>
+#include <deque>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/richtext/Rtf.h"
@@ -47,25 +49,37 @@ void appendEscaped(Text& out, TextView text, bool inFontName) {
 }
 
 // The font and colour tables as the document holds them, completed with the
-// entries its text needs.
+// entries its text needs. Indexed once, without copying the entries:
+// documents from outside may carry tables of any length.
 struct Tables {
-    std::vector<FontEntry> fonts;
+    std::vector<const FontEntry*> fonts;  // as written
+    std::deque<FontEntry> added;           // stays where it is while more are added
     std::vector<ColorEntry> colors;
+    std::unordered_set<int> numbers;
+    std::unordered_map<TextView, int> fontOfFace;  // the first entry naming each face
+    std::unordered_map<Color, int> colorIndex;     // the first entry of each colour
+    int unused = 0;                                // no number below it is free
 
     explicit Tables(const Document& d) : colors(d.colors()) {
         // A reader takes the first entry of a number; later ones are unreachable.
+        fonts.reserve(d.fonts().size());
+        numbers.reserve(d.fonts().size());
+        fontOfFace.reserve(d.fonts().size());
         for (auto& f : d.fonts()) {
-            bool shadowed = std::any_of(fonts.begin(), fonts.end(), [&](const FontEntry& e) { return e.number == f.number; });
-            if (!shadowed) fonts.push_back(f);
+            if (!numbers.insert(f.number).second) continue;
+            fonts.push_back(&f);
+            fontOfFace.emplace(f.name, f.number);
         }
         if (colors.empty()) colors.push_back(ColorEntry{true, 0});
+        for (size_t i = 0; i < colors.size(); ++i)
+            if (!colors[i].automatic) colorIndex.emplace(colors[i].color, int(i));
     }
 
     int font(const Text& face) {
-        for (auto& f : fonts)
-            if (f.name == face) return f.number;
-        FontEntry e;
-        e.number = unusedFontNumber(fonts);
+        if (auto known = fontOfFace.find(face); known != fontOfFace.end()) return known->second;
+        while (numbers.count(unused)) ++unused;
+        FontEntry& e = added.emplace_back();
+        e.number = unused;
         e.name = face;
         // The family word follows the face the drawing layer draws it with.
         Text family = gdi::SubstituteFace(face);
@@ -73,15 +87,16 @@ struct Tables {
                  : family == u"Liberation Sans" ? u"swiss" : u"nil";
         e.charset = 0;
         e.pitch = 2;
-        fonts.push_back(e);
+        numbers.insert(e.number);
+        fontOfFace.emplace(e.name, e.number);
+        fonts.push_back(&e);
         return e.number;
     }
 
     int color(Color c) {
-        for (size_t i = 0; i < colors.size(); ++i)
-            if (!colors[i].automatic && colors[i].color == c) return int(i);
-        colors.push_back(ColorEntry{false, c});
-        return int(colors.size() - 1);
+        auto [known, isNew] = colorIndex.try_emplace(c, int(colors.size()));
+        if (isNew) colors.push_back(ColorEntry{false, c});
+        return known->second;
     }
 };
 
@@ -97,15 +112,22 @@ public:
             body_ += u"\\pard ";
             body_ += p.alignment == Alignment::Right ? u"\\qr " : p.alignment == Alignment::Center ? u"\\qc " : u"\\ql ";
             keptWords(p.kept);
+            // Readers that start every paragraph in the default format (some
+            // do at \pard) would lose the format carried over from the last
+            // one, so each paragraph states its first format whole.
+            bool whole = true;
             for (const Run& r : p.runs) {
-                change(r.format);
+                change(r.format, whole);
+                whole = false;
                 keptWords(r.kept);
                 appendEscaped(body_, r.text, false);
             }
-            change(p.mark);
+            change(p.mark, whole);
         }
         Text out = u"{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl";
-        for (auto& f : tables_.fonts) {
+        out.reserve(body_.size() + tables_.fonts.size() * 48 + tables_.colors.size() * 32 + 64);
+        for (const FontEntry* entry : tables_.fonts) {
+            const FontEntry& f = *entry;
             out += u"{\\f";
             appendNumber(out, f.number);
             out += u"\\f";
@@ -158,17 +180,24 @@ private:
         if (!kept.empty()) body_ += u' ';
     }
 
-    void change(const CharFormat& f) {
-        // The first format is written whole, every later one as its changes.
-        bool all = !written_;
+    // A whole format states face, size, colour and the flags that are on;
+    // otherwise only what changed is written. Where a flag goes off, the
+    // format starts again from \plain: readers that keep formats on a stack
+    // (unrtf) take an off word only for the format pushed last and would
+    // carry strike-through or bold on.
+    void change(const CharFormat& f, bool whole) {
         const CharFormat& c = current_;
+        bool drops = written_ && ((c.bold && !f.bold) || (c.italic && !f.italic) || (c.underline && !f.underline) ||
+                                  (c.strike && !f.strike));
+        if (drops) word(u"\\plain");
+        bool all = whole || drops || !written_;
         if (all || f.face != c.face) word(u"\\f", tables_.font(f.face));
         if (all || f.size != c.size) word(u"\\fs", f.size);
         if (all || f.color != c.color) word(u"\\cf", tables_.color(f.color));
-        if (all ? f.bold : f.bold != c.bold) word(f.bold ? u"\\b" : u"\\b0");
-        if (all ? f.italic : f.italic != c.italic) word(f.italic ? u"\\i" : u"\\i0");
-        if (all ? f.underline : f.underline != c.underline) word(f.underline ? u"\\ul" : u"\\ulnone");
-        if (all ? f.strike : f.strike != c.strike) word(f.strike ? u"\\strike" : u"\\strike0");
+        if (f.bold && (all || !c.bold)) word(u"\\b");
+        if (f.italic && (all || !c.italic)) word(u"\\i");
+        if (f.underline && (all || !c.underline)) word(u"\\ul");
+        if (f.strike && (all || !c.strike)) word(u"\\strike");
         current_ = f;
         written_ = true;
     }

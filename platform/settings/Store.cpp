@@ -317,7 +317,15 @@ void Store::endWrite(bool commit, void (*hook)()) {
     pathIds_.clear();
     values_.clear();
     if (commit) {
-        if (hook) hook();
+        if (hook) {
+            // A test's hook that throws fails the write: nothing of it stays.
+            try {
+                hook();
+            } catch (...) {
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                throw;
+            }
+        }
         const bool changed = sqlite3_total_changes64(db_) != changesBefore_;
         int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) {

@@ -24,7 +24,9 @@ void setRefusal(HKEY root, TextView path, Refuse what);
 void clearRefusals();
 
 // Called inside every write transaction just before it commits; a test
-// stops or kills the process there to check that the write stays whole.
+// stops or kills the process there to check that the write stays whole, or
+// throws to make that write fail (it is rolled back; std::bad_alloc is
+// answered as error 14, as a store out of memory).
 using WriteHook = void (*)();
 void setWriteHook(WriteHook hook);
 

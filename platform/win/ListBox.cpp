@@ -15,11 +15,17 @@ size_t ListItems::add(Text text, bool sorted) {
     size_t at = items.size();
     if (sorted) {
         at = size_t(std::upper_bound(items.begin(), items.end(), text,
-                                     [](const Text& t, const Item& item) { return compareNoCase(t, item.text) < 0; }) -
+                                     [](const Text& t, const Item& item) { return compareText(t, item.text) < 0; }) -
                     items.begin());
     }
     insert(at, std::move(text));
     return at;
+}
+
+void ListItems::sort() {
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return compareText(a.text, b.text) < 0; });
+    selected = -1;
 }
 
 void ListItems::insert(size_t index, Text text) {

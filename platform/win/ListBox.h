@@ -1,7 +1,7 @@
 #pragma once
 // The list box window class of the window core: items with their item data,
-// kept in order of insertion or, with LBS_SORT, in the order of their texts
-// compared without regard to case (the ANSI case table), with the current
+// kept in order of insertion or, with LBS_SORT, in the user's text order
+// (compareText: case never counts, "Äpfel" beside "apfel"), with the current
 // selection. The window class draws nothing; the forms' list box draws.
 #include "platform/base/Api.h"
 
@@ -45,6 +45,9 @@ public:
     };
     // Sorted, equal texts go after the ones already there; answers the index.
     size_t add(Text text, bool sorted);
+    // Puts the items into sorted order, equal texts keeping theirs, and
+    // clears the selection.
+    void sort();
     // At an index up to the count; the selection keeps its item.
     void insert(size_t index, Text text);
     void erase(size_t index);

@@ -502,8 +502,7 @@ int GetUpdateRgn(HWND h, HRGN rgn, bool erase) {
 
 bool UpdateWindow(HWND h) {
     if (!findOrFail(h)) return false;
-    if (needsPaint(h)) SendMessage(h, WM_PAINT, 0, 0);
-    return true;
+    return RedrawWindow(h, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 // ---------------------------------------------------------------- window regions

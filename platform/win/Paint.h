@@ -49,7 +49,9 @@ bool ValidateRgn(HWND hwnd, HRGN rgn);
 // WM_ERASEBKGND is sent first.
 bool GetUpdateRect(HWND hwnd, RECT* rect, bool erase);
 int GetUpdateRgn(HWND hwnd, HRGN rgn, bool erase);
-// Sends WM_PAINT at once when the window has something to paint.
+// Sends WM_PAINT at once to the window and then to each of its children
+// with something to paint, parents before children (RedrawWindow with
+// RDW_UPDATENOW | RDW_ALLCHILDREN).
 bool UpdateWindow(HWND hwnd);
 // Without RDW_ALLCHILDREN or RDW_NOCHILDREN, children take part when the
 // window has no WS_CLIPCHILDREN (and so on down).

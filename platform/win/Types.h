@@ -84,6 +84,17 @@ struct WINDOWPOS {
     UINT flags = 0;
 };
 
+// lParam of WM_GETMINMAXINFO: the sender fills in the defaults, the window
+// may change them. Sizes and the maximised position are in pixels, the
+// position in screen coordinates (a child's in its parent's client area).
+struct MINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+};
+
 // lParam of WM_STYLECHANGING (styleNew may be changed) and WM_STYLECHANGED.
 struct STYLESTRUCT {
     DWORD styleOld = 0;

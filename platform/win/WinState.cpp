@@ -236,7 +236,7 @@ bool isSyncOnly(UINT m) {
     switch (m) {
         case WM_CREATE: case WM_NCCREATE: case WM_SETTEXT: case WM_GETTEXT: case WM_COPYDATA:
         case WM_WINDOWPOSCHANGING: case WM_WINDOWPOSCHANGED: case WM_STYLECHANGING:
-        case WM_STYLECHANGED: case WM_NCCALCSIZE:
+        case WM_STYLECHANGED: case WM_NCCALCSIZE: case WM_GETMINMAXINFO:
             return true;
         default:
             return false;
@@ -452,6 +452,44 @@ WPARAM sizeType(const Window* w) {
     return SIZE_RESTORED;
 }
 
+bool takesMinMaxInfo(DWORD style) {
+    return (style & WS_THICKFRAME) || (style & WS_CAPTION) == WS_CAPTION || !(style & (WS_POPUP | WS_CHILD));
+}
+
+MINMAXINFO minMaxInfo(HWND h) {
+    MINMAXINFO info;
+    Window* w = find(h);
+    if (!w) return info;
+    // Maximised, a top-level window fills the work area with its border
+    // (the side frame's width all round) outside it; a child fills its
+    // parent's client area.
+    RECT maximised;
+    if (isTopLevel(w)) {
+        const RECT work = GetWorkArea();
+        const RECT f = frameInsets(w->style | WS_MAXIMIZE, w->exStyle);
+        maximised = {work.left - f.left, work.top - f.left, work.right + f.right, work.bottom + f.bottom};
+    } else {
+        GetClientRect(w->parent, &maximised);
+    }
+    info.ptMaxSize = {maximised.right - maximised.left, maximised.bottom - maximised.top};
+    info.ptMaxPosition = {maximised.left, maximised.top};
+    info.ptMinTrackSize = {metric(SM_CXMINTRACK), metric(SM_CYMINTRACK)};
+    info.ptMaxTrackSize = {metric(SM_CXMAXTRACK), metric(SM_CYMAXTRACK)};
+    SendMessage(h, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    return info;
+}
+
+void clampToTracking(HWND h, DWORD style, int* cx, int* cy) {
+    if (!takesMinMaxInfo(style)) return;
+    const MINMAXINFO info = minMaxInfo(h);
+    *cx = std::min(*cx, info.ptMaxTrackSize.x);
+    *cy = std::min(*cy, info.ptMaxTrackSize.y);
+    if (!(style & WS_MINIMIZE)) {
+        *cx = std::max(*cx, info.ptMinTrackSize.x);
+        *cy = std::max(*cy, info.ptMinTrackSize.y);
+    }
+}
+
 bool setMinMax(HWND h, int command) {
     Window* w = find(h);
     if (!w) return false;
@@ -462,19 +500,18 @@ bool setMinMax(HWND h, int command) {
     RECT target = w->restoreRect;
     if (command == SW_MINIMIZE) {
         w->style = (w->style & ~WS_MAXIMIZE) | WS_MINIMIZE;
+        minMaxInfo(h);  // asked as the classic desktop asks; the minimised place is its own
+        w = find(h);
+        if (!w) return false;
         RECT f = frameInsets(WS_CAPTION | WS_THICKFRAME, 0);
         target = {MinimizedX, MinimizedX, MinimizedX + MinimizedWidth, MinimizedX + f.top + f.bottom};
     } else if (command == SW_MAXIMIZE) {
         w->style = (w->style & ~WS_MINIMIZE) | WS_MAXIMIZE;
-        if (isTopLevel(w)) {
-            RECT work = GetWorkArea();
-            RECT f = frameInsets(w->style, w->exStyle);
-            target = {work.left - f.left, work.top - f.left, work.right + f.right, work.bottom + f.bottom};
-        } else {
-            RECT pc;
-            GetClientRect(w->parent, &pc);
-            target = pc;
-        }
+        const MINMAXINFO info = minMaxInfo(h);
+        w = find(h);
+        if (!w) return false;
+        target = {info.ptMaxPosition.x, info.ptMaxPosition.y, info.ptMaxPosition.x + info.ptMaxSize.x,
+                  info.ptMaxPosition.y + info.ptMaxSize.y};
     } else {
         w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
     }
@@ -501,8 +538,10 @@ int classicMetric(int index) {
         case SM_CXEDGE: case SM_CYEDGE: return 2;
         case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
         case SM_CYMENU: return 19;
-        case SM_CXMIN: return 112;
-        case SM_CYMIN: return 27;
+        case SM_CXMIN: case SM_CXMINTRACK: return 112;
+        case SM_CYMIN: case SM_CYMINTRACK: return 27;
+        case SM_CXMAXTRACK: return sc.width + 2 * (metric(SM_CXFRAME) + metric(SM_CXEDGE));
+        case SM_CYMAXTRACK: return sc.height + 2 * (metric(SM_CYFRAME) + metric(SM_CYEDGE));
         case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4;
         case SM_CXSMICON: case SM_CYSMICON: return 16;
         case SM_CYSMCAPTION: return 15;

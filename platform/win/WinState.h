@@ -188,6 +188,14 @@ void sendNcDestroy(HWND h);
 void markDestroying(HWND h);
 HWND nextToActivate(HWND leaving);
 WPARAM sizeType(const Window* w);
+// WM_GETMINMAXINFO: whether a window of the style is asked (a sizing
+// border, a caption, or an overlapped window), and its answer over the
+// defaults (the maximised place, SM_CX/CYMINTRACK, SM_CX/CYMAXTRACK).
+bool takesMinMaxInfo(DWORD style);
+MINMAXINFO minMaxInfo(HWND h);
+// A size kept within the tracking sizes the window answers, when its style
+// is asked (a minimised window keeps only the largest).
+void clampToTracking(HWND h, DWORD style, int* cx, int* cy);
 bool setMinMax(HWND h, int command);
 int metric(int index);
 int classicMetric(int index);  // the classic desktop's, whatever the user changed

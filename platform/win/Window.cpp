@@ -1,5 +1,6 @@
 // Windows: classes, creation and destruction, procedures, properties,
-// relations, rectangles, states, activation, focus and capture.
+// relations, rectangles and states (activation, focus and capture are in
+// Activation.cpp).
 #include "platform/win/Window.h"
 
 #include <unistd.h>
@@ -148,6 +149,17 @@ HWND CreateWindowEx(DWORD exStyle, const Text& className, const Text& windowName
     CBT_CREATEWND cbt{&cs, HWND_TOP};
     if (callHooks(WH_CBT, HCBT_CREATEWND, h, reinterpret_cast<LPARAM>(&cbt)) != 0) return abandon();
     if (!find(h)) return 0;
+    // A window with a caption or sizing border is asked its tracking sizes
+    // first and starts within them.
+    if (takesMinMaxInfo(style)) {
+        clampToTracking(h, style, &cs.cx, &cs.cy);
+        Window* sized = find(h);
+        if (!sized) return 0;
+        sized->rect.right = sized->rect.left + cs.cx;
+        sized->rect.bottom = sized->rect.top + cs.cy;
+        sized->client = {0, 0, cs.cx, cs.cy};
+        sized->restoreRect = sized->rect;
+    }
     if (SendMessage(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) == 0) {
         if (find(h)) {
             markDestroying(h);
@@ -213,14 +225,6 @@ bool DestroyWindow(HWND h) {
 
 bool IsWindow(HWND h) { return h != 0 && find(h) != nullptr; }
 
-namespace {
-
-// A remembered window (active, focus, capture...) that may have been destroyed
-// since: the window while it exists, else none.
-HWND living(HWND h) { return IsWindow(h) ? h : 0; }
-
-}  // namespace
-
 // ---------------------------------------------------------------- procedures
 
 LRESULT DefWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
@@ -268,6 +272,14 @@ LRESULT DefWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
             w = find(h);
             if (w && !(pos->flags & SWP_NOMOVE))
                 SendMessage(h, WM_MOVE, 0, MAKELPARAM(w->rect.left + w->client.left, w->rect.top + w->client.top));
+            return 0;
+        }
+        case WM_WINDOWPOSCHANGING: {
+            // A size change keeps within the window's tracking sizes.
+            auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
+            if (pos && !(pos->flags & SWP_NOSIZE) &&
+                (pos->cx != w->rect.right - w->rect.left || pos->cy != w->rect.bottom - w->rect.top))
+                clampToTracking(h, w->style, &pos->cx, &pos->cy);
             return 0;
         }
         case WM_ACTIVATE:
@@ -630,6 +642,14 @@ bool SetWindowPos(HWND h, HWND insertAfter, int x, int y, int cx, int cy, UINT f
     afterPlaceChange(place, wp.flags);
     w = find(h);
     if (!w) return true;
+    // A top-level window is activated before its change is reported, so it
+    // hears WM_WINDOWPOSCHANGED active, as the classic order goes.
+    if (isTopLevel(w) && !w->destroying && (w->style & WS_VISIBLE) && !(flags & SWP_NOACTIVATE) &&
+        !(w->style & WS_DISABLED) && w->processId == GetCurrentProcessId()) {
+        SetActiveWindow(h);
+        w = find(h);
+        if (!w) return true;
+    }
     WINDOWPOS done{h, wp.hwndInsertAfter, w->rect.left, w->rect.top, w->rect.right - w->rect.left,
                    w->rect.bottom - w->rect.top, wp.flags};
     if (!moved) done.flags |= SWP_NOMOVE;
@@ -637,14 +657,9 @@ bool SetWindowPos(HWND h, HWND insertAfter, int x, int y, int cx, int cy, UINT f
     SendMessage(h, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&done));
     w = find(h);
     if (!w) return true;
-    const bool visible = w->style & WS_VISIBLE;
-    if (isTopLevel(w) && !w->destroying) {
-        if (visible && !(flags & SWP_NOACTIVATE) && !(w->style & WS_DISABLED) &&
-            w->processId == GetCurrentProcessId())
-            SetActiveWindow(h);
-        else if (wasVisible && !visible && s.active == h)
-            SetActiveWindow(nextToActivate(h));
-    }
+    // A hidden window hands the activation on once its change is reported.
+    if (isTopLevel(w) && !w->destroying && wasVisible && !(w->style & WS_VISIBLE) && s.active == h)
+        SetActiveWindow(nextToActivate(h));
     return true;
 }
 
@@ -788,128 +803,6 @@ bool EnableWindow(HWND h, bool enable) {
 bool IsWindowEnabled(HWND h) {
     Window* w = find(h);
     return w && !(w->style & WS_DISABLED);
-}
-
-// ---------------------------------------------------------------- activation, focus, capture
-
-HWND SetActiveWindow(HWND h) {
-    auto& s = st();
-    HWND old = living(s.active);
-    HWND top = h ? rootOf(h) : 0;
-    if (h && !top) {
-        setLastSystemError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    if (top == old) return old;
-    CBTACTIVATESTRUCT cbt{false, old};
-    if (top && callHooks(WH_CBT, HCBT_ACTIVATE, top, reinterpret_cast<LPARAM>(&cbt)) != 0) return 0;
-    s.active = top;
-    if (top) s.foreground = top;
-    if (old) {
-        SendMessage(old, WM_NCACTIVATE, 0, 0);
-        Window* ow = find(old);
-        SendMessage(old, WM_ACTIVATE, MAKELPARAM(WA_INACTIVE, ow && (ow->style & WS_MINIMIZE)), top);
-        if (s.focus && (s.focus == old || isDescendant(old, s.focus))) {
-            HWND f = s.focus;
-            s.focus = 0;
-            SendMessage(f, WM_KILLFOCUS, 0, 0);
-        }
-    }
-    if (top && s.active == top) {
-        Window* tw = find(top);
-        if (tw && !tw->destroying) {
-            const PlaceSnapshot place = beforePlaceChange(top);
-            unlink(tw);
-            linkAt(tw, HWND_TOP);
-            afterPlaceChange(place, 0);
-            SendMessage(top, WM_NCACTIVATE, 1, 0);
-            tw = find(top);
-            if (tw && s.active == top)
-                SendMessage(top, WM_ACTIVATE, MAKELPARAM(WA_ACTIVE, (tw->style & WS_MINIMIZE) != 0), old);
-        }
-    }
-    return old;
-}
-
-HWND GetActiveWindow() {
-    auto& s = st();
-    return living(s.active);
-}
-
-bool SetForegroundWindow(HWND h) {
-    auto& s = st();
-    HWND top = rootOf(h);
-    if (!top) {
-        setLastSystemError(ERROR_INVALID_WINDOW_HANDLE);
-        return false;
-    }
-    Window* w = find(top);
-    if (w->processId == GetCurrentProcessId()) SetActiveWindow(top);
-    s.foreground = top;
-    return true;
-}
-
-HWND GetForegroundWindow() {
-    auto& s = st();
-    return living(s.foreground);
-}
-
-HWND SetFocus(HWND h) {
-    auto& s = st();
-    HWND old = living(s.focus);
-    if (!h) {
-        if (old) {
-            if (callHooks(WH_CBT, HCBT_SETFOCUS, 0, old) != 0) return 0;
-            s.focus = 0;
-            SendMessage(old, WM_KILLFOCUS, 0, 0);
-        }
-        return old;
-    }
-    Window* w = findOrFail(h);
-    if (!w) return 0;
-    if (h == old) return old;
-    if (callHooks(WH_CBT, HCBT_SETFOCUS, h, old) != 0) return 0;
-    HWND top = rootOf(h);
-    if (top != GetActiveWindow()) {
-        SetActiveWindow(top);
-        if (!IsWindow(h)) return old;
-    }
-    HWND current = living(s.focus);
-    if (current == h) return old;
-    if (current) {
-        SendMessage(current, WM_KILLFOCUS, h, 0);
-        if (!IsWindow(h) || (s.focus != current && IsWindow(s.focus))) return old;
-    }
-    s.focus = h;
-    SendMessage(h, WM_SETFOCUS, current, 0);
-    return old;
-}
-
-HWND GetFocus() {
-    auto& s = st();
-    return living(s.focus);
-}
-
-HWND SetCapture(HWND h) {
-    auto& s = st();
-    HWND old = living(s.capture);
-    if (!findOrFail(h)) return old;
-    s.capture = h;
-    if (old && old != h) SendMessage(old, WM_CAPTURECHANGED, 0, h);
-    return old;
-}
-
-bool ReleaseCapture() {
-    auto& s = st();
-    HWND old = living(s.capture);
-    s.capture = 0;
-    if (old) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
-    return true;
-}
-
-HWND GetCapture() {
-    auto& s = st();
-    return living(s.capture);
 }
 
 void SetWindowData(HWND h, const void* key, std::shared_ptr<WindowData> data) {

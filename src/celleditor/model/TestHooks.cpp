@@ -1,6 +1,7 @@
 #include "src/celleditor/model/TestHooks.h"
 
 #include "src/celleditor/model/kefCellEdModule.h"
+#include "src/common/kefConstEnums.h"
 #include "vlkGen/kefCrypt.h"
 #include "vlkGen/kefFiles.h"
 #include "vlkGen/kefGeneric.h"
@@ -22,6 +23,7 @@ std::shared_ptr<vlkGen::kefPlugInRec> hostFor(const HostedPlugIn* plugIn) { retu
 platform::Text profile() { return library().profile; }
 void noteLoggedOut() { NoteLoggedOut(); }
 bool logoutMode() { return LogoutMode(); }
+platform::Long busyPointerCount() { return vlk::common::BusyPointerCount(); }
 void resetLibrary() { library() = CellEdLibrary{}; }
 
 }  // namespace vlkCellEd::testhooks

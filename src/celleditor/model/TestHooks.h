@@ -5,9 +5,9 @@
 
 #include "platform/base/Values.h"
 #include "platform/com/Object.h"
+#include "src/celleditor/model/TestVisible.h"
 
 #ifdef VLK_TESTING
-#define VLKCELLED_TEST_API __attribute__((visibility("default")))
 
 namespace vlkGen {
 class kefPlugInRec;
@@ -25,16 +25,18 @@ struct SharedObjects {
     platform::ObjectRef Struc, Generic, Files, UserInteraction, Window, Crypt;
 };
 
-VLKCELLED_TEST_API SharedObjects sharedObjects();
-VLKCELLED_TEST_API platform::Long factoryCount();
+VLKCELLED_TEST_VISIBLE SharedObjects sharedObjects();
+VLKCELLED_TEST_VISIBLE platform::Long factoryCount();
 // The first setup's receiver, while it lives.
-VLKCELLED_TEST_API std::shared_ptr<vlkGen::kefPlugInRec> libraryHost();
-VLKCELLED_TEST_API std::shared_ptr<vlkGen::kefPlugInRec> hostFor(const HostedPlugIn* plugIn);
-VLKCELLED_TEST_API platform::Text profile();
-VLKCELLED_TEST_API void noteLoggedOut();
-VLKCELLED_TEST_API bool logoutMode();
+VLKCELLED_TEST_VISIBLE std::shared_ptr<vlkGen::kefPlugInRec> libraryHost();
+VLKCELLED_TEST_VISIBLE std::shared_ptr<vlkGen::kefPlugInRec> hostFor(const HostedPlugIn* plugIn);
+VLKCELLED_TEST_VISIBLE platform::Text profile();
+VLKCELLED_TEST_VISIBLE void noteLoggedOut();
+VLKCELLED_TEST_VISIBLE bool logoutMode();
+// The library's own busy-pointer count (its copy of the shared modules).
+VLKCELLED_TEST_VISIBLE platform::Long busyPointerCount();
 // Forgets everything the library holds (between tests; no factory may live).
-VLKCELLED_TEST_API void resetLibrary();
+VLKCELLED_TEST_VISIBLE void resetLibrary();
 
 }  // namespace vlkCellEd::testhooks
 #endif  // VLK_TESTING

@@ -175,23 +175,9 @@ std::shared_ptr<vlkGen::kefPlugInRec> kefCell::host() const {
     return h;
 }
 
-vlkGen::zofStruc& kefCell::struc() {
-    if (library().Struc) return *library().Struc;
-    if (!struc_) struc_ = std::make_shared<vlkGen::zofStruc>();
-    return *struc_;
-}
-
-vlkGen::IkefFiles& kefCell::files() {
-    if (library().Files) return *library().Files;
-    if (!files_) files_ = std::make_shared<vlkGen::kefFiles>();
-    return *files_;
-}
-
-vlkGen::kefCrypt& kefCell::crypt() {
-    if (library().Crypt) return *library().Crypt;
-    if (!crypt_) crypt_ = std::make_shared<vlkGen::kefCrypt>();
-    return *crypt_;
-}
+vlkGen::zofStruc& kefCell::struc() { return services_.struc(); }
+vlkGen::IkefFiles& kefCell::files() { return services_.files(); }
+vlkGen::kefCrypt& kefCell::crypt() { return services_.crypt(); }
 
 kefCell::Entry& kefCell::entry(Long index) {
     if (index < 0 || index >= static_cast<Long>(cells_.size())) raise(err::SubscriptOutOfRange);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/com/Events.h"
+#include "src/celleditor/model/LibraryServices.h"
+#include "src/celleditor/model/TestVisible.h"
 #include "vlkCellEd/Api.h"
 #include "vlkCellEd/CellControl.h"
 
@@ -16,25 +18,17 @@ class Operation;
 namespace vlkGen {
 class kefCrypt;
 class IkefFiles;
-class kefFiles;
 class kefPlugInRec;
 class kefPrinter;
 class zofStruc;
 }  // namespace vlkGen
-
-// The class is the library's own; test builds open it to the tests.
-#ifdef VLK_TESTING
-#define VLKCELLED_MODEL_API __attribute__((visibility("default")))
-#else
-#define VLKCELLED_MODEL_API
-#endif
 
 namespace vlkCellEd {
 
 // Events of kefCell, in their declaration order. Every argument is the
 // raiser's variable: what a handler leaves in Reciever (or the name, the
 // value, the control) is what the model goes on with.
-class VLKCELLED_MODEL_API __kefCell {
+class VLKCELLED_TEST_VISIBLE __kefCell {
 public:
     virtual ~__kefCell();
     virtual void AddNew(ObjectRef& /*Reciever*/, Long& /*Typ*/, Long& /*PageCellIndex*/, Text& /*LogicName*/) {}
@@ -59,12 +53,12 @@ public:
 
 // The editor's switches every page model reads: on while "alltoprintlist"
 // runs, and on while AddCell announces a price cell during that command.
-VLKCELLED_MODEL_API bool AllToPrintList();
-VLKCELLED_MODEL_API void SetAllToPrintList(bool value);
-VLKCELLED_MODEL_API bool PriceCellFlag();
-VLKCELLED_MODEL_API void SetPriceCellFlag(bool value);
+VLKCELLED_TEST_VISIBLE bool AllToPrintList();
+VLKCELLED_TEST_VISIBLE void SetAllToPrintList(bool value);
+VLKCELLED_TEST_VISIBLE bool PriceCellFlag();
+VLKCELLED_TEST_VISIBLE void SetPriceCellFlag(bool value);
 
-class VLKCELLED_MODEL_API kefCell {
+class VLKCELLED_TEST_VISIBLE kefCell {
 public:
     static constexpr TextView ClassName = u"kefCell";
 
@@ -214,10 +208,8 @@ private:
     bool internalBatch_ = false;
     bool geometryBusy_ = false;
     Text savedHash_;
-    // Made only when the library holds none (a model outside a factory).
-    std::shared_ptr<vlkGen::zofStruc> struc_;
-    std::shared_ptr<vlkGen::kefFiles> files_;
-    std::shared_ptr<vlkGen::kefCrypt> crypt_;
+    // The library's shared objects, or the model's own outside a factory.
+    LibraryServices services_;
 };
 
 }  // namespace vlkCellEd

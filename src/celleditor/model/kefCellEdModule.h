@@ -3,6 +3,8 @@
 // shares, once per process (the host reference kept by the first setup, the
 // count of factory objects, the generic library's service objects the
 // factories create, the logout time), and the module procedures around it.
+#include <functional>
+#include <map>
 #include <memory>
 
 #include "platform/base/Values.h"
@@ -60,6 +62,10 @@ struct CellEdLibrary {
     // Rich text drawn straight into the target instead of through a
     // metafile; the editor's start sets it from its setting.
     bool useTXPrinting = false;
+
+    // The outside classes a host registers, by interface identifier in upper
+    // case (vlkCellEd/OutsideClasses.h).
+    std::map<Text, std::function<platform::ObjectRef()>> outsideClasses;
 };
 
 CellEdLibrary& library();

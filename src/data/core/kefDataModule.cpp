@@ -7,6 +7,7 @@
 #include "platform/com/Factory.h"
 #include "platform/com/ThreadModule.h"
 #include "platform/files/Paths.h"
+#include "platform/grid/Grid.h"
 #include "platform/settings/Registry.h"
 #include "src/common/Operation.h"
 #include "src/data/core/ServerDefaults.h"
@@ -99,6 +100,12 @@ void StartLibrary() {
         const Text mode = m.registry->Value(u"CacheMode", u"1", vlk::kStdKeyPath, WB::WriteBack | WB::WriteStdValue,
                                             MK::HKEY_CURRENT_USER);
         m.cacheMode = platform::CLng(platform::Variant(mode));
+    });
+    op.step([&] {
+        // The most cells a grid takes before it refuses to grow (error 7),
+        // so that no reply can make one take all the memory there is.
+        platform::grid::SetMaxCells(m.registry->ValueLong(u"MaxGridCells", platform::grid::kDefaultMaxCells,
+                                                          vlk::kStdKeyPath, WB::DontWrite, MK::HKEY_CURRENT_USER));
     });
 }
 

@@ -1,5 +1,7 @@
 #include "src/data/query/ColumnFormat.h"
 
+#include <algorithm>
+
 #include "platform/base/Strings.h"
 #include "platform/base/Variant.h"
 #include "platform/com/Dispatch.h"
@@ -43,11 +45,21 @@ void keepRaw(IGrid& g, Long row, Long col) {
     }
 }
 
+// The data rows the options name, inside the grid.
+struct RowRange {
+    Long first, last;
+};
+
+RowRange rowsOf(const IGrid& g, const ColumnFormatOptions& options) {
+    const Long end = g.Rows() - 1;
+    return {std::max<Long>(options.firstRow, 1), options.lastRow < 0 ? end : std::min(options.lastRow, end)};
+}
+
 // "[word ...]" at the start of a cell of column 0 colours the row by its
 // first word and is taken off the cell.
-void applyRowTags(IGrid& g) {
+void applyRowTags(IGrid& g, RowRange rows) {
     const Long last = g.Cols() - 1;
-    for (Long row = 1; row < g.Rows(); ++row) {
+    for (Long row = rows.first; row <= rows.last; ++row) {
         const Text text = g.TextMatrix(row, 0);
         if (text.empty() || text[0] != u'[') continue;
         const size_t close = text.find(u']');
@@ -73,8 +85,8 @@ void applyRowTags(IGrid& g) {
 }
 
 // Dates written year first become day.month.year.
-void convertDates(IGrid& g, Long col) {
-    for (Long row = 1; row < g.Rows(); ++row) {
+void convertDates(IGrid& g, Long col, RowRange rows) {
+    for (Long row = rows.first; row <= rows.last; ++row) {
         const Text text = g.TextMatrix(row, col);
         if (!text.empty() && Like(text, u"####-##-##*")) {
             g.TextMatrix(row, col, Mid(text, 9, 2) + u"." + Mid(text, 6, 2) + u"." + Left(text, 4));
@@ -83,8 +95,8 @@ void convertDates(IGrid& g, Long col) {
 }
 
 // Short EAN numbers become whole ones; a wrong check digit empties the cell.
-void expandEans(IGrid& g, Long col, vlkGen::kefGeneric& generic) {
-    for (Long row = 1; row < g.Rows(); ++row) {
+void expandEans(IGrid& g, Long col, vlkGen::kefGeneric& generic, RowRange rows) {
+    for (Long row = rows.first; row <= rows.last; ++row) {
         Text text = g.TextMatrix(row, col);
         if (text.size() == 7 && Like(text, u"#######")) {
             generic.EANExpand(text);
@@ -95,13 +107,16 @@ void expandEans(IGrid& g, Long col, vlkGen::kefGeneric& generic) {
 
 // The price in column col, its currency in the next column and, with
 // `alternative`, a second price two columns on. Runs over the data rows
-// but the grid's spare last row, and over row 1 at least.
-void convertPrices(IGrid& g, Long col, bool alternative, const ColumnFormatServices& services) {
+// but the grid's spare last row, and over row 1 at least when it runs to the
+// end.
+void convertPrices(IGrid& g, Long col, bool alternative, const ColumnFormatServices& services,
+                   const ColumnFormatOptions& options) {
     vlkGen::kefGeneric& generic = services.generic;
     const Currency zero;
-    const Long last = std::max<Long>(1, g.Rows() - 2);
+    const Long beforeSpare = std::max<Long>(1, g.Rows() - 2);
+    const Long last = options.lastRow < 0 ? beforeSpare : std::min(options.lastRow, beforeSpare);
     std::optional<Text> noPrice;
-    for (Long row = 1; row <= last; ++row) {
+    for (Long row = std::max<Long>(options.firstRow, 1); row <= last; ++row) {
         const Text priceText = rawOf(g, row, col);
         const Text currencyText = rawOf(g, row, col + 1);
         keepRaw(g, row, col);
@@ -180,7 +195,8 @@ void ApplyColumnFormat(IGrid& g, Long column, ColumnFormatList& codes, const Col
         g.TextMatrix(0, column, captionOf(code));
     }
     bool hidden = options.hidden;
-    if (column == 0) applyRowTags(g);
+    const RowRange rows = rowsOf(g, options);
+    if (column == 0) applyRowTags(g, rows);
 
     const bool convert = !options.noDataConversion;
     std::optional<Long> alignment, dataType;
@@ -193,11 +209,11 @@ void ApplyColumnFormat(IGrid& g, Long column, ColumnFormatList& codes, const Col
     case u'D':
         alignment = grid::AlignCenterCenter;
         dataType = 7;
-        if (convert) convertDates(g, column);
+        if (convert) convertDates(g, column, rows);
         break;
     case u'E':
         alignment = grid::AlignCenterCenter;
-        if (convert) expandEans(g, column, services.generic);
+        if (convert) expandEans(g, column, services.generic, rows);
         break;
     case u'C': {
         alignment = grid::AlignRightCenter;
@@ -205,7 +221,7 @@ void ApplyColumnFormat(IGrid& g, Long column, ColumnFormatList& codes, const Col
         const Text alternative = codes.afterNext();
         const bool hasAlternative = alternative.size() >= 2 && alternative[1] == u'C';
         if (convert) {
-            convertPrices(g, column, hasAlternative, services);
+            convertPrices(g, column, hasAlternative, services, options);
             if (hasAlternative) codes.hideAfterNext();
         }
         break;

@@ -55,13 +55,19 @@ struct ColumnFormatOptions {
     bool noDataConversion = false;  // leave the cells' texts as they are
     bool hidden = false;            // hidden whatever the code says
     std::optional<Text> caption;    // the header text, in place of the code's caption
+    // The data rows whose cells are converted (row tags included); lastRow
+    // below 0 means to the end. Prices never reach the grid's spare last
+    // row, but always row 1 when converting from there to the end.
+    Long firstRow = 1;
+    Long lastRow = -1;
 };
 
 // Applies the next code of `codes` to `column`: its header caption ("_"
 // for a blank), the row tags when it is column 0, its type's alignment,
 // data type and cell conversion, its own alignment or hiding, and last the
 // hidden flag. Price columns keep the raw price and currency in the cells'
-// data values and read them from there when formatted again. Errors of the
+// data values and read them from there when formatted again, so formatting
+// a row twice shows what formatting it once did. Errors of the
 // grid and of the conversions reach the caller, which ends its formatting.
 void ApplyColumnFormat(platform::grid::IGrid& grid, Long column, ColumnFormatList& codes,
                        const ColumnFormatServices& services, const ColumnFormatOptions& options = {});

@@ -49,6 +49,33 @@ void quietly(F&& f) {
     }
 }
 
+// The rows of a table string and the cells of its widest row, as the grid
+// takes them in: rows end with rowEnd, cells with cellEnd, and a last row
+// without its end counts too.
+struct TableShape {
+    Long rows = 0;
+    Long cols = 0;
+};
+
+TableShape shapeOf(TextView table, char16_t rowEnd, char16_t cellEnd) {
+    TableShape shape;
+    Long cells = 1;
+    for (const char16_t c : table) {
+        if (c == rowEnd) {
+            ++shape.rows;
+            shape.cols = std::max(shape.cols, cells);
+            cells = 1;
+        } else if (c == cellEnd) {
+            ++cells;
+        }
+    }
+    if (!table.empty() && table.back() != rowEnd) {
+        ++shape.rows;
+        shape.cols = std::max(shape.cols, cells);
+    }
+    return shape;
+}
+
 // Selects the rows row1 to row2 over all columns.
 void selectRows(IGrid& g, Long row1, Long row2) {
     g.Row(row1);
@@ -258,6 +285,15 @@ void kefDataGrid::fill(const Text& reply) {
         const Text flds = detail::readField(reply, u"flds");
         format = detail::readField(reply, u"FORMAT");
         if (!flds.empty()) FieldNames(flds);
+        if (rows > 0) {
+            // The counts are believed only as far as the rows are there: a
+            // reply claiming more would grow the grid for nothing.
+            const bool clipForm = platform::InStr(lastQuestion_, u" grid ", platform::vbTextCompare) != 0;
+            const TableShape held =
+                shapeOf(detail::readField(reply, u"RS"), clipForm ? u'\r' : kRS, clipForm ? u'\t' : kFS);
+            rows = std::min(rows, held.rows);
+            cols = std::min(cols, std::max(held.cols, Long(names_.size())));
+        }
         if (rows < interval_) endReached_ = true;
     });
     // A count below 0 is no block either.
@@ -413,7 +449,11 @@ void kefDataGrid::displayBlock(Long number, Long& modResult) {
             blocks_[size_t(number)].displayed = true;
         });
         op.step([&] {
-            if (!dataFormat_.empty() && (rebuild_ || reFormat_)) ReformatColumns(dataFormat_, false);
+            // Rows shown before are formatted already: formatting them again
+            // would show the same and cost as much as the whole grid.
+            const Block& b = blocks_[size_t(number)];
+            if (!dataFormat_.empty() && (rebuild_ || reFormat_))
+                formatColumns(dataFormat_, false, b.first + 1, b.last + 1);
         });
         op.step([&] { rebuild_ = autoRebuild_; });
         op.step([&] {
@@ -449,6 +489,10 @@ void kefDataGrid::deferredDisplay() {
 }
 
 void kefDataGrid::ReformatColumns(const Text& pFormat, bool pNoDataTransformation) {
+    formatColumns(pFormat, pNoDataTransformation, 1, -1);
+}
+
+void kefDataGrid::formatColumns(const Text& pFormat, bool pNoDataTransformation, Long firstRow, Long lastRow) {
     if (!grid_ || mainWindow_ == 0) return;
     IGrid& g = *grid_;
     const Text format = pFormat.empty() ? dataFormat_ : pFormat;
@@ -464,6 +508,8 @@ void kefDataGrid::ReformatColumns(const Text& pFormat, bool pNoDataTransformatio
         for (Long c = 0; c < cols; ++c) {
             vlk::data::ColumnFormatOptions options;
             options.noDataConversion = pNoDataTransformation;
+            options.firstRow = firstRow;
+            options.lastRow = lastRow;
             const bool named = c < Long(names_.size());
             if (named && !aliases_[0].first.empty()) {
                 for (const auto& [name, caption] : aliases_) {
@@ -471,7 +517,12 @@ void kefDataGrid::ReformatColumns(const Text& pFormat, bool pNoDataTransformatio
                         options.caption = platform::Replace(caption, u"_", u" ");
                 }
             }
-            options.hidden = named && hide.find(u" " + platform::LCase(names_[size_t(c)]) + u" ") != Text::npos;
+            if (named) {
+                Text blanked(1, u' ');
+                blanked += platform::LCase(names_[size_t(c)]);
+                blanked += u' ';
+                options.hidden = hide.find(blanked) != Text::npos;
+            }
             vlk::data::ApplyColumnFormat(g, c, codes, services, options);
         }
         if (cols > 0) g.AutoSize(0, cols - 1);
@@ -653,14 +704,14 @@ void kefDataGrid::priceSort(Long col) {
         const platform::Currency zero;
         for (Long r = 1; r < g.Rows(); ++r) {
             const Variant raw = g.Cell(grid::CellData, r, col);
-            Text key;
-            if (raw.isEmpty() || !platform::IsNumeric(raw) || !(generic.CorrectCur(raw.toText()) > zero)) {
-                key = g.TextMatrix(r, info);
-            } else {
+            const platform::Currency price =
+                raw.isEmpty() || !platform::IsNumeric(raw) ? zero : generic.CorrectCur(raw.toText());
+            if (price > zero) {
                 const Text currency = g.Cell(grid::CellData, r, col + 1).toText();
-                key = platform::CStr(generic.TransformCurrency(generic.CorrectCur(raw.toText()), currency, euro, true));
+                g.TextMatrix(r, work, platform::CStr(generic.TransformCurrency(price, currency, euro, true)));
+            } else {
+                g.TextMatrix(r, work, g.TextMatrix(r, info));
             }
-            g.TextMatrix(r, work, key);
         }
     }
     bool& descending = priceSortDescending_[col];

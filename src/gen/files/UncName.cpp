@@ -122,7 +122,8 @@ Long universalName(TextView path, Text& name) {
     while (!tail.empty() && isSeparator(tail.front())) tail.remove_prefix(1);
     name = best->prefix;
     if (!bestRest.empty()) name += windowsForm(bestRest) + u"\\";
-    name += tail;
+    // The path's own tail takes the same separator as the rest of the name.
+    name += windowsForm(Text(tail));
     if (name.ends_with(u'\\') && tail.empty()) name.pop_back();
     return 0;
 }
@@ -154,7 +155,7 @@ Text GetUNCPath(TextView path) {
             !isSeparator(path[share.folder.size()]))
             continue;
         const size_t from = share.folder.size() <= 3 ? share.folder.size() - 1 : share.folder.size();
-        const Text candidate = u"\\\\" + computer + u"\\" + share.name + Text(path.substr(from));
+        const Text candidate = u"\\\\" + computer + u"\\" + share.name + windowsForm(Text(path.substr(from)));
         if (kept.empty() || candidate.size() < kept.size()) kept = candidate;
     }
     return kept.empty() ? unchanged : kept;

@@ -13,7 +13,7 @@ struct PrinterEngine;
 struct CellDrawing {
     kefPrinter& printer;
     PrinterEngine& engine;
-    const platform::Text& record;  // the cell record
+    platform::TextView record;     // the cell record (a level of the record the renderer walks)
     platform::Text& text;          // after placeholders and binding; a drawer may change it
     // Device units relative to the printable area, after the border style
     // and the frame.

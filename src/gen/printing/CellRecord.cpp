@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <tuple>
 
 #include "platform/base/Conversions.h"
+#include "platform/base/Error.h"
 #include "platform/base/Strings.h"
 #include "platform/base/Variant.h"
 #include "src/gen/struc/TagScan.h"
@@ -81,10 +83,9 @@ SubCellEntry FindSubCell(TextView record, Long index) {
     Long start = 0, end = 0;
     const FieldLocation loc = LocateElement(record, name, start, end);
     if (!loc.complete()) return entry;
-    entry.inner.assign(record.substr(static_cast<size_t>(loc.tagEnd),
-                                     static_cast<size_t>(loc.endTag - 1 - loc.tagEnd)));
-    entry.startTag.assign(record.substr(static_cast<size_t>(loc.tagStart - 1),
-                                        static_cast<size_t>(loc.tagEnd - loc.tagStart + 1)));
+    entry.inner = record.substr(static_cast<size_t>(loc.tagEnd), static_cast<size_t>(loc.endTag - 1 - loc.tagEnd));
+    entry.startTag = record.substr(static_cast<size_t>(loc.tagStart - 1),
+                                   static_cast<size_t>(loc.tagEnd - loc.tagStart + 1));
     return entry;
 }
 
@@ -107,42 +108,136 @@ Long subCellNumber(TextView name) {
 
 }  // namespace
 
-SubCellIndex::SubCellIndex(TextView record) : record_(record) {
-    if (record.empty()) return;
-    // LocateElement's rule for one name, kept for all: the latest start tag
-    // at the top level counts until the first top-level end tag of that name
-    // settles the entry.
-    scanTags(record, 0, record.size() - 1, [&](const Tag& tag) {
-        if (tag.depth != 1) return true;
-        const Long n = subCellNumber(record.substr(tag.nameBegin, tag.nameEnd - tag.nameBegin));
-        if (n < 0) return true;
-        Found& f = found_[n];
-        if (f.endLt != TextView::npos) return true;
-        if (tag.isEnd) {
-            f.endLt = tag.lt;
-        } else {
-            f.startLt = tag.lt;
-            f.startGt = tag.gt;
+CellRecordIndex::CellRecordIndex(TextView record) : record_(record) {
+    // Positions are kept in 32 bits; no record comes near.
+    if (record.size() >= NoScan) platform::raise(platform::err::OutOfMemory);
+    static constexpr char16_t Value[] = u"VALUE";
+    struct Range {
+        size_t from, last;
+    };
+    std::vector<Range> scans;
+    if (!record.empty()) scans.push_back({0, record.size() - 1});
+    // Every tag has its "<": room for all at once, since each grown copy
+    // of a large table is memory the system must hand out afresh.
+    marks_.reserve(static_cast<size_t>(std::count(record.begin(), record.end(), u'<')));
+    for (size_t scan = 0; scan < scans.size(); ++scan) {
+        const Range range = scans[scan];
+        scanTags(record, range.from, range.last, [&](const Tag& tag) {
+            // Tags above a scan's first level are no level's own.
+            if (tag.depth < 1) return true;
+            const TextView name = record.substr(tag.nameBegin, tag.nameEnd - tag.nameBegin);
+            Long number = subCellNumber(name);
+            if (number < 0) {
+                if (!namesEqual(name.data(), name.size(), Value, 5)) return true;
+                number = -1;
+            }
+            Mark mark{static_cast<uint32_t>(scan), tag.depth, static_cast<uint32_t>(tag.lt),
+                      static_cast<uint32_t>(tag.gt), number, NoScan, tag.isEnd};
+            // The scan passes over a length-coded value as scanTags decides;
+            // an entry's value is read by a scan of its own all the same.
+            if (!tag.isEnd && number >= 0 && tag.nameEnd < tag.gt) {
+                const size_t end = lengthCodedEnd(record, tag, range.last);
+                if (end != TextView::npos) {
+                    mark.content = static_cast<uint32_t>(scans.size());
+                    scans.push_back({tag.gt + 1, end - 1});
+                }
+            }
+            marks_.push_back(mark);
+            return true;
+        });
+    }
+    // Each scan gives its marks in order of position, one scan after the
+    // other: counted out by depth they stand by scan, depth and position.
+    order_.resize(marks_.size());
+    for (size_t from = 0; from < marks_.size();) {
+        size_t to = from;
+        int32_t deepest = 1;
+        for (; to < marks_.size() && marks_[to].scan == marks_[from].scan; ++to)
+            deepest = std::max(deepest, marks_[to].depth);
+        std::vector<size_t> next(static_cast<size_t>(deepest) + 1, 0);
+        for (size_t i = from; i < to; ++i) ++next[static_cast<size_t>(marks_[i].depth)];
+        size_t at = from;
+        for (size_t& slot : next) {
+            const size_t n = slot;
+            slot = at;
+            at += n;
         }
-        return true;
-    });
+        for (size_t i = from; i < to; ++i)
+            order_[next[static_cast<size_t>(marks_[i].depth)]++] = static_cast<uint32_t>(i);
+        from = to;
+    }
 }
 
-SubCellEntry SubCellIndex::entry(Long index) const {
+CellLevel::CellLevel(const CellRecordIndex& index, const RecordLevel& level)
+    : text_(index.record_.substr(level.begin, level.end - level.begin)), level_(level) {
+    using Mark = CellRecordIndex::Mark;
+    const std::vector<Mark>& marks = index.marks_;
+    const std::vector<uint32_t>& order = index.order_;
+    auto it = std::lower_bound(order.begin(), order.end(), level, [&](uint32_t i, const RecordLevel& l) {
+        const Mark& m = marks[i];
+        return std::tie(m.scan, m.depth) < std::tie(l.scan, l.depth) ||
+               (m.scan == l.scan && m.depth == l.depth && m.lt < l.begin);
+    });
+    // LocateElement's rule for each name: the latest start tag at the top
+    // level counts until the first top-level end tag of that name settles
+    // the field.
+    for (; it != order.end(); ++it) {
+        const Mark& m = marks[*it];
+        if (m.scan != level.scan || m.depth != level.depth || m.lt >= level.end) break;
+        Found& f = m.number < 0 ? value_ : entries_[m.number];
+        if (f.endLt != TextView::npos) continue;
+        if (m.isEnd) {
+            f.endLt = m.lt;
+        } else {
+            f.startLt = m.lt;
+            f.startGt = m.gt;
+            f.content = m.content;
+        }
+    }
+}
+
+namespace {
+
+Long position(size_t at, size_t base) { return static_cast<Long>(at - base + 1); }
+
+}  // namespace
+
+Text CellLevel::value() const {
+    if (value_.startLt == TextView::npos) return Text();
+    FieldLocation loc;
+    loc.tagStart = position(value_.startLt, level_.begin);
+    loc.tagEnd = position(value_.startGt, level_.begin);
+    if (value_.endLt != TextView::npos) loc.endTag = position(value_.endLt, level_.begin);
+    return ReadFieldAt(EngineCodec(), text_, loc, platform::Len(text_));
+}
+
+Text CellLevel::property(TextView name) const {
+    if (name.empty() || value_.startLt == TextView::npos) return Text();
+    const AttributeLocation a =
+        LocateAttribute(text_, name, position(value_.startLt, level_.begin), position(value_.startGt, level_.begin));
+    if (!a.found()) return Text();
+    return Text(text_.substr(static_cast<size_t>(a.valueStart - 1), static_cast<size_t>(a.valueLength)));
+}
+
+SubCellEntry CellLevel::entry(Long index) const {
     SubCellEntry entry;
-    const auto it = found_.find(index);
-    if (it == found_.end()) return entry;
+    const auto it = entries_.find(index);
+    if (it == entries_.end()) return entry;
     const Found& f = it->second;
     if (f.endLt == TextView::npos || f.startLt == TextView::npos) return entry;
-    entry.inner.assign(record_.substr(f.startGt + 1, f.endLt - f.startGt - 1));
-    entry.startTag.assign(record_.substr(f.startLt, f.startGt - f.startLt + 1));
+    const size_t base = level_.begin;
+    entry.inner = text_.substr(f.startGt + 1 - base, f.endLt - f.startGt - 1);
+    entry.startTag = text_.substr(f.startLt - base, f.startGt - f.startLt + 1);
+    entry.level = f.content != CellRecordIndex::NoScan
+                      ? RecordLevel{f.startGt + 1, f.endLt, f.content, 1}
+                      : RecordLevel{f.startGt + 1, f.endLt, level_.scan, level_.depth + 1};
     return entry;
 }
 
 Text SubCellEntry::property(TextView name) const {
     const AttributeLocation a = LocateAttribute(startTag, name, 0, 0);
     if (!a.found()) return Text();
-    return startTag.substr(static_cast<size_t>(a.valueStart - 1), static_cast<size_t>(a.valueLength));
+    return Text(startTag.substr(static_cast<size_t>(a.valueStart - 1), static_cast<size_t>(a.valueLength)));
 }
 
 Long SubCellEntry::corner(TextView name) const { return platform::CLng(CorrectDBL(property(name))); }

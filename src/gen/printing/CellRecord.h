@@ -2,6 +2,7 @@
 // Reading cell records: the cell's content and properties, its numbered
 // sub-cell entries with their placement, the repetition words, the
 // placeholders the renderer fills in, and how far the sub-cells reach.
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -22,11 +23,24 @@ Text CellValue(TextView record);
 // A property of the VALUE field, raw.
 Text CellProperty(TextView record, TextView property);
 
+// A level of a cell record: the record itself, or the inner text of one of
+// its sub-cell entries at any depth, as a range of the whole record with the
+// tag scan that saw the level's own tags (see CellRecordIndex).
+struct RecordLevel {
+    size_t begin = 0;
+    size_t end = 0;  // one past the level's last character
+    uint32_t scan = 0;
+    int32_t depth = 1;  // the depth of the level's own top-level tags in that scan
+};
+
 // The sub-cell entry "cell" followed by the index: its raw inner text (empty
-// when the entry is missing or incomplete) and its start tag, read once.
+// when the entry is missing or incomplete) and its start tag, as views into
+// the record. From an indexed record (CellLevel::entry) level is the inner
+// text's own level.
 struct SubCellEntry {
-    Text inner;
-    Text startTag;
+    TextView inner;
+    TextView startTag;
+    RecordLevel level;
     Text property(TextView name) const;
     // A property read as a number (leading number, "," or ".") and rounded.
     Long corner(TextView name) const;
@@ -34,12 +48,54 @@ struct SubCellEntry {
 Text SubCellName(Long index);
 SubCellEntry FindSubCell(TextView record, Long index);
 
-// The numbered entries of one record found in a single pass, each where
-// FindSubCell finds it: a renderer that visits n entries reads the record
-// once instead of n times. The record must outlive the index.
-class SubCellIndex {
+// A whole cell record read in one pass: the VALUE field and the numbered
+// sub-cell entries of every level, nested to any depth, each where the
+// lookups by name (LocateElement) on that level's own text find them. A
+// walk down n levels thus reads the record once instead of n times, and
+// no level is copied. The record must outlive the index.
+//
+// A level's own text is scanned alike from its first character or as part
+// of the record: the same tags, at depths that differ by the level's depth.
+// Only the value of a length-coded entry is passed over by the scan of its
+// parent, so its inner text gets a scan of its own.
+class CellRecordIndex {
 public:
-    explicit SubCellIndex(TextView record);
+    explicit CellRecordIndex(TextView record);
+    CellRecordIndex(const CellRecordIndex&) = delete;
+    CellRecordIndex& operator=(const CellRecordIndex&) = delete;
+
+    TextView record() const { return record_; }
+    RecordLevel root() const { return {0, record_.size(), 0, 1}; }
+
+private:
+    friend class CellLevel;
+    static constexpr uint32_t NoScan = UINT32_MAX;
+    // A start or end tag named VALUE or "cell" and a number.
+    struct Mark {
+        uint32_t scan;
+        int32_t depth;
+        uint32_t lt;
+        uint32_t gt;
+        int32_t number;    // the entry's number; -1 for VALUE
+        uint32_t content;  // a length-coded entry's start tag: the scan of its value
+        bool isEnd;
+    };
+    TextView record_;
+    std::vector<Mark> marks_;       // by scan and position, as the scans found them
+    std::vector<uint32_t> order_;   // marks_ by scan, depth and position
+};
+
+// One level of an indexed record with its VALUE and its entries found.
+class CellLevel {
+public:
+    CellLevel(const CellRecordIndex& index, const RecordLevel& level);
+
+    // The level's own text.
+    TextView record() const { return text_; }
+    // CellValue and CellProperty of the level's text.
+    Text value() const;
+    Text property(TextView name) const;
+    // FindSubCell of the level's text, with the entry's own level.
     SubCellEntry entry(Long index) const;
 
 private:
@@ -47,9 +103,12 @@ private:
         size_t startLt = TextView::npos;  // the latest start tag's "<" and ">"
         size_t startGt = 0;
         size_t endLt = TextView::npos;    // the first end tag's "<": the entry is settled
+        uint32_t content = CellRecordIndex::NoScan;
     };
-    TextView record_;
-    std::unordered_map<Long, Found> found_;
+    TextView text_;  // the level's text
+    RecordLevel level_;
+    Found value_;
+    std::unordered_map<Long, Found> entries_;
 };
 
 // The words of a repetition text. Keys are compared exactly; unknown words

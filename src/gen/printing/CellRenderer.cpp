@@ -75,9 +75,17 @@ void PrinterEngine::countLevel(Long level) {
     rowCounters[static_cast<size_t>(level)] = AddChecked(rowCounters[static_cast<size_t>(level)], 1);
 }
 
-Text PrinterEngine::cellText(const Text& record, bool noReplace) const {
+void PrinterEngine::testRepeater(const detail::SubCellEntry& entry, bool& stop, const Text& repeater) {
+    // The handlers get the sub-cell's record as a text of its own, made
+    // only when someone listens.
+    if (printer.events().count() == 0) return;
+    const Text data(entry.inner);
+    printer.events().raise(&__kefPrinter::TestRepeater, data, stop, repeater, rowCounters);
+}
+
+Text PrinterEngine::cellText(const detail::CellLevel& cell, bool noReplace) const {
     const detail::PlaceholderValues values{currentRow, &rowCounters, absoluteRow, printer.DocPageNumber};
-    Text text = detail::CellValue(record);
+    Text text = cell.value();
     detail::ReplacePlaceholders(text, values);
     if (!printer.CellSource.empty() && !noReplace && !text.empty()) {
         Text name = text;
@@ -108,6 +116,10 @@ void PrinterEngine::printCell(CellCall& c) {
             if (engine.nesting == 1) engine.pictureCache.clear();
         }
     } pictureCacheScope{*this};
+    if (nesting == 1) {
+        repetitions = 0;
+        pageSteps = 0;
+    }
     if (c.external) {
         if (printer.IDPreset < 0) platform::raise(platform::err::SubscriptOutOfRange);
         if (printer.IDPreset > detail::MaxRowCounterLevel) platform::raise(platform::err::OutOfMemory);
@@ -117,8 +129,6 @@ void PrinterEngine::printCell(CellCall& c) {
         logicalToDevice(dc, c.x1, c.y1);
         logicalToDevice(dc, c.x2, c.y2);
         absoluteRow = 0;
-        repetitions = 0;
-        pageSteps = 0;
     }
     const bool handedRepetition = !c.repeater.empty();
     const Long offsetX = gdi::GetDeviceCaps(dc, gdi::PHYSICALOFFSETX);
@@ -130,7 +140,8 @@ void PrinterEngine::printCell(CellCall& c) {
     if (level >= 0 && static_cast<size_t>(level) >= rowCounters.size())
         rowCounters.resize(static_cast<size_t>(level) + 1, 0);
 
-    Text text = cellText(c.record, c.noReplace);
+    const detail::CellLevel cell(c.index, c.level);
+    Text text = cellText(cell, c.noReplace);
     bool stopped = false;
     if (handedRepetition) {
         printer.events().raise(&__kefPrinter::GetRepeaterData, text, stopped, c.repeater, rowCounters);
@@ -140,19 +151,20 @@ void PrinterEngine::printCell(CellCall& c) {
         printer.events().raise(&__kefPrinter::PrePrintCell, text, c.x1, c.y1, c.x2, c.y2, c.repeater);
         Long shiftX = 0, shiftY = 0;
         if (c.mode == ToDevice) {
-            drawCell(c, text, drawing, shiftX, shiftY);
+            drawCell(c, cell, text, drawing, shiftX, shiftY);
         } else if (c.mode == toString) {
             c.printString += text;
         }
         countLevel(level);
-        visitSubCells(c, shiftX, shiftY);
+        visitSubCells(c, cell, shiftX, shiftY);
     }
     if (c.external) rowCounters.assign(1, 0);
 }
 
-void PrinterEngine::drawCell(CellCall& c, Text& text, gdi::RECT& d, Long& shiftX, Long& shiftY) {
+void PrinterEngine::drawCell(CellCall& c, const detail::CellLevel& cell, Text& text, gdi::RECT& d, Long& shiftX,
+                             Long& shiftY) {
     const gdi::HDC dc = DcFromLong(c.dc);
-    const Text borderStyle = detail::CellProperty(c.record, u"BorderStyle");
+    const Text borderStyle = cell.property(u"BorderStyle");
     if (!borderStyle.empty()) detail::ApplyBorderStyle(dc, borderStyle, d, shiftX, shiftY, mapping());
     const bool framed = c.border || printer.DevCellBorders;
     if (framed) {
@@ -164,8 +176,8 @@ void PrinterEngine::drawCell(CellCall& c, Text& text, gdi::RECT& d, Long& shiftX
         gdi::SelectClipRgn(dc, clip);
         gdi::DeleteObject(clip);
     }
-    if (const CellDrawer draw = FindCellDrawer(platform::LCase(detail::CellProperty(c.record, u"Type")))) {
-        CellDrawing drawing{printer, *this, c.record, text, d, c.dc, gdi::RECT{c.x1, c.y1, c.x2, c.y2}};
+    if (const CellDrawer draw = FindCellDrawer(platform::LCase(cell.property(u"Type")))) {
+        CellDrawing drawing{printer, *this, cell.record(), text, d, c.dc, gdi::RECT{c.x1, c.y1, c.x2, c.y2}};
         draw(drawing);
     }
     if (framed) {
@@ -174,14 +186,13 @@ void PrinterEngine::drawCell(CellCall& c, Text& text, gdi::RECT& d, Long& shiftX
     if (!c.noClipping) gdi::SelectClipRgn(DcFromLong(c.dc), nullptr);
 }
 
-void PrinterEngine::visitSubCells(CellCall& c, Long shiftX, Long shiftY) {
+void PrinterEngine::visitSubCells(CellCall& c, const detail::CellLevel& cell, Long shiftX, Long shiftY) {
     const gdi::HDC dc = DcFromLong(c.dc);
     bool cancel = false;
     bool testStop = false;
     Long childLx2 = 0, childLy2 = 0;
-    const detail::SubCellIndex entries(c.record);
     for (Long i = 0; !cancel; ++i) {
-        const detail::SubCellEntry entry = entries.entry(i);
+        const detail::SubCellEntry entry = cell.entry(i);
         if (entry.inner.empty()) break;
 
         Long sx1 = entry.corner(u"x1"), sy1 = NegChecked(entry.corner(u"y1"));
@@ -228,16 +239,15 @@ void PrinterEngine::visitSubCells(CellCall& c, Long shiftX, Long shiftY) {
                 c.ly2 = sy2;
                 break;
             }
-            printer.events().raise(&__kefPrinter::TestRepeater, entry.inner, testStop, repeater,
-                                  rowCounters);
+            testRepeater(entry, testStop, repeater);
             if (testStop) break;
             if (!repeater.empty() && ++repetitions > maxRepetitions)
                 capExceeded(maxRepetitions, u"repetitions", u"MaxCellRepetitions");
 
             Text childString;
-            CellCall child{entry.inner, sx1,      sy1,      sx2,    sy2,         c.dc,        border,
-                           false,       repeater, c.noReplace, childLx2, childLy2, c.mode, childString,
-                           c.noClipping};
+            CellCall child{c.index, entry.level, sx1,      sy1,         sx2,      sy2,      c.dc,
+                           border,  false,       repeater, c.noReplace, childLx2, childLy2, c.mode,
+                           childString, c.noClipping};
             printCell(child);
 
             if (repeated) {
@@ -260,8 +270,7 @@ void PrinterEngine::visitSubCells(CellCall& c, Long shiftX, Long shiftY) {
                 if (++pageSteps > maxPageSteps) capExceeded(maxPageSteps, u"page steps", u"MaxPageSteps");
                 const Long before = printer.DocPageNumber;
                 if (c.mode != ToNirwana) {
-                    printer.events().raise(&__kefPrinter::TestRepeater, entry.inner, testStop,
-                                          repeater, rowCounters);
+                    testRepeater(entry, testStop, repeater);
                     if (testStop) break;
                     printer.PageBreak();
                 }
@@ -284,9 +293,14 @@ bool kefPrinter::PrintCell(const Text& pCellStruc, Long x1, Long y1, Long x2, Lo
     Long reachedX = lx2 != nullptr ? *lx2 : 0;
     Long reachedY = ly2 != nullptr ? *ly2 : 0;
     Text printString = pbkPrintString != nullptr ? *pbkPrintString : Text();
-    PrinterEngine::CellCall call{pCellStruc, x1,       y1,       x2,         y2,          dc,         pBorder,
-                                 pExternal,  repeater, noReplace, reachedX, reachedY, pPrintMode, printString,
-                                 pNoClipping};
+    // The walk reads the record in place, every level of it through one
+    // index; its own copy keeps the text whole while event handlers run.
+    const Text record = pCellStruc;
+    const detail::CellRecordIndex index(record);
+    const detail::RecordLevel root = index.root();
+    PrinterEngine::CellCall call{index,       root,     x1,        y1,       x2,       y2,         dc,
+                                 pBorder,     pExternal, repeater, noReplace, reachedX, reachedY, pPrintMode,
+                                 printString, pNoClipping};
     // The caller's variables take what the walk changed, also when it ends
     // with an error.
     struct WriteBack {

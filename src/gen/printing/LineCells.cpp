@@ -26,21 +26,21 @@ using detail::SubChecked;
 namespace {
 
 // A property that must be a whole number: 13 when missing or no number.
-Long requiredWhole(const Text& record, TextView name) {
+Long requiredWhole(TextView record, TextView name) {
     return platform::CLng(platform::Variant(detail::CellProperty(record, name)));
 }
 
 bool isNumber(const Text& value) { return !value.empty() && platform::IsNumeric(platform::Variant(value)); }
 
 // A coordinate of the line: the leading number, rounded.
-Long lineStart(const Text& record, TextView name) {
+Long lineStart(TextView record, TextView name) {
     const Text value = detail::CellProperty(record, name);
     return value.empty() ? 0 : platform::CLng(CorrectDBL(value));
 }
 
 // The end defaults to the opposite corner. The label editor writes -1 into
 // every line it creates for just that.
-Long lineEnd(const Text& record, TextView name, Long corner) {
+Long lineEnd(TextView record, TextView name, Long corner) {
     const Text value = detail::CellProperty(record, name);
     if (value.empty()) return corner;
     const Long v = platform::CLng(CorrectDBL(value));

@@ -70,7 +70,7 @@ struct PictureProperties {
     Long align = 0;
     Text transparent;
 
-    explicit PictureProperties(const Text& record) {
+    explicit PictureProperties(TextView record) {
         auto number = [&](TextView name) { return platform::CLng(CorrectDBL(detail::CellProperty(record, name))); };
         source = LCase(detail::CellProperty(record, u"source"));
         x1 = number(u"X1");
@@ -208,7 +208,7 @@ ObjectRef pictureOfControl(const ObjectRef& control) {
 
 std::shared_ptr<platform::win::PictureBox> pictureBox(std::shared_ptr<frmControlContainer>& container) {
     container = gen().ControlContainer ? gen().ControlContainer : std::make_shared<frmControlContainer>();
-    auto box = container->Picture1();
+    auto box = container->WorkBox(1);
     box->ScaleMode(platform::win::vbPixels);
     box->AutoSize(true);
     return box;

@@ -12,6 +12,13 @@
 
 namespace vlkGen {
 
+namespace detail {
+class CellLevel;
+class CellRecordIndex;
+struct RecordLevel;
+struct SubCellEntry;
+}  // namespace detail
+
 struct PrinterEngine {
     explicit PrinterEngine(kefPrinter& owner) : printer(owner) {}
     PrinterEngine(const PrinterEngine&) = delete;
@@ -59,7 +66,8 @@ struct PrinterEngine {
     Long pagePixelHeight = 0;
 
     // One top-level PrintCell draws at most so many repetitions of repeated
-    // cells and takes at most so many page steps (library settings).
+    // cells and takes at most so many page steps (library settings), in page
+    // or device units alike; the counts start when the outermost call does.
     Long maxRepetitions = 100000;
     Long maxPageSteps = 10000;
     Long repetitions = 0;
@@ -81,9 +89,11 @@ struct PrinterEngine {
     // then learns. 0 when there is neither.
     Long contextFor(Long* pDC) const;
 
-    // One PrintCell call; the references are the caller's variables.
+    // One PrintCell call; the references are the caller's variables. The
+    // cell's record is a level of the indexed record the caller handed in.
     struct CellCall {
-        const Text& record;
+        const detail::CellRecordIndex& index;
+        const detail::RecordLevel& level;
         Long x1, y1, x2, y2;
         Long& dc;
         bool border;
@@ -99,10 +109,12 @@ struct PrinterEngine {
     void printCell(CellCall& call);
 
 private:
-    Text cellText(const Text& record, bool noReplace) const;
-    void drawCell(CellCall& call, Text& text, platform::gdi::RECT& drawing, Long& shiftX, Long& shiftY);
-    void visitSubCells(CellCall& call, Long shiftX, Long shiftY);
+    Text cellText(const detail::CellLevel& cell, bool noReplace) const;
+    void drawCell(CellCall& call, const detail::CellLevel& cell, Text& text, platform::gdi::RECT& drawing,
+                  Long& shiftX, Long& shiftY);
+    void visitSubCells(CellCall& call, const detail::CellLevel& cell, Long shiftX, Long shiftY);
     void countLevel(Long level);
+    void testRepeater(const detail::SubCellEntry& entry, bool& stop, const Text& repeater);
 };
 
 }  // namespace vlkGen

@@ -27,7 +27,7 @@ Long wholeNumber(const Text& value, Long missing) {
     return platform::CLng(platform::Variant(value));
 }
 
-TextSettings readSettings(const Text& record) {
+TextSettings readSettings(platform::TextView record) {
     TextSettings s;
     s.center = CorrectBool(detail::CellProperty(record, u"center"));
     if (const Text wrap = detail::CellProperty(record, u"wordwrap"); !wrap.empty()) s.wordWrap = CorrectBool(wrap);

@@ -1,9 +1,11 @@
 // Effect-text cells: the engine sized and aligned to the cell, a shadow
 // pass, pictures behind and in front, and the off-screen composition modes.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "platform/base/Conversions.h"
+#include "platform/base/Error.h"
 #include "platform/base/Strings.h"
 #include "platform/base/Variant.h"
 #include "platform/gdi/Gdi.h"
@@ -13,6 +15,7 @@
 #include "src/gen/printing/PrinterEngine.h"
 #include "src/gen/printing/TextOutline.h"
 #include "src/gen/struc/StrucText.h"
+#include "src/gen/ui/frmControlContainer.h"
 #include "src/gen/values/ValueConversions.h"
 
 namespace vlkGen {
@@ -25,16 +28,16 @@ using platform::Currency;
 
 namespace {
 
-Text property(const Text& record, platform::TextView name) { return detail::CellProperty(record, name); }
+Text property(platform::TextView record, platform::TextView name) { return detail::CellProperty(record, name); }
 
-Long longProperty(const Text& record, platform::TextView name) {
+Long longProperty(platform::TextView record, platform::TextView name) {
     const Text v = property(record, name);
     return v.empty() ? 0 : CLng(platform::Variant(v));
 }
 
-bool boolProperty(const Text& record, platform::TextView name) { return CorrectBool(property(record, name)); }
+bool boolProperty(platform::TextView record, platform::TextView name) { return CorrectBool(property(record, name)); }
 
-Currency currencyProperty(const Text& record, platform::TextView name) {
+Currency currencyProperty(platform::TextView record, platform::TextView name) {
     return CorrectCur(property(record, name));
 }
 
@@ -43,7 +46,7 @@ bool isNumeric(const Text& text) {
     return !text.empty() && platform::parseNumberText(text, parsed);
 }
 
-Text subStructure(const Text& record, const Text& name) {
+Text subStructure(platform::TextView record, const Text& name) {
     Text n = name;
     Long start = 0, end = 0;
     return detail::ReadStruc(record, n, start, end);
@@ -72,31 +75,56 @@ struct BitmapDeleter {
 };
 using Bitmap = std::unique_ptr<std::remove_pointer_t<gdi::HBITMAP>, BitmapDeleter>;
 
-// A memory surface of the cell's size in screen pixels, cleared to its
-// background colour, which is also its GDI background colour.
-struct Surface {
-    Surface(Long width, Long height, gdi::COLORREF background)
-        : dc(gdi::CreateCompatibleDC(nullptr)) {
-        // A fresh memory context holds a monochrome bitmap: the colour
-        // surface is made compatible with the screen instead.
-        const gdi::HDC screen = gdi::GetDC(nullptr);
-        bitmap.reset(gdi::CreateCompatibleBitmap(screen, width > 0 ? width : 1, height > 0 ? height : 1));
-        gdi::ReleaseDC(nullptr, screen);
-        old = gdi::SelectObject(dc.get(), bitmap.get());
-        gdi::SetBkColor(dc.get(), background);
-        gdi::RECT all{0, 0, width, height};
-        gdi::HBRUSH brush = gdi::CreateSolidBrush(background);
-        gdi::FillRect(dc.get(), &all, brush);
-        gdi::DeleteObject(brush);
-    }
-    ~Surface() { gdi::SelectObject(dc.get(), old); }
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
+// The off-screen surfaces of a cell: the control container's picture boxes
+// Picture1 (drawn on) and Picture2 (the mask), flat, borderless, in pixels,
+// with a persistent image of the cell's size in screen pixels, cleared to
+// their background colour, which is also their GDI background colour.
+class Surfaces {
+public:
+    Surfaces(Long width, Long height, gdi::COLORREF background)
+        : container_(gen().ControlContainer ? gen().ControlContainer : std::make_shared<frmControlContainer>()),
+          drawing_(prepare(container_->WorkBox(1), width, height, background)),
+          mask_(prepare(container_->WorkBox(2), width, height, gdi::RGB(255, 255, 255))),
+          hold_(*container_) {}
 
-    std::unique_ptr<std::remove_pointer_t<gdi::HDC>, DcDeleter> dc;
-    Bitmap bitmap;
-    gdi::HGDIOBJ old = nullptr;
+    gdi::HDC drawing() const { return drawing_->hDC(); }
+    gdi::HDC mask() const { return mask_->hDC(); }
+    gdi::HBITMAP drawingBitmap() const {
+        return static_cast<gdi::HBITMAP>(gdi::GetCurrentObject(drawing_->hDC(), gdi::OBJ_BITMAP));
+    }
+
+private:
+    static std::shared_ptr<platform::win::PictureBox> prepare(std::shared_ptr<platform::win::PictureBox> box,
+                                                              Long width, Long height, gdi::COLORREF background) {
+        // A picture left in the box by a picture cell would show through.
+        box->Picture(platform::ObjectRef());
+        box->Appearance(0);
+        box->BorderStyle(0);
+        box->ScaleMode(platform::win::vbPixels);
+        box->AutoRedraw(true);
+        box->Move(0, 0, platform::Single(width > 0 ? width : 1), platform::Single(height > 0 ? height : 1));
+        box->BackColor(background & 0xFFFFFF);
+        gdi::SetBkColor(box->hDC(), background & 0xFFFFFF);
+        box->Cls();
+        return box;
+    }
+
+    std::shared_ptr<frmControlContainer> container_;
+    std::shared_ptr<platform::win::PictureBox> drawing_, mask_;
+    frmControlContainer::SurfaceHold hold_;
 };
+
+// The surfaces are the cell's size: a cell larger than the page it is drawn
+// on (a printer's paper, the bitmap or window drawn into), and than the
+// screen, would ask for memory that no page shows. It raises 7 before any is
+// taken.
+void checkSurfaceSize(gdi::HDC target, Long width, Long height) {
+    const gdi::HDC screen = gdi::GetDC(nullptr);
+    const Long limitX = std::max(gdi::GetDeviceCaps(target, gdi::PHYSICALWIDTH), gdi::GetDeviceCaps(screen, gdi::HORZRES));
+    const Long limitY = std::max(gdi::GetDeviceCaps(target, gdi::PHYSICALHEIGHT), gdi::GetDeviceCaps(screen, gdi::VERTRES));
+    gdi::ReleaseDC(nullptr, screen);
+    if (width > limitX || height > limitY) platform::raise(platform::err::OutOfMemory);
+}
 
 void drawPicture(CellDrawing& d, const Text& pictureRecord, const detail::OutlineRect& r, Long& dc) {
     Text name = detail::CellValue(pictureRecord);
@@ -122,22 +150,23 @@ void MakeMask(gdi::HDC source, gdi::HDC mask, Long width, Long height, bool inve
 }
 
 void DrawTextOutlineCell(CellDrawing& d) {
-    const Text& record = d.record;
+    const platform::TextView record = d.record;
     Long x1 = d.rect.left, y1 = d.rect.top, x2 = d.rect.right, y2 = d.rect.bottom;
     const Long mode = CLng(CorrectDBL(ReadSettingText(u"PrintAlternativeDC", u"0")));
     const gdi::HDC finalTarget = detail::DcFromLong(d.dc);
     const Long cornerX = x1, cornerY = y1;
     const Long width = detail::SubChecked(x2, x1), height = detail::SubChecked(y2, y1);
-    std::unique_ptr<Surface> drawing;
+    std::unique_ptr<Surfaces> surfaces;
     Long dcValue = d.dc;
     if (mode != 0) {
         x1 = y1 = 0;
         x2 = width;
         y2 = height;
+        checkSurfaceSize(finalTarget, width, height);
         const gdi::COLORREF back =
             mode == 3 ? gdi::COLORREF(longProperty(record, u"BackColor3")) : gdi::RGB(255, 255, 255);
-        drawing = std::make_unique<Surface>(width, height, back);
-        dcValue = detail::LongFromDc(drawing->dc.get());
+        surfaces = std::make_unique<Surfaces>(width, height, back);
+        dcValue = detail::LongFromDc(surfaces->drawing());
     }
     const gdi::HDC target = detail::DcFromLong(dcValue);
     gdi::SelectClipRgn(target, nullptr);
@@ -296,28 +325,28 @@ void DrawTextOutlineCell(CellDrawing& d) {
     engine.hdc(nullptr);
 
     if (mode == 0) return;
-    const gdi::HDC surface = drawing->dc.get();
+    const gdi::HDC surface = surfaces->drawing();
+    const gdi::HDC mask = surfaces->mask();
     if ((mode == 1 || mode == 2) && gdi::GetDeviceCaps(finalTarget, gdi::TECHNOLOGY) == gdi::DT_RASPRINTER) {
         // A printer page has no pixels to combine with, so the drawing's
         // own pixels are copied through a clip made of them: the same result.
-        gdi::HRGN shape = gdi::CreateRegionFromBitmap(drawing->bitmap.get(), gdi::RGB(255, 255, 255));
+        gdi::HRGN shape = gdi::CreateRegionFromBitmap(surfaces->drawingBitmap(), gdi::RGB(255, 255, 255));
         gdi::OffsetRgn(shape, cornerX, cornerY);
         gdi::SelectClipRgn(finalTarget, shape);
         gdi::BitBlt(finalTarget, cornerX, cornerY, width, height, surface, 0, 0, gdi::SRCCOPY);
         gdi::SelectClipRgn(finalTarget, nullptr);
         gdi::DeleteObject(shape);
     } else if (mode == 1 || mode == 2) {
-        Surface mask(width, height, gdi::RGB(255, 255, 255));
         if (mode == 1) {
-            MakeMask(surface, mask.dc.get(), width, height, false);
+            MakeMask(surface, mask, width, height, false);
             gdi::BitBlt(finalTarget, cornerX, cornerY, width, height, surface, 0, 0, gdi::SRCINVERT);
-            gdi::BitBlt(finalTarget, cornerX, cornerY, width, height, mask.dc.get(), 0, 0, gdi::SRCAND);
+            gdi::BitBlt(finalTarget, cornerX, cornerY, width, height, mask, 0, 0, gdi::SRCAND);
             gdi::BitBlt(finalTarget, cornerX, cornerY, width, height, surface, 0, 0, gdi::SRCINVERT);
         } else {
-            MakeMask(surface, mask.dc.get(), width, height, false);
-            gdi::BitBlt(finalTarget, cornerX, cornerY, width, height, mask.dc.get(), 0, 0, gdi::SRCAND);
-            MakeMask(surface, mask.dc.get(), width, height, true);
-            gdi::BitBlt(surface, 0, 0, width, height, mask.dc.get(), 0, 0, gdi::SRCAND);
+            MakeMask(surface, mask, width, height, false);
+            gdi::BitBlt(finalTarget, cornerX, cornerY, width, height, mask, 0, 0, gdi::SRCAND);
+            MakeMask(surface, mask, width, height, true);
+            gdi::BitBlt(surface, 0, 0, width, height, mask, 0, 0, gdi::SRCAND);
             gdi::BitBlt(finalTarget, cornerX, cornerY, width, height, surface, 0, 0, gdi::SRCPAINT);
         }
     } else if (mode == 3) {

@@ -114,7 +114,7 @@ Long kefPrinter::SimpleTextPrint(Text& pText, Long x1, Long y1, Long x2, Long y2
         SelectedFont font(dc, detail::CreatePointFont(dc, size, face, pBold, false, false, gen().printerScaleFactor));
         auto width = [&](const Text& t) { return GetTextWidth(t, &dcValue); };
         auto height = [&](const Text& t) { return GetTextHeight(t, &dcValue, false); };
-        if (pCenter) ppX = half(int64_t(x1) + x2 - width(pText));
+        if (pCenter && !pWordWrap) ppX = half(int64_t(x1) + x2 - width(pText));
         if (engine_->useEuroFont && !pText.empty() && pText.back() == Euro) {
             pText.pop_back();
             euroOwed = true;
@@ -125,15 +125,32 @@ Long kefPrinter::SimpleTextPrint(Text& pText, Long x1, Long y1, Long x2, Long y2
             if (pUpdateCoordinates) ppY = AddChecked(ppY, height(pText));
             ppX = AddChecked(ppX, width(pText));
         } else {
+            // Centred, every line is broken to the whole width of the cell
+            // and centred on its own width; left-aligned, the lines after the
+            // first start at the indent. from is where the line being
+            // collected starts.
             const Long indented = AddChecked(x1, pInsert);
+            const Long lineStart = pCenter ? x1 : indented;
+            Long from = pCenter ? x1 : ppX;
+            // The last line of the text stands with the euro mark owed to it;
+            // a line ended by wrapping stands without the blanks it was
+            // broken at. So a text that fits on one line is centred as a
+            // whole, as without wrapping.
+            const auto startOf = [&](const Text& line, bool lastOfText) {
+                if (!pCenter) return from;
+                if (lastOfText) return half(int64_t(x1) + x2 - width(euroOwed ? line + Euro : line));
+                size_t kept = line.size();
+                while (kept > 0 && line[kept - 1] == u' ') --kept;
+                return half(int64_t(x1) + x2 - width(line.substr(0, kept)));
+            };
             Text word, line;
             size_t next = 0;  // pText is consumed from the front
             for (;;) {
-                const Long available = SubChecked(x2, ppX);
+                const Long available = SubChecked(x2, from);
                 for (;;) {
                     if (next < pText.size()) word.push_back(pText[next++]);
                     bool ended = false;
-                    if (endsWith(word, u" ") || width(word + u"_") >= SubChecked(x2, ppX)) {
+                    if (endsWith(word, u" ") || width(word + u"_") >= SubChecked(x2, from)) {
                         line += word;
                         word.clear();
                     }
@@ -148,24 +165,25 @@ Long kefPrinter::SimpleTextPrint(Text& pText, Long x1, Long y1, Long x2, Long y2
                         // written with the word being collected; the rest
                         // goes on below in a further pass.
                         if (ppY > SubChecked(y2, height(line + word))) break;
-                        gdi::TextOut(dc, ppX, ppY, line);
+                        gdi::TextOut(dc, startOf(line, false), ppY, line);
                         ppY = AddChecked(ppY, height(line));
                         line.clear();
-                        ppX = indented;
+                        from = lineStart;
                     }
                     if (next >= pText.size()) break;
                 }
                 const Text last = line + word;
-                gdi::TextOut(dc, ppX, ppY, last);
+                gdi::TextOut(dc, startOf(last, next >= pText.size()), ppY, last);
                 lastTop = ppY;
                 ppY = AddChecked(ppY, height(last));
-                ppX = indented;
+                from = lineStart;
                 // The further pass starts afresh: the word just written is
                 // not carried into it again.
                 line.clear();
                 word.clear();
                 if (next >= pText.size()) break;
             }
+            ppX = indented;
             pText.clear();
         }
     }

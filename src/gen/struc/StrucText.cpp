@@ -335,6 +335,10 @@ Text EncodeFieldValue(const CodecSettings& codec, TextView value, Long& crypt, L
 
 Text ReadField(const CodecSettings& codec, TextView text, Text& name, Long& start, Long& end) {
     const FieldLocation loc = LocateElement(text, name, start, end);
+    return ReadFieldAt(codec, text, loc, end);
+}
+
+Text ReadFieldAt(const CodecSettings& codec, TextView text, const FieldLocation& loc, Long end) {
     if (!loc.hasStartTag()) return Text();
     const TextView tag = startTagOf(text, loc);
     const Span span = storedSpan(text, loc, end);

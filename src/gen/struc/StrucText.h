@@ -72,6 +72,9 @@ AttributeLocation LocateAttribute(TextView text, TextView propertyName, Long sta
 // The value as a reader gives it: decoded, unprotected; a field that holds
 // nested fields reads as the text before the first of them.
 Text ReadField(const CodecSettings& codec, TextView text, Text& name, Long& start, Long& end);
+// ReadField of a field the caller has located already: loc as LocateElement
+// found it in text, end the range end it searched to.
+Text ReadFieldAt(const CodecSettings& codec, TextView text, const FieldLocation& loc, Long end);
 // The stored value between the tags, nested fields included, undecoded.
 Text ReadStruc(TextView text, Text& name, Long& start, Long& end);
 bool FieldExists(TextView text, Text& name);

@@ -55,6 +55,9 @@ bool isOneOf(WPARAM key, std::u16string_view allowed) {
 bool isDigit(WPARAM key) { return key >= u'0' && key <= u'9'; }
 
 Text decimalSeparator() { return gen().decimalSeparator; }
+// A number box's text as a value, read as TXTBoxValue reads it: "," or "."
+// as the decimal point, as the box itself takes either for its separator.
+double numberValue(const Text& text) { return CorrectDBL(text); }
 Text dateSeparator() { return gen().dateSeparator; }
 WPARAM codeOf(const Text& separator) { return separator.empty() ? 0 : static_cast<WPARAM>(separator[0]); }
 
@@ -237,7 +240,8 @@ void filterNumber(const ControlEntry& e, const Text& text, const ObjectRef& cont
     const Long caret = selStart(control);
     double value = 0;
     if (key == KeyBack) {
-        if (caret > 0) value = platform::Val(text.substr(0, static_cast<size_t>(caret - 1)) + text.substr(static_cast<size_t>(caret)));
+        if (caret > 0)
+            value = numberValue(text.substr(0, static_cast<size_t>(caret - 1)) + text.substr(static_cast<size_t>(caret)));
     } else {
         const bool holdsSeparator = position(text, dec) > 0;
         const bool typingSeparator = key == codeOf(dec);
@@ -258,7 +262,7 @@ void filterNumber(const ControlEntry& e, const Text& text, const ObjectRef& cont
         }
         Text inserted = text;
         inserted.insert(static_cast<size_t>(std::min(caret, len)), 1, static_cast<char16_t>(key));
-        value = platform::Val(inserted);
+        value = numberValue(inserted);
     }
     if (e.UpperLimit != e.LowerLimit && (value > e.UpperLimit || value < e.LowerLimit)) state |= StateError;
 }
@@ -365,7 +369,7 @@ void filterChar(Text& text, Long entry, const ObjectRef& control, Long& state, W
 void onGotFocus(const Text& text, Long entry, const ObjectRef& control, Long& state) {
     const ControlEntry& e = EntryOf(entry);
     if (e.InputKind == InputNumber && e.UpperLimit != e.LowerLimit) {
-        const double value = platform::Val(text);
+        const double value = numberValue(text);
         if (value > e.UpperLimit || value < e.LowerLimit) state |= StateError;
     }
     if (e.AutoSelect != 0) {

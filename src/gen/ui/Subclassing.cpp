@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/base/Error.h"
 #include "platform/win/Constants.h"
@@ -18,7 +19,8 @@ using namespace platform::win;
 
 namespace {
 
-// Detach reads no longer list than this, whatever the count property says.
+// Detach and the dispatcher read no longer list than this, whatever the
+// count property says.
 constexpr Long MaxClients = 20000;
 
 void appendDecimal(Text& text, std::int64_t value) {
@@ -73,6 +75,25 @@ DispatchState& dispatchState() {
     return state;
 }
 
+// Moves on with every detach on this thread that takes a client out of a
+// list, so a dispatch knows cheaply whether one of the clients it took may
+// have left while the others ran.
+std::uint64_t& listChanges() {
+    thread_local std::uint64_t changes = 0;
+    return changes;
+}
+
+// Whether the message's list holds the entry now.
+bool isListed(HWND window, const PropertyNames& names, LONG_PTR entry, Text& buffer) {
+    const Long count = std::min(readLong(window, names.clientCount()), MaxClients);
+    for (Long i = 1; i <= count; ++i) {
+        if (GetProp(window, names.position(i, buffer)) == entry) return true;
+    }
+    return false;
+}
+
+LONG_PTR dispatcherAddress() { return reinterpret_cast<LONG_PTR>(&SubclassWindowProc); }
+
 }  // namespace
 
 void RaiseSubclassError(Long number) {
@@ -96,9 +117,15 @@ void AttachWindowMessage(const std::shared_ptr<ISubclass>& client, HWND window, 
     if (windowCount != 0) {
         ++windowCount;
     } else {
-        const LONG_PTR previous = SetWindowLongPtr(window, GWL_WNDPROC, ProcedureValue(&SubclassWindowProc));
-        if (previous == 0) RaiseSubclassError(ErrCantSubclassWindow);
-        SetProp(window, names.procedure(), previous);
+        // A dispatcher left passing on under a later procedure (see detach)
+        // is still in the window's chain and takes the clients again; it is
+        // installed anew only when the window's own procedure is back.
+        const LONG_PTR saved = GetProp(window, names.procedure());
+        if (saved == 0 || GetWindowLongPtr(window, GWL_WNDPROC) == saved) {
+            const LONG_PTR previous = SetWindowLongPtr(window, GWL_WNDPROC, ProcedureValue(&SubclassWindowProc));
+            if (previous == 0) RaiseSubclassError(ErrCantSubclassWindow);
+            SetProp(window, names.procedure(), previous);
+        }
         windowCount = 1;
     }
     SetProp(window, names.windowCount(), windowCount);
@@ -116,9 +143,15 @@ void DetachWindowMessage(const std::shared_ptr<ISubclass>& client, HWND window, 
     const PropertyNames names(window, message);
     const Long windowCount = readLong(window, names.windowCount());
     if (windowCount == 1) {
-        SetWindowLongPtr(window, GWL_WNDPROC, GetProp(window, names.procedure()));
-        RemoveProp(window, names.procedure());
         RemoveProp(window, names.windowCount());
+        // A procedure installed over the dispatcher since (a direct
+        // SetWindowLongPtr) calls it as its previous one: putting the saved
+        // procedure back would throw that later procedure out, so the
+        // dispatcher stays in its chain and passes every message on.
+        if (GetWindowLongPtr(window, GWL_WNDPROC) == dispatcherAddress()) {
+            SetWindowLongPtr(window, GWL_WNDPROC, GetProp(window, names.procedure()));
+            RemoveProp(window, names.procedure());
+        }
     } else if (windowCount > 1) {
         SetProp(window, names.windowCount(), windowCount - 1);
     }
@@ -136,34 +169,47 @@ void DetachWindowMessage(const std::shared_ptr<ISubclass>& client, HWND window, 
     for (Long i = found; i < clients; ++i) SetProp(window, names.position(i), GetProp(window, names.position(i + 1)));
     RemoveProp(window, names.position(clients));
     SetProp(window, names.clientCount(), clients - 1);
+    ++listChanges();
 }
 
 LRESULT SubclassWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     LONG_PTR previous = 0;
-    Long clients = 0;
+    // The message's clients as they stood when it arrived: a client that
+    // attaches meanwhile waits for the next message, one that leaves is
+    // skipped, and the others keep their turn.
+    std::vector<LONG_PTR> clients;
     bool previousRan = false;
     std::optional<PropertyNames> names;
+    Text name;
     attempt([&] {
         names.emplace(window, static_cast<Long>(message));
         previous = GetProp(window, names->procedure());
-        clients = readLong(window, names->clientCount());
+        const Long count = std::min(readLong(window, names->clientCount()), MaxClients);
+        clients.reserve(static_cast<std::size_t>(std::max(count, Long(0))));
+        for (Long i = 1; i <= count; ++i) clients.push_back(GetProp(window, names->position(i, name)));
     });
     if (!names) return 0;
+    // A window destroyed by what ran before ends the dispatch: nothing is
+    // called with its handle any more.
     auto runPrevious = [&] {
         attempt([&] {
-            if (IsCallable(previous)) result = CallWindowProc(previous, window, message, wParam, lParam);
+            if (IsCallable(previous) && IsWindow(window))
+                result = CallWindowProc(previous, window, message, wParam, lParam);
         });
     };
-    if (clients <= 0) {
+    if (clients.empty()) {
         runPrevious();
         return result;
     }
 
-    LONG_PTR entry = 0;
-    Text name;
-    for (Long i = 1; i <= clients; ++i) {
-        attempt([&] { entry = GetProp(window, names->position(i, name)); });
+    const std::uint64_t changesBefore = listChanges();
+    const auto hWnd = static_cast<Long>(window);
+    const auto iMsg = static_cast<Long>(message);
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        if (!IsWindow(window)) return result;
+        const LONG_PTR entry = clients[i];
+        if (listChanges() != changesBefore && !isListed(window, *names, entry, name)) continue;
         if (entry == 0) {
             runPrevious();
             continue;
@@ -174,20 +220,19 @@ LRESULT SubclassWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         });
         if (!client) continue;  // ended without detaching
         DispatchState& state = dispatchState();
-        state.currentMessage = static_cast<Long>(message);
+        state.currentMessage = iMsg;
         state.procedure = previous;
-        const auto hWnd = static_cast<Long>(window);
-        const auto iMsg = static_cast<Long>(message);
-        if (i == 1) {
+        if (i == 0) {
             attempt([&] {
                 if (client->MsgResponse() == emrPreprocess && !previousRan) {
                     previousRan = true;
                     runPrevious();
                 }
             });
+            if (!IsWindow(window)) return result;
         }
         attempt([&] { result = client->WindowProc(hWnd, iMsg, wParam, lParam); });
-        if (i == clients) {
+        if (i + 1 == clients.size()) {
             attempt([&] {
                 if (client->MsgResponse() == emrPostProcess && !previousRan) {
                     previousRan = true;
@@ -197,7 +242,7 @@ LRESULT SubclassWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         }
     }
     // The window goes: its WM_DESTROY list is forgotten (the positions stay).
-    if (message == WM_DESTROY && entry != 0) attempt([&] { RemoveProp(window, names->clientCount()); });
+    if (message == WM_DESTROY && clients.back() != 0) attempt([&] { RemoveProp(window, names->clientCount()); });
     return result;
 }
 

@@ -36,10 +36,15 @@ inline constexpr Long ErrExternalWindow = 13084;
 // every attach counts for the window and wants its own detach.
 void AttachWindowMessage(const std::shared_ptr<ISubclass>& client, HWND window, Long message);
 // Never raises. The detach that takes the window's count from 1 to 0 puts
-// the old procedure back.
+// the old procedure back, unless a procedure installed after the dispatcher
+// calls it: then the dispatcher stays in that chain and passes every
+// message on, until a later attach gives it clients again.
 void DetachWindowMessage(const std::shared_ptr<ISubclass>& client, HWND window, Long message);
-// The dispatcher installed on subclassed windows. It never raises: a step
-// that fails (a client that raises) is skipped and the dispatch goes on.
+// The dispatcher installed on subclassed windows. It hands a message to its
+// clients as the list stood when the message arrived, skipping those that
+// left meanwhile, and stops when the window is destroyed on the way. It
+// never raises: a step that fails (a client that raises) is skipped and the
+// dispatch goes on.
 LRESULT SubclassWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Calls the old procedure of the message this thread dispatched last, with
 // these values; 0 when nothing was dispatched yet.

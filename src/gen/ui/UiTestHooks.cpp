@@ -47,6 +47,10 @@ platform::Long watermarkHeight(platform::Long index) {
     return static_cast<platform::Long>(container().watermarks(index)->ScaleHeight());
 }
 
+std::shared_ptr<platform::forms::PictureBox> containerPicture(int number) {
+    return number == 2 ? container().Picture2() : container().Picture1();
+}
+
 std::shared_ptr<frmMessageIncremental> collectingWindow() { return gen().MessageIncremental; }
 
 void markLibraryTerminating() { gen().terminationFlag = true; }

@@ -9,6 +9,7 @@
 #include "src/gen/core/TestVisible.h"
 
 namespace platform::forms {
+class PictureBox;
 class WebBrowser;
 }
 
@@ -31,6 +32,8 @@ VLKGEN_TEST_VISIBLE platform::Text showMissingAccessRights(platform::Long contex
 // (loads the form).
 VLKGEN_TEST_VISIBLE platform::Long watermarkWidth(platform::Long index);
 VLKGEN_TEST_VISIBLE platform::Long watermarkHeight(platform::Long index);
+// The shared container's picture box Picture1 or Picture2 (loads the form).
+VLKGEN_TEST_VISIBLE std::shared_ptr<platform::forms::PictureBox> containerPicture(int number);
 
 // The shared HTML window's parts; none (0) while it does not exist.
 VLKGEN_TEST_VISIBLE platform::win::HWND htmlWindow();

@@ -114,6 +114,7 @@ void frmControlContainer::Form_Unload(platform::Integer&) {
     lstTemp_.reset();
     listForm_.reset();
     picture1_.reset();
+    picture2_.reset();
     for (auto& mark : watermarks_) mark.reset();
     captureBox1_.reset();
     captureBox2_.reset();
@@ -137,15 +138,13 @@ std::shared_ptr<platform::forms::ListBox> frmControlContainer::lstTemp() {
     return lstTemp_;
 }
 
-std::shared_ptr<PictureBox> frmControlContainer::Picture1() {
-    Load();
-    if (!picture1_) {
-        picture1_ = PictureBox::Create(Form::hWnd(), 0, 0, 1, 1, false);
-        picture1_->BorderStyle(0);
-        picture1_->AutoRedraw(true);
-        picture1_->AutoSize(true);
-    }
-    return picture1_;
+std::shared_ptr<PictureBox> frmControlContainer::Picture1() { return box(picture1_, true); }
+std::shared_ptr<PictureBox> frmControlContainer::Picture2() { return box(picture2_, true); }
+
+std::shared_ptr<PictureBox> frmControlContainer::WorkBox(int number) {
+    if (!SurfacesHeld()) return number == 2 ? Picture2() : Picture1();
+    std::shared_ptr<PictureBox> own;
+    return box(own, true);
 }
 
 std::shared_ptr<PictureBox> frmControlContainer::watermarks(Long index) {
@@ -154,20 +153,24 @@ std::shared_ptr<PictureBox> frmControlContainer::watermarks(Long index) {
     return watermarks_[static_cast<std::size_t>(index)];
 }
 
-std::shared_ptr<PictureBox> frmControlContainer::box(std::shared_ptr<PictureBox>& slot) {
+// A hidden borderless box with a persistent image, made on first use: the
+// picture boxes size themselves to their picture, the screen-grab boxes are
+// black and measured in pixels.
+std::shared_ptr<PictureBox> frmControlContainer::box(std::shared_ptr<PictureBox>& slot, bool sizedToPicture) {
     Load();
     if (!slot) {
         slot = PictureBox::Create(Form::hWnd(), 0, 0, 1, 1, false);
-        slot->BackColor(0);
+        if (!sizedToPicture) slot->BackColor(0);
         slot->BorderStyle(0);
-        slot->ScaleMode(vbPixels);
+        if (!sizedToPicture) slot->ScaleMode(vbPixels);
         slot->AutoRedraw(true);
+        if (sizedToPicture) slot->AutoSize(true);
     }
     return slot;
 }
 
-std::shared_ptr<PictureBox> frmControlContainer::ScreenCaptureBox1() { return box(captureBox1_); }
-std::shared_ptr<PictureBox> frmControlContainer::ScreenCaptureBox2() { return box(captureBox2_); }
+std::shared_ptr<PictureBox> frmControlContainer::ScreenCaptureBox1() { return box(captureBox1_, false); }
+std::shared_ptr<PictureBox> frmControlContainer::ScreenCaptureBox2() { return box(captureBox2_, false); }
 
 void frmControlContainer::WaterMarkIndex(Long index) {
     auto mark = watermarks(index);

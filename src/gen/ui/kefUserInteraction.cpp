@@ -205,10 +205,13 @@ Long kefUserInteraction::showMessage(Text& message, Long style, const Text& titl
     result = detail::messageResult(word, style, result);
     if (settings && ticked && (expected == -1 || expected == result)) {
         // Without the machine write right nothing is stored and the box asks
-        // again next time.
+        // again next time. The answer goes first and the mark only once the
+        // answer reads back, so a failed write never leaves a mark that
+        // answers for the box with a stale or missing answer.
         try {
-            settings->SetMyValue(u"Inhibit:" + context, u"True", 1, MessagesKey);
             settings->SetMyValue(u"Standard:" + context, platform::CStr(result), 1, MessagesKey);
+            if (std::nearbyint(settings->GetMyValueDBL(u"Standard:" + context, MessagesKey)) == result)
+                settings->SetMyValue(u"Inhibit:" + context, u"True", 1, MessagesKey);
         } catch (...) {
         }
     }

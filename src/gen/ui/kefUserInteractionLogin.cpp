@@ -2,7 +2,6 @@
 // user of each login context in the product's machine settings), its key
 // state and the about box that was never built.
 #include <memory>
-#include <thread>
 
 #include "platform/base/Error.h"
 #include "platform/forms/TextBox.h"
@@ -24,6 +23,8 @@ using detail::attempt;
 namespace {
 
 constexpr char16_t LastUserValue[] = u"LastUser";
+// How often a call waiting for another thread's prompt looks at the mark.
+constexpr platform::win::UINT LoginLookMs = 100;
 
 }  // namespace
 
@@ -43,13 +44,21 @@ bool kefUserInteraction::LogIn(const Text& pTitle, Text& bkUser, Text& bkPasswd,
     // cannot end before the call that interrupted it returns.
     const bool nested = loginBusy_ && loginThread_ == thread;
     if (!nested) {
-        while (loginBusy_) {
-            bool handled = false;
-            attempt([&] { handled = platform::win::DoEvents() > 0; });
-            if (!handled) std::this_thread::yield();
+        // A prompt of this object open on another thread: the call waits as
+        // every wait of the toolkit does, in the modal loop, where a timer
+        // of this thread has it look at the mark again (nothing from the
+        // other thread wakes it). An application that quits meanwhile gets
+        // no prompt.
+        bool open = false;
+        while (!loginBusy_.compare_exchange_strong(open, true)) {
+            open = false;
+            bool quitting = false;
+            const platform::win::UINT_PTR look = platform::win::SetTimer(0, 0, LoginLookMs, nullptr);
+            attempt([&] { quitting = !platform::win::RunModalLoop([&] { return !loginBusy_; }); });
+            platform::win::KillTimer(0, look);
+            if (quitting) return false;
         }
         loginThread_ = thread;
-        loginBusy_ = true;
     }
     struct Unbusy {
         kefUserInteraction& self;

@@ -2,6 +2,7 @@
 // members of CurrencyServices.
 #include "platform/base/Conversions.h"
 #include "platform/base/Format.h"
+#include "platform/base/Locale.h"
 #include "platform/base/Strings.h"
 #include "src/common/kefConstEnums.h"
 #include "src/gen/values/Currencies.h"
@@ -28,6 +29,23 @@ Text withDecimals(Text amount, Long decimals) {
 }
 
 Currency absolute(Currency c) { return c < Currency() ? -c : c; }
+
+// A pattern's output written with the library's decimal separator. The
+// pattern was formatted with the user's separators, so its decimal mark
+// becomes the library's and its grouping mark stays the user's, unless that
+// is the library's decimal mark too: then the two marks trade places
+// ("1,234.50" in English becomes "1.234,50", as in German).
+Text withLocalDecimal(const Text& formatted, const Text& decimalSeparator) {
+    const char16_t decimal = platform::locale().decimalSeparator;
+    const char16_t grouping = platform::locale().groupingSeparator;
+    const char16_t localGrouping = decimalSeparator == Text(1, grouping) ? decimal : grouping;
+    Text out;
+    for (char16_t c : formatted) {
+        if (c == decimal) out += decimalSeparator;
+        else out += c == grouping ? localGrouping : c;
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -60,7 +78,7 @@ Text CurrencyServices::FormatCurrency(Currency pValue, const Text& pCurrencyFrom
 
     if (!pFormat.empty()) {
         Text formatted = Format(Variant(CorrectCur(amount)), pFormat, vbSunday, vbFirstJan1);
-        return pLocalDecimal ? Replace(formatted, u".", decimalSeparator_) : formatted;
+        return pLocalDecimal ? withLocalDecimal(formatted, decimalSeparator_) : formatted;
     }
     if (pLocalDecimal) amount = Replace(amount, u".", decimalSeparator_);
     return amount + u" " + (target < 0 ? pCurrencyFrom : table_.row(target).Sign);

@@ -11,7 +11,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/Factory.h"
 #include "src/celleditor/model/kefCell.h"
-#include "tests/celleditor/model/CellEdTestSupport.h"
+#include "tests/celleditor/support/CellEdTestSupport.h"
 #include "vlkGen/kefPrinter.h"
 #include "vlkGen/zofStruc.h"
 
@@ -19,40 +19,6 @@ namespace celledtest {
 
 using platform::TextView;
 using vlkCellEd::kefCell;
-
-// A view control as the editor makes them, called late-bound by the model.
-class FakeView : public com::Object {
-public:
-    explicit FakeView(Long index, std::vector<Long>* stacking = nullptr) : index(index), stacking_(stacking) {}
-
-    Long index;
-    bool visible = false;
-    Text tag = u"300x200";
-    Text text;
-    std::vector<std::string>* log = nullptr;  // Tag lets go here, in order
-
-    const com::DispatchTable* dispatchTable() const noexcept override {
-        using V = FakeView;
-        static const com::DispatchTable table = com::dispatchTableOf<V>(u"FakeView", {
-            {u"Index", com::VbGet, [](V& v) { return v.index; }},
-            {u"Visible", com::VbGet, [](V& v) { return v.visible; }},
-            {u"Visible", com::VbLet, [](V& v, com::Args a) { v.visible = a[0].toBool(); }, 1},
-            {u"Tag", com::VbGet, [](V& v) { return v.tag; }},
-            {u"Tag", com::VbLet, [](V& v, com::Args a) {
-                 v.tag = a[0].toText();
-                 if (v.log) v.log->push_back("Tag=" + platform::toUtf8(v.tag));
-             }, 1},
-            {u"Text", com::VbGet, [](V& v) { return v.text; }},
-            {u"ZOrder", com::VbMethod, [](V& v, com::Args) {
-                 if (v.stacking_) v.stacking_->push_back(v.index);
-             }, 0, {Variant::missing()}},
-        });
-        return &table;
-    }
-
-private:
-    std::vector<Long>* stacking_;
-};
 
 // Plays the editor: hands out a new view for each AddNew (its Index counts
 // from 1), records every event as one line, and runs the test's reactions.
@@ -146,17 +112,10 @@ private:
 };
 
 // The editor's host: the "kef-path" folder and the German texts.
-class ModelHost : public vlkGen::kefPlugInRec {
+class ModelHost : public FakeHost {
 public:
     Text kefPath = u"C:\\Base";
     Text NamedPath(Text& name) override { return platform::LCase(name) == u"kef-path" ? kefPath : Text(); }
-    ObjectRef LanguageObject() override {
-        if (!language_) language_ = com::CreateObject(u"vlkLngDE.clsLanguage");
-        return language_;
-    }
-
-private:
-    ObjectRef language_;
 };
 
 class CellModelTest : public CellEdTest {

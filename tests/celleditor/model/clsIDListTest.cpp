@@ -10,7 +10,7 @@
 #include <random>
 #include <set>
 
-#include "tests/celleditor/model/CellEdTestSupport.h"
+#include "tests/celleditor/support/CellEdTestSupport.h"
 
 namespace celledtest {
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/base/DateTime.h"
 #include "platform/richtext/Rtf.h"
 #include "src/celleditor/model/kefCellEdModuleRtf.h"
-#include "tests/celleditor/model/CellEdTestSupport.h"
+#include "tests/celleditor/support/CellEdTestSupport.h"
 
 namespace celledtest {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "platform/com/Factory.h"
 #include "platform/win/Input.h"
-#include "tests/celleditor/model/CellEdTestSupport.h"
+#include "tests/celleditor/support/CellEdTestSupport.h"
 #include "vlkGen/kefFiles.h"
 #include "vlkGen/kefGeneric.h"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/DateTime.h"
-#include "tests/celleditor/model/CellEdTestSupport.h"
+#include "tests/celleditor/support/CellEdTestSupport.h"
 
 namespace celledtest {
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/richtext/TextControl.h"
 #include "platform/win/Testing.h"
 #include "src/celleditor/rtfprinter/RtfControl.h"
-#include "tests/celleditor/model/CellEdTestSupport.h"
+#include "tests/celleditor/support/CellEdTestSupport.h"
 #include "tests/platform/print/PrintTestSupport.h"
 #include "vlkCellEd/kefTX.h"
 #include "vlkCellEd/vlkRTFPrinter.h"

@@ -71,6 +71,31 @@ TEST(SqlLayout, TXTtoSQLLaysClausesOutOnLines) {
               u"SELECT \r\n" + clause + u"a\r\n   FROM \r\n" + clause + u"t");
 }
 
+TEST(SqlLayout, QuotedLiteralsStayAsTheyAre) {
+    // What a literal holds is what the statement asks for: its blanks, tabs,
+    // line breaks, signs, keywords and commas stay; the blank rules apply
+    // outside the quotes.
+    struct Case {
+        Text sql, line;
+    } cases[] = {
+        {u"select  a from t where b = 'a  b'", u"select a from t where b = 'a  b'"},
+        {u"where b =\t\"x\t\r\ny\"   and c = '< >'", u"where b = \"x\t\r\ny\" and c = '< >'"},
+        {u"where b = 'it''s  so'  ", u"where b = 'it''s  so'"},
+        {u"  '  lead'", u"'  lead'"},
+        {u"where b = 'never closed  ", u"where b = 'never closed  "},
+    };
+    kefGlobal g;
+    for (const Case& c : cases) EXPECT_EQ(u8(g.SQLtoTXT(c.sql)), u8(c.line)) << u8(c.sql);
+
+    // Laid out and put back on one line, the statement asks for the same.
+    const Text clause(12, u' ');
+    const Text sql = u"select a, b, 'x,  y' from t where b = 'a  b and (c=d)' or e <> 'select  '";
+    const Text laidOut = g.TXTtoSQL(sql, 10);
+    EXPECT_EQ(u8(laidOut), u8(u"SELECT \r\n" + clause + u"a,\r\n" + clause + u"b, 'x,  y'\r\n   FROM \r\n" + clause +
+                                u"t\r\n   WHERE \r\n" + clause + u"b = 'a  b and (c=d)'\r\n        OR e <> 'select  '"));
+    EXPECT_EQ(u8(g.SQLtoTXT(laidOut)), u8(u"SELECT a, b, 'x,  y' FROM t WHERE b = 'a  b and (c=d)' OR e <> 'select  '"));
+}
+
 TEST(SqlLayout, TXTtoSQLCountsIn16Bits) {
     kefGlobal g;
     const Text longest(32767, u'a');

@@ -83,6 +83,8 @@ TEST_F(UncPaths, LocalSharesTakeTheShortestCandidateAndNetworkDrivesTheirShare) 
         {u"C:\\a.pld", cdrive + u"\\a.pld"},                    // a drive root keeps its separator
         {u"C:\\Data", data},
         {u"N:\\x\\a.pld", u"\\\\FILESRV\\public\\labels\\x\\a.pld"},
+        {u"n:/x/a.pld", u"\\\\FILESRV\\public\\labels\\x\\a.pld"},  // the tail takes backslashes too
+        {u"C:/Data/x/a.pld", data + u"\\x\\a.pld"},
         {u"Q:\\a.pld", u"Q:\\a.pld"},                           // a local drive under no share
         {u"R:\\a.pld", u"R:\\a.pld"},                           // no such drive
     };

@@ -1,7 +1,10 @@
 // Reading cell records: repetition words, the level behind " ID=", the
-// placeholders, sub-cell entries and their reach.
+// placeholders, sub-cell entries and their reach, and the index that reads
+// every level of a record in one pass.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
 #include <vector>
 
 #include "platform/base/Error.h"
@@ -102,12 +105,81 @@ TEST(CellRecordTest, TheIndexFindsEachEntryWhereTheLookupByNameDoes) {
         u"",                                                                  // 11
     };
     for (size_t r = 0; r < std::size(records); ++r) {
-        const d::SubCellIndex index(records[r]);
+        const d::CellRecordIndex index(records[r]);
+        const d::CellLevel root(index, index.root());
         for (Long i : {0, 1, 2, 2147483647}) {
             const d::SubCellEntry expected = d::FindSubCell(records[r], i);
-            const d::SubCellEntry found = index.entry(i);
+            const d::SubCellEntry found = root.entry(i);
             EXPECT_EQ(found.inner, expected.inner) << "record " << r << ", cell" << i;
             EXPECT_EQ(found.startTag, expected.startTag) << "record " << r << ", cell" << i;
+        }
+    }
+}
+
+// What a lookup gives, or the error it raises.
+template <class F>
+std::string outcome(F&& lookup) {
+    try {
+        return platform::toUtf8(Text(lookup()));
+    } catch (const platform::Error& e) {
+        return "error " + std::to_string(e.number());
+    }
+}
+
+// Every level the index reaches, down to the depth given, against the
+// lookups by name on a copy of that level's own text.
+void expectLevelsAsLookups(const d::CellRecordIndex& index, const d::RecordLevel& level, const Text& own, int depth,
+                           const std::string& where) {
+    const d::CellLevel cell(index, level);
+    ASSERT_EQ(cell.record(), own) << where;
+    EXPECT_EQ(outcome([&] { return cell.value(); }), outcome([&] { return d::CellValue(own); })) << where;
+    for (const char16_t* name : {u"Type", u"type", u"LEN", u"x"})
+        EXPECT_EQ(cell.property(name), d::CellProperty(own, name)) << where;
+    if (depth == 0) return;
+    for (Long i : {0, 1, 2}) {
+        const d::SubCellEntry expected = d::FindSubCell(own, i);
+        const d::SubCellEntry found = cell.entry(i);
+        const std::string at = where + "/cell" + std::to_string(i);
+        EXPECT_EQ(found.inner, expected.inner) << at;
+        EXPECT_EQ(found.startTag, expected.startTag) << at;
+        if (!expected.inner.empty() && found.inner == expected.inner)
+            expectLevelsAsLookups(index, found.level, Text(expected.inner), depth - 1, at);
+    }
+}
+
+TEST(CellRecordTest, EveryLevelOfTheIndexIsReadAsItsOwnText) {
+    const char16_t* records[] = {
+        u"<VALUE Type=\"t\">a</VALUE><cell0 x=\"1\"><VALUE Type=\"u\">b</VALUE>"
+        u"<cell1><VALUE>c</VALUE></cell1></cell0>",                                          // 0: nested
+        u"<cell0><cell0><VALUE>deep</VALUE></cell0><VALUE>mid</VALUE></cell0><VALUE>top</VALUE>",  // 1: VALUE last
+        u"<cell0></x><cell1><VALUE>b</VALUE></cell1><y></cell0>",                             // 2: a dip below the level
+        u"<cell0 CODE=\"U\" LEN=\"24\"><VALUE>v</VALUE></cell0></cell0><cell1>after</cell1>",  // 3: length-coded
+        u"<cell0 CODE=\"U\" LEN=\"35\"><cell0 CODE=\"U\" LEN=\"3\">abc</cell0></cell0>",   // 4: inside another
+        u"<cell0><VALUE CODE=\"U\" LEN=\"9\"></VALUE>x</VALUE></cell0>",                    // 5: a length-coded VALUE
+        u"<cell0><VALUE Type=\"open\">v<cell0>w</cell0></cell0>",                            // 6: VALUE not closed
+        u"<cell0><VALUE LEN=\"2\">vw</cell0>",                                               // 7: closed by its LEN
+    };
+    for (size_t r = 0; r < std::size(records); ++r) {
+        const d::CellRecordIndex index(records[r]);
+        expectLevelsAsLookups(index, index.root(), records[r], 8, "record " + std::to_string(r));
+    }
+
+    // Records made of tags that nest, stray, repeat and hide one another.
+    const char16_t* pieces[] = {
+        u"<VALUE Type=\"a\" x=\"1\">", u"</VALUE>", u"<cell0 x=\"2\">", u"</cell0>", u"<CELL1>", u"</cell1>",
+        u"<cell2>", u"</cell2>", u"</x>", u"<y>", u"text", u"<cell0 CODE=\"U\" LEN=\"8\">",
+        u"<VALUE CODE=\"U\" LEN=\"1\">", u"<cell1 CODE=\"U\" LEN=\"0\">", u"<VALUE LEN=\"3\">", u"<",
+    };
+    std::mt19937 random(70);
+    for (int r = 0; r < 3000; ++r) {
+        Text record;
+        const int count = int(random() % 40);
+        for (int i = 0; i < count; ++i) record += pieces[random() % std::size(pieces)];
+        const d::CellRecordIndex index(record);
+        expectLevelsAsLookups(index, index.root(), record, 10, "random record " + std::to_string(r));
+        if (::testing::Test::HasFailure()) {
+            ADD_FAILURE() << platform::toUtf8(record);
+            break;
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -143,6 +144,20 @@ inline std::vector<std::string> calls(const Recorder& rec, const char* kind) {
         if (call.rfind(kind, 0) == 0) out.push_back(call);
     return out;
 }
+
+// Where the pixels a test looks for lie: their bounding box and number.
+struct Ink {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, count = 0;
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+    void add(int x, int y) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        ++count;
+    }
+};
 
 // Paints the recorder's whole page white.
 inline void white(const Recorder& rec) {

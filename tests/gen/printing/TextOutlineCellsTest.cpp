@@ -15,12 +15,6 @@ namespace gdi = platform::gdi;
 
 constexpr gdi::COLORREF White = 0xFFFFFF, Black = 0, Red = 0x0000FF, Blue = 0xFF0000;
 
-struct Ink {
-    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, count = 0;
-    int width() const { return right - left + 1; }
-    int height() const { return bottom - top + 1; }
-};
-
 class TextOutlineCellsTest : public PrinterObjectTest {
 protected:
     void draw(Recorder& rec, const Text& attributes, const Text& text, gdi::COLORREF paper = White) {
@@ -37,13 +31,7 @@ protected:
         Ink r;
         for (int y = 0; y < 600; ++y)
             for (int x = 0; x < 800; ++x)
-                if (gdi::GetPixel(dc, x, y) == colour) {
-                    r.left = std::min(r.left, x);
-                    r.right = std::max(r.right, x);
-                    r.top = std::min(r.top, y);
-                    r.bottom = std::max(r.bottom, y);
-                    ++r.count;
-                }
+                if (gdi::GetPixel(dc, x, y) == colour) r.add(x, y);
         return r;
     }
 };

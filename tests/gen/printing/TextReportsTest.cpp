@@ -151,8 +151,11 @@ TEST_F(TextReportTest, WrapBreaksAtTheLineWidth) {
         {u"ab\r\ncd", 0, false, {{100, 50, "ab"}, {100, 50 + h, "cd"}}},
         // 3: a word longer than the line is cut where it reaches the width
         {u"abcdefghijklmnopq", 0, false, {{100, 50, "abcdefghijkl"}, {100, 50 + h, "mnopq"}}},
-        // 4: centring places the first line on the whole text's width
+        // 4: centring places a text that fits on one line on its whole width
         {u"ab", 0, true, {{(100 + x2 - 2 * a) / 2, 50, "ab"}}},
+        // 5: wrapped, every line is centred on its own width, without the
+        // blank it was broken at and without the indent
+        {u"abc def ghi jkl", 2, true, {{(100 + x2 - 11 * a) / 2, 50, "abc def ghi "}, {(100 + x2 - 3 * a) / 2, 50 + h, "jkl"}}},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         rec_->clear();

@@ -332,6 +332,9 @@ TEST_F(InputControlsTest, KeystrokesAreFilteredByKind) {
         {"phone characters", u"p", u"", 0, u"a+(1)-2x", u"+(1)-2", 6, -1},
         {"number beyond its limits", u"autoselect & 0 9 0 2000 -2000", u"2000", 4, u"3", u"20003", 5, FocTxtError},
         {"number within its limits", u"autoselect & 0 9 0 2000 -2000", u"200", 3, u"0", u"2000", 4, FocTxt},
+        {"decimals beyond the limit", u"& 1 9 0 2000 0", u"2000", 4, u",5", u"2000,5", 6, FocTxtError},
+        {"decimals within the limit", u"& 1 9 0 2000 0", u"1999", 4, u",5", u"1999,5", 6, FocTxt},
+        {"a point typed as the decimal comma", u"& 1 9 0 2000 0", u"2000", 4, u".5", u"2000,5", 6, FocTxtError},
         {"no decimals: the point is refused", u"& 0", u"", 0, u"1.5", u"15", 2, -1},
         {"two decimals: a third is refused", u"& 2", u"", 0, u"1.234", u"1,23", 4, -1},
         {"two decimals: digits before the separator", u"& 2", u"1,23", 0, u"5", u"51,23", 1, -1},
@@ -364,6 +367,27 @@ TEST_F(InputControlsTest, KeystrokesAreFilteredByKind) {
             if (c.backColor >= 0) {
                 EXPECT_EQ(static_cast<Long>(box.BackColor()), c.backColor);
             }
+        });
+    }
+}
+
+// A number box reads its text with the decimal comma it takes, also when
+// it gets the focus: the digits after the comma count against the limits.
+TEST_F(InputControlsTest, NumberLimitsCountTheDigitsAfterTheDecimalComma) {
+    struct Case {
+        const char16_t* text;
+        Long backColor;
+    } cases[] = {{u"2000,5", FocTxtError}, {u"1999,5", FocTxt}, {u"2000.5", FocTxtError}, {u"-0,5", FocTxtError}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::toUtf8(c.text));
+        run([&](vlkGen::kefControl& manager, InputForm& form) {
+            forms::TextBox& box = *form.first;
+            add(manager, box, u"& 1 9 0 2000 0");
+            box.Text_(c.text);
+            form.second->SetFocus();
+            box.SetFocus();
+            pump();
+            EXPECT_EQ(static_cast<Long>(box.BackColor()), c.backColor);
         });
     }
 }

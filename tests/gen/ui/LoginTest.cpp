@@ -11,6 +11,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/settings/AppSettings.h"
 #include "platform/settings/TestHooks.h"
+#include "platform/system/System.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
@@ -253,6 +254,39 @@ TEST_F(LoginPrompt, ASecondPromptFromInsideTheWaitIsShownAtOnce) {
     EXPECT_EQ(shown[0].request.caption, u"Outer");
     EXPECT_EQ(shown[1].request.caption, u"Inner");
     EXPECT_EQ(ClockMilliseconds(), 1600u) << "only the script moved the clock";
+}
+
+// With a prompt of the same object open on another thread, the call waits
+// in the modal loop: timers run and the manual clock moves; its own prompt
+// shows once the other one has ended.
+TEST_F(LoginPrompt, WaitsInTheModalLoopWhileAnotherThreadsPromptIsOpen) {
+    static kefUserInteraction* object = nullptr;
+    static std::uint64_t endedAt = 0;
+    static std::size_t shownMeanwhile = 99;
+    script({UserAction::type(u"txtUserName", u"later"), UserAction::type(u"txtPassword", u"pl"),
+            UserAction::click(u"cmdOK")});
+    Text user, password;
+    bool result = false;
+    withLibrary([&](kefUserInteraction& ui) {
+        object = &ui;
+        ui.markLoginElsewhere(platform::system::currentThreadId() + 1);
+        SetTimer(0, 0, 450, [](HWND, UINT, UINT_PTR id, DWORD) {
+            KillTimer(0, id);
+            endedAt = ClockMilliseconds();
+            shownMeanwhile = ShownDialogs().size();
+            object->markLoginElsewhere(0);
+        });
+        result = ui.LogIn(u"Waiting", user, password, u"Threads");
+    });
+    EXPECT_EQ(endedAt, 1450u) << "the wait moved the manual clock to the other prompt's end";
+    EXPECT_EQ(shownMeanwhile, 0u) << "no prompt while the other one was open";
+    EXPECT_TRUE(result);
+    EXPECT_EQ(user, u"later");
+    EXPECT_EQ(password, u"pl");
+    auto shown = ShownDialogs();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].request.caption, u"Waiting");
+    EXPECT_EQ(ClockMilliseconds(), 1450u);
 }
 
 TEST_F(LoginPrompt, BoxesAreInputControlsOnlyWhileThePromptIsOpen) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "platform/base/Error.h"
@@ -245,6 +246,37 @@ TEST_F(MessageBoxShow, TickedAnswersAreRememberedAsTheContextAllows) {
             const Text name = c.context.substr(0, c.context.find(u':'));
             EXPECT_EQ(stored(u"Inhibit:" + name), c.inhibit) << c.name;
             EXPECT_EQ(stored(u"Standard:" + name), c.standard) << c.name;
+        }
+    });
+}
+
+// The answer and its mark are two settings writes; whichever of them fails,
+// no mark is left to answer for the box without its answer, so the next box
+// asks again.
+TEST_F(MessageBoxShow, ARememberedAnswerHalfWrittenIsAskedAgain) {
+    static int writes = 0, failing = 0;
+    onFreshThread([&] {
+        win::UseManualClock(1000);
+        kefRegistry().SetMyValue(u"Other", u"x", 1, u"Messages");  // each write is one transaction from here
+        auto ui = std::make_shared<kefUserInteraction>();
+        for (int fail : {1, 2}) {
+            SCOPED_TRACE(fail);
+            const Text context = fail == 1 ? u"Erste" : u"Zweite";
+            writes = 0;
+            failing = fail;
+            platform::settings::testhooks::setWriteHook([] {
+                if (++writes == failing) throw std::bad_alloc();
+            });
+            win::ScriptUserAction(u"frmMessage", UserAction::tick(u"chkNextAgain"));
+            win::ScriptUserAction(u"frmMessage", UserAction::click(u"btnRetry"));
+            EXPECT_EQ(ui->MessageBox(u"Weiter?", msgYesNo, u"", 0, false, u"[-none-]", u"", 0, context), 7);
+            platform::settings::testhooks::setWriteHook(nullptr);
+            EXPECT_NE(stored(u"Inhibit:" + context), u"True");
+
+            win::ClearShownDialogs();
+            win::ScriptUserAction(u"frmMessage", UserAction::click(u"btnOK"));
+            EXPECT_EQ(ui->MessageBox(u"Weiter?", msgYesNo, u"", 0, false, u"[-none-]", u"", 0, context), 6);
+            EXPECT_EQ(win::ShownDialogs().size(), 1u) << "asked again";
         }
     });
 }

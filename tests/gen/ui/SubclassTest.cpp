@@ -30,7 +30,7 @@ std::vector<std::string> g_log;
 // The window's own procedure: answers 99 to the test messages.
 LRESULT originalProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     if (m >= WM_USER || m == WM_DESTROY) {
-        g_log.push_back("old");
+        g_log.push_back(IsWindow(h) ? "old" : "old with a dead handle");
         return 99;
     }
     return DefWindowProc(h, m, w, l);
@@ -46,8 +46,8 @@ public:
         ++reads;
         return ran_ ? after_ : before_;
     }
-    LRESULT WindowProc(Long, Long iMsg, WPARAM wParam, LPARAM lParam) override {
-        g_log.push_back(name_);
+    LRESULT WindowProc(Long hWnd, Long iMsg, WPARAM wParam, LPARAM lParam) override {
+        g_log.push_back(IsWindow(HWND(hWnd)) ? name_ : name_ + " with a dead handle");
         ran_ = true;
         lastMessage = iMsg;
         lastWParam = wParam;
@@ -362,6 +362,189 @@ TEST_F(SubclassTest, ClientsThatFailOrEndedAreSkipped) {
     g_log.clear();
     EXPECT_EQ(SendMessage(lone, kMsg, 0, 0), 0);
     EXPECT_TRUE(g_log.empty());
+}
+
+// Clients that leave while a message is being handed round: the message
+// goes to the list as it stood when it arrived, without those that left
+// before their turn; the window's old procedure never runs for a message
+// every client consumed.
+TEST_F(SubclassTest, ClientsLeavingDuringTheDispatchAreSkippedAndNoOneElse) {
+    struct Case {
+        const char* name;
+        char actor;            // the client that detaches, in its own turn
+        const char* leaving;   // whom it detaches, in this order
+        const char* order;
+        LRESULT result;
+    } cases[] = {
+        {"A detaches itself", 'A', "A", "A,B,C", 30},
+        {"A detaches B", 'A', "B", "A,C", 30},
+        {"A detaches the last", 'A', "C", "A,B", 20},
+        {"B detaches A, which ran", 'B', "A", "A,B,C", 30},
+        {"B detaches itself and C", 'B', "BC", "A,B", 20},
+        {"C detaches everyone", 'C', "ABC", "A,B,C", 30},
+        {"A detaches everyone", 'A', "ABC", "A", 10},
+        {"A detaches everyone, the other way round", 'A', "CBA", "A", 10},
+        {"A detaches everyone, from the middle", 'A', "BAC", "A", 10},
+        {"A detaches everyone, from the middle backwards", 'A', "BCA", "A", 10},
+        {"A detaches everyone, from the last", 'A', "CAB", "A", 10},
+        {"A detaches everyone, itself last", 'A', "ACB", "A", 10},
+    };
+    for (const Case& c : cases) {
+        const HWND h = window();
+        const LONG_PTR original = GetWindowLongPtr(h, GWL_WNDPROC);
+        std::vector<std::shared_ptr<Client>> clients;
+        for (int i = 0; i < 3; ++i) {
+            clients.push_back(client(std::string(1, char('A' + i)), LRESULT(10 * (i + 1))));
+            subclass.AttachMessage(clients.back(), Long(h), kMsg);
+        }
+        const std::string leaving = c.leaving;
+        clients[std::size_t(c.actor - 'A')]->onMessage = [&, answer = LRESULT(10 * (c.actor - 'A' + 1))] {
+            for (char who : leaving) subclass.DetachMessage(clients[std::size_t(who - 'A')], Long(h), kMsg);
+            return answer;
+        };
+        g_log.clear();
+        EXPECT_EQ(SendMessage(h, kMsg, 0, 0), c.result) << c.name;
+        EXPECT_EQ(joined(g_log), c.order) << c.name;
+
+        // The next message sees the clients that are left, in their order.
+        for (auto& x : clients) x->onMessage = nullptr;
+        std::string expected;
+        for (char who : std::string("ABC")) {
+            if (leaving.find(who) == std::string::npos) expected += (expected.empty() ? "" : ",") + std::string(1, who);
+        }
+        g_log.clear();
+        SendMessage(h, kMsg, 0, 0);
+        EXPECT_EQ(joined(g_log), expected.empty() ? "old" : expected) << c.name << ": the next message";
+        if (leaving.size() == 3) {
+            EXPECT_EQ(GetWindowLongPtr(h, GWL_WNDPROC), original) << c.name << ": the last detach restored it";
+            EXPECT_FALSE(hasProp(h, decimal(h))) << c.name;
+        }
+        DestroyWindow(h);
+    }
+
+    // A client attached by another one during the dispatch waits for the
+    // next message.
+    const HWND h = window();
+    auto a = client("A", 10);
+    auto late = client("L", 50);
+    subclass.AttachMessage(a, Long(h), kMsg);
+    a->onMessage = [&] {
+        subclass.AttachMessage(late, Long(h), kMsg);
+        return LRESULT(10);
+    };
+    g_log.clear();
+    EXPECT_EQ(SendMessage(h, kMsg, 0, 0), 10);
+    EXPECT_EQ(joined(g_log), "A");
+    a->onMessage = nullptr;
+    g_log.clear();
+    EXPECT_EQ(SendMessage(h, kMsg, 0, 0), 50);
+    EXPECT_EQ(joined(g_log), "A,L");
+}
+
+// A window destroyed while its message is being handed round ends the
+// dispatch: nothing is called with its handle afterwards, and the message
+// answers what was answered last.
+TEST_F(SubclassTest, AWindowDestroyedDuringTheDispatchEndsIt) {
+    struct Case {
+        const char* name;
+        bool byTheOldProcedure;  // else by the first client
+        const char* order;
+        LRESULT result;
+    } cases[] = {
+        {"by the first client", false, "A,old", 10},
+        {"by the old procedure run before the clients", true, "destroying,old", 99},
+    };
+    for (const Case& c : cases) {
+        const HWND h = window();
+        auto a = client("A", 10, c.byTheOldProcedure ? emrPreprocess : emrConsume);
+        auto b = client("B", 20, emrConsume, emrPostProcess);
+        subclass.AttachMessage(a, Long(h), kMsg);
+        subclass.AttachMessage(b, Long(h), kMsg);
+        if (c.byTheOldProcedure) {
+            // The procedure under the dispatcher destroys the window on the
+            // test message.
+            SetProp(h, decimal(h), ProcedureValue([](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                        if (m != kMsg) return originalProc(w, m, wp, lp);
+                        g_log.push_back("destroying");
+                        DestroyWindow(w);
+                        return 99;
+                    }));
+        } else {
+            a->onMessage = [&] {
+                DestroyWindow(h);
+                return LRESULT(10);
+            };
+        }
+        g_log.clear();
+        EXPECT_EQ(SendMessage(h, kMsg, 0, 0), c.result) << c.name;
+        EXPECT_FALSE(IsWindow(h)) << c.name;
+        // The destruction's own WM_DESTROY reaches the old procedure ("old")
+        // while the window still exists; nothing comes after.
+        EXPECT_EQ(joined(g_log), c.order) << c.name;
+        // The clients still detach from the dead window without harm.
+        EXPECT_NO_THROW(subclass.DetachMessage(a, Long(h), kMsg));
+        EXPECT_NO_THROW(subclass.DetachMessage(b, Long(h), kMsg));
+    }
+}
+
+// A procedure installed over the dispatcher by a direct SetWindowLongPtr
+// calls the dispatcher as its previous one; the last detach leaves it in
+// place and the dispatcher passes on until it has clients again.
+LONG_PTR g_belowHook = 0;
+LRESULT laterHook(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == kMsg) g_log.push_back("hook");
+    return CallWindowProc(g_belowHook, h, m, w, l);
+}
+
+TEST_F(SubclassTest, AProcedureInstalledAfterTheSubclassSurvivesTheLastDetach) {
+    const HWND h = window();
+    const LONG_PTR original = GetWindowLongPtr(h, GWL_WNDPROC);
+    auto a = client("A", 10);
+    auto b = client("B", 20);
+    subclass.AttachMessage(a, Long(h), kMsg);
+    const LONG_PTR dispatcher = GetWindowLongPtr(h, GWL_WNDPROC);
+    const LONG_PTR hook = ProcedureValue(&laterHook);
+    g_belowHook = SetWindowLongPtr(h, GWL_WNDPROC, hook);
+    ASSERT_EQ(g_belowHook, dispatcher);
+
+    subclass.DetachMessage(a, Long(h), kMsg);
+    EXPECT_EQ(GetWindowLongPtr(h, GWL_WNDPROC), hook) << "the later procedure stays";
+    g_log.clear();
+    EXPECT_EQ(SendMessage(h, kMsg, 0, 0), 99);
+    EXPECT_EQ(joined(g_log), "hook,old") << "the dispatcher passes on";
+
+    // Clients come back through the same dispatcher; it is not installed
+    // over the later procedure.
+    subclass.AttachMessage(b, Long(h), kMsg);
+    EXPECT_EQ(GetWindowLongPtr(h, GWL_WNDPROC), hook);
+    g_log.clear();
+    EXPECT_EQ(SendMessage(h, kMsg, 0, 0), 20);
+    EXPECT_EQ(joined(g_log), "hook,B");
+    subclass.DetachMessage(b, Long(h), kMsg);
+
+    // The later procedure goes, putting back what it found: the dispatcher,
+    // which the next last detach replaces by the window's own procedure.
+    SetWindowLongPtr(h, GWL_WNDPROC, g_belowHook);
+    subclass.AttachMessage(a, Long(h), kMsg);
+    EXPECT_EQ(GetWindowLongPtr(h, GWL_WNDPROC), dispatcher);
+    g_log.clear();
+    EXPECT_EQ(SendMessage(h, kMsg, 0, 0), 10);
+    EXPECT_EQ(joined(g_log), "A");
+    subclass.DetachMessage(a, Long(h), kMsg);
+    EXPECT_EQ(GetWindowLongPtr(h, GWL_WNDPROC), original);
+    EXPECT_FALSE(hasProp(h, decimal(h)));
+
+    // A window whose own procedure was put back past the dispatcher gets it
+    // installed anew.
+    subclass.AttachMessage(a, Long(h), kMsg);
+    g_belowHook = SetWindowLongPtr(h, GWL_WNDPROC, hook);
+    subclass.DetachMessage(a, Long(h), kMsg);
+    SetWindowLongPtr(h, GWL_WNDPROC, original);
+    subclass.AttachMessage(b, Long(h), kMsg);
+    EXPECT_EQ(GetWindowLongPtr(h, GWL_WNDPROC), dispatcher);
+    g_log.clear();
+    EXPECT_EQ(SendMessage(h, kMsg, 0, 0), 20);
+    EXPECT_EQ(joined(g_log), "B");
 }
 
 TEST_F(SubclassTest, TheGlobalClassServesLateBoundCallers) {

@@ -68,6 +68,43 @@ TEST_F(PriceTest, FormatCurrencyWithAPatternHasNoSign) {
     EXPECT_EQ(money_.FormatCurrency(cur(12.5), u"EUR", {}, true, u"0.00", false), u"12.50");
 }
 
+TEST_F(PriceTest, AGroupedPatternKeepsItsGroupingMarkApartFromTheDecimals) {
+    // The pattern is formatted with the user's marks; the decimal mark then
+    // becomes the library's and the grouping mark one that differs from it.
+    struct Case {
+        Locale locale;
+        bool localDecimal;
+        Text written;
+    } cases[] = {
+        {Locale::german(), true, u"1.234,50"},
+        {Locale::english(), true, u"1.234,50"},
+        {Locale::german(), false, u"1.234,50"},   // the user's own marks
+        {Locale::english(), false, u"1,234.50"},
+    };
+    for (const Case& c : cases) {
+        ScopedLocale user(c.locale);
+        SCOPED_TRACE(toUtf8(c.locale.name));
+        EXPECT_EQ(money_.FormatCurrency(cur(1234.5), u"EUR", u"", true, u"#,##0.00", c.localDecimal), c.written);
+        EXPECT_EQ(money_.FormatCurrencyStr(u"1234567.5", u"EUR", u"", true, u"#,##0.00", c.localDecimal),
+                  c.localDecimal || c.locale.name == u"de-DE" ? u"1.234.567,50" : u"1,234,567.50");
+    }
+}
+
+TEST_F(PriceTest, LargeAmountsKeepTheirCents) {
+    // Amounts a double and a Currency both hold: every cent is written.
+    struct Case {
+        Text amount, written;
+    } cases[] = {
+        {u"123456789012345.5", u"123456789012345,50 \u20AC"},
+        {u"-123456789012345.25", u"-123456789012345,25 \u20AC"},
+        {u"922337203685477.5", u"922337203685477,50 \u20AC"},
+        {u"-922337203685477.5", u"-922337203685477,50 \u20AC"},
+        {u"12345678901234.56", u"12345678901234,56 \u20AC"},
+        {u"98765432109.87", u"98765432109,87 \u20AC"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(money_.FormatCurrencyStr(c.amount, u"EUR"), c.written) << toUtf8(c.amount);
+}
+
 TEST_F(PriceTest, CorrectPriceTrustsThePriceThatAgreesWithTheOther) {
     struct Case {
         double value1;

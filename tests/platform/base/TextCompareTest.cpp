@@ -4,6 +4,7 @@
 
 #include "ValuesTestSupport.h"
 #include "platform/base/Strings.h"
+#include "platform/base/TextCompareKey.h"
 #include "platform/base/Variant.h"
 
 using namespace platform;
@@ -54,6 +55,30 @@ TEST(TextCompare, SortsWordsAsADictionary) {
     std::vector<Text> words = {u"Zebra", u"äpfel", u"Baum", u"Apfel", u"Bär", u"Ähre", u"Straße", u"Strasse"};
     std::sort(words.begin(), words.end(), [](const Text& a, const Text& b) { return compareText(a, b) < 0; });
     EXPECT_EQ(words, (std::vector<Text>{u"Ähre", u"Apfel", u"äpfel", u"Bär", u"Baum", u"Strasse", u"Straße", u"Zebra"}));
+}
+
+TEST(TextCompare, KeysOrderAsTheComparison) {
+    std::vector<Text> texts = {u"",      u"a",       u"A",      u"ä",     u"Ä",       u"b",      u"ab",    u"aB",
+                               u"abc",   u"ß",       u"ss",     u"st",    u"Straße",  u"Strasse", u"Strassen", u"æ",
+                               u"ae",    u"af",      u"Œuvre",  u"oeuvre", u"ž",      u"zz",     u"ÿ",     u"z",
+                               u"1",     u"10",      u"9",      u"€",     u"0",       u"_",      u"~",     u"\u0410",
+                               u"\x01",  u"a\x01",   u"a b",    u"²",     u"2",       u"ª",      u"a\uFFFF", u"\uFFFF"};
+    // And texts of a few letters that share beginnings, accents and cases.
+    const Text alphabet = u"aAäÄbßs1 ";
+    for (unsigned seed = 1; texts.size() < 400; seed = seed * 1103515245u + 12345u) {
+        Text t;
+        for (unsigned n = seed >> 28, x = seed; n > 0; --n, x /= 9) t += alphabet[x % 9];
+        texts.push_back(t);
+    }
+    std::vector<std::string> keys;
+    for (const Text& t : texts) keys.push_back(textCompareKey(t));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        for (size_t j = 0; j < texts.size(); ++j) {
+            const int order = keys[i].compare(keys[j]);
+            ASSERT_EQ((order > 0) - (order < 0), compareText(texts[i], texts[j]))
+                << toUtf8(texts[i]) << " / " << toUtf8(texts[j]);
+        }
+    }
 }
 
 TEST(TextCompare, LikeReadsRangesInTheTextOrder) {

@@ -30,6 +30,18 @@ TEST(ArrayBounds, StayInsideLongOrRaise) {
     EXPECT_EQ(all.size(), 1u);
 }
 
+TEST(ArrayBounds, AnEmptyDimensionAtTheLowestBoundIsAnOverflow) {
+    using B = VArray::Bound;
+    // Its upper bound would be one below the lowest Long.
+    EXPECT_EQ(errorOf([] { VArray(VarType::Variant, {B{INT32_MIN, 0}}); }), err::Overflow);
+    VArray a(VarType::Long, {B{1, 2}});
+    EXPECT_EQ(errorOf([&] { a.redim({B{INT32_MIN, 0}}); }), err::Overflow);
+    EXPECT_EQ(a.ubound(), 2);  // unchanged
+    VArray lowest(VarType::Long, {B{INT32_MIN + 1, 0}});
+    EXPECT_EQ(lowest.lbound(), INT32_MIN + 1);
+    EXPECT_EQ(lowest.ubound(), INT32_MIN);
+}
+
 TEST(ArrayBounds, MoreThanAnArrayMayHoldIsOutOfMemory) {
     using B = VArray::Bound;
     struct Case {
@@ -51,6 +63,39 @@ TEST(ArrayBounds, MoreThanAnArrayMayHoldIsOutOfMemory) {
     EXPECT_EQ(grown.ubound(2), 1);
     // A negative count stays a subscript error.
     EXPECT_EQ(errorOf([] { VArray(VarType::Variant, {B{0, -1}}); }), err::SubscriptOutOfRange);
+}
+
+TEST(CurrencyFromDouble, EveryAmountBothTypesHoldKeepsItsDigits) {
+    // Up to the largest whole amount, both signs; halves of the last unit
+    // still go to the even neighbour.
+    struct Case {
+        double in;
+        int64_t raw;
+    } cases[] = {
+        {123456789012345.5, 1234567890123455000},
+        {922337203685477.0, 9223372036854770000},
+        {922337203685477.5, 9223372036854775000},
+        {562949953421311.75, 5629499534213117500},
+        {70368744177663.875, 703687441776638750},
+        {12345678901234.56, 123456789012345600},
+        {1234567890123.45, 12345678901234500},
+        {98765432109.87, 987654321098700},
+        {4503599627370495.0 / 8, 5629499534213118750},
+        {0.00015, 2},
+        {2.00025, 20002},
+    };
+    for (const auto& c : cases) {
+        for (int sign : {1, -1}) {
+            SCOPED_TRACE(sign * c.in);
+            EXPECT_EQ(CCur(sign * c.in).raw(), sign * c.raw);
+            EXPECT_EQ(Currency::fromDouble(sign * c.in).raw(), sign * c.raw);
+        }
+    }
+    EXPECT_EQ(CStr(CCur(123456789012345.5)), u"123456789012345,5");
+    EXPECT_EQ(CStr(CCur(-922337203685477.5)), u"-922337203685477,5");
+    // Beyond the range either way, and the double nearest the lowest value.
+    for (double out : {922337203685478.0, -922337203685478.0, -922337203685477.625})
+        EXPECT_EQ(errorOf([&] { CCur(out); }), err::Overflow) << out;
 }
 
 TEST(DateRange, NumbersOutsideTheCalendarRaiseOverflow) {

@@ -184,12 +184,13 @@ TEST_F(ComboBoxTest, ListMembersAndTheirErrors) {
     struct Case {
         Text item;
         Integer newIndex;
-    } cases[] = {{u"Berlin", 0}, {u"ärger", 1}, {u"BERLIN", 1}, {u"Ärger", 3}};
+    } cases[] = {{u"Berlin", 0}, {u"ärger", 0}, {u"BERLIN", 2}, {u"Ärger", 1}};
     for (size_t i = 0; i < std::size(cases); ++i) {
         combo().AddItem(cases[i].item);
         EXPECT_EQ(combo().NewIndex(), cases[i].newIndex) << "row " << i;
     }
-    EXPECT_EQ(combo().List(2), u"ärger");
+    EXPECT_EQ(combo().List(1), u"Ärger");
+    EXPECT_EQ(combo().List(2), u"Berlin");
     EXPECT_EQ(combo().ListIndex(), -1);
     combo().ItemData(3, 7);
     EXPECT_EQ(combo().ItemData(3), 7);

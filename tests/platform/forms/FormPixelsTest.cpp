@@ -4,6 +4,7 @@
 #include <string>
 
 #include "FormFixture.h"
+#include "platform/forms/ComboBox.h"
 #include "platform/win/Paint.h"
 
 namespace formtest {
@@ -33,22 +34,10 @@ Client clientPixels(HWND h) {
     return out;
 }
 
-}  // namespace
-
-// The client area of a small form (frame, label, check box, buttons) as
-// reviewed once; VLK_REGENERATE writes it again.
-TEST_F(FormTest, SmallFormPaintsAsReviewed) {
-    auto f = std::make_shared<LogForm>(u"frmLook");
-    f->BorderStyle(vbFixedDialog);
-    f->check->Value(vbChecked);
-    f->optB->Value(true);
-    f->ok->Default(true);
-    f->Show();
-    f->optC->SetFocus();
-    pump();
-    Client c = clientPixels(f->hWnd());
-    ASSERT_GT(c.width, 200);
-    const std::string golden = std::string(std::getenv("VLK_FIXTURES")) + "/forms/small-form.png";
+// Compares a client area with the picture reviewed once under that name in
+// the fixtures; VLK_REGENERATE writes it again.
+void expectAsReviewed(const Client& c, const std::string& name) {
+    const std::string golden = std::string(std::getenv("VLK_FIXTURES")) + "/forms/" + name;
     if (std::getenv("VLK_REGENERATE")) {
         cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, c.width, c.height);
         auto* data = cairo_image_surface_get_data(s);
@@ -81,7 +70,68 @@ TEST_F(FormTest, SmallFormPaintsAsReviewed) {
             off += worst > 48;
         }
     cairo_surface_destroy(png);
-    EXPECT_LE(off, c.width * c.height / 500) << off << " pixels differ";
+    EXPECT_LE(off, c.width * c.height / 500) << off << " pixels differ from " << name;
+}
+
+}  // namespace
+
+// The client area of a small form (frame, label, check box, buttons) as
+// reviewed once.
+TEST_F(FormTest, SmallFormPaintsAsReviewed) {
+    auto f = std::make_shared<LogForm>(u"frmLook");
+    f->BorderStyle(vbFixedDialog);
+    f->check->Value(vbChecked);
+    f->optB->Value(true);
+    f->ok->Default(true);
+    f->Show();
+    f->optC->SetFocus();
+    pump();
+    Client c = clientPixels(f->hWnd());
+    ASSERT_GT(c.width, 200);
+    expectAsReviewed(c, "small-form.png");
+}
+
+namespace {
+
+// Combo boxes whose list drops, at the height forms give them.
+struct ComboLookForm : Form {
+    forms::ComboBox* edit;
+    forms::ComboBox* list;
+    ComboLookForm() : Form(u"frmCombos") {
+        ScaleMode(vbPixels);
+        Move(0, 0, 180 * 15, 90 * 15);
+        edit = &add<forms::ComboBox>(u"cmbEdit");
+        edit->Style(vbComboDropdown);
+        edit->Move(8, 8, 150, 21);
+        list = &add<forms::ComboBox>(u"cmbList");
+        list->Style(vbComboDropdownList);
+        list->Move(8, 40, 150, 21);
+        for (forms::ComboBox* c : {edit, list}) {
+            c->AddItem(u"Berlin");
+            c->AddItem(u"Oslo");
+            c->ListIndex(1);
+        }
+    }
+};
+
+}  // namespace
+
+// A combo box whose list drops is one sunken field with its button over its
+// whole height: nothing of the list shows under the field until it drops.
+TEST_F(FormTest, DropDownComboBoxesAreOneSunkenFieldAsReviewed) {
+    auto f = std::make_shared<ComboLookForm>();
+    f->BorderStyle(vbFixedDialog);
+    f->Show();
+    pump();
+    Client c = clientPixels(f->hWnd());
+    // The field's sunken edge closes the window's last rows, where the
+    // field's white used to show as a strip under a shorter field.
+    const uint32_t white = 0xFFFFFF;
+    for (int top : {8, 40}) {
+        EXPECT_NE(c.pixels[size_t((top + 21 - 2) * c.width + 60)], white) << "the edge's inner line, at " << top;
+        EXPECT_NE(c.pixels[size_t((top + 21 - 2) * c.width + 150)], white) << "under the button, at " << top;
+    }
+    expectAsReviewed(c, "dropdown-combos.png");
 }
 
 }  // namespace formtest

@@ -2,6 +2,7 @@
 
 #include "ListFormFixture.h"
 #include "platform/com/Dispatch.h"
+#include "tests/platform/win/SortingFixture.h"
 #include "tests/support/ErrorNumber.h"
 
 namespace formtest {
@@ -21,20 +22,32 @@ protected:
 
 }  // namespace
 
-TEST_F(ListBoxTest, SortedInsertionFoldsCaseAndPutsEqualItemsAfterTheOthers) {
+TEST_F(ListBoxTest, SortedInsertionFollowsTheTextOrderAndPutsEqualItemsAfterTheOthers) {
     list().Sorted(true);
     struct Case {
         Text item;
         Integer newIndex;
     } cases[] = {
-        {u"Berlin", 0}, {u"ärger", 1}, {u"Aachen", 0}, {u"BERLIN", 2}, {u"Ärger", 4}, {u"zoo", 3},
+        {u"Berlin", 0}, {u"ärger", 0}, {u"Aachen", 0}, {u"BERLIN", 3}, {u"Ärger", 2}, {u"zoo", 5},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         list().AddItem(cases[i].item);
         EXPECT_EQ(list().NewIndex(), cases[i].newIndex) << "row " << i;
     }
-    // Folded "ä" and "Ä" are one letter, after "z" in the ANSI table.
-    EXPECT_EQ(items(), (std::vector<Text>{u"Aachen", u"Berlin", u"BERLIN", u"zoo", u"ärger", u"Ärger"}));
+    // "ä" and "Ä" are one letter, sorted as "a".
+    EXPECT_EQ(items(), (std::vector<Text>{u"Aachen", u"ärger", u"Ärger", u"Berlin", u"BERLIN", u"zoo"}));
+}
+
+// German words in the runtime's text order, added to a sorted list or
+// sorted when Sorted turns on.
+TEST_F(ListBoxTest, SortedListsOrderGermanWordsAsTheTextCompareDoes) {
+    for (const Text& t : sorttest::added()) list().AddItem(t);
+    list().Sorted(true);
+    EXPECT_EQ(items(), sorttest::sorted());
+    list().Clear();
+    for (const Text& t : sorttest::added()) list().AddItem(t);
+    EXPECT_EQ(items(), sorttest::sorted());
+    sorttest::expectTextOrder(items());
 }
 
 TEST_F(ListBoxTest, IndexMembersAndTheirErrors) {

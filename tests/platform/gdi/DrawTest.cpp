@@ -120,6 +120,41 @@ TEST(Pens, CosmeticStylesAndWidth) {
     EXPECT_EQ(cv.at(4, 1), RGB(255, 0, 0));
 }
 
+TEST(Pens, LinesFromFarAwayDrawWhatTheirNearPartDraws) {
+    // A cosmetic line from millions of pixels beyond the surface draws the
+    // pixels, dash phase included, of the same line from just outside it.
+    struct Case {
+        int style;
+        POINT far, nearby, to;
+    } cases[] = {
+        {PS_SOLID, {-2000000, 1}, {-5, 1}, {20, 1}},
+        {PS_SOLID, {-1073741824, 2}, {-4, 2}, {20, 2}},
+        {PS_DOT, {-6000000, 1}, {-6, 1}, {20, 1}},       // whole patterns of 6 before the edge
+        {PS_DOT, {-6000001, 1}, {-7, 1}, {20, 1}},       // one pixel into the pattern
+        {PS_DASHDOT, {-2400005, 3}, {-5, 3}, {20, 3}},  // patterns of 24
+        {PS_SOLID, {5, 3000000}, {5, 13}, {5, -2}},
+        {PS_DASH, {-3000000, -3000000}, {-24, -24}, {19, 19}},
+        {PS_SOLID, {30, 5}, {30, 5}, {4000000, 5}},      // both ends off the surface
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.far.x << "," << c.far.y);
+        std::string drawn[2];
+        for (int i = 0; i < 2; ++i) {
+            Canvas cv(20, 12);
+            HPEN pen = CreatePen(c.style, 1, 0);
+            HGDIOBJ old = SelectObject(cv.dc, pen);
+            SetBkMode(cv.dc, TRANSPARENT);
+            const POINT from = i ? c.nearby : c.far;
+            MoveToEx(cv.dc, from.x, from.y, nullptr);
+            LineTo(cv.dc, c.to.x, c.to.y);
+            SelectObject(cv.dc, old);
+            DeleteObject(pen);
+            drawn[i] = cv.ascii();
+        }
+        EXPECT_EQ(drawn[0], drawn[1]);
+    }
+}
+
 TEST(Rop2, XorTwiceRestoresAndNotInverts) {
     Canvas cv(8, 4);
     cv.clear(RGB(0x12, 0x34, 0x56));

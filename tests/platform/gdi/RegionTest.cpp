@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "Canvas.h"
 
 namespace platform::gdi::test {
@@ -96,6 +101,58 @@ TEST(Regions, FillFrameInvertAndPaint) {
     PaintRgn(cv.dc, r);
     EXPECT_EQ(cv.count(0), 0);
     DeleteObject(r);
+}
+
+// A frame of any size is the region less the pixels whose whole
+// neighbourhood, w columns either side and h rows above and below, lies in
+// the region: checked pixel by pixel on shapes with curves, a concave notch
+// and a hole, and for frames as wide as a whole Long.
+TEST(Regions, FrameIsTheRegionLessItsShrunkInside) {
+    const auto shapes = [] {
+        std::vector<HRGN> out{CreateRectRgn(3, 4, 37, 29), CreateRoundRectRgn(2, 2, 38, 30, 14, 10),
+                              CreateEllipticRgn(1, 3, 39, 31)};
+        const POINT notch[] = {{2, 2}, {38, 2}, {38, 30}, {24, 30}, {20, 12}, {16, 30}, {2, 30}};
+        out.push_back(CreatePolygonRgn(notch, 7, WINDING));
+        HRGN ring = CreateRectRgn(2, 2, 38, 30), hole = CreateRectRgn(12, 9, 25, 21);
+        CombineRgn(ring, ring, hole, RGN_DIFF);
+        DeleteObject(hole);
+        out.push_back(ring);
+        return out;
+    }();
+    const std::pair<int, int> frames[] = {{1, 1}, {2, 3}, {4, 1}, {6, 6}, {17, 2}, {1000, 1000}, {INT32_MAX, INT32_MAX}};
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    for (size_t s = 0; s < shapes.size(); ++s) {
+        for (const auto& [w, h] : frames) {
+            Canvas cv(40, 32);
+            ASSERT_EQ(FrameRgn(cv.dc, shapes[s], black, w, h), 1);
+            for (int y = 0; y < 32; ++y) {
+                for (int x = 0; x < 40; ++x) {
+                    bool inside = PtInRegion(shapes[s], x, y);
+                    for (int dy = -std::min(h, 40); inside && dy <= std::min(h, 40); ++dy)
+                        for (int dx = -std::min(w, 40); inside && dx <= std::min(w, 40); ++dx)
+                            inside = PtInRegion(shapes[s], x + dx, y + dy);
+                    const bool frame = PtInRegion(shapes[s], x, y) && !inside;
+                    ASSERT_EQ(cv.at(x, y) == RGB(0, 0, 0), frame)
+                        << "shape " << s << ", frame " << w << " by " << h << ", pixel " << x << ", " << y;
+                }
+            }
+        }
+    }
+    for (HRGN r : shapes) DeleteObject(r);
+}
+
+// A rectangle as wide as the coordinates go is filled where it meets the
+// surface.
+TEST(Regions, RegionsBeyondTheSurfaceFillWhatShows) {
+    Canvas cv(10, 10);
+    HRGN huge = CreateRectRgn(INT32_MIN + 1, INT32_MIN + 1, INT32_MAX - 1, 5);
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    FillRgn(cv.dc, huge, black);
+    EXPECT_EQ(cv.count(0), 50);
+    cv.clear(RGB(255, 255, 255));
+    FrameRgn(cv.dc, huge, black, 2000000000, 2000000000);
+    EXPECT_EQ(cv.count(0), 50);
+    DeleteObject(huge);
 }
 
 TEST(Clipping, SelectIntersectExcludeAndBox) {

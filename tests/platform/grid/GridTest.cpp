@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Conversions.h"
 #include "platform/base/Strings.h"
 #include "platform/com/Dispatch.h"
 #include "platform/grid/Grid.h"
@@ -374,6 +375,150 @@ TEST_F(GridTest, MembersByNameAndTypeName) {
     EXPECT_EQ(errorOf([&] { invoke(object, u"Cell", VbLet, {Variant(Long(CellText))}); }), 449);
     EXPECT_EQ(errorOf([&] { invoke(object, u"Sort", VbGet); }), 438);
     EXPECT_EQ(GridFromWindow(grid_->hWnd()), grid_);
+}
+
+TEST_F(GridTest, AGridRefusesToGrowBeyondMaxCells) {
+    struct Restore {
+        ~Restore() { SetMaxCells(0); }
+    } restore;
+    SetMaxCells(1000);
+    EXPECT_EQ(MaxCells(), 1000);
+    EXPECT_EQ(errorOf([&] { grid_->Rows(501); }), 7);
+    EXPECT_EQ(grid_->Rows(), 2) << "a refused size changes nothing";
+    grid_->Rows(500);
+    EXPECT_EQ(errorOf([&] { grid_->Cols(3); }), 7);
+    EXPECT_EQ(errorOf([&] { grid_->FormatString(u"a|b|c"); }), 7);
+    EXPECT_EQ(grid_->Cols(), 2);
+    EXPECT_EQ(grid_->FormatString(), u"");
+    grid_->Cols(0);
+    EXPECT_EQ(errorOf([&] { grid_->Rows(1001); }), 7) << "a row without columns still counts";
+    grid_->Rows(0);
+    EXPECT_EQ(errorOf([&] { grid_->Cols(1001); }), 7) << "so does a column without rows";
+    grid_->Cols(1000);
+    EXPECT_EQ(grid_->Cols(), 1000);
+    EXPECT_EQ(errorOf([&] { com::invoke(GridObject(grid_), u"Rows", com::VbLet, {Variant(Long(2))}); }), 7);
+    SetMaxCells(-5);
+    EXPECT_EQ(MaxCells(), kDefaultMaxCells);
+}
+
+// AutoSize measures only the cells that changed since it last ran; the
+// widths must still be those of measuring every cell, which a new grid with
+// the same texts and fonts shows.
+TEST_F(GridTest, AutoSizeAfterChangesFitsAsIfItMeasuredEveryCell) {
+    const auto freshWidths = [&] {
+        auto fresh = CreateGrid(parent_, 0, 0, 300, 200);
+        fresh->Rows(grid_->Rows());
+        fresh->Cols(grid_->Cols());
+        for (Long r = 0; r < grid_->Rows(); ++r) {
+            for (Long c = 0; c < grid_->Cols(); ++c) {
+                fresh->TextMatrix(r, c, grid_->TextMatrix(r, c));
+                fresh->Cell(CellFontBold, r, c, -1, -1, grid_->Cell(CellFontBold, r, c));
+                fresh->Cell(CellFontItalic, r, c, -1, -1, grid_->Cell(CellFontItalic, r, c));
+            }
+        }
+        std::vector<Long> widths;
+        if (fresh->Cols() > 0) fresh->AutoSize(0, fresh->Cols() - 1);
+        for (Long c = 0; c < fresh->Cols(); ++c) widths.push_back(fresh->ColWidth(c));
+        return widths;
+    };
+    const auto widths = [&] {
+        std::vector<Long> out;
+        if (grid_->Cols() > 0) grid_->AutoSize(0, grid_->Cols() - 1);
+        for (Long c = 0; c < grid_->Cols(); ++c) out.push_back(grid_->ColWidth(c));
+        return out;
+    };
+    std::vector<std::vector<Text>> rows;
+    for (int i = 0; i < 30; ++i)
+        rows.push_back({T(std::to_string(i)), Text(size_t(i % 7 + 1), u'm'), i % 3 ? u"kurz" : u"etwas länger"});
+    fill(rows);
+    const struct Step {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"filled", [] {}},
+        {"the widest text shrinks", [&] { grid_->TextMatrix(7, 1, u"m"); }},
+        {"texts emptied and set again", [&] {
+             grid_->TextMatrix(14, 1, u"");
+             grid_->TextMatrix(14, 1, u"mmmmmmmmmmmm");
+             grid_->TextMatrix(21, 1, u"mmmmmmmmmmmmmmm");
+             grid_->TextMatrix(21, 1, u"");
+         }},
+        {"bold and italic", [&] {
+             grid_->Cell(CellFontBold, 1, 2, 30, 2, Variant(true));
+             grid_->Cell(CellFontItalic, 4, 2, -1, -1, Variant(true));
+         }},
+        {"the clip and a range of texts", [&] {
+             select(2, 0, 3, 2);
+             grid_->Clip(u"a\tbbbbbbbbbbbbbbbbbbbbbb\tc\rd\te\tffffffffffffffffff");
+             grid_->Cell(CellText, 10, 0, 12, 0, Variant(Text(u"zwölfstellig")));
+         }},
+        {"changed rows sorted before measuring", [&] {
+             grid_->TextMatrix(5, 0, u"000000000000000000000000");
+             grid_->TextMatrix(6, 2, u"x");
+             select(1, 1, 1, 1);
+             grid_->Sort(SortStringDescending);
+         }},
+        {"the widest rows dropped, empty ones added", [&] {
+             grid_->TextMatrix(28, 1, u"mmmmmmmmmmmmmmmmmmmmmmmmmmmm");
+             grid_->Rows(20);
+             grid_->Rows(40);
+             grid_->TextMatrix(39, 0, u"x");
+         }},
+        {"columns dropped and added", [&] {
+             grid_->TextMatrix(8, 2, u"nur kurz");
+             grid_->Cols(2);
+             grid_->Cols(4);
+             grid_->TextMatrix(3, 3, u"neu");
+         }},
+        {"the header format", [&] { grid_->FormatString(u"<eins|^zwei zwei zwei zwei|>drei|vier"); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(widths(), freshWidths()) << step.what;
+    }
+}
+
+// Sorting works out each cell's key once; the order must be that of
+// comparing the cells themselves, under every sort setting.
+TEST_F(GridTest, SortsOrderAsComparingTheCellsWould) {
+    const std::vector<Text> keys = {u"b",   u"10",   u"a",      u"9",       u"B",     u"-1,5",   u"",     u"Äpfel",
+                                    u"ä",   u"ab",   u"Straße", u"Strasse", u"x1",    u"1e3",    u"  7 ", u"Zebra",
+                                    u"10",  u"abc",  u"ABC",    u"é",       u"\u0410", u"€",     u"0,5",  u"b"};
+    const auto cellOrder = [](Long how) {
+        return [how](const Text& a, const Text& b) {
+            int r = 0;
+            const auto x = tryTextToDouble(a), y = tryTextToDouble(b);
+            switch (how) {
+            case SortGenericAscending:
+            case SortGenericDescending:
+                r = x && y ? (*x < *y ? -1 : *x > *y ? 1 : 0) : StrComp(a, b, vbTextCompare);
+                break;
+            case SortNumericAscending:
+            case SortNumericDescending: {
+                const double p = x.value_or(0), q = y.value_or(0);
+                r = p < q ? -1 : p > q ? 1 : 0;
+                break;
+            }
+            case SortStringNoCaseAscending:
+            case SortStringNoCaseDescending: r = StrComp(a, b, vbTextCompare); break;
+            default: r = StrComp(a, b, vbBinaryCompare); break;
+            }
+            return how % 2 == 0 ? r > 0 : r < 0;
+        };
+    };
+    for (Long how = SortGenericAscending; how <= SortStringDescending; ++how) {
+        std::vector<std::vector<Text>> rows;
+        for (size_t i = 0; i < keys.size(); ++i) rows.push_back({keys[i], T(std::to_string(i))});
+        fill(rows);
+        std::vector<std::vector<Text>> expected = rows;
+        const auto less = cellOrder(how);
+        std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) { return less(a[0], b[0]); });
+        std::vector<Text> ids;
+        for (const auto& row : expected) ids.push_back(row[1]);
+        select(1, 0, 1, 0);
+        grid_->Sort(how);
+        EXPECT_EQ(column(1), ids) << "sort setting " << how;
+    }
 }
 
 }  // namespace

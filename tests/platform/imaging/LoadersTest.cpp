@@ -4,6 +4,7 @@
 #include "platform/base/Error.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/imaging/Imaging.h"
+#include "tests/support/HeapPeak.h"
 
 namespace {
 
@@ -57,6 +58,17 @@ TEST(Loaders, EachFormatDecodesToItsKnownPixels) {
         EXPECT_EQ(PictureSizeInPixels(l.picture), (SIZE{c.width, c.height}));
         EXPECT_EQ(pixels(reinterpret_cast<HBITMAP>(l.picture.handle)), c.pixels);
         EXPECT_EQ(PictureMask(l.picture), nullptr);
+    }
+}
+
+TEST(Loaders, SixteenBitPngsAreSrgbWithOrWithoutTheirChunk) {
+    // Without gAMA or sRGB a 16-bit file is sRGB as an 8-bit one is, not
+    // linear light: 128 stays 128.
+    for (const char* file : {"rgb16.png", "rgb16_srgb.png"}) {
+        SCOPED_TRACE(file);
+        Loaded l{LoadImageFile(fixtureText(file))};
+        ASSERT_EQ(l.picture.kind, PictureKind::Bitmap);
+        EXPECT_EQ(pixels(reinterpret_cast<HBITMAP>(l.picture.handle)), twelve);
     }
 }
 
@@ -255,6 +267,74 @@ TEST(Loaders, RenderingHonoursTransparencyAndScales) {
     EXPECT_EQ(cv.at(2, 0), green);
     EXPECT_EQ(cv.at(7, 5), 0x404040u);  // the background shows through
     EXPECT_EQ(cv.at(5, 5), 0x000080u);
+}
+
+// ---- what a TIFF claims ----------------------------------------------------
+
+// A grey TIFF of 130 bytes claiming 8000 x 8000 pixels in one strip: its
+// directory, then 20 bytes of "pixels".
+std::vector<uint8_t> claimingTiff(uint16_t compression, uint32_t stripBytes) {
+    std::vector<uint8_t> b = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    auto put16 = [&](uint32_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+    auto put32 = [&](uint32_t v) { put16(v & 0xFFFF); put16(v >> 16); };
+    auto entry = [&](uint16_t tag, uint16_t type, uint32_t value) {
+        put16(tag);
+        put16(type);
+        put32(1);
+        if (type == 3) {
+            put16(value);
+            put16(0);
+        } else {
+            put32(value);
+        }
+    };
+    put16(8);
+    entry(256, 4, 8000);         // width
+    entry(257, 4, 8000);         // height
+    entry(258, 3, 8);            // bits per sample
+    entry(259, 3, compression);
+    entry(262, 3, 1);            // black is zero
+    entry(273, 4, 110);          // the strip's offset
+    entry(278, 4, 8000);         // rows per strip
+    entry(279, 4, stripBytes);
+    put32(0);
+    b.resize(130, 0x55);
+    return b;
+}
+
+TEST(Loaders, ATiffClaimingMorePixelsThanItsBytesHoldIsRefusedBeforeAllocating) {
+    struct Case {
+        const char* what;
+        uint16_t compression;
+        uint32_t stripBytes;
+    } cases[] = {
+        {"uncompressed, the strip claiming 64 MB", 1, 64000000},
+        {"uncompressed, the strip as long as the file has", 1, 20},
+        {"deflate, 20 bytes for 64 MB", 8, 20},
+        {"packbits, 20 bytes for 64 MB", 32773, 20},
+        {"lzw, the strip past the end", 5, 21},
+    };
+    ASSERT_EQ(claimingTiff(1, 20).size(), 130u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto bytes = claimingTiff(c.compression, c.stripBytes);
+        int error = 0;
+        const auto peak = vlk::testsupport::peakHeapOf([&] {
+            try {
+                Picture p = LoadPictureFromMemory(bytes);
+                DeletePicture(p);
+            } catch (const platform::Error& e) {
+                error = e.number();
+            }
+        });
+        EXPECT_EQ(error, platform::err::InvalidPicture);
+        if (peak) {
+            EXPECT_LT(*peak, size_t(16) << 20);
+        }
+    }
+    // The fixture's own strip is all there: it still decodes.
+    Loaded l{LoadImageFile(fixtureText("rgb.tif"))};
+    EXPECT_EQ(pixels(reinterpret_cast<HBITMAP>(l.picture.handle)), twelve);
 }
 
 }  // namespace

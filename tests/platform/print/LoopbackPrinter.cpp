@@ -12,8 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -79,16 +77,6 @@ bool accepts(int port) {
     return ok;
 }
 
-// The machine's own avahi-daemon holds /run/avahi-daemon (its pid file and
-// socket); ours then needs a private view of that folder.
-bool machineAvahiRuns() {
-    std::string text = readFile("/run/avahi-daemon/pid");
-    int pid = 0;
-    auto r = std::from_chars(text.data(), text.data() + text.size(), pid);
-    if (r.ec != std::errc() || pid <= 0) return false;
-    return ::kill(pid, 0) == 0 || errno == EPERM;
-}
-
 }  // namespace
 
 LoopbackPrinter::LoopbackPrinter() {
@@ -101,16 +89,21 @@ LoopbackPrinter::LoopbackPrinter() {
     fs::create_directories(spool_);
     if (!start()) {
         stop(printer_);
-        stop(avahi_);
         stop(bus_);
     }
 }
 
 LoopbackPrinter::~LoopbackPrinter() {
     stop(printer_);
-    stop(avahi_);
     stop(bus_);
     if (!folder_.empty()) removeTempFolder(folder_);
+}
+
+std::vector<pid_t> LoopbackPrinter::processes() const {
+    std::vector<pid_t> out;
+    for (const Child* c : {&bus_, &printer_})
+        if (c->pid > 0) out.push_back(c->pid);
+    return out;
 }
 
 std::string LoopbackPrinter::uri() const { return "ipp://127.0.0.1:" + std::to_string(port_) + "/ipp/print"; }
@@ -142,10 +135,10 @@ bool LoopbackPrinter::failWith(const std::string& what, const Child* c) {
 }
 
 bool LoopbackPrinter::start() {
-    for (const char* program : {"dbus-daemon", "avahi-daemon", "ippeveprinter"})
+    for (const char* program : {"dbus-daemon", "ippeveprinter"})
         if (findProgram(program).empty())
             return failWith(std::string(program) + " is not installed (scripts/install-deps.sh installs it)");
-    return startBus() && startAvahi() && startPrinter();
+    return startBus() && startPrinter();
 }
 
 LoopbackPrinter::Child LoopbackPrinter::spawn(const std::vector<std::string>& argv,
@@ -239,47 +232,6 @@ bool LoopbackPrinter::startBus() {
     return true;
 }
 
-bool LoopbackPrinter::startAvahi() {
-    const bool shared = machineAvahiRuns();
-    if (!shared && startAvahi(false)) return true;
-    // Another avahi-daemon holds /run/avahi-daemon (the machine's, or one
-    // that started at the same moment): ours gets a private one.
-    if (!shared) stop(avahi_);
-    failure_.clear();
-    return startAvahi(true);
-}
-
-bool LoopbackPrinter::startAvahi(bool ownRunFolder) {
-    const fs::path config = folder_ / "avahi-daemon.conf";
-    writeFile(config,
-              "[server]\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=lo\nenable-dbus=yes\n"
-              "[wide-area]\nenable-wide-area=no\n"
-              "[publish]\ndisable-publishing=yes\npublish-addresses=no\n"
-              "publish-hinfo=no\npublish-workstation=no\npublish-domain=no\n"
-              "[reflector]\nenable-reflector=no\n");
-    std::vector<std::string> daemon = {findProgram("avahi-daemon"), "-f", config.string(), "--no-drop-root",
-                                       "--no-chroot", "--no-rlimits", "--no-proc-title"};
-    std::vector<std::string> argv;
-    if (ownRunFolder) {
-        if (findProgram("unshare").empty())
-            return failWith("another avahi-daemon runs and unshare (util-linux) is missing");
-        // unshare and sh both end in exec, so the process id stays the
-        // daemon's own.
-        argv = {findProgram("unshare"), "-m", "--propagation", "private", "--", findProgram("sh"), "-c",
-                "mount -t tmpfs tmpfs /run/avahi-daemon && exec \"$0\" \"$@\""};
-    }
-    argv.insert(argv.end(), daemon.begin(), daemon.end());
-    avahi_ = spawn(argv, {"DBUS_SYSTEM_BUS_ADDRESS=" + busAddress_}, "avahi.log");
-    bool up = waitUntil(kStartLimit, [&] {
-        return !alive(avahi_) || readFile(avahi_.log).find("Server startup complete") != std::string::npos;
-    });
-    if (!up || !alive(avahi_))
-        return failWith(ownRunFolder ? "avahi-daemon did not start in a mount namespace of its own"
-                                     : "avahi-daemon did not start",
-                        &avahi_);
-    return true;
-}
-
 bool LoopbackPrinter::startPrinter() {
     const fs::path script = folder_ / "record-job.sh";
     writeFile(script,
@@ -291,8 +243,11 @@ bool LoopbackPrinter::startPrinter() {
     // the printer dies and the next attempt takes another.
     for (int attempt = 0; attempt < 3; ++attempt) {
         port_ = freeLoopbackPort();
+        // "-r off": no DNS-SD registration, so no mDNS responder and nothing
+        // on a multicast socket; the printer still wants a system bus.
         printer_ = spawn({findProgram("ippeveprinter"), "-n", "localhost", "-p", std::to_string(port_), "-d",
-                          spool_.string(), "-k", "-f", "application/pdf", "-c", script.string(), "VeltmarkTest"},
+                          spool_.string(), "-k", "-r", "off", "-f", "application/pdf", "-c", script.string(),
+                          "VeltmarkTest"},
                          {"DBUS_SYSTEM_BUS_ADDRESS=" + busAddress_, "HOME=" + folder_.string()}, "ippeveprinter.log");
         if (waitUntil(kStartLimit, [&] { return !alive(printer_) || accepts(port_); }) && alive(printer_)) return true;
         stop(printer_);

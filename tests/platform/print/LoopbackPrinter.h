@@ -1,10 +1,10 @@
 #pragma once
 // A real IPP printer on 127.0.0.1 for the spooler tests: ippeveprinter
-// with a private D-Bus system bus and an avahi-daemon of its own (it will
-// not start without DNS-SD), limited to the loopback interface with
-// publishing off. It keeps every document in its spool folder and records
-// each job's attributes beside it. Every process it starts is stopped by
-// its process id, and dies with the test process if that dies first.
+// with DNS-SD registration off and a private D-Bus system bus (it will not
+// start without a bus). It keeps every document in its spool folder and
+// records each job's attributes beside it. Every process it starts is
+// stopped by its process id, and dies with the test process if that dies
+// first.
 #include <sys/types.h>
 
 #include <filesystem>
@@ -26,6 +26,8 @@ public:
     const std::string& failure() const { return failure_; }
 
     int port() const { return port_; }
+    // The processes it started (the bus and the printer), while they run.
+    std::vector<pid_t> processes() const;
     std::string uri() const;  // ipp://127.0.0.1:PORT/ipp/print
     // The newest job the printer knows, finished or not; 0 when none.
     int lastJobId() const;
@@ -42,8 +44,6 @@ private:
     };
     bool start();
     bool startBus();
-    bool startAvahi();
-    bool startAvahi(bool ownRunFolder);
     bool startPrinter();
     Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
                 const std::string& logName);
@@ -55,7 +55,7 @@ private:
     std::filesystem::path spool_;
     std::string busAddress_;
     int port_ = 0;
-    Child bus_, avahi_, printer_;
+    Child bus_, printer_;
     std::string failure_;
 };
 

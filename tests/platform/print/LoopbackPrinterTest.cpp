@@ -4,7 +4,11 @@
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <set>
+#include <sstream>
 
 #include "platform/base/Error.h"
 #include "platform/gdi/Gdi.h"
@@ -53,6 +57,72 @@ protected:
 };
 
 printtest::LoopbackPrinter* Loopback::printer_ = nullptr;
+
+// The processes started from the given ones, and those themselves.
+std::set<int> withDescendants(const std::vector<pid_t>& roots) {
+    std::set<int> all(roots.begin(), roots.end());
+    // Each round adds the children of what is known; a process tree of the
+    // helpers is only a few levels deep.
+    for (size_t before = 0; before != all.size();) {
+        before = all.size();
+        for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+            const std::string name = e.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::ifstream in(e.path() / "stat");
+            std::string stat((std::istreambuf_iterator<char>(in)), {});
+            // pid (comm) state ppid ...: the name may hold blanks and brackets.
+            const size_t close = stat.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream rest(stat.substr(close + 1));
+            std::string state;
+            int parent = 0;
+            rest >> state >> parent;
+            if (all.count(parent)) all.insert(std::stoi(name));
+        }
+    }
+    return all;
+}
+
+// The socket inodes the processes hold open.
+std::set<std::string> socketsOf(const std::set<int>& pids) {
+    std::set<std::string> inodes;
+    for (int pid : pids) {
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+            const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+            if (target.starts_with("socket:[")) inodes.insert(target.substr(8, target.size() - 9));
+        }
+    }
+    return inodes;
+}
+
+struct Listening {
+    std::string table, address;  // the address as the kernel's table writes it
+    int port;
+};
+
+// The TCP sockets in LISTEN and the bound UDP sockets among the inodes,
+// from the kernel's tables of the first process's network namespace.
+std::vector<Listening> listening(int pid, const std::set<std::string>& inodes) {
+    std::vector<Listening> out;
+    for (const char* table : {"tcp", "tcp6", "udp", "udp6"}) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/net/" + table);
+        std::string line;
+        std::getline(in, line);  // the heading
+        while (std::getline(in, line)) {
+            std::istringstream f(line);
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+            f >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+            if (!inodes.count(inode)) continue;
+            const bool tcp = table[0] == 't';
+            const size_t colon = local.find(':');
+            const int port = std::stoi(local.substr(colon + 1), nullptr, 16);
+            if ((tcp && state == "0A") || (!tcp && state == "07" && port != 0))
+                out.push_back({table, local.substr(0, colon), port});
+        }
+    }
+    return out;
+}
 
 Bytes a4(short copies = 0) {
     DEVMODE dm;
@@ -149,4 +219,22 @@ TEST_F(Loopback, AbortDocCancelsTheJobOnThePrinter) {
     EXPECT_EQ(AbortDoc(dc), 1) << toUtf8(lastPrintErrorText());
     EXPECT_EQ(jobState(job), IPP_JSTATE_CANCELED);
     DeleteDC(dc);
+}
+
+TEST_F(Loopback, ItsProcessesListenOnTheLoopbackOnly) {
+    // Everything the helper started, children included, while it serves.
+    const auto pids = withDescendants(printer_->processes());
+    ASSERT_GE(pids.size(), 2u);
+    const auto inodes = socketsOf(pids);
+    bool printerSeen = false;
+    for (const Listening& l : listening(*pids.begin(), inodes)) {
+        SCOPED_TRACE(l.table + " " + l.address + ":" + std::to_string(l.port));
+        // 127.0.0.1, ::1 and ::ffff:127.0.0.1 as the kernel writes them (words
+        // in host order).
+        const bool loopback = l.address == "0100007F" || l.address == "00000000000000000000000001000000" ||
+                              l.address == "0000000000000000FFFF00000100007F";
+        EXPECT_TRUE(loopback);
+        printerSeen = printerSeen || (l.table.starts_with("tcp") && l.port == printer_->port());
+    }
+    EXPECT_TRUE(printerSeen) << "the printer's own port is not among its sockets";
 }

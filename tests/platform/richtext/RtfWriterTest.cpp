@@ -1,15 +1,10 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <charconv>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <map>
-#include <memory>
 
 #include "platform/richtext/Rtf.h"
 #include "tests/platform/richtext/Describe.h"
+#include "tests/platform/richtext/Unrtf.h"
 
 namespace platform::richtext::test {
 
@@ -64,7 +59,7 @@ TEST(RtfWriter, FlatBodyWithOneBlankAfterEveryWord) {
     d.alignRange(4, 0, Alignment::Right);
     d.formatRange(2, 1, FormatChange{.size = 28, .bold = true});
     EXPECT_EQ(toUtf8(body(writeRtf(d))),
-              R"(\pard \ql \f0 \fs20 \cf1 a\par \pard \qc \fs28 \b b\fs20 \b0 \par \pard \qr c})");
+              R"(\pard \ql \f0 \fs20 \cf1 a\par \pard \qc \f0 \fs28 \cf1 \b b\plain \f0 \fs20 \cf1 \par \pard \qr \f0 \fs20 \cf1 c})");
     // Everything up to the last "}" of the header is groups; the body has none.
     Text w = writeRtf(d);
     Text rest = w.substr(w.rfind(u'}', w.size() - 2) + 1);
@@ -111,94 +106,6 @@ TEST(RtfWriter, EuroSignsCanBeMovedIntoTheSymbolFont) {
     EXPECT_EQ(runs[1].text, u"e netto");
 }
 
-namespace {
-
-struct Visible {
-    char16_t c;
-    bool b, i, u, s;
-    bool operator==(const Visible&) const = default;
-};
-
-bool whitespace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\u00A0'; }
-
-// Our document as the characters a reader shows with their bold, italic,
-// underline and strike-through, and a paragraph mark between paragraphs.
-std::vector<Visible> visible(const Document& d) {
-    std::vector<Visible> out;
-    for (size_t p = 0; p < d.paragraphs().size(); ++p) {
-        if (p) out.push_back({u'¶', false, false, false, false});
-        for (const Run& r : d.paragraphs()[p].runs)
-            for (char16_t c : r.text)
-                if (!whitespace(c)) out.push_back({c, r.format.bold, r.format.italic, r.format.underline, r.format.strike});
-    }
-    return out;
-}
-
-// The same from the HTML of the independent reader.
-std::vector<Visible> visibleFromHtml(const std::string& html, std::string* error) {
-    static const std::map<std::string, char16_t> entities = {
-        {"amp", u'&'}, {"lt", u'<'}, {"gt", u'>'}, {"quot", u'"'}, {"nbsp", u'\u00A0'},
-        {"shy", u'\u00AD'}, {"euro", u'€'}, {"auml", u'ä'}, {"ouml", u'ö'}, {"uuml", u'ü'},
-        {"szlig", u'ß'}, {"Omega", u'Ω'}};
-    std::vector<Visible> out;
-    int b = 0, i = 0, u = 0, s = 0;
-    Text text = fromUtf8(html.substr(html.find("<body>") + 6));
-    for (size_t k = 0; k < text.size(); ++k) {
-        char16_t c = text[k];
-        if (c == u'<') {
-            size_t end = text.find(u'>', k);
-            std::string tag = toUtf8(text.substr(k + 1, end - k - 1));
-            k = end;
-            bool close = tag[0] == '/';
-            std::string name = tag.substr(close ? 1 : 0, tag.find(' '));
-            int delta = close ? -1 : 1;
-            if (name == "b") b += delta;
-            else if (name == "i") i += delta;
-            else if (name == "u") u += delta;
-            else if (name == "s") s += delta;
-            else if (name == "br") out.push_back({u'¶', false, false, false, false});
-            continue;
-        }
-        if (c == u'&') {
-            size_t end = text.find(u';', k);
-            std::string name = toUtf8(text.substr(k + 1, end - k - 1));
-            k = end;
-            if (name[0] == '#') {
-                unsigned v = 0;
-                std::from_chars(name.data() + 1, name.data() + name.size(), v);
-                c = char16_t(v);
-            } else if (auto it = entities.find(name); it != entities.end()) {
-                c = it->second;
-            } else {
-                *error = "unknown entity " + name;
-                return out;
-            }
-        }
-        if (!whitespace(c)) out.push_back({c, b > 0, i > 0, u > 0, s > 0});
-    }
-    return out;
-}
-
-std::string unrtfHtml(const Text& rtf) {
-    char dir[] = "/tmp/richtextXXXXXX";
-    if (!mkdtemp(dir)) return {};
-    std::string path = std::string(dir) + "/doc.rtf";
-    std::ofstream(path, std::ios::binary) << toAnsi(rtf);
-    std::string html;
-    std::string command = "unrtf --html '" + path + "' 2>/dev/null";
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) html.append(buffer, n);
-        pclose(pipe);
-    }
-    std::remove(path.c_str());
-    rmdir(dir);
-    return html;
-}
-
-}  // namespace
-
 // An independent reader sees the same characters with the same emphasis.
 TEST(RtfWriter, UnrtfReadsOurOutputAlike) {
     if (std::system("unrtf --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "unrtf is not installed";
@@ -212,17 +119,7 @@ TEST(RtfWriter, UnrtfReadsOurOutputAlike) {
     for (const char* source : sources) {
         ReadResult r = readRtf(T(source));
         ASSERT_TRUE(r.findings.empty()) << source;
-        std::string html = unrtfHtml(writeRtf(r.document));
-        ASSERT_FALSE(html.empty());
-        std::string error;
-        std::vector<Visible> theirs = visibleFromHtml(html, &error);
-        ASSERT_EQ(error, "") << html;
-        std::vector<Visible> ours = visible(r.document);
-        ASSERT_EQ(theirs.size(), ours.size()) << html;
-        for (size_t k = 0; k < ours.size(); ++k) {
-            EXPECT_EQ(theirs[k], ours[k]) << "character " << k << " '" << toUtf8(Text(1, ours[k].c)) << "' in\n" << html;
-            if (!(theirs[k] == ours[k])) break;
-        }
+        EXPECT_EQ(unrtfDifference(r.document, writeRtf(r.document)), "") << source;
     }
 }
 

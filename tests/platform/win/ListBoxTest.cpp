@@ -1,5 +1,5 @@
-// The list box class of the window core: sorted insertion without regard
-// to case (equal items after the ones there), item data, texts and the
+// The list box class of the window core: sorted insertion in the user's
+// text order (equal items after the ones there), item data, texts and the
 // answers for bad indices.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include "platform/win/Message.h"
 #include "platform/win/Testing.h"
 #include "platform/win/Window.h"
+#include "tests/platform/win/SortingFixture.h"
 
 namespace {
 
@@ -42,28 +43,37 @@ protected:
     }
 };
 
-TEST_F(ListBoxTest, SortedListsKeepTextOrderWithoutRegardToCase) {
+TEST_F(ListBoxTest, SortedListsKeepTheUsersTextOrder) {
     const HWND h = make(LBS_SORT);
     ASSERT_NE(h, 0u);
     struct Case {
         const char16_t* text;
         LRESULT index;  // where it lands
     } cases[] = {
-        {u"beta", 0}, {u"Alpha", 0}, {u"\u00C4rger", 2}, {u"alpha", 1}, {u"ALPHA", 2}, {u"2lib", 0}, {u"", 0},
+        {u"beta", 0}, {u"Alpha", 0}, {u"\u00C4rger", 1}, {u"alpha", 1}, {u"ALPHA", 2}, {u"2lib", 0}, {u"", 0},
     };
     for (const auto& c : cases) {
         const LRESULT at = add(h, c.text);
         EXPECT_EQ(at, c.index) << platform::toUtf8(c.text);
         SendMessage(h, LB_SETITEMDATA, static_cast<WPARAM>(at), 100 + at);
     }
-    EXPECT_EQ(items(h), (std::vector<Text>{u"", u"2lib", u"Alpha", u"alpha", u"ALPHA", u"beta", u"\u00C4rger"}))
-        << "equal texts keep the order they came in; letters of the code page fold too";
+    EXPECT_EQ(items(h), (std::vector<Text>{u"", u"2lib", u"Alpha", u"alpha", u"ALPHA", u"\u00C4rger", u"beta"}))
+        << "equal texts keep the order they came in; an umlaut sorts with its letter";
     EXPECT_EQ(SendMessage(h, LB_GETITEMDATA, 0, 0), 100);
     EXPECT_EQ(SendMessage(h, LB_GETITEMDATA, 7, 0), LB_ERR);
     EXPECT_EQ(SendMessage(h, LB_SETITEMDATA, 7, 1), LB_ERR);
     EXPECT_EQ(item(h, 7), u"<error>");
     EXPECT_EQ(SendMessage(h, LB_RESETCONTENT, 0, 0), 0);
     EXPECT_EQ(SendMessage(h, LB_GETCOUNT, 0, 0), 0);
+}
+
+// Umlauts beside their base letters, as the runtime's text compare orders
+// them, not after "z" as their codes would.
+TEST_F(ListBoxTest, SortedListsOrderGermanWordsAsTheTextCompareDoes) {
+    const HWND h = make(LBS_SORT);
+    for (const Text& t : sorttest::added()) add(h, t);
+    EXPECT_EQ(items(h), sorttest::sorted());
+    sorttest::expectTextOrder(items(h));
 }
 
 TEST_F(ListBoxTest, UnsortedListsAppendAndInsert) {

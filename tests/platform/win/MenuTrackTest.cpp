@@ -488,10 +488,15 @@ TEST_F(MenuTrackTest, BarItemsLieInARowBelowTheCaption) {
     DeleteObject(font);
     DeleteDC(dc);
 
-    // The client area begins under the bar; a narrow window wraps the bar.
+    // The client area begins under the bar; a narrow window wraps the bar
+    // (narrower than the desktop's smallest tracking size, as it allows).
     POINT client{0, 0};
     ClientToScreen(owner_, &client);
     EXPECT_EQ(client.y, clientBefore.y + GetSystemMetrics(SM_CYMENU));
+    handler = [menuOwner = handler](HWND h, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+        if (m == WM_GETMINMAXINFO) reinterpret_cast<MINMAXINFO*>(l)->ptMinTrackSize = {0, 0};
+        return menuOwner(h, m, w, l);
+    };
     MoveWindow(owner_, 100, 50, 60, 200);
     RECT last;
     ASSERT_TRUE(GetMenuItemRect(owner_, bar, 2, &last));

@@ -156,6 +156,41 @@ TEST_F(Invalidation, TableOfChangesGivesUpdatesAndPaintMessages) {
     }
 }
 
+// UpdateWindow paints, before it returns, the window and then each of its
+// children that has something to paint, parents first, whether or not the
+// window clips them; windows without an update and other top-level windows
+// wait.
+TEST_F(Invalidation, UpdateWindowPaintsTheWindowThenItsChildrenThatNeedIt) {
+    const HWND e = childOf(kClass, c, 5, 5, 20, 10);  // a grandchild, under c
+    SetWindowLong(a, GWL_STYLE, GetWindowLong(a, GWL_STYLE) | WS_CLIPCHILDREN);
+    settle();
+    const RECT part{150, 10, 190, 40};
+    InvalidateRect(a, &part, true);
+    InvalidateRect(e, nullptr, true);
+    InvalidateRect(d, nullptr, false);
+    InvalidateRect(b, nullptr, true);
+    calls.clear();
+    EXPECT_TRUE(UpdateWindow(a));
+    std::vector<HWND> painted;
+    for (const Call& k : callsOf(WM_PAINT)) painted.push_back(k.hwnd);
+    EXPECT_EQ(painted, (std::vector<HWND>{a, e, d}));
+    EXPECT_EQ(paintsOf(a), "PE");
+    EXPECT_EQ(paintsOf(c), "") << "nothing to paint";
+    EXPECT_EQ(paintsOf(e), "PE");
+    EXPECT_EQ(paintsOf(d), "P");
+    for (HWND h : {a, c, d, e}) EXPECT_EQ(updateOf(h), (RECT{}));
+    EXPECT_EQ(paintsOf(b), "");
+    EXPECT_NE(updateOf(b), (RECT{})) << "another top-level window paints later";
+
+    // A child alone with something to paint is painted too.
+    InvalidateRect(d, nullptr, false);
+    calls.clear();
+    UpdateWindow(a);
+    EXPECT_EQ(paintsOf(a), "");
+    EXPECT_EQ(paintsOf(d), "P");
+    EXPECT_FALSE(UpdateWindow(0xDEAD));
+}
+
 TEST_F(Invalidation, UpdateRegionsKeepTheirShape) {
     HRGN ring = CreateEllipticRgn(150, 10, 190, 40);
     HRGN got = CreateRectRgn(0, 0, 0, 0);

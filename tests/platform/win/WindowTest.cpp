@@ -398,14 +398,140 @@ TEST_F(WinTest, ShowHideMinimiseMaximise) {
     EXPECT_EQ(wr, (RECT{100, 50, 400, 250}));
 }
 
+// Showing with activation follows the classic order: the activation of the
+// application, the frame and the window (the focus set from inside
+// WM_ACTIVATE, by the default procedure) comes between WM_WINDOWPOSCHANGING
+// and WM_WINDOWPOSCHANGED; a show that keeps the size asks no
+// WM_GETMINMAXINFO.
+TEST_F(WinTest, ShowingATopLevelWindowActivatesItBeforeReportingTheChange) {
+    const std::vector<UINT> watched{WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_GETMINMAXINFO, WM_ACTIVATEAPP,
+                                    WM_NCACTIVATE, WM_ACTIVATE,          WM_SETFOCUS,      WM_WINDOWPOSCHANGED};
+    static bool inActivate = false;
+    static bool focusInsideActivate = false;
+    handler = [](HWND h, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+        if (m == WM_SETFOCUS) focusInsideActivate = inActivate;
+        if (m != WM_ACTIVATE) return std::nullopt;
+        inActivate = true;
+        const LRESULT r = DefWindowProc(h, m, w, l);
+        inActivate = false;
+        return r;
+    };
+    HWND first = topLevel();
+    calls.clear();
+    ShowWindow(first, SW_SHOW);
+    EXPECT_EQ(messagesOf(first, watched),
+              (std::vector<UINT>{WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE,
+                                 WM_SETFOCUS, WM_WINDOWPOSCHANGED}));
+    EXPECT_TRUE(focusInsideActivate);
+    const Call app = callsOf(WM_ACTIVATEAPP).at(0);
+    EXPECT_EQ(app.wParam, 1u);
+    EXPECT_EQ(app.lParam, 0) << "the activation came from no window";
+
+    // From a window of the same thread the application stays active.
+    HWND second = topLevel();
+    calls.clear();
+    ShowWindow(second, SW_SHOWNORMAL);
+    EXPECT_EQ(messagesOf(second, watched),
+              (std::vector<UINT>{WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS,
+                                 WM_WINDOWPOSCHANGED}));
+    EXPECT_TRUE(callsOf(WM_ACTIVATEAPP).empty());
+
+    // Another thread's window takes the activation: every window of this
+    // thread hears that the application lost it, hidden ones too; coming
+    // back, they hear it gained it from that thread.
+    HWND hidden = topLevel();
+    HWND other = topLevel();
+    platform::win::testing::SetWindowProcess(other, GetCurrentProcessId(), 4242);
+    calls.clear();
+    ShowWindow(other, SW_SHOW);
+    ASSERT_EQ(GetActiveWindow(), other);
+    std::map<HWND, std::vector<WPARAM>> heard;
+    for (const Call& c : callsOf(WM_ACTIVATEAPP)) heard[c.hwnd].push_back(c.wParam);
+    EXPECT_EQ(heard[first], (std::vector<WPARAM>{0}));
+    EXPECT_EQ(heard[second], (std::vector<WPARAM>{0}));
+    EXPECT_EQ(heard[hidden], (std::vector<WPARAM>{0}));
+    EXPECT_EQ(heard[other], (std::vector<WPARAM>{1}));
+    EXPECT_EQ(callsOf(WM_ACTIVATEAPP).at(0).lParam, 4242);
+    calls.clear();
+    SetWindowPos(first, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(messagesOf(first, watched),
+              (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS,
+                                 WM_WINDOWPOSCHANGED}));
+    EXPECT_EQ(callsOf(WM_ACTIVATEAPP).back().lParam, 4242);
+}
+
+// WM_GETMINMAXINFO: on creation before WM_NCCREATE (a caption or sizing
+// border), on a size change from the default procedure's
+// WM_WINDOWPOSCHANGING, and on maximising and minimising; the answer keeps
+// the size within the tracking sizes and places the maximised window.
+TEST_F(WinTest, MinMaxInfoIsAskedAndKept) {
+    static MINMAXINFO defaults;
+    handler = [](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+        if (m != WM_GETMINMAXINFO) return std::nullopt;
+        auto* info = reinterpret_cast<MINMAXINFO*>(l);
+        defaults = *info;
+        info->ptMinTrackSize = {150, 80};
+        info->ptMaxTrackSize = {500, 400};
+        info->ptMaxPosition = {20, 10};
+        info->ptMaxSize = {450, 350};
+        return 0;
+    };
+    struct Case {
+        const char* name;
+        DWORD style;
+        bool asked;
+    } cases[] = {
+        {"overlapped", WS_OVERLAPPEDWINDOW, true},      {"popup with a caption", WS_POPUP | WS_CAPTION, true},
+        {"popup with a sizing border", WS_POPUP | WS_THICKFRAME, true}, {"plain popup", WS_POPUP, false},
+        {"child", WS_CHILD, false},
+    };
+    const HWND parent = topLevel(WS_POPUP);
+    for (const Case& c : cases) {
+        calls.clear();
+        const HWND h = CreateWindowEx(0, kClass, u"", c.style, 10, 20, 600, 30, (c.style & WS_CHILD) ? parent : 0, 0);
+        const std::vector<UINT> expected = c.asked ? std::vector<UINT>{WM_GETMINMAXINFO, WM_NCCREATE, WM_CREATE}
+                                                   : std::vector<UINT>{WM_NCCREATE, WM_CREATE};
+        EXPECT_EQ(messagesOf(h, {WM_GETMINMAXINFO, WM_NCCREATE, WM_CREATE}), expected) << c.name;
+        RECT r;
+        GetWindowRect(h, &r);
+        EXPECT_EQ(r.right - r.left, c.asked ? 500 : 600) << c.name;
+        EXPECT_EQ(r.bottom - r.top, c.asked ? 80 : 30) << c.name;
+    }
+    EXPECT_EQ(defaults.ptMinTrackSize, (POINT{112, 27}));
+    EXPECT_EQ(defaults.ptMaxTrackSize, (POINT{1036, 780}));
+
+    const HWND h = topLevel();
+    calls.clear();
+    MoveWindow(h, 0, 0, 40, 900, true);
+    EXPECT_EQ(messagesOf(h, {WM_WINDOWPOSCHANGING, WM_GETMINMAXINFO, WM_WINDOWPOSCHANGED}),
+              (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_GETMINMAXINFO, WM_WINDOWPOSCHANGED}));
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, (RECT{0, 0, 150, 400}));
+    calls.clear();
+    ShowWindow(h, SW_SHOW);
+    MoveWindow(h, 5, 5, 150, 400, true);
+    EXPECT_TRUE(callsOf(WM_GETMINMAXINFO).empty()) << "the size stayed";
+    EXPECT_FALSE(callsOf(WM_WINDOWPOSCHANGING).empty());
+
+    ShowWindow(h, SW_MAXIMIZE);
+    EXPECT_FALSE(callsOf(WM_GETMINMAXINFO).empty());
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, (RECT{20, 10, 470, 360}));
+    calls.clear();
+    ShowWindow(h, SW_MINIMIZE);
+    EXPECT_FALSE(callsOf(WM_GETMINMAXINFO).empty());
+    EXPECT_TRUE(IsIconic(h));
+}
+
 TEST_F(WinTest, CreatedMaximisedWindowKeepsTheStateWhileHidden) {
-    HWND h = CreateWindowEx(0, kClass, u"", WS_OVERLAPPEDWINDOW | WS_MAXIMIZE, 10, 10, 100, 100, 0, 0);
+    HWND h = CreateWindowEx(0, kClass, u"", WS_OVERLAPPEDWINDOW | WS_MAXIMIZE, 10, 10, 200, 100, 0, 0);
     EXPECT_TRUE(IsZoomed(h));
     EXPECT_FALSE(IsWindowVisible(h));
     ShowWindow(h, SW_RESTORE);
     RECT wr;
     GetWindowRect(h, &wr);
-    EXPECT_EQ(wr, (RECT{10, 10, 110, 110}));
+    EXPECT_EQ(wr, (RECT{10, 10, 210, 110}));
     EXPECT_TRUE(IsWindowVisible(h));
 }
 

@@ -140,6 +140,9 @@ private:
     void beforeSort();
     void afterSort(Long col);
     void priceSort(Long col);
+    // ReformatColumns with the cell conversions over the grid rows
+    // firstRow to lastRow only (below 0: to the end).
+    void formatColumns(const Text& format, bool noDataConversion, Long firstRow, Long lastRow);
     Text rowCells(Long row, TextView separator) const;
     void onClick();
     void onDblClick();

@@ -164,6 +164,15 @@ public:
 
     Text typeName() const override { return Text(ClassName); }
 
+#ifdef VLK_TESTING
+    // Marks a login prompt of this object as open on another thread (0:
+    // ended), as only a second interface thread could.
+    void markLoginElsewhere(std::uint32_t thread) noexcept {
+        loginThread_ = thread;
+        loginBusy_ = thread != 0;
+    }
+#endif
+
 private:
     Long showMessage(Text& message, Long style, const Text& title, Long timeOut, bool topMost,
                      const Text& txtDefault, const Text& beeps, Long& hwnd, Text& context);

@@ -1,8 +1,8 @@
 #pragma once
-// What the tests of the label editor library's model share: a settings store
-// of the test's own, a library without state at each start, and the host
-// side of a plug-in setup (host, windows, controls collection, form, editor
-// control) on the window core.
+// What the tests of the label editor library share: a settings store of the
+// test's own, a library without state at each start, and the host side of a
+// plug-in setup (host, windows, controls collection, form, editor control)
+// on the window core.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,19 +17,13 @@
 #include "platform/win/Constants.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/Window.h"
-#include "src/celleditor/model/HostedPlugIn.h"
 #include "src/celleditor/model/TestHooks.h"
+#include "tests/celleditor/support/FakeEditor.h"
+#include "tests/celleditor/support/FakeHost.h"
 #include "tests/support/TempFolder.h"
 #include "vlkGen/PlugIn.h"
 
 namespace celledtest {
-
-using platform::Long;
-using platform::ObjectRef;
-using platform::Text;
-using platform::Variant;
-namespace com = platform::com;
-namespace win = platform::win;
 
 inline constexpr char16_t LibraryKey[] = u"Software\\Veltmark\\Brindlet";
 
@@ -84,88 +78,6 @@ protected:
 
 private:
     std::string savedRoot_;
-};
-
-// A host that answers the questions of a setup and records them.
-class FakeHost : public vlkGen::kefPlugInRec {
-public:
-    explicit FakeHost(Text profile = u"profile") : profile_(std::move(profile)) {}
-    bool Permission(Text& pAction) override {
-        permissionAsked.push_back(pAction);
-        return permit;
-    }
-    void AskForProfile(Text& pProfile) override { pProfile = profile_; }
-
-    bool permit = true;
-    std::vector<Text> permissionAsked;
-
-private:
-    Text profile_;
-};
-
-// A real window of the window core as hosts and plug-ins hand them around
-// by name: handle, visibility, placement and z-order.
-class TitleWindow : public com::Object {
-public:
-    TitleWindow() : hwnd(win::CreateWindowEx(0, windowClass(), Text(), win::WS_POPUP, 5, 7, 100, 20, 0, 0)) {}
-    ~TitleWindow() override { win::DestroyWindow(hwnd); }
-
-    win::HWND hwnd;
-    std::vector<std::vector<double>> moves;
-    int zorders = 0;
-
-    // Its own visibility, whatever its parent's.
-    bool visible() const { return (win::GetWindowLong(hwnd, win::GWL_STYLE) & win::WS_VISIBLE) != 0; }
-    void show() { win::ShowWindow(hwnd, win::SW_SHOW); }
-
-    static const Text& windowClass() {
-        static const Text name = [] {
-            win::WNDCLASS wc;
-            wc.lpszClassName = u"vlkCellEdTestWindow";
-            win::RegisterClass(wc);
-            return Text(wc.lpszClassName);
-        }();
-        return name;
-    }
-
-    const com::DispatchTable* dispatchTable() const noexcept override {
-        using W = TitleWindow;
-        static const com::DispatchTable table = com::dispatchTableOf<W>(u"TitleWindow", {
-            {u"hWnd", com::VbGet, [](W& w) { return Long(w.hwnd); }},
-            {u"Visible", com::VbGet, [](W& w) { return w.visible(); }},
-            {u"Visible", com::VbLet, [](W& w, com::Args a) {
-                 win::ShowWindow(w.hwnd, a[0].toBool() ? win::SW_SHOW : win::SW_HIDE);
-             }, 1},
-            {u"Move", com::VbMethod, [](W& w, com::Args a) {
-                 std::vector<double> args;
-                 for (const Variant& v : a) {
-                     if (!v.isMissing()) args.push_back(v.toDouble());
-                 }
-                 w.moves.push_back(args);
-             }, 1, {Variant::missing(), Variant::missing(), Variant::missing()}},
-            {u"ZOrder", com::VbMethod, [](W& w) { ++w.zorders; }},
-        });
-        return &table;
-    }
-};
-
-// The editor control as the host's controls collection makes it: a plug-in
-// with its own window, title window and title container.
-class FakeEditor : public com::Object, public vlkGen::IStdPlugIn, public vlkCellEd::HostedPlugIn {
-public:
-    explicit FakeEditor(bool titleIsContainer = false)
-        : title(std::make_shared<TitleWindow>()),
-          container(titleIsContainer ? title : std::make_shared<TitleWindow>()) {}
-
-    Long hWnd() override { return Long(window.hwnd); }
-    ObjectRef TitleWnd() override { return title; }
-    ObjectRef TitleContainer() override { return container; }
-    void Visible(bool value) override { win::ShowWindow(window.hwnd, value ? win::SW_SHOW : win::SW_HIDE); }
-    bool Visible() override { return window.visible(); }
-
-    TitleWindow window;
-    std::shared_ptr<TitleWindow> title;
-    std::shared_ptr<TitleWindow> container;
 };
 
 // The extender a controls collection wraps around a control.

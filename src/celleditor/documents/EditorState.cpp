@@ -1,0 +1,25 @@
+#include "src/celleditor/documents/EditorState.h"
+
+#include "src/celleditor/model/kefCellEdModule.h"
+#include "src/gen/registry/vlkRegistry.h"
+
+namespace vlkCellEd {
+
+namespace {
+
+using vlk::VLKREGISTRYWRITEBACK::DontWrite;
+
+Long hostLong(TextView name, Long fallback) {
+    return GenRegistry()->ValueLong(name, fallback, vlk::kStdKeyPath, DontWrite);
+}
+
+Text hostText(TextView name) { return GenRegistry()->Value(name, {}, vlk::kStdKeyPath, DontWrite); }
+
+}  // namespace
+
+Long EditorState::CustomerID() const { return hostLong(kCustomerIDSetting, 0); }
+Long EditorState::DefaultCountryID() const { return hostLong(kDefaultCountryIDSetting, 1); }
+Text EditorState::StockInfoCodes() const { return hostText(kStockInfoCodesSetting); }
+Text EditorState::StockSymbolMediaID() const { return hostText(kStockSymbolMediaIDSetting); }
+
+}  // namespace vlkCellEd

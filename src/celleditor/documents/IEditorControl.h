@@ -1,0 +1,122 @@
+#pragma once
+// What the label documents use of the editor control that owns them
+// (ctlCellEdit): its shared state, the objects it owns, the control
+// procedures the document roads call, its text controls, page view,
+// toolbars and windows, and the wrappers through which it calls its host.
+// The control implements it; the tests implement it once, as FakeEditor.
+// A document road that needs more of the control adds the member here,
+// beside its kind, rather than reaching the control another way.
+#include <memory>
+
+#include "src/celleditor/model/TestVisible.h"
+#include "vlkCellEd/Api.h"
+
+namespace platform::richtext {
+class TextControl;
+}
+
+namespace vlkGen {
+class kefPrinter;
+}
+
+namespace vlkCellEd {
+
+struct EditorState;
+class ITemplateChooser;
+class IPrintList;
+class kefCell;
+
+class VLKCELLED_TEST_VISIBLE IEditorControl {
+public:
+    using TextControl = platform::richtext::TextControl;
+
+    virtual ~IEditorControl();
+
+    // State and the objects the control owns.
+    virtual EditorState& State() = 0;
+    virtual kefCell& PageCell() = 0;  // the page model (mPageCell)
+    virtual std::shared_ptr<vlkGen::kefPrinter> PrinterObject() = 0;
+    // The control's template chooser, made from the outside-class table on
+    // first use and kept; with iNew a fresh one the caller lets go after
+    // use. Either way the control answers its events. Nothing while no
+    // chooser class is registered.
+    virtual std::shared_ptr<ITemplateChooser> TemplateChooser(bool iNew = false) = 0;
+    // The print list the control made at its start; Nothing without one.
+    virtual std::shared_ptr<IPrintList> PrintList() = 0;
+    // The control's PleaseTerminate event (the error handler's terminate request).
+    virtual void RaisePleaseTerminate() = 0;
+
+    // Control procedures.
+    // Deletes all cells and the grips (while State().PageBeingCreated,
+    // without the per-cell question).
+    virtual void cellsDeleteAll() = 0;
+    virtual void cellsForAll(Long iMode) = 0;
+    // Sets the page record's size (tenths of a millimetre) and the frame
+    // flag (State().PageFrame) and lays out the view again.
+    virtual void pageSetup(Long iWidth, Long iHeight, bool iFrame) = 0;
+    virtual bool DesignMode() = 0;
+    virtual void DesignMode(bool iValue) = 0;  // applies layout mode to cells, toolbars and windows
+    virtual void Action(const Text& iCommand, ObjectRef& ioObject, const Text& iText) = 0;
+    virtual void StartQuestion(Text& ioQuestion) = 0;
+    virtual ObjectRef CurrentCell() = 0;  // the current cell's view control; Nothing for none
+    virtual void SwapToCtl(const ObjectRef& iControl) = 0;
+    virtual void privDrawRuler(Long iMode) = 0;
+    virtual void privDrawPageSettings() = 0;  // background picture and frame zone
+    virtual void filelstInsert(const Text& iPath, Long iMaxEntries) = 0;
+    // The whole rich text of a text control, and loading one into it.
+    virtual Text TextRTF(TextControl& iControl) = 0;
+    virtual void TextRTF(TextControl& iControl, const Text& iRTF) = 0;
+    virtual Long zzzAddBullet(TextControl& iControl, Long iCellIndex) = 0;
+    // Rebuilds a text cell's text (iText, its plain lines) as bullet lines.
+    virtual void ReplaceBulletsEnd(const Text& iText, Long iCellIndex) = 0;
+    virtual platform::Integer GetNumberLines(Long iHeight, const Text& iFontName, platform::Integer iFontSize,
+                                             platform::Integer iLineMeasure, platform::Integer iZoom) = 0;
+    // Hides the page-format dialog, no longer topmost, when it is open.
+    virtual void HidePageFormatDialog() = 0;
+
+    // Text controls: the element of the control array RTF with a cell
+    // view's Index (null when not loaded), whether a cell uses it, and the
+    // hidden working controls.
+    virtual std::shared_ptr<TextControl> RTF(Long iIndex) = 0;
+    virtual bool RTFUsed(Long iIndex) = 0;
+    virtual TextControl& RtfFormater() = 0;
+    virtual TextControl& TXTextControl1() = 0;
+    virtual TextControl& TXTextControl2() = 0;
+
+    // The page view (Page), its zoom and the title above it.
+    virtual bool PageVisible() = 0;
+    virtual void PageVisible(bool iValue) = 0;
+    virtual void PageCls() = 0;
+    virtual platform::Currency ZoomFactor() = 0;
+    virtual void TitleText(const Text& iText) = 0;
+
+    // Toolbars: a toggle of the main bar (e.g. "AddPictureBox"), the main
+    // bar's repaint, and the buttons of the feature panel's bar
+    // ("ShowFeatures", "Marketing").
+    virtual bool ButtonIsPressed(const Text& iKey) = 0;
+    virtual void ToolbarRepaint() = 0;
+    virtual void FeatureButtonHidden(const Text& iKey, bool iHidden) = 0;
+    virtual void FeatureButtonStatus(const Text& iKey, Long iStatus) = 0;
+
+    // Pointers and windows.
+    virtual void MousePointer(platform::Integer iPointer) = 0;  // the control's own pointer
+    virtual Long hWnd() = 0;                                     // the control's window
+    virtual Long MainWindow() = 0;                               // the host's main window
+    virtual bool BrowserEmbedded() = 0;
+    virtual bool LowMemory() = 0;
+    virtual bool SearchWindowExists() = 0;  // the saved-label search window has been made
+
+    // Host wrappers: the host's answer, or "", false or 0 when the host
+    // cannot be asked (reported, and nothing while State().HostCallsOff).
+    virtual Text privSenderObjectLaguageGetString(Long iTextID) = 0;
+    virtual Text privSenderObjectLanguageTranslateString(const Text& iText, const Text& iFromLibrary) = 0;
+    virtual void privSenderObjectStatus(const Text& iText) = 0;
+    virtual Text privSenderObjectNamedPath(const Text& iName) = 0;
+    virtual bool privSenderObjectPermisson(const Text& iAction) = 0;
+    virtual void privSenderObjectAskForLogin() = 0;
+    virtual void privSenderObjectAskForCountryIDf(Long& oCountryID) = 0;
+    virtual void privSenderObjectAskForUserID(Text& oUserID) = 0;
+    virtual void privSenderObjectSendEvent(const Text& iMessage, const Text& iObjectType) = 0;
+};
+
+}  // namespace vlkCellEd

@@ -1,0 +1,68 @@
+#include "src/celleditor/documents/LabelDocuments.h"
+
+#include "platform/base/Strings.h"
+#include "platform/com/Dispatch.h"
+#include "platform/richtext/TextControl.h"
+#include "src/celleditor/documents/EditorState.h"
+#include "src/celleditor/documents/IEditorControl.h"
+#include "src/celleditor/model/kefCell.h"
+#include "src/common/Host.h"
+#include "src/common/Operation.h"
+#include "vlkGen/kefCrypt.h"
+#include "vlkGen/kefFiles.h"
+#include "vlkGen/kefGeneric.h"
+
+namespace vlkCellEd {
+
+namespace {
+
+// Web addresses are never opened as files, whatever a folder may hold.
+bool isWebAddress(TextView path) {
+    return platform::equalsNoCase(path.substr(0, 5), u"http:") || platform::equalsNoCase(path.substr(0, 6), u"https:");
+}
+
+}  // namespace
+
+IEditorControl::~IEditorControl() = default;
+
+LabelDocuments::LabelDocuments(IEditorControl& editor) : editor_(editor) {}
+LabelDocuments::~LabelDocuments() = default;
+
+vlk::common::Operation LabelDocuments::operation(TextView procedure) {
+    return vlk::common::Operation{u"ctlCellEdit", procedure, [this] { editor_.RaisePleaseTerminate(); }};
+}
+
+Text LabelDocuments::text(Long iTextID) { return editor_.privSenderObjectLaguageGetString(iTextID); }
+
+Long LabelDocuments::plainMessage(const Text& iText, Long iStyle) {
+    if (editor_.State().Silent) return 0;
+    return vlk::common::host::messageBox(iText, u"Veltmark Brindlet", iStyle);
+}
+
+bool LabelDocuments::labelFileExists(const Text& iPath) {
+    return !iPath.empty() && !isWebAddress(iPath) && services_.files().FileExist(iPath);
+}
+
+Text LabelDocuments::labelFileText(const Text& iPath) {
+    if (!labelFileExists(iPath)) return {};
+    Text content = services_.files().StringFile(iPath);
+    if (!content.empty() && !services_.generic().IsStrucString(content)) {
+        platform::Currency size;
+        services_.crypt().DecompressString(content, size, vlkGen::deflate, vlkGen::base64);
+    }
+    return content;
+}
+
+void LabelDocuments::forEachTextCell(const std::function<void(Long, platform::richtext::TextControl&)>& action) {
+    kefCell& cells = editor_.PageCell();
+    for (Long i = 0; i < cells.CellCount(); ++i) {
+        if (cells.TypeID(i) != idTxt) continue;
+        const ObjectRef view = cells.Control(i);
+        if (!view) continue;
+        const Long index = platform::com::invoke(view, u"Index", platform::com::VbGet).toLong();
+        const auto control = editor_.RTF(index);
+        if (control && editor_.RTFUsed(index)) action(i, *control);
+    }
+}
+
+}  // namespace vlkCellEd

@@ -1,0 +1,118 @@
+#pragma once
+// The document side of the label editor: the procedures that load, write,
+// fill and convert the label of one editor control, working on the
+// control's state and page model through IEditorControl. One object per
+// editor control. Each road lives in its own source file (the label
+// document text here in LabelDocumentText.cpp); procedures whose road is not
+// built yet are members already and only record their calls
+// (PendingProcedures.cpp) until the road's own file replaces them.
+#include <functional>
+
+#include "platform/base/Values.h"
+#include "src/celleditor/model/LibraryServices.h"
+#include "src/celleditor/model/TestVisible.h"
+#include "vlkCellEd/Api.h"
+
+namespace platform::richtext {
+class TextControl;
+}
+
+namespace vlk::common {
+class Operation;
+}
+
+namespace vlkCellEd {
+
+class IEditorControl;
+class vlkCacheCollection;
+
+class VLKCELLED_TEST_VISIBLE LabelDocuments {
+public:
+    explicit LabelDocuments(IEditorControl& editor);
+    ~LabelDocuments();
+    LabelDocuments(const LabelDocuments&) = delete;
+    LabelDocuments& operator=(const LabelDocuments&) = delete;
+
+    // The label document text.
+    // The document of the current label: with iTemplateOnly no product
+    // properties, "EAN" only with iWithEAN; iClearPatternValues empties the
+    // pattern-made contents of the cells. Changes nothing.
+    Text GetCompleteCell(bool iTemplateOnly, bool iWithEAN, bool iClearPatternValues);
+    // Builds the page from a label document (plain or compressed; ioText
+    // comes back decompressed, with "EAN" added when a product is kept).
+    void LoadFromString(Text& ioText, bool iKeepLabelID, bool iKeepContent, bool& ioKeepProduct,
+                        bool& ioNoProductQuestion, const Text& iFileName);
+    // The page properties and the cells of a document; LoadFromString's.
+    void BuildPageFormat1(Text& iText, const Text& iFileName);
+    // A new label from the current template (true) or a blank A4 page.
+    void NewPage(bool iFromTemplate);
+    // Empties the page record but keeps template, format, size, author and
+    // frame zone.
+    void ResetPage();
+    // The caption of a template file; a text that is no path unchanged.
+    Text TemplateCaption(const Text& iPath);
+    // Makes the text the page caption and shows it above the page.
+    void cellsInputDescription(Text& ioCaption);
+
+    // Script parameters in the label document (the struc "Parameters").
+    Text SerializeCacheCollection(vlkCacheCollection& iCollection);
+    void DeSerializeCacheCollection(vlkCacheCollection& ioCollection, Text& iStruc);
+
+    // Procedures of roads not built yet: each records its call and answers
+    // as the pending answers say (ReplaceDataPath: the path unchanged).
+    // Files, templates and data paths.
+    void LoadLable(Text& ioText, bool iDifferentTemplate);
+    Text ReplaceDataPath(const Text& iPath, bool iAskDelete);
+    // Cell patterns and scripts.
+    void privReplaceWithPattern(bool iAllPatterns, bool iOnlyWithPattern, bool iSkipPatterns, bool& ioSkipScripts);
+    void ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioScript, ObjectRef& ioEngine, bool& ioStop);
+    // Product fill and prices.
+    void FillWithProduct(const Text& iEAN, bool iKeepLabelID, bool iOwnPrice, bool iKeepContent, bool iNoPatterns,
+                         bool iKeepParameters);
+    void ClearCurrentPageProduct();
+    void SetPrice(platform::Currency& ioPrice, Long& ioCurrencyID, bool iNoDialog, bool& ioStop);
+    // Server label store and the save road.
+    void LoadFromDB(Text& ioText, bool iDifferentTemplate, const Text& iReplaceTemplate);
+    void SaveLable(Text& ioText, bool& ioAsTemplate);
+    // Pictograms: the page's list (its count), the panel, the pictogram cells.
+    platform::Integer PictogramCount();
+    void PictoGramsClear();
+    bool PictogramsInLabel();
+    void UpdatesPictogramsFromLable();
+    // The feature grid back to its one row.
+    void ClearFeatureGrid();
+
+#ifdef VLK_TESTING
+    // Test seams of the pending procedures: where they record their calls
+    // ("Name(arg,...)", flags as True/False), and what they answer.
+    struct PendingAnswers {
+        platform::Integer pictogramCount = 0;
+        bool pictogramsInLabel = false;
+        bool setPriceStops = false;  // SetPrice sets Stop
+    };
+    std::function<void(const Text&)> recordPending;
+    PendingAnswers pendingAnswers;
+#endif
+
+private:
+    // The error handler of one procedure of the editor control.
+    vlk::common::Operation operation(TextView procedure);
+    void pending(const Text& iCall);
+    // Text iTextID of the host's language object.
+    Text text(Long iTextID);
+    // A message in the plain system box captioned "Veltmark Brindlet";
+    // none in silent mode, which answers 0.
+    Long plainMessage(const Text& iText, Long iStyle = 0);
+    // A label file's text, decompressed when it is no structured record;
+    // empty for a web address, which is never opened as a file, and for a
+    // missing file.
+    bool labelFileExists(const Text& iPath);
+    Text labelFileText(const Text& iPath);
+    // Every text cell's position in the model with its text control.
+    void forEachTextCell(const std::function<void(Long, platform::richtext::TextControl&)>& action);
+
+    IEditorControl& editor_;
+    LibraryServices services_;
+};
+
+}  // namespace vlkCellEd

@@ -1,0 +1,372 @@
+// The label document as the reader builds a page from it: the page format,
+// refused and compressed documents, and the roads the reader takes through
+// the product, the scripts and the pictograms.
+#include <fstream>
+
+#include "platform/richtext/TextControl.h"
+#include "platform/win/Input.h"
+#include "src/celleditor/model/TestHooks.h"
+#include "tests/celleditor/documents/DocumentTest.h"
+#include "vlkGen/kefCrypt.h"
+
+namespace celledtest {
+namespace {
+
+namespace hooks = vlkCellEd::testhooks;
+
+constexpr char16_t LineCell[] =
+    u"<PageCell1 ><CellCount >1</CellCount><CELL0 x1=\"100\" y1=\"500\" x2=\"1000\" y2=\"510\" CellType=\"2\" "
+    u"CellVisible=\"True\"><VALUE Type=\"Line\"> </VALUE></CELL0></PageCell1>";
+constexpr char16_t TextCell[] =
+    u"<PageCell1 ><CellCount >1</CellCount><CELL0 x1=\"100\" y1=\"100\" x2=\"600\" y2=\"300\" CellType=\"1\" "
+    u"CellVisible=\"True\"><VALUE Type=\"TextRTF\">{\\rtf1\\ansi\\f0 l Apfel\\par Birne}</VALUE></CELL0></PageCell1>";
+
+// The reader's arguments besides the text; the file loader's by default.
+struct Load {
+    bool keepLabelID = false, keepContent = true, keepProduct = false, noQuestion = false;
+};
+
+class ReaderTest : public DocumentTest {
+protected:
+    // A document whose "Page" carries the properties given and holds the
+    // cells, followed by the further elements.
+    static Text document(const Text& pageProperties, const Text& cellsText = LineCell,
+                         const Text& after = u"<CellVersion >1</CellVersion>") {
+        return u"<Page Caption=\"Sommer\" Width=\"148.5\" Height=\"105\" Frame=\"True\" " + pageProperties + u">" +
+               cellsText + u"</Page>" + after;
+    }
+
+    // Reads as the file loader does unless told otherwise.
+    Text load(Text doc) { return load(std::move(doc), Load{}); }
+    Text load(Text doc, Load args) {
+        keepProduct = args.keepProduct;
+        noQuestion = args.noQuestion;
+        docs().LoadFromString(doc, args.keepLabelID, args.keepContent, keepProduct, noQuestion, u"C:\\L\\a.pld");
+        return doc;
+    }
+
+    // Captions of the message boxes shown, in order.
+    static std::vector<std::string> boxes() {
+        std::vector<std::string> out;
+        for (const auto& d : win::ShownDialogs()) out.push_back(platform::toUtf8(d.request.caption));
+        return out;
+    }
+
+    bool keepProduct = false, noQuestion = false;
+};
+
+TEST_F(ReaderTest, TheWholeRoadOfAPlainLabel) {
+    page().LabelID = -1;
+    load(document(u"template=\"C:\\Vorlagen\\A.pld\"", TextCell));
+    EXPECT_EQ(editor->calls, (std::vector<std::string>{
+                                 "Status(baue Seite auf ...)", "PageVisible=False",           // 1
+                                 "cellsDeleteAll",                                            // 3
+                                 "ReplaceDataPath(C:\\Vorlagen\\A.pld,False)",                // 4
+                                 "TitleText(Sommer)", "pageSetup(1485,1050,True)",            // 6: page format
+                                 "PageVisible=False", "HidePageFormatDialog", "PageCls",
+                                 "DesignMode=False", "Action(zoom page)", "SwapToCtl(none)",  // 7
+                                 "ToolbarRepaint", "privDrawRuler(-1)", "privDrawPageSettings",
+                                 "ClearCurrentPageProduct()",                                 // 11
+                                 "PageVisible=True", "Status(bereit)",                        // 13
+                                 "ExecuteVBScript(-3,False,,False)",                          // 14
+                                 "ExecuteVBScript(-4,False,,False)",
+                                 "PictogramCount()", "FeatureButtonHidden(Marketing,True)",  // 15
+                                 "MousePointer=0",                                            // 16
+                             }));
+    EXPECT_EQ(host->statuses, (std::vector<Text>{u"baue Seite auf ...", u"bereit"}));
+    EXPECT_EQ(page().TemplatePath, u"C:\\Vorlagen\\A.pld");
+    EXPECT_EQ(state().TemplateText, u"") << "no template file";
+    EXPECT_TRUE(state().Ruler);
+    EXPECT_FALSE(state().PageBeingBuilt);
+    EXPECT_FALSE(cells().Changed());
+    EXPECT_EQ(hooks::busyPointerCount(), 0);
+    EXPECT_EQ(win::GetMousePointer(), win::vbDefault);
+    // The text cell's control: enabled outside layout mode, shown.
+    ASSERT_EQ(cells().CellCount(), 1);
+    auto control = editor->RTF(com::invoke(cells().Control(0), u"Index", com::VbGet).toLong());
+    ASSERT_TRUE(control);
+    EXPECT_TRUE(control->enabled());
+    EXPECT_TRUE(win::GetWindowLong(control->hWnd(), win::GWL_STYLE) & win::WS_VISIBLE) << "shown";
+    EXPECT_EQ(control->text(), u"l Apfel\nBirne");
+    // In layout mode the text controls stay disabled.
+    editor->designMode = true;
+    load(document(u"", TextCell));
+    control = editor->RTF(com::invoke(cells().Control(0), u"Index", com::VbGet).toLong());
+    ASSERT_TRUE(control);
+    EXPECT_FALSE(control->enabled());
+    EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
+}
+
+TEST_F(ReaderTest, PageFormatNumbers) {
+    struct Case {
+        const char16_t* properties;
+        Long width, height, grid;
+        bool frame, portrait;
+    };
+    const Case cases[] = {
+        // Millimetres with a point or a comma, halves to the even neighbour.
+        {u"Width=\"148.5\" Height=\"105\" GridWidth=\"10\"", 1485, 1050, 10, false, false},
+        {u"Width=\"148,5\" Height=\"105,04\" GridWidth=\"2,5\" Frame=\"True\" Portrait=\"Wahr\"", 1485, 1050, 2, true,
+         true},
+        {u"Width=\"0.25\" Height=\"0,75\" GridWidth=\"3.5\" Frame=\"-1\" Portrait=\"False\"", 2, 8, 4, true, false},
+        // Missing properties read as 0 and false.
+        {u"", 0, 0, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::toUtf8(c.properties));
+        load(u"<Page " + Text(c.properties) + u">" + LineCell + u"</Page><CellVersion >1</CellVersion>");
+        EXPECT_EQ(page().Width, c.width);
+        EXPECT_EQ(page().Height, c.height);
+        EXPECT_EQ(state().GridWidth, c.grid);
+        EXPECT_EQ(state().PageFrame, c.frame);
+        EXPECT_EQ(state().Portrait, c.portrait);
+    }
+}
+
+TEST_F(ReaderTest, FrameZoneAndCaption) {
+    load(document(u"", LineCell,
+                  u"<BorderZone Left=\"12,5\" Top=\"60\" Right=\"1435\" Bottom=\"990.5\"></BorderZone>"
+                  u"<CellVersion >1</CellVersion>"));
+    EXPECT_NE(page().HasBorderZone, 0);
+    EXPECT_EQ((std::vector<Long>{page().BorderZoneLeft, page().BorderZoneTop, page().BorderZoneRight,
+                                 page().BorderZoneBottom}),
+              (std::vector<Long>{12, 60, 1435, 990}));
+    // Without "BorderZone" the zone is the whole page.
+    load(document(u""));
+    EXPECT_EQ(page().HasBorderZone, 0);
+    EXPECT_EQ((std::vector<Long>{page().BorderZoneLeft, page().BorderZoneTop, page().BorderZoneRight,
+                                 page().BorderZoneBottom}),
+              (std::vector<Long>{0, 0, 1485, 1050}));
+    // The caption written as "page Caption" is found as "Caption".
+    load(u"<Page page Caption=\"Herbst\" Width=\"100\" Height=\"50\">" + Text(LineCell) +
+         u"</Page><CellVersion >1</CellVersion>");
+    EXPECT_EQ(page().Caption, u"Herbst");
+    EXPECT_EQ(editor->titleText, u"Herbst");
+    EXPECT_EQ(cells().Creator, u"Herbst");
+}
+
+TEST_F(ReaderTest, RefusedVersionsLeaveAnEmptyPage) {
+    struct Case {
+        const char* name;
+        const char16_t* after;
+        bool silent;
+    };
+    const Case cases[] = {
+        {"version 2", u"<CellVersion >2</CellVersion>", false},
+        {"no version", u"", false},
+        {"no version, silent", u"", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        win::ClearShownDialogs();
+        load(document(u""));  // a page to lose
+        ASSERT_EQ(cells().CellCount(), 1);
+        editor->take();
+        state().Silent = c.silent;
+        load(document(u"", LineCell, c.after));
+        EXPECT_EQ(cells().CellCount(), 0);
+        EXPECT_TRUE(editor->pageVisible);
+        EXPECT_FALSE(state().PageBeingBuilt);
+        EXPECT_EQ(hooks::busyPointerCount(), 0);
+        EXPECT_EQ(editor->named({"pageSetup", "Action", "Status(bereit"}), std::vector<std::string>{})
+            << "nothing is built";
+        const auto shown = win::ShownDialogs();
+        if (c.silent) {
+            EXPECT_TRUE(shown.empty());
+        } else {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].request.text, u"Es wurde kein gültiges Preisschild gefunden!");
+            EXPECT_EQ(shown[0].request.caption, u"Veltmark Brindlet");
+            EXPECT_EQ(shown[0].request.style, win::MB_OK);
+        }
+        state().Silent = false;
+    }
+}
+
+TEST_F(ReaderTest, CompressedDocuments) {
+    Text plain = document(u"GridWidth=\"7\"");
+    Text packed = plain;
+    vlkGen::kefCrypt crypt;
+    crypt.CompressString(packed, vlkGen::deflate, vlkGen::base64);
+    ASSERT_NE(packed, plain);
+    EXPECT_EQ(load(packed), plain) << "the text comes back decompressed";
+    EXPECT_EQ(cells().CellCount(), 1);
+    EXPECT_EQ(state().GridWidth, 7);
+
+    // A damaged one reads as empty: the cells go, the rest of the load runs.
+    editor->take();
+    load(u"not a label at all");
+    EXPECT_EQ(cells().CellCount(), 0);
+    EXPECT_EQ(editor->named({"pageSetup", "Status"}), (std::vector<std::string>{"Status(baue Seite auf ...)",
+                                                                                   "Status(bereit)"}));
+    EXPECT_TRUE(win::ShownDialogs().empty());
+}
+
+TEST_F(ReaderTest, DocumentsWithoutCellsKeepTheProduct) {
+    load(document(u""));
+    EXPECT_FALSE(keepProduct);
+    EXPECT_FALSE(noQuestion);
+    load(u"<Page Width=\"100\" Height=\"50\"></Page><CellVersion >1</CellVersion>");
+    EXPECT_TRUE(keepProduct);
+    EXPECT_TRUE(noQuestion);
+}
+
+TEST_F(ReaderTest, ParametersAndTemplate) {
+    // The template file's text, decompressed, becomes the template text.
+    const Text folder = platform::fromUtf8(folder_.string());
+    const Text templ = document(u"Caption=\"Vorlage\"");
+    Text packed = templ;
+    vlkGen::kefCrypt().CompressString(packed, vlkGen::deflate, vlkGen::base64);
+    std::ofstream(folder_ / "vorlage.pld", std::ios::binary) << platform::toAnsi(packed);
+    const Text params =
+        u"<Parameters ><N >1</N><K0 >[a]</K0><V0 >1</V0><K1 >[b]</K1><V1 >zwei</V1></Parameters>"
+        u"<CellVersion >1</CellVersion>";
+    load(document(u"template=\"" + folder + u"/vorlage.pld\"", LineCell, params));
+    EXPECT_EQ(state().TemplateText, templ);
+    ASSERT_TRUE(page().Parameters);
+    EXPECT_EQ(page().Parameters->Item(u"[b]").toText(), u"zwei");
+    // A label from a negative server record keeps no parameters; a web
+    // address is never read as a template file.
+    page().Parameters.reset();
+    page().NegativeLabelID = true;
+    load(document(u"template=\"https://example.invalid/vorlage.pld\"", LineCell, params));
+    EXPECT_FALSE(page().Parameters);
+    EXPECT_EQ(state().TemplateText, u"");
+}
+
+TEST_F(ReaderTest, HostCallsOffEndOnceThePageIsUnchanged) {
+    state().HostCallsOff = true;
+    load(document(u""));
+    EXPECT_EQ(editor->calls.back(), "PageVisible=True");
+    EXPECT_TRUE(host->statuses.empty());
+    EXPECT_FALSE(cells().Changed());
+    EXPECT_EQ(hooks::busyPointerCount(), 0) << "the busy count goes down all the same";
+}
+
+TEST_F(ReaderTest, ALeftStepRestoresTheBusyCountAndTheMark) {
+    editor->failOn = "Action(zoom page";
+    load(document(u""));
+    ASSERT_EQ(errorBoxes().size(), 1u);
+    EXPECT_EQ(errorBoxes()[0], "Error No. 5: Invalid procedure call or argument @ LoadFromString");
+    EXPECT_EQ(hooks::busyPointerCount(), 0);
+    EXPECT_FALSE(state().PageBeingBuilt);
+    EXPECT_EQ(editor->named({"Status(bereit", "ExecuteVBScript"}), std::vector<std::string>{})
+        << "the steps after it are skipped";
+}
+
+TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
+    const Text productEan = u"4000000000017";
+    struct Case {
+        const char* name;
+        const char16_t* properties;
+        bool cells = true;
+        Load args;
+        Long labelID = -1;
+        bool negative = false, product = false, silent = false;
+        int answer = 0;  // scripted answer of the keep-product question
+        bool priceStops = false;
+        platform::Integer pictograms = 0;
+        bool pictogramCells = false;
+        std::vector<std::string> road;
+        std::vector<std::string> boxes = {};
+    };
+    using S = std::vector<std::string>;
+    const S scripts = {"ExecuteVBScript(-3,False,,False)", "ExecuteVBScript(-4,False,,False)"};
+    auto with = [&](S road, const S& tail) {
+        road.insert(road.end(), tail.begin(), tail.end());
+        return road;
+    };
+    const S hidden = {"FeatureButtonHidden(Marketing,True)"};
+    const S cleared = {"ClearFeatureGrid()", "PictoGramsClear()", "ClearCurrentPageProduct()"};
+    const Case cases[] = {
+        {"EAN above 0", u"EAN=\"4012345678901\"", true, {.keepLabelID = true, .keepContent = false}, -1, false, true,
+         false, 0, false, 0, false,
+         with(with({"FillWithProduct(4012345678901,True,True,False,True,False)",
+                    "FillWithProduct(4000000000017,True,False,True,False,False)"},
+                   scripts),
+              hidden)},
+        {"keep product: Yes", u"template=\"C:\\V\\A.pld\"", true, {}, -1, false, true, false, win::IDYES, false, 0,
+         false,
+         with(with({"ReplaceDataPath(C:\\V\\A.pld,False)",
+                    "StartQuestion(dontshowsavedlables 4000000000017<EAN CODE=\"L\" >4000000000017</EAN>"
+                    "<via CODE=\"L\" >menu</via>)"},
+                   scripts),
+              hidden),
+         {"neues Schild"}},
+        {"keep product: No", u"", true, {}, -1, false, true, false, win::IDNO, false, 0, false,
+         with(with(with(cleared, {"ClearCurrentPageProduct()"}), scripts), hidden), {"neues Schild"}},
+        {"keep product: silent", u"", true, {}, -1, false, true, true, 0, false, 0, false,
+         with(with(with(cleared, {"ClearCurrentPageProduct()"}), scripts), hidden)},
+        {"kept without asking, no question", u"", true, {.keepProduct = true, .noQuestion = true}, -1, false, true,
+         false, 0, false, 0, false, with(scripts, hidden)},
+        {"LabelID 0 or more", u"", true, {}, 5, false, true, false, 0, false, 0, false,
+         with(with({"privReplaceWithPattern(False,True,True,True)", "ClearCurrentPageProduct()"}, scripts), hidden)},
+        {"DataService", u"ExternalModifiedBy=\"DataService\" CustomerProductCode=\"K-17\"", true, {}, 5, false, false,
+         false, 0, false, 0, false,
+         with({"privReplaceWithPattern(False,True,True,True)", "SetPrice(0,0,True,False)",
+               "privReplaceWithPattern(False,True,False,False)", "Action(executescripts)"},
+              hidden)},
+        {"DataService, price stopped", u"ExternalModifiedBy=\"DataService\" CustomerProductCode=\"K-17\"", true, {},
+         5, false, false, false, 0, true, 0, false,
+         with({"privReplaceWithPattern(False,True,True,True)", "SetPrice(0,0,True,False)"}, hidden)},
+        {"NegativeLabelID", u"CustomerProductCode=\"K-17\"", true, {}, -7, true, false, false, 0, false, 0, false,
+         with({"privReplaceWithPattern(False,True,True,False)"}, hidden)},
+        {"no cells: no scripts", u"", false, {}, -1, false, false, false, 0, false, 0, false,
+         with({"ClearCurrentPageProduct()"}, hidden)},
+        {"pictograms in the list", u"CustomerProductCode=\"K-17\"", true, {}, -1, false, false, false, 0, false, 2,
+         false, with(scripts, {"UpdatesPictogramsFromLable()"})},
+        {"no pictograms for the product", u"EAN=\"4012345678901\"", true, {.keepContent = false}, -1, false, true,
+         false, 0, false, 0, true,
+         with(with({"FillWithProduct(4012345678901,False,True,False,True,False)",
+                    "FillWithProduct(4000000000017,True,False,True,False,False)"},
+                   scripts),
+              hidden),
+         {"Veltmark Brindlet"}},
+        {"no pictograms, silent", u"EAN=\"4012345678901\"", true, {.keepContent = false}, -1, false, true, true, 0,
+         false, 0, true,
+         with(with({"FillWithProduct(4012345678901,False,True,False,True,False)",
+                    "FillWithProduct(4000000000017,True,False,True,False,False)"},
+                   scripts),
+              hidden)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        win::ClearShownDialogs();
+        win::ClearDialogScript();
+        editor = std::make_shared<FakeEditor>();
+        editor->setHost(host);
+        page().LabelID = c.labelID;
+        page().NegativeLabelID = c.negative;
+        if (c.product) page().Product.ProductRecord = productRecord(productEan, u"Apfel");
+        state().Silent = c.silent;
+        docs().pendingAnswers.setPriceStops = c.priceStops;
+        docs().pendingAnswers.pictogramCount = c.pictograms;
+        docs().pendingAnswers.pictogramsInLabel = c.pictogramCells;
+        if (c.answer) win::ScriptMessageBoxAnswer(c.answer, u"neues Schild");
+        const Text read = load(document(c.properties, c.cells ? LineCell : u""), c.args);
+        EXPECT_EQ(editor->named({"FillWithProduct", "ReplaceDataPath", "StartQuestion", "Clear", "PictoGramsClear",
+                                 "privReplaceWithPattern", "SetPrice", "Action(executescripts", "ExecuteVBScript",
+                                 "UpdatesPictogramsFromLable", "FeatureButtonHidden"}),
+                  c.road);
+        EXPECT_EQ(boxes(), c.boxes);
+        const bool kept = c.answer == win::IDYES || c.args.keepProduct;
+        EXPECT_EQ(prop(read, u"Page", u"EAN") == productEan, kept) << "the kept product's EAN goes into the text";
+        EXPECT_EQ(state().ProductQuestion.substr(0, 13), kept ? productEan : Text());
+        EXPECT_EQ(hooks::busyPointerCount(), 0);
+    }
+}
+
+TEST_F(ReaderTest, ChangedFormatRepairsBulletTextsWhileTheSearchWindowExists) {
+    for (bool searchWindow : {false, true}) {
+        editor->take();
+        editor->searchWindowExists = searchWindow;
+        state().FormatChanged = true;
+        load(document(u"", TextCell));
+        EXPECT_EQ(editor->named({"ReplaceBulletsEnd"}),
+                  searchWindow ? std::vector<std::string>{"ReplaceBulletsEnd(0,l Apfel\nBirne)"}
+                               : std::vector<std::string>{});
+    }
+}
+
+}  // namespace
+}  // namespace celledtest
