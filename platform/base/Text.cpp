@@ -75,9 +75,14 @@ Text fromAnsi(std::string_view bytes) {
 }
 
 void appendAnsi(Text& text, std::string_view bytes) {
-    const size_t at = text.size();
-    text.resize(at + bytes.size());
-    ansiToChars(bytes, text.data() + at);
+    // Through a small buffer: the text is written once, never cleared first.
+    char16_t buffer[2048];
+    while (!bytes.empty()) {
+        const std::string_view piece = bytes.substr(0, std::size(buffer));
+        ansiToChars(piece, buffer);
+        text.append(buffer, piece.size());
+        bytes.remove_prefix(piece.size());
+    }
 }
 
 Bytes toAnsiBytes(TextView t) {

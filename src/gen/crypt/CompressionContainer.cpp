@@ -79,6 +79,9 @@ z_stream& inflater() {
 // does not fault in fresh pages for its temporaries every time. What one
 // huge record grew them to is given back afterwards.
 constexpr std::size_t kKeptScratch = std::size_t(1) << 20;
+// Large enough that zlib's copy of its window into every piece is a small
+// part of the work, small enough to stay in the cache.
+constexpr std::size_t kUnpackPiece = std::size_t(256) << 10;
 
 struct Scratch {
     std::string plain, packed;
@@ -304,26 +307,32 @@ bool unpackDeflateText(std::span<const Byte> container, Text& out) {
     const uint32_t n = uint32_t(container[0]) << 24 | uint32_t(container[1]) << 16 | uint32_t(container[2]) << 8 |
                        uint32_t(container[3]);
     if (!acceptedLength(n)) return false;
-    // The bytes unpack, as uncompress() would, into the upper half of the
-    // text's own room, and become characters from the front on: a character
-    // never lands on a byte still to be read (each block is copied out
-    // first, and character i ends before byte n + i).
-    out.resize(n);
-    char* bytes = reinterpret_cast<char*>(out.data()) + n;
-    uLongf produced = n;
-    if (!inflateInto(reinterpret_cast<Bytef*>(bytes), produced, container.data() + 4,
-                     static_cast<uLong>(container.size() - 4)) ||
-        produced != n) {
-        Text().swap(out);
-        return false;
+    // As uncompress() into n bytes: the whole stream, no byte more than n,
+    // exactly n in all. The bytes unpack piece by piece into the thread's
+    // scratch buffer and become characters at the end of the text, which is
+    // written once.
+    z_stream& z = inflater();
+    z.next_in = const_cast<Bytef*>(container.data() + 4);
+    z.avail_in = static_cast<uInt>(container.size() - 4);
+    out.reserve(n);
+    std::string& piece = scratch().plain;
+    piece.resize(kUnpackPiece);
+    bool ok = false;
+    for (;;) {
+        z.next_out = reinterpret_cast<Bytef*>(piece.data());
+        z.avail_out = static_cast<uInt>(piece.size());
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        const std::size_t got = piece.size() - z.avail_out;
+        if (got > n - out.size()) break;
+        platform::appendAnsi(out, std::string_view(piece.data(), got));
+        if (rc == Z_STREAM_END) {
+            ok = out.size() == n;
+            break;
+        }
+        if (rc != Z_OK) break;  // damaged, or the input ended first
     }
-    char block[4096];
-    for (std::size_t at = 0; at < n; at += sizeof block) {
-        const std::size_t count = std::min<std::size_t>(sizeof block, n - at);
-        std::memcpy(block, bytes + at, count);
-        platform::ansiToChars(std::string_view(block, count), out.data() + at);
-    }
-    return true;
+    if (!ok) Text().swap(out);
+    return ok;
 }
 
 Currency CompressByteArray(Bytes& pBytes, kefCompressionMethods pCompressMethod) {
