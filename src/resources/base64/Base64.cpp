@@ -11,6 +11,9 @@ namespace {
 // Three bytes, the first lowest, as one number.
 inline uint32_t groupValue(const Byte* d) { return d[0] | (uint32_t(d[1]) << 8) | (uint32_t(d[2]) << 16); }
 
+// From this many bytes on, the line coder makes its table of symbol pairs.
+constexpr size_t kPairedFrom = 16 * 1024;
+
 template <class Out>
 inline void putSymbols(const std::array<Out, 64>& sym, uint32_t x, Out* out) {
     out[0] = sym[x & 63];
@@ -180,6 +183,12 @@ Text encodeLines(const RadixTable& table, std::span<const Byte> data, size_t lin
         o = buffer;
     };
     const auto& sym = table.symbolChar;
+    // For long inputs two symbols at a time: a group is two lookups in a
+    // table of every pair (16 KB, made in a few microseconds).
+    const bool paired = n >= kPairedFrom;
+    uint32_t pairs[4096];
+    if (paired)
+        for (uint32_t v = 0; v < 4096; ++v) pairs[v] = uint32_t(sym[v & 63]) | uint32_t(sym[v >> 6]) << 16;
     size_t left = line;  // symbols the current line still takes
     auto put = [&](char16_t c) {
         if (left == 0) {
@@ -199,12 +208,21 @@ Text encodeLines(const RadixTable& table, std::span<const Byte> data, size_t lin
         // a group that crosses the line's end), each stored as one number.
         const size_t room = size_t(bufferEnd - o - 8) / 4;
         const size_t run = std::min({left / 4, whole - g, room});
-        for (const size_t stop = g + run; g < stop; ++g) {
-            const uint32_t x = groupValue(d + 3 * g);
-            const uint64_t w = uint64_t(sym[x & 63]) | (uint64_t(sym[(x >> 6) & 63]) << 16) |
-                               (uint64_t(sym[(x >> 12) & 63]) << 32) | (uint64_t(sym[x >> 18]) << 48);
-            std::memcpy(o, &w, sizeof w);  // little-endian: the first symbol first
-            o += 4;
+        if (paired) {
+            for (const size_t stop = g + run; g < stop; ++g) {
+                const uint32_t x = groupValue(d + 3 * g);
+                const uint64_t w = uint64_t(pairs[x & 4095]) | uint64_t(pairs[x >> 12]) << 32;
+                std::memcpy(o, &w, sizeof w);  // little-endian: the first symbol first
+                o += 4;
+            }
+        } else {
+            for (const size_t stop = g + run; g < stop; ++g) {
+                const uint32_t x = groupValue(d + 3 * g);
+                const uint64_t w = uint64_t(sym[x & 63]) | (uint64_t(sym[(x >> 6) & 63]) << 16) |
+                                   (uint64_t(sym[(x >> 12) & 63]) << 32) | (uint64_t(sym[x >> 18]) << 48);
+                std::memcpy(o, &w, sizeof w);
+                o += 4;
+            }
         }
         left -= run * 4;
         if (g < whole && left < 4) {
