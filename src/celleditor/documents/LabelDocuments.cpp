@@ -2,6 +2,7 @@
 
 #include "platform/base/Strings.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Factory.h"
 #include "platform/richtext/TextControl.h"
 #include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
@@ -11,6 +12,7 @@
 #include "vlkGen/kefCrypt.h"
 #include "vlkGen/kefFiles.h"
 #include "vlkGen/kefGeneric.h"
+#include "vlkRights/kefLicGlobal.h"
 
 namespace vlkCellEd {
 
@@ -51,6 +53,13 @@ Text LabelDocuments::labelFileText(const Text& iPath) {
         services_.crypt().DecompressString(content, size, vlkGen::deflate, vlkGen::base64);
     }
     return content;
+}
+
+bool LabelDocuments::userRight(Long iAction, Long iAccess) {
+    const auto rights = platform::com::queryInterface<vlkRights::kefLicGlobal>(
+        platform::com::applicationObject(u"vlkRights.kefLicGlobal"));
+    const auto lic = rights ? rights->UserLic() : nullptr;
+    return lic && lic->Action(iAction, 0, iAccess);
 }
 
 void LabelDocuments::forEachTextCell(const std::function<void(Long, platform::richtext::TextControl&)>& action) {

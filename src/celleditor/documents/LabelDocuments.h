@@ -58,11 +58,32 @@ public:
     Text SerializeCacheCollection(vlkCacheCollection& iCollection);
     void DeSerializeCacheCollection(vlkCacheCollection& ioCollection, Text& iStruc);
 
-    // Procedures of roads not built yet: each records its call and answers
-    // as the pending answers say (ReplaceDataPath: the path unchanged).
-    // Files, templates and data paths.
+    // Label files, templates and data paths (LabelFiles.cpp).
+    // Opens what a label address names: a label file, a server label, a page
+    // command in angle brackets; an empty text asks the template chooser and
+    // comes back as its answer. iDifferentTemplate goes to the server loader.
     void LoadLable(Text& ioText, bool iDifferentTemplate);
+    // Loads a label file; empty or "false" asks for one in the open dialog,
+    // a bare name is taken from the template folder. A missing file is passed
+    // over.
+    void LoadFromFile(const Text& iPath);
+    // Writes the current label to a file; a text that is no full path asks
+    // in the save dialog. Needs the right to save label templates.
+    void SaveToFile(const Text& iPath, bool iAsTemplate, bool iWithEAN);
+    // A stored template or picture path resolved against the installation's
+    // folders: the path found, the text unchanged, "" (unresolved, not
+    // asked) or "<<DELETE>>" (unresolved, the user agreed to remove it).
     Text ReplaceDataPath(const Text& iPath, bool iAskDelete);
+    // A printer cell text whose file picture's path has been resolved.
+    Text TranslateCellPath(const Text& iCellText, Long iCellNumber);
+    // The replacement template of an old template's file name; "" for none.
+    Text GetRightTemplate(const Text& iTemplateFileName);
+    // The search window's question for a template's title: the template path
+    // comes back as the template's caption.
+    void GetTemplateTitle(Text& pbkQuestionAndData);
+
+    // Procedures of roads not built yet: each records its call and answers
+    // as the pending answers say.
     // Cell patterns and scripts.
     void privReplaceWithPattern(bool iAllPatterns, bool iOnlyWithPattern, bool iSkipPatterns, bool& ioSkipScripts);
     void ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioScript, ObjectRef& ioEngine, bool& ioStop);
@@ -81,6 +102,9 @@ public:
     void UpdatesPictogramsFromLable();
     // The feature grid back to its one row.
     void ClearFeatureGrid();
+    // The end of a drag over the page: cell frames and text controls shown
+    // again as the cells use them.
+    void grdFeature_OLECompleteDrag(Long& ioEffect);
 
 #ifdef VLK_TESTING
     // Test seams of the pending procedures: where they record their calls
@@ -108,6 +132,11 @@ private:
     // missing file.
     bool labelFileExists(const Text& iPath);
     Text labelFileText(const Text& iPath);
+    // Replaces a label file by the document, never leaving it half written.
+    void writeLabelFile(const Text& iPath, const Text& iDocument);
+    // The signed-in user holds the access bits for the action (resource 0),
+    // as the user-rights library answers.
+    bool userRight(Long iAction, Long iAccess);
     // Every text cell's position in the model with its text control.
     void forEachTextCell(const std::function<void(Long, platform::richtext::TextControl&)>& action);
 

@@ -31,15 +31,6 @@ void LabelDocuments::pending([[maybe_unused]] const Text& iCall) {
 #endif
 }
 
-void LabelDocuments::LoadLable(Text& ioText, bool iDifferentTemplate) {
-    pending(call(u"LoadLable", {ioText, flag(iDifferentTemplate)}));
-}
-
-Text LabelDocuments::ReplaceDataPath(const Text& iPath, bool iAskDelete) {
-    pending(call(u"ReplaceDataPath", {iPath, flag(iAskDelete)}));
-    return iPath;
-}
-
 void LabelDocuments::privReplaceWithPattern(bool iAllPatterns, bool iOnlyWithPattern, bool iSkipPatterns,
                                             bool& ioSkipScripts) {
     pending(call(u"privReplaceWithPattern",
@@ -96,5 +87,9 @@ bool LabelDocuments::PictogramsInLabel() {
 void LabelDocuments::UpdatesPictogramsFromLable() { pending(u"UpdatesPictogramsFromLable()"); }
 
 void LabelDocuments::ClearFeatureGrid() { pending(u"ClearFeatureGrid()"); }
+
+void LabelDocuments::grdFeature_OLECompleteDrag(Long& ioEffect) {
+    pending(call(u"grdFeature_OLECompleteDrag", {platform::CStr(ioEffect)}));
+}
 
 }  // namespace vlkCellEd

@@ -61,7 +61,6 @@ TEST_F(ReaderTest, TheWholeRoadOfAPlainLabel) {
     EXPECT_EQ(editor->calls, (std::vector<std::string>{
                                  "Status(baue Seite auf ...)", "PageVisible=False",           // 1
                                  "cellsDeleteAll",                                            // 3
-                                 "ReplaceDataPath(C:\\Vorlagen\\A.pld,False)",                // 4
                                  "TitleText(Sommer)", "pageSetup(1485,1050,True)",            // 6: page format
                                  "PageVisible=False", "HidePageFormatDialog", "PageCls",
                                  "DesignMode=False", "Action(zoom page)", "SwapToCtl(none)",  // 7
@@ -74,7 +73,7 @@ TEST_F(ReaderTest, TheWholeRoadOfAPlainLabel) {
                                  "MousePointer=0",                                            // 16
                              }));
     EXPECT_EQ(host->statuses, (std::vector<Text>{u"baue Seite auf ...", u"bereit"}));
-    EXPECT_EQ(page().TemplatePath, u"C:\\Vorlagen\\A.pld");
+    EXPECT_EQ(page().TemplatePath, u"C:\\Vorlagen\\A.pld") << "not found here: kept as stored";
     EXPECT_EQ(state().TemplateText, u"") << "no template file";
     EXPECT_TRUE(state().Ruler);
     EXPECT_FALSE(state().PageBeingBuilt);
@@ -287,8 +286,7 @@ TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
               hidden)},
         {"keep product: Yes", u"template=\"C:\\V\\A.pld\"", true, {}, -1, false, true, false, win::IDYES, false, 0,
          false,
-         with(with({"ReplaceDataPath(C:\\V\\A.pld,False)",
-                    "StartQuestion(dontshowsavedlables 4000000000017<EAN CODE=\"L\" >4000000000017</EAN>"
+         with(with({"StartQuestion(dontshowsavedlables 4000000000017<EAN CODE=\"L\" >4000000000017</EAN>"
                     "<via CODE=\"L\" >menu</via>)"},
                    scripts),
               hidden),
@@ -344,7 +342,7 @@ TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
         docs().pendingAnswers.pictogramsInLabel = c.pictogramCells;
         if (c.answer) win::ScriptMessageBoxAnswer(c.answer, u"neues Schild");
         const Text read = load(document(c.properties, c.cells ? LineCell : u""), c.args);
-        EXPECT_EQ(editor->named({"FillWithProduct", "ReplaceDataPath", "StartQuestion", "Clear", "PictoGramsClear",
+        EXPECT_EQ(editor->named({"FillWithProduct", "StartQuestion", "Clear", "PictoGramsClear",
                                  "privReplaceWithPattern", "SetPrice", "Action(executescripts", "ExecuteVBScript",
                                  "UpdatesPictogramsFromLable", "FeatureButtonHidden"}),
                   c.road);
