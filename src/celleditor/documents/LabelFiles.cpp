@@ -325,7 +325,9 @@ Text LabelDocuments::ReplaceDataPath(const Text& iPath, bool iAskDelete) {
             result.clear();
             return;
         }
-        const Text question = GenGlobal()->sprintf(Text(UnresolvedPathQuestion), platform::VArray{Variant(iPath)});
+        platform::VArray values(platform::VarType::Variant, {{0, 1}});
+        values[0] = Variant(iPath);
+        const Text question = GenGlobal()->sprintf(Text(UnresolvedPathQuestion), values);
         if (plainMessage(question, platform::win::MB_YESNO) == platform::win::IDYES) result = DeleteMarker;
     });
     return result;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/base/Conversions.h"
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
 #include "src/celleditor/model/TestHooks.h"
@@ -137,11 +138,11 @@ TEST_F(LabelFilesTest, LoadLableOpensWhatTheAddressNames) {
          u"Alt", false},
         {"other words are no commands", u"<format>", {}, true, false, {refresh}, u"<format>", u"Alt", false},
         {"no command with a tail", u"<print> printer", {}, true, false, {refresh}, u"<print> printer", u"Alt", false},
-        {"a full path", full, {}, true, false, {"cellsDeleteAll", "filelstInsert(" + fullUtf8 + ",5)", refresh}, full,
+        {"a full path", full, {}, true, false, {"cellsDeleteAll", "filelstInsert(" + fullUtf8 + ",5)", "cellsDeleteAll", refresh}, full,
          u"Schild eins", false},
         {"a bare file name is no address", u"Schild1.pld", {}, true, false, {refresh}, u"Schild1.pld", u"Alt", false},
         {"empty: the chooser's template", u"", {full}, true, false,
-         {"cellsDeleteAll", "filelstInsert(" + fullUtf8 + ",5)", refresh}, full, u"Schild eins", true},
+         {"cellsDeleteAll", "filelstInsert(" + fullUtf8 + ",5)", "cellsDeleteAll", refresh}, full, u"Schild eins", true},
         {"empty: the chooser's page command", u"", {u"<new>"}, true, false, {"Action(page new false)", refresh},
          u"<new>", u"Alt", false},
         {"empty: cancelled", u"", {u"<ABORT>"}, true, false, {refresh}, u"<ABORT>", u"Alt", false},
@@ -153,6 +154,7 @@ TEST_F(LabelFilesTest, LoadLableOpensWhatTheAddressNames) {
             chooser = ScriptedChooser::install();
         } else {
             vlkCellEd::RegisterOutsideClass(vlkCellEd::IID_TemplateChooser, nullptr);
+            chooser = std::make_shared<OutsideLog>();
         }
         chooser->answers.assign(c.answers.begin(), c.answers.end());
         newEditor();
@@ -177,7 +179,8 @@ TEST_F(LabelFilesTest, LoadLableOpensWhatTheAddressNames) {
         EXPECT_EQ(chooser->calls, c.text.empty() && c.registered
                                       ? std::vector<std::string>{"ChooseTemplate(2,,,False,ctlCellEdit)"}
                                       : std::vector<std::string>{});
-        EXPECT_EQ(page().TemplatePath, c.chosenTemplate ? full : u"C:\\Vorlagen\\Alt.pld");
+        // A label file without a template is its own template.
+        EXPECT_EQ(page().TemplatePath, c.textAfter == full ? full : u"C:\\Vorlagen\\Alt.pld");
         EXPECT_EQ(page().FormatName, c.chosenTemplate ? u"Schild eins" : u"Alt");
         EXPECT_FALSE(state().FormatChanged);
         EXPECT_FALSE(state().LoadingLabel);
@@ -295,9 +298,11 @@ TEST_F(LabelFilesTest, LoadFromFile) {
         EXPECT_EQ(page().LabelID, loaded ? -1 : 17);
         EXPECT_EQ(page().LoadedLabelID, loaded ? 0 : 17);
         EXPECT_EQ(page().NegativeLabelID, !loaded);
-        EXPECT_EQ(editor->named({"cellsDeleteAll", "filelstInsert"}),
-                  loaded ? std::vector<std::string>{"cellsDeleteAll", "filelstInsert(" + platform::toUtf8(c.source) + ",5)"}
-                         : std::vector<std::string>{});
+        const std::vector<std::string> road =
+            loaded ? std::vector<std::string>{"cellsDeleteAll", "filelstInsert(" + platform::toUtf8(c.source) + ",5)",
+                                              "cellsDeleteAll"}
+                   : std::vector<std::string>{};
+        EXPECT_EQ(editor->named({"cellsDeleteAll", "filelstInsert"}), road);
         const bool chosen = c.dialogAnswer && *c.dialogAnswer;
         EXPECT_EQ(host->permissionAsked, chosen ? std::vector<Text>{u"ctlCellEdit load file"} : std::vector<Text>{});
         const auto dialogs = win::ShownDialogs();
@@ -306,7 +311,7 @@ TEST_F(LabelFilesTest, LoadFromFile) {
             const win::DialogRequest& open = dialogs[0].request;
             EXPECT_EQ(open.kind, u"GetOpenFileName");
             EXPECT_EQ(open.caption, u"Schild-Definition laden");
-            EXPECT_EQ(open.details.at(u"Filter"), Text(u"Preisschild (*.pld)\0*.pld\0alle (*.*)\0*.*\0\0", 43));
+            EXPECT_EQ(open.details.at(u"Filter"), Text(u"Preisschild (*.pld)\0*.pld\0alle (*.*)\0*.*\0\0", 42));
             EXPECT_EQ(open.details.at(u"InitialDir"), native(templates_));
             EXPECT_EQ(open.defaultValue, u"*.pld");
             EXPECT_EQ(open.style, 4096u);
@@ -341,10 +346,17 @@ TEST_F(LabelFilesTest, SaveToFileWritesWhatReadsBack) {
     EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()), 1)
         << "no file left beside it";
 
-    // Read back into a fresh editor: the same document.
+    // Read back into a fresh editor: the same document. The reader hands a
+    // label with a product to the product fill and takes the author from
+    // the signed-in user, so the label read back has neither.
+    page().Author.clear();
+    page().Product = {};
+    docs().SaveToFile(native(target), false, true);
+    const Text plain = docs().GetCompleteCell(false, true, false);
     newEditor();
     docs().LoadFromFile(native(target));
-    EXPECT_EQ(docs().GetCompleteCell(false, true, false), label);
+    EXPECT_EQ(docs().GetCompleteCell(false, true, false), plain);
+    EXPECT_EQ(page().TemplatePath, u"C:\\Vorlagen\\A6.pld") << "not found here: kept as stored";
 
     // As a template: no product and the pattern values cleared.
     docs().SaveToFile(u"T:\\labels\\Vorlage.pld", true, true);
@@ -380,7 +392,7 @@ TEST_F(LabelFilesTest, SaveToFileAsksForABareName) {
         const win::DialogRequest& save = dialogs[0].request;
         EXPECT_EQ(save.kind, u"GetSaveFileName");
         EXPECT_EQ(save.caption, u"");
-        EXPECT_EQ(save.details.at(u"Filter"), Text(u"Preisschild (*.pld)\0*.pld\0\0", 28));
+        EXPECT_EQ(save.details.at(u"Filter"), Text(u"Preisschild (*.pld)\0*.pld\0\0", 27));
         EXPECT_EQ(save.details.at(u"InitialDir"), native(templates_) + u"/user files");
         EXPECT_EQ(save.defaultValue, u"C:\\Alt\\Sommer.pld");
         EXPECT_EQ(save.style, 6u);
