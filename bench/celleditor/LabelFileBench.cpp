@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/base/Conversions.h"
 #include "platform/base/Text.h"
 #include "platform/settings/TestHooks.h"
 #include "src/celleditor/model/kefCell.h"
