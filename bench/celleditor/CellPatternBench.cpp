@@ -58,7 +58,7 @@ struct Label {
         editor->docs.recordPending = nullptr;
         editor->docs.generic().InitDefaultCurrencies(u"EUR", u"DM", 1, true);
         auto& product = editor->state.PageRec.Product;
-        product.ProductRecord = u"<rows >1</rows><FLDS >NameOfTradeMark\x02NameOfProduct1\x02price\x02currencyid\x02"
+        product.ProductRecord = u"<rows >1</rows><FLDS >NameOfTradeMark\x02NameOfProduct1\x02price\x02" u"currencyid\x02"
                                 u"</FLDS><RS >Sonnenland\x02\u00C4pfel\x02" u"12.5\x02" u"4\x02\x03</RS>";
         product.Price = platform::Currency::fromRaw(125000);
         product.CurrencyID = 4;
@@ -91,7 +91,7 @@ void BM_PatternPass(benchmark::State& state) {
     }
     // A pass that wrote nothing would be fast for no use.
     if (platform::InStr(cells.Value(1), u"12,50 \\f0 e") == 0 || platform::InStr(cells.Value(0), u"Sonnenland") == 0)
-        state.SkipWithError(("the pass did not write the cells: " + platform::toUtf8(cells.Value(1)) + " / " + platform::toUtf8(cells.Value(0))).c_str());
+        state.SkipWithError("the pass did not write the cells");
     state.counters["cells"] = kCells;
 }
 
