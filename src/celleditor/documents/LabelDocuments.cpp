@@ -34,7 +34,21 @@ vlk::common::Operation LabelDocuments::operation(TextView procedure) {
     return vlk::common::Operation{u"ctlCellEdit", procedure, [this] { editor_.RaisePleaseTerminate(); }};
 }
 
+#ifdef VLK_TESTING
+vlkGen::kefGeneric& LabelDocuments::generic() { return services_.generic(); }
+#endif
+
 Text LabelDocuments::text(Long iTextID) { return editor_.privSenderObjectLaguageGetString(iTextID); }
+
+Text LabelDocuments::serverCall(const Text& iQuestion) {
+    // The data library's one server object holds the session; it is reached
+    // by name, as the library is loaded only when a road asks the server.
+    namespace com = platform::com;
+    const ObjectRef server = com::invoke(com::applicationObject(u"vlkData.kefCreator"), u"Server", com::VbGet).toObject();
+    return com::invoke(server, u"CallVeltmarkServer", com::VbMethod,
+                       {Variant(iQuestion), Variant(Text()), Variant(ObjectRef()), Variant(false)})
+        .toText();
+}
 
 Long LabelDocuments::plainMessage(const Text& iText, Long iStyle) {
     if (editor_.State().Silent) return 0;

@@ -31,14 +31,11 @@ void LabelDocuments::pending([[maybe_unused]] const Text& iCall) {
 #endif
 }
 
-void LabelDocuments::privReplaceWithPattern(bool iAllPatterns, bool iOnlyWithPattern, bool iSkipPatterns,
-                                            bool& ioSkipScripts) {
-    pending(call(u"privReplaceWithPattern",
-                 {flag(iAllPatterns), flag(iOnlyWithPattern), flag(iSkipPatterns), flag(ioSkipScripts)}));
-}
-
 void LabelDocuments::ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioScript, ObjectRef&, bool& ioStop) {
     pending(call(u"ExecuteVBScript", {platform::CStr(ioIndex), flag(ioValidate), ioScript, flag(ioStop)}));
+#ifdef VLK_TESTING
+    if (pendingAnswers.scriptStops.count(ioIndex) != 0) ioStop = true;
+#endif
 }
 
 void LabelDocuments::FillWithProduct(const Text& iEAN, bool iKeepLabelID, bool iOwnPrice, bool iKeepContent,
@@ -70,6 +67,24 @@ platform::Integer LabelDocuments::PictogramCount() {
     return pendingAnswers.pictogramCount;
 #else
     return 0;
+#endif
+}
+
+Text LabelDocuments::SelectedPicture(Long iIndex) {
+    pending(call(u"SelectedPicture", {platform::CStr(iIndex)}));
+#ifdef VLK_TESTING
+    const auto& pictures = pendingAnswers.selectedPictures;
+    if (iIndex >= 0 && size_t(iIndex) < pictures.size()) return pictures[size_t(iIndex)];
+#endif
+    return {};
+}
+
+bool LabelDocuments::PictogramMacrosOK() {
+    pending(u"PictogramMacrosOK()");
+#ifdef VLK_TESTING
+    return pendingAnswers.pictogramMacrosOK;
+#else
+    return true;
 #endif
 }
 

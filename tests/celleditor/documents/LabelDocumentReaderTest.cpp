@@ -271,6 +271,10 @@ TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
     };
     using S = std::vector<std::string>;
     const S scripts = {"ExecuteVBScript(-3,False,,False)", "ExecuteVBScript(-4,False,,False)"};
+    // The pattern pass over the page's one cell, which has no pattern.
+    const S pass = {"ExecuteVBScript(-1,False,,False)", "ExecuteVBScript(-3,False,,False)",
+                    "ExecuteVBScript(0,False,,False)", "ExecuteVBScript(-2,False,,False)",
+                    "ExecuteVBScript(-4,False,,False)"};
     auto with = [&](S road, const S& tail) {
         road.insert(road.end(), tail.begin(), tail.end());
         return road;
@@ -298,17 +302,15 @@ TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
         {"kept without asking, no question", u"", true, {.keepProduct = true, .noQuestion = true}, -1, false, true,
          false, 0, false, 0, false, with(scripts, hidden)},
         {"LabelID 0 or more", u"", true, {}, 5, false, true, false, 0, false, 0, false,
-         with(with({"privReplaceWithPattern(False,True,True,True)", "ClearCurrentPageProduct()"}, scripts), hidden)},
+         with(with(with(scripts, {"ClearCurrentPageProduct()"}), scripts), hidden)},
         {"DataService", u"ExternalModifiedBy=\"DataService\" CustomerProductCode=\"K-17\"", true, {}, 5, false, false,
          false, 0, false, 0, false,
-         with({"privReplaceWithPattern(False,True,True,True)", "SetPrice(0,0,True,False)",
-               "privReplaceWithPattern(False,True,False,False)", "Action(executescripts)"},
-              hidden)},
+         with(with(with(scripts, {"SetPrice(0,0,True,False)"}), pass), {"Action(executescripts)", hidden[0]})},
         {"DataService, price stopped", u"ExternalModifiedBy=\"DataService\" CustomerProductCode=\"K-17\"", true, {},
          5, false, false, false, 0, true, 0, false,
-         with({"privReplaceWithPattern(False,True,True,True)", "SetPrice(0,0,True,False)"}, hidden)},
+         with(with(scripts, {"SetPrice(0,0,True,False)"}), hidden)},
         {"NegativeLabelID", u"CustomerProductCode=\"K-17\"", true, {}, -7, true, false, false, 0, false, 0, false,
-         with({"privReplaceWithPattern(False,True,True,False)"}, hidden)},
+         with(pass, hidden)},
         {"no cells: no scripts", u"", false, {}, -1, false, false, false, 0, false, 0, false,
          with({"ClearCurrentPageProduct()"}, hidden)},
         {"pictograms in the list", u"CustomerProductCode=\"K-17\"", true, {}, -1, false, false, false, 0, false, 2,
