@@ -8,6 +8,7 @@
 #include "platform/base/Format.h"
 #include "platform/base/Strings.h"
 #include "src/common/Operation.h"
+#include "src/common/PrintfRules.h"
 
 namespace JUX {
 
@@ -16,7 +17,6 @@ using platform::VArray;
 
 namespace {
 
-constexpr Long kObjectError = static_cast<Long>(0x80040000u);
 constexpr size_t kNone = static_cast<size_t>(-1);
 
 // The digits of a number in fixed notation, as few as give the number back:
@@ -54,19 +54,14 @@ Text numberLiteral(const Variant& v, bool wholeOnly) {
 Text quoted(TextView text) { return u"'" + platform::Replace(text, u"'", u"''") + u"'"; }
 
 Text format(TextView pattern, const std::vector<Variant>& values) {
-    Text text = platform::Replace(pattern, u"\\\\", u"[\\]");
-    text = platform::Replace(text, u"\\t", u"\t");
-    text = platform::Replace(text, u"\\r", u"\r");
-    text = platform::Replace(text, u"\\n", u"\r\n");
-    text = platform::Replace(text, u"\\[", u"[(]");
+    Text text = vlk::common::printf::ReplaceEscapes(pattern);
 
     size_t counter = 0;
     size_t from = 0;
     for (size_t open = text.find(u'[', from); open != Text::npos; open = text.find(u'[', from)) {
         const size_t close = text.find(u']', open + 1);
         if (close == Text::npos) {
-            platform::raise(kObjectError + 1, u"printf",
-                            u"Missing ']' after '[' at position " + platform::CStr(Long(open + 1)) + u"!");
+            vlk::common::printf::RaiseMissingBracket(open + 1);
         }
         const Text content = text.substr(open + 1, close - open - 1);
         // A number names a value only before a ":", so that a picture such
@@ -84,14 +79,11 @@ Text format(TextView pattern, const std::vector<Variant>& values) {
             fmt = content.substr(colon + 1);
         }
         if (!fmt.empty() && fmt[0] == u'=') {
-            platform::raise(kObjectError + 3, u"msprintf",
-                            u"No script code allowed in placeholder string. Use the msprintf COM-component "
-                            u"instead.");
+            vlk::common::printf::RaiseScriptCode();
         }
         const bool escape = fmt == u"(" || fmt == u"\\";
         if (!escape && index >= values.size()) {
-            platform::raise(kObjectError + 2, u"printf",
-                            u"Missing value in printf-call for format string '[" + fmt + u"]'!");
+            vlk::common::printf::RaiseMissingValue(fmt);
         }
         Text inserted;
         if (fmt == u"(") {
