@@ -186,6 +186,8 @@ TEST(ScriptLanguage, ObjectsWithAndErr) {
         /* 28 */ {"On Error Resume Next\nFail\nr = Err.Number & Err.Source", "70Page"},
         /* 29 */ {"On Error Resume Next\nx = y(1)\nr = Err", "13"},
         /* 30 */ {"If Err Then r = 1 Else r = 2", "2"},
+        /* 31 */ {"On Error Resume Next\nIf 1 / 0 Then\nr = 1\nElse\nr = 2\nEnd If\nr = r & \"x\"", "x"},
+        /* 32 */ {"On Error Resume Next\nDim a(1)\nr = a(5)\nr = Err.Number & \" \" & Err.Description", "9 Subscript out of range"},
     };
     check(cases);
 }
