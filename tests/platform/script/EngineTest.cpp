@@ -264,7 +264,7 @@ TEST(ScriptEngine, RunsEndAtTheStepLimitWhateverTheErrorHandling) {
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         Engine engine;
-        engine.setStepLimit(20000);
+        engine.setStepLimit(5000);
         engine.setSizeLimit(size_t(1) << 20);
         const Failure f = failureOf([&] { engine.addCode(fromUtf8(cases[i].code)); });
         EXPECT_EQ(f.number, cases[i].number) << "row " << i;
