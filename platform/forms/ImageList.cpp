@@ -154,7 +154,7 @@ ImageListControl::ImageListControl(Form* form, Text name, Integer index)
     : Control(Kind::ImageList, form, std::move(name), index) {
     tabStop_ = false;
     // The size it has on a form at design time (an icon's).
-    width_ = height_ = 480;
+    Control::width_ = Control::height_ = 480;
 }
 
 std::shared_ptr<ListImages> ImageListControl::listImages() const {
@@ -170,9 +170,9 @@ ImageListControl::~ImageListControl() {
     if (list_) img::ImageList_Destroy(list_);
 }
 
-void ImageListControl::ImageWidth(Long value) { setSize(width_, value, !items_.empty()); }
+void ImageListControl::ImageWidth(Long value) { setSize(imageWidth_, value, !items_.empty()); }
 
-void ImageListControl::ImageHeight(Long value) { setSize(height_, value, !items_.empty()); }
+void ImageListControl::ImageHeight(Long value) { setSize(imageHeight_, value, !items_.empty()); }
 
 Long ImageListControl::hImageList() const {
     return static_cast<Long>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(list_)));
@@ -181,9 +181,9 @@ Long ImageListControl::hImageList() const {
 void ImageListControl::ensureList() {
     // A size set while empty takes effect with the next picture.
     int cx = 0, cy = 0;
-    if (list_ && img::ImageList_GetIconSize(list_, &cx, &cy) && cx == width_ && cy == height_) return;
+    if (list_ && img::ImageList_GetIconSize(list_, &cx, &cy) && cx == imageWidth_ && cy == imageHeight_) return;
     if (list_) img::ImageList_Destroy(list_);
-    list_ = img::ImageList_Create(int(width_), int(height_), img::ILC_MASK, 4, 4);
+    list_ = img::ImageList_Create(int(imageWidth_), int(imageHeight_), img::ILC_MASK, 4, 4);
     if (!list_) raise(err::InvalidProcedureCall);
 }
 

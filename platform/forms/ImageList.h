@@ -74,9 +74,9 @@ public:
     ~ImageListControl() override;
 
     // 16 by 16 until set; a size change with pictures in the list raises 35611.
-    Long ImageWidth() const { return width_; }
+    Long ImageWidth() const { return imageWidth_; }
     void ImageWidth(Long value);
-    Long ImageHeight() const { return height_; }
+    Long ImageHeight() const { return imageHeight_; }
     void ImageHeight(Long value);
     gdi::OLE_COLOR MaskColor() const { return mask_; }
     void MaskColor(gdi::OLE_COLOR value) { mask_ = value; }
@@ -96,7 +96,7 @@ private:
     long find(const Variant& indexOrKey) const;  // position, -1 when none
     void ensureList();
 
-    Long width_ = 16, height_ = 16;
+    Long imageWidth_ = 16, imageHeight_ = 16;
     gdi::OLE_COLOR mask_ = 0xC0C0C0;
     bool useMask_ = true;
     imaging::HIMAGELIST list_ = nullptr;

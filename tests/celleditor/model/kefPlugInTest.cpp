@@ -189,13 +189,13 @@ struct HostWindow : forms::Form {
     forms::PictureBox* picTitle;
     HostWindow() : Form(u"frmHost") { picTitle = &add<forms::PictureBox>(u"picTitle"); }
     const com::DispatchTable* dispatchTable() const noexcept override {
-        static const com::DispatchTable table = [] {
-            auto all = Form::dispatchTable()->members();
+        static const com::DispatchTable table = [](const com::DispatchTable& form) {
+            auto all = form.members();
             all.push_back(com::Member<HostWindow>{u"picTitle", com::VbGet, [](HostWindow& f) {
                 return ObjectRef(f.picTitle->shared_from_this());
             }});
             return com::DispatchTable(u"frmHost", std::move(all));
-        }();
+        }(*Form::dispatchTable());
         return &table;
     }
 };

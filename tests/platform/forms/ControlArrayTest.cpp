@@ -13,6 +13,8 @@
 namespace formtest {
 namespace {
 
+using namespace platform::win;
+
 struct ToolbarForm : Form {
     ToolbarForm() : Form(u"frmBars") {
         ScaleMode(vbPixels);

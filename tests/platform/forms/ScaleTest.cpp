@@ -17,15 +17,6 @@ namespace {
 using namespace platform::win;
 namespace gdi = platform::gdi;
 
-// The window's rectangle in its parent's client pixels.
-RECT placed(HWND h) {
-    RECT r;
-    GetWindowRect(h, &r);
-    POINT origin{0, 0};
-    ClientToScreen(GetAncestor(h, GA_PARENT), &origin);
-    return {r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
-}
-
 struct MmForm : Form {
     PictureBox* box;
     Frame* frame;
@@ -120,12 +111,11 @@ TEST_F(ScaleTest, HalfPixelsRoundToTheEvenPixel) {
 
 struct UserScaleForm : Form {
     PictureBox* page;
-    Label* mark;
-    std::vector<Text> log;
+    std::vector<std::pair<Single, Single>> presses;
     UserScaleForm() : Form(u"frmPage") {
         BorderStyle(vbBSNone);
         ScaleMode(vbPixels);
-        Move(0, 0, 300, 200);
+        Move(0, 0, 300 * 15, 200 * 15);
         page = &add<PictureBox>(u"picPage");
         page->BorderStyle(0);
         page->Move(10, 10, 100, 150);
@@ -134,9 +124,7 @@ struct UserScaleForm : Form {
         page->ScaleWidth(210);
         page->ScaleHeight(297);
     }
-    void Control_MouseDown(Control& c, Integer, Integer, Single x, Single y) override {
-        log.push_back(c.Name() + u" " + Variant(Double(x)).toText() + u" " + Variant(Double(y)).toText());
-    }
+    void Control_MouseDown(Control&, Integer, Integer, Single x, Single y) override { presses.emplace_back(x, y); }
 };
 
 uint32_t rgb(gdi::COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
@@ -171,9 +159,9 @@ TEST_F(ScaleTest, APictureBoxInItsUserScaleDrawsInTheCallersUnits) {
     EXPECT_EQ(page.toPixels(10, true), 0);
     EXPECT_EQ(page.toPixels(0, false), 15);
     SendMessage(page.hWnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 30));
-    ASSERT_EQ(f->log.size(), 1u);
-    EXPECT_EQ(f->log[0], u"picPage " + Variant(Double(Single(115))).toText() + u" " +
-                             Variant(Double(Single(29.7))).toText());
+    ASSERT_EQ(f->presses.size(), 1u);
+    EXPECT_FLOAT_EQ(f->presses[0].first, 115);
+    EXPECT_FLOAT_EQ(f->presses[0].second, 29.7f);
 
     // A unit mode starts again from the corner; widths convert in the user scale.
     EXPECT_FLOAT_EQ(page.ScaleX(21, vbUser, vbPixels), 10);

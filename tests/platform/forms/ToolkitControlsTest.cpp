@@ -19,16 +19,10 @@
 namespace formtest {
 namespace {
 
+using namespace platform::win;
+
 using com::invoke;
 namespace gdi = platform::gdi;
-
-RECT placed(HWND h) {
-    RECT r;
-    GetWindowRect(h, &r);
-    POINT origin{0, 0};
-    ClientToScreen(GetAncestor(h, GA_PARENT), &origin);
-    return {r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
-}
 
 uint32_t rgb(gdi::COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
@@ -129,9 +123,9 @@ TEST_F(ToolkitControlsTest, DblClickOnAListBoxAndAPictureBox) {
     SendMessage(list.hWnd(), WM_LBUTTONUP, 0, MAKELPARAM(10, 5));
     SendMessage(box.hWnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
     SendMessage(box.hWnd(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-    // The second release clicks nothing.
-    EXPECT_EQ(f->log, (std::vector<Text>{u"lstItems Click", u"lstItems Click", u"lstItems DblClick",
-                                         u"picBox DblClick"}));
+    // The list clicks when its selection changes, the second press changes
+    // nothing; the second release clicks nothing.
+    EXPECT_EQ(f->log, (std::vector<Text>{u"lstItems Click", u"lstItems DblClick", u"picBox DblClick"}));
 }
 
 TEST_F(ToolkitControlsTest, ToolTipTextIsKeptOnEveryKind) {
@@ -162,11 +156,11 @@ TEST_F(ToolkitControlsTest, GraphicalButtonTransparentLabelAndBorderlessFrameByP
     standard.Picture(solidPicture(16, 16, 0xFF0000));
     auto& clear = f->add<Label>(u"lblClear");
     clear.Move(10, 70, 40, 20);
-    clear.BackColor(0x0000FF);
+    clear.BackColor(gdi::RGB(0, 0, 255));
     clear.BackStyle(vbTransparent);
     auto& solid = f->add<Label>(u"lblSolid");
     solid.Move(60, 70, 40, 20);
-    solid.BackColor(0x0000FF);
+    solid.BackColor(gdi::RGB(0, 0, 255));
     auto& bare = f->add<Frame>(u"fraBare");
     bare.Move(10, 100, 60, 40);
     bare.BorderStyle(0);
@@ -218,7 +212,7 @@ struct PageForm : PlainForm {
         wide->Move(40, 40, 30, 30);  // reaches out of the page
         mark = &add<Label>(u"lblMark", page);
         mark->Move(0, 0, 5, 5);
-        mark->BackColor(0xFF0000);
+        mark->BackColor(gdi::RGB(255, 0, 0));
     }
 };
 

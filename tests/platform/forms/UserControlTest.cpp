@@ -15,6 +15,8 @@
 namespace formtest {
 namespace {
 
+using namespace platform::win;
+
 using com::invoke;
 
 std::vector<Text>& journal() {
@@ -72,14 +74,6 @@ struct HostForm : Form {
         tray->Move(50, 40, 40, 30);
     }
 };
-
-RECT placed(HWND h) {
-    RECT r;
-    GetWindowRect(h, &r);
-    POINT origin{0, 0};
-    ClientToScreen(GetAncestor(h, GA_PARENT), &origin);
-    return {r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
-}
 
 class UserControlTest : public FormTest {
 protected:
@@ -220,7 +214,7 @@ struct DesignForm : Form {
         tray->BorderStyle(0);
         tray->Move(10, 10, 200, 100);
         first = &add<Gauge>(u"gauges", tray, 0);
-        first->Move(5, 5, 60, 30);
+        first->Move(75, 75, 900, 450);  // twips: the box's scale
     }
 };
 
@@ -232,7 +226,8 @@ TEST_F(UserControlTest, DesignTimeControlsAndArraysComeAndGoWithTheirForm) {
         f->Show();
         ASSERT_NE(f->first->hWnd(), 0);
         EXPECT_EQ(GetAncestor(f->first->hWnd(), GA_PARENT), f->tray->hWnd());
-        EXPECT_EQ(f->first->Left(), 5 * 15) << "twips: a picture box measures in its own scale";
+        EXPECT_EQ(f->first->Left(), 75);
+        EXPECT_EQ(placed(f->first->hWnd()), (RECT{5, 5, 65, 35}));
 
         journal().clear();
         auto& second = static_cast<Gauge&>(f->LoadElement(u"gauges", 1));
