@@ -501,7 +501,7 @@ public:
     void StartUpPosition(Integer v);
     Integer WindowState() const;
     void WindowState(Integer v);
-    // A classic unit from twips to centimetres (1 to 7); 380 otherwise.
+    // vbTwips, vbPixels or vbMillimeters; 380 otherwise.
     Integer ScaleMode() const { return scale_.mode; }
     void ScaleMode(Integer v);
     Single ScaleWidth() const;

@@ -50,10 +50,11 @@ public:
     // the image, after which Paint is raised.
     bool AutoRedraw() const;
     void AutoRedraw(bool autoRedraw);
-    // A classic unit (1 to 7), or vbUser (0): the scale ScaleLeft, ScaleTop,
-    // ScaleWidth and ScaleHeight set, whose lets switch to it. A unit mode
-    // starts its scale at 0, 0; vbUser keeps the values the last mode had.
-    // Other modes raise 380; so do a user width or height of 0.
+    // vbTwips, vbPixels, vbMillimeters, or vbUser (0): the scale that
+    // ScaleLeft, ScaleTop, ScaleWidth and ScaleHeight set, whose lets switch
+    // to it. A unit mode starts its scale at 0, 0; vbUser keeps the values
+    // the last mode had. Other modes raise 380; so do a user width or height
+    // of 0.
     Integer ScaleMode() const;
     void ScaleMode(Integer mode);
     Single ScaleLeft() const;

@@ -21,8 +21,10 @@ double detail::twipsPerUnit(Integer mode, bool x) {
 }
 
 void detail::checkScaleMode(Integer mode, bool userAllowed, const Text& source) {
-    if ((mode < vbTwips || mode > vbCentimeters) && !(userAllowed && mode == vbUser))
-        raise(err::InvalidPropertyValue, source);
+    // The units the system's surfaces are laid out in; ScaleX and ScaleY
+    // still convert from and to every classic unit.
+    const bool unit = mode == vbTwips || mode == vbPixels || mode == vbMillimeters;
+    if (!unit && !(userAllowed && mode == vbUser)) raise(err::InvalidPropertyValue, source);
 }
 
 namespace {
