@@ -69,22 +69,14 @@ Form::~Form() {
     for (Control* c : std::vector<Control*>(order_)) {
         if (c->kind_ == Kind::UserControl) terminateUserControl(static_cast<UserControl&>(*c));
     }
-    if (loaded_ && kind_ == Kind::UserControl) {
-        closeChildWindows();
-    } else if (loaded_) {
-        // Going away without Unload: no events, the windows just go.
-        for (Control* c : order_) {
-            if (c->hwnd_) {
-                c->windowDestroying();
-                unbindWindow(c->hwnd_);
-            }
-        }
-        impl_->dropImage();
-        impl_->dropWindowDC(hwnd_);
-        unbindWindow(hwnd_);
-        DestroyWindow(hwnd_);
-        std::erase(loadedForms(), this);
-    }
+    if (!loaded_) return;
+    // Going away without Unload: no events, the windows just go (a user
+    // control's own window goes with its host's).
+    closeChildWindows();
+    if (kind_ == Kind::UserControl) return;
+    unbindWindow(hwnd_);
+    DestroyWindow(hwnd_);
+    std::erase(loadedForms(), this);
 }
 
 void Form::adopt(std::shared_ptr<Control> control, Control* container) {
@@ -378,15 +370,7 @@ bool Form::Unload(Integer mode) {
     if (cancel) return false;
     fire(*this, u"Unload", &FormEvents::Form_Unload, cancel);
     if (cancel) return false;
-    for (Control* c : order_) {
-        if (c->hwnd_) {
-            c->windowDestroying();
-            unbindWindow(c->hwnd_);
-        }
-        c->hwnd_ = 0;
-    }
-    impl_->dropImage();
-    impl_->dropWindowDC(hwnd_);
+    closeChildWindows();
     rebuildMenuBar(*this, true);
     unbindWindow(hwnd_);
     HWND h = hwnd_;

@@ -13,26 +13,35 @@ namespace platform::forms {
 
 using namespace com;
 
-namespace {
-
-std::optional<Single> opt(const Variant& v) {
+std::optional<Single> detail::optionalSingle(const Variant& v) {
     if (v.isMissing() || v.isEmpty()) return std::nullopt;
     return v.toSingle();
 }
 
-ObjectRef refOf(Control* c) { return c ? c->shared_from_this() : ObjectRef(); }
+std::optional<Integer> detail::optionalInteger(const Variant& v) {
+    if (v.isMissing() || v.isEmpty()) return std::nullopt;
+    return v.toInteger();
+}
+
+ObjectRef detail::refOf(Control* c) { return c ? c->shared_from_this() : ObjectRef(); }
+
+Control* detail::controlFrom(const Variant& v) {
+    auto c = std::dynamic_pointer_cast<Control>(v.toObject());
+    if (!c) raise(err::TypeMismatch);
+    return c.get();
+}
+
+namespace {
+
+using detail::controlFrom;
+using detail::refOf;
+using detail::optionalSingle;
 
 // What a late-bound caller holds of a control: a user control's extender,
 // any other control itself.
 ObjectRef heldOf(Control& c) {
     if (c.kind() == Kind::UserControl) return static_cast<UserControl&>(c).Extender();
     return c.shared_from_this();
-}
-
-Control* controlFrom(const Variant& v) {
-    auto c = std::dynamic_pointer_cast<Control>(v.toObject());
-    if (!c) raise(err::TypeMismatch);
-    return c.get();
 }
 
 // Every control's members; each kind's table adds its own after them.
@@ -50,7 +59,10 @@ std::vector<MemberInfo> common() {
         Member<C>{u"Height", VbGet, [](C& c) { return c.Height(); }},
         Member<C>{u"Height", VbLet, [](C& c, Args a) { c.Height(a[0].toSingle()); }, 1},
         Member<C>{u"Move", VbMethod,
-                  [](C& c, Args a) { c.Move(a[0].toSingle(), opt(a[1]), opt(a[2]), opt(a[3])); }, 1,
+                  [](C& c, Args a) {
+                      c.Move(a[0].toSingle(), optionalSingle(a[1]), optionalSingle(a[2]), optionalSingle(a[3]));
+                  },
+                  1,
                   {Variant::missing(), Variant::missing(), Variant::missing()}},
         Member<C>{u"Visible", VbGet, [](C& c) { return c.Visible(); }},
         Member<C>{u"Visible", VbLet, [](C& c, Args a) { c.Visible(a[0].toBool()); }, 1},
@@ -342,16 +354,10 @@ const DispatchTable* Form::dispatchTable() const noexcept {
         {u"ScaleWidth", VbGet, [](Form& f) { return f.ScaleWidth(); }},
         {u"ScaleHeight", VbGet, [](Form& f) { return f.ScaleHeight(); }},
         {u"ScaleX", VbMethod,
-         [](Form& f, Args a) {
-             return f.ScaleX(a[0].toSingle(), a[1].toInteger(),
-                             a[2].isMissing() ? std::nullopt : std::optional<Integer>(a[2].toInteger()));
-         },
+         [](Form& f, Args a) { return f.ScaleX(a[0].toSingle(), a[1].toInteger(), detail::optionalInteger(a[2])); },
          1, {Integer(vbHimetric), Variant::missing()}},
         {u"ScaleY", VbMethod,
-         [](Form& f, Args a) {
-             return f.ScaleY(a[0].toSingle(), a[1].toInteger(),
-                             a[2].isMissing() ? std::nullopt : std::optional<Integer>(a[2].toInteger()));
-         },
+         [](Form& f, Args a) { return f.ScaleY(a[0].toSingle(), a[1].toInteger(), detail::optionalInteger(a[2])); },
          1, {Integer(vbHimetric), Variant::missing()}},
         {u"AutoRedraw", VbGet, [](Form& f) { return f.AutoRedraw(); }},
         {u"AutoRedraw", VbLet, [](Form& f, Args a) { f.AutoRedraw(a[0].toBool()); }, 1},

@@ -90,6 +90,13 @@ void checkScaleMode(Integer mode, bool userAllowed, const Text& source);
 const com::DispatchTable* forwardingTable(const void* key, TextView className, const std::vector<com::MemberInfo>& own,
                                           const com::DispatchTable* inner);
 gdi::COLORREF colorOf(gdi::OLE_COLOR c);
+// Arguments of late-bound calls: an optional number (missing or Empty
+// gives none), the object of a control (Nothing for null), a control passed
+// in (13 for anything else).
+std::optional<Single> optionalSingle(const Variant& v);
+std::optional<Integer> optionalInteger(const Variant& v);
+ObjectRef refOf(Control* c);
+Control* controlFrom(const Variant& v);
 // The control's font selected into dc; the previous font comes back from
 // the returned guard.
 struct FontScope {

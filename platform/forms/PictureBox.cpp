@@ -522,16 +522,10 @@ const com::DispatchTable* PictureBox::dispatchTable() const noexcept {
             {u"ScaleHeight", VbGet, [](C& c) { return c.ScaleHeight(); }},
             {u"ScaleHeight", VbLet, [](C& c, Args a) { c.ScaleHeight(a[0].toSingle()); }, 1},
             {u"ScaleX", VbMethod,
-             [](C& c, Args a) {
-                 return c.ScaleX(a[0].toSingle(), a[1].toInteger(),
-                                 a[2].isMissing() ? std::nullopt : std::optional<Integer>(a[2].toInteger()));
-             },
+             [](C& c, Args a) { return c.ScaleX(a[0].toSingle(), a[1].toInteger(), detail::optionalInteger(a[2])); },
              1, {Integer(vbHimetric), Variant::missing()}},
             {u"ScaleY", VbMethod,
-             [](C& c, Args a) {
-                 return c.ScaleY(a[0].toSingle(), a[1].toInteger(),
-                                 a[2].isMissing() ? std::nullopt : std::optional<Integer>(a[2].toInteger()));
-             },
+             [](C& c, Args a) { return c.ScaleY(a[0].toSingle(), a[1].toInteger(), detail::optionalInteger(a[2])); },
              1, {Integer(vbHimetric), Variant::missing()}},
             {u"BorderStyle", VbGet, [](C& c) { return c.BorderStyle(); }},
             {u"BorderStyle", VbLet, [](C& c, Args a) { c.BorderStyle(a[0].toInteger()); }, 1},
@@ -554,10 +548,8 @@ const com::DispatchTable* PictureBox::dispatchTable() const noexcept {
              4, {Variant::missing(), Variant::missing()}},
             {u"PaintPicture", VbMethod,
              [](C& c, Args a) {
-                 auto opt = [](const Variant& v) {
-                     return v.isMissing() || v.isEmpty() ? std::nullopt : std::optional<Single>(v.toSingle());
-                 };
-                 c.PaintPicture(a[0].toObject(), a[1].toSingle(), a[2].toSingle(), opt(a[3]), opt(a[4]));
+                 c.PaintPicture(a[0].toObject(), a[1].toSingle(), a[2].toSingle(), detail::optionalSingle(a[3]),
+                                detail::optionalSingle(a[4]));
              },
              3, {Variant::missing(), Variant::missing()}},
         };

@@ -13,13 +13,6 @@ using namespace detail;
 
 namespace {
 
-std::optional<Single> opt(const Variant& v) {
-    if (v.isMissing() || v.isEmpty()) return std::nullopt;
-    return v.toSingle();
-}
-
-ObjectRef refOf(Control* c) { return c ? c->shared_from_this() : ObjectRef(); }
-
 // What a host holds of a user control: the placement members on the
 // control's own Control part, Object, and through forwarding the control's
 // own members.
@@ -53,15 +46,14 @@ std::vector<MemberInfo> extenderMembers() {
         Member<E>{u"Height", VbGet, [](E& e) { return e.control().Height(); }},
         Member<E>{u"Height", VbLet, [](E& e, Args a) { e.control().Height(a[0].toSingle()); }, 1},
         Member<E>{u"Move", VbMethod,
-                  [](E& e, Args a) { e.control().Move(a[0].toSingle(), opt(a[1]), opt(a[2]), opt(a[3])); }, 1,
+                  [](E& e, Args a) {
+                      e.control().Move(a[0].toSingle(), optionalSingle(a[1]), optionalSingle(a[2]), optionalSingle(a[3]));
+                  },
+                  1,
                   {Variant::missing(), Variant::missing(), Variant::missing()}},
         Member<E>{u"Container", VbGet, [](E& e) { return refOf(e.control().Container()); }},
         Member<E>{u"Container", VbSet,
-                  [](E& e, Args a) {
-                      auto c = std::dynamic_pointer_cast<Control>(a[0].toObject());
-                      if (!c) raise(err::TypeMismatch);
-                      e.control().Container(c.get());
-                  },
+                  [](E& e, Args a) { e.control().Container(controlFrom(a[0])); },
                   1},
         Member<E>{u"Parent", VbGet, [](E& e) { return refOf(e.control().host()); }},
         Member<E>{u"Tag", VbGet, [](E& e) { return e.control().Tag(); }},
