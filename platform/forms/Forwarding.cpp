@@ -20,7 +20,9 @@ using com::DispatchTable;
 using com::MemberCall;
 using com::MemberInfo;
 
-constexpr size_t kMaxForwarded = 160;
+// Room for the largest table passed on (the text control's has about 70
+// members); a longer one is not passed on, and its names answer 438.
+constexpr size_t kMaxForwarded = 256;
 
 template <size_t I>
 Variant forwardCall(com::Object& self, Args args) {
