@@ -77,6 +77,15 @@ struct LogForm : Form {
     void Timer_Timer(Control& c) override { note(c, u"Timer"); }
 };
 
+// A window's rectangle in its parent's client pixels.
+inline win::RECT placed(win::HWND h) {
+    win::RECT r;
+    win::GetWindowRect(h, &r);
+    win::POINT origin{0, 0};
+    win::ClientToScreen(win::GetAncestor(h, win::GA_PARENT), &origin);
+    return {r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
+}
+
 class FormTest : public ::testing::Test {
 protected:
     void SetUp() override { win::testing::ResetWindowSystem(); }
