@@ -3,6 +3,7 @@
 // and a clean window system per test.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -100,5 +101,8 @@ protected:
         pump();
     }
 };
+
+// A COLORREF (0x00BBGGRR) as 0xRRGGBB, the order pixel probes read.
+inline uint32_t rgb(platform::gdi::COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
 }  // namespace formtest

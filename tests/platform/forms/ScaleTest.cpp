@@ -127,8 +127,6 @@ struct UserScaleForm : Form {
     void Control_MouseDown(Control&, Integer, Integer, Single x, Single y) override { presses.emplace_back(x, y); }
 };
 
-uint32_t rgb(gdi::COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
-
 TEST_F(ScaleTest, APictureBoxInItsUserScaleDrawsInTheCallersUnits) {
     auto f = std::make_shared<UserScaleForm>();
     PictureBox& page = *f->page;

@@ -24,8 +24,6 @@ using namespace platform::win;
 using com::invoke;
 namespace gdi = platform::gdi;
 
-uint32_t rgb(gdi::COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
-
 // A picture of w by h pixels in one colour (0xRRGGBB).
 ObjectRef solidPicture(int w, int h, uint32_t colour) {
     std::vector<uint32_t> px(size_t(w) * h, colour);
