@@ -14,7 +14,7 @@ packages=(
   fontconfig fonts-liberation2
   attr locales unrtf
   zint libzint-dev libzxing-dev zbar-tools
-  libcups2-dev cups-ipp-utils avahi-daemon dbus poppler-utils
+  libcups2-dev cups-ipp-utils dbus poppler-utils
 )
 
 missing=()

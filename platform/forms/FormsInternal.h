@@ -18,6 +18,7 @@ constexpr Long CantUnloadDesignElement = 362;
 constexpr Long InvalidClassString = 711;
 constexpr Long ControlNameInUse = 727;
 constexpr Long ControlNotFound = 730;
+constexpr Long PropertyIsReadOnly = 383;
 
 struct Form::Impl {
     gdi::HDC imageDC = nullptr;      // AutoRedraw: the persistent image
@@ -39,6 +40,7 @@ struct Form::Impl {
 struct Control::Access {
     static void setHwnd(Control& c, HWND h) { c.hwnd_ = h; }
     static void setOwner(Control& c, Control& owner) { c.owner_ = &owner; }
+    static void addedAtRunTime(Control& c) { c.loadedAtRunTime_ = true; }
     static Form::Impl& impl(Form& f) { return *f.impl_; }
     // A form's window moved or sized by others (the window helpers, the
     // user): its position follows, keeping the twips where the pixels agree.
@@ -74,7 +76,27 @@ Text fold(const Text& s);  // names compare without regard to case
 Integer shiftState();
 double twipsPerPixelX();
 double twipsPerPixelY();
+double twipsPerPixel(bool x);
+// Twips to whole pixels of the screen, halves to the even pixel.
+int toPixels(double twips, bool x);
+// Twips of one unit of a classic scale mode (not vbUser, not vbPixels).
+double twipsPerUnit(Integer mode, bool x);
+// 380 unless mode is a unit a surface can take (vbUser only where allowed).
+void checkScaleMode(Integer mode, bool userAllowed, const Text& source);
+// A table of `own` followed by the members of `inner` that `own` has no
+// member of the same name and kind for; those are called on the calling
+// object's forwardTarget (the object must derive from Forwarding). Made once
+// per key and inner table.
+const com::DispatchTable* forwardingTable(const void* key, TextView className, const std::vector<com::MemberInfo>& own,
+                                          const com::DispatchTable* inner);
 gdi::COLORREF colorOf(gdi::OLE_COLOR c);
+// Arguments of late-bound calls: an optional number (missing or Empty
+// gives none), the object of a control (Nothing for null), a control passed
+// in (13 for anything else).
+std::optional<Single> optionalSingle(const Variant& v);
+std::optional<Integer> optionalInteger(const Variant& v);
+ObjectRef refOf(Control* c);
+Control* controlFrom(const Variant& v);
 // The control's font selected into dc; the previous font comes back from
 // the returned guard.
 struct FontScope {
@@ -110,7 +132,8 @@ void Form::fire(Control& sender, const char16_t* name, void (FormEvents::*event)
     if (&sender != this && sender.isArrayElement()) v.emplace_back(sender.Index());
     const size_t first = v.size();
     (detail::pushArg(v, args), ...);
-    const Text member = (&sender == this ? Text(u"Form") : sender.Name()) + u"_" + name;
+    const Text self = kind_ == Kind::UserControl ? Text(u"UserControl") : Text(u"Form");
+    const Text member = (&sender == this ? self : sender.Name()) + u"_" + name;
     eventsByName_.raise(member, v);
     size_t i = first;
     (detail::pullArg(v, i, args), ...);

@@ -344,8 +344,7 @@ bool TextBox::windowMessage(w::UINT m, w::WPARAM wp, w::LPARAM lp, w::LRESULT* r
         while (to < text_.size() && !isBlank(text_[to])) ++to;
         anchor_ = from;
         moveCaret(to, true);
-        *result = 0;
-        return true;
+        return false;  // the common handling raises DblClick
     }
     if (m == w::WM_MOUSEMOVE && (wp & w::MK_LBUTTON) && hwnd_ && w::GetCapture() == hwnd_) {
         moveCaret(positionAt(w::GET_X_LPARAM(lp), w::GET_Y_LPARAM(lp)), true);  // a drag selects

@@ -429,8 +429,29 @@ Long sendHttpRequest(const HttpRequest& request, HttpResponse& response) {
         curl_easy_setopt(easy, CURLOPT_PROXY, request.proxy.c_str());
     }
 
+    if (!request.proxyUser.empty() || !request.proxyPassword.empty()) {
+        curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, request.proxyUser.c_str());
+        curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, request.proxyPassword.c_str());
+        curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+    }
+    if (!request.serverUser.empty()) {
+        curl_easy_setopt(easy, CURLOPT_USERNAME, request.serverUser.c_str());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, request.serverPassword.c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+    }
+
     Long code = perform(*h, transfer, idleMs);
+    long connectStatus = 0;
+    curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
     if (code != 0) {
+        // A tunnel the proxy refused is its answer, not a broken transfer.
+        if (connectStatus >= 300) {
+            response.status = 0;
+            response.connectStatus = static_cast<Long>(connectStatus);
+            response.body.clear();
+            setLastSystemError(0);
+            return 0;
+        }
         // Assigning an empty text would keep the body's room.
         std::string().swap(response.body);
         response = HttpResponse{};
@@ -439,6 +460,7 @@ Long sendHttpRequest(const HttpRequest& request, HttpResponse& response) {
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     response.status = static_cast<Long>(status);
+    response.connectStatus = static_cast<Long>(connectStatus);
     setLastSystemError(0);
     return 0;
 }

@@ -57,6 +57,13 @@ struct HttpRequest {
     std::string userAgent;     // empty: no User-Agent line
     std::string referrer;
     std::string proxy;         // empty: the environment's proxy settings
+    // Basic credentials for the proxy alone (never sent to the target),
+    // used when not empty.
+    std::string proxyUser;
+    std::string proxyPassword;
+    // Basic credentials for the target, used when the user is not empty.
+    std::string serverUser;
+    std::string serverPassword;
     // Milliseconds allowed for connecting and, from the request's start on,
     // between two pieces of data in either direction (a kept connection is
     // held to the same limit). 0: 30 s to connect, 60 s without data.
@@ -74,6 +81,11 @@ struct HttpRequest {
 
 struct HttpResponse {
     Long status = 0;
+    // The proxy's answer to the CONNECT of an https address through a
+    // proxy; 0 without a tunnel. When the proxy refused the tunnel (300 or
+    // above) that answer is the request's answer: status stays 0 and the
+    // raw header is the proxy's.
+    Long connectStatus = 0;
     // The status line and the header lines of the final answer, each ending
     // in CR LF, followed by the empty line.
     std::string rawHeaders;

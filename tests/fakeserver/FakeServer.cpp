@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <microhttpd.h>
+#include <openssl/evp.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <zlib.h>
@@ -87,6 +88,7 @@ struct FakeServer::State {
     bool stopping = false;
     std::map<std::pair<std::string, std::string>, Route> routes;
     std::vector<Request> record;
+    std::string proxyAuthorization;  // "Basic ..." while the proxy route is on
     std::vector<Waiting> waiting;  // suspended connections
     std::thread clock;
 
@@ -100,12 +102,47 @@ struct FakeServer::State {
     void stop();
 };
 
+namespace {
+
+constexpr std::string_view kProxyTarget = "http://127.0.0.1";
+
+// The path of an absolute-form target on 127.0.0.1, "/" when it has none.
+std::string originPath(std::string_view target) {
+    target.remove_prefix(kProxyTarget.size());
+    size_t slash = target.find('/');
+    return slash == std::string_view::npos ? "/" : std::string(target.substr(slash));
+}
+
+std::string basicCredentials(const std::string& user, const std::string& password) {
+    std::string plain = user + ":" + password;
+    std::string coded(4 * ((plain.size() + 2) / 3) + 1, '\0');
+    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(coded.data()),
+                            reinterpret_cast<const unsigned char*>(plain.data()), static_cast<int>(plain.size()));
+    coded.resize(static_cast<size_t>(n));
+    return "Basic " + coded;
+}
+
+}  // namespace
+
 Answer FakeServer::State::answerFor(const Request& request) {
     Handler handler;
     {
         std::lock_guard lock(mutex);
         record.push_back(request);
-        auto it = routes.find({request.method, request.path});
+        std::string path = request.path;
+        std::string_view target = request.path;
+        if (target.starts_with(kProxyTarget) && (target.size() == kProxyTarget.size() ||
+                                                 target[kProxyTarget.size()] == ':' ||
+                                                 target[kProxyTarget.size()] == '/')) {
+            if (proxyAuthorization.empty()) return Answer{.status = 404, .body = "no proxy"};
+            if (request.header("Proxy-Authorization").value_or("") != proxyAuthorization) {
+                return Answer{.status = 407,
+                              .headers = {{"Proxy-Authenticate", "Basic realm=\"fake proxy\""}},
+                              .body = "proxy login"};
+            }
+            path = originPath(target);
+        }
+        auto it = routes.find({request.method, path});
         if (it != routes.end()) {
             if (it->second.handler) {
                 handler = it->second.handler;
@@ -353,8 +390,14 @@ void FakeServer::handle(std::string method, std::string path, Handler handler) {
     route.handler = std::move(handler);
 }
 
+void FakeServer::proxyCredentials(std::string user, std::string password) {
+    std::lock_guard lock(state_->mutex);
+    state_->proxyAuthorization = basicCredentials(user, password);
+}
+
 void FakeServer::reset() {
     std::lock_guard lock(state_->mutex);
+    state_->proxyAuthorization.clear();
     state_->routes.clear();
     state_->record.clear();
 }

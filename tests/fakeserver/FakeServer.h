@@ -75,7 +75,14 @@ public:
     void script(std::string method, std::string path, std::vector<Answer> answers);
     // Every request of this method and path is answered by the handler.
     void handle(std::string method, std::string path, Handler handler);
-    // Forgets all routes and the record.
+    // Makes the server a proxy for plain-http targets on 127.0.0.1 as well:
+    // a request in absolute form ("GET http://127.0.0.1:PORT/path") gets 407
+    // with "Proxy-Authenticate: Basic" until its Proxy-Authorization carries
+    // these credentials, and is then answered by the route of its path. It
+    // serves no CONNECT. Without a call (or after reset) such requests get
+    // 404 "no proxy".
+    void proxyCredentials(std::string user, std::string password);
+    // Forgets all routes, the proxy and the record.
     void reset();
     // Every request so far, in the order they were complete.
     std::vector<Request> requests() const;

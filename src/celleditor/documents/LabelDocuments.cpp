@@ -2,6 +2,7 @@
 
 #include "platform/base/Strings.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Factory.h"
 #include "platform/richtext/TextControl.h"
 #include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
@@ -11,6 +12,7 @@
 #include "vlkGen/kefCrypt.h"
 #include "vlkGen/kefFiles.h"
 #include "vlkGen/kefGeneric.h"
+#include "vlkRights/kefLicGlobal.h"
 
 namespace vlkCellEd {
 
@@ -32,7 +34,21 @@ vlk::common::Operation LabelDocuments::operation(TextView procedure) {
     return vlk::common::Operation{u"ctlCellEdit", procedure, [this] { editor_.RaisePleaseTerminate(); }};
 }
 
+#ifdef VLK_TESTING
+vlkGen::kefGeneric& LabelDocuments::generic() { return services_.generic(); }
+#endif
+
 Text LabelDocuments::text(Long iTextID) { return editor_.privSenderObjectLaguageGetString(iTextID); }
+
+Text LabelDocuments::serverCall(const Text& iQuestion) {
+    // The data library's one server object holds the session; it is reached
+    // by name, as the library is loaded only when a road asks the server.
+    namespace com = platform::com;
+    const ObjectRef server = com::invoke(com::applicationObject(u"vlkData.kefCreator"), u"Server", com::VbGet).toObject();
+    return com::invoke(server, u"CallVeltmarkServer", com::VbMethod,
+                       {Variant(iQuestion), Variant(Text()), Variant(ObjectRef()), Variant(false)})
+        .toText();
+}
 
 Long LabelDocuments::plainMessage(const Text& iText, Long iStyle) {
     if (editor_.State().Silent) return 0;
@@ -51,6 +67,13 @@ Text LabelDocuments::labelFileText(const Text& iPath) {
         services_.crypt().DecompressString(content, size, vlkGen::deflate, vlkGen::base64);
     }
     return content;
+}
+
+bool LabelDocuments::userRight(Long iAction, Long iAccess) {
+    const auto rights = platform::com::queryInterface<vlkRights::kefLicGlobal>(
+        platform::com::applicationObject(u"vlkRights.kefLicGlobal"));
+    const auto lic = rights ? rights->UserLic() : nullptr;
+    return lic && lic->Action(iAction, 0, iAccess);
 }
 
 void LabelDocuments::forEachTextCell(const std::function<void(Long, platform::richtext::TextControl&)>& action) {

@@ -61,7 +61,6 @@ TEST_F(ReaderTest, TheWholeRoadOfAPlainLabel) {
     EXPECT_EQ(editor->calls, (std::vector<std::string>{
                                  "Status(baue Seite auf ...)", "PageVisible=False",           // 1
                                  "cellsDeleteAll",                                            // 3
-                                 "ReplaceDataPath(C:\\Vorlagen\\A.pld,False)",                // 4
                                  "TitleText(Sommer)", "pageSetup(1485,1050,True)",            // 6: page format
                                  "PageVisible=False", "HidePageFormatDialog", "PageCls",
                                  "DesignMode=False", "Action(zoom page)", "SwapToCtl(none)",  // 7
@@ -74,7 +73,7 @@ TEST_F(ReaderTest, TheWholeRoadOfAPlainLabel) {
                                  "MousePointer=0",                                            // 16
                              }));
     EXPECT_EQ(host->statuses, (std::vector<Text>{u"baue Seite auf ...", u"bereit"}));
-    EXPECT_EQ(page().TemplatePath, u"C:\\Vorlagen\\A.pld");
+    EXPECT_EQ(page().TemplatePath, u"C:\\Vorlagen\\A.pld") << "not found here: kept as stored";
     EXPECT_EQ(state().TemplateText, u"") << "no template file";
     EXPECT_TRUE(state().Ruler);
     EXPECT_FALSE(state().PageBeingBuilt);
@@ -272,6 +271,10 @@ TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
     };
     using S = std::vector<std::string>;
     const S scripts = {"ExecuteVBScript(-3,False,,False)", "ExecuteVBScript(-4,False,,False)"};
+    // The pattern pass over the page's one cell, which has no pattern.
+    const S pass = {"ExecuteVBScript(-1,False,,False)", "ExecuteVBScript(-3,False,,False)",
+                    "ExecuteVBScript(0,False,,False)", "ExecuteVBScript(-2,False,,False)",
+                    "ExecuteVBScript(-4,False,,False)"};
     auto with = [&](S road, const S& tail) {
         road.insert(road.end(), tail.begin(), tail.end());
         return road;
@@ -287,8 +290,7 @@ TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
               hidden)},
         {"keep product: Yes", u"template=\"C:\\V\\A.pld\"", true, {}, -1, false, true, false, win::IDYES, false, 0,
          false,
-         with(with({"ReplaceDataPath(C:\\V\\A.pld,False)",
-                    "StartQuestion(dontshowsavedlables 4000000000017<EAN CODE=\"L\" >4000000000017</EAN>"
+         with(with({"StartQuestion(dontshowsavedlables 4000000000017<EAN CODE=\"L\" >4000000000017</EAN>"
                     "<via CODE=\"L\" >menu</via>)"},
                    scripts),
               hidden),
@@ -300,17 +302,15 @@ TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
         {"kept without asking, no question", u"", true, {.keepProduct = true, .noQuestion = true}, -1, false, true,
          false, 0, false, 0, false, with(scripts, hidden)},
         {"LabelID 0 or more", u"", true, {}, 5, false, true, false, 0, false, 0, false,
-         with(with({"privReplaceWithPattern(False,True,True,True)", "ClearCurrentPageProduct()"}, scripts), hidden)},
+         with(with(with(scripts, {"ClearCurrentPageProduct()"}), scripts), hidden)},
         {"DataService", u"ExternalModifiedBy=\"DataService\" CustomerProductCode=\"K-17\"", true, {}, 5, false, false,
          false, 0, false, 0, false,
-         with({"privReplaceWithPattern(False,True,True,True)", "SetPrice(0,0,True,False)",
-               "privReplaceWithPattern(False,True,False,False)", "Action(executescripts)"},
-              hidden)},
+         with(with(with(scripts, {"SetPrice(0,0,True,False)"}), pass), {"Action(executescripts)", hidden[0]})},
         {"DataService, price stopped", u"ExternalModifiedBy=\"DataService\" CustomerProductCode=\"K-17\"", true, {},
          5, false, false, false, 0, true, 0, false,
-         with({"privReplaceWithPattern(False,True,True,True)", "SetPrice(0,0,True,False)"}, hidden)},
+         with(with(scripts, {"SetPrice(0,0,True,False)"}), hidden)},
         {"NegativeLabelID", u"CustomerProductCode=\"K-17\"", true, {}, -7, true, false, false, 0, false, 0, false,
-         with({"privReplaceWithPattern(False,True,True,False)"}, hidden)},
+         with(pass, hidden)},
         {"no cells: no scripts", u"", false, {}, -1, false, false, false, 0, false, 0, false,
          with({"ClearCurrentPageProduct()"}, hidden)},
         {"pictograms in the list", u"CustomerProductCode=\"K-17\"", true, {}, -1, false, false, false, 0, false, 2,
@@ -344,7 +344,7 @@ TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
         docs().pendingAnswers.pictogramsInLabel = c.pictogramCells;
         if (c.answer) win::ScriptMessageBoxAnswer(c.answer, u"neues Schild");
         const Text read = load(document(c.properties, c.cells ? LineCell : u""), c.args);
-        EXPECT_EQ(editor->named({"FillWithProduct", "ReplaceDataPath", "StartQuestion", "Clear", "PictoGramsClear",
+        EXPECT_EQ(editor->named({"FillWithProduct", "StartQuestion", "Clear", "PictoGramsClear",
                                  "privReplaceWithPattern", "SetPrice", "Action(executescripts", "ExecuteVBScript",
                                  "UpdatesPictogramsFromLable", "FeatureButtonHidden"}),
                   c.road);

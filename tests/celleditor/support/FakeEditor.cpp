@@ -94,6 +94,12 @@ public:
     void Delete(ObjectRef& r, Long&, Long&) override {
         if (auto view = std::dynamic_pointer_cast<FakeView>(r)) editor_.unloadRTF(view->index);
     }
+    void PatternChanged(ObjectRef&, Long&, Long& index, Text& oldPattern, Text& newPattern) override {
+        editor_.docs.mPageCell_PatternChanged(index, oldPattern, newPattern);
+    }
+    void UpdatePattern(ObjectRef&, Long&, Long& index, Text& pattern) override {
+        editor_.docs.mPageCell_UpdatePattern(index, pattern);
+    }
     void QueryRTFControl(Long& index, ObjectRef& control) override {
         auto view = std::dynamic_pointer_cast<FakeView>(editor_.PageCell().Control(index));
         if (view) control = editor_.RTF(view->index);
@@ -202,7 +208,15 @@ void FakeEditor::StartQuestion(Text& ioQuestion) { note("StartQuestion", ioQuest
 
 void FakeEditor::SwapToCtl(const ObjectRef& iControl) {
     auto view = std::dynamic_pointer_cast<FakeView>(iControl);
-    note("SwapToCtl(" + (view ? "v" + std::to_string(view->index) : std::string("none")) + ")");
+    std::string line = "SwapToCtl(";
+    if (view) {
+        line += 'v';
+        line += std::to_string(view->index);
+    } else {
+        line += "none";
+    }
+    line += ')';
+    note(line);
     currentCell = iControl;
 }
 

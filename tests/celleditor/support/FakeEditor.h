@@ -174,7 +174,13 @@ public:
 
     // Records a call; a call that begins with failOn raises error 5 instead.
     void note(const std::string& line);
-    void note(const char* name, const Text& argument) { note(name + ("(" + platform::toUtf8(argument) + ")")); }
+    void note(const char* name, const Text& argument) {
+        std::string line = name;
+        line += '(';
+        line += platform::toUtf8(argument);
+        line += ')';
+        note(line);
+    }
     std::string failOn;
 
 private:
