@@ -1,11 +1,9 @@
 #include "src/shell/skin/MSubclass.h"
 
-#include <cstdint>
-
 #include "platform/base/Error.h"
 #include "platform/win/Window.h"
-#include "src/common/Component.h"
 #include "src/common/Operation.h"
+#include "src/shell/skin/KitErrors.h"
 #include "vlkGen/kefSubclass.h"
 
 namespace JUX {
@@ -41,9 +39,7 @@ namespace MSubclass {
 void ErrRaise(Long number) {
     Operation op{u"MSubClass", u"ErrRaise"};
     op.step([&] {
-        platform::Text source(vlk::common::componentName());
-        source += u".WindowProc";
-        platform::raise(static_cast<Long>(0x80040000u | static_cast<std::uint32_t>(number)), source,
+        platform::raise(detail::ObjectErrorNumber(number), detail::KitErrorSource(u"WindowProc"),
                         errorDescription(number));
     });
 }

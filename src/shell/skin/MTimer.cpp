@@ -5,8 +5,8 @@
 
 #include "platform/base/Error.h"
 #include "platform/win/Message.h"
-#include "src/common/Component.h"
 #include "src/common/Operation.h"
+#include "src/shell/skin/KitErrors.h"
 
 namespace JUX {
 
@@ -75,12 +75,10 @@ void CTimer::ErrRaise(Long number) {
     Operation op{u"CTimer", u"ErrRaise", [this] { raiseTerminate(); }};
     op.step([&] {
         if (number <= 1000) platform::raise(number);
-        platform::Text source(vlk::common::componentName());
-        source += u".WindowProc";
         platform::Text description;
         if (number == MTimer::ErrTableFull) description = u"No more than 10 timers allowed per class";
         if (number == MTimer::ErrNoSystemTimer) description = u"Can't create system timer";
-        platform::raise(static_cast<Long>(0x80040000u | static_cast<std::uint32_t>(number)), source, description);
+        platform::raise(detail::ObjectErrorNumber(number), detail::KitErrorSource(u"WindowProc"), description);
     });
 }
 

@@ -10,8 +10,8 @@
 #include "platform/files/Files.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/system/SystemError.h"
-#include "src/common/Component.h"
 #include "src/common/Operation.h"
+#include "src/shell/skin/KitErrors.h"
 #include "src/shell/skin/PictureCopy.h"
 
 namespace JUX {
@@ -200,9 +200,7 @@ std::optional<bool> cDIBSection::SaveToBitmap(const void* bits, const Text& file
     op.step([&] {
         if (!file.open(fileName, files::GENERIC_READ | files::GENERIC_WRITE, 0, files::CREATE_ALWAYS)) {
             const Text description = ApiError(platform::lastSystemError());
-            Text source(vlk::common::componentName());
-            source += u".cDIBSection";
-            platform::raise(17, source, description);
+            platform::raise(17, detail::KitErrorSource(u"cDIBSection"), description);
         }
         created = true;
     });
