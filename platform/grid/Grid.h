@@ -109,8 +109,10 @@ public:
 // keyboard and a double click.
 inline constexpr Long kEditNone = 0, kEditKeyboard = 1, kEditKeyboardMouse = 2;
 
-// The class name of the grid's cell editor, a child window of the grid.
+// The class names of the grid's cell editor and of the items it drops,
+// child windows of the grid.
 inline constexpr TextView kCellEditorClass = u"GridCellEdit";
+inline constexpr TextView kCellItemsClass = u"GridCellItems";
 
 // Rows and columns count from 0; row 0 is the header and sorts never move
 // it. A row or column outside the grid raises 381; a value a setting cannot

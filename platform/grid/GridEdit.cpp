@@ -47,14 +47,22 @@ LRESULT editorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return win::DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-void registerEditorClass() {
+// The editor and its dropped items share the procedure; the grid tells
+// them apart.
+void registerEditorClass(TextView name) {
     win::WNDCLASS wc;
-    if (win::GetClassInfo(Text(kCellEditorClass), &wc)) return;
+    if (win::GetClassInfo(Text(name), &wc)) return;
     wc.style = win::CS_DBLCLKS;
     wc.lpfnWndProc = &editorProc;
-    wc.lpszClassName = Text(kCellEditorClass);
+    wc.lpszClassName = Text(name);
     if (!win::RegisterClass(wc))
         raise(err::InvalidProcedureCall, u"Grid", u"The cell editor's window class cannot be registered");
+}
+
+void fillRect(gdi::HDC dc, const gdi::RECT& r, gdi::COLORREF color) {
+    gdi::HBRUSH brush = gdi::CreateSolidBrush(color);
+    gdi::FillRect(dc, &r, brush);
+    gdi::DeleteObject(brush);
 }
 
 }  // namespace
@@ -160,7 +168,7 @@ void GridModel::startEdit(Long row, Long col, std::optional<char16_t> first) {
     combo_.index = combo_.find(e.text);
     edit_ = std::move(e);
     if (hwnd_ && (!editor_ || !win::IsWindow(editor_))) {
-        registerEditorClass();
+        registerEditorClass(kCellEditorClass);
         editor_ = win::CreateWindowEx(0, Text(kCellEditorClass), Text(), win::WS_CHILD, 0, 0, 0, 0, hwnd_, 0);
     }
     if (editor_) {
@@ -234,6 +242,7 @@ void GridModel::finishEdit(bool keep, bool takeFocus) {
     // Closed before anything is raised, so that handlers see no edit.
     const GridEdit e = std::move(*edit_);
     edit_.reset();
+    dropItems(false);
     if (editor_) {
         if (takeFocus && win::GetFocus() == editor_ && hwnd_) win::SetFocus(hwnd_);
         win::ShowWindow(editor_, win::SW_HIDE);
@@ -247,9 +256,29 @@ void GridModel::finishEdit(bool keep, bool takeFocus) {
     events_.raise(&GridEvents::AfterEdit, row, col);
 }
 
-// ------------------------------------------------------------ the editor's window
+// ------------------------------------------------------------ the dropped items
 
-LRESULT GridModel::editorMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+bool GridModel::itemsDropped() const { return dropped_ && win::IsWindowVisible(dropped_); }
+
+void GridModel::dropItems(bool open) {
+    if (!open || !edit_ || combo_.items.empty() || !hwnd_) {
+        if (dropped_) win::ShowWindow(dropped_, win::SW_HIDE);
+        return;
+    }
+    if (!dropped_ || !win::IsWindow(dropped_)) {
+        registerEditorClass(kCellItemsClass);
+        dropped_ = win::CreateWindowEx(0, Text(kCellItemsClass), Text(), win::WS_CHILD | win::WS_BORDER, 0, 0, 0, 0,
+                                       hwnd_, 0);
+    }
+    const gdi::RECT cell = cellRect(edit_->row, edit_->col);
+    win::MoveWindow(dropped_, cell.left, cell.bottom, cell.right - cell.left,
+                    static_cast<int>(combo_.items.size()) * kRowHeightPx + 2);
+    win::SetWindowPos(dropped_, win::HWND_TOP, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE);
+    win::ShowWindow(dropped_, win::SW_SHOW);
+    win::InvalidateRect(dropped_, nullptr, true);
+}
+
+LRESULT GridModel::droppedMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case win::WM_ERASEBKGND: return 1;
     case win::WM_PAINT: {
@@ -258,17 +287,55 @@ LRESULT GridModel::editorMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         if (!dc) return 0;
         gdi::RECT client{};
         win::GetClientRect(hwnd, &client);
-        gdi::HBRUSH white = gdi::CreateSolidBrush(kDefaultBackColor);
-        gdi::FillRect(dc, &client, white);
-        gdi::DeleteObject(white);
+        fillRect(dc, client, kDefaultBackColor);
+        const gdi::HFONT font = createGridFont(false, false);
+        const gdi::HGDIOBJ old = gdi::SelectObject(dc, font);
+        gdi::SetBkMode(dc, gdi::TRANSPARENT);
+        for (size_t i = 0; i < combo_.items.size(); ++i) {
+            gdi::RECT line{client.left, static_cast<int>(i) * kRowHeightPx, client.right,
+                           static_cast<int>(i + 1) * kRowHeightPx};
+            const bool chosen = static_cast<Long>(i) == combo_.index;
+            if (chosen) fillRect(dc, line, gdi::GetSysColor(gdi::COLOR_HIGHLIGHT));
+            gdi::SetTextColor(dc, chosen ? gdi::GetSysColor(gdi::COLOR_HIGHLIGHTTEXT) : kDefaultForeColor);
+            gdi::InflateRect(&line, -kCellPaddingPx, 0);
+            gdi::DrawText(dc, combo_.items[i], &line, gdi::DT_LEFT | gdi::DT_VCENTER | gdi::DT_SINGLELINE);
+        }
+        gdi::SelectObject(dc, old);
+        gdi::DeleteObject(font);
+        win::EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case win::WM_LBUTTONDOWN: {
+        // The focus stays in the editor.
+        const Long index = win::GET_Y_LPARAM(lParam) / kRowHeightPx;
+        dropItems(false);
+        chooseItem(index);
+        return 0;
+    }
+    default: break;
+    }
+    return win::DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+// ------------------------------------------------------------ the editor's window
+
+LRESULT GridModel::editorMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (hwnd == dropped_) return droppedMessage(hwnd, message, wParam, lParam);
+    switch (message) {
+    case win::WM_ERASEBKGND: return 1;
+    case win::WM_PAINT: {
+        win::PAINTSTRUCT ps;
+        gdi::HDC dc = win::BeginPaint(hwnd, &ps);
+        if (!dc) return 0;
+        gdi::RECT client{};
+        win::GetClientRect(hwnd, &client);
+        fillRect(dc, client, kDefaultBackColor);
         gdi::RECT text = client;
         const gdi::RECT button = editorButton();
         if (!gdi::IsRectEmpty(&button)) {
             text.right = button.left;
             gdi::RECT edge = button;
-            gdi::HBRUSH face = gdi::CreateSolidBrush(gdi::GetSysColor(gdi::COLOR_BTNFACE));
-            gdi::FillRect(dc, &edge, face);
-            gdi::DeleteObject(face);
+            fillRect(dc, edge, gdi::GetSysColor(gdi::COLOR_BTNFACE));
             gdi::DrawEdge(dc, &edge, gdi::EDGE_RAISED, gdi::BF_RECT);
             if (combo_.button) gdi::DrawText(dc, u"...", &edge, gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE);
         }
@@ -315,8 +382,7 @@ LRESULT GridModel::editorMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
                 Long row = edit_->row, col = edit_->col;
                 events_.raise(&GridEvents::CellButtonClick, row, col);
             } else {
-                // The button steps through the items, the next one each press.
-                chooseItem((combo_.index + 1) % ComboCount());
+                dropItems(!itemsDropped());
             }
         }
         return 0;

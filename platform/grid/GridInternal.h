@@ -151,6 +151,10 @@ public:
     win::LRESULT editorMessage(win::HWND hwnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
     win::HWND editorWindow() const { return editor_; }
     gdi::RECT editorButton() const;  // in the editor's client pixels; empty without
+    // The edit's items dropped below the cell (the editor's button opens
+    // and closes it; a press on an item chooses it).
+    void dropItems(bool open);
+    bool itemsDropped() const;
 
     // The window's side (GridWindow.cpp).
     win::LRESULT handleMessage(win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
@@ -235,6 +239,8 @@ private:
     GridComboList combo_;
     std::optional<GridEdit> edit_;
     win::HWND editor_ = 0;  // made at the first edit, hidden between edits
+    win::HWND dropped_ = 0;  // the dropped items, made when first dropped
+    win::LRESULT droppedMessage(win::HWND hwnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
     com::EventSource<GridEvents> events_;
 };
 

@@ -214,15 +214,29 @@ TEST_F(GridEditTest, ListItemsCarryDataAndTypedTextMatchesIgnoringCase) {
     EXPECT_EQ(grid_->EditText(), u"anpassen");
     type(u"Q");
     EXPECT_EQ(grid_->EditText(), u"anpassen");
-    // A press on the editor's button picks the next item.
+    // The editor's button drops the items; a press on one chooses it.
     win::RECT editorRect;
     win::GetWindowRect(editor(), &editorRect);
     const win::POINT button{editorRect.right - 4, (editorRect.top + editorRect.bottom) / 2};
     win::PostMouseInput(win::WM_LBUTTONDOWN, button);
     win::PostMouseInput(win::WM_LBUTTONUP, button);
     win::DoEvents();
+    const win::HWND items = win::FindWindowEx(grid_->hWnd(), 0, Text(kCellItemsClass), Text());
+    ASSERT_NE(items, 0u);
+    EXPECT_TRUE(win::IsWindowVisible(items));
+    win::RECT itemsRect;
+    win::GetWindowRect(items, &itemsRect);
+    EXPECT_EQ(itemsRect.top, editorRect.bottom);
+    const win::POINT firstItem{itemsRect.left + 10, itemsRect.top + 8};
+    log();
+    win::PostMouseInput(win::WM_LBUTTONDOWN, firstItem);
+    win::PostMouseInput(win::WM_LBUTTONUP, firstItem);
+    win::DoEvents();
+    EXPECT_FALSE(win::IsWindowVisible(items));
+    EXPECT_EQ(win::GetFocus(), editor());
     EXPECT_EQ(grid_->EditText(), u"beibehalten");
     EXPECT_EQ(grid_->ComboIndex(), 0);
+    EXPECT_EQ(log(), (Log{"ChangeEdit beibehalten"}));
     press(win::VK_RETURN);
     EXPECT_EQ(grid_->TextMatrix(1, 1), u"beibehalten");
 }
