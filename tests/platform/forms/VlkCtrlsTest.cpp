@@ -204,4 +204,21 @@ TEST_F(VlkCtrlsTest, FontListOffersTheFontFamilies) {
     EXPECT_EQ(f.ListCount(), 3);
 }
 
+TEST_F(VlkCtrlsTest, ControlsAddMakesTheNewKinds) {
+    const struct {
+        const char16_t* kind;
+        const char16_t* typeName;
+    } cases[] = {
+        {u"VB.HScrollBar", u"HScrollBar"},   {u"VScrollBar", u"VScrollBar"},
+        {u"MSComctlLib.StatusBar", u"StatusBar"}, {u"vlkCTRLS.kefTAB", u"kefTab"},
+        {u"kefPreview", u"kefPreview"},      {u"kefComboList", u"kefComboList"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        Control& added = form->Controls().Add(c.kind, u"ctlNew" + Variant(Long(++n)).toText());
+        EXPECT_EQ(added.typeName(), c.typeName);
+        EXPECT_NE(added.hWnd(), 0u) << "a window on the loaded form";
+    }
+}
+
 }  // namespace formtest
