@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "platform/com/Factory.h"
+#include "platform/forms/Bars.h"
+#include "platform/forms/VlkCtrls.h"
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/FormsInternal.h"
 #include "platform/forms/ImageList.h"
@@ -52,6 +54,12 @@ Control* addKind(Form& form, const Text& kind, const Text& name, Control* contai
     if (k == u"textcontrol" || k == u"tx32" || k == u"tx4olelib.txtextcontrol")
         return &form.add<TextControlView>(name, container);
     if (k == u"vsflexgrid" || k == u"vsflex7lctl.vsflexgrid") return &form.add<GridView>(name, container);
+    if (k == u"hscrollbar") return &form.add<HScrollBar>(name, container);
+    if (k == u"vscrollbar") return &form.add<VScrollBar>(name, container);
+    if (k == u"statusbar" || k == u"mscomctllib.statusbar") return &form.add<StatusBar>(name, container);
+    if (k == u"keftab" || k == u"vlkctrls.keftab") return &form.add<kefTAB>(name, container);
+    if (k == u"kefpreview" || k == u"vlkctrls.kefpreview") return &form.add<kefPreview>(name, container);
+    if (k == u"kefcombolist" || k == u"vlkctrls.kefcombolist") return &form.add<kefComboList>(name, container);
     return nullptr;
 }
 

@@ -247,6 +247,11 @@ Text kindName(Kind kind) {
         case Kind::TextControl: return u"TextControl";
         case Kind::Grid: return u"VSFlexGrid";
         case Kind::ImageList: return u"ImageList";
+        case Kind::HScrollBar: return u"HScrollBar";
+        case Kind::VScrollBar: return u"VScrollBar";
+        case Kind::StatusBar: return u"StatusBar";
+        case Kind::TabStrip: return u"kefTab";
+        case Kind::Preview: return u"kefPreview";
     }
     return {};
 }
@@ -256,6 +261,8 @@ Text fold(const Text& s) { return LCase(s); }
 Text windowClassOf(Kind kind) {
     // Callers find the browser's host window by its classic class name.
     if (kind == Kind::WebBrowser) return kBrowserHostClass;
+    // Both scroll bars are of the classic class, which callers look for.
+    if (kind == Kind::HScrollBar || kind == Kind::VScrollBar) return u"ScrollBar";
     return u"Vlk" + kindName(kind);
 }
 
@@ -266,7 +273,7 @@ void ensureWindowClasses() {
     SetWindowsHookEx(WH_KEYBOARD, &keyboardHook, 0, 0);
     for (Kind k : {Kind::Form, Kind::CommandButton, Kind::CheckBox, Kind::OptionButton, Kind::Frame,
                    Kind::ProgressBar, Kind::TextBox, Kind::ListBox, Kind::ComboBox, Kind::PictureBox, Kind::WebBrowser,
-                   Kind::UserControl}) {
+                   Kind::UserControl, Kind::VScrollBar, Kind::StatusBar, Kind::TabStrip, Kind::Preview}) {
         WNDCLASS wc;
         wc.style = CS_DBLCLKS;
         // hDC of a picture box without AutoRedraw is its window's kept context.

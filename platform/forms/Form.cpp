@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "platform/forms/FormsInternal.h"
+#include "platform/forms/Bars.h"
+#include "platform/forms/VlkCtrls.h"
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/ImageList.h"
 #include "platform/forms/ObjectWindowControl.h"
@@ -238,13 +240,21 @@ Control& Form::LoadElement(const Text& name, Integer index) {
         case Kind::ProgressBar: c = copyOf<ProgressBar>(*lowest, this, index); break;
         case Kind::TextBox: c = copyOf<TextBox>(*lowest, this, index); break;
         case Kind::ListBox: c = copyOf<ListBox>(*lowest, this, index); break;
-        case Kind::ComboBox: c = copyOf<ComboBox>(*lowest, this, index); break;
+        case Kind::ComboBox:
+            c = dynamic_cast<const kefComboList*>(lowest) ? copyOf<kefComboList>(*lowest, this, index)
+                                                          : copyOf<ComboBox>(*lowest, this, index);
+            break;
         case Kind::Menu: c = copyOf<Menu>(*lowest, this, index); break;
         case Kind::PictureBox: c = copyOf<PictureBox>(*lowest, this, index); break;
         case Kind::WebBrowser: c = copyOf<WebBrowser>(*lowest, this, index); break;
         case Kind::TextControl: c = copyOf<TextControlView>(*lowest, this, index); break;
         case Kind::Grid: c = copyOf<GridView>(*lowest, this, index); break;
         case Kind::ImageList: c = copyOf<ImageListControl>(*lowest, this, index); break;
+        case Kind::HScrollBar: c = copyOf<HScrollBar>(*lowest, this, index); break;
+        case Kind::VScrollBar: c = copyOf<VScrollBar>(*lowest, this, index); break;
+        case Kind::StatusBar: c = copyOf<StatusBar>(*lowest, this, index); break;
+        case Kind::TabStrip: c = copyOf<kefTAB>(*lowest, this, index); break;
+        case Kind::Preview: c = copyOf<kefPreview>(*lowest, this, index); break;
         case Kind::UserControl: {
             // A new control of the same class, initialised before it is sited.
             const auto factory = UserControl::State::of(static_cast<const UserControl&>(*lowest)).factory;
@@ -730,6 +740,9 @@ LRESULT formMessage(Form& f, HWND, UINT m, WPARAM wp, LPARAM lp, bool* handled) 
                 return 0;
             }
             Control::Access::followWindow(f);
+            for (Control* c : f.allControls()) {
+                if (c->kind() == Kind::StatusBar && c->Container() == &f) static_cast<StatusBar*>(c)->dock();
+            }
             Control::Access::fire(f, f, u"Resize", &FormEvents::Form_Resize);
             return 0;
         case WM_ACTIVATE:

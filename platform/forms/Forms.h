@@ -33,7 +33,8 @@ class UserControl;
 
 enum class Kind {
     Form, Label, CommandButton, CheckBox, OptionButton, Frame, Timer, ProgressBar, TextBox, ListBox, ComboBox, Menu,
-    PictureBox, WebBrowser, UserControl, TextControl, Grid, ImageList
+    PictureBox, WebBrowser, UserControl, TextControl, Grid, ImageList, HScrollBar, VScrollBar, StatusBar, TabStrip,
+    Preview
 };
 
 // Classic values of the members.
@@ -89,6 +90,11 @@ public:
     // A double click (WM_LBUTTONDBLCLK) on a control, a form or a user
     // control's own surface.
     virtual void Control_DblClick(Control& /*sender*/) {}
+    // A scroll bar's thumb moved under the mouse (Change follows at the
+    // release).
+    virtual void Control_Scroll(Control& /*sender*/) {}
+    // A tab strip's tab was selected: its position (from 0) and its key.
+    virtual void TabStrip_Click(Control& /*sender*/, Integer /*index*/, const Text& /*key*/) {}
     // A user control's own events: made (before it is sited on a form), its
     // size changed, and it left its form for good (Controls.Remove, the
     // unloading of its array element, the form going away).
