@@ -2,6 +2,7 @@
 #include "platform/web/BrowserTesting.h"
 
 #include "platform/base/Error.h"
+#include "platform/base/Strings.h"
 #include "platform/forms/WebBrowser.h"
 #include "platform/web/Fetch.h"
 #include "platform/web/HeadlessBrowser.h"
@@ -65,6 +66,39 @@ bool click(forms::WebBrowser& browser, const Text& elementId, Click how) {
     if (auto link = linkOf(element)) {
         if (auto window = document->parentWindow())
             b.pageNavigate(*window, link->getAttribute(u"href"), how.shift ? Text(u"_blank") : link->getAttribute(u"target"));
+    }
+    return true;
+}
+
+bool submit(forms::WebBrowser& browser, const Text& formId) {
+    HeadlessBrowser& b = headless(browser);
+    auto [document, form] = find(b, formId);
+    if (!form || form->tagName() != u"FORM") return false;
+    Text fields;
+    auto controls = form->elements();
+    for (Long i = 0; i < controls->length(); ++i) {
+        auto e = std::static_pointer_cast<Element>(controls->item(Variant(i)));
+        const Text type = LCase(e->getAttribute(u"type"));
+        const Text name = e->getAttribute(u"name");
+        if (name.empty() || e->tagName() == u"BUTTON" || type == u"submit" || type == u"button" ||
+            type == u"reset" || type == u"image")
+            continue;
+        if ((type == u"checkbox" || type == u"radio") && !e->hasAttribute(u"checked")) continue;
+        Text value = e->value();
+        if ((type == u"checkbox" || type == u"radio") && !e->hasAttribute(u"value")) value = u"on";
+        fields += (fields.empty() ? u"" : u"&") + formEncode(name) + u"=" + formEncode(value);
+    }
+    Text action = form->getAttribute(u"action");
+    if (action.empty()) action = document->url();
+    auto window = document->parentWindow();
+    if (!window) return false;
+    if (LCase(form->getAttribute(u"method")) == u"post") {
+        b.pageNavigate(*window, action, form->getAttribute(u"target"), fields,
+                       u"Content-Type: application/x-www-form-urlencoded\r\n");
+    } else {
+        const size_t query = action.find(u'?');
+        b.pageNavigate(*window, (query == Text::npos ? action : action.substr(0, query)) + u"?" + fields,
+                       form->getAttribute(u"target"));
     }
     return true;
 }

@@ -29,6 +29,10 @@ struct Click {
 // button a link follows its href and target (a shift click opens a new
 // window). False when no element has that id.
 bool click(forms::WebBrowser& browser, const Text& elementId, Click how = {});
+// The form of that id is submitted (its action, method and target; GET
+// adds the fields to the address, POST sends them). False when no form
+// has that id.
+bool submit(forms::WebBrowser& browser, const Text& formId);
 // The pointer rests on the element: the status text shows a link's address.
 bool hover(forms::WebBrowser& browser, const Text& elementId);
 // The page (or the named frame) sets location.href, or calls window.open.

@@ -23,8 +23,9 @@ class PageHost {
 public:
     virtual ~PageHost() = default;
     // The page asks to go to url (script, a link, a form); target names a
-    // frame, "_blank" or nothing.
-    virtual void pageNavigate(Window& from, const Text& url, const Text& target) = 0;
+    // frame, "_blank" or nothing. A form may post data with its headers.
+    virtual void pageNavigate(Window& from, const Text& url, const Text& target, const Text& postData = {},
+                              const Text& headers = {}) = 0;
     // window.open: the new window's browser object when one was supplied.
     virtual ObjectRef pageOpen(Window& from, const Text& url, const Text& name, const Text& features) = 0;
 };

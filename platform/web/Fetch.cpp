@@ -216,6 +216,24 @@ Scheme schemeOf(TextView url) {
     return Scheme::Unknown;
 }
 
+Text formEncode(const Text& text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : toUtf8(text)) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '*' || c == '-' ||
+            c == '.' || c == '_') {
+            out += char(c);
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return fromUtf8(out);
+}
+
 bool isPageType(const std::string& type) {
     return type.empty() || type == "text/html" || type.rfind("text/", 0) == 0 || type.rfind("image/", 0) == 0;
 }

@@ -30,6 +30,10 @@ Fetched fetch(const Text& url, const Text& postData, const Text& headers);
 // href read against the address of the page it stands in.
 Text resolveUrl(const Text& base, const Text& href);
 
+// A form field's name or value as a form sends it: UTF-8, "+" for a blank,
+// %XX for every byte but letters, digits and "*-._".
+Text formEncode(const Text& text);
+
 // True for the content types a browser shows as a page.
 bool isPageType(const std::string& contentType);
 

@@ -31,7 +31,8 @@ public:
     bool hostMessage(win::UINT m, win::WPARAM wp, win::LPARAM lp, win::LRESULT* result) override;
     void hostDestroying() override;
 
-    void pageNavigate(Window& from, const Text& url, const Text& target) override;
+    void pageNavigate(Window& from, const Text& url, const Text& target, const Text& postData = {},
+                      const Text& headers = {}) override;
     ObjectRef pageOpen(Window& from, const Text& url, const Text& name, const Text& features) override;
 
     forms::WebBrowser& control() { return control_; }

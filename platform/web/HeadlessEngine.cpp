@@ -421,14 +421,16 @@ std::shared_ptr<Window> HeadlessBrowser::frameNamed(const Text& name) const {
     return nullptr;
 }
 
-void HeadlessBrowser::pageNavigate(Window& from, const Text& address, const Text& target) {
+void HeadlessBrowser::pageNavigate(Window& from, const Text& address, const Text& target, const Text& postData,
+                                   const Text& headers) {
     auto document = from.document();
     Text url = resolveUrl(document ? document->url() : location_, address);
     if (auto handler = document ? document->uiHandler() : nullptr) url = handler->TranslateUrl(url);
     Job job;
     job.url = url;
     job.flags = Variant(Long(0));
-    job.headers = Variant(Text());
+    job.headers = Variant(headers);
+    if (!postData.empty()) job.postData = Variant(postData);
     job.target = Variant(target);
     if (target.empty() || target == u"_self") {
         if (from.isFrame()) job.frame = std::static_pointer_cast<Window>(from.shared_from_this());

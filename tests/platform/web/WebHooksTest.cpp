@@ -94,6 +94,34 @@ TEST_F(WebHooksTest, TranslateUrlRewritesWhatThePageAsksOnly) {
     EXPECT_EQ(get(get(head, u"document").toObject(), u"title").toText(), u"Zwei");
 }
 
+TEST_F(WebHooksTest, FormsSendTheirFieldsThroughTranslateUrl) {
+    visit(resUrl(u"dom.htm"));
+    EXPECT_FALSE(driver::submit(browser(), u"para")) << "not a form";
+    events().log.clear();
+    ASSERT_TRUE(driver::submit(browser(), u"loginform"));
+    settle();
+    EXPECT_EQ(events().log.front(), u"BeforeNavigate2 top dom.htm?user=anna&size=m&note=Notiz?sid=1");
+    EXPECT_EQ(customiser().log.back(), u"TranslateUrl dom.htm?user=anna&size=m&note=Notiz");
+
+    std::string body, type;
+    server().handle("POST", "/Brindlet/form.htm", [&](const vlk::fakeserver::Request& r) {
+        body = r.body;
+        type = r.header("Content-Type").value_or("");
+        return vlk::fakeserver::Answer{.headers = {{"Content-Type", "text/html"}}, .body = "<title>Danke</title>"};
+    });
+    visit(u"about:blank");
+    auto page = browser().Document();
+    page->write(u"<form id=\"f\" method=\"POST\" action=\"" + serverUrl("form.htm") +
+                u"\"><input name=\"wer\" value=\"a b\u00e4&\"><input type=\"checkbox\" name=\"aus\">"
+                u"<input type=\"checkbox\" name=\"an\" checked><input type=\"submit\" name=\"los\" value=\"x\"></form>");
+    page->close();
+    ASSERT_TRUE(driver::submit(browser(), u"f"));
+    settle();
+    EXPECT_EQ(body, "wer=a+b%C3%A4%26&an=on");
+    EXPECT_EQ(type, "application/x-www-form-urlencoded");
+    EXPECT_EQ(browser().Document()->title(), u"Danke");
+}
+
 TEST_F(WebHooksTest, ShiftClickAndTheEventObject) {
     visit(resUrl(u"dom.htm"));
     clicked(u"para");
