@@ -161,6 +161,12 @@ TEST_F(WebEventsTest, StopRefreshAndRepeatedNavigation) {
     EXPECT_EQ(events().log, (std::vector<Text>{u"DownloadBegin", u"TitleChange Rahmen", u"DownloadComplete"}));
     EXPECT_NE(browser().Document(), before) << "the page was loaded again";
     EXPECT_EQ(get(get(document(), u"frames").toObject(), u"length").toLong(), 2);
+
+    // Late-bound, Refresh is the browser's reload, not a repaint.
+    events().log.clear();
+    com::invoke(browser().shared_from_this(), u"Refresh", com::VbMethod);
+    settle();
+    EXPECT_EQ(events().log, (std::vector<Text>{u"DownloadBegin", u"TitleChange Rahmen", u"DownloadComplete"}));
 }
 
 TEST_F(WebEventsTest, AddressesOfEveryKind) {
