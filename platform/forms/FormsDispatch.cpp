@@ -7,6 +7,7 @@
 #include "platform/forms/TextBox.h"
 #include "platform/forms/UserControl.h"
 #include "platform/forms/WebBrowser.h"
+#include "platform/base/Strings.h"
 #include "platform/win/Input.h"
 
 namespace platform::forms {
@@ -100,6 +101,10 @@ std::vector<MemberInfo> common() {
 template <class C>
 DispatchTable tableOf(TextView name, std::initializer_list<Member<C>> own) {
     std::vector<MemberInfo> all = common();
+    // A kind's own member of a common name and call kind replaces the
+    // common one (the browser's Refresh reloads the page).
+    for (const Member<C>& m : own)
+        std::erase_if(all, [&](const MemberInfo& c) { return c.kind == m.kind && equalsNoCase(c.name, m.name); });
     all.insert(all.end(), own.begin(), own.end());
     return DispatchTable(name, std::move(all));
 }
@@ -282,10 +287,20 @@ const DispatchTable* ProgressBar::dispatchTable() const noexcept {
 
 const DispatchTable* WebBrowser::dispatchTable() const noexcept {
     static const DispatchTable t = tableOf<WebBrowser>(u"WebBrowser", {
-        {u"Navigate", VbMethod, [](WebBrowser& c, Args a) { c.Navigate(a[0].toText()); }, 1},
+        {u"Navigate", VbMethod, [](WebBrowser& c, Args a) { c.Navigate(a[0].toText(), a[1], a[2], a[3], a[4]); }, 1,
+         {Variant::missing(), Variant::missing(), Variant::missing(), Variant::missing()}},
+        {u"Refresh", VbMethod, [](WebBrowser& c) { c.Refresh(); }},
+        {u"Refresh2", VbMethod, [](WebBrowser& c, Args a) { c.Refresh2(a[0].isMissing() ? 0 : a[0].toLong()); }, 0,
+         {Variant::missing()}},
+        {u"GoBack", VbMethod, [](WebBrowser& c) { c.GoBack(); }},
+        {u"GoForward", VbMethod, [](WebBrowser& c) { c.GoForward(); }},
+        {u"Stop", VbMethod, [](WebBrowser& c) { c.Stop(); }},
         {u"Busy", VbGet, [](WebBrowser& c) { return c.Busy(); }},
         {u"LocationURL", VbGet, [](WebBrowser& c) { return c.LocationURL(); }},
         {u"Document", VbGet, [](WebBrowser& c) { return ObjectRef(c.Document()); }},
+        {u"RegisterAsBrowser", VbGet, [](WebBrowser& c) { return c.RegisterAsBrowser(); }},
+        {u"RegisterAsBrowser", VbLet, [](WebBrowser& c, Args a) { c.RegisterAsBrowser(a[0].toBool()); }, 1},
+        {u"Object", VbGet, [](WebBrowser& c) { return c.Object(); }},
     });
     return &t;
 }
