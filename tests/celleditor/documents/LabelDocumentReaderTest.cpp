@@ -354,7 +354,7 @@ TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
 TEST_F(ReaderTest, ADataServiceLabelPutsThePriceIntoTheProductRecord) {
     vlkCellEd::testhooks::initConstants();
     page().Product.ProductRecord =
-        u"<rows >1</rows><FLDS >ean\x02price\x02currencyid\x02</FLDS><RS >4000000000017\x029\x024\x02\x03</RS>";
+        u"<rows >1</rows><FLDS >ean\x02" u"price\x02" u"currencyid\x02</FLDS><RS >4000000000017\x02" u"9\x02" u"4\x02\x03</RS>";
     page().Product.Price = platform::Currency::fromDouble(3.5);
     page().Product.CurrencyID = 0;
     load(document(u"ExternalModifiedBy=\"DataService\""), Load{.keepProduct = true, .noQuestion = true});
