@@ -62,20 +62,6 @@ bool isDigits(TextView text) {
     return true;
 }
 
-// The text control of a text cell (the element of RTF with the cell view's
-// Index); null when the cell has none loaded.
-std::shared_ptr<richtext::TextControl> cellTextControl(IEditorControl& editor, Long cellIndex) {
-    const ObjectRef view = editor.PageCell().Control(cellIndex);
-    if (!view) return nullptr;
-    const Long index = platform::com::invoke(view, u"Index", platform::com::VbGet).toLong();
-    return editor.RTFUsed(index) ? editor.RTF(index) : nullptr;
-}
-
-Long sendFormat(richtext::TextControl& control, platform::win::UINT message, Long setting) {
-    return static_cast<Long>(platform::win::SendMessage(control.hWnd(), message,
-                                                        static_cast<platform::win::WPARAM>(setting), 0));
-}
-
 // The working state of one cell's evaluation and the word table that acts
 // on it.
 class PatternEvaluation {
@@ -305,7 +291,7 @@ void LabelDocuments::privReplWithPatSUB1(Long iCellIndex, const Text& iPattern, 
     Long setting = 0;
     op.step([&] {
         if (kind != idTxt) return;
-        const auto control = cellTextControl(editor_, iCellIndex);
+        const auto control = textControlOf(iCellIndex);
         if (ioApply && control) {
             // The new value takes the formatting of the cell's text where it
             // begins, laid out at the cell's width.
@@ -333,7 +319,7 @@ void LabelDocuments::privReplWithPatSUB1(Long iCellIndex, const Text& iPattern, 
     op.step([&] {
         switch (kind) {
             case idTxt:
-                if (const auto control = cellTextControl(editor_, iCellIndex)) {
+                if (const auto control = textControlOf(iCellIndex)) {
                     sendFormat(*control, richtext::TCM_SETFORMAT, setting);
                 }
                 break;

@@ -4,6 +4,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/Factory.h"
 #include "platform/richtext/TextControl.h"
+#include "platform/win/Message.h"
 #include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/model/kefCell.h"
@@ -80,12 +81,29 @@ void LabelDocuments::forEachTextCell(const std::function<void(Long, platform::ri
     kefCell& cells = editor_.PageCell();
     for (Long i = 0; i < cells.CellCount(); ++i) {
         if (cells.TypeID(i) != idTxt) continue;
-        const ObjectRef view = cells.Control(i);
-        if (!view) continue;
-        const Long index = platform::com::invoke(view, u"Index", platform::com::VbGet).toLong();
-        const auto control = editor_.RTF(index);
-        if (control && editor_.RTFUsed(index)) action(i, *control);
+        if (const auto control = textControlOf(i)) action(i, *control);
     }
+}
+
+std::shared_ptr<platform::richtext::TextControl> LabelDocuments::textControlOf(Long iCellIndex) {
+    const ObjectRef view = editor_.PageCell().Control(iCellIndex);
+    if (!view) return nullptr;
+    const Long index = platform::com::invoke(view, u"Index", platform::com::VbGet).toLong();
+    return editor_.RTFUsed(index) ? editor_.RTF(index) : nullptr;
+}
+
+Long LabelDocuments::cellOfElement(Long iIndex) {
+    kefCell& cells = editor_.PageCell();
+    for (Long i = 0; i < cells.CellCount(); ++i) {
+        const ObjectRef view = cells.Control(i);
+        if (view && platform::com::invoke(view, u"Index", platform::com::VbGet).toLong() == iIndex) return i;
+    }
+    return -1;
+}
+
+Long LabelDocuments::sendFormat(platform::richtext::TextControl& control, unsigned iMessage, Long iSetting) {
+    namespace win = platform::win;
+    return static_cast<Long>(win::SendMessage(control.hWnd(), iMessage, static_cast<win::WPARAM>(iSetting), 0));
 }
 
 }  // namespace vlkCellEd

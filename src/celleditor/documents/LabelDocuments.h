@@ -15,6 +15,10 @@
 #include "src/celleditor/model/TestVisible.h"
 #include "vlkCellEd/Api.h"
 
+namespace platform {
+class VArray;
+}
+
 namespace platform::richtext {
 class TextControl;
 }
@@ -114,6 +118,30 @@ public:
     // comes back as the template's caption.
     void GetTemplateTitle(Text& pbkQuestionAndData);
 
+    // Prices and currencies (Prices.cpp).
+    // Sets the page price and currency (unless Stop comes back true) and the
+    // product record's price and currency cells; without iNoDialog the user
+    // types the price in the default currency, and 0 or cancel sets Stop.
+    void SetPrice(platform::Currency& ioPrice, Long& ioCurrencyID, bool iNoDialog, bool& ioStop);
+    // The server's currency table and the customer's default currency, at
+    // the editor's start.
+    void ExpandCurrencies();
+    // A floating-rate currency of the table gets no euro rate (0) while
+    // "NoNonEuroCurrencies" is set. iTable: rows of the nine currency columns.
+    void zzzUpdateCurrencyEuroFactor(const platform::VArray& iTable, Long iCurrencyID);
+    // The text controls' KeyPress and LostFocus: Enter (and "|") in a price
+    // cell sets the typed price and renders every price cell again.
+    void RTF_KeyPress(platform::Integer iIndex, platform::Integer& ioKeyAscii);
+    void RTF_LostFocus(platform::Integer iIndex);
+    // The text without thousands separators (1.234,56 and 1,234.56).
+    Text zNormalizePrice(Text& ioText);
+    // The euro price point of a price text: "€ " and the whole units + 0.99.
+    Text ChangePrice(Text& ioText);
+    // Writes a euro price into every text cell whose pattern holds "§Euro§".
+    void cellReplaceEUR(Text& ioPrice);
+    // The rich text with " e " appended, its "e" in the euro symbol font.
+    Text cellAppendEUR(Text& ioRTF);
+
     // Procedures of roads not built yet: each records its call and answers
     // as the pending answers say.
     // Cell patterns and scripts.
@@ -122,7 +150,6 @@ public:
     void FillWithProduct(const Text& iEAN, bool iKeepLabelID, bool iOwnPrice, bool iKeepContent, bool iNoPatterns,
                          bool iKeepParameters);
     void ClearCurrentPageProduct();
-    void SetPrice(platform::Currency& ioPrice, Long& ioCurrencyID, bool iNoDialog, bool& ioStop);
     // Server label store and the save road.
     void LoadFromDB(Text& ioText, bool iDifferentTemplate, const Text& iReplaceTemplate);
     void SaveLable(Text& ioText, bool& ioAsTemplate);
@@ -147,7 +174,6 @@ public:
     struct PendingAnswers {
         platform::Integer pictogramCount = 0;
         bool pictogramsInLabel = false;
-        bool setPriceStops = false;  // SetPrice sets Stop
         std::set<Long> scriptStops;  // ExecuteVBScript sets Stop for these script indices
         bool pictogramMacrosOK = true;
         std::vector<Text> selectedPictures;  // SelectedPicture by index; "" beyond
@@ -181,6 +207,17 @@ private:
     // The signed-in user holds the access bits for the action (resource 0),
     // as the user-rights library answers.
     bool userRight(Long iAction, Long iAccess);
+    // The text control of a text cell (the element of RTF with the cell
+    // view's Index); null when the cell has none loaded.
+    std::shared_ptr<platform::richtext::TextControl> textControlOf(Long iCellIndex);
+    // The cell whose view is element iIndex of the view arrays; -1 for none.
+    Long cellOfElement(Long iIndex);
+    // A text control's format setting, read (TCM_GETFORMAT) or given back.
+    static Long sendFormat(platform::richtext::TextControl& control, unsigned iMessage, Long iSetting);
+    // The product record's price and currency cells take Price and CurrencyID.
+    void keepProductRecordInStep();
+    // Every price cell rendered again from the page price.
+    void renderPriceCells();
     // Every text cell's position in the model with its text control.
     void forEachTextCell(const std::function<void(Long, platform::richtext::TextControl&)>& action);
 

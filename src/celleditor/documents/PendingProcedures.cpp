@@ -46,13 +46,6 @@ void LabelDocuments::FillWithProduct(const Text& iEAN, bool iKeepLabelID, bool i
 
 void LabelDocuments::ClearCurrentPageProduct() { pending(u"ClearCurrentPageProduct()"); }
 
-void LabelDocuments::SetPrice(platform::Currency& ioPrice, Long& ioCurrencyID, bool iNoDialog, bool& ioStop) {
-    pending(call(u"SetPrice", {platform::CStr(ioPrice), platform::CStr(ioCurrencyID), flag(iNoDialog), flag(ioStop)}));
-#ifdef VLK_TESTING
-    if (pendingAnswers.setPriceStops) ioStop = true;
-#endif
-}
-
 void LabelDocuments::LoadFromDB(Text& ioText, bool iDifferentTemplate, const Text& iReplaceTemplate) {
     pending(call(u"LoadFromDB", {ioText, flag(iDifferentTemplate), iReplaceTemplate}));
 }

@@ -255,10 +255,27 @@ std::shared_ptr<FakeEditor::TextControl> FakeEditor::RTF(Long iIndex) {
 
 bool FakeEditor::RTFUsed(Long iIndex) { return rtf_.count(iIndex) != 0; }
 
+// The editor's handlers of a text cell's control: the typed price.
+class FakeEditor::TextEvents : public platform::richtext::TextControlEvents {
+public:
+    TextEvents(FakeEditor& editor, Long index) : editor_(editor), index_(index) {}
+    void KeyPress(platform::Integer& keyAscii) override {
+        editor_.docs.RTF_KeyPress(static_cast<platform::Integer>(index_), keyAscii);
+    }
+    void LostFocus() override { editor_.docs.RTF_LostFocus(static_cast<platform::Integer>(index_)); }
+
+private:
+    FakeEditor& editor_;
+    Long index_;
+};
+
 std::shared_ptr<FakeEditor::TextControl> FakeEditor::loadRTF(Long index) {
     // Loaded hidden; the editor shows it.
     auto control = platform::richtext::CreateTextControl(window.hwnd, 0, 0, 200, 100, win::WS_CHILD);
     rtf_[index] = control;
+    auto sink = std::make_shared<TextEvents>(*this, index);
+    control->events().connect(sink);
+    textEvents_[index] = sink;
     return control;
 }
 
@@ -267,6 +284,7 @@ void FakeEditor::unloadRTF(Long index) {
     if (found == rtf_.end()) return;
     win::DestroyWindow(found->second->hWnd());
     rtf_.erase(found);
+    textEvents_.erase(index);
 }
 
 FakeEditor::TextControl& FakeEditor::hidden(int which) {

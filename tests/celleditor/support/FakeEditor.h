@@ -186,6 +186,7 @@ public:
 private:
     class Views;
     class OutsideAnswers;
+    class TextEvents;
     std::shared_ptr<vlkGen::kefPlugInRec> host();
     TextControl& hidden(int which);
     std::shared_ptr<TextControl> loadRTF(Long index);
@@ -198,6 +199,7 @@ private:
     std::shared_ptr<vlkCellEd::ITemplateChooser> chooser_;
     std::shared_ptr<vlkCellEd::IPrintList> printList_;
     std::map<Long, std::shared_ptr<TextControl>> rtf_;  // RTF(i) loaded; used while present
+    std::map<Long, std::shared_ptr<TextEvents>> textEvents_;  // the handlers of RTF(i)
     std::shared_ptr<TextControl> hidden_[3];
     Long nextViewIndex_ = 1;
 };
