@@ -163,20 +163,28 @@ bool clsConfig::ProcedureTrace() { return cachedSwitch(procedureTrace_, u"Proced
 Text clsConfig::DebugLogFile() {
     Text result;
     auto op = operation(u"DebugLogFile");
-    Text folder;
     vlk::common::vlkFileUtility files;
-    op.step([&] {
-        folder = registry_->Value(u"DebugLogFile", vlk::common::host::programFolder(), kStdKeyPath, writeback::Std,
-                                  keys::HKEY_CURRENT_USER);
-    });
-    op.step([&] {
-        // A whole dated file name, as older versions stored it.
-        if (platform::Like(platform::LCase(platform::Right(folder, 14)), u"####?##?##.log")) {
-            folder = files.FilePath(folder);
-            registry_->LetValue(u"DebugLogFile", {}, kStdKeyPath, writeback::Std, keys::HKEY_CURRENT_USER, nullptr,
-                                nullptr, folder);
-        }
-    });
+    const uint32_t now = vlk::common::host::tickCount();
+    // Asked for every line of the log: the folder is read again at most once
+    // a second, like the switches.
+    if (!logFolder_.read || reached(now, logFolder_.nextRead)) {
+        Text folder;
+        op.step([&] {
+            folder = registry_->Value(u"DebugLogFile", vlk::common::host::programFolder(), kStdKeyPath, writeback::Std,
+                                      keys::HKEY_CURRENT_USER);
+        });
+        op.step([&] {
+            // A whole dated file name, as older versions stored it.
+            if (platform::Like(platform::LCase(platform::Right(folder, 14)), u"####?##?##.log")) {
+                folder = files.FilePath(folder);
+                registry_->LetValue(u"DebugLogFile", {}, kStdKeyPath, writeback::Std, keys::HKEY_CURRENT_USER, nullptr,
+                                    nullptr, folder);
+            }
+        });
+        if (op.left()) return result;
+        logFolder_ = {folder, true, now + kSwitchReadInterval};
+    }
+    const Text& folder = logFolder_.folder;
     op.step([&] {
         if (folder.empty()) return;
         const platform::DateParts now = platform::splitDate(platform::Now());

@@ -40,7 +40,8 @@ public:
     bool DebugMode() override;
     bool ProcedureTrace() override;
     // The folder of the debug log joined with "yyyy-mm-dd-JUX.log"; a stored
-    // full log-file name of an older version is cut back to its folder.
+    // full log-file name of an older version is cut back to its folder. The
+    // folder, too, is read at most once a second.
     Text DebugLogFile() override;
 
     // Machine values.
@@ -143,12 +144,17 @@ private:
     void letUserBoolean(TextView name, bool value);
     Text portalBase();
     Text baseAddress();
-    bool hasSwitch(TextView name);
+    bool hasSwitch(TextView name, TextView member);
     void autoStartEntry(bool allUsers, TextView runValue, bool present);
 
     std::shared_ptr<vlk::vlkRegistry> registry_;
     CachedSwitch debugMode_;
     CachedSwitch procedureTrace_;
+    struct CachedFolder {
+        Text folder;
+        bool read = false;
+        uint32_t nextRead = 0;
+    } logFolder_;
     Text cachedBase_;
     platform::Date baseExpiry_;
 };

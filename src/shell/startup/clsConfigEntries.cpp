@@ -209,9 +209,9 @@ void clsConfig::AppFileVersion(TextView version) {
 
 // ---- the switch tests
 
-bool clsConfig::hasSwitch(TextView name) {
+bool clsConfig::hasSwitch(TextView name, TextView member) {
     bool result = false;
-    auto op = operation(u"StartConfig");
+    auto op = operation(member);
     op.step([&] {
         const Text command = platform::system::Command();
         result = !protocolStart(command) && platform::InStr(command, name, platform::vbTextCompare) > 0;
@@ -219,14 +219,14 @@ bool clsConfig::hasSwitch(TextView name) {
     return result;
 }
 
-bool clsConfig::StartConfigAutoStart() { return hasSwitch(u"-autostart"); }
-bool clsConfig::StartConfigSlowStart() { return hasSwitch(u"-slowstart"); }
-bool clsConfig::StartConfigRestart() { return hasSwitch(u"-restart"); }
-bool clsConfig::StartConfigForceUpdate() { return hasSwitch(u"-forceupdate"); }
-bool clsConfig::StartConfigRegisterOnly() { return hasSwitch(u"-registeronly"); }
+bool clsConfig::StartConfigAutoStart() { return hasSwitch(u"-autostart", u"StartConfigAutoStart"); }
+bool clsConfig::StartConfigSlowStart() { return hasSwitch(u"-slowstart", u"StartConfigSlowStart"); }
+bool clsConfig::StartConfigRestart() { return hasSwitch(u"-restart", u"StartConfigRestart"); }
+bool clsConfig::StartConfigForceUpdate() { return hasSwitch(u"-forceupdate", u"StartConfigForceUpdate"); }
+bool clsConfig::StartConfigRegisterOnly() { return hasSwitch(u"-registeronly", u"StartConfigRegisterOnly"); }
 
 bool clsConfig::StartConfigMinimized() {
-    return StartMinimized(false) || hasSwitch(u"-minimize") || StartConfigRestart();
+    return StartMinimized(false) || hasSwitch(u"-minimize", u"StartConfigMinimized") || StartConfigRestart();
 }
 
 Text clsConfig::StartConfigPatchDestination() {

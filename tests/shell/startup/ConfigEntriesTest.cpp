@@ -132,8 +132,12 @@ TEST_F(ConfigEntriesTest, DebugLogFileCutsAnOldDatedNameBackToItsFolder) {
         {u"/var/log/jux", "/var/log/jux/2026-12-15-JUX.log", "/var/log/jux"},                      // 2: a folder
         {u"/var/log/x2006-01-31.txt", "/var/log/x2006-01-31.txt/2026-12-15-JUX.log", "/var/log/x2006-01-31.txt"},
     };
+    // The folder is read again at most once a second.
+    uint32_t tick = 100;
+    vlk::common::host::setTickCount([&] { return tick; });
     for (const Case& c : cases) {
         store(keys::HKEY_CURRENT_USER, u"DebugLogFile", c.value);
+        tick += 1000;
         EXPECT_EQ(toUtf8(config->DebugLogFile()), c.answer) << toUtf8(c.value);
         EXPECT_EQ(toUtf8(stored(keys::HKEY_CURRENT_USER, u"DebugLogFile").value_or(u"-")), c.storedAfter);
     }
@@ -141,7 +145,10 @@ TEST_F(ConfigEntriesTest, DebugLogFileCutsAnOldDatedNameBackToItsFolder) {
     store(keys::HKEY_CURRENT_USER, u"DebugLogFile", u"");
     const Text folder = vlk::common::host::programFolder();
     EXPECT_EQ(stored(keys::HKEY_CURRENT_USER, u"DebugLogFile"), Text());
-    EXPECT_TRUE(config->DebugLogFile().ends_with(u"2026-12-15-JUX.log"));
+    tick += 999;
+    EXPECT_EQ(toUtf8(config->DebugLogFile()), "/var/log/x2006-01-31.txt/2026-12-15-JUX.log");  // cached
+    tick += 1;
+    EXPECT_EQ(config->DebugLogFile(), folder + u"2026-12-15-JUX.log");
     EXPECT_EQ(stored(keys::HKEY_CURRENT_USER, u"DebugLogFile"), folder);
 }
 

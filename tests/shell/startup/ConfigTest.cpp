@@ -161,6 +161,14 @@ TEST_F(ClsConfigTest, DebugSwitchesAreReadAtMostOnceASecond) {
     vlk::common::TraceProcedure(u"traced");
     EXPECT_NE(configLog().find(" -    ... traced\r\n"), std::string::npos) << configLog();
 
+    // A log folder that does not exist yet is made.
+    store(keys::HKEY_CURRENT_USER, u"DebugLogFile", platform::fromUtf8((folder_ / "new" / "logs").string()));
+    tick += 1000;
+    vlk::common::WriteDebugLog(u"made", true);
+    std::ifstream made(folder_ / "new" / "logs" / "2026-12-15-JUX.log", std::ios::binary);
+    std::string madeText((std::istreambuf_iterator<char>(made)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(madeText, "made\r\n");
+
     // No settings object, no log.
     config.reset();
     JUX::testing::resetConfig();
