@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/DateTime.h"
+#include "platform/files/Files.h"
 #include "platform/settings/AppSettings.h"
 #include "platform/settings/Registry.h"
 #include "src/common/Component.h"
@@ -111,9 +112,16 @@ void WriteDebugLog(TextView text, bool raw, bool isError) {
         line += text;
     }
     line += u"\r\n";
-    platform::Long length = -2;
-    platform::Long start = -1;
-    fu.FileString(file, length, start, false, line);
+    const std::string bytes = platform::toAnsi(line);
+    // One open, write and close per line; the folder is made only when the
+    // append fails, so a line costs no more than that.
+    if (platform::files::appendToFile(file, bytes)) {
+        return;
+    }
+    Text folder = file;
+    if (fu.DirectoryMake(fu.FilePath(folder))) {
+        platform::files::appendToFile(file, bytes);
+    }
 }
 
 void TraceProcedure(TextView text) {
