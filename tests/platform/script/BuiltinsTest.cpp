@@ -110,6 +110,9 @@ TEST(ScriptBuiltins, TextFunctions) {
         /* 39 */ {"r = Len()", "error 450"},
         /* 40 */ {"r = Left(\"a\", 1, 2)", "error 450"},
         /* 41 */ {"r = Len(PageElements)", "error 438"},
+        // The default bound is 64 MiB: refused before anything is allocated.
+        /* 42 */ {"r = Space(2000000000)", "error 7"},
+        /* 43 */ {"r = Len(String(33554433, \"a\"))", "error 7"},
     };
     check(cases);
 }
