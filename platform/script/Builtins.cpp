@@ -3,14 +3,18 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/base/Strings.h"
+#include "platform/base/Conversions.h"
+#include "platform/script/BuiltinsInternal.h"
 
 namespace platform::script {
 
 namespace {
 
 // The families of built-ins, each a table of its own file.
-std::vector<std::span<const Builtin>> tables() { return {}; }
+std::vector<std::span<const Builtin>> tables() {
+    using namespace builtins;
+    return {textTable(), numberTable(), dateTable(), valueTable(), constantTable(), refusedTable()};
+}
 
 }  // namespace
 
@@ -24,5 +28,34 @@ const Builtin* findBuiltin(TextView name) {
     auto it = index.find(name);
     return it == index.end() ? nullptr : it->second;
 }
+
+namespace builtins {
+
+Variant plain(Args a, size_t i) {
+    if (!given(a, i)) raise(err::ArgumentNotOptional);
+    return defaultValue(a[i]);
+}
+
+bool anyNull(Args a, std::initializer_list<size_t> which) {
+    for (size_t i : which)
+        if (given(a, i) && defaultValue(a[i]).isNull()) return true;
+    return false;
+}
+
+Text textArg(Args a, size_t i) { return plain(a, i).toText(); }
+
+Long longArg(Args a, size_t i, Long fallback) { return given(a, i) ? plain(a, i).toLong() : fallback; }
+
+double doubleArg(Args a, size_t i) { return plain(a, i).toDouble(); }
+
+Date dateArg(Args a, size_t i) { return plain(a, i).toDate(); }
+
+CompareMethod compareArg(Args a, size_t i) {
+    const Long mode = longArg(a, i, vbBinaryCompare);
+    if (mode != vbBinaryCompare && mode != vbTextCompare) raise(err::InvalidProcedureCall);
+    return static_cast<CompareMethod>(mode);
+}
+
+}  // namespace builtins
 
 }  // namespace platform::script

@@ -17,11 +17,14 @@ namespace platform::script {
 class Engine;
 
 struct Builtin {
-    enum Kind : uint8_t { Function, Constant };
+    // Refused: a name that would reach beyond the script (objects, code,
+    // the locale), 70 naming it; NotBuilt: a function of the language this
+    // engine leaves out, 35 naming it. Neither evaluates its arguments.
+    enum Kind : uint8_t { Function, Constant, Refused, NotBuilt };
     TextView name;
     Kind kind = Function;
-    uint8_t minArgs = 0;
-    uint8_t maxArgs = 0;
+    uint16_t minArgs = 0;
+    uint16_t maxArgs = 0;
     // The call with the arguments' values (objects stay objects; a left-out
     // argument is Variant::missing()); a constant is called without any.
     Variant (*call)(Engine& engine, std::span<Variant> args) = nullptr;

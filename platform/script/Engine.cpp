@@ -18,6 +18,7 @@ ScriptError::ScriptError(Long number, Text description, Text source, Long line, 
     : Error(number, std::move(description), std::move(source), line), column_(column) {}
 
 GlobalMembers::~GlobalMembers() = default;
+ScriptDialogs::~ScriptDialogs() = default;
 
 namespace {
 
@@ -266,6 +267,9 @@ void Engine::addGlobalMembers(std::shared_ptr<GlobalMembers> members) {
 void Engine::setStepLimit(uint64_t steps) { impl_->stepLimit_ = steps; }
 void Engine::setInterrupt(std::function<void()> check) { impl_->interrupt_ = std::move(check); }
 void Engine::setSizeLimit(size_t bytes) { impl_->sizeLimit_ = bytes; }
+
+void Engine::setDialogs(std::shared_ptr<ScriptDialogs> dialogs) { impl_->dialogs_ = std::move(dialogs); }
+ScriptDialogs* Engine::dialogs() const { return impl_->dialogs_.get(); }
 
 void Engine::checkSize(size_t bytes) const {
     if (bytes > impl_->sizeLimit_) raise(err::OutOfMemory);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "platform/base/Error.h"
@@ -47,6 +48,20 @@ public:
     virtual bool let(TextView name, std::span<Variant> args, const Variant& value, bool set) = 0;
     // Name args, as a statement
     virtual bool call(TextView name, std::span<Variant> args, Variant& result) = 0;
+};
+
+// The host's message box and input box, for MsgBox and InputBox. A script
+// run without them gets 70 from both.
+class ScriptDialogs {
+public:
+    virtual ~ScriptDialogs();
+    // The answer (vbOK 1 ... vbNo 7) to a box of the style buttons (the sum
+    // of the vbOKOnly ... vbDefaultButton3 constants); an empty title asks
+    // for the host's own.
+    virtual Long msgBox(TextView prompt, Long buttons, TextView title) = 0;
+    // The text entered, nullopt when the user cancelled (the script reads
+    // Empty).
+    virtual std::optional<Text> inputBox(TextView prompt, TextView title, TextView defaultText) = 0;
 };
 
 class Engine {
@@ -93,7 +108,14 @@ public:
     // (for the built-in functions that make texts or arrays).
     void checkSize(size_t bytes) const;
 
+    // The dialogs MsgBox and InputBox show; nullptr removes them. They stay
+    // through reset.
+    void setDialogs(std::shared_ptr<ScriptDialogs> dialogs);
+    ScriptDialogs* dialogs() const;
+
     class Impl;
+    // For the built-ins, which reach the running code through it.
+    Impl& impl() noexcept { return *impl_; }
 
 private:
     std::unique_ptr<Impl> impl_;

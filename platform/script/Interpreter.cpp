@@ -4,6 +4,7 @@
 #include "platform/base/Collection.h"
 #include "platform/com/Dispatch.h"
 #include "platform/script/InterpreterInternal.h"
+#include "platform/script/ParserInternal.h"
 
 namespace platform::script {
 
@@ -170,10 +171,19 @@ Variant Engine::Impl::callName(const NameRef& n, const ArgList* args, Frame& f, 
     return callHost(n, args, f, use, undefined);
 }
 
+// Refused and left-out names fail before their arguments run, so nothing a
+// refused call was handed is evaluated.
 Variant Engine::Impl::callBuiltin(const Builtin& b, const ArgList* args, Frame& f) {
-    if (b.kind == Builtin::Constant) {
+    switch (b.kind) {
+    case Builtin::Constant:
         if (args && !args->empty()) raise(err::TypeMismatch);
         return b.call(owner_, {});
+    case Builtin::Refused:
+        raise(err::PermissionDenied, {}, errorDescription(err::PermissionDenied) + u": '" + Text(b.name) + u"'");
+    case Builtin::NotBuilt:
+        raise(err::SubOrFunctionNotDefined, {},
+              errorDescription(err::SubOrFunctionNotDefined) + u": '" + Text(b.name) + u"'");
+    case Builtin::Function: break;
     }
     std::vector<Variant> values;
     if (args) {
@@ -181,7 +191,31 @@ Variant Engine::Impl::callBuiltin(const Builtin& b, const ArgList* args, Frame& 
         for (const ExprPtr& a : *args) values.push_back(a ? eval(*a, f) : Variant::missing());
     }
     if (values.size() < b.minArgs || values.size() > b.maxArgs) raise(err::WrongNumberOfArguments);
+    Frame* const outer = caller_;
+    caller_ = &f;
+    struct Restore {
+        Frame*& slot;
+        Frame* saved;
+        ~Restore() { slot = saved; }
+    } restore{caller_, outer};
     return b.call(owner_, values);
+}
+
+// Eval: the expression sees the names of the procedure that called the
+// built-in. It counts as a call level, so an expression that evaluates
+// itself ends with 28.
+Variant Engine::Impl::evalInCaller(TextView expression) {
+    const Unit unit = parseExpression(expression);
+    if (depth_ >= kMaxCallDepth) raise(err::OutOfStackSpace);
+    guardStack();
+    ++depth_;
+    struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{depth_};
+    if (caller_) return eval(*unit.expression, *caller_);
+    Frame top;
+    return eval(*unit.expression, top);
 }
 
 // The host's names in the order it added them; a name nobody knows is Empty,

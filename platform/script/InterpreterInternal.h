@@ -73,6 +73,8 @@ public:
     Variant run(TextView procedure, std::span<Variant> args);
     Variant eval(TextView expression);
     void reset();
+    // The built-in Eval: the expression in the scope of the running code.
+    Variant evalInCaller(TextView expression);
 
     Engine& owner_;
     Scope globals_;
@@ -84,6 +86,7 @@ public:
     uint64_t steps_ = 0;
     std::function<void()> interrupt_;
     size_t sizeLimit_ = kDefaultSizeLimit;
+    std::shared_ptr<ScriptDialogs> dialogs_;
 
 private:
     template <class F>
@@ -135,6 +138,7 @@ private:
     void assignName(const NameRef& n, const ArgList* args, Variant v, bool set, Frame& f);
     void assignElement(const Expr& target, Variant v, Frame& f);
 
+    Frame* caller_ = nullptr;  // the frame a running built-in was called from
     int entries_ = 0;
     int depth_ = 0;
     const char* stackGuard_ = nullptr;

@@ -2,50 +2,10 @@
 // reads r afterwards, under de-DE and under en-US.
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "ScriptTestSupport.h"
-#include "platform/base/Collection.h"
-#include "platform/base/Locale.h"
+#include "ScriptTables.h"
 
 using namespace platform;
 using namespace scripttest;
-
-namespace {
-
-struct Case {
-    const char* code;
-    const char* de;           // r under de-DE
-    const char* en = nullptr;  // r under en-US, when it differs
-};
-
-// A new engine with the objects label scripts see: the cell model with its
-// members global, a Collection by name.
-std::string runCase(const std::string& code) {
-    script::Engine engine;
-    engine.setStepLimit(100000);  // a loop that went wrong ends
-    engine.addObject(u"PageElements", std::make_shared<Page>(), true);
-    auto items = std::make_shared<Collection>();
-    items->add(Variant(u"a"));
-    items->add(Variant(Long(2)));
-    items->add(Variant(u"c"));
-    engine.addObject(u"Items", items);
-    return outcome(engine, code);
-}
-
-void check(const Case* cases, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        const Case& c = cases[i];
-        EXPECT_EQ(runCase(c.code), c.de) << "row " << i << " (de-DE): " << c.code;
-        ScopedLocale en(Locale::english());
-        EXPECT_EQ(runCase(c.code), c.en ? c.en : c.de) << "row " << i << " (en-US): " << c.code;
-    }
-}
-
-template <size_t N>
-void check(const Case (&cases)[N]) {
-    check(cases, N);
-}
 
 TEST(ScriptLanguage, DeclarationsAndArrays) {
     const Case cases[] = {
@@ -232,5 +192,3 @@ TEST(ScriptLanguage, OperatorsAndLiterals) {
     };
     check(cases);
 }
-
-}  // namespace
