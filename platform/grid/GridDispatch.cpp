@@ -1,5 +1,6 @@
 // The grid's members by name, for callers that reach it late-bound.
 #include "platform/base/Error.h"
+#include "platform/forms/DragDrop.h"
 #include "platform/grid/GridInternal.h"
 
 namespace platform::grid {
@@ -76,6 +77,8 @@ const com::DispatchTable* GridModel::dispatchTable() const noexcept {
         {u"SelectedRows", VbGet, [](G& g) { return g.SelectedRows(); }},
         {u"hWnd", VbGet, [](G& g) { return static_cast<Long>(g.hWnd()); }},
         {u"Sort", VbLet, [](G& g, Args a) { g.Sort(a[0].toLong()); }, 1},
+        // An OLE drag with the grid's control on its form as the source.
+        {u"OLEDrag", VbMethod, [](G& g) { forms::OLEDragFromWindow(g.hWnd()); }},
     });
     return &table;
 }
