@@ -3,6 +3,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/forms/DragDrop.h"
+#include "platform/forms/FormsInternal.h"
 #include "platform/win/Clipboard.h"
 
 namespace platform::forms {
@@ -28,18 +29,6 @@ Integer textFormat(std::optional<Integer> format) {
     return f;
 }
 
-win::ClipboardBlock ansiBlock(const Text& text) {
-    const std::string bytes = toAnsi(text);
-    win::ClipboardBlock b(bytes.begin(), bytes.end());
-    b.push_back(0);
-    return b;
-}
-
-std::optional<Integer> optionalFormat(const Variant& v) {
-    if (v.isMissing() || v.isEmpty()) return std::nullopt;
-    return v.toInteger();
-}
-
 }  // namespace
 
 unsigned clipboardFormatOf(Integer format) {
@@ -60,7 +49,8 @@ void Clipboard::SetText(const Text& text, std::optional<Integer> format) {
     const Integer f = textFormat(format);
     OpenClipboardScope open;
     // Rich text is a byte format; the text format keeps every character.
-    win::SetClipboardData(clipboardFormatOf(f), f == vbCFRTF ? ansiBlock(text) : win::UnicodeTextBlock(text));
+    win::SetClipboardData(clipboardFormatOf(f),
+                          f == vbCFRTF ? win::AnsiTextBlock(text) : win::UnicodeTextBlock(text));
 }
 
 Text Clipboard::GetText(std::optional<Integer> format) const {
@@ -68,9 +58,7 @@ Text Clipboard::GetText(std::optional<Integer> format) const {
     OpenClipboardScope open;
     const auto block = win::GetClipboardData(clipboardFormatOf(f));
     if (!block) return {};
-    if (f != vbCFRTF) return win::TextOfUnicodeBlock(*block);
-    std::string_view bytes(reinterpret_cast<const char*>(block->data()), block->size());
-    return fromAnsi(bytes.substr(0, bytes.find('\0')));
+    return f == vbCFRTF ? win::TextOfAnsiBlock(*block) : win::TextOfUnicodeBlock(*block);
 }
 
 bool Clipboard::GetFormat(Integer format) const { return win::IsClipboardFormatAvailable(clipboardFormatOf(format)); }
@@ -80,9 +68,9 @@ const com::DispatchTable* Clipboard::dispatchTable() const noexcept {
     using C = Clipboard;
     static const com::DispatchTable t = com::dispatchTableOf<C>(u"Clipboard", {
         {u"Clear", com::VbMethod, [](C& c) { c.Clear(); }},
-        {u"SetText", com::VbMethod, [](C& c, Args a) { c.SetText(a[0].toText(), optionalFormat(a[1])); }, 1,
-         {Variant::missing()}},
-        {u"GetText", com::VbMethod, [](C& c, Args a) { return c.GetText(optionalFormat(a[0])); }, 0,
+        {u"SetText", com::VbMethod,
+         [](C& c, Args a) { c.SetText(a[0].toText(), detail::optionalInteger(a[1])); }, 1, {Variant::missing()}},
+        {u"GetText", com::VbMethod, [](C& c, Args a) { return c.GetText(detail::optionalInteger(a[0])); }, 0,
          {Variant::missing()}},
         {u"GetFormat", com::VbMethod, [](C& c, Args a) { return c.GetFormat(a[0].toInteger()); }, 1},
     });

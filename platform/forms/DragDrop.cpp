@@ -6,6 +6,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/forms/FormsInternal.h"
+#include "platform/forms/Testing.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
@@ -351,15 +352,6 @@ void DataObject::Clear(std::optional<Integer> format) {
     else data_.clear();
 }
 
-namespace {
-
-std::optional<Integer> optionalFormatOf(const Variant& v) {
-    if (v.isMissing() || v.isEmpty()) return std::nullopt;
-    return v.toInteger();
-}
-
-}  // namespace
-
 const com::DispatchTable* DataObjectFiles::dispatchTable() const noexcept {
     using com::Args;
     using F = DataObjectFiles;
@@ -381,9 +373,9 @@ const com::DispatchTable* DataObject::dispatchTable() const noexcept {
     static const com::DispatchTable t = com::dispatchTableOf<D>(u"DataObject", {
         {u"GetFormat", com::VbMethod, [](D& d, Args a) { return d.GetFormat(a[0].toInteger()); }, 1},
         {u"GetData", com::VbMethod, [](D& d, Args a) { return d.GetData(a[0].toInteger()); }, 1},
-        {u"SetData", com::VbMethod, [](D& d, Args a) { d.SetData(a[0], optionalFormatOf(a[1])); }, 0,
+        {u"SetData", com::VbMethod, [](D& d, Args a) { d.SetData(a[0], detail::optionalInteger(a[1])); }, 0,
          {Variant::missing(), Variant::missing()}},
-        {u"Clear", com::VbMethod, [](D& d, Args a) { d.Clear(optionalFormatOf(a[0])); }, 0, {Variant::missing()}},
+        {u"Clear", com::VbMethod, [](D& d, Args a) { d.Clear(detail::optionalInteger(a[0])); }, 0, {Variant::missing()}},
         {u"Files", com::VbGet, [](D& d) { return ObjectRef(d.Files().shared_from_this()); }},
     });
     return &t;

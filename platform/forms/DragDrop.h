@@ -9,7 +9,8 @@
 // Headless, input comes only from what is queued: when the window core
 // finds nothing queued and asks its idle handler, the drag ends cancelled,
 // so a drag nobody finishes never waits (a form's timer keeps firing and
-// would otherwise keep a manual-clock loop going for ever).
+// would otherwise keep a manual-clock loop going for ever). Tests play drags
+// from other programs through platform/forms/Testing.h.
 #include "platform/base/Api.h"
 
 #include <map>
@@ -76,16 +77,6 @@ bool DragActive();
 // which knows its window only); nothing for a window of no control.
 void OLEDragFromWindow(win::HWND window);
 
-#ifdef VLK_TESTING
-namespace testing {
-// A drag from another program: the data passes over the screen points in
-// order (the first entering) and is dropped at the last one, with the
-// effects such a program allows (copy and move). Answers the effect of the
-// drop, 0 when it was refused.
-Long DragFromOutside(const std::shared_ptr<DataObject>& data, const std::vector<win::POINT>& points,
-                     Long allowedEffects = vbDropEffectCopy | vbDropEffectMove);
-}  // namespace testing
-#endif
 
 }  // namespace platform::forms
 

@@ -35,19 +35,6 @@ bool failWith(Long code) {
     return false;
 }
 
-ClipboardBlock ansiBlock(const ClipboardBlock& unicode) {
-    const std::string bytes = toAnsi(TextOfUnicodeBlock(unicode));
-    ClipboardBlock out(bytes.begin(), bytes.end());
-    out.push_back(0);
-    return out;
-}
-
-ClipboardBlock unicodeFromAnsi(const ClipboardBlock& ansi) {
-    std::string_view bytes(reinterpret_cast<const char*>(ansi.data()), ansi.size());
-    bytes = bytes.substr(0, bytes.find('\0'));
-    return UnicodeTextBlock(fromAnsi(bytes));
-}
-
 void putWord(ClipboardBlock& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
 }
@@ -111,9 +98,11 @@ std::optional<ClipboardBlock> GetClipboardData(UINT format) {
     }
     if (auto it = c.formats.find(format); it != c.formats.end()) return it->second;
     if (format == CF_TEXT) {
-        if (auto it = c.formats.find(CF_UNICODETEXT); it != c.formats.end()) return ansiBlock(it->second);
+        auto it = c.formats.find(CF_UNICODETEXT);
+        if (it != c.formats.end()) return AnsiTextBlock(TextOfUnicodeBlock(it->second));
     } else if (format == CF_UNICODETEXT) {
-        if (auto it = c.formats.find(CF_TEXT); it != c.formats.end()) return unicodeFromAnsi(it->second);
+        auto it = c.formats.find(CF_TEXT);
+        if (it != c.formats.end()) return UnicodeTextBlock(TextOfAnsiBlock(it->second));
     }
     return std::nullopt;
 }
@@ -172,6 +161,18 @@ Text TextOfUnicodeBlock(const ClipboardBlock& block) {
         t.push_back(ch);
     }
     return t;
+}
+
+ClipboardBlock AnsiTextBlock(TextView text) {
+    const std::string bytes = toAnsi(text);
+    ClipboardBlock b(bytes.begin(), bytes.end());
+    b.push_back(0);
+    return b;
+}
+
+Text TextOfAnsiBlock(const ClipboardBlock& block) {
+    std::string_view bytes(reinterpret_cast<const char*>(block.data()), block.size());
+    return fromAnsi(bytes.substr(0, bytes.find('\0')));
 }
 
 ClipboardBlock FileListBlock(const std::vector<Text>& files) {

@@ -53,6 +53,9 @@ HWND GetClipboardOwner();
 // holding the names, each ended by a NUL, and one more NUL.
 ClipboardBlock UnicodeTextBlock(TextView text);
 Text TextOfUnicodeBlock(const ClipboardBlock& block);  // up to the first NUL
+// Code-page text (Windows-1252, "?" for characters outside it).
+ClipboardBlock AnsiTextBlock(TextView text);
+Text TextOfAnsiBlock(const ClipboardBlock& block);  // up to the first NUL
 ClipboardBlock FileListBlock(const std::vector<Text>& files);
 // The names of a file-list block; none for a block that is no such list.
 std::vector<Text> FilesOfBlock(const ClipboardBlock& block);

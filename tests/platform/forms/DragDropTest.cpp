@@ -8,6 +8,7 @@
 #include "platform/forms/DragDrop.h"
 #include "platform/forms/ObjectWindowControl.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/forms/Testing.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/Testing.h"
 #include "tests/platform/forms/FormFixture.h"
