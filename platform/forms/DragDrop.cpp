@@ -133,6 +133,7 @@ bool isKey(UINT m) { return m >= WM_KEYFIRST && m <= WM_KEYLAST; }
 // has moved beyond the drag distance.
 struct ControlDrag {
     Control* source = nullptr;
+    HWND sourceHandle = 0;  // the source's own window, while it lives
     HWND sourceWindow = 0;  // the window that holds the mouse
     POINT pressed{};        // screen
     bool dragging = false;
@@ -222,7 +223,7 @@ void Control::OLEDrag() {
             }
             return false;
         });
-        if (cancelled && !finished) drag.cancel();
+        if (!finished) drag.cancel();  // nothing left to follow, or the program quits
         // The release went to the drag: the press clicks nothing.
         Control::Access::impl(form).pressed = nullptr;
     }
@@ -246,12 +247,18 @@ bool controlDragMouse(Control& sender, HWND h, UINT m, LPARAM lp) {
         d = {};
         if (sender.DragMode() == vbAutomatic && sender.hWnd()) {
             d.source = &sender;
+            d.sourceHandle = sender.hWnd();
             d.sourceWindow = h;
             d.pressed = screen;
         }
         return false;
     }
-    if (!d.source || d.sourceWindow != h || controlOf(d.source->hWnd()) != d.source) {
+    if (!d.source) return false;
+    if (controlOf(d.sourceHandle) != d.source) {  // the source went while pressed
+        d = {};
+        return false;
+    }
+    if (d.sourceWindow != h) {
         if (m == WM_LBUTTONUP) d = {};
         return false;
     }
