@@ -30,14 +30,6 @@ std::unordered_map<HWND, Control*>& table() {
     return *t;
 }
 
-Single toSingle(int pixel, bool x, const Control& c) {
-    // Mouse positions are in the scale of the control's own client area: the
-    // ScaleMode of a form, user control or picture box, twips everywhere else.
-    const double twips = pixel * twipsPerPixel(x);
-    if (const ScaleSpace* s = c.scaleSpace()) return Single(s->fromTwips(twips, x, true, c.clientSize()));
-    return Single(twips);
-}
-
 Integer buttonOf(UINT m, WPARAM wp) {
     switch (m) {
         case WM_LBUTTONDOWN: case WM_LBUTTONUP: return vbLeftButton;
@@ -75,7 +67,8 @@ void mouse(Control& target, HWND h, UINT m, WPARAM wp, LPARAM lp) {
         p.y -= r.top;
         sender = label;
     }
-    const Single x = toSingle(p.x, true, *sender), y = toSingle(p.y, false, *sender);
+    if (controlDragMouse(*sender, h, m, lp)) return;
+    const Single x = mouseCoordinate(p.x, true, *sender), y = mouseCoordinate(p.y, false, *sender);
     const Integer button = buttonOf(m, wp), shift = shiftState();
     auto& impl = Control::Access::impl(form);
     switch (m) {
@@ -192,6 +185,7 @@ LRESULT procedure(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT keyboardHook(int code, WPARAM wp, LPARAM lp) {
+    if (oleDragTakesKeys()) return CallNextHookEx(0, code, wp, lp);
     const bool down = !(static_cast<DWORD>(lp) & 0x80000000u);
     const int vk = static_cast<int>(wp & 0xFF);
     // An open menu takes its keys itself.
@@ -297,6 +291,14 @@ Control* controlOf(HWND h) {
 }
 void bindWindow(HWND h, Control* c) { table()[h] = c; }
 void unbindWindow(HWND h) { table().erase(h); }
+
+Single mouseCoordinate(int pixel, bool x, const Control& c) {
+    // Mouse positions are in the scale of the control's own client area: the
+    // ScaleMode of a form, user control or picture box, twips everywhere else.
+    const double twips = pixel * twipsPerPixel(x);
+    if (const ScaleSpace* s = c.scaleSpace()) return Single(s->fromTwips(twips, x, true, c.clientSize()));
+    return Single(twips);
+}
 
 Integer shiftState() {
     return Integer(((GetKeyState(VK_SHIFT) & 0x80) ? vbShiftMask : 0) | ((GetKeyState(VK_CONTROL) & 0x80) ? vbCtrlMask : 0) |

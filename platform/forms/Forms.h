@@ -27,6 +27,7 @@ using win::HWND;
 
 class Control;
 class ControlArray;
+class DataObject;
 class Form;
 class Menu;
 class UserControl;
@@ -101,6 +102,22 @@ public:
     virtual void UserControl_Initialize() {}
     virtual void UserControl_Resize() {}
     virtual void UserControl_Terminate() {}
+    // OLE drag and drop (platform/forms/DragDrop.h). The source of an
+    // OLEDrag fills the data and the effects it allows; a control whose
+    // OLEDropMode is manual hears of the drag passing over it (State 0
+    // entering, 2 over, 1 leaving; it answers the effect) and of the drop;
+    // the source then learns the effect. Effects: 0 none, 1 copy, 2 move.
+    virtual void Control_OLEStartDrag(Control& /*sender*/, DataObject& /*Data*/, Long& /*AllowedEffects*/) {}
+    virtual void Control_OLEDragOver(Control& /*sender*/, DataObject& /*Data*/, Long& /*Effect*/, Integer /*Button*/,
+                                     Integer /*Shift*/, Single /*X*/, Single /*Y*/, Integer /*State*/) {}
+    virtual void Control_OLEDragDrop(Control& /*sender*/, DataObject& /*Data*/, Long& /*Effect*/, Integer /*Button*/,
+                                     Integer /*Shift*/, Single /*X*/, Single /*Y*/) {}
+    virtual void Control_OLECompleteDrag(Control& /*sender*/, Long& /*Effect*/) {}
+    // The control drag of DragMode automatic: Source passes over the control
+    // (State as above) and is dropped on it, X and Y in its scale.
+    virtual void Control_DragOver(Control& /*sender*/, Control& /*Source*/, Single /*X*/, Single /*Y*/,
+                                  Integer /*State*/) {}
+    virtual void Control_DragDrop(Control& /*sender*/, Control& /*Source*/, Single /*X*/, Single /*Y*/) {}
 };
 
 namespace detail {
@@ -191,6 +208,17 @@ public:
     void SetFocus();
     void ZOrder(Integer position = vbBringToFront);
     void Refresh();
+    // 0 none, 1 manual: OLE drags raise OLEDragOver and OLEDragDrop here
+    // (380 otherwise).
+    Integer OLEDropMode() const { return oleDropMode_; }
+    void OLEDropMode(Integer v);
+    // Starts an OLE drag from the control, following the mouse until the
+    // button goes up or Escape is pressed (platform/forms/DragDrop.h).
+    void OLEDrag();
+    // 0 manual, 1 automatic: a press moved beyond the drag distance drags
+    // the control (380 otherwise).
+    Integer DragMode() const { return dragMode_; }
+    void DragMode(Integer v);
 
     const com::DispatchTable* dispatchTable() const noexcept override;
     Text typeName() const override;
@@ -258,6 +286,8 @@ protected:
     gdi::OLE_COLOR foreColor_;
     std::shared_ptr<gdi::StdFont> font_;
     Integer mousePointer_ = 0;
+    Integer oleDropMode_ = 0;
+    Integer dragMode_ = 0;
     Control* owner_ = nullptr;
 
     friend class Form;

@@ -95,6 +95,11 @@ std::vector<MemberInfo> common() {
         Member<C>{u"SetFocus", VbMethod, [](C& c) { c.SetFocus(); }},
         Member<C>{u"ZOrder", VbMethod, [](C& c, Args a) { c.ZOrder(a[0].toInteger()); }, 0, {Integer(0)}},
         Member<C>{u"Refresh", VbMethod, [](C& c) { c.Refresh(); }},
+        Member<C>{u"OLEDropMode", VbGet, [](C& c) { return c.OLEDropMode(); }},
+        Member<C>{u"OLEDropMode", VbLet, [](C& c, Args a) { c.OLEDropMode(a[0].toInteger()); }, 1},
+        Member<C>{u"OLEDrag", VbMethod, [](C& c) { c.OLEDrag(); }},
+        Member<C>{u"DragMode", VbGet, [](C& c) { return c.DragMode(); }},
+        Member<C>{u"DragMode", VbLet, [](C& c, Args a) { c.DragMode(a[0].toInteger()); }, 1},
     };
 }
 

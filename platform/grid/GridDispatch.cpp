@@ -1,5 +1,6 @@
 // The grid's members by name, for callers that reach it late-bound.
 #include "platform/base/Error.h"
+#include "platform/forms/DragDrop.h"
 #include "platform/grid/GridInternal.h"
 
 namespace platform::grid {
@@ -91,6 +92,8 @@ const com::DispatchTable* GridModel::dispatchTable() const noexcept {
         {u"ComboCount", VbGet, [](G& g) { return g.ComboCount(); }},
         {u"ComboItem", VbGet, [](G& g, Args a) { return g.ComboItem(indexOr(a[0], -1)); }, 0, {Variant::missing()}},
         {u"ComboData", VbGet, [](G& g, Args a) { return g.ComboData(indexOr(a[0], -1)); }, 0, {Variant::missing()}},
+        // An OLE drag with the grid's control on its form as the source.
+        {u"OLEDrag", VbMethod, [](G& g) { forms::OLEDragFromWindow(g.hWnd()); }},
     });
     return &table;
 }

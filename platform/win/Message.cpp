@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "platform/base/Error.h"
 #include "platform/win/WinState.h"
@@ -222,7 +223,9 @@ bool CallMsgFilter(MSG* msg, int code) {
     return callHooks(WH_MSGFILTER, code, 0, reinterpret_cast<LPARAM>(msg)) != 0;
 }
 
-void SetIdleHandler(std::function<bool()> handler) { st().idleHandler = std::move(handler); }
+std::function<bool()> SetIdleHandler(std::function<bool()> handler) {
+    return std::exchange(st().idleHandler, std::move(handler));
+}
 
 // ---------------------------------------------------------------- timers and clock
 

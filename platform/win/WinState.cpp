@@ -543,6 +543,7 @@ int classicMetric(int index) {
         case SM_CXMAXTRACK: return sc.width + 2 * (metric(SM_CXFRAME) + metric(SM_CXEDGE));
         case SM_CYMAXTRACK: return sc.height + 2 * (metric(SM_CYFRAME) + metric(SM_CYEDGE));
         case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4;
+        case SM_CXDRAG: case SM_CYDRAG: return 4;
         case SM_CXSMICON: case SM_CYSMICON: return 16;
         case SM_CYSMCAPTION: return 15;
         case SM_CXSIZE: case SM_CYSIZE: return 18;
