@@ -193,9 +193,19 @@ int DoEvents() {
             break;
         }
         if (m.message == WM_PAINT) painted.push_back(m.hwnd);
-        TranslateMessage(&m);
+        const bool translated = TranslateMessage(&m);
         DispatchMessage(&m);
         ++handled;
+        // The key's character is newer than the round's limit but belongs
+        // right after its key (the queue's front), before the keys that
+        // followed: Alt and a letter opens a menu that takes those keys.
+        MSG c;
+        const auto isChar = [](UINT message) { return message != WM_SYSKEYDOWN && message != WM_SYSKEYUP; };
+        if (translated && peekInternal(&c, 0, WM_CHAR, WM_SYSDEADCHAR, PM_NOREMOVE) && isChar(c.message) &&
+            peekInternal(&c, 0, WM_CHAR, WM_SYSDEADCHAR, PM_REMOVE)) {
+            DispatchMessage(&c);
+            ++handled;
+        }
     }
     return handled;
 }
