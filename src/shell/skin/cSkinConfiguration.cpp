@@ -104,19 +104,17 @@ double ReadDecimal(TextView text) {
     return value;
 }
 
-Text WriteDecimal(double value) {
+// The shortest text of the value in its own precision.
+template <class Real>
+Text shortestDecimal(Real value) {
     if (value == 0) return u"0";  // also for -0, which would not read back the same
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return platform::fromUtf8(std::string_view(buffer, std::size_t(result.ptr - buffer)));
 }
 
-Text WriteDecimal(float value) {
-    if (value == 0) return u"0";
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return platform::fromUtf8(std::string_view(buffer, std::size_t(result.ptr - buffer)));
-}
+Text WriteDecimal(double value) { return shortestDecimal(value); }
+Text WriteDecimal(float value) { return shortestDecimal(value); }
 
 }  // namespace skinvalues
 
