@@ -31,7 +31,9 @@ constexpr int kCells = 5;
 constexpr int kWidth = 400;   // pixels
 constexpr int kHeight = 320;  // twenty lines of 10-point type
 
-Text lineText(int n) { return u"Merkmal " + platform::CStr(Long(n)) + u": rostfreier Edelstahl, sp\u00FClmaschinenfest"; }
+Text lineText(int n) {
+    return u"Merkmal " + platform::CStr(Long(n)) + u": rostfreier Edelstahl, sp\u00FClmaschinenfest";
+}
 
 // Settings of the run's own, away from the user's.
 void ownSettings() {

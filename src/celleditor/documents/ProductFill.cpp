@@ -4,6 +4,7 @@
 // the feature cells as far as each cell's height allows.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "platform/base/Conversions.h"
@@ -369,7 +370,9 @@ void LabelDocuments::FillPageWithExternalValues(Text& ioValues) {
             }
             if (value.empty()) return;
             const Long kind = cells.TypeID(i);
-            if (value.find(u'\r') != Text::npos && value.find(u'\n') != Text::npos) {
+            // A text cell's emptied control takes the value and gives back
+            // its whole rich text; a cell without one takes the value as is.
+            auto throughControl = [&](const std::function<void(richtext::TextControl&)>& put) {
                 const auto control = textControlOf(i);
                 if (!control) {
                     cells.Value(i, true, value);
@@ -377,22 +380,21 @@ void LabelDocuments::FillPageWithExternalValues(Text& ioValues) {
                 }
                 control->setText(u"");
                 control->setSelStart(0);
-                for (const FeatureLine& line : parseFeatureLines(value)) placeFeatureLine(*control, i, line.text, line.bullet);
+                put(*control);
                 cells.Value(i, true, editor_.TextRTF(*control));
+            };
+            if (value.find(u'\r') != Text::npos && value.find(u'\n') != Text::npos) {
+                throughControl([&](richtext::TextControl& control) {
+                    for (const FeatureLine& line : parseFeatureLines(value)) {
+                        placeFeatureLine(control, i, line.text, line.bullet);
+                    }
+                });
             } else if (kind == idPic) {
                 cells.CellProperty(i, u"Source", u"file");
                 cells.Pattern(i, Text());
                 cells.Value(i, true, value);
             } else if (kind == idTxt) {
-                const auto control = textControlOf(i);
-                if (!control) {
-                    cells.Value(i, true, value);
-                    return;
-                }
-                control->setText(u"");
-                control->setSelStart(0);
-                control->setSelText(value);
-                cells.Value(i, true, editor_.TextRTF(*control));
+                throughControl([&](richtext::TextControl& control) { control.setSelText(value); });
             } else {
                 cells.Value(i, true, value);
             }

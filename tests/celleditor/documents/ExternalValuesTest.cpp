@@ -71,7 +71,8 @@ TEST_F(ExternalValuesTest, ValuesGoByMappingBeforeLogicNameWithTheirEntities) {
 TEST_F(ExternalValuesTest, AListGetsBulletsOnlyWhereAskedAndEndsAtAnEmptyItem) {
     editor->bulletCharacters = u"\u2022";
     const Long list = textCell(u"Liste", {}, 400);
-    fillWith(u"<Liste >" + items({{u"eins", u"true"}, {u"zwei", u"false"}, {u"drei", {}}, {u"", {}}, {u"f\u00FCnf", u"true"}}) +
+    fillWith(u"<Liste >" +
+             items({{u"eins", u"true"}, {u"zwei", u"false"}, {u"drei", {}}, {u"", {}}, {u"f\u00FCnf", u"true"}}) +
              u"</Liste>");
     EXPECT_EQ(shown(list), (std::vector<Text>{u"\u2022\teins", u"zwei", u"drei"}));
     EXPECT_EQ(editor->named({"zzzAddBullet"}).size(), 1u);
