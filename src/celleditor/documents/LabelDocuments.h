@@ -31,6 +31,10 @@ namespace vlkGen {
 class kefGeneric;
 }
 
+namespace vlkData {
+class kefDataGrid;
+}
+
 namespace vlkCellEd {
 
 class IEditorControl;
@@ -142,14 +146,30 @@ public:
     // The rich text with " e " appended, its "e" in the euro symbol font.
     Text cellAppendEUR(Text& ioRTF);
 
+    // Product fill (ProductFill.cpp).
+    // Asks the server for the product of the EAN and fills the page with it:
+    // caption, currency and price, the pattern pass, the feature grid and
+    // the pictograms. An EAN that is no plain number asks nothing.
+    void FillWithProduct(const Text& iEAN, bool iKeepLabelID, bool iOwnPrice, bool iKeepContent, bool iNoPatterns,
+                         bool iKeepParameters);
+    // Fills cells from a host's values by mapping or logic name, lists as
+    // bullet lines, and spreads "FeatureTxt" over the feature cells.
+    void FillPageWithExternalValues(Text& ioValues);
+    // The page without product: no record, names or code, price 0, currency 0.
+    void ClearCurrentPageProduct();
+    // The record's column count plus the column's position among the
+    // product record's names (exact case); -1 for a missing column.
+    Long GetRecFieldIndex(const Text& iRecord, const Text& iColumn);
+
     // Procedures of roads not built yet: each records its call and answers
     // as the pending answers say.
     // Cell patterns and scripts.
     void ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioScript, ObjectRef& ioEngine, bool& ioStop);
-    // Product fill and prices.
-    void FillWithProduct(const Text& iEAN, bool iKeepLabelID, bool iOwnPrice, bool iKeepContent, bool iNoPatterns,
-                         bool iKeepParameters);
-    void ClearCurrentPageProduct();
+    // The feature grid's rows of goods-group heading, colour and warranty.
+    void AddSpecialRows(const Text& iHeadOfWGr, const Text& iNameOfColor, const Text& iWarranty);
+    // The product's pictograms into the panel; their cells on the label.
+    void LoadPictograms(const Text& iEAN);
+    void UpdatePictogramsInLabel();
     // Server label store and the save road.
     void LoadFromDB(Text& ioText, bool iDifferentTemplate, const Text& iReplaceTemplate);
     void SaveLable(Text& ioText, bool& ioAsTemplate);
@@ -177,6 +197,8 @@ public:
         std::set<Long> scriptStops;  // ExecuteVBScript sets Stop for these script indices
         bool pictogramMacrosOK = true;
         std::vector<Text> selectedPictures;  // SelectedPicture by index; "" beyond
+        // FillWithProduct only records its call (the reader's tests).
+        bool recordProductFill = true;
     };
     std::function<void(const Text&)> recordPending;
     PendingAnswers pendingAnswers;
@@ -221,8 +243,16 @@ private:
     // Every text cell's position in the model with its text control.
     void forEachTextCell(const std::function<void(Long, platform::richtext::TextControl&)>& action);
 
+    // The feature grid filled by the data library's grid filler.
+    void fillFeatureGrid(const Text& iEAN, Long iCountry, const Text& iWGrID, const Text& iFGrID);
+    // One feature line at the insertion point, with the cell's bullet when
+    // its bullet word is "true"; the insertion point goes behind it.
+    void placeFeatureLine(platform::richtext::TextControl& control, Long iCellIndex, const Text& iText,
+                          const Text& iBullet);
+
     IEditorControl& editor_;
     LibraryServices services_;
+    std::shared_ptr<vlkData::kefDataGrid> featureFiller_;
 };
 
 }  // namespace vlkCellEd

@@ -4,6 +4,7 @@
 
 #include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
+#include "platform/grid/Grid.h"
 #include "platform/richtext/TextControl.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/celleditor/model/TestHooks.h"
@@ -234,9 +235,16 @@ void FakeEditor::TextRTF(TextControl& iControl, const Text& iRTF) {
     iControl.loadBytes(platform::toAnsiBytes(iRTF), platform::richtext::kRtfFormat);
 }
 
-Long FakeEditor::zzzAddBullet(TextControl&, Long iCellIndex) {
+Long FakeEditor::zzzAddBullet(TextControl& iControl, Long iCellIndex) {
     note("zzzAddBullet(" + std::to_string(iCellIndex) + ")");
-    return 0;
+    if (bulletCharacters.empty()) return 0;
+    iControl.setSelText(bulletCharacters + u"\t");
+    return platform::Len(bulletCharacters) + 1;
+}
+
+std::shared_ptr<platform::grid::IGrid> FakeEditor::FeatureGrid() {
+    if (!featureGrid_) featureGrid_ = platform::grid::CreateGrid(window.hwnd, 0, 0, 300, 200);
+    return featureGrid_;
 }
 
 void FakeEditor::ReplaceBulletsEnd(const Text& iText, Long iCellIndex) {
