@@ -72,12 +72,6 @@ bool isBase64(TextView text) {
     return true;
 }
 
-// The file name of a template path, whichever separator it uses.
-Text fileNameOf(const Text& path) {
-    const size_t slash = path.find_last_of(u"\\/");
-    return slash == Text::npos ? path : path.substr(slash + 1);
-}
-
 bool beginsWith(TextView text, TextView prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // The data library's query object, made through its creator by name: the
@@ -231,7 +225,7 @@ void LabelDocuments::PrintPage(platform::Currency iScale, bool iToList, Text& io
     bool done = false;
     op.step([&] {
         editor_.MousePointer(platform::win::vbHourglass);
-        if (iToList && !ioMode.empty() && fileNameOf(s.PageRec.TemplatePath).empty()) {
+        if (iToList && !ioMode.empty() && services_.files().OnlyName(s.PageRec.TemplatePath).empty()) {
             if (!s.Silent) ui.MessageBox(text(3043), vlkGen::msgDefaultOkYesIgnore | vlkGen::msgInfo, text(3044));
             done = true;
         }
@@ -277,7 +271,7 @@ void LabelDocuments::printToList(Text& ioMode, const Text& iJobWord, Text iEntry
     Text docName = PrintJobName;
     const Text definition = iPrinter.PrinterDefinitionStrcture(u"<default>", false, &docName, false);
     Text jobWord = iJobWord;
-    Text result = list->Add(wrapped, caption, definition, 0, 1, fileNameOf(s.PageRec.TemplatePath), jobWord);
+    Text result = list->Add(wrapped, caption, definition, 0, 1, services_.files().OnlyName(s.PageRec.TemplatePath), jobWord);
     if (ioMode != u"print") {
         ioMode = result;
         return;
