@@ -28,8 +28,6 @@ bool isWebAddress(TextView path) {
 
 IEditorControl::~IEditorControl() = default;
 
-LabelDocuments::LabelDocuments(IEditorControl& editor) : editor_(editor) {}
-LabelDocuments::~LabelDocuments() = default;
 
 vlk::common::Operation LabelDocuments::operation(TextView procedure) {
     return vlk::common::Operation{u"ctlCellEdit", procedure, [this] { editor_.RaisePleaseTerminate(); }};

@@ -7,6 +7,7 @@
 // built yet are members already and only record their calls
 // (PendingProcedures.cpp) until the road's own file replaces them.
 #include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -28,7 +29,9 @@ class Operation;
 }
 
 namespace vlkGen {
+class __kefPrinter;
 class kefGeneric;
+class kefPrinter;
 }
 
 namespace vlkData {
@@ -160,6 +163,23 @@ public:
     // The record's column count plus the column's position among the
     // product record's names (exact case); -1 for a missing column.
     Long GetRecFieldIndex(const Text& iRecord, const Text& iColumn);
+    // Page printing and print lists (PagePrinting.cpp).
+    // The page as output: iToList sends it to the print list (ioMode
+    // "print": ioMode comes back as the list's error text, empty when the
+    // label was added), or, with ioMode "updprintjob", replaces the stored
+    // print job iJobWord; otherwise the printer object draws it at iScale
+    // (iJobWord "lumivane": without the print dialog).
+    void PrintPage(platform::Currency iScale, bool iToList, Text& ioMode, const Text& iJobWord);
+    // The printer object's events: a cell text naming a missing file gets
+    // its path resolved; a picture cell whose source is "event" gets its
+    // picture box (Nothing when none could be had).
+    void mPrinterObject_PrePrintCell(Text& ioCellText);
+    ObjectRef mPrinterObject_GetPictureBox(const Text& iIdentifier);
+    // The handler the editor connects to its printer object's events.
+    std::shared_ptr<vlkGen::__kefPrinter> PrinterEvents();
+    // The pictogram id of a pictogram address: its last part without
+    // "PIC_" and ".png"; empty without "/".
+    static Text GetURLPicID(const Text& iAddress);
 
     // Procedures of roads not built yet: each records its call and answers
     // as the pending answers say.
@@ -202,6 +222,11 @@ public:
     };
     std::function<void(const Text&)> recordPending;
     PendingAnswers pendingAnswers;
+    // The record the printer object is handed on the direct road.
+    std::function<void(const Text&)> recordPrinted;
+    // Cells page printing takes as hidden: the page model itself never
+    // hides one (its Visible is always true).
+    std::set<Long> hiddenCells;
     // The generic library's object the documents use (the editor's start
     // sets up its default currencies).
     vlkGen::kefGeneric& generic();
@@ -250,9 +275,23 @@ private:
     void placeFeatureLine(platform::richtext::TextControl& control, Long iCellIndex, const Text& iText,
                           const Text& iBullet);
 
+    // Page printing: the print list entry of the page, and that entry
+    // wrapped into a main record with the background picture.
+    Text printListEntry(bool iFrames);
+    Text wrapEntry(vlkGen::kefPrinter& iPrinter, const Text& iEntry);
+    void printToList(Text& ioMode, const Text& iJobWord, Text iEntry, vlkGen::kefPrinter& iPrinter);
+    void printDirect(platform::Currency iScale, const Text& iJobWord, const Text& iEntry, bool iFrames);
+    // The picture file of a web address or pictogram address (iKeep comes
+    // back true for a pictogram, whose file stays).
+    Text webPictureFile(const Text& iAddress, bool& oKeep);
+
+
     IEditorControl& editor_;
     LibraryServices services_;
     std::shared_ptr<vlkData::kefDataGrid> featureFiller_;
+    struct PictureCache;
+    std::unique_ptr<PictureCache> pictureCache_;  // product pictures, made on first use
+    std::shared_ptr<vlkGen::__kefPrinter> printerEvents_;
 };
 
 }  // namespace vlkCellEd

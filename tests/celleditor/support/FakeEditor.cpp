@@ -161,7 +161,10 @@ vlkCellEd::kefCell& FakeEditor::PageCell() {
 }
 
 std::shared_ptr<vlkGen::kefPrinter> FakeEditor::PrinterObject() {
-    if (!printer_) printer_ = std::make_shared<vlkGen::kefPrinter>();
+    if (!printer_) {
+        printer_ = std::make_shared<vlkGen::kefPrinter>();
+        printer_->events().connect(docs.PrinterEvents());
+    }
     return printer_;
 }
 
