@@ -107,9 +107,12 @@ void calcClientAfterPlace(HWND h, WINDOWPOS* pos, const RECT& before, const RECT
                  before.top + oldClient.bottom};
     p.lppos = pos;
     SendMessage(h, WM_NCCALCSIZE, 1, reinterpret_cast<LPARAM>(&p));
-    w = find(h);
+    setClientArea(h, p.rgrc[0]);
+}
+
+void setClientArea(HWND h, const RECT& r) {
+    Window* w = find(h);
     if (!w) return;
-    const RECT& r = p.rgrc[0];
     const int width = w->rect.right - w->rect.left;
     const int height = w->rect.bottom - w->rect.top;
     RECT c{r.left - w->rect.left, r.top - w->rect.top, r.right - w->rect.left, r.bottom - w->rect.top};

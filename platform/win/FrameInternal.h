@@ -12,6 +12,9 @@ namespace platform::win::detail {
 // (WM_NCCALCSIZE with wParam TRUE, over `pos`), `before` and `oldClient`
 // being its rectangle and client area before the change, and records it.
 void calcClientAfterPlace(HWND h, WINDOWPOS* pos, const RECT& before, const RECT& oldClient);
+// Records the client area a WM_NCCALCSIZE answered (in the coordinates of
+// the window's rectangle), kept inside the window.
+void setClientArea(HWND h, const RECT& r);
 
 // DefWindowProc's share of the frame services: WM_SETCURSOR, WM_SYSCOMMAND
 // and a press on a sizing code; false for other messages.
