@@ -372,7 +372,37 @@ TEST_F(FrameServicesTest, RelativeMouseMovesArePostedAsInput) {
     EXPECT_EQ(moves[1].lParam, MAKELPARAM(100, 100));
 }
 
-uint32_t rgbOf(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+// A memory context on a bitmap of the window colour, read back as
+// 0xRRGGBB rows for the reviewed pictures.
+struct CaptionCanvas {
+    int width, height;
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ previous = nullptr;
+    CaptionCanvas(int w, int h) : width(w), height(h) {
+        HDC screen = GetDC(0);
+        dc = CreateCompatibleDC(screen);
+        bitmap = CreateCompatibleBitmap(screen, w, h);
+        ReleaseDC(0, screen);
+        previous = SelectObject(dc, bitmap);
+        RECT all{0, 0, w, h};
+        FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW));
+    }
+    ~CaptionCanvas() {
+        SelectObject(dc, previous);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    std::vector<uint32_t> pixels() const {
+        std::vector<uint32_t> out;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const COLORREF c = GetPixel(dc, x, y);
+                out.push_back(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+            }
+        return out;
+    }
+};
 
 TEST_F(FrameServicesTest, DrawCaptionPaintsTheFramesCaption) {
     registerPainted(u"White", GetSysColorBrush(COLOR_WINDOW));
@@ -381,13 +411,8 @@ TEST_F(FrameServicesTest, DrawCaptionPaintsTheFramesCaption) {
     const auto frame = platform::win::testing::CaptureWindow(h);
 
     const int width = 200, height = 40;
-    HDC screen = GetDC(0);
-    HDC mem = CreateCompatibleDC(screen);
-    HBITMAP bm = CreateCompatibleBitmap(screen, width, height);
-    ReleaseDC(0, screen);
-    HGDIOBJ old = SelectObject(mem, bm);
-    RECT all{0, 0, width, height};
-    FillRect(mem, &all, GetSysColorBrush(COLOR_WINDOW));
+    CaptionCanvas canvas(width, height);
+    const HDC mem = canvas.dc;
     const RECT active{0, 0, width, 18};
     const RECT inactive{0, 20, width, 38};
     EXPECT_TRUE(DrawCaption(h, mem, &active, DC_ACTIVE | DC_TEXT | DC_ICON));
@@ -400,26 +425,15 @@ TEST_F(FrameServicesTest, DrawCaptionPaintsTheFramesCaption) {
         for (int x = 0; x < 150; ++x) ASSERT_EQ(GetPixel(mem, x, y), frame.at(x + 4, y + 4)) << x << "," << y;
     EXPECT_EQ(GetPixel(mem, 150, 30), GetSysColor(COLOR_INACTIVECAPTION));
 
-    std::vector<uint32_t> pixels;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) pixels.push_back(rgbOf(GetPixel(mem, x, y)));
-    vlktest::expectAsReviewed(width, height, pixels, "win/caption.png");
-    SelectObject(mem, old);
-    DeleteObject(bm);
-    DeleteDC(mem);
+    vlktest::expectAsReviewed(width, height, canvas.pixels(), "win/caption.png");
 }
 
 TEST_F(FrameServicesTest, CaptionButtonsInTheirStates) {
     // Columns: close, minimise, maximise, restore; rows: normal, pushed,
     // inactive. Buttons of 16 x 14 two pixels apart.
     const int width = 4 * 18, height = 3 * 16;
-    HDC screen = GetDC(0);
-    HDC mem = CreateCompatibleDC(screen);
-    HBITMAP bm = CreateCompatibleBitmap(screen, width, height);
-    ReleaseDC(0, screen);
-    HGDIOBJ old = SelectObject(mem, bm);
-    RECT all{0, 0, width, height};
-    FillRect(mem, &all, GetSysColorBrush(COLOR_WINDOW));
+    CaptionCanvas canvas(width, height);
+    const HDC mem = canvas.dc;
     const UINT kinds[] = {DFCS_CAPTIONCLOSE, DFCS_CAPTIONMIN, DFCS_CAPTIONMAX, DFCS_CAPTIONRESTORE};
     const UINT states[] = {0, DFCS_PUSHED, DFCS_INACTIVE};
     for (int row = 0; row < 3; ++row)
@@ -438,13 +452,7 @@ TEST_F(FrameServicesTest, CaptionButtonsInTheirStates) {
     EXPECT_EQ(GetPixel(mem, 0, 16), GetSysColor(COLOR_BTNSHADOW)) << "pushed: sunken outer edge";
     EXPECT_EQ(GetPixel(mem, 0, 0), GetSysColor(COLOR_3DLIGHT)) << "raised outer edge";
 
-    std::vector<uint32_t> pixels;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) pixels.push_back(rgbOf(GetPixel(mem, x, y)));
-    vlktest::expectAsReviewed(width, height, pixels, "win/caption-buttons.png");
-    SelectObject(mem, old);
-    DeleteObject(bm);
-    DeleteDC(mem);
+    vlktest::expectAsReviewed(width, height, canvas.pixels(), "win/caption-buttons.png");
 }
 
 }  // namespace
