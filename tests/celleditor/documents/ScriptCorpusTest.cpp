@@ -14,10 +14,10 @@
 #include "platform/base/Locale.h"
 #include "platform/script/Engine.h"
 #include "platform/script/ScriptControl.h"
-#include "src/celleditor/documents/ServerCall.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/celleditor/model/kefCellScript.h"
 #include "tests/celleditor/documents/DocumentServerTest.h"
+#include "tests/celleditor/documents/ScriptObjectsSupport.h"
 #include "tests/celleditor/model/CellModelSupport.h"
 #include "vlkCellEd/clsProduct.h"
 #include "vlkCellEd/clsVBA.h"
@@ -29,16 +29,6 @@ namespace {
 
 using vlk::fakeserver::RpcReply;
 
-class CorpusProductData : public vlkCellEd::ProductDataProvider {
-public:
-    explicit CorpusProductData(vlkGen::kefGeneric& generic) : generic_(generic) {}
-    Text serverCall(const Text& q) override { return vlkCellEd::callDataServer(q); }
-    Long customerID() override { return 4711; }
-    vlkGen::kefGeneric& generic() override { return generic_; }
-
-private:
-    vlkGen::kefGeneric& generic_;
-};
 
 // The view of the running cell: Left like every view, and its own names.
 class CorpusCellView : public platform::com::Object {
@@ -53,14 +43,6 @@ public:
     }
 };
 
-std::string corpusRows(const std::vector<std::pair<std::string, std::string>>& columns) {
-    std::string names, row;
-    for (const auto& [name, value] : columns) {
-        names += name + "\x02";
-        row += value + "\x02";
-    }
-    return "<rows >1</rows><FLDS >" + names + "</FLDS><RS >" + row + "\x03</RS>";
-}
 
 std::string readWhole(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -75,12 +57,12 @@ protected:
         DocumentServerTest::SetUp();
         setCurrencies(u"EUR", u"EUR");
         rpc_->answer("product seller normal ean4001",
-                     RpcReply{.payload = corpusRows({{"SupplierID", "S-17"},
+                     RpcReply{.payload = scriptTestRecordSet({{"SupplierID", "S-17"},
                                                      {"InfoSeller", "Lager Nord"},
                                                      {"VK1", "14.5"},
                                                      {"CurrencyIDVK1", "4"}})});
         rpc_->answer("product owninfo ean4001 cui4711",
-                     RpcReply{.payload = corpusRows({{"OwnWWSCode", "W-88"}, {"OwnInfo", "Regal 4"}, {"OwnInfoMemo", "neu"}})});
+                     RpcReply{.payload = scriptTestRecordSet({{"OwnWWSCode", "W-88"}, {"OwnInfo", "Regal 4"}, {"OwnInfoMemo", "neu"}})});
     }
 
     // One run as the editor makes it; the value is Eval's result, or for a
@@ -100,7 +82,7 @@ protected:
 
         auto vba = std::make_shared<vlkCellEd::clsVBA>();
         auto product = std::make_shared<vlkCellEd::clsProduct>();
-        product->DataProvider(std::make_shared<CorpusProductData>(docs().generic()));
+        product->DataProvider(std::make_shared<ScriptTestProductData>(docs().generic()));
         product->InternalID = 4001;
         product->Caption = u"Apfel Elstar";
         product->DBPrice = platform::Currency::fromRaw(129900);

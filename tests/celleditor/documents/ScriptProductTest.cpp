@@ -1,7 +1,7 @@
 // The product object scripts see as Product, asking the fake server.
 #include "platform/script/ScriptControl.h"
-#include "src/celleditor/documents/ServerCall.h"
 #include "tests/celleditor/documents/DocumentServerTest.h"
+#include "tests/celleditor/documents/ScriptObjectsSupport.h"
 #include "vlkCellEd/clsProduct.h"
 #include "vlkGen/kefGeneric.h"
 
@@ -10,36 +10,13 @@ namespace {
 
 using vlk::fakeserver::RpcReply;
 
-// The editor's side: the real server call, a customer id, the documents'
-// currencies.
-class TestProductData : public vlkCellEd::ProductDataProvider {
-public:
-    explicit TestProductData(vlkGen::kefGeneric& generic) : generic_(generic) {}
-    Text serverCall(const Text& q) override { return vlkCellEd::callDataServer(q); }
-    Long customerID() override { return 4711; }
-    vlkGen::kefGeneric& generic() override { return generic_; }
-
-private:
-    vlkGen::kefGeneric& generic_;
-};
-
-// A one-row record set as the server answers it.
-std::string productRows(const std::vector<std::pair<std::string, std::string>>& columns) {
-    std::string names, row;
-    for (const auto& [name, value] : columns) {
-        names += name + "\x02";
-        row += value + "\x02";
-    }
-    return "<rows >1</rows><FLDS >" + names + "</FLDS><RS >" + row + "\x03</RS>";
-}
-
 class ScriptProductTest : public DocumentServerTest {
 protected:
     void SetUp() override {
         DocumentServerTest::SetUp();
         setCurrencies(u"EUR", u"EUR");
         product = std::make_shared<vlkCellEd::clsProduct>();
-        product->DataProvider(std::make_shared<TestProductData>(docs().generic()));
+        product->DataProvider(std::make_shared<ScriptTestProductData>(docs().generic()));
         product->InternalID = 4001;
         control.AddObject(u"Product", product, true);
     }
@@ -51,9 +28,9 @@ protected:
 
 TEST_F(ScriptProductTest, SellerAndOwnInfoAreAskedOncePerObject) {
     rpc_->answer("product seller normal ean4001",
-                 RpcReply{.payload = productRows({{"SupplierID", "S-17"}, {"infoseller", "Lager Nord"}})});
+                 RpcReply{.payload = scriptTestRecordSet({{"SupplierID", "S-17"}, {"infoseller", "Lager Nord"}})});
     rpc_->answer("product owninfo ean4001 cui4711",
-                 RpcReply{.payload = productRows({{"OwnWWSCode", "W1"}, {"OwnInfo", "eigen"}, {"OwnInfoMemo", "memo"}})});
+                 RpcReply{.payload = scriptTestRecordSet({{"OwnWWSCode", "W1"}, {"OwnInfo", "eigen"}, {"OwnInfoMemo", "memo"}})});
     EXPECT_EQ(eval(u"SupplierID & \"|\" & Product.InfoSeller & \"|\" & InfoSeller"), "S-17|Lager Nord|Lager Nord");
     EXPECT_EQ(eval(u"OwnInfo & \"|\" & OwnInfoMemo & \"|\" & WWSCode"), "eigen|memo|W1");
     EXPECT_EQ(asked("product seller normal ean4001"), 1u);
@@ -70,17 +47,17 @@ TEST_F(ScriptProductTest, EmptyAnswersAreAskedAgain) {
 }
 
 TEST_F(ScriptProductTest, GenericPriceInTheDefaultCurrencyOrZero) {
-    rpc_->answer("product seller normal ean4001", RpcReply{.payload = productRows({{"vk1", "12.5"}})});
+    rpc_->answer("product seller normal ean4001", RpcReply{.payload = scriptTestRecordSet({{"vk1", "12.5"}})});
     EXPECT_EQ(eval(u"GenericPrice"), "0");
     EXPECT_TRUE(win::ShownDialogs().empty());
     // The answer stays with the object: a new run gets a new one.
     product = std::make_shared<vlkCellEd::clsProduct>();
-    product->DataProvider(std::make_shared<TestProductData>(docs().generic()));
+    product->DataProvider(std::make_shared<ScriptTestProductData>(docs().generic()));
     product->InternalID = 4002;
     control.Reset();
     control.AddObject(u"Product", product, true);
     rpc_->answer("product seller normal ean4002",
-                 RpcReply{.payload = productRows({{"vk1", "12.5"}, {"CurrencyIDVK1", "4"}})});
+                 RpcReply{.payload = scriptTestRecordSet({{"vk1", "12.5"}, {"CurrencyIDVK1", "4"}})});
     EXPECT_EQ(control.Eval(u"Product.GenericPrice").toCurrency().raw(), 125000);
 }
 
