@@ -6,7 +6,12 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <sys/stat.h>
+
 #include "platform/base/Error.h"
+#include "platform/files/Paths.h"
+#include "platform/imaging/Imaging.h"
+#include "platform/imaging/StdPicture.h"
 #include "platform/gdi/SaveImage.h"
 #include "platform/imaging/BitmapEdit.h"
 
@@ -143,6 +148,60 @@ Integer ImagingControl::Save(const Text& file, Integer format, Integer bits, Int
     setLastSystemError(0);
     if (gdi::SaveBitmapAsJpeg(bm, file, quality, sampling)) return 0;
     return saveError(lastSystemError());
+}
+
+void ImagingControl::LoadFile(const Text& file) {
+    replace(nullptr);
+    if (!IsRegularFile(file)) raise(err::FileNotFound, name_);
+    imaging::Picture picture = imaging::LoadImageFile(file);
+    gdi::SIZE size = imaging::PictureSizeInPixels(picture);
+    if (!sideOk(size.cx) || !sideOk(size.cy) || int64_t(size.cx) * size.cy > ImagingMaxPixels) {
+        imaging::DeletePicture(picture);
+        raise(err::InvalidPicture, name_);
+    }
+    gdi::HBITMAP bm = imaging::PictureToBitmap(picture);
+    imaging::DeletePicture(picture);
+    if (!bm) raise(err::OutOfMemory, name_);
+    replace(bm);
+}
+
+bool ImagingControl::IsRegularFile(const Text& file) {
+    // A FIFO or device named as a picture would block the read, or never
+    // end; stat follows links, so a link to a regular file still loads.
+    std::optional<std::string> native = files::nativePath(file);
+    struct stat st {};
+    return native && ::stat(native->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+ObjectRef ImagingControl::PictureObject() const {
+    if (!bitmap_) return {};
+    gdi::HBITMAP copy = imaging::ResampleBitmap(bitmap_, BitmapWidth(), BitmapHeight());
+    if (!copy) raise(err::OutOfMemory, name_);
+    return imaging::MakePicture(gdi::PictureFromBitmap(copy));
+}
+
+Integer ImagingControl::SetPictureObject(const ObjectRef& picture) {
+    const imaging::StdPicture* p = nullptr;
+    try {
+        p = imaging::PictureOf(picture);
+    } catch (const Error& e) {
+        return Integer(e.number());
+    }
+    if (!p || p->picture().empty()) return Integer(err::InvalidPicture);
+    gdi::HBITMAP bm = imaging::PictureToBitmap(p->picture());
+    if (!bm) return Integer(err::OutOfMemory);
+    replace(bm);
+    return 0;
+}
+
+Integer ImagingControl::Render(gdi::HDC dc, Long left, Long top, Long width, Long height) {
+    if (!bitmap_ || width == 0 || height == 0) return Integer(err::InvalidProcedureCall);
+    gdi::HDC mem = gdi::CreateCompatibleDC(nullptr);
+    gdi::HGDIOBJ old = gdi::SelectObject(mem, bitmap_);
+    bool ok = gdi::StretchBlt(dc, left, top, width, height, mem, 0, 0, BitmapWidth(), BitmapHeight(), gdi::SRCCOPY);
+    gdi::SelectObject(mem, old);
+    gdi::DeleteDC(mem);
+    return ok ? 0 : Integer(err::InvalidProcedureCall);
 }
 
 Variant ImagingControl::DisplaySetting(Integer id) const {
