@@ -75,7 +75,9 @@ public:
     // Other formats, depths or factors below 1 raise 380.
     Integer Save(const Text& file, Integer format, Integer bits, Integer qualityFactor, Integer multiPage);
     // Loads a picture file of any format the imaging layer reads into the
-    // bitmap, in place of the old. A path that is not a regular file (links
+    // bitmap, in place of the old. A metafile stays a metafile beside its
+    // bitmap: Size plays it again at the new size and Render plays it into
+    // the rectangle, so drawings stay sharp at any size. A path that is not a regular file (links
     // to one count) raises 53 before anything opens it; a picture that
     // decodes to more than ImagingMaxSide a side or ImagingMaxPixels raises
     // 481, as does one the layer cannot read. The old bitmap is freed first.
@@ -103,12 +105,13 @@ public:
 
 private:
     gdi::HBITMAP need() const;
-    void replace(gdi::HBITMAP bitmap);
+    void replace(gdi::HBITMAP bitmap, bool keepMetafile = false);
 
     gdi::HBITMAP bitmap_ = nullptr;
     gdi::HDC bitmapDc_ = nullptr;
     gdi::HGDIOBJ oldObject_ = nullptr;
     std::map<Integer, Variant> settings_;
+    gdi::Picture metafile_;  // the loaded metafile the bitmap was played from
 };
 
 }  // namespace platform::forms

@@ -39,7 +39,8 @@ constexpr Long ControlNotRegistered = 339;
 struct Library {
     int instances = 0;
     bool imagingUnavailable = false;
-    bool controlMissing = false;  // test switch
+    bool controlMissing = false;  // test switches
+    bool controlRefuses = false;
     ObjectRef generic;            // generic services
     ObjectRef struc;              // structured records
 };
@@ -66,6 +67,11 @@ std::shared_ptr<vlkGen::kefGlobal> genGlobal() {
 }
 
 std::shared_ptr<PictureBox> boxOf(const ObjectRef& o) { return std::dynamic_pointer_cast<PictureBox>(o); }
+
+void loadIntoControl(ImagingControl& lead, const Text& file) {
+    if (library().controlRefuses) raise(err::InvalidPicture);
+    lead.LoadFile(file);
+}
 
 gdi::HDC dcOf(Long value) { return reinterpret_cast<gdi::HDC>(static_cast<uintptr_t>(static_cast<uint32_t>(value))); }
 
@@ -147,7 +153,7 @@ ObjectRef kefGFLead::LoadPicture(Text& pFileName, Long* /*pHWnd*/) {
     try {
         if (!form_) raise(err::ObjectVariableNotSet);
         form_->LEAD1.Bitmap(nullptr);
-        form_->LEAD1.LoadFile(pFileName);
+        loadIntoControl(form_->LEAD1, pFileName);
     } catch (const Error& e) {
         if (form_) form_->LEAD1.Bitmap(nullptr);
         raiseLoadError(e.number(), e.description());
@@ -186,7 +192,7 @@ Long kefGFLead::loadIntoBox(Text& fileName, ObjectRef& target, bool centred) {
     } else {
         ImagingControl& lead = form_->LEAD1;
         try {
-            lead.LoadFile(fileName);
+            loadIntoControl(lead, fileName);
         } catch (const Error&) {
             // The system loader reads some files the control refuses.
             try {
@@ -338,6 +344,7 @@ Text kefGFLead::FilterApply(Text& pFilterDescription) {
 
 #ifdef VLK_TESTING
 void setImagingControlMissing(bool missing) { library().controlMissing = missing; }
+void setControlRefusesFiles(bool refuses) { library().controlRefuses = refuses; }
 void resetImagingUnavailable() { library().imagingUnavailable = false; }
 #endif
 

@@ -21,15 +21,50 @@
 #include "platform/imaging/Imaging.h"
 #include "platform/imaging/StdPicture.h"
 #include "platform/win/Dialogs.h"
+#include "src/gen/registry/vlkRegistry.h"
 #include "src/imagingfilter/FormatTable.h"
 #include "vlkGen/kefGlobal.h"
 #include "src/imagingfilter/frmGraphFilter.h"
+#include "tests/support/HeapPeak.h"
 #include "tests/support/TempFolder.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
 
 namespace {
 
 using namespace platform;
 using vlkGF001::kefGFLead;
+
+Long dcNumber(gdi::HDC dc) { return Long(uint32_t(reinterpret_cast<uintptr_t>(dc))); }
+
+Text fixture(const char* name) {
+    const char* root = std::getenv("VLK_FIXTURES");
+    return fromUtf8(std::string(root ? root : "") + "/imaging/" + name);
+}
+
+// A white bitmap selected into a memory context.
+struct Canvas {
+    gdi::HBITMAP bm;
+    gdi::HDC dc;
+    gdi::HGDIOBJ old;
+    Canvas(int w, int h) : bm(imaging::NewBitmap(w, h)), dc(gdi::CreateCompatibleDC(nullptr)) {
+        imaging::FillBitmap(bm, 0xFFFFFF);
+        old = gdi::SelectObject(dc, bm);
+    }
+    ~Canvas() {
+        gdi::SelectObject(dc, old);
+        gdi::DeleteDC(dc);
+        gdi::DeleteObject(bm);
+    }
+    gdi::COLORREF at(int x, int y) const { return gdi::GetPixel(dc, x, y) & 0xFFFFFF; }
+};
+
+void setSkipWhilePrinting(bool on) {
+    vlk::CreateLibraryRegistry()->LetValueBoolean(u"Skip LEAD while printing", false, u"[_Std]",
+                                                  vlk::VLKREGISTRYWRITEBACK::DontWrite,
+                                                  vlk::VLKREGISTRYMAINKEYS::HKEY_CURRENT_USER, nullptr, on);
+}
 
 std::shared_ptr<kefGFLead> newFilter() {
     return std::dynamic_pointer_cast<kefGFLead>(com::CreateObject(u"vlkGFLLead.kefGFLead"));
@@ -271,6 +306,146 @@ TEST_F(GraphFilterTest, UnavailableControlWarnsOnceAndLoadsNothing) {
     vlkGF001::resetImagingUnavailable();
     auto c = newFilter();
     EXPECT_TRUE(c->CanLoad(empty));
+}
+
+TEST_F(GraphFilterTest, SystemLoaderReadsWhatTheControlRefuses) {
+    Text file = bitmapFile("fallback.bmp", 8, 6);
+    auto f = newFilter();
+    auto box = forms::PictureBox::Create(0, 0, 0, 50, 50, false);
+    vlkGF001::setControlRefusesFiles(true);
+    const Long rc = f->LoadPictureBox(file, box);
+    Text png = fixture("alpha.png");  // the system loader reads no PNG
+    const Long pngRc = f->LoadPictureBox(png, box);
+    vlkGF001::setControlRefusesFiles(false);
+    EXPECT_EQ(rc, vlkGF001::GraphFilterOK);
+    EXPECT_EQ(pngRc, vlkGF001::GraphFilterLoadFail);
+}
+
+TEST_F(GraphFilterTest, MetafileScaledIsPlayedAtThatSize) {
+    Text file = fixture("scene_placeable.wmf");
+    auto f = newFilter();
+    auto box = forms::PictureBox::Create(0, 0, 0, 96, 96, false);
+    box->BorderStyle(0);
+    box->ScaleMode(forms::vbPixels);
+    f->AutoResize(true);
+    ASSERT_EQ(f->LoadPictureBox(file, box), vlkGF001::GraphFilterOK);
+    const imaging::StdPicture* shown = imaging::PictureOf(box->Picture());
+    ASSERT_TRUE(shown);
+    Canvas got(96, 96), want(96, 96);
+    ASSERT_TRUE(imaging::RenderPicture(got.dc, shown->picture(), 0, 0, 96, 96));
+    imaging::Picture meta = imaging::LoadImageFile(file);
+    ASSERT_TRUE(imaging::RenderPicture(want.dc, meta, 0, 0, 96, 96));
+    imaging::DeletePicture(meta);
+    int differ = 0;
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 96; ++x) differ += got.at(x, y) != want.at(x, y);
+    EXPECT_EQ(differ, 0);
+}
+
+TEST_F(GraphFilterTest, PrintToDCDrawsTheChosenPicture) {
+    Text file = bitmapFile("print.bmp", 20, 10);  // red
+    auto f = newFilter();
+    auto box = forms::PictureBox::Create(0, 0, 0, 50, 50, false);
+    ASSERT_EQ(f->LoadPictureBox(file, box), vlkGF001::GraphFilterOK);
+    const gdi::COLORREF red = 0x0000FF, white = 0xFFFFFF;
+    {  // the remembered box's picture, stretched into the rectangle
+        Canvas c(100, 100);
+        EXPECT_EQ(f->PrintToDC(dcNumber(c.dc), 10, 20, 40, 20), vlkGF001::GraphFilterOK);
+        EXPECT_EQ(c.at(10, 20), red);
+        EXPECT_EQ(c.at(49, 39), red);
+        EXPECT_EQ(c.at(9, 20), white);
+        EXPECT_EQ(c.at(50, 40), white);
+    }
+    {  // a picture object, a picture box, then any other object: the control's bitmap
+        ObjectRef picture = box->Picture();
+        Canvas c(100, 100);
+        EXPECT_EQ(f->PrintToDC(dcNumber(c.dc), 0, 0, 5, 5, picture), vlkGF001::GraphFilterOK);
+        EXPECT_EQ(f->PrintToDC(dcNumber(c.dc), 10, 0, 5, 5, box), vlkGF001::GraphFilterOK);
+        EXPECT_EQ(f->PrintToDC(dcNumber(c.dc), 20, 0, 5, 5, f), vlkGF001::GraphFilterOK);
+        EXPECT_EQ(c.at(2, 2), red);
+        EXPECT_EQ(c.at(12, 2), red);
+        EXPECT_EQ(c.at(22, 2), red);
+    }
+    {  // the skip setting draws nothing
+        setSkipWhilePrinting(true);
+        Canvas c(100, 100);
+        const Long rc = f->PrintToDC(dcNumber(c.dc), 0, 0, 40, 20);
+        setSkipWhilePrinting(false);
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(c.at(5, 5), white);
+    }
+    {  // no object and no remembered box: nothing is handed over
+        auto fresh = newFilter();
+        Canvas c(100, 100);
+        EXPECT_EQ(fresh->PrintToDC(dcNumber(c.dc), 0, 0, 40, 20), 0);
+        EXPECT_EQ(c.at(5, 5), white);
+    }
+}
+
+namespace {
+cairo_status_t collectPdf(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+}  // namespace
+
+TEST_F(GraphFilterTest, PrintToDCOnAPdfPage) {
+    struct Page : gdi::Target {
+        cairo_surface_t* s;
+        explicit Page(cairo_surface_t* surface) : s(surface) {}
+        cairo_surface_t* surface() override { return s; }
+        int width() const override { return 595; }
+        int height() const override { return 842; }
+        int dpiX() const override { return 72; }
+        int dpiY() const override { return 72; }
+        bool isPrinter() const override { return true; }
+    };
+    Text file = bitmapFile("page.bmp", 20, 10);
+    auto f = newFilter();
+    auto box = forms::PictureBox::Create(0, 0, 0, 50, 50, false);
+    ASSERT_EQ(f->LoadPictureBox(file, box), vlkGF001::GraphFilterOK);
+    std::string pdf;
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(&collectPdf, &pdf, 595, 842);
+    gdi::HDC dc = gdi::CreateTargetDC(std::make_shared<Page>(surface));
+    EXPECT_EQ(f->PrintToDC(dcNumber(dc), 100, 200, 40, 20), vlkGF001::GraphFilterOK);
+    gdi::DeleteDC(dc);
+    cairo_surface_finish(surface);
+    EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(surface);
+    EXPECT_NE(pdf.find("/Subtype /Image"), std::string::npos);
+}
+
+TEST_F(GraphFilterTest, OversizedHeaderFailsWithoutTheHeap) {
+    // A 24-bit bitmap header stating 20,000 x 20,000 pixels, and no pixels.
+    std::string bytes(54, '\0');
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = char(v >> (8 * i));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, 54 + 20000u * 60000u);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 20000);
+    put32(22, 20000);
+    bytes[26] = 1;
+    bytes[28] = 24;
+    const std::filesystem::path path = folder_ / "huge.bmp";
+    {
+        FILE* out = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(out);
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
+    auto f = newFilter();
+    auto box = forms::PictureBox::Create(0, 0, 0, 50, 50, false);
+    Text name = fromUtf8(path.string());
+    Long rc = 0;
+    auto peak = vlk::testsupport::peakHeapOf([&] { rc = f->LoadPictureBox(name, box); });
+    EXPECT_EQ(rc, vlkGF001::GraphFilterLoadFail);
+    if (peak) {
+        EXPECT_LT(*peak, 16u << 20);
+    }
 }
 
 }  // namespace

@@ -90,6 +90,9 @@ private:
 // Test switch: the imaging control fails to load for instances made from
 // now on, as when it is not installed (the library's flag stays as it was).
 VLKGF_API void setImagingControlMissing(bool missing);
+// Test switch: the imaging control refuses every file, as it does files
+// of formats it does not read.
+VLKGF_API void setControlRefusesFiles(bool refuses);
 // Clears the library's imaging-unavailable flag.
 VLKGF_API void resetImagingUnavailable();
 #endif
