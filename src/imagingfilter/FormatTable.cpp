@@ -1,5 +1,7 @@
 #include "src/imagingfilter/FormatTable.h"
 
+#include "platform/base/Error.h"
+#include "platform/base/Strings.h"
 #include "src/gen/struc/StrucText.h"
 
 namespace vlkGF001 {
@@ -37,35 +39,6 @@ void joinLoadable(std::vector<Text>& records) {
         joined += RecordField(records[i], u"ShowFilter");
     }
     writeField(records[0], u"ShowFilter", joined);
-}
-
-Text lower(TextView s) {
-    Text out(s);
-    for (char16_t& c : out) {
-        if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
-        else if (c >= 0xC0 && c <= 0xDE && c != 0xD7) c = char16_t(c + 32);
-    }
-    return out;
-}
-
-bool match(TextView s, TextView p) {
-    size_t si = 0, pi = 0, star = TextView::npos, mark = 0;
-    while (si < s.size()) {
-        if (pi < p.size() && (p[pi] == u'?' || p[pi] == s[si])) {
-            ++si;
-            ++pi;
-        } else if (pi < p.size() && p[pi] == u'*') {
-            star = pi++;
-            mark = si;
-        } else if (star != TextView::npos) {
-            pi = star + 1;
-            si = ++mark;
-        } else {
-            return false;
-        }
-    }
-    while (pi < p.size() && p[pi] == u'*') ++pi;
-    return pi == p.size();
 }
 
 }  // namespace
@@ -158,12 +131,18 @@ Text RecordField(const Text& record, TextView field) {
     return vlkGen::detail::ReadField(CodecSettings{}, record, name, start, end);
 }
 
-bool RecordFlag(const Text& record, TextView field) { return lower(RecordField(record, field)) == u"true"; }
+bool RecordFlag(const Text& record, TextView field) { return platform::LCase(RecordField(record, field)) == u"true"; }
 
-bool MatchesPattern(TextView name, TextView pattern) { return match(name, pattern); }
+bool MatchesPattern(TextView name, TextView pattern) {
+    try {
+        return platform::Like(name, pattern);
+    } catch (const platform::Error&) {  // a broken pattern matches nothing
+        return false;
+    }
+}
 
 bool DecideByPattern(const std::vector<Text>& records, TextView fileName, TextView field) {
-    const Text name = lower(fileName);
+    const Text name = platform::LCase(fileName);
     bool answer = false;
     for (const Text& record : records) {
         const Text patterns = RecordField(record, u"ShowFilter");
@@ -171,7 +150,7 @@ bool DecideByPattern(const std::vector<Text>& records, TextView fileName, TextVi
         for (;;) {
             size_t at = patterns.find(u';', from);
             TextView p = TextView(patterns).substr(from, at == Text::npos ? Text::npos : at - from);
-            if (!p.empty() && match(name, p)) {
+            if (!p.empty() && MatchesPattern(name, p)) {
                 answer = RecordFlag(record, field);
                 break;
             }

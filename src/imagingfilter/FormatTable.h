@@ -28,8 +28,8 @@ VLKGF_API std::vector<Text> ActionTable();
 VLKGF_API Text RecordField(const Text& record, TextView field);
 // The record's field read as a boolean ("True", any case; else False).
 VLKGF_API bool RecordFlag(const Text& record, TextView field);
-// Whether the lower-case name matches a pattern of "*" (any run) and "?"
-// (one character).
+// Whether the name matches the pattern as the Like operator compares
+// (binary); a broken pattern matches nothing.
 VLKGF_API bool MatchesPattern(TextView name, TextView pattern);
 // The answer of the last record whose ShowFilter holds a pattern that the
 // name (in lower case) matches: its field read as a boolean; False when none.

@@ -275,25 +275,19 @@ Long kefGFLead::PrintToDC(Long pDC, Long pX1, Long pY1, Long pDX, Long pDY, Obje
     }
 }
 
-Text kefGFLead::FilterSupportedFormats(Long& pIndex) {
+Text kefGFLead::tableEntry(const std::vector<Text>& table, Long index, TextView procedure) {
     Text answer;
-    vlk::common::Operation op(Component, u"FilterSupportedFormats", [this] { events_.raise(&__kefGFLead::PleaseTerminate); });
+    vlk::common::Operation op(Component, procedure, [this] { events_.raise(&__kefGFLead::PleaseTerminate); });
     op.step([&] {
-        if (pIndex < 0) raise(err::SubscriptOutOfRange);
-        if (size_t(pIndex) < formats_.size()) answer = formats_[size_t(pIndex)];
+        if (index < 0) raise(err::SubscriptOutOfRange);
+        if (size_t(index) < table.size()) answer = table[size_t(index)];
     });
     return answer;
 }
 
-Text kefGFLead::FilterSupportedActions(Long& pIndex) {
-    Text answer;
-    vlk::common::Operation op(Component, u"FilterSupportedActions", [this] { events_.raise(&__kefGFLead::PleaseTerminate); });
-    op.step([&] {
-        if (pIndex < 0) raise(err::SubscriptOutOfRange);
-        if (size_t(pIndex) < actions_.size()) answer = actions_[size_t(pIndex)];
-    });
-    return answer;
-}
+Text kefGFLead::FilterSupportedFormats(Long& pIndex) { return tableEntry(formats_, pIndex, u"FilterSupportedFormats"); }
+
+Text kefGFLead::FilterSupportedActions(Long& pIndex) { return tableEntry(actions_, pIndex, u"FilterSupportedActions"); }
 
 Text kefGFLead::FilterApply(Text& pFilterDescription) {
     Text answer;

@@ -15,6 +15,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/com/Factory.h"
+#include "platform/forms/ComboBox.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/imaging/BitmapEdit.h"
@@ -152,11 +153,24 @@ TEST_F(GraphFilterTest, FormatAndActionTables) {
 
 TEST_F(GraphFilterTest, FilterApplyActions) {
     auto f = newFilter();
+    ASSERT_TRUE(f->form());
+    forms::ComboBox& types = f->form()->cmbFileTyp;
     Text desc;
+    vlkGF001::WriteRecordField(desc, u"ShowFrame", u"load");
+    EXPECT_EQ(f->FilterApply(desc), u"");
+    EXPECT_EQ(f->OptionFrame().get(), f->form()->Frame1[1]);
+    EXPECT_TRUE(f->form()->Frame1[1]->Visible());
+    ASSERT_EQ(types.ListCount(), 9);
+    EXPECT_EQ(types.ListIndex(), 0);
+    EXPECT_EQ(types.List(1), u"Joint Photographic Experts Group (*.jpg;*.jpeg)");
+    EXPECT_EQ(types.List(8), u"Windows-Metafile (*.wmf;*.emf)");
+    desc.clear();
     vlkGF001::WriteRecordField(desc, u"ShowFrame", u"save");
     EXPECT_EQ(f->FilterApply(desc), u"");
-    ASSERT_TRUE(f->form());
-    EXPECT_EQ(f->OptionFrame().get(), f->form()->Frame1[1]);
+    ASSERT_EQ(types.ListCount(), 3);
+    EXPECT_EQ(types.List(0), u"Joint Photographic Experts Group (*.jpg;*.jpeg)");
+    EXPECT_EQ(types.List(1), u"Windows-BitMap (*.bmp;*.rle)");
+    EXPECT_EQ(types.List(2), u"Portable Network Graphic (*.png)");
     Text file = bitmapFile("a.bmp", 4, 4);
     Text load;
     vlkGF001::WriteRecordField(load, u"Action", u"load");

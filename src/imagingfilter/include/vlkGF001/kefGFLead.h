@@ -71,6 +71,9 @@ public:
 private:
     Long loadIntoBox(Text& fileName, ObjectRef& box, bool centred);
     void raiseLoadError(Long number, const Text& text);
+    // The entry at index, the empty text past the end; a negative index is
+    // reported.
+    Text tableEntry(const std::vector<Text>& table, Long index, platform::TextView procedure);
     void release();
 
     std::unique_ptr<frmGraphFilter> form_;
