@@ -4,7 +4,6 @@
 // object's events while it draws: path repair and the pictures of cells
 // whose source is "event", product pictures through a small cache.
 #include <deque>
-#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -84,8 +83,7 @@ ObjectRef newQueryObject() {
 // Creates the file (never over an existing one, which is removed first, nor
 // through a link) and writes the bytes, one per character.
 bool writeNewFile(const Text& path, const Text& content) {
-    std::error_code ignored;
-    std::filesystem::remove(std::filesystem::path(platform::toUtf8(path)), ignored);
+    platform::files::deleteFile(path);
     platform::files::File file;
     if (!file.open(path, platform::files::GENERIC_WRITE, 0, platform::files::CREATE_NEW)) return false;
     const std::string bytes = platform::toAnsi(content);
@@ -432,13 +430,7 @@ ObjectRef LabelDocuments::mPrinterObject_GetPictureBox(const Text& iIdentifier) 
         picture->AutoSize(true);
         if (services_.generic().LoadPictureBox(file, picture, false, true)) box = picture;
     });
-    if (!keep && !file.empty()) {
-        try {
-            std::error_code ignored;
-            std::filesystem::remove(std::filesystem::path(platform::toUtf8(file)), ignored);
-        } catch (...) {
-        }
-    }
+    if (!keep && !file.empty()) platform::files::deleteFile(file);
     return box;
 }
 
