@@ -23,6 +23,10 @@ namespace platform::grid {
 class IGrid;
 }
 
+namespace platform::script {
+class ScriptControl;
+}
+
 namespace vlkCellEd {
 
 struct EditorState;
@@ -49,6 +53,9 @@ public:
     virtual std::shared_ptr<IPrintList> PrintList() = 0;
     // The control's PleaseTerminate event (the error handler's terminate request).
     virtual void RaisePleaseTerminate() = 0;
+    // The script engine page and cell scripts run in (scrScript), kept for
+    // the control's life.
+    virtual platform::script::ScriptControl& scrScript() = 0;
 
     // Control procedures.
     // Deletes all cells and the grips (while State().PageBeingCreated,

@@ -24,6 +24,10 @@ namespace platform::richtext {
 class TextControl;
 }
 
+namespace platform::script {
+class ScriptControl;
+}
+
 namespace vlk::common {
 class Operation;
 }
@@ -100,6 +104,26 @@ public:
     // Script parameters in the label document (the struc "Parameters").
     Text SerializeCacheCollection(vlkCacheCollection& iCollection);
     void DeSerializeCacheCollection(vlkCacheCollection& ioCollection, Text& iStruc);
+    // Adds the host's values (the struc "Parameters" of "Parameter" fields
+    // named by their property "Name") to the page's parameters.
+    void LoadPageParameters(Text& iText);
+
+    // Page and cell scripts (ScriptRunner.cpp).
+    // Runs one script: ioIndex -1 to -4 a page script, 0 and above a cell's;
+    // an empty ioScript takes the stored one; a Nothing engine is the
+    // editor's own. Header lines are asked (each is "1" with ioValidate),
+    // values and cell names substituted; a cancelled question sets ioStop
+    // and nothing runs. A failing script is reported in the script error
+    // window unless validating. Nothing runs in logout mode.
+    void ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioScript, ObjectRef& ioEngine, bool& ioStop);
+    // The value of a script parameter: the stored one, else the user's
+    // answer in the price window (stored unless oCancelled).
+    Text zzzQueryParameterValue(Text& iKey, Text& iPrompt, Text& iDefault, platform::script::ScriptControl& iEngine,
+                                bool& oCancelled);
+    // The property window's script editor: a syntax check in its own
+    // engine, and a real run for the element the script belongs to.
+    void mPropertyForm_ValidateScript(const Text& iScript, ObjectRef iScriptHost);
+    void mPropertyForm_TestScript(const Text& iScript, ObjectRef iScriptHost, Long iElementIndex);
 
     // Label files, templates and data paths (LabelFiles.cpp).
     // Opens what a label address names: a label file, a server label, a page
@@ -183,8 +207,6 @@ public:
 
     // Procedures of roads not built yet: each records its call and answers
     // as the pending answers say.
-    // Cell patterns and scripts.
-    void ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioScript, ObjectRef& ioEngine, bool& ioStop);
     // The feature grid's rows of goods-group heading, colour and warranty.
     void AddSpecialRows(const Text& iHeadOfWGr, const Text& iNameOfColor, const Text& iWarranty);
     // The product's pictograms into the panel; their cells on the label.
@@ -210,11 +232,12 @@ public:
 
 #ifdef VLK_TESTING
     // Test seams of the pending procedures: where they record their calls
-    // ("Name(arg,...)", flags as True/False), and what they answer.
+    // ("Name(arg,...)", flags as True/False), and what they answer. The
+    // script runner records each run there too, so the order of the runs
+    // can be checked.
     struct PendingAnswers {
         platform::Integer pictogramCount = 0;
         bool pictogramsInLabel = false;
-        std::set<Long> scriptStops;  // ExecuteVBScript sets Stop for these script indices
         bool pictogramMacrosOK = true;
         std::vector<Text> selectedPictures;  // SelectedPicture by index; "" beyond
         // FillWithProduct only records its call (the reader's tests).

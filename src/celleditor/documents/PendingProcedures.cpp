@@ -31,13 +31,6 @@ void LabelDocuments::pending([[maybe_unused]] const Text& iCall) {
 #endif
 }
 
-void LabelDocuments::ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioScript, ObjectRef&, bool& ioStop) {
-    pending(call(u"ExecuteVBScript", {platform::CStr(ioIndex), flag(ioValidate), ioScript, flag(ioStop)}));
-#ifdef VLK_TESTING
-    if (pendingAnswers.scriptStops.count(ioIndex) != 0) ioStop = true;
-#endif
-}
-
 void LabelDocuments::AddSpecialRows(const Text& iHeadOfWGr, const Text& iNameOfColor, const Text& iWarranty) {
     pending(call(u"AddSpecialRows", {iHeadOfWGr, iNameOfColor, iWarranty}));
 }

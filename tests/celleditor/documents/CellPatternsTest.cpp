@@ -349,9 +349,11 @@ TEST_F(PassTest, OrderForEachCaller) {
 }
 
 TEST_F(PassTest, ACancelledQuestionStopsTheScriptsButNotTheAlwaysScripts) {
+    // A script that asks one question, which the user cancels.
+    const Text asking = u"[Frage|1|Bitte]\r\n1";
     struct Case {
         const char* name;
-        std::set<Long> cancelled;
+        std::set<Long> asking;
         S road;
         bool skipOut;
     };
@@ -372,12 +374,22 @@ TEST_F(PassTest, ACancelledQuestionStopsTheScriptsButNotTheAlwaysScripts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        docs().pendingAnswers.scriptStops = c.cancelled;
+        auto scriptOf = [&](Long index) { return c.asking.count(index) != 0 ? asking : Text(); };
+        cells().PageScriptStart = scriptOf(-1);
+        cells().PageScriptStartAlways = scriptOf(-3);
+        cells().PageScriptEndAlways = scriptOf(-4);
+        cells().VBScript(0, scriptOf(0));
+        win::ClearUserActions();
+        for (size_t i = 0; i < c.asking.size(); ++i)
+            win::ScriptUserAction(u"frmPrice", win::UserAction::click(u"CancelButton"));
         bool skip = false;
         EXPECT_EQ(pass(true, true, false, skip), c.road);
         EXPECT_EQ(skip, c.skipOut);
+        EXPECT_EQ(win::PendingUserActions(u"frmPrice"), 0) << "every question was asked";
+        EXPECT_FALSE(page().Parameters) << "a cancelled answer is not kept";
         editor->take();
     }
+    win::ClearUserActions();
 }
 
 TEST_F(CellPatternTest, PatternEvents) {

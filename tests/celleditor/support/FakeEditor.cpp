@@ -6,6 +6,7 @@
 #include "platform/base/Error.h"
 #include "platform/grid/Grid.h"
 #include "platform/richtext/TextControl.h"
+#include "platform/script/ScriptControl.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/celleditor/model/TestHooks.h"
 #include "vlkCellEd/CellControl.h"
@@ -166,6 +167,11 @@ std::shared_ptr<vlkGen::kefPrinter> FakeEditor::PrinterObject() {
         printer_->events().connect(docs.PrinterEvents());
     }
     return printer_;
+}
+
+platform::script::ScriptControl& FakeEditor::scrScript() {
+    if (!scrScript_) scrScript_ = std::make_shared<platform::script::ScriptControl>();
+    return *scrScript_;
 }
 
 std::shared_ptr<vlkCellEd::ITemplateChooser> FakeEditor::TemplateChooser(bool iNew) {

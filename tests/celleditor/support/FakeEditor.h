@@ -31,6 +31,10 @@ namespace platform::grid {
 class IGrid;
 }
 
+namespace platform::script {
+class ScriptControl;
+}
+
 namespace celledtest {
 
 using platform::Long;
@@ -98,6 +102,8 @@ public:
     std::shared_ptr<vlkCellEd::ITemplateChooser> TemplateChooser(bool iNew = false) override;
     std::shared_ptr<vlkCellEd::IPrintList> PrintList() override;
     void RaisePleaseTerminate() override { note("PleaseTerminate"); }
+    // The editor's script engine, made on first use.
+    platform::script::ScriptControl& scrScript() override;
 
     void cellsDeleteAll() override;
     void cellsForAll(Long iMode) override;
@@ -212,6 +218,7 @@ private:
     std::map<Long, std::shared_ptr<TextEvents>> textEvents_;  // the handlers of RTF(i)
     std::shared_ptr<TextControl> hidden_[3];
     std::shared_ptr<platform::grid::IGrid> featureGrid_;
+    std::shared_ptr<platform::script::ScriptControl> scrScript_;
     Long nextViewIndex_ = 1;
 };
 
