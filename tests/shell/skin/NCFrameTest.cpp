@@ -221,6 +221,21 @@ TEST_F(NCFrameTest, APressOnTheCornerOfAPainterThatCanSizeSizesTheWindow) {
     EXPECT_EQ(joined(painter->log), "down 50,10|up 50,10");
 }
 
+TEST_F(NCFrameTest, WithoutAPainterTheWindowsOwnHitCodeIsPressed) {
+    // A sizable window whose painter has ended: its own hit test names the
+    // right edge, and the press there sizes it.
+    const HWND h = window(100, 50, 200, 100, WS_POPUP | WS_THICKFRAME | WS_VISIBLE);
+    frame(h);
+    forgetPainters();
+    SetWindowPos(h, 0, 100, 50, 200, 100, SWP_NOZORDER | SWP_FRAMECHANGED);
+    ASSERT_EQ(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(298, 100)), HTRIGHT);
+    PostMouseInput(WM_LBUTTONDOWN, {298, 100});
+    PostMouseInput(WM_MOUSEMOVE, {318, 100});
+    PostMouseInput(WM_LBUTTONUP, {318, 100});
+    DoEvents();
+    EXPECT_EQ(rectOf(h), (RECT{100, 50, 320, 150}));
+}
+
 TEST_F(NCFrameTest, DetachGivesTheWindowBack) {
     const HWND h = window();
     const LONG_PTR own = GetWindowLongPtr(h, GWL_WNDPROC);
