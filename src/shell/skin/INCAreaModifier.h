@@ -43,7 +43,7 @@ public:
     virtual Long Method() { return 0; }
     // Whether the hit test may answer the sizing codes.
     virtual bool CanSize() { return false; }
-    // Part of the contract; the frame does not read it.
+    // Kept in the contract; the frame does not read it.
     virtual bool CanClose() { return false; }
 };
 
