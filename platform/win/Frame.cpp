@@ -95,6 +95,8 @@ bool systemMenuHasClose(const Window* w) {
 
 }  // namespace
 
+bool InputWaiting() { return inputWaiting(); }
+
 namespace detail {
 
 void calcClientAfterPlace(HWND h, WINDOWPOS* pos, const RECT& before, const RECT& oldClient) {

@@ -49,6 +49,12 @@ HCURSOR GetCursor();
 constexpr DWORD MOUSEEVENTF_MOVE = 0x0001;
 void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD data, UINT_PTR extraInfo);
 
+// Whether mouse or keyboard input (moves included) still waits in this
+// thread's queue. A drag that follows the mouse by polling ends on the
+// manual clock once it is used up, as the core's own move and size loops
+// do, so a script that never lets go cannot hold it for ever.
+bool InputWaiting();
+
 // The caption bar of a window drawn into any context: the caption colour
 // of the state, an empty icon part with DC_ICON, the caption text with
 // DC_TEXT, as the frame draws its own.

@@ -68,7 +68,8 @@ Long readLong(HWND window, const Text& name) { return static_cast<Long>(GetProp(
 struct DispatchState {
     Long currentMessage = 0;
     LONG_PTR procedure = 0;
-    int depth = 0;  // dispatches running on this thread
+    LRESULT answer = 0;  // what the dispatch held when it called the client
+    int depth = 0;       // dispatches running on this thread
 };
 
 DispatchState& dispatchState() {
@@ -105,6 +106,7 @@ public:
         if (saved_.depth > 0) {
             state_.currentMessage = saved_.currentMessage;
             state_.procedure = saved_.procedure;
+            state_.answer = saved_.answer;
         }
     }
     NestedRecord(const NestedRecord&) = delete;
@@ -262,6 +264,7 @@ LRESULT SubclassWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             });
             if (!IsWindow(window)) return result;
         }
+        state.answer = result;
         attempt([&] { result = client->WindowProc(hWnd, iMsg, wParam, lParam); });
         if (i + 1 == clients.size()) {
             attempt([&] {
@@ -284,5 +287,7 @@ LRESULT CallPreviousWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 }
 
 Long CurrentMessage() { return dispatchState().currentMessage; }
+
+LRESULT CurrentAnswer() { return dispatchState().answer; }
 
 }  // namespace vlkGen::detail

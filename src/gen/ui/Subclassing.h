@@ -59,6 +59,10 @@ LRESULT SubclassWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 LRESULT CallPreviousWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The message this thread last handed to a client; 0 at first.
 Long CurrentMessage();
+// The answer the dispatch held when it handed the message to that client:
+// the previous procedure's when it ran first, else the earlier client's
+// (0 for the first).
+LRESULT CurrentAnswer();
 [[noreturn]] void RaiseSubclassError(Long number);
 
 }  // namespace vlkGen::detail

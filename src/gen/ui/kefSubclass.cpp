@@ -41,6 +41,16 @@ void kefSubclass::DetachMessage(const std::shared_ptr<ISubclass>& iwp, Long hWnd
 
 Long kefSubclass::CurrentMessage() const { return detail::CurrentMessage(); }
 
+LRESULT kefSubclass::CurrentAnswer() const { return detail::CurrentAnswer(); }
+
+Long kefSubclass::ObjectNumber(const std::shared_ptr<void>& object, const std::type_info& type) {
+    return object ? detail::RegistrationNumber(object, type, true) : 0;
+}
+
+std::shared_ptr<void> kefSubclass::NumberedObject(Long number, const std::type_info& type) {
+    return number > 0 ? detail::RegisteredObjectOf(number, type) : nullptr;
+}
+
 LRESULT kefSubclass::CallOldWindowProc(Long hWnd, Long iMsg, WPARAM wParam, LPARAM lParam) {
     return detail::CallPreviousWindowProc(static_cast<HWND>(hWnd), static_cast<UINT>(iMsg), wParam, lParam);
 }

@@ -86,6 +86,16 @@ LRESULT CallOldWindowProc(Long hWnd, Long iMsg, WPARAM wParam, LPARAM lParam) {
 
 Long CurrentMessage() { return dispatcher().CurrentMessage(); }
 
+LRESULT CurrentAnswer() { return dispatcher().CurrentAnswer(); }
+
+Long ObjectNumber(const std::shared_ptr<void>& object, const std::type_info& type) {
+    return vlkGen::kefSubclass::ObjectNumber(object, type);
+}
+
+std::shared_ptr<void> NumberedObject(Long number, const std::type_info& type) {
+    return vlkGen::kefSubclass::NumberedObject(number, type);
+}
+
 bool IsWindowLocal(Long hWnd) {
     bool local = false;
     Operation op{u"MSubClass", u"IsWindowLocal"};

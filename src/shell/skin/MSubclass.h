@@ -5,6 +5,7 @@
 // dispatcher, so the kit's listeners and the library's clients share a
 // window without overwriting each other's bookkeeping.
 #include <memory>
+#include <typeinfo>
 
 #include "platform/base/Text.h"
 #include "platform/win/Types.h"
@@ -42,6 +43,22 @@ platform::win::LRESULT CallOldWindowProc(Long hWnd, Long iMsg, platform::win::WP
                                          platform::win::LPARAM lParam);
 // The message being dispatched (the latest dispatch once it ended).
 Long CurrentMessage();
+// What the dispatch in hand answered before the listener now called: for a
+// listener that asks for emrPreprocess, the previous procedure's answer.
+platform::win::LRESULT CurrentAnswer();
+
+// Objects named by number in window properties, weakly: a property read
+// after its object ended finds nothing (the dispatcher's own table).
+Long ObjectNumber(const std::shared_ptr<void>& object, const std::type_info& type);
+std::shared_ptr<void> NumberedObject(Long number, const std::type_info& type);
+template <class T>
+Long ObjectNumber(const std::shared_ptr<T>& object) {
+    return ObjectNumber(std::shared_ptr<void>(object), typeid(T));
+}
+template <class T>
+std::shared_ptr<T> NumberedObject(Long number) {
+    return std::static_pointer_cast<T>(NumberedObject(number, typeid(T)));
+}
 // Whether the window belongs to this process.
 bool IsWindowLocal(Long hWnd);
 // Reports the error to the user at once; the reply retries the report or
@@ -49,6 +66,24 @@ bool IsWindowLocal(Long hWnd);
 void ErrRaise(Long number);
 
 }  // namespace MSubclass
+
+// A listener for an owner that cannot hand out counted references to itself
+// while it ends: the owner keeps it and takes it off its windows in its own
+// end, and it passes every question on to the owner.
+template <class Owner>
+class OwnedListener final : public ISubclass {
+public:
+    explicit OwnedListener(Owner* owner) : owner_(owner) {}
+    EMsgResponse MsgResponse() override { return owner_->MsgResponse(); }
+    void MsgResponse(EMsgResponse) override {}
+    platform::win::LRESULT WindowProc(Long hWnd, Long iMsg, platform::win::WPARAM wParam,
+                                      platform::win::LPARAM lParam) override {
+        return owner_->WindowProc(hWnd, iMsg, wParam, lParam);
+    }
+
+private:
+    Owner* owner_;
+};
 
 // The same operations as an object's methods.
 class GSubclass {

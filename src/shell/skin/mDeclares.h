@@ -1,7 +1,15 @@
 #pragma once
 // The skin kit's colour conversion between red-green-blue and
-// hue-lightness-saturation in 32-bit floats, and its small helpers.
+// hue-lightness-saturation in 32-bit floats, its small helpers, and the
+// keyboard hook that hands Alt+letter to the active skinned window.
+#include <memory>
+
 #include "platform/base/Text.h"
+#include "platform/win/Types.h"
+
+namespace JUX {
+class cNCCalcSize;
+}
 
 namespace JUX::mDeclares {
 
@@ -21,5 +29,34 @@ float Maximum(float a, float b, float c);
 
 // Kept for the kit's callers; writes nothing.
 void LogEvent(TextView text);
+
+// The keyboard hook of the user-interface thread. Its consumers are window
+// frames, held weakly: a frame that ended without leaving is skipped.
+// Installs the hook when there is none; a frame listed already stays once.
+void AttachKeyboardHook(const std::shared_ptr<cNCCalcSize>& consumer);
+// Removes the frame from the list; the last one removes the hook.
+void DetachKeyboardHook(const cNCCalcSize* consumer);
+// The hook procedure: a key going down with Alt held (not Alt itself, nor
+// with Ctrl, nor F1 to F12, Escape or Delete) goes to the active frame's
+// AltKeyAccelerator; a key it uses answers 1 and goes no further.
+platform::win::LRESULT KeyboardFilter(int code, platform::win::WPARAM wParam, platform::win::LPARAM lParam);
+// The frame's place in the list (from 1), 0 when it is not listed.
+Long GetKeyHookPtrIndex(const cNCCalcSize* pointer);
+// The first listed frame that lives and is drawn active.
+bool GetActiveConsumer(std::shared_ptr<cNCCalcSize>& consumer);
+// A counted reference to what a weak entry names, Nothing once it ended.
+template <class T>
+std::shared_ptr<T> ObjectFromPtr(const std::weak_ptr<T>& pointer) {
+    return pointer.lock();
+}
+
+#ifdef VLK_TESTING
+namespace testing {
+platform::win::HHOOK KeyboardHook();
+Long KeyboardConsumerCount();
+// Forgets the hook and the consumers (after the window system was reset).
+void ResetKeyboardHook();
+}  // namespace testing
+#endif
 
 }  // namespace JUX::mDeclares

@@ -4,6 +4,7 @@
 // and receives it in its WindowProc; CallOldWindowProc passes a message on
 // to the window's own procedure.
 #include <memory>
+#include <typeinfo>
 
 #include "platform/com/Events.h"
 #include "platform/win/Types.h"
@@ -44,6 +45,15 @@ public:
     // values; 0 before any dispatch.
     platform::win::LRESULT CallOldWindowProc(Long hWnd, Long iMsg, platform::win::WPARAM wParam,
                                              platform::win::LPARAM lParam);
+    // The answer the dispatch held when it called the client now running:
+    // the previous procedure's when it ran first, else the earlier client's.
+    platform::win::LRESULT CurrentAnswer() const;
+
+    // The table that names objects in window properties by number, weakly,
+    // as the client lists do: RegisterObject's number (0 for Nothing) finds
+    // the object while it lives and Nothing after it ended.
+    static Long ObjectNumber(const std::shared_ptr<void>& object, const std::type_info& type);
+    static std::shared_ptr<void> NumberedObject(Long number, const std::type_info& type);
 
     platform::com::EventSource<__kefSubclass>& events() { return events_; }
 
