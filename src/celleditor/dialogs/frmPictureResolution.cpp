@@ -198,8 +198,11 @@ void frmPictureResolution::Form_Unload(Integer&) {
     op.step([&] {
         if (!registered_) return;
         registered_ = false;
+        // Unloaded by its destructor, the window can no longer be named.
+        const auto self = weak_from_this().lock();
+        if (!self) return;
         if (auto global = GenGlobal())
-            if (auto manager = global->ContClass()) manager->RemoveAllInput(shared_from_this());
+            if (auto manager = global->ContClass()) manager->RemoveAllInput(self);
     });
 }
 

@@ -126,7 +126,11 @@ void LabelDocuments::PrintToPictureFile() {
         if (!LogoutMode()) dialog->Show(forms::vbModal);
     });
     op.step([&] { go = dialog && dialog->IsValid() && !dialog->GetFileName().empty(); });
-    if (!go) return;
+    if (!go) {
+        // Its controls leave the input-control manager while it still lives.
+        if (dialog) op.step([&] { dialog->Unload(); });
+        return;
+    }
 
     Long sw = 0, sh = 0;
     Currency scale = Currency::fromLong(1);
