@@ -124,6 +124,7 @@ TEST_F(PictureExportTest, FittingToTheRatio) {
         {BlackCanvas, "black", 2180, 1226},
         {Squeeze, "squeezed", 1938, 1090},
     };
+    addCell(vlkCellEd::idLine, 0, 0, 1000, 10);
     for (const Case& c : cases) {
         setProduct({{u"EAN", u"4006381333931"}, {u"NameOfTradeMark", platform::fromUtf8(c.name)}});
         exportWith(u"16:9", c.option);
@@ -137,9 +138,21 @@ TEST_F(PictureExportTest, FittingToTheRatio) {
                                       {1159, false}, {1220, false}}) {
         EXPECT_EQ(black.brightness(1000, row) > 128, bright) << "row " << row;
     }
+    // On the white canvas the line across the page's top lies 68 rows
+    // lower than on the page alone.
+    setProduct({{u"EAN", u"4006381333931"}, {u"NameOfTradeMark", u"plain"}});
+    exportWith(u"original", {});
+    ReadBack plain(picture("plain.jpg"));
     ReadBack white(picture("white.jpg"));
-    EXPECT_GT(white.brightness(1000, 10), 240);
-    EXPECT_EQ(exportsAsked(), 3u);
+    const auto firstDark = [](ReadBack& jpeg) {
+        for (int row = 0; row < 200; ++row)
+            if (jpeg.brightness(1090, row) < 128) return row;
+        return -1;
+    };
+    ASSERT_GE(firstDark(plain), 0);
+    EXPECT_EQ(firstDark(white), firstDark(plain) + 68);
+    EXPECT_GT(white.brightness(1090, 10), 240);
+    EXPECT_EQ(exportsAsked(), 4u);
 }
 
 TEST_F(PictureExportTest, APortraitPageIsTurnedThenSized) {
