@@ -100,6 +100,9 @@ public:
     virtual void PageCls() = 0;
     virtual platform::Currency ZoomFactor() = 0;
     virtual void TitleText(const Text& iText) = 0;
+    // The page view's size in pixels (the preview takes it).
+    virtual Long PageViewWidth() = 0;
+    virtual Long PageViewHeight() = 0;
 
     // Toolbars: a toggle of the main bar (e.g. "AddPictureBox"), the main
     // bar's repaint, and the buttons of the feature panel's bar

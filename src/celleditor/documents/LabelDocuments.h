@@ -46,6 +46,7 @@ namespace vlkCellEd {
 
 class IEditorControl;
 class vlkCacheCollection;
+class frmVorschau;
 
 class VLKCELLED_TEST_VISIBLE LabelDocuments {
 public:
@@ -205,6 +206,14 @@ public:
     // "PIC_" and ".png"; empty without "/".
     static Text GetURLPicID(const Text& iAddress);
 
+    // Picture export and preview (PictureExport.cpp).
+    // The page drawn into the preview window at the page view's size, after
+    // the print dialog; the window is made once and kept.
+    void preView();
+    // The page as a JPEG picture for a digital price display, as the user
+    // sets it up in the export dialog; the server hears of the export.
+    void PrintToPictureFile();
+
     // Procedures of roads not built yet: each records its call and answers
     // as the pending answers say.
     // The feature grid's rows of goods-group heading, colour and warranty.
@@ -253,6 +262,8 @@ public:
     // The generic library's object the documents use (the editor's start
     // sets up its default currencies).
     vlkGen::kefGeneric& generic();
+    // The preview window once the preview has made it.
+    std::shared_ptr<frmVorschau> previewWindow() const { return preview_; }
 #endif
 
 private:
@@ -315,6 +326,7 @@ private:
     struct PictureCache;
     std::unique_ptr<PictureCache> pictureCache_;  // product pictures, made on first use
     std::shared_ptr<vlkGen::__kefPrinter> printerEvents_;
+    std::shared_ptr<frmVorschau> preview_;  // the preview window, made on first use
 };
 
 }  // namespace vlkCellEd

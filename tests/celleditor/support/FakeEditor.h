@@ -135,6 +135,8 @@ public:
     void PageVisible(bool iValue) override;
     void PageCls() override { note("PageCls"); }
     platform::Currency ZoomFactor() override { return zoom; }
+    Long PageViewWidth() override { return pageViewWidth; }
+    Long PageViewHeight() override { return pageViewHeight; }
     void TitleText(const Text& iText) override;
 
     bool ButtonIsPressed(const Text& iKey) override { return pressedButtons.count(platform::LCase(iKey)) != 0; }
@@ -180,6 +182,7 @@ public:
     bool lowMemory = false;
     bool browserEmbedded = false;
     platform::Currency zoom = platform::Currency::fromLong(1);
+    Long pageViewWidth = 400, pageViewHeight = 300;  // the page view, pixels
     std::set<Text> pressedButtons;  // keys in lower case
     Text titleText;
     ObjectRef currentCell;
