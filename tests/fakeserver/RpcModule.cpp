@@ -329,6 +329,11 @@ void RpcModule::handle(RpcHandler handler) {
     state_->handler = std::move(handler);
 }
 
+RpcHandler RpcModule::handler() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->handler;
+}
+
 void RpcModule::setDataFolder(std::string folder) {
     std::lock_guard lock(state_->mutex);
     state_->dataFolder = std::move(folder);

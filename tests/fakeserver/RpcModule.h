@@ -59,6 +59,9 @@ public:
     void answerFirstWord(std::string word, RpcReply reply);
     // Computes the answer to any question no answer above covers.
     void handle(RpcHandler handler);
+    // The handler set now (empty when none), for a module that answers some
+    // questions itself and hands the others on.
+    RpcHandler handler() const;
     // "computerproperty get|me,2" answers this folder (empty at first);
     // "...|me,3" answers the server's base address.
     void setDataFolder(std::string folder);

@@ -188,6 +188,16 @@ public:
     // The record's column count plus the column's position among the
     // product record's names (exact case); -1 for a missing column.
     Long GetRecFieldIndex(const Text& iRecord, const Text& iColumn);
+    // The server's label store (ServerLabels.cpp).
+    // Loads a stored label: ioText is a label id or "db." and a label name,
+    // either optionally followed by "|" and a price-tag pool's name.
+    // iDifferentTemplate lets the user move it onto another template, a
+    // non-empty iReplaceTemplate moves it onto its replacement template.
+    void LoadFromDB(Text& ioText, bool iDifferentTemplate, const Text& iReplaceTemplate);
+    // Stores the current label under a name or a save question record;
+    // iPoolIDs "<nochange>" leaves its pools alone.
+    void SaveToDB(const Text& iText, bool iAsTemplate, bool iWithEAN, const Text& iPoolIDs);
+
     // Page printing and print lists (PagePrinting.cpp).
     // The page as output: iToList sends it to the print list (ioMode
     // "print": ioMode comes back as the list's error text, empty when the
@@ -221,8 +231,6 @@ public:
     // The product's pictograms into the panel; their cells on the label.
     void LoadPictograms(const Text& iEAN);
     void UpdatePictogramsInLabel();
-    // Server label store and the save road.
-    void LoadFromDB(Text& ioText, bool iDifferentTemplate, const Text& iReplaceTemplate);
     void SaveLable(Text& ioText, bool& ioAsTemplate);
     // Pictograms: the page's list (its count), the panel, the pictogram cells.
     platform::Integer PictogramCount();
@@ -251,6 +259,8 @@ public:
         std::vector<Text> selectedPictures;  // SelectedPicture by index; "" beyond
         // FillWithProduct only records its call (the reader's tests).
         bool recordProductFill = true;
+        // LoadFromDB only records its call (the label opener's tests).
+        bool recordLabelStore = true;
     };
     std::function<void(const Text&)> recordPending;
     PendingAnswers pendingAnswers;
@@ -302,6 +312,9 @@ private:
     // Every text cell's position in the model with its text control.
     void forEachTextCell(const std::function<void(Long, platform::richtext::TextControl&)>& action);
 
+    // A path a stored label names is read only inside the folders "data"
+    // and "labletemplate".
+    bool storedLabelPathAllowed(const Text& iPath);
     // The feature grid filled by the data library's grid filler.
     void fillFeatureGrid(const Text& iEAN, Long iCountry, const Text& iWGrID, const Text& iFGrID);
     // One feature line at the insertion point, with the cell's bullet when

@@ -18,6 +18,7 @@
 #include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/documents/RecordAccess.h"
+#include "src/celleditor/documents/ServerCall.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "src/common/Operation.h"
@@ -75,8 +76,8 @@ Text folderOf(const Text& path) {
     return {};
 }
 
-// A folder of the installation by its name, as the data library knows it
-// (its one server object's PathByName); empty when not configured.
+}  // namespace
+
 Text dataLibraryFolder(TextView name) {
     namespace com = platform::com;
     const ObjectRef creator = com::applicationObject(u"vlkData.kefCreator");
@@ -84,8 +85,6 @@ Text dataLibraryFolder(TextView name) {
     if (!server) platform::raise(platform::err::ObjectVariableNotSet);
     return com::invoke(server, u"PathByName", com::VbMethod, {Variant(Text(name))}).toText();
 }
-
-}  // namespace
 
 void LabelDocuments::LoadLable(Text& ioText, bool iDifferentTemplate) {
     EditorState& s = editor_.State();

@@ -39,10 +39,6 @@ void LabelDocuments::LoadPictograms(const Text& iEAN) { pending(call(u"LoadPicto
 
 void LabelDocuments::UpdatePictogramsInLabel() { pending(u"UpdatePictogramsInLabel()"); }
 
-void LabelDocuments::LoadFromDB(Text& ioText, bool iDifferentTemplate, const Text& iReplaceTemplate) {
-    pending(call(u"LoadFromDB", {ioText, flag(iDifferentTemplate), iReplaceTemplate}));
-}
-
 void LabelDocuments::SaveLable(Text& ioText, bool& ioAsTemplate) {
     pending(call(u"SaveLable", {ioText, flag(ioAsTemplate)}));
 }

@@ -19,8 +19,11 @@ namespace celledtest {
 
 class DocumentServerTest : public CellPatternTest {
 protected:
-    static void SetUpTestSuite() { server_ = std::make_unique<vlk::fakeserver::FakeServer>(); }
-    static void TearDownTestSuite() { server_.reset(); }
+    // One server for the whole process: the data library keeps the address
+    // of the first server it reached, so every suite must find it there.
+    static void SetUpTestSuite() {
+        if (!server_) server_ = std::make_unique<vlk::fakeserver::FakeServer>();
+    }
 
     void SetUp() override {
         CellPatternTest::SetUp();

@@ -4,15 +4,20 @@
 #include <fstream>
 
 #include "platform/richtext/TextControl.h"
+#include "platform/win/Dialogs.h"
 #include "platform/win/Input.h"
 #include "src/celleditor/model/TestHooks.h"
-#include "tests/celleditor/documents/DocumentTest.h"
+#include "tests/celleditor/documents/DocumentServerTest.h"
+#include "tests/fakeserver/QueryModule.h"
 #include "vlkGen/kefCrypt.h"
 
 namespace celledtest {
 namespace {
 
 namespace hooks = vlkCellEd::testhooks;
+using vlk::fakeserver::QueryModule;
+using vlk::fakeserver::ReplyForm;
+using vlk::fakeserver::RpcReply;
 
 constexpr char16_t LineCell[] =
     u"<PageCell1 ><CellCount >1</CellCount><CELL0 x1=\"100\" y1=\"500\" x2=\"1000\" y2=\"510\" CellType=\"2\" "
@@ -26,8 +31,17 @@ struct Load {
     bool keepLabelID = false, keepContent = true, keepProduct = false, noQuestion = false;
 };
 
-class ReaderTest : public DocumentTest {
+// The product fill asks the fake server; the page starts without product.
+class ReaderTest : public DocumentServerTest {
 protected:
+    void SetUp() override {
+        DocumentServerTest::SetUp();
+        // The record separators, as the editor's start sets them.
+        hooks::initConstants();
+        page().Product = {};
+        docs().pendingAnswers.recordProductFill = false;
+    }
+
     // A document whose "Page" carries the properties given and holds the
     // cells, followed by the further elements.
     static Text document(const Text& pageProperties, const Text& cellsText = LineCell,
@@ -267,6 +281,7 @@ TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
         bool pictogramCells = false;
         std::vector<std::string> road;
         std::vector<std::string> boxes = {};
+        std::vector<std::string> questions = {};
     };
     using S = std::vector<std::string>;
     const S scripts = {"ExecuteVBScript(-3,False,,False)", "ExecuteVBScript(-4,False,,False)"};
@@ -280,13 +295,17 @@ TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
     };
     const S hidden = {"FeatureButtonHidden(Marketing,True)"};
     const S cleared = {"ClearFeatureGrid()", "PictoGramsClear()", "ClearCurrentPageProduct()"};
+    // A document with an EAN is filled twice: from its EAN with its own
+    // price and no patterns (the fill's pictogram step hides the button),
+    // then from the product record's EAN with the price window, whose
+    // proposed 0 stops the pass but for the two "always" scripts.
+    const S twoFills = with(with(hidden, scripts), hidden);
+    const S twoFillQuestions = {"product shtinfo cdd1 ean4012345678901", "feature fast cdd1 ean4012345678901 wgs",
+                                "product shtinfo cdd1 ean4012345678901", "feature fast cdd1 ean4012345678901 wgs"};
     const Case cases[] = {
         {"EAN above 0", u"EAN=\"4012345678901\"", true, {.keepLabelID = true, .keepContent = false}, -1, false, true,
          false, 0, 0, false,
-         with(with({"FillWithProduct(4012345678901,True,True,False,True,False)",
-                    "FillWithProduct(4000000000017,True,False,True,False,False)"},
-                   scripts),
-              hidden)},
+         with(with(twoFills, scripts), hidden), {"Preisschild-Preis"}, twoFillQuestions},
         {"keep product: Yes", u"template=\"C:\\V\\A.pld\"", true, {}, -1, false, true, false, win::IDYES, 0,
          false,
          with(with({"StartQuestion(dontshowsavedlables 4000000000017<EAN CODE=\"L\" >4000000000017</EAN>"
@@ -313,24 +332,31 @@ TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
          false, with(scripts, {"UpdatesPictogramsFromLable()"})},
         {"no pictograms for the product", u"EAN=\"4012345678901\"", true, {.keepContent = false}, -1, false, true,
          false, 0, 0, true,
-         with(with({"FillWithProduct(4012345678901,False,True,False,True,False)",
-                    "FillWithProduct(4000000000017,True,False,True,False,False)"},
-                   scripts),
-              hidden),
-         {"Veltmark Brindlet"}},
+         with(with(twoFills, scripts), hidden),
+         {"Veltmark Brindlet", "Preisschild-Preis", "Veltmark Brindlet", "Veltmark Brindlet"}, twoFillQuestions},
         {"no pictograms, silent", u"EAN=\"4012345678901\"", true, {.keepContent = false}, -1, false, true, true, 0,
          0, true,
-         with(with({"FillWithProduct(4012345678901,False,True,False,True,False)",
-                    "FillWithProduct(4000000000017,True,False,True,False,False)"},
-                   scripts),
-              hidden)},
+         with(with(twoFills, scripts), hidden), {"Preisschild-Preis"}, twoFillQuestions},
     };
+    // The server knows the document's product, without features.
+    const QueryModule::Table product{{"ean", "NameOfTradeMark", "NameOfProduct1", "CurrencyID"},
+                                     {{"4012345678901", "Obsthof", "Apfel", "4"}},
+                                     ""};
+    rpc_->answer("product shtinfo cdd1 ean4012345678901",
+                 RpcReply{.payload = QueryModule::tableReply(product), .form = ReplyForm::Packed});
+    rpc_->answer("feature fast cdd1 ean4012345678901 wgs",
+                 RpcReply{.payload = QueryModule::tableReply({{"n"}, {}, ""}), .form = ReplyForm::Packed});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         win::ClearShownDialogs();
         win::ClearDialogScript();
+        win::ClearUserActions();
         editor = std::make_shared<FakeEditor>();
         editor->setHost(host);
+        docs().pendingAnswers.recordProductFill = false;
+        // The fill that runs the pattern pass asks the price.
+        win::ScriptUserAction(u"frmPrice", win::UserAction::click(u"OKButton"));
+        const size_t askedBefore = rpc_->requests().size();
         page().LabelID = c.labelID;
         page().NegativeLabelID = c.negative;
         if (c.product) page().Product.ProductRecord = productRecord(productEan, u"Apfel");
@@ -348,7 +374,12 @@ TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
         EXPECT_EQ(prop(read, u"Page", u"EAN") == productEan, kept) << "the kept product's EAN goes into the text";
         EXPECT_EQ(state().ProductQuestion.substr(0, 13), kept ? productEan : Text());
         EXPECT_EQ(hooks::busyPointerCount(), 0);
+        std::vector<std::string> asked;
+        const auto requests = rpc_->requests();
+        for (size_t i = askedBefore; i < requests.size(); ++i) asked.push_back(requests[i].question());
+        EXPECT_EQ(asked, c.questions);
     }
+    win::ClearUserActions();
 }
 
 TEST_F(ReaderTest, ADataServiceLabelPutsThePriceIntoTheProductRecord) {

@@ -259,6 +259,17 @@ TEST_F(ProductFillTest, AnUnknownProductAsksThePriceInTheDefaultCurrencyThenRuns
         << "one empty row as wide as the column list, the confirmed price in it";
     EXPECT_TRUE(cells().Value(name).empty()) << "the pass ran";
 
+    // Confirmed as proposed, the window's 0 stops the fill: the page keeps
+    // its price (a proposed page price would have been taken).
+    win::ClearShownDialogs();
+    confirmPrice();
+    page().Product.Price = Currency::fromDouble(9);
+    page().Product.CurrencyID = Mark;
+    fill(Ean);
+    EXPECT_EQ(priceWindows(), 1u);
+    EXPECT_DOUBLE_EQ(page().Product.Price.toDouble(), 9);
+    EXPECT_EQ(page().Product.CurrencyID, Mark);
+
     for (bool ownPrice : {true, false}) {
         win::ClearShownDialogs();
         fill(Ean, false, ownPrice, false, !ownPrice);
