@@ -268,9 +268,10 @@ void Receiver::State::serve() {
     std::deque<std::string> lines;
     std::optional<Frame> frame;
     {
+        // Taken out, so that a loop the handler runs cannot answer it again.
         std::lock_guard lock(mutex);
         lines.swap(logLines);
-        if (request && !reply) frame = request;
+        frame.swap(request);
     }
     for (const std::string& line : lines)
         if (log) log(line);
@@ -323,7 +324,6 @@ void Receiver::State::talk(int fd) {
             changed.wait(lock, [&] { return stop || reply.has_value(); });
             if (stop) return;
             answer = std::move(*reply);
-            request.reset();
             reply.reset();
         }
         if (!writeAll(fd, encode(Frame{frame.kind, answer}), Clock::now() + std::chrono::milliseconds(kPeerIoMs)))

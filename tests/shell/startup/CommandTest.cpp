@@ -69,6 +69,20 @@ TEST_F(CommandTest, CommandsReachTheirMembersAsProtocolCalls) {
     EXPECT_EQ(platform::com::currentCallOrigin(), platform::com::CallOrigin::InProcess);
 }
 
+TEST_F(CommandTest, AProtocolAddressSetsNoSwitch) {
+    for (const char16_t* line : {u"veltmarkjux:navigate(x-restart-registeronly-minimize-embedding-autostart)",
+                                 u"VELTMARKJUX:navigate(x -RESTART -REGISTERONLY)"}) {  // one argument with blanks: quoted
+        platform::system::setCommand({line});
+        EXPECT_FALSE(config->StartConfigRestart());
+        EXPECT_FALSE(config->StartConfigRegisterOnly());
+        EXPECT_FALSE(config->StartConfigMinimized());
+        EXPECT_FALSE(config->StartConfigEmbedding());
+        EXPECT_FALSE(config->StartConfigAutoStart());
+    }
+    platform::system::setCommand({u"-x", u"veltmarkjux:navigate(-restart)"});
+    EXPECT_TRUE(config->StartConfigRestart());
+}
+
 TEST_F(CommandTest, TheTextComesBackWithoutQuotesAndPrefix) {
     withMainWindow();
     Text command = u"\"veltmarkjux:navigate(a)\"";
