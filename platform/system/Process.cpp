@@ -132,8 +132,17 @@ std::unique_ptr<Process> startProcess(const std::vector<Text>& argv, TextView di
         dir = *d;
         posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     }
+    // A started program begins with no signal blocked, whatever the caller
+    // blocks for its own signal thread.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, cargs.data(), environ);
+    int rc = posix_spawnp(&pid, args[0].c_str(), &actions, &attributes, cargs.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         setLastErrorFromErrno(rc);

@@ -25,6 +25,8 @@ constexpr Entry kVersions[] = {
     {u"vlkGF001", {1, 0, 0, 0}}, {u"vlkLngEN", {1, 0, 0, 0}}, {u"vlkLngDE", {1, 0, 0, 0}},
     {u"vlkR0000", {1, 0, 0, 0}}, {u"Brindlet", {1, 0, 0, 0}}, {u"kefSysLL", {1, 0, 0, 0}},
     {u"platform", {1, 0, 0, 0}},
+    // The browser component's utility library, whose version the shell checks.
+    {u"shlwapi", {6, 0, 2900, 0}},
 };
 constexpr const char16_t* kProgram = u"jux";
 

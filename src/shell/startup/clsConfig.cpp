@@ -241,6 +241,7 @@ Text clsConfig::PortalServer() {
 Text clsConfig::TestServer() {
     return config::machineSetting(*registry_, servers::kTestServerName, servers::kTestServerDefault);
 }
+Text clsConfig::RepairCommand() { return config::machineSetting(*registry_, u"RepairCommand", u""); }
 Text clsConfig::WebSite() { return config::machineSetting(*registry_, servers::kWebSiteName, servers::kWebSiteDefault); }
 
 bool clsConfig::SetupFinished() { return userBoolean(u"SetupFinished", false); }

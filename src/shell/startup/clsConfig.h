@@ -54,6 +54,8 @@ public:
     Text PortalServer();
     Text TestServer();
     Text WebSite();
+    // The program and arguments that repair the installation; empty: none.
+    Text RepairCommand();
 
     // User values.
     bool SetupFinished();
@@ -126,6 +128,8 @@ public:
     bool StartConfigRestart();
     bool StartConfigForceUpdate();
     bool StartConfigRegisterOnly();
+    // "-embedding": the start by COM to serve the command object.
+    bool StartConfigEmbedding();
     bool StartConfigMinimized();
     Text StartConfigPatchDestination();
 

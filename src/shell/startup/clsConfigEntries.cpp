@@ -15,6 +15,7 @@
 #include "src/gen/registry/vlkRegistry.h"
 #include "src/shell/startup/ConfigInternal.h"
 #include "src/shell/startup/IdentityDefaults.h"
+#include "src/shell/startup/ProtocolPrefix.h"
 #include "src/shell/startup/clsConfig.h"
 
 namespace JUX {
@@ -32,7 +33,6 @@ constexpr char16_t kUninstallKey[] = u"Software\\Microsoft\\Windows\\CurrentVers
 constexpr char16_t kOldDesktopLink[] = u"Veltmark Online.lnk";
 constexpr char16_t kDataFolder[] = u"Veltmark Online";
 constexpr char16_t kVersionFile[] = u"JUX.ver";
-constexpr char16_t kProtocolPrefix[] = u"veltmarkjux:";
 constexpr platform::Long kWin32Windows = 1;
 
 // The version file's folder in the common application-data folder.
@@ -46,14 +46,6 @@ bool writeWhole(const Text& path, const std::string& bytes) {
     if (!file.open(path, files::GENERIC_WRITE, 0, files::CREATE_ALWAYS)) return false;
     size_t done = 0;
     return file.write(bytes.data(), bytes.size(), done) && done == bytes.size() && file.close();
-}
-
-// The command line of a protocol start begins, after at most one quote,
-// with the protocol prefix: the rest is a web page's text, and nothing in
-// it is a switch.
-bool protocolStart(TextView command) {
-    if (!command.empty() && command.front() == u'"') command.remove_prefix(1);
-    return platform::LCase(platform::Left(command, 12)) == kProtocolPrefix;
 }
 
 }  // namespace
@@ -224,6 +216,7 @@ bool clsConfig::StartConfigSlowStart() { return hasSwitch(u"-slowstart", u"Start
 bool clsConfig::StartConfigRestart() { return hasSwitch(u"-restart", u"StartConfigRestart"); }
 bool clsConfig::StartConfigForceUpdate() { return hasSwitch(u"-forceupdate", u"StartConfigForceUpdate"); }
 bool clsConfig::StartConfigRegisterOnly() { return hasSwitch(u"-registeronly", u"StartConfigRegisterOnly"); }
+bool clsConfig::StartConfigEmbedding() { return hasSwitch(u"-embedding", u"StartConfigEmbedding"); }
 
 bool clsConfig::StartConfigMinimized() {
     return StartMinimized(false) || hasSwitch(u"-minimize", u"StartConfigMinimized") || StartConfigRestart();

@@ -1,3 +1,6 @@
+#include <pthread.h>
+#include <signal.h>
+
 #include <cerrno>
 
 #include "tests/platform/files/TestFolder.h"
@@ -150,6 +153,20 @@ TEST_F(ProcessTest, WaitingTimesOut) {
     EXPECT_EQ(p->exitCode(), 128 + 9);
     EXPECT_FALSE(startProcess({u"/nonexistent/program"}));
     EXPECT_EQ(lastSystemError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(ProcessTest, AStartedProgramBlocksNoSignals) {
+    // A program that takes its signals on a thread of its own blocks them
+    // everywhere else; what it starts must not inherit that.
+    sigset_t blocked, previous;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+    auto p = startProcess({u"/bin/sh", u"-c", u"grep -q '^SigBlk:[[:space:]]*0*$' /proc/self/status"});
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->wait(INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(p->exitCode(), 0);
 }
 
 TEST_F(ProcessTest, ShellOpenGoesThroughTheLauncher) {

@@ -1,0 +1,51 @@
+// The program JUX: the start, then the message loop of the main window.
+#include <pthread.h>
+#include <signal.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "platform/system/CommandLine.h"
+#include "platform/win/Constants.h"
+#include "platform/win/Message.h"
+#include "src/common/Operation.h"
+#include "src/shell/startup/ShellMainWindow.h"
+#include "src/shell/startup/StandInMainWindow.h"
+#include "src/shell/startup/modMain.h"
+
+int main(int argc, char** argv) {
+    namespace win = platform::win;
+    // Signals are taken by one thread that asks the main window to close:
+    // the window core must not be entered from a signal handler. Blocked
+    // here, before any thread exists, so that every thread inherits the mask.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    std::vector<platform::Text> arguments;
+    for (int i = 1; i < argc; ++i) arguments.push_back(platform::fromUtf8(argv[i]));
+    platform::system::setCommand(arguments);
+    vlk::common::setProgramEnd([] { JUX::BrutalEnd(); });
+    JUX::setMainWindowFactory([] { return std::make_shared<JUX::StandInMainWindow>(); });
+
+    JUX::Main();
+    auto mainWindow = JUX::gMainForm();
+    if (!mainWindow) return 0;
+
+    const auto hwnd = static_cast<win::HWND>(mainWindow->hWnd());
+    std::thread([signals, hwnd] {
+        int signal = 0;
+        while (sigwait(&signals, &signal) == 0) win::PostMessage(hwnd, win::WM_CLOSE, 0, 0);
+    }).detach();
+
+    win::MSG message;
+    while (win::GetMessage(&message, 0, 0, 0) > 0) {
+        win::TranslateMessage(&message);
+        win::DispatchMessage(&message);
+    }
+    JUX::BrutalEnd();
+    return 0;
+}
