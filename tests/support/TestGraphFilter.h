@@ -29,6 +29,7 @@ struct FilterLog {
     int terminated = 0;
     int pictureLoads = 0;
     int boxLoads = 0;
+    int centredLoads = 0;  // of boxLoads, through LoadPictureBoxCentered
     int prints = 0;
     bool autoResize = false;
     bool fixRatio = false;
@@ -70,6 +71,12 @@ public:
         } catch (const platform::Error&) {
             return 0x1060001;
         }
+    }
+
+    // As LoadPictureBox; counted apart.
+    Long LoadPictureBoxCentered(Text& pFileName, ObjectRef pPicture, Long* pHWnd) override {
+        ++log().centredLoads;
+        return LoadPictureBox(pFileName, std::move(pPicture), pHWnd);
     }
 
     // Stretched into the rectangle of the context's device units.

@@ -31,6 +31,10 @@ namespace platform::grid {
 class IGrid;
 }
 
+namespace platform::forms {
+class Form;
+}
+
 namespace celledtest {
 
 using platform::Long;
@@ -138,6 +142,9 @@ public:
     // A real grid in the control's window, made on first use.
     std::shared_ptr<platform::grid::IGrid> FeatureGrid() override;
     void FeatureViewShown(bool iFeatures) override { note(iFeatures ? "FeatureView" : "PictogramView"); }
+    // The pictogram panel on a form of its own, loaded and shown on first
+    // use; its events go to the documents' handlers.
+    platform::forms::Form* PanelForm() override;
 
     void MousePointer(platform::Integer iPointer) override;
     Long MainWindow() override;
@@ -195,6 +202,7 @@ public:
 
 private:
     class Views;
+    class Panel;
     class OutsideAnswers;
     class TextEvents;
     std::shared_ptr<vlkGen::kefPlugInRec> host();
@@ -212,6 +220,7 @@ private:
     std::map<Long, std::shared_ptr<TextEvents>> textEvents_;  // the handlers of RTF(i)
     std::shared_ptr<TextControl> hidden_[3];
     std::shared_ptr<platform::grid::IGrid> featureGrid_;
+    std::shared_ptr<Panel> panel_;
     Long nextViewIndex_ = 1;
 };
 
