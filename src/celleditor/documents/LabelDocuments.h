@@ -249,7 +249,8 @@ public:
 
 #ifdef VLK_TESTING
     // Test seams of the pending procedures: where they record their calls
-    // ("Name(arg,...)", flags as True/False), and what they answer.
+    // ("Name(arg,...)", flags as True/False; SelectedPicture records its
+    // calls too), and what they answer.
     struct PendingAnswers {
         std::set<Long> scriptStops;  // ExecuteVBScript sets Stop for these script indices
         // FillWithProduct only records its call (the reader's tests).

@@ -127,6 +127,8 @@ clsPictograms& LabelDocuments::Pictograms() {
 platform::Integer LabelDocuments::PictogramCount() { return Pictograms().Count(); }
 
 Text LabelDocuments::SelectedPicture(Long iIndex) {
+    // The pattern pass's tests see where the pattern words ask for a pictogram.
+    pending(u"SelectedPicture(" + CStr(iIndex) + u")");
     if (iIndex < 0 || iIndex > 32767) return {};
     return Pictograms().SelectedPicture(Integer(iIndex));
 }

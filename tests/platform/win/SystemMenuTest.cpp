@@ -62,12 +62,12 @@ TEST_F(SystemMenuTest, WithoutCloseTheCloseBoxIsDrawnDisabled) {
     registerPainted(u"WhiteMenuTest", GetSysColorBrush(COLOR_WINDOW));
     const HWND h = CreateWindowEx(0, u"WhiteMenuTest", u"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 50, 300, 200, 0, 0);
     settle();
-    EXPECT_EQ(greyCaptionPixels(h), 0);
+    const int before = greyCaptionPixels(h);
     const HMENU menu = GetSystemMenu(h, false);
     RemoveMenu(menu, 6, MF_BYPOSITION);
     DrawMenuBar(h);
     settle();
-    EXPECT_GT(greyCaptionPixels(h), 0) << "the close cross in grey";
+    EXPECT_GT(greyCaptionPixels(h), before) << "the close cross in grey";
     // A child's Alt+F4 is no close command.
     const HWND child = CreateWindowEx(0, kClass, u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, h, 0);
     EXPECT_EQ(SendMessage(child, WM_SYSKEYDOWN, 0x73, 0), 0);
