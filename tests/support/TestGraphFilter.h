@@ -6,6 +6,7 @@
 // register() makes it the class "vlkGFLLead.kefGFLead"; switching that
 // library off (setLibraryRegistered) leaves its users without a filter.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/com/Dispatch.h"
@@ -30,6 +31,7 @@ struct FilterLog {
     int pictureLoads = 0;
     int boxLoads = 0;
     int centredLoads = 0;  // of boxLoads, through LoadPictureBoxCentered
+    std::function<void()> onBoxLoad;  // called before each box load
     int prints = 0;
     bool autoResize = false;
     bool fixRatio = false;
@@ -61,6 +63,7 @@ public:
 
     Long LoadPictureBox(Text& pFileName, ObjectRef pPicture, Long* /*pHWnd*/) override {
         ++log().boxLoads;
+        if (log().onBoxLoad) log().onBoxLoad();
         using platform::com::invoke;
         invoke(pPicture, u"Picture", platform::com::VbSet, {platform::Variant(ObjectRef())});
         if (log().boxLoadFails) return 0x1060001;

@@ -388,7 +388,6 @@ void LabelDocuments::picPicture_MouseDown(Integer Index, Integer Button, Integer
     Operation op = operation(u"picPicture_MouseDown");
     forms::Form* form = editor_.PanelForm();
     if (!form) return;
-    const Integer pointer = Integer(win::GetMousePointer());
     editor_.MousePointer(win::vbHourglass);
     Text key;
     op.step([&] {
@@ -423,7 +422,9 @@ void LabelDocuments::picPicture_MouseDown(Integer Index, Integer Button, Integer
         PictogramsRepaint();
         UpdatePictogramsInLabel();
     });
-    editor_.MousePointer(pointer);
+    // The control's own pointer cannot be read back: it returns to the
+    // default, as after a tick.
+    editor_.MousePointer(win::vbDefault);
 }
 
 void LabelDocuments::picPicture_DragDrop(Integer Index, forms::Control& Source, Single, Single) {

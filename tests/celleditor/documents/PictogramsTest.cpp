@@ -287,7 +287,12 @@ TEST_F(PictogramsTest, SevenPictogramsInThreeColumnsWithTheProgressWindow) {
     }
     QueryModule::answerPictograms(*rpc_, 1, "4012345678901", rows);
     auto& window = docs().pictogramProgress();
+    // The bar while each picture loads: shown, one step per picture.
+    std::vector<float> seen;
+    testfilter::log().onBoxLoad = [&] { seen.push_back(window.Visible() ? window.ProgressBar1.Value() : -1); };
     docs().LoadPictograms(u"4012345678901");
+    testfilter::log().onBoxLoad = nullptr;
+    EXPECT_EQ(seen, (std::vector<float>{0, 1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(window.ProgressBar1.Max(), 7);
     EXPECT_EQ(window.ProgressBar1.Min(), 0);
     EXPECT_EQ(window.ProgressBar1.Value(), 7);
@@ -358,7 +363,9 @@ TEST_F(PictogramsTest, TheServerQuestionAndItsReplies) {
     docs().LoadPictograms(u"4012 OR 1=1");
     docs().LoadPictograms(u"4000000000017");
     for (const auto& r : rpc_->requests()) {
-        if (r.question().rfind("pictograms", 0) == 0) EXPECT_EQ(r.question(), "pictograms cdd:1 ean:4000000000017");
+        if (r.question().rfind("pictograms", 0) == 0) {
+            EXPECT_EQ(r.question(), "pictograms cdd:1 ean:4000000000017");
+        }
     }
     EXPECT_GE(askedStartingWith("pictograms"), 1u);
     EXPECT_EQ(list().Count(), 0);
