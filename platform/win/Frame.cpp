@@ -13,6 +13,7 @@
 #include "platform/win/Input.h"
 #include "platform/win/MenuBar.h"
 #include "platform/win/Message.h"
+#include "platform/win/SystemMenu.h"
 #include "platform/win/WinState.h"
 #include "platform/win/Window.h"
 
@@ -86,11 +87,6 @@ void sizeLoop(HWND h, LRESULT code) {
         else r.bottom = r.top + cy;
         SetWindowPos(target, 0, r.left, r.top, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
     });
-}
-
-bool systemMenuHasClose(const Window* w) {
-    auto it = st().classes.find(fold(w->className));
-    return it == st().classes.end() || !(it->second.wc.style & CS_NOCLOSE);
 }
 
 }  // namespace
@@ -180,10 +176,15 @@ bool defFrameMessage(HWND h, UINT m, WPARAM wp, LPARAM lp, LRESULT* result) {
             if (!isSizingCode(static_cast<LRESULT>(wp))) return false;
             sizeLoop(h, static_cast<LRESULT>(wp));
             return true;
+        case WM_SYSKEYDOWN:
+            // Alt+F4 is the close command of a top-level window.
+            if (wp != 0x73 /* F4 */ || (w->style & WS_CHILD)) return false;
+            SendMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return true;
         case WM_SYSCOMMAND:
             switch (wp & 0xFFF0u) {
                 case SC_CLOSE:
-                    if (systemMenuHasClose(w)) SendMessage(h, WM_CLOSE, 0, 0);
+                    if (SystemMenuHasClose(h)) SendMessage(h, WM_CLOSE, 0, 0);
                     return true;
                 case SC_MINIMIZE: ShowWindow(h, SW_MINIMIZE); return true;
                 case SC_MAXIMIZE: ShowWindow(h, SW_SHOWMAXIMIZED); return true;

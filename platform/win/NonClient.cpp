@@ -12,6 +12,7 @@
 #include "platform/win/MenuInternal.h"
 #include "platform/win/Message.h"
 #include "platform/win/PaintInternal.h"
+#include "platform/win/SystemMenu.h"
 #include "platform/win/WinState.h"
 
 namespace platform::win {
@@ -226,7 +227,7 @@ void paintFrame(HWND h, bool active) {
             drawButton(dc, f.min, HTMINBUTTON, style & WS_MINIMIZEBOX, zoomed);
             drawButton(dc, f.max, HTMAXBUTTON, style & WS_MAXIMIZEBOX, zoomed);
         }
-        if (f.closeBox) drawButton(dc, f.close, HTCLOSE, true, zoomed);
+        if (f.closeBox) drawButton(dc, f.close, HTCLOSE, SystemMenuHasClose(h), zoomed);
         r.top = f.bar.bottom;
     }
     if (hasBar) {

@@ -6,6 +6,7 @@
 // register() makes it the class "vlkGFLLead.kefGFLead"; switching that
 // library off (setLibraryRegistered) leaves its users without a filter.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/com/Dispatch.h"
@@ -29,6 +30,8 @@ struct FilterLog {
     int terminated = 0;
     int pictureLoads = 0;
     int boxLoads = 0;
+    int centredLoads = 0;  // of boxLoads, through LoadPictureBoxCentered
+    std::function<void()> onBoxLoad;  // called before each box load
     int prints = 0;
     bool autoResize = false;
     bool fixRatio = false;
@@ -60,6 +63,7 @@ public:
 
     Long LoadPictureBox(Text& pFileName, ObjectRef pPicture, Long* /*pHWnd*/) override {
         ++log().boxLoads;
+        if (log().onBoxLoad) log().onBoxLoad();
         using platform::com::invoke;
         invoke(pPicture, u"Picture", platform::com::VbSet, {platform::Variant(ObjectRef())});
         if (log().boxLoadFails) return 0x1060001;
@@ -70,6 +74,12 @@ public:
         } catch (const platform::Error&) {
             return 0x1060001;
         }
+    }
+
+    // As LoadPictureBox; counted apart.
+    Long LoadPictureBoxCentered(Text& pFileName, ObjectRef pPicture, Long* pHWnd) override {
+        ++log().centredLoads;
+        return LoadPictureBox(pFileName, std::move(pPicture), pHWnd);
     }
 
     // Stretched into the rectangle of the context's device units.

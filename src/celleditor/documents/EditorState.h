@@ -78,6 +78,9 @@ struct VLKCELLED_TEST_VISIBLE EditorState {
     bool PageBeingBuilt = false;
     bool PageBeingCreated = false;
     bool LoadingLabel = false;
+    // The pictogram list is being loaded or sorted back: the panel ignores
+    // ticks and mouse presses and shows the progress window.
+    bool PictogramsLoading = false;
 
     // While set, the host wrappers make no host call and the reader ends
     // once the page is marked unchanged.

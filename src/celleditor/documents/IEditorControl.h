@@ -26,6 +26,9 @@ class IGrid;
 namespace platform::script {
 class ScriptControl;
 }
+namespace platform::forms {
+class Form;
+}
 
 namespace vlkCellEd {
 
@@ -115,6 +118,12 @@ public:
     // grid shown, the pictogram frame hidden) or pictogram view.
     virtual std::shared_ptr<platform::grid::IGrid> FeatureGrid() = 0;
     virtual void FeatureViewShown(bool iFeatures) = 0;
+    // The form that holds the control's own controls of the pictogram panel:
+    // the frame fraMarketting, the control arrays picPicture and chkPicture
+    // inside it (element 0 made at design time, the others loaded as
+    // needed), and the picture list box lstPicture. Their events go to the
+    // documents' handlers. Null while the control has no panel.
+    virtual platform::forms::Form* PanelForm() { return nullptr; }
 
     // Pointers and windows.
     virtual void MousePointer(platform::Integer iPointer) = 0;  // the control's own pointer

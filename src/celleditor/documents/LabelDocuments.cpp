@@ -18,16 +18,12 @@
 
 namespace vlkCellEd {
 
-namespace {
+IEditorControl::~IEditorControl() = default;
 
 // Web addresses are never opened as files, whatever a folder may hold.
-bool isWebAddress(TextView path) {
+bool LabelDocuments::isWebAddress(TextView path) {
     return platform::equalsNoCase(path.substr(0, 5), u"http:") || platform::equalsNoCase(path.substr(0, 6), u"https:");
 }
-
-}  // namespace
-
-IEditorControl::~IEditorControl() = default;
 
 
 vlk::common::Operation LabelDocuments::operation(TextView procedure) {

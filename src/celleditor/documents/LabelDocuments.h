@@ -27,6 +27,9 @@ class TextControl;
 namespace platform::script {
 class ScriptControl;
 }
+namespace platform::forms {
+class Control;
+}
 
 namespace vlk::common {
 class Operation;
@@ -35,6 +38,7 @@ class Operation;
 namespace vlkGen {
 class __kefPrinter;
 class kefGeneric;
+class kefMenu;
 class kefPrinter;
 }
 
@@ -45,6 +49,8 @@ class kefDataGrid;
 namespace vlkCellEd {
 
 class IEditorControl;
+class clsPictograms;
+class frmLoadPictograms;
 class vlkCacheCollection;
 class frmVorschau;
 
@@ -223,24 +229,55 @@ public:
     // The page as a JPEG picture for a digital price display, as the user
     // sets it up in the export dialog; the server hears of the export.
     void PrintToPictureFile();
+    // Pictograms (Pictograms.cpp). A pictogram cell's pattern is
+    // "= Pictogram" and a number n from 1 to 101: the cell shows the n-th
+    // ticked pictogram of the product's list.
+    // The product's pictogram list, made on first use.
+    clsPictograms& Pictograms();
+    platform::Integer PictogramCount();
+    // The address of the ticked pictogram of rank iIndex (0-based); "" for none.
+    Text SelectedPicture(Long iIndex);
+    // The product's pictograms from the server into the list and the panel.
+    void LoadPictograms(const Text& iEAN);
+    // Lays out the panel: a picture box and a check box per pictogram, in
+    // the columns of the panel settings; the progress window while loading.
+    void PictogramsRepaint();
+    // Empties the list and the panel.
+    void PictoGramsClear();
+    // At least one cell of the page is a pictogram cell.
+    bool PictogramsInLabel();
+    // False when a number below the highest one has no cell; oIndex is that
+    // number - 1.
+    bool PictogramMacrosOK(platform::Integer& oIndex);
+    bool PictogramMacrosOK();
+    // Every pictogram cell takes the address of its ticked pictogram.
+    void UpdatePictogramsInLabel();
+    // The list sorted back so that the ticked pictograms match the cells of
+    // a label just read.
+    void UpdatesPictogramsFromLable();
+    // The file of a picture address: a pictogram's or a web picture's file
+    // in the temporary folder (fetched when missing), anything else as it is.
+    Text GetPicturePath(const Text& iAddress);
+    // The file name of a web address: its digest and ".tmp"; "" without "/".
+    Text GetURLFIleName(const Text& iAddress);
+    // Shows the picture list box at the mouse.
+    void LoadFromPicList();
+    // The handlers of the panel and the picture list box.
+    void chkPicture_Click(platform::Integer Index);
+    void picPicture_MouseDown(platform::Integer Index, platform::Integer Button, platform::Integer Shift,
+                              platform::Single X, platform::Single Y);
+    void picPicture_DragDrop(platform::Integer Index, platform::forms::Control& Source, platform::Single X,
+                             platform::Single Y);
+    void lstPicture_Click();
+    void lstPicture_DblClick();
+    void lstPicture_KeyDown(platform::Integer& KeyCode, platform::Integer Shift);
+    void lstPicture_LostFocus();
 
     // Procedures of roads not built yet: each records its call and answers
     // as the pending answers say.
     // The feature grid's rows of goods-group heading, colour and warranty.
     void AddSpecialRows(const Text& iHeadOfWGr, const Text& iNameOfColor, const Text& iWarranty);
-    // The product's pictograms into the panel; their cells on the label.
-    void LoadPictograms(const Text& iEAN);
-    void UpdatePictogramsInLabel();
     void SaveLable(Text& ioText, bool& ioAsTemplate);
-    // Pictograms: the page's list (its count), the panel, the pictogram cells.
-    platform::Integer PictogramCount();
-    // The path of the selected pictogram iIndex (0-based) of the product.
-    Text SelectedPicture(Long iIndex);
-    // False when the pictogram cells name pictograms inconsistently.
-    bool PictogramMacrosOK();
-    void PictoGramsClear();
-    bool PictogramsInLabel();
-    void UpdatesPictogramsFromLable();
     // The feature grid back to its one row.
     void ClearFeatureGrid();
     // The end of a drag over the page: cell frames and text controls shown
@@ -249,14 +286,10 @@ public:
 
 #ifdef VLK_TESTING
     // Test seams of the pending procedures: where they record their calls
-    // ("Name(arg,...)", flags as True/False), and what they answer. The
-    // script runner records each run there too, so the order of the runs
-    // can be checked.
+    // ("Name(arg,...)", flags as True/False; SelectedPicture records its
+    // calls too), and what they answer. The script runner records each run
+    // there too, so the order of the runs can be checked.
     struct PendingAnswers {
-        platform::Integer pictogramCount = 0;
-        bool pictogramsInLabel = false;
-        bool pictogramMacrosOK = true;
-        std::vector<Text> selectedPictures;  // SelectedPicture by index; "" beyond
         // FillWithProduct only records its call (the reader's tests).
         bool recordProductFill = true;
         // LoadFromDB only records its call (the label opener's tests).
@@ -274,6 +307,8 @@ public:
     vlkGen::kefGeneric& generic();
     // The preview window once the preview has made it.
     std::shared_ptr<frmVorschau> previewWindow() const { return preview_; }
+    // The pictogram panel's progress window, made on first use.
+    frmLoadPictograms& pictogramProgress() { return progressWindow(); }
 #endif
 
 private:
@@ -331,6 +366,23 @@ private:
     // The picture file of a web address or pictogram address (iKeep comes
     // back true for a pictogram, whose file stays).
     Text webPictureFile(const Text& iAddress, bool& oKeep);
+    // Addresses of the pictogram service, and their files in the temporary
+    // folder, fetched through the data library when missing.
+    bool isPictogramAddress(const Text& iAddress);
+    Text pictogramFile(const Text& iAddress, const Text& iLogin);
+    // The address's MD5 digest in Base64 with "_" for "/": no part of an
+    // address ever reaches the file system.
+    Text addressDigest(const Text& iAddress);
+    // A web address fetched into a new file; "" when it could not be made.
+    Text fetchWebPicture(const Text& iAddress, const Text& iFile);
+    static bool isWebAddress(TextView iPath);
+
+    // Pictograms: the cells with their numbers, in the model's order; a
+    // picture into a picture box of the panel; the progress window.
+    void forEachPictogramCell(const std::function<void(Long, Long)>& action);
+    void loadPictogramPicture(platform::forms::Control& iBox, const Text& iAddress);
+    frmLoadPictograms& progressWindow();
+    void hidePictureList();
 
 
     IEditorControl& editor_;
@@ -340,6 +392,9 @@ private:
     std::unique_ptr<PictureCache> pictureCache_;  // product pictures, made on first use
     std::shared_ptr<vlkGen::__kefPrinter> printerEvents_;
     std::shared_ptr<frmVorschau> preview_;  // the preview window, made on first use
+    std::shared_ptr<clsPictograms> pictograms_;
+    std::shared_ptr<frmLoadPictograms> progressWindow_;
+    std::shared_ptr<vlkGen::kefMenu> orderingMenu_;
 };
 
 }  // namespace vlkCellEd

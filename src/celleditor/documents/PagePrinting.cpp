@@ -364,30 +364,45 @@ void LabelDocuments::mPrinterObject_PrePrintCell(Text& ioCellText) {
     });
 }
 
-Text LabelDocuments::webPictureFile(const Text& iAddress, bool& oKeep) {
-    vlkGen::IkefFiles& files = services_.files();
-    const Text folder = files.SystemTempDirectory();
+bool LabelDocuments::isPictogramAddress(const Text& iAddress) {
     const Text host = editor_.State().PictogramHost();
-    if (!host.empty() && platform::LCase(iAddress).find(platform::LCase(host + u"/pictograms")) != Text::npos) {
+    return !host.empty() && platform::LCase(iAddress).find(platform::LCase(host + u"/pictograms")) != Text::npos;
+}
+
+Text LabelDocuments::pictogramFile(const Text& iAddress, const Text& iLogin) {
+    vlkGen::IkefFiles& files = services_.files();
+    const Text id = GetURLPicID(iAddress);
+    Text file = files.PathName(files.SystemTempDirectory(), Text(PictogramPrefix) + id);
+    if (!files.FileExist(file)) {
+        com::invoke(newQueryObject(), u"GetPictogramFromHD", com::VbMethod,
+                    {Variant(id), Variant(Text(u"1")), Variant(iLogin)});
+    }
+    return file;
+}
+
+Text LabelDocuments::addressDigest(const Text& iAddress) {
+    return platform::Replace(services_.crypt().CreateHashCode(iAddress, vlkGen::CALG_MD5, true), u"/", u"_");
+}
+
+Text LabelDocuments::fetchWebPicture(const Text& iAddress, const Text& iFile) {
+    if (!isWebAddress(iAddress)) return {};
+    vlk::data::vlkHTTP http;
+    const Text body = http.HTTPGET(iAddress);
+    services_.files().Makedir(services_.files().SystemTempDirectory());
+    return writeNewFile(iFile, body) ? iFile : Text();
+}
+
+Text LabelDocuments::webPictureFile(const Text& iAddress, bool& oKeep) {
+    if (isPictogramAddress(iAddress)) {
         oKeep = true;
-        const Text id = GetURLPicID(iAddress);
-        Text file = files.PathName(folder, Text(PictogramPrefix) + id);
-        if (!files.FileExist(file)) {
-            com::invoke(newQueryObject(), u"GetPictogramFromHD", com::VbMethod,
-                        {Variant(id), Variant(Text(u"1")), Variant(Text())});
-        }
-        return file;
+        return pictogramFile(iAddress, Text());
     }
     // The name is the address's digest: no part of the address ever
     // reaches the file system.
-    Text name = services_.crypt().CreateHashCode(iAddress, vlkGen::CALG_MD5, true);
-    name = platform::Replace(name, u"/", u"_");
+    const Text name = addressDigest(iAddress);
     if (name.empty()) return {};
-    const Text file = files.PathName(folder, name);
-    vlk::data::vlkHTTP http;
-    const Text body = http.HTTPGET(iAddress);
-    files.Makedir(folder);
-    return writeNewFile(file, body) ? file : Text();
+    vlkGen::IkefFiles& files = services_.files();
+    return fetchWebPicture(iAddress, files.PathName(files.SystemTempDirectory(), name));
 }
 
 ObjectRef LabelDocuments::mPrinterObject_GetPictureBox(const Text& iIdentifier) {

@@ -35,53 +35,10 @@ void LabelDocuments::AddSpecialRows(const Text& iHeadOfWGr, const Text& iNameOfC
     pending(call(u"AddSpecialRows", {iHeadOfWGr, iNameOfColor, iWarranty}));
 }
 
-void LabelDocuments::LoadPictograms(const Text& iEAN) { pending(call(u"LoadPictograms", {iEAN})); }
-
-void LabelDocuments::UpdatePictogramsInLabel() { pending(u"UpdatePictogramsInLabel()"); }
 
 void LabelDocuments::SaveLable(Text& ioText, bool& ioAsTemplate) {
     pending(call(u"SaveLable", {ioText, flag(ioAsTemplate)}));
 }
-
-platform::Integer LabelDocuments::PictogramCount() {
-    pending(u"PictogramCount()");
-#ifdef VLK_TESTING
-    return pendingAnswers.pictogramCount;
-#else
-    return 0;
-#endif
-}
-
-Text LabelDocuments::SelectedPicture(Long iIndex) {
-    pending(call(u"SelectedPicture", {platform::CStr(iIndex)}));
-#ifdef VLK_TESTING
-    const auto& pictures = pendingAnswers.selectedPictures;
-    if (iIndex >= 0 && size_t(iIndex) < pictures.size()) return pictures[size_t(iIndex)];
-#endif
-    return {};
-}
-
-bool LabelDocuments::PictogramMacrosOK() {
-    pending(u"PictogramMacrosOK()");
-#ifdef VLK_TESTING
-    return pendingAnswers.pictogramMacrosOK;
-#else
-    return true;
-#endif
-}
-
-void LabelDocuments::PictoGramsClear() { pending(u"PictoGramsClear()"); }
-
-bool LabelDocuments::PictogramsInLabel() {
-    pending(u"PictogramsInLabel()");
-#ifdef VLK_TESTING
-    return pendingAnswers.pictogramsInLabel;
-#else
-    return false;
-#endif
-}
-
-void LabelDocuments::UpdatesPictogramsFromLable() { pending(u"UpdatesPictogramsFromLable()"); }
 
 void LabelDocuments::ClearFeatureGrid() { pending(u"ClearFeatureGrid()"); }
 

@@ -71,13 +71,6 @@ bool isPriceWord(const Text& rest) {
     return false;
 }
 
-// A table of text cells; an empty text for a cell it does not have.
-Text cellOf(const platform::VArray& table, Long row, Long column) {
-    if (table.dimensions() != 2 || row > table.ubound(1) || column > table.ubound(2)) return {};
-    return table.at({row, column}).toText();
-}
-
-Long rowCount(const platform::VArray& table) { return table.dimensions() == 2 ? table.ubound(1) + 1 : 0; }
 
 // The window core's focus goes back to where it was, unless the focus loss
 // of a price cell handed the price on (the user has moved the focus).
@@ -192,18 +185,18 @@ void LabelDocuments::ExpandCurrencies() {
         Text names = CurrencyColumns;
         table = codec.recarray(answer, names).array();
     });
-    for (Long r = 0; !op.left() && r < rowCount(table); ++r) {
+    for (Long r = 0; !op.left() && r < rec::tableRows(table); ++r) {
         op.step([&] {
-            const Text id = platform::Trim(cellOf(table, r, cID));
+            const Text id = platform::Trim(rec::tableCell(table, r, cID));
             if (id.empty()) return;
-            double factor = gen.CorrectDBL(cellOf(table, r, cOwnFactor));
-            if (factor == 0) factor = gen.CorrectDBL(cellOf(table, r, cEuroFactor));
-            const Text sign = cellOf(table, r, cSign);
+            double factor = gen.CorrectDBL(rec::tableCell(table, r, cOwnFactor));
+            if (factor == 0) factor = gen.CorrectDBL(rec::tableCell(table, r, cEuroFactor));
+            const Text sign = rec::tableCell(table, r, cSign);
             platform::VArray texts(platform::VarType::String, {{0, 3}});
             texts.at({0}) = Variant(sign);
-            texts.at({1}) = Variant(cellOf(table, r, cCode));
-            texts.at({2}) = Variant(cellOf(table, r, cName));
-            gen.ExpandCurrencySupportEX(CLng(gen.CorrectDBL(id)), sign, gen.CorrectDBL(cellOf(table, r, cSmallestUnit)),
+            texts.at({1}) = Variant(rec::tableCell(table, r, cCode));
+            texts.at({2}) = Variant(rec::tableCell(table, r, cName));
+            gen.ExpandCurrencySupportEX(CLng(gen.CorrectDBL(id)), sign, gen.CorrectDBL(rec::tableCell(table, r, cSmallestUnit)),
                                         factor, texts);
         });
     }
@@ -212,7 +205,7 @@ void LabelDocuments::ExpandCurrencies() {
         Text answer = serverCall(u"gen property ndpCurrencyID");
         Text all;
         const Variant cells = answer.empty() ? Variant() : codec.recarray(answer, all);
-        if (cells.isArray()) defaultCurrency = platform::Trim(cellOf(cells.array(), 0, 1));
+        if (cells.isArray()) defaultCurrency = platform::Trim(rec::tableCell(cells.array(), 0, 1));
         if (defaultCurrency.empty() || !platform::IsNumeric(Variant(defaultCurrency))) {
             defaultCurrency = CStr(gen.CountryIDToCurrencyID(editor_.State().DefaultCountryID()));
         }
@@ -228,16 +221,16 @@ void LabelDocuments::zzzUpdateCurrencyEuroFactor(const platform::VArray& iTable,
     Operation op = operation(u"zzzUpdateCurrencyEuroFactor");
     vlkGen::kefGeneric& gen = services_.generic();
     op.step([&] {
-        for (Long r = 0; r < rowCount(iTable); ++r) {
-            const Text id = platform::Trim(cellOf(iTable, r, cID));
+        for (Long r = 0; r < rec::tableRows(iTable); ++r) {
+            const Text id = platform::Trim(rec::tableCell(iTable, r, cID));
             if (id.empty() || CLng(gen.CorrectDBL(id)) != iCurrencyID) continue;
             if (!GenRegistry()->ValueBoolean(u"NoNonEuroCurrencies", false, vlk::kStdKeyPath,
                                              vlk::VLKREGISTRYWRITEBACK::DontWrite)) {
                 return;
             }
-            if (gen.CorrectDBL(cellOf(iTable, r, cIsFix)) != 0) return;
-            gen.ExpandCurrencySupport(iCurrencyID, cellOf(iTable, r, cSign),
-                                      gen.CorrectDBL(cellOf(iTable, r, cSmallestUnit)), 0);
+            if (gen.CorrectDBL(rec::tableCell(iTable, r, cIsFix)) != 0) return;
+            gen.ExpandCurrencySupport(iCurrencyID, rec::tableCell(iTable, r, cSign),
+                                      gen.CorrectDBL(rec::tableCell(iTable, r, cSmallestUnit)), 0);
             return;
         }
     });

@@ -46,16 +46,6 @@ constexpr char16_t EuroCurrency[] = u"4";
 constexpr Long FeatureSlots = 6;  // slot 0 exists but is never filled
 constexpr char16_t FeatureMapping[] = u"FeatureTxt";
 
-// The only EAN texts that go into a server question: 1 to 14 digits,
-// optionally after "@", so that no text from a host or a document adds
-// words to the question.
-bool isQuestionEan(const Text& ean) {
-    TextView digits = ean;
-    if (!digits.empty() && digits.front() == u'@') digits.remove_prefix(1);
-    return !digits.empty() && digits.size() <= 14 &&
-           std::all_of(digits.begin(), digits.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
-}
-
 // The column names of a record set, without the empty name the closing
 // separator leaves.
 std::vector<Text> columnNames(vlkGen::zofStruc& codec, Text& record) {
@@ -198,7 +188,7 @@ void LabelDocuments::FillWithProduct(const Text& iEAN, bool iKeepLabelID, bool i
         editor_.privSenderObjectStatus(text(3024));
         editor_.privSenderObjectAskForCountryIDf(country);
     });
-    const bool askable = isQuestionEan(ean);
+    const bool askable = rec::isQuestionEan(ean);
     op.step([&] {
         product.ProductRecord = askable ? serverCall(u"product shtinfo cdd" + CStr(country) + u" ean" + ean) : Text();
     });

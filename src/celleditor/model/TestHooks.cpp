@@ -27,4 +27,6 @@ platform::Long busyPointerCount() { return vlk::common::BusyPointerCount(); }
 void initConstants() { vlk::common::initConstVariables(); }
 void resetLibrary() { library() = CellEdLibrary{}; }
 
+void setWindowService(std::shared_ptr<vlkGen::kefWindow> window) { library().Window = std::move(window); }
+
 }  // namespace vlkCellEd::testhooks

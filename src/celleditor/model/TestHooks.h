@@ -11,6 +11,7 @@
 
 namespace vlkGen {
 class kefPlugInRec;
+class kefWindow;
 }
 
 namespace vlkCellEd {
@@ -40,6 +41,8 @@ VLKCELLED_TEST_VISIBLE platform::Long busyPointerCount();
 VLKCELLED_TEST_VISIBLE void initConstants();
 // Forgets everything the library holds (between tests; no factory may live).
 VLKCELLED_TEST_VISIBLE void resetLibrary();
+// The window service the factories share (Nothing: none).
+VLKCELLED_TEST_VISIBLE void setWindowService(std::shared_ptr<vlkGen::kefWindow> window);
 
 }  // namespace vlkCellEd::testhooks
 #endif  // VLK_TESTING

@@ -9,6 +9,7 @@
 #include "platform/settings/Registry.h"
 #include "src/celleditor/documents/RichTextEdits.h"
 #include "tests/celleditor/documents/CellPatternTest.h"
+#include "vlkCellEd/clsPictograms.h"
 
 namespace celledtest {
 namespace {
@@ -134,10 +135,14 @@ TEST_F(CellPatternTest, SelfNamingPatternEnds) {
 }
 
 TEST_F(CellPatternTest, Pictograms) {
-    docs().pendingAnswers.selectedPictures = {u"C:\\Piktos\\a.gif", u"C:\\Piktos\\b.gif"};
+    // The ticked pictograms of the list, in list order.
+    docs().Pictograms().AddPictogram(u"C:\\Piktos\\a.gif", true, u"1");
+    docs().Pictograms().AddPictogram(u"C:\\Piktos\\x.gif", false, u"2");
+    docs().Pictograms().AddPictogram(u"C:\\Piktos\\b.gif", true, u"3");
     EXPECT_EQ(valueOf(u"= Pictogram2"), u"C:\\Piktos\\b.gif");
     EXPECT_EQ(valueOf(u"= pictogram1"), u"C:\\Piktos\\a.gif");
-    EXPECT_EQ(editor->named({"SelectedPicture"}), (S{"SelectedPicture(1)", "SelectedPicture(0)"}));
+    EXPECT_EQ(valueOf(u"= pictogram3"), u"") << "fewer ticked";
+    EXPECT_EQ(valueOf(u"= pictogram0"), u"");
     // A rest that is no number: an empty value, and no error box.
     EXPECT_EQ(valueOf(u"= NameOfProduct1 pictogramX"), u"");
     EXPECT_EQ(valueOf(u"= NameOfProduct1 pictogram"), u"");
@@ -293,7 +298,8 @@ protected:
     // without a pattern; page scripts and cell scripts are recorded.
     void SetUp() override {
         CellPatternTest::SetUp();
-        docs().pendingAnswers.selectedPictures = {u"p1", u"p2"};
+        docs().Pictograms().AddPictogram(u"p1", true, u"1");
+        docs().Pictograms().AddPictogram(u"p2", true, u"2");
         addCell(vlkCellEd::idBarCode, 100, 100, 400, 100, u"= pictogram1", u"alt 0");
         addCell(vlkCellEd::idBarCode, 100, 300, 400, 100, u"= pictogram2 currency", u"alt 1");
         cells().AddCell(u"<CellCount >1</CellCount><CELL0 x1=\"0\" y1=\"0\" x2=\"10\" y2=\"10\" CellType=\"3\">"
@@ -402,8 +408,9 @@ TEST_F(CellPatternTest, PatternEvents) {
     ASSERT_TRUE(control(text));
     EXPECT_EQ(control(text)->text(), u"4012345678901");
     EXPECT_TRUE(win::ShownDialogs().empty());
-    // An inconsistent pictogram macro: the message once per change.
-    docs().pendingAnswers.pictogramMacrosOK = false;
+    // An inconsistent pictogram macro (no pictogram 2 beside 1 and 3, then
+    // no 1 beside 2 and 3): the message once per change.
+    addCell(vlkCellEd::idPic, 100, 600, 200, 200, u"= Pictogram3");
     cells().Pattern(cell, u"= Pictogram1");
     cells().Pattern(cell, u"= Pictogram1");
     ASSERT_EQ(win::ShownDialogs().size(), 1u);
@@ -414,7 +421,8 @@ TEST_F(CellPatternTest, PatternEvents) {
     EXPECT_EQ(cells().Pattern(cell), u"= Pictogram1") << "the pattern stays set";
     cells().Pattern(cell, u"= Pictogram2");
     EXPECT_EQ(win::ShownDialogs().size(), 2u);
-    EXPECT_EQ(editor->named({"PictogramMacrosOK"}).size(), 4u) << "checked at every change";
+    cells().Pattern(cell, u"= Pictogram1 ");
+    EXPECT_EQ(win::ShownDialogs().size(), 3u) << "checked at every change";
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 // The label document as the reader builds a page from it: the page format,
 // refused and compressed documents, and the roads the reader takes through
 // the product, the scripts and the pictograms.
+#include <algorithm>
 #include <fstream>
 
+#include "platform/base/Conversions.h"
 #include "platform/richtext/TextControl.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/Input.h"
 #include "src/celleditor/model/TestHooks.h"
 #include "tests/celleditor/documents/DocumentServerTest.h"
 #include "tests/fakeserver/QueryModule.h"
+#include "vlkCellEd/clsPictograms.h"
 #include "vlkGen/kefCrypt.h"
 
 namespace celledtest {
@@ -22,6 +25,9 @@ using vlk::fakeserver::RpcReply;
 constexpr char16_t LineCell[] =
     u"<PageCell1 ><CellCount >1</CellCount><CELL0 x1=\"100\" y1=\"500\" x2=\"1000\" y2=\"510\" CellType=\"2\" "
     u"CellVisible=\"True\"><VALUE Type=\"Line\"> </VALUE></CELL0></PageCell1>";
+constexpr char16_t PictogramLineCell[] =
+    u"<PageCell1 ><CellCount >1</CellCount><CELL0 x1=\"100\" y1=\"500\" x2=\"1000\" y2=\"510\" CellType=\"2\" "
+    u"CellVisible=\"True\" CellPattern=\"= Pictogram1\"><VALUE Type=\"Line\"> </VALUE></CELL0></PageCell1>";
 constexpr char16_t TextCell[] =
     u"<PageCell1 ><CellCount >1</CellCount><CELL0 x1=\"100\" y1=\"100\" x2=\"600\" y2=\"300\" CellType=\"1\" "
     u"CellVisible=\"True\"><VALUE Type=\"TextRTF\">{\\rtf1\\ansi\\f0 l Apfel\\par Birne}</VALUE></CELL0></PageCell1>";
@@ -83,7 +89,7 @@ TEST_F(ReaderTest, TheWholeRoadOfAPlainLabel) {
                                  "PageVisible=True", "Status(bereit)",                        // 13
                                  "ExecuteVBScript(-3,False,,False)",                          // 14
                                  "ExecuteVBScript(-4,False,,False)",
-                                 "PictogramCount()", "FeatureButtonHidden(Marketing,True)",  // 15
+                                 "FeatureButtonHidden(Marketing,True)",                       // 15
                                  "MousePointer=0",                                            // 16
                              }));
     EXPECT_EQ(host->statuses, (std::vector<Text>{u"baue Seite auf ...", u"bereit"}));
@@ -294,7 +300,7 @@ TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
         return road;
     };
     const S hidden = {"FeatureButtonHidden(Marketing,True)"};
-    const S cleared = {"ClearFeatureGrid()", "PictoGramsClear()", "ClearCurrentPageProduct()"};
+    const S cleared = {"ClearFeatureGrid()", "ClearCurrentPageProduct()"};
     // A document with an EAN is filled twice: from its EAN with its own
     // price and no patterns (the fill's pictogram step hides the button),
     // then from the product record's EAN with the price window, whose
@@ -329,7 +335,7 @@ TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
         {"no cells: no scripts", u"", false, {}, -1, false, false, false, 0, 0, false,
          with({"ClearCurrentPageProduct()"}, hidden)},
         {"pictograms in the list", u"CustomerProductCode=\"K-17\"", true, {}, -1, false, false, false, 0, 2,
-         false, with(scripts, {"UpdatesPictogramsFromLable()"})},
+         false, scripts},
         {"no pictograms for the product", u"EAN=\"4012345678901\"", true, {.keepContent = false}, -1, false, true,
          false, 0, 0, true,
          with(with(twoFills, scripts), hidden),
@@ -361,14 +367,18 @@ TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
         page().NegativeLabelID = c.negative;
         if (c.product) page().Product.ProductRecord = productRecord(productEan, u"Apfel");
         state().Silent = c.silent;
-        docs().pendingAnswers.pictogramCount = c.pictograms;
-        docs().pendingAnswers.pictogramsInLabel = c.pictogramCells;
+        for (int i = 0; i < c.pictograms; ++i) {
+            docs().Pictograms().AddPictogram(u"P" + platform::CStr(Long(i)), true, u"m");
+        }
         if (c.answer) win::ScriptMessageBoxAnswer(c.answer, u"neues Schild");
-        const Text read = load(document(c.properties, c.cells ? LineCell : u""), c.args);
-        EXPECT_EQ(editor->named({"FillWithProduct", "StartQuestion", "Clear", "PictoGramsClear",
-                                 "privReplaceWithPattern", "Action(executescripts", "ExecuteVBScript",
-                                 "UpdatesPictogramsFromLable", "FeatureButtonHidden"}),
+        const Text read =
+            load(document(c.properties, c.cells ? (c.pictogramCells ? PictogramLineCell : LineCell) : u""), c.args);
+        EXPECT_EQ(editor->named({"FillWithProduct", "StartQuestion", "Clear", "privReplaceWithPattern",
+                                 "Action(executescripts", "ExecuteVBScript", "FeatureButtonHidden"}),
                   c.road);
+        // The list is emptied with the feature grid; otherwise it stays.
+        const bool clears = std::find(c.road.begin(), c.road.end(), "ClearFeatureGrid()") != c.road.end();
+        EXPECT_EQ(docs().PictogramCount(), clears ? 0 : c.pictograms);
         EXPECT_EQ(boxes(), c.boxes);
         const bool kept = c.answer == win::IDYES || c.args.keepProduct;
         EXPECT_EQ(prop(read, u"Page", u"EAN") == productEan, kept) << "the kept product's EAN goes into the text";

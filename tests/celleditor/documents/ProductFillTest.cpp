@@ -302,16 +302,18 @@ TEST_F(ProductFillTest, TheFeatureGridIsFilledByTheGridFiller) {
         ASSERT_EQ(grid->Cols(), 10);
         EXPECT_EQ(grid->TextMatrix(1, 9), u"Ma\u00DFe");
         EXPECT_EQ(grid->TextMatrix(2, 9), u"   Gewicht: 5 kg");
-        EXPECT_EQ(editor->named({"AddSpecialRows", "FeatureView", "LoadPictograms"}),
-                  (std::vector<std::string>{"AddSpecialRows(Obst,,)", "FeatureView", "LoadPictograms(4012345678901)"}));
+        EXPECT_EQ(editor->named({"AddSpecialRows", "FeatureView"}),
+                  (std::vector<std::string>{"AddSpecialRows(Obst,,)", "FeatureView"}));
+        ASSERT_FALSE(questions("pictograms").empty());
+        EXPECT_EQ(questions("pictograms").back(), "pictograms cdd:1 ean:4012345678901");
     }
     // While the command says so, no features and no pictograms load.
     state().DisableProductLoad = true;
-    const size_t before = questions("feature").size();
+    const size_t before = questions("feature").size(), pictogramsBefore = questions("pictograms").size();
     editor->take();
     fill(Ean, false, true, false, true);
     EXPECT_EQ(questions("feature").size(), before);
-    EXPECT_TRUE(editor->named({"LoadPictograms"}).empty());
+    EXPECT_EQ(questions("pictograms").size(), pictogramsBefore);
 }
 
 TEST_F(ProductFillTest, GetRecFieldIndexAndClearingTheProduct) {

@@ -4,6 +4,8 @@
 
 #include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
+#include "platform/forms/ListBox.h"
+#include "platform/forms/PictureBox.h"
 #include "platform/grid/Grid.h"
 #include "platform/richtext/TextControl.h"
 #include "platform/script/ScriptControl.h"
@@ -30,6 +32,49 @@ std::string flag(bool value) { return value ? "True" : "False"; }
 std::string utf8(const Text& text) { return platform::toUtf8(text); }
 
 }  // namespace
+
+// The pictogram panel as the editor control holds it: the frame with the
+// first picture box and check box, and the picture list box beside it.
+class FakeEditor::Panel : public platform::forms::Form {
+public:
+    explicit Panel(vlkCellEd::LabelDocuments& docs) : Form(u"ctlCellEditPanel"), docs_(docs) {
+        namespace forms = platform::forms;
+        Move(0, 0, 6000, 6000);
+        auto& frame = add<forms::Frame>(u"fraMarketting");
+        frame.Caption(u"Piktogramme");
+        frame.Move(120, 120, 4500, 5000);
+        add<forms::PictureBox>(u"picPicture", &frame, 0).Visible(false);
+        add<forms::CheckBox>(u"chkPicture", &frame, 0).Visible(false);
+        auto& list = add<forms::ListBox>(u"lstPicture");
+        list.Move(0, 0, 1800, 1200);
+        list.Visible(false);
+    }
+
+    void Control_Click(platform::forms::Control& sender) override {
+        if (sender.Name() == u"chkPicture") docs_.chkPicture_Click(sender.Index());
+        else if (sender.Name() == u"lstPicture") docs_.lstPicture_Click();
+    }
+    void Control_DblClick(platform::forms::Control& sender) override {
+        if (sender.Name() == u"lstPicture") docs_.lstPicture_DblClick();
+    }
+    void Control_KeyDown(platform::forms::Control& sender, platform::Integer& key, platform::Integer shift) override {
+        if (sender.Name() == u"lstPicture") docs_.lstPicture_KeyDown(key, shift);
+    }
+    void Control_LostFocus(platform::forms::Control& sender) override {
+        if (sender.Name() == u"lstPicture") docs_.lstPicture_LostFocus();
+    }
+    void Control_MouseDown(platform::forms::Control& sender, platform::Integer button, platform::Integer shift,
+                           platform::Single x, platform::Single y) override {
+        if (sender.Name() == u"picPicture") docs_.picPicture_MouseDown(sender.Index(), button, shift, x, y);
+    }
+    void Control_DragDrop(platform::forms::Control& sender, platform::forms::Control& source, platform::Single x,
+                          platform::Single y) override {
+        if (sender.Name() == u"picPicture") docs_.picPicture_DragDrop(sender.Index(), source, x, y);
+    }
+
+private:
+    vlkCellEd::LabelDocuments& docs_;
+};
 
 TitleWindow::TitleWindow()
     : hwnd(win::CreateWindowEx(0, titleWindowClass(), Text(), win::WS_POPUP, 5, 7, 100, 20, 0, 0)) {}
@@ -142,6 +187,7 @@ FakeEditor::FakeEditor(bool titleIsContainer)
 }
 
 FakeEditor::~FakeEditor() {
+    if (panel_) panel_->Unload();
     // The model's last events still reach the views.
     model_.reset();
 }
@@ -254,6 +300,14 @@ Long FakeEditor::zzzAddBullet(TextControl& iControl, Long iCellIndex) {
 std::shared_ptr<platform::grid::IGrid> FakeEditor::FeatureGrid() {
     if (!featureGrid_) featureGrid_ = platform::grid::CreateGrid(window.hwnd, 0, 0, 300, 200);
     return featureGrid_;
+}
+
+platform::forms::Form* FakeEditor::PanelForm() {
+    if (!panel_) {
+        panel_ = std::make_shared<Panel>(docs);
+        panel_->Show();
+    }
+    return panel_.get();
 }
 
 void FakeEditor::ReplaceBulletsEnd(const Text& iText, Long iCellIndex) {

@@ -34,6 +34,9 @@ class IGrid;
 namespace platform::script {
 class ScriptControl;
 }
+namespace platform::forms {
+class Form;
+}
 
 namespace celledtest {
 
@@ -146,6 +149,9 @@ public:
     // A real grid in the control's window, made on first use.
     std::shared_ptr<platform::grid::IGrid> FeatureGrid() override;
     void FeatureViewShown(bool iFeatures) override { note(iFeatures ? "FeatureView" : "PictogramView"); }
+    // The pictogram panel on a form of its own, loaded and shown on first
+    // use; its events go to the documents' handlers.
+    platform::forms::Form* PanelForm() override;
 
     void MousePointer(platform::Integer iPointer) override;
     Long MainWindow() override;
@@ -204,6 +210,7 @@ public:
 
 private:
     class Views;
+    class Panel;
     class OutsideAnswers;
     class TextEvents;
     std::shared_ptr<vlkGen::kefPlugInRec> host();
@@ -222,6 +229,7 @@ private:
     std::shared_ptr<TextControl> hidden_[3];
     std::shared_ptr<platform::grid::IGrid> featureGrid_;
     std::shared_ptr<platform::script::ScriptControl> scrScript_;
+    std::shared_ptr<Panel> panel_;
     Long nextViewIndex_ = 1;
 };
 
