@@ -31,7 +31,9 @@ TEST_F(SystemMenuTest, TheStandardItemsAndTheWindowsOwnCopy) {
     const UINT ids[] = {SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, 0, SC_CLOSE};
     ASSERT_EQ(GetMenuItemCount(menu), 7);
     for (int i = 0; i < 7; ++i) {
-        if (ids[i]) EXPECT_EQ(GetMenuItemID(menu, i), ids[i]) << i;
+        if (ids[i]) {
+            EXPECT_EQ(GetMenuItemID(menu, i), ids[i]) << i;
+        }
     }
     EXPECT_TRUE(GetMenuState(menu, 5, MF_BYPOSITION) & MF_SEPARATOR);
     EXPECT_TRUE(SystemMenuHasClose(h));
