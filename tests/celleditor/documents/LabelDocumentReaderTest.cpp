@@ -307,7 +307,8 @@ TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
     // proposed 0 stops the pass but for the two "always" scripts.
     const S twoFills = with(with(hidden, scripts), hidden);
     const S twoFillQuestions = {"product shtinfo cdd1 ean4012345678901", "feature fast cdd1 ean4012345678901 wgs",
-                                "product shtinfo cdd1 ean4012345678901", "feature fast cdd1 ean4012345678901 wgs"};
+                                "pictograms cdd:1 ean:4012345678901",    "product shtinfo cdd1 ean4012345678901",
+                                "feature fast cdd1 ean4012345678901 wgs", "pictograms cdd:1 ean:4012345678901"};
     const Case cases[] = {
         {"EAN above 0", u"EAN=\"4012345678901\"", true, {.keepLabelID = true, .keepContent = false}, -1, false, true,
          false, 0, 0, false,
@@ -339,7 +340,7 @@ TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
         {"no pictograms for the product", u"EAN=\"4012345678901\"", true, {.keepContent = false}, -1, false, true,
          false, 0, 0, true,
          with(with(twoFills, scripts), hidden),
-         {"Veltmark Brindlet", "Preisschild-Preis", "Veltmark Brindlet", "Veltmark Brindlet"}, twoFillQuestions},
+         {"Preisschild-Preis", "Veltmark Brindlet", "Veltmark Brindlet"}, twoFillQuestions},
         {"no pictograms, silent", u"EAN=\"4012345678901\"", true, {.keepContent = false}, -1, false, true, true, 0,
          0, true,
          with(with(twoFills, scripts), hidden), {"Preisschild-Preis"}, twoFillQuestions},
@@ -352,6 +353,8 @@ TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
                  RpcReply{.payload = QueryModule::tableReply(product), .form = ReplyForm::Packed});
     rpc_->answer("feature fast cdd1 ean4012345678901 wgs",
                  RpcReply{.payload = QueryModule::tableReply({{"n"}, {}, ""}), .form = ReplyForm::Packed});
+    // ... and has no pictograms for it.
+    QueryModule::answerPictograms(*rpc_, 1, "4012345678901", {});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         win::ClearShownDialogs();
