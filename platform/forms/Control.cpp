@@ -246,7 +246,6 @@ Text kindName(Kind kind) {
         case Kind::StatusBar: return u"StatusBar";
         case Kind::TabStrip: return u"kefTab";
         case Kind::Preview: return u"kefPreview";
-        case Kind::Shape: return u"Shape";
     }
     return {};
 }

@@ -9,6 +9,9 @@ PLATFORM_API_BEGIN
 
 namespace platform::forms {
 
+// The shape's kind, numbered after the kinds of Forms.h.
+inline constexpr Kind ShapeKind = Kind(int(Kind::Preview) + 1);
+
 constexpr Integer vbFSSolid = 0, vbFSTransparent = 1;
 constexpr Integer vbBSTransparent = 0, vbBSSolid = 1;
 
@@ -29,6 +32,7 @@ public:
     void BorderColor(gdi::OLE_COLOR c);
     bool canTakeFocus() const override { return false; }
     void paintWindowless(gdi::HDC dc) override;
+    Text typeName() const override { return u"Shape"; }
     const com::DispatchTable* dispatchTable() const noexcept override;
 
 private:

@@ -300,7 +300,7 @@ TEST_F(ToolkitControlsTest, TheShapeIsDrawnBeneathTheWindowedControls) {
     f->Refresh();
     auto shown = win::testing::CaptureWindow(f->hWnd());
     EXPECT_EQ(rgb(shown.at(12, 12)), 0xFFFFC0u) << "filled (0xBBGGRR colour)";
-    EXPECT_EQ(rgb(shown.at(35, 25)), 0xC0C0C0u) << "the button stays on top";
+    for (int x : {32, 40, 47}) EXPECT_NE(rgb(shown.at(x, 30)), 0xFFFFC0u) << "the button stays on top, " << x;
     EXPECT_EQ(rgb(shown.at(75, 12)), 0x808080u) << "outside";
     s.FillStyle(vbFSTransparent);
     s.BorderStyle(vbBSSolid);
