@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -304,6 +305,14 @@ TEST_P(ThumbnailCacheTest, OnlyOwnRegularFilesGetStreams) {
     EXPECT_TRUE(files::listStreams(u"C:\\art\\link.bmp").empty());
     EXPECT_TRUE(files::listStreams(logo).empty());
     EXPECT_EQ(testfilter::log().boxLoads, 1) << "shown uncached";
+    // Another user's picture (only root can make one here).
+    if (::geteuid() == 0) {
+        const Text theirs = picture("theirs.bmp");
+        ASSERT_EQ(::chown(native("theirs.bmp").c_str(), 4242, 4242), 0);
+        grid().Add(theirs, u"theirs");
+        EXPECT_TRUE(files::listStreams(theirs).empty());
+        EXPECT_EQ(testfilter::log().boxLoads, 2);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, ThumbnailCacheTest, ::testing::Values(false, true),
