@@ -9,6 +9,7 @@
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/FormsInternal.h"
 #include "platform/forms/ImageList.h"
+#include "platform/forms/Shape.h"
 #include "platform/forms/ListBox.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/TextBox.h"
@@ -39,6 +40,7 @@ Control* addKind(Form& form, const Text& kind, const Text& name, Control* contai
     Text k = fold(kind);
     if (k.starts_with(u"vb.")) k = k.substr(3);
     if (k == u"label") return &form.add<Label>(name, container);
+    if (k == u"shape") return &form.add<Shape>(name, container);
     if (k == u"commandbutton") return &form.add<CommandButton>(name, container);
     if (k == u"checkbox") return &form.add<CheckBox>(name, container);
     if (k == u"optionbutton") return &form.add<OptionButton>(name, container);

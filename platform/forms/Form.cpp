@@ -13,6 +13,7 @@
 #include "platform/forms/ListBox.h"
 #include "platform/forms/Menu.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/forms/Shape.h"
 #include "platform/forms/WebBrowser.h"
 #include "platform/forms/TextBox.h"
 #include "platform/forms/UserControlInternal.h"
@@ -124,7 +125,8 @@ void Form::createWindows(Control& c) {
         static_cast<forms::Timer&>(c).restart();
         return;
     }
-    if (c.kind() == Kind::Label || c.kind() == Kind::Menu || c.kind() == Kind::ImageList) return;
+    if (c.kind() == Kind::Label || c.kind() == Kind::Menu || c.kind() == Kind::ImageList || c.kind() == ShapeKind)
+        return;
     // A container moved into place later in the list gets its window first.
     Control* parent = c.container_;
     if (parent != this && !parent->hwnd_) createWindows(*parent);
@@ -187,6 +189,11 @@ std::shared_ptr<Control> copyOf(const Control& from, Form* form, Integer index) 
         c->Picture(f.Picture());
     } else if constexpr (std::is_same_v<C, Frame>) {
         c->BorderStyle(f.BorderStyle());
+    } else if constexpr (std::is_same_v<C, Shape>) {
+        c->BorderStyle(f.BorderStyle());
+        c->FillStyle(f.FillStyle());
+        c->FillColor(f.FillColor());
+        c->BorderColor(f.BorderColor());
     } else if constexpr (std::is_same_v<C, ImageListControl>) {
         c->ImageWidth(f.ImageWidth());
         c->ImageHeight(f.ImageHeight());
@@ -230,6 +237,7 @@ Control& Form::LoadElement(const Text& name, Integer index) {
     }
     if (!lowest) raise(ControlArrayElementMissing, name_, u"Control array element '" + Variant(index).toText() + u"' doesn't exist");
     std::shared_ptr<Control> c;
+    if (lowest->kind_ == ShapeKind) c = copyOf<Shape>(*lowest, this, index);
     switch (lowest->kind_) {
         case Kind::Label: c = copyOf<Label>(*lowest, this, index); break;
         case Kind::CommandButton: c = copyOf<CommandButton>(*lowest, this, index); break;
@@ -318,7 +326,7 @@ void Form::drop(Control& c) {
     if (impl_->pressed == &c) impl_->pressed = nullptr;
     std::erase(order_, &c);
     std::erase(tabOrder_, &c);
-    if (c.container_ && c.kind_ == Kind::Label) c.container_->Refresh();
+    if (c.container_ && (c.kind_ == Kind::Label || c.kind_ == ShapeKind)) c.container_->Refresh();
     if (c.kind_ == Kind::UserControl) UserControl::State::of(static_cast<UserControl&>(c)).host = nullptr;
     c.container_ = nullptr;
     std::erase_if(owned_, [&](const auto& p) { return p.get() == &c; });

@@ -3,6 +3,7 @@
 #include "platform/forms/FormsInternal.h"
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/ListBox.h"
+#include "platform/forms/Shape.h"
 #include "platform/forms/Menu.h"
 #include "platform/forms/TextBox.h"
 #include "platform/forms/UserControl.h"
@@ -127,6 +128,20 @@ const DispatchTable* Frame::dispatchTable() const noexcept {
     static const DispatchTable t = tableOf<Frame>(u"Frame", {
         {u"BorderStyle", VbGet, [](Frame& c) { return c.BorderStyle(); }},
         {u"BorderStyle", VbLet, [](Frame& c, Args a) { c.BorderStyle(a[0].toInteger()); }, 1},
+    });
+    return &t;
+}
+
+const DispatchTable* Shape::dispatchTable() const noexcept {
+    static const DispatchTable t = tableOf<Shape>(u"Shape", {
+        {u"BorderStyle", VbGet, [](Shape& c) { return c.BorderStyle(); }},
+        {u"BorderStyle", VbLet, [](Shape& c, Args a) { c.BorderStyle(a[0].toInteger()); }, 1},
+        {u"FillStyle", VbGet, [](Shape& c) { return c.FillStyle(); }},
+        {u"FillStyle", VbLet, [](Shape& c, Args a) { c.FillStyle(a[0].toInteger()); }, 1},
+        {u"FillColor", VbGet, [](Shape& c) { return Long(c.FillColor()); }},
+        {u"FillColor", VbLet, [](Shape& c, Args a) { c.FillColor(gdi::OLE_COLOR(a[0].toLong())); }, 1},
+        {u"BorderColor", VbGet, [](Shape& c) { return Long(c.BorderColor()); }},
+        {u"BorderColor", VbLet, [](Shape& c, Args a) { c.BorderColor(gdi::OLE_COLOR(a[0].toLong())); }, 1},
     });
     return &t;
 }

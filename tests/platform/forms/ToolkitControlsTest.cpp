@@ -9,6 +9,7 @@
 #include "platform/forms/ListBox.h"
 #include "platform/forms/ObjectWindowControl.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/forms/Shape.h"
 #include "platform/grid/Grid.h"
 #include "platform/imaging/StdPicture.h"
 #include "platform/richtext/TextControl.h"
@@ -272,6 +273,51 @@ TEST_F(ToolkitControlsTest, AnImageListAddedToAFormDrawsOntoAPictureBox) {
     const auto shown = win::testing::CaptureWindow(box.hWnd());
     EXPECT_EQ(rgb(shown.at(10, 10)), 0xFF0000u);
     EXPECT_EQ(rgb(shown.at(30, 30)), 0xFFFFFFu);
+}
+
+// The shape has no window: the form draws it beneath its windowed controls,
+// filled or hollow, and hides it with Visible.
+struct ShapeForm : PlainForm {
+    Shape* highlight;
+    CommandButton* over;
+    ShapeForm() {
+        highlight = &add<Shape>(u"shpSelected");
+        highlight->Move(10, 10, 60, 40);
+        highlight->FillStyle(vbFSSolid);
+        highlight->FillColor(0xC0FFFF);
+        highlight->BorderStyle(vbBSTransparent);
+        over = &add<CommandButton>(u"cmdOver");
+        over->Move(30, 20, 20, 20);
+    }
+};
+
+TEST_F(ToolkitControlsTest, TheShapeIsDrawnBeneathTheWindowedControls) {
+    auto f = std::make_shared<ShapeForm>();
+    f->Show();
+    Shape& s = *f->highlight;
+    EXPECT_EQ(s.typeName(), u"Shape");
+    EXPECT_EQ(s.hWnd(), HWND(0));
+    f->Refresh();
+    auto shown = win::testing::CaptureWindow(f->hWnd());
+    EXPECT_EQ(rgb(shown.at(12, 12)), 0xFFFFC0u) << "filled (0xBBGGRR colour)";
+    for (int x : {32, 40, 47}) EXPECT_NE(rgb(shown.at(x, 30)), 0xFFFFC0u) << "the button stays on top, " << x;
+    EXPECT_EQ(rgb(shown.at(75, 12)), 0x808080u) << "outside";
+    s.FillStyle(vbFSTransparent);
+    s.BorderStyle(vbBSSolid);
+    s.Move(5, 5);
+    f->Refresh();
+    shown = win::testing::CaptureWindow(f->hWnd());
+    EXPECT_EQ(rgb(shown.at(12, 12)), 0x808080u) << "hollow";
+    EXPECT_EQ(rgb(shown.at(5, 12)), 0x000000u) << "its edge";
+    s.Visible(false);
+    f->Refresh();
+    shown = win::testing::CaptureWindow(f->hWnd());
+    EXPECT_EQ(rgb(shown.at(5, 12)), 0x808080u) << "hidden";
+    EXPECT_EQ(errorOf([&] { s.FillStyle(2); }), 380);
+    EXPECT_EQ(errorOf([&] { s.BorderStyle(7); }), 380);
+    // By name, also made at run time.
+    Control& added = f->Controls().Add(u"VB.Shape", u"shpMore");
+    EXPECT_EQ(invoke(added.shared_from_this(), u"FillStyle", com::VbGet).toInteger(), vbFSTransparent);
 }
 
 }  // namespace
