@@ -13,6 +13,7 @@
 #include "platform/forms/ListBox.h"
 #include "platform/forms/Menu.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/forms/ScriptControlSite.h"
 #include "platform/forms/WebBrowser.h"
 #include "platform/forms/TextBox.h"
 #include "platform/forms/UserControlInternal.h"
@@ -124,7 +125,8 @@ void Form::createWindows(Control& c) {
         static_cast<forms::Timer&>(c).restart();
         return;
     }
-    if (c.kind() == Kind::Label || c.kind() == Kind::Menu || c.kind() == Kind::ImageList) return;
+    if (c.kind() == Kind::Label || c.kind() == Kind::Menu || c.kind() == Kind::ImageList || c.kind() == Kind::Script)
+        return;
     // A container moved into place later in the list gets its window first.
     Control* parent = c.container_;
     if (parent != this && !parent->hwnd_) createWindows(*parent);
@@ -255,6 +257,7 @@ Control& Form::LoadElement(const Text& name, Integer index) {
         case Kind::StatusBar: c = copyOf<StatusBar>(*lowest, this, index); break;
         case Kind::TabStrip: c = copyOf<kefTAB>(*lowest, this, index); break;
         case Kind::Preview: c = copyOf<kefPreview>(*lowest, this, index); break;
+        case Kind::Script: c = copyOf<ScriptControlSite>(*lowest, this, index); break;
         case Kind::UserControl: {
             // A new control of the same class, initialised before it is sited.
             const auto factory = UserControl::State::of(static_cast<const UserControl&>(*lowest)).factory;
