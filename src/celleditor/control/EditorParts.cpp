@@ -9,6 +9,7 @@
 #include "platform/forms/Forms.h"
 #include "src/celleditor/control/DialogStandIn.h"
 #include "src/celleditor/control/ctlCellEdit.h"
+#include "src/celleditor/documents/LabelDocuments.h"
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "vlkGen/kefCreator.h"
 
@@ -38,12 +39,14 @@ public:
     }
 };
 
-// The currency table's extension belongs to the label documents' price
-// road, which reaches the editor through its own interface; until the
-// control offers that interface the extension is left to the documents.
+// The label documents of the control.
 class ControlDocuments : public EditorDocuments {
 public:
-    void ExpandCurrencies() override {}
+    explicit ControlDocuments(ctlCellEdit& editor) : documents_(editor) {}
+    void ExpandCurrencies() override { documents_.ExpandCurrencies(); }
+
+private:
+    LabelDocuments documents_;
 };
 
 class StandInDialogs : public EditorDialogs {
@@ -85,7 +88,7 @@ std::function<EditorParts()>& installedMaker() {
 EditorParts RealEditorParts() {
     EditorParts parts;
     parts.factories = std::make_shared<LibraryFactories>();
-    parts.documents = [](ctlCellEdit&) { return std::make_shared<ControlDocuments>(); };
+    parts.documents = [](ctlCellEdit& editor) { return std::make_shared<ControlDocuments>(editor); };
     parts.dialogs = std::make_shared<StandInDialogs>();
     return parts;
 }

@@ -14,6 +14,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/imaging/StdPicture.h"
 #include "platform/win/Window.h"
+#include "src/celleditor/model/LibraryServices.h"
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "src/common/Operation.h"
 #include "vlkCellEd/vlkRTFPrinter.h"
@@ -51,6 +52,7 @@ void fillList(ImageListControl& list, std::initializer_list<std::pair<TextView, 
 
 ctlCellEdit::ctlCellEdit() : UserControl(Text(ClassName)) {
     parts_ = NewEditorParts();
+    services_ = std::make_unique<LibraryServices>();
     zoom_ = Currency::fromLong(1);
     buildForm();
     documents_ = parts_.documents(*this);
@@ -147,12 +149,12 @@ void ctlCellEdit::buildForm() {
     fillList(*imlMenuPictogram, {{u"pictogram", u"Piktogramm"}});
 
     scrScript = &add<ScriptControlSite>(u"scrScript");
-    TXTextControl1 = &add<TextControlView>(u"TXTextControl1");
-    TXTextControl1->Visible(false);
-    TXTextControl2 = &add<TextControlView>(u"TXTextControl2");
-    TXTextControl2->Visible(false);
-    RtfFormater = &add<TextControlView>(u"RtfFormater");
-    RtfFormater->Visible(false);
+    TXTextControl1View = &add<TextControlView>(u"TXTextControl1");
+    TXTextControl1View->Visible(false);
+    TXTextControl2View = &add<TextControlView>(u"TXTextControl2");
+    TXTextControl2View->Visible(false);
+    RtfFormaterView = &add<TextControlView>(u"RtfFormater");
+    RtfFormaterView->Visible(false);
 }
 
 void ctlCellEdit::raisePleaseTerminate() { events_.raise(&__ctlCellEdit::PleaseTerminate); }

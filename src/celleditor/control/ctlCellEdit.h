@@ -13,6 +13,7 @@
 #include "platform/forms/UserControl.h"
 #include "src/celleditor/control/EditorParts.h"
 #include "src/celleditor/documents/EditorState.h"
+#include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/model/HostedPlugIn.h"
 #include "vlkGen/PlugIn.h"
 
@@ -35,7 +36,9 @@ class kefPrinter;
 namespace vlkCellEd {
 
 class kefCell;
+class LibraryServices;
 class IPrintList;
+class ITemplateChooser;
 class OutsideEventsSink;
 
 class __ctlCellEdit {
@@ -46,6 +49,7 @@ public:
 
 class VLKCELLED_TEST_VISIBLE ctlCellEdit : public platform::forms::UserControl,
                                            public vlkGen::IStdPlugIn,
+                                           public IEditorControl,
                                            public HostedPlugIn {
 public:
     static constexpr TextView ClassName = u"ctlCellEdit";
@@ -88,9 +92,10 @@ public:
     platform::forms::ImageListControl* imlMenue;  // "imlMenü"
     platform::forms::ImageListControl* imlMenuPictogram;
     platform::forms::ScriptControlSite* scrScript;
-    platform::forms::TextControlView* TXTextControl1;
-    platform::forms::TextControlView* TXTextControl2;
-    platform::forms::TextControlView* RtfFormater;
+    // The hidden text controls TXTextControl1, TXTextControl2, RtfFormater.
+    platform::forms::TextControlView* TXTextControl1View;
+    platform::forms::TextControlView* TXTextControl2View;
+    platform::forms::TextControlView* RtfFormaterView;
     // Arrays: picCell(0), RTF(0 to 15), Grip(0 to 8), picTB3(0, 3, 9).
 
     // ---- Life cycle.
@@ -113,6 +118,7 @@ public:
     void ReSized() override;
     void ReSizeStarted() override {}
     void SetFocus() override;
+    // Also IEditorControl's.
     void StartQuestion(Text& pQuestion) override;
     void Terminate() override;
     ObjectRef TitleContainer() override { return titleContainer_; }
@@ -125,6 +131,7 @@ public:
     Text XtraButtons() override { return {}; }
     void Visible(bool value) override;
     bool Visible() override;
+    using platform::forms::UserControl::MousePointer;
     void AutoRedraw(bool value) override;
     bool AutoRedraw() override;
     Long ScaleHeight() override;
@@ -141,22 +148,22 @@ public:
     void LoggedOut();
     void ResizeX(Long dx, Long dy);
     Text fileOpenDlgForPicture();
-    void DesignMode(bool value);
-    bool DesignMode() const { return designMode_; }
+    void DesignMode(bool value) override;
+    bool DesignMode() override { return designMode_; }
     Text GetURLPicID(const Text& iURL);
 
     // ---- Host wrappers: the host's answer; "", false or nothing when the
     // host call fails and the report is answered with ignore.
-    Text privSenderObjectLaguageGetString(Long iTextID);
-    Text privSenderObjectLanguageTranslateString(const Text& iText, const Text& iFromLibrary);
-    Text privSenderObjectNamedPath(const Text& iName);
-    void privSenderObjectStatus(const Text& iText);
-    bool privSenderObjectPermisson(const Text& iAction);
-    void privSenderObjectAskForCountryIDf(Long& oCountryID);
-    void privSenderObjectAskForUserID(Text& oUserID);
+    Text privSenderObjectLaguageGetString(Long iTextID) override;
+    Text privSenderObjectLanguageTranslateString(const Text& iText, const Text& iFromLibrary) override;
+    Text privSenderObjectNamedPath(const Text& iName) override;
+    void privSenderObjectStatus(const Text& iText) override;
+    bool privSenderObjectPermisson(const Text& iAction) override;
+    void privSenderObjectAskForCountryIDf(Long& oCountryID) override;
+    void privSenderObjectAskForUserID(Text& oUserID) override;
     void privSenderObjectAskForLogin(Text& oLogin);
     void privSenderObjectAskForWindowObject(Long& oMainWindow);
-    void privSenderObjectSendEvent(const Text& iMessage, const Text& iObjectType);
+    void privSenderObjectSendEvent(const Text& iMessage, const Text& iObjectType) override;
 
     // ---- Answers to the events of the print list, template chooser and
     // feature-grid feeder.
@@ -166,27 +173,67 @@ public:
     void answerGetUser(Text& oUser);
 
     // ---- State the life cycle sets.
-    EditorState& State() { return state_; }
-    bool LowMemory() const { return lowMemory_; }
-    bool BrowserEmbedded() const { return browserEmbedded_; }
-    Long MainWindow() const { return mainWindow_; }
     Long ToolMode() const { return toolMode_; }
     Long GripMode() const { return gripMode_; }
     const std::vector<Long>& RTFTable() const { return rtfTable_; }
-    platform::Currency ZoomFactor() const { return zoom_; }
     Long OstravelTarget() const { return ostravelTarget_; }
-    std::shared_ptr<kefCell> PageCell() const { return pageCell_; }
-    std::shared_ptr<vlkGen::kefPrinter> PrinterObject() const { return printer_; }
+    // The page model; null before the start and after the teardown.
+    std::shared_ptr<kefCell> PageCellRef() const { return pageCell_; }
     ObjectRef FeatureFeeder() const { return highData_; }
-    std::shared_ptr<IPrintList> PrintList() const { return printList_; }
     const EditorParts& parts() const { return parts_; }
+
+    // ---- IEditorControl. Members whose parts come later do nothing yet.
+    EditorState& State() override { return state_; }
+    kefCell& PageCell() override;  // 91 before the start
+    std::shared_ptr<vlkGen::kefPrinter> PrinterObject() override { return printer_; }
+    std::shared_ptr<ITemplateChooser> TemplateChooser(bool iNew = false) override;
+    std::shared_ptr<IPrintList> PrintList() override { return printList_; }
+    void RaisePleaseTerminate() override { raisePleaseTerminate(); }
+    void cellsForAll(Long iMode) override;
+    void pageSetup(Long iWidth, Long iHeight, bool iFrame) override;
+    void Action(const Text& iCommand, ObjectRef& ioObject, const Text& iText) override;
+    ObjectRef CurrentCell() override { return currentCell_; }
+    void SwapToCtl(const ObjectRef& iControl) override;
+    void privDrawRuler(Long iMode) override;
+    void privDrawPageSettings() override;
+    void filelstInsert(const Text& iPath, Long iMaxEntries) override;
+    Text TextRTF(TextControl& iControl) override;
+    void TextRTF(TextControl& iControl, const Text& iRTF) override;
+    Long zzzAddBullet(TextControl& iControl, Long iCellIndex) override;
+    void ReplaceBulletsEnd(const Text& iText, Long iCellIndex) override;
+    platform::Integer GetNumberLines(Long iHeight, const Text& iFontName, platform::Integer iFontSize,
+                                     platform::Integer iLineMeasure, platform::Integer iZoom) override;
+    void HidePageFormatDialog() override;
+    std::shared_ptr<TextControl> RTF(Long iIndex) override;
+    bool RTFUsed(Long iIndex) override;
+    TextControl& RtfFormater() override;
+    TextControl& TXTextControl1() override;
+    TextControl& TXTextControl2() override;
+    bool PageVisible() override;
+    void PageVisible(bool iValue) override;
+    void PageCls() override;
+    platform::Currency ZoomFactor() override { return zoom_; }
+    void TitleText(const Text& iText) override;
+    bool ButtonIsPressed(const Text& iKey) override;
+    void ToolbarRepaint() override;
+    void FeatureButtonHidden(const Text& iKey, bool iHidden) override;
+    void FeatureButtonStatus(const Text& iKey, Long iStatus) override;
+    std::shared_ptr<platform::grid::IGrid> FeatureGrid() override;
+    void FeatureViewShown(bool iFeatures) override;
+    void MousePointer(platform::Integer iPointer) override;
+    Long MainWindow() override { return mainWindow_; }
+    bool BrowserEmbedded() override { return browserEmbedded_; }
+    bool LowMemory() override { return lowMemory_; }
+    bool SearchWindowExists() override;
+    // Asks the host for the log-in and keeps it (State().Login).
+    void privSenderObjectAskForLogin() override;
 
     platform::com::EventSource<__ctlCellEdit>& events() { return events_; }
     const platform::com::DispatchTable* dispatchTable() const noexcept override;
 
     // Filled in by later parts; they do nothing until then.
     void filelstSave();
-    void cellsDeleteAll();
+    void cellsDeleteAll() override;
     void termMenu();
     void UNLoadRTF(Long iIndex, bool iAll);
 
@@ -196,8 +243,13 @@ private:
     void pictogramCleanUp();
     std::shared_ptr<vlkGen::kefPlugInRec> host() const;
     void raisePleaseTerminate();
+    // The answerer of the print list's and template chooser's events.
+    std::shared_ptr<OutsideEventsSink> outsideSink();
 
     EditorParts parts_;
+    // The file service of the clean-up: the factories' shared one, or the
+    // control's own outside a plug-in setup.
+    std::unique_ptr<LibraryServices> services_;
     std::shared_ptr<EditorDocuments> documents_;
     EditorState state_;
     platform::com::EventSource<__ctlCellEdit> events_;
@@ -230,6 +282,7 @@ private:
     std::shared_ptr<vlkGen::kefPrinter> printer_;
     ObjectRef toolbars_[6];
     std::shared_ptr<IPrintList> printList_;
+    std::shared_ptr<ITemplateChooser> chooser_;
     std::shared_ptr<OutsideEventsSink> outsideSink_;
     std::shared_ptr<kefCell> pageCell_;
     ObjectRef system_;

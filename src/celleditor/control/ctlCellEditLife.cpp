@@ -14,6 +14,7 @@
 #include "platform/win/Message.h"
 #include "src/celleditor/control/ctlCellEdit.h"
 #include "src/celleditor/model/kefCell.h"
+#include "src/celleditor/model/LibraryServices.h"
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "src/common/Operation.h"
 #include "src/gen/registry/vlkRegistry.h"
@@ -75,6 +76,20 @@ private:
     ctlCellEdit& editor_;
 };
 
+std::shared_ptr<OutsideEventsSink> ctlCellEdit::outsideSink() {
+    if (!outsideSink_) outsideSink_ = std::make_shared<OutsideEventsSink>(*this);
+    return outsideSink_;
+}
+
+// Made on first use and kept; a new one the caller lets go of after use.
+std::shared_ptr<ITemplateChooser> ctlCellEdit::TemplateChooser(bool iNew) {
+    if (!iNew && chooser_) return chooser_;
+    auto chooser = NewTemplateChooser();
+    if (chooser) chooser->events().connect(outsideSink());
+    if (!iNew) chooser_ = chooser;
+    return chooser;
+}
+
 void ctlCellEdit::init() {
     if (initialised_) return;
     Operation op{ClassName, u"init", [this] { raisePleaseTerminate(); }};
@@ -103,10 +118,7 @@ void ctlCellEdit::init() {
     op.step([&] {
         if (printList_) return;
         printList_ = NewPrintList();
-        if (printList_) {
-            outsideSink_ = std::make_shared<OutsideEventsSink>(*this);
-            printList_->events().connect(outsideSink_);
-        }
+        if (printList_) printList_->events().connect(outsideSink());
     });
     op.step([&] {
         const Long memory = system_ ? invoke(system_, u"Memory", com::VbGet).toLong() : 0;
@@ -164,11 +176,10 @@ void ctlCellEdit::pictogramCleanUp() {
     const Long stamp = todayStamp();
     auto registry = GenRegistry();
     if (registry->ValueLong(PictogramLastCleared, 0, vlk::kStdKeyPath, DontWrite) == stamp) return;
-    auto files = library().Files;
-    if (!files) raise(err::ObjectVariableNotSet);
-    Text folder = files->SystemTempDirectory();
+    vlkGen::IkefFiles& files = services_->files();
+    Text folder = files.SystemTempDirectory();
     if (!folder.empty() && folder.back() != u'\\' && folder.back() != u'/') folder += u'\\';
-    files->FileKill(folder + u"vlkpictog*", false);
+    files.FileKill(folder + u"vlkpictog*", false);
     registry->LetValueLong(PictogramLastCleared, 0, vlk::kStdKeyPath, vlk::VLKREGISTRYWRITEBACK::Std,
                            vlk::VLKREGISTRYMAINKEYS::Std, nullptr, stamp);
 }

@@ -335,8 +335,8 @@ TEST_F(CellEditTest, InitBuildsEachObjectOnceAndReportsItsProgress) {
     Long dx = 0, dy = 0;
     editor.PrinterObject()->GETPageSize(dx, dy);
     EXPECT_LT(dx, dy) << "portrait";
-    ASSERT_TRUE(editor.PageCell());
-    EXPECT_EQ(editor.PageCell()->prt, editor.PrinterObject());
+    ASSERT_TRUE(editor.PageCellRef());
+    EXPECT_EQ(editor.PageCell().prt, editor.PrinterObject());
     EXPECT_EQ(editor.ZoomFactor(), platform::Currency::fromLong(1));
     EXPECT_EQ(editor.OstravelTarget(), -1);
 
@@ -441,7 +441,7 @@ TEST_F(CellEditTest, TerminateEndsTheObjectsInOrderAndSkipsMissingOnes) {
                                         u"bar6 Terminate",    u"feeder Terminate"};
     EXPECT_EQ(*log, expected);
     EXPECT_FALSE(editor.TitleWnd());
-    EXPECT_FALSE(editor.PageCell());
+    EXPECT_FALSE(editor.PageCellRef());
     EXPECT_FALSE(editor.PrinterObject());
     EXPECT_FALSE(hooks::sharedObjects().Generic);
 
