@@ -50,4 +50,29 @@ const com::DispatchTable* DialogStandIn::dispatchTable() const noexcept {
     return &table;
 }
 
+// ---------------------------------------------------------------- StandInDialogs
+
+std::shared_ptr<Form> StandInDialogs::Window(TextView iName) {
+    auto found = windows_.find(Text(iName));
+    return found == windows_.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<Form> StandInDialogs::Create(TextView iName) {
+    auto& slot = windows_[Text(iName)];
+    if (!slot) slot = std::make_shared<DialogStandIn>(Text(iName), log_);
+    return slot;
+}
+
+void StandInDialogs::Release(TextView iName) {
+    auto found = windows_.find(Text(iName));
+    if (found == windows_.end()) return;
+    auto window = found->second;
+    windows_.erase(found);
+    window->Unload();
+}
+
+void StandInDialogs::CellModel(TextView iName, const std::shared_ptr<kefCell>& iModel) {
+    if (auto* window = dynamic_cast<DialogStandIn*>(Window(iName).get())) window->sh(iModel);
+}
+
 }  // namespace vlkCellEd

@@ -7,7 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include <map>
+
 #include "platform/forms/Forms.h"
+#include "src/celleditor/control/EditorParts.h"
 #include "src/celleditor/model/TestVisible.h"
 
 namespace vlkCellEd {
@@ -33,6 +36,21 @@ private:
     void note(platform::TextView what);
     std::shared_ptr<std::vector<platform::Text>> log_;
     std::shared_ptr<kefCell> sh_;
+};
+
+// The editor's dialog windows while they are stand-ins: made on demand,
+// unloaded and let go by Release; their records go into the log when given.
+class VLKCELLED_TEST_VISIBLE StandInDialogs : public EditorDialogs {
+public:
+    explicit StandInDialogs(std::shared_ptr<std::vector<platform::Text>> log) : log_(std::move(log)) {}
+    std::shared_ptr<platform::forms::Form> Window(TextView iName) override;
+    std::shared_ptr<platform::forms::Form> Create(TextView iName) override;
+    void Release(TextView iName) override;
+    void CellModel(TextView iName, const std::shared_ptr<kefCell>& iModel) override;
+
+private:
+    std::shared_ptr<std::vector<platform::Text>> log_;
+    std::map<platform::Text, std::shared_ptr<platform::forms::Form>> windows_;
 };
 
 }  // namespace vlkCellEd

@@ -2,8 +2,6 @@
 // factories, the label documents, and the dialog windows' stand-ins.
 #include "src/celleditor/control/EditorParts.h"
 
-#include <map>
-
 #include "platform/com/Dispatch.h"
 #include "platform/com/Factory.h"
 #include "platform/forms/Forms.h"
@@ -49,33 +47,6 @@ private:
     LabelDocuments documents_;
 };
 
-class StandInDialogs : public EditorDialogs {
-public:
-    std::shared_ptr<forms::Form> Window(TextView iName) override {
-        auto found = windows_.find(Text(iName));
-        return found == windows_.end() ? nullptr : found->second;
-    }
-    std::shared_ptr<forms::Form> Create(TextView iName) override {
-        auto& slot = windows_[Text(iName)];
-        if (!slot) slot = std::make_shared<DialogStandIn>(Text(iName), nullptr);
-        return slot;
-    }
-    void Release(TextView iName) override {
-        auto found = windows_.find(Text(iName));
-        if (found == windows_.end()) return;
-        auto window = found->second;
-        windows_.erase(found);
-        window->Unload();
-    }
-
-    void CellModel(TextView iName, const std::shared_ptr<kefCell>& iModel) override {
-        if (auto* window = dynamic_cast<DialogStandIn*>(Window(iName).get())) window->sh(iModel);
-    }
-
-private:
-    std::map<Text, std::shared_ptr<forms::Form>> windows_;
-};
-
 #ifdef VLK_TESTING
 std::function<EditorParts()>& installedMaker() {
     static std::function<EditorParts()> maker;
@@ -89,7 +60,7 @@ EditorParts RealEditorParts() {
     EditorParts parts;
     parts.factories = std::make_shared<LibraryFactories>();
     parts.documents = [](ctlCellEdit& editor) { return std::make_shared<ControlDocuments>(editor); };
-    parts.dialogs = std::make_shared<StandInDialogs>();
+    parts.dialogs = std::make_shared<StandInDialogs>(nullptr);
     return parts;
 }
 

@@ -40,6 +40,7 @@ class LibraryServices;
 class IPrintList;
 class ITemplateChooser;
 class OutsideEventsSink;
+class FeederEventsSink;
 
 class __ctlCellEdit {
 public:
@@ -284,6 +285,7 @@ private:
     std::shared_ptr<IPrintList> printList_;
     std::shared_ptr<ITemplateChooser> chooser_;
     std::shared_ptr<OutsideEventsSink> outsideSink_;
+    std::shared_ptr<FeederEventsSink> feederSink_;
     std::shared_ptr<kefCell> pageCell_;
     ObjectRef system_;
     ObjectRef clipArt_;

@@ -19,6 +19,7 @@
 #include "src/common/Operation.h"
 #include "src/gen/registry/vlkRegistry.h"
 #include "vlkCellEd/OutsideClasses.h"
+#include "vlkData/kefDataGrid.h"
 #include "vlkGen/kefCreator.h"
 #include "vlkGen/kefCrypt.h"
 #include "vlkGen/kefFiles.h"
@@ -90,6 +91,17 @@ std::shared_ptr<ITemplateChooser> ctlCellEdit::TemplateChooser(bool iNew) {
     return chooser;
 }
 
+// The feature-grid feeder's question for the log-in, answered by the
+// control while it lives (the feeder declares no GetUser).
+class FeederEventsSink : public vlkData::__kefDataGrid {
+public:
+    explicit FeederEventsSink(ctlCellEdit& editor) : editor_(editor) {}
+    void GetLogIn(Text& pLogin, Long /*Why*/) override { editor_.answerGetLogIn(pLogin); }
+
+private:
+    ctlCellEdit& editor_;
+};
+
 void ctlCellEdit::init() {
     if (initialised_) return;
     Operation op{ClassName, u"init", [this] { raisePleaseTerminate(); }};
@@ -97,7 +109,13 @@ void ctlCellEdit::init() {
     CellEdLibrary& lib = library();
 
     op.step([&] { factories.DataInstance(DataKinds, u"registry"); });
-    op.step([&] { highData_ = factories.NewFeatureFeeder(); });
+    op.step([&] {
+        highData_ = factories.NewFeatureFeeder();
+        if (auto feeder = std::dynamic_pointer_cast<vlkData::kefDataGrid>(highData_)) {
+            feederSink_ = std::make_shared<FeederEventsSink>(*this);
+            feeder->events().connect(feederSink_);
+        }
+    });
     op.step([&] { factories.GenInstance(GenKinds); });
     op.step([&] {
         obtain(lib.Crypt, factories, vlkGen::OTA_CRYPT);

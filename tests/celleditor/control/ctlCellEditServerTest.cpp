@@ -12,6 +12,7 @@
 #include "tests/fakeserver/FakeServer.h"
 #include "tests/fakeserver/RpcModule.h"
 #include "vlkCellEd/OutsideClasses.h"
+#include "vlkData/kefDataGrid.h"
 
 namespace celledtest {
 namespace {
@@ -81,6 +82,14 @@ TEST_F(CellEditServerTest, ThePrintListsQuestionsGetTheServersReplyAndTheHost) {
     ObjectRef sender;
     list->events().raise(&vlkCellEd::__OutsideClass::GetSenderObject, sender);
     EXPECT_EQ(sender, ObjectRef(host));
+
+    // The feature-grid feeder's log-in question goes to the host.
+    host->login = u"feeder-login";
+    auto feeder = com::queryInterface<vlkData::kefDataGrid>(editor->FeatureFeeder());
+    ASSERT_TRUE(feeder);
+    Text login;
+    feeder->events().raise(&vlkData::__kefDataGrid::GetLogIn, login, Long(1));
+    EXPECT_EQ(login, u"feeder-login");
     editor->Terminate();
 }
 

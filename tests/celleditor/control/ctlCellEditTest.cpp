@@ -36,7 +36,6 @@ using vlkCellEd::kefPlugIn;
 namespace forms = platform::forms;
 namespace hooks = vlkCellEd::testhooks;
 using Log = std::shared_ptr<std::vector<Text>>;
-using platform::TextView;
 
 // An object the start makes that records its Terminate.
 class LoggingObject : public com::Object {
@@ -91,34 +90,6 @@ class RecordingDocuments : public vlkCellEd::EditorDocuments {
 public:
     explicit RecordingDocuments(Log log) : log_(std::move(log)) {}
     void ExpandCurrencies() override { log_->push_back(u"ExpandCurrencies"); }
-
-private:
-    Log log_;
-};
-
-class RecordingDialogs : public vlkCellEd::EditorDialogs {
-public:
-    explicit RecordingDialogs(Log log) : log_(std::move(log)) {}
-    std::shared_ptr<forms::Form> Window(TextView iName) override {
-        auto found = windows.find(Text(iName));
-        return found == windows.end() ? nullptr : found->second;
-    }
-    std::shared_ptr<forms::Form> Create(TextView iName) override {
-        auto& slot = windows[Text(iName)];
-        if (!slot) slot = std::make_shared<vlkCellEd::DialogStandIn>(Text(iName), log_);
-        return slot;
-    }
-    void Release(TextView iName) override {
-        auto found = windows.find(Text(iName));
-        if (found == windows.end()) return;
-        auto window = found->second;
-        windows.erase(found);
-        window->Unload();
-    }
-    void CellModel(TextView iName, const std::shared_ptr<vlkCellEd::kefCell>& iModel) override {
-        if (auto* w = dynamic_cast<vlkCellEd::DialogStandIn*>(Window(iName).get())) w->sh(iModel);
-    }
-    std::map<Text, std::shared_ptr<forms::Form>> windows;
 
 private:
     Log log_;
@@ -179,7 +150,7 @@ protected:
             factories = std::make_shared<RecordingFactories>(log);
             parts.factories = factories;
             parts.documents = [this](ctlCellEdit&) { return std::make_shared<RecordingDocuments>(log); };
-            dialogs = std::make_shared<RecordingDialogs>(log);
+            dialogs = std::make_shared<vlkCellEd::StandInDialogs>(log);
             parts.dialogs = dialogs;
             return parts;
         });
@@ -224,7 +195,7 @@ protected:
 
     Log log;
     std::shared_ptr<RecordingFactories> factories;
-    std::shared_ptr<RecordingDialogs> dialogs;
+    std::shared_ptr<vlkCellEd::StandInDialogs> dialogs;
     std::shared_ptr<kefPlugIn> factory;
     std::shared_ptr<EditorHostWindow> form;
     ObjectRef extender;
