@@ -68,7 +68,9 @@ public:
     }
     ObjectRef GenNewObject(Long iKind) override {
         log_->push_back(u"GenNewObject " + Variant(iKind).toText());
-        if (iKind == vlkGen::OTA_COOLBAR) return std::make_shared<LoggingObject>(u"bar" + Variant(++bars_).toText(), log_);
+        if (iKind == vlkGen::OTA_COOLBAR) {
+            return std::make_shared<LoggingObject>(u"bar" + Variant(++bars_).toText(), log_);
+        }
         if (iKind == vlkGen::OTA_MENU) return std::make_shared<LoggingObject>(u"menu", log_);
         return creator()->GetNewObject(iKind);
     }
@@ -377,8 +379,8 @@ TEST_F(CellEditTest, PictogramFilesAreDeletedOnceADay) {
         EXPECT_FALSE(exists("vlkpictog1.png"));
         EXPECT_FALSE(exists("vlkpictog2.png"));
         EXPECT_TRUE(exists("vlkother.png"));
-        EXPECT_EQ(setting(u"PictogramLastCleared"),
-                  Variant(Long(platform::Year(day) * 10000 + platform::Month(day) * 100 + platform::Day(day))).toText());
+        const Long stamp = platform::Year(day) * 10000 + platform::Month(day) * 100 + platform::Day(day);
+        EXPECT_EQ(setting(u"PictogramLastCleared"), Variant(stamp).toText());
 
         // A second editor that day deletes nothing.
         touch("vlkpictog3.png");
