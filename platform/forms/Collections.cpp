@@ -14,6 +14,7 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/TextBox.h"
 #include "platform/forms/ObjectWindowControl.h"
+#include "platform/forms/ScriptControlSite.h"
 #include "platform/forms/UserControl.h"
 #include "platform/forms/WebBrowser.h"
 
@@ -61,6 +62,8 @@ Control* addKind(Form& form, const Text& kind, const Text& name, Control* contai
     if (k == u"statusbar" || k == u"mscomctllib.statusbar") return &form.add<StatusBar>(name, container);
     if (k == u"keftab" || k == u"vlkctrls.keftab") return &form.add<kefTAB>(name, container);
     if (k == u"kefpreview" || k == u"vlkctrls.kefpreview") return &form.add<kefPreview>(name, container);
+    if (k == u"scriptcontrol" || k == u"msscriptcontrolctl.scriptcontrol")
+        return &form.add<ScriptControlSite>(name, container);
     if (k == u"kefcombolist" || k == u"vlkctrls.kefcombolist") return &form.add<kefComboList>(name, container);
     return nullptr;
 }

@@ -246,6 +246,7 @@ Text kindName(Kind kind) {
         case Kind::StatusBar: return u"StatusBar";
         case Kind::TabStrip: return u"kefTab";
         case Kind::Preview: return u"kefPreview";
+        case Kind::Script: return u"ScriptControl";
     }
     return {};
 }

@@ -14,6 +14,7 @@
 #include "platform/forms/Menu.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Shape.h"
+#include "platform/forms/ScriptControlSite.h"
 #include "platform/forms/WebBrowser.h"
 #include "platform/forms/TextBox.h"
 #include "platform/forms/UserControlInternal.h"
@@ -125,7 +126,8 @@ void Form::createWindows(Control& c) {
         static_cast<forms::Timer&>(c).restart();
         return;
     }
-    if (c.kind() == Kind::Label || c.kind() == Kind::Menu || c.kind() == Kind::ImageList || c.kind() == ShapeKind)
+    if (c.kind() == Kind::Label || c.kind() == Kind::Menu || c.kind() == Kind::ImageList || c.kind() == Kind::Shape ||
+        c.kind() == Kind::Script)
         return;
     // A container moved into place later in the list gets its window first.
     Control* parent = c.container_;
@@ -237,7 +239,7 @@ Control& Form::LoadElement(const Text& name, Integer index) {
     }
     if (!lowest) raise(ControlArrayElementMissing, name_, u"Control array element '" + Variant(index).toText() + u"' doesn't exist");
     std::shared_ptr<Control> c;
-    if (lowest->kind_ == ShapeKind) c = copyOf<Shape>(*lowest, this, index);
+    if (lowest->kind_ == Kind::Shape) c = copyOf<Shape>(*lowest, this, index);
     switch (lowest->kind_) {
         case Kind::Label: c = copyOf<Label>(*lowest, this, index); break;
         case Kind::CommandButton: c = copyOf<CommandButton>(*lowest, this, index); break;
@@ -263,6 +265,7 @@ Control& Form::LoadElement(const Text& name, Integer index) {
         case Kind::StatusBar: c = copyOf<StatusBar>(*lowest, this, index); break;
         case Kind::TabStrip: c = copyOf<kefTAB>(*lowest, this, index); break;
         case Kind::Preview: c = copyOf<kefPreview>(*lowest, this, index); break;
+        case Kind::Script: c = copyOf<ScriptControlSite>(*lowest, this, index); break;
         case Kind::UserControl: {
             // A new control of the same class, initialised before it is sited.
             const auto factory = UserControl::State::of(static_cast<const UserControl&>(*lowest)).factory;
@@ -326,7 +329,7 @@ void Form::drop(Control& c) {
     if (impl_->pressed == &c) impl_->pressed = nullptr;
     std::erase(order_, &c);
     std::erase(tabOrder_, &c);
-    if (c.container_ && (c.kind_ == Kind::Label || c.kind_ == ShapeKind)) c.container_->Refresh();
+    if (c.container_ && (c.kind_ == Kind::Label || c.kind_ == Kind::Shape)) c.container_->Refresh();
     if (c.kind_ == Kind::UserControl) UserControl::State::of(static_cast<UserControl&>(c)).host = nullptr;
     c.container_ = nullptr;
     std::erase_if(owned_, [&](const auto& p) { return p.get() == &c; });

@@ -35,7 +35,7 @@ class UserControl;
 enum class Kind {
     Form, Label, CommandButton, CheckBox, OptionButton, Frame, Timer, ProgressBar, TextBox, ListBox, ComboBox, Menu,
     PictureBox, WebBrowser, UserControl, TextControl, Grid, ImageList, HScrollBar, VScrollBar, StatusBar, TabStrip,
-    Preview
+    Preview, Script, Shape
 };
 
 // Classic values of the members.

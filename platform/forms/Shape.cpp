@@ -8,7 +8,7 @@ namespace platform::forms {
 
 using namespace gdi;
 
-Shape::Shape(Form* form, Text name, Integer index) : Control(ShapeKind, form, std::move(name), index) {
+Shape::Shape(Form* form, Text name, Integer index) : Control(Kind::Shape, form, std::move(name), index) {
     tabStop_ = false;
 }
 

@@ -9,9 +9,6 @@ PLATFORM_API_BEGIN
 
 namespace platform::forms {
 
-// The shape's kind, numbered after the kinds of Forms.h.
-inline constexpr Kind ShapeKind = Kind(int(Kind::Preview) + 1);
-
 constexpr Integer vbFSSolid = 0, vbFSTransparent = 1;
 constexpr Integer vbBSTransparent = 0, vbBSSolid = 1;
 

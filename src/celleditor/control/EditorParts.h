@@ -1,0 +1,89 @@
+#pragma once
+// What the editor control asks of the libraries and subsystems around it
+// while it starts and ends: the factories of the data and generic
+// libraries, the label documents' procedures, and the editor's dialog
+// windows. The control made by the library gets the real ones; tests
+// install recording ones (VLK_TESTING).
+#include <functional>
+#include <memory>
+
+#include "src/celleditor/model/TestVisible.h"
+#include "vlkCellEd/Api.h"
+
+namespace platform::forms {
+class Form;
+}
+
+namespace vlkCellEd {
+
+using platform::Long;
+using platform::ObjectRef;
+using platform::Text;
+using platform::TextView;
+
+class ctlCellEdit;
+class kefCell;
+
+// The factories the start calls.
+class VLKCELLED_TEST_VISIBLE EditorFactories {
+public:
+    virtual ~EditorFactories();
+    // The data library's shared instance, with the object kinds and the
+    // source of its configuration.
+    virtual void DataInstance(Long iKinds, const Text& iSource) = 0;
+    // The generic library's shared instance with the object kinds.
+    virtual void GenInstance(Long iKinds) = 0;
+    // A new object of the generic library's kind (vlkGen OTA_*); Nothing
+    // for a kind it does not make.
+    virtual ObjectRef GenNewObject(Long iKind) = 0;
+    // A new feature-grid feeder of the data library (kefDataGrid).
+    virtual ObjectRef NewFeatureFeeder() = 0;
+};
+
+// The label documents' procedures the control calls.
+class VLKCELLED_TEST_VISIBLE EditorDocuments {
+public:
+    virtual ~EditorDocuments();
+    // Extends the currency table from the server.
+    virtual void ExpandCurrencies() = 0;
+};
+
+// The editor's dialog windows, by their form names: "frmFXTextProperties",
+// "frmProperty", "dlgSeite", "frmVorschau", "frmSavedLables",
+// "frmLableAdmin". Each is a toolkit form; the editor ends the property
+// window by its Terminate, called by name.
+class VLKCELLED_TEST_VISIBLE EditorDialogs {
+public:
+    virtual ~EditorDialogs();
+    // The window while it exists; null otherwise.
+    virtual std::shared_ptr<platform::forms::Form> Window(TextView iName) = 0;
+    // The window, made when it does not exist yet.
+    virtual std::shared_ptr<platform::forms::Form> Create(TextView iName) = 0;
+    // Unloads the window and lets go of it; nothing when it does not exist.
+    virtual void Release(TextView iName) = 0;
+    // Hands the window the page model (its sh).
+    virtual void CellModel(TextView iName, const std::shared_ptr<kefCell>& iModel) = 0;
+};
+
+struct EditorParts {
+    std::shared_ptr<EditorFactories> factories;
+    std::function<std::shared_ptr<EditorDocuments>(ctlCellEdit&)> documents;
+    std::shared_ptr<EditorDialogs> dialogs;
+};
+
+// The real parts: the libraries' factories, the label documents over the
+// control, and stand-ins for the dialog windows not built yet.
+EditorParts RealEditorParts();
+// The parts a new control takes: the real ones, or in test builds those a
+// test installed.
+EditorParts NewEditorParts();
+
+#ifdef VLK_TESTING
+namespace testhooks {
+// The parts every editor control made from now on takes; an empty maker
+// restores the real ones.
+VLKCELLED_TEST_VISIBLE void setEditorParts(std::function<EditorParts()> maker);
+}  // namespace testhooks
+#endif
+
+}  // namespace vlkCellEd

@@ -1,0 +1,294 @@
+#pragma once
+// The label editor control ("vlkCellEd.ctlCellEdit", plug-in type
+// "celleditor"): a user control of the toolkit that the plug-in factory adds
+// to a host's window. Its form holds the page view, rulers, toolbars, the
+// feature panel, image lists, timers, the script control and the hidden
+// text controls; it starts once (init), answers its host through
+// IStdPlugIn and reaches the host only through the privSenderObject
+// wrappers, which ask the host of its own setup.
+#include <memory>
+#include <vector>
+
+#include "platform/com/Events.h"
+#include "platform/forms/UserControl.h"
+#include "src/celleditor/control/EditorParts.h"
+#include "src/celleditor/documents/EditorState.h"
+#include "src/celleditor/documents/IEditorControl.h"
+#include "src/celleditor/model/HostedPlugIn.h"
+#include "vlkGen/PlugIn.h"
+
+namespace platform::forms {
+class ComboBox;
+class Frame;
+class GridView;
+class ImageListControl;
+class Label;
+class PictureBox;
+class ScriptControlSite;
+class TextControlView;
+class Timer;
+}  // namespace platform::forms
+
+namespace vlkGen {
+class kefPrinter;
+}
+
+namespace vlkCellEd {
+
+class kefCell;
+class LibraryServices;
+class IPrintList;
+class ITemplateChooser;
+class OutsideEventsSink;
+class FeederEventsSink;
+
+class __ctlCellEdit {
+public:
+    virtual ~__ctlCellEdit() = default;
+    virtual void PleaseTerminate() {}
+};
+
+class VLKCELLED_TEST_VISIBLE ctlCellEdit : public platform::forms::UserControl,
+                                           public vlkGen::IStdPlugIn,
+                                           public IEditorControl,
+                                           public HostedPlugIn {
+public:
+    static constexpr TextView ClassName = u"ctlCellEdit";
+    // Object kinds of the start: everything of the data library; generic,
+    // structured record, user interaction, window and encryption of the
+    // generic library.
+    static constexpr Long DataKinds = 0x7FFFFFFF;
+    static constexpr Long GenKinds = 738;
+    // Below this many bytes of memory the view draws less.
+    static constexpr Long LowMemoryBytes = 0x2200000;
+
+    ctlCellEdit();
+    ~ctlCellEdit() override;
+
+    // ---- The form's controls (design names).
+    platform::forms::PictureBox* picPageViewPort;
+    platform::forms::PictureBox* Page;
+    platform::forms::PictureBox* picHorizontal;
+    platform::forms::PictureBox* picVertikal;
+    platform::forms::PictureBox* picToolBarContainer;
+    platform::forms::PictureBox* picToolbar;
+    platform::forms::PictureBox* picCellTools;
+    platform::forms::PictureBox* picFeatures;
+    platform::forms::PictureBox* picTitleContainer;
+    platform::forms::PictureBox* picTitle;
+    platform::forms::Label* lblTitleText;
+    platform::forms::Label* lblOSVersion;
+    platform::forms::ComboBox* cmbPageZoom;
+    platform::forms::GridView* grdFeature;
+    platform::forms::Frame* fraSearch;
+    platform::forms::Frame* fraMarketting;
+    platform::forms::Frame* fraToolTip;
+    platform::forms::Timer* Timer1;
+    platform::forms::Timer* Timer2;
+    platform::forms::ImageListControl* imlToolbar;
+    platform::forms::ImageListControl* imlTB3;
+    platform::forms::ImageListControl* imlPicTool;
+    platform::forms::ImageListControl* imlCellTools;
+    platform::forms::ImageListControl* imlTLBRight;
+    platform::forms::ImageListControl* imlMenue;  // "imlMenü"
+    platform::forms::ImageListControl* imlMenuPictogram;
+    platform::forms::ScriptControlSite* scrScript;
+    // The hidden text controls TXTextControl1, TXTextControl2, RtfFormater.
+    platform::forms::TextControlView* TXTextControl1View;
+    platform::forms::TextControlView* TXTextControl2View;
+    platform::forms::TextControlView* RtfFormaterView;
+    // Arrays: picCell(0), RTF(0 to 15), Grip(0 to 8), picTB3(0, 3, 9).
+
+    // ---- Life cycle.
+    void UserControl_Initialize() override;
+    void UserControl_Terminate() override;
+    // The one-time start; nothing once the control is initialised.
+    void init();
+    bool initialised() const { return initialised_; }
+
+    // ---- IStdPlugIn.
+    void Activate() override {}
+    Long DataAreas() override { return 5; }
+    void DeActivate() override;
+    Long hWnd() override;
+    void INIT(Text& pConfiguration) override;
+    void Interval(Long value) override { interval_ = value; }
+    Long Interval() override { return interval_; }
+    void ReDirector(Long value) override { redirector_ = value; }
+    Long ReDirector() override { return redirector_; }
+    void ReSized() override;
+    void ReSizeStarted() override {}
+    void SetFocus() override;
+    // Also IEditorControl's.
+    void StartQuestion(Text& pQuestion) override;
+    void Terminate() override;
+    ObjectRef TitleContainer() override { return titleContainer_; }
+    ObjectRef TitleWnd() override { return titleWnd_; }
+    ObjectRef ToolBar() override;
+    ObjectRef ToolBarContainer() override;
+    bool ToolBarExtracted() override { return toolBarExtracted_; }
+    void ToolBarExtracted(bool value) override { toolBarExtracted_ = value; }
+    void XtraAction(Long& Index) override;
+    Text XtraButtons() override { return {}; }
+    void Visible(bool value) override;
+    bool Visible() override;
+    using platform::forms::UserControl::MousePointer;
+    void AutoRedraw(bool value) override;
+    bool AutoRedraw() override;
+    Long ScaleHeight() override;
+    Long ScaleWidth() override;
+    Long ScaleMode() override;
+    void ScaleMode(Long value) override;
+    void ShowExternalContextMenu(Text& /*pName*/) override {}
+
+    // ---- Own public members.
+    Text Creator() const { return creator_; }
+    void Creator(const Text& value) { creator_ = value; }
+    void TitleWnd(ObjectRef value) { titleWnd_ = std::move(value); }
+    void TitleContainer(ObjectRef value) { titleContainer_ = std::move(value); }
+    void LoggedOut();
+    void ResizeX(Long dx, Long dy);
+    Text fileOpenDlgForPicture();
+    void DesignMode(bool value) override;
+    bool DesignMode() override { return designMode_; }
+    Text GetURLPicID(const Text& iURL);
+
+    // ---- Host wrappers: the host's answer; "", false or nothing when the
+    // host call fails and the report is answered with ignore.
+    Text privSenderObjectLaguageGetString(Long iTextID) override;
+    Text privSenderObjectLanguageTranslateString(const Text& iText, const Text& iFromLibrary) override;
+    Text privSenderObjectNamedPath(const Text& iName) override;
+    void privSenderObjectStatus(const Text& iText) override;
+    bool privSenderObjectPermisson(const Text& iAction) override;
+    void privSenderObjectAskForCountryIDf(Long& oCountryID) override;
+    void privSenderObjectAskForUserID(Text& oUserID) override;
+    void privSenderObjectAskForLogin(Text& oLogin);
+    void privSenderObjectAskForWindowObject(Long& oMainWindow);
+    void privSenderObjectSendEvent(const Text& iMessage, const Text& iObjectType) override;
+
+    // ---- Answers to the events of the print list, template chooser and
+    // feature-grid feeder.
+    void answerGetSenderObject(ObjectRef& oSender);
+    void answerGetDBInformation(const Text& iQuestion, Text& oAnswer);
+    void answerGetLogIn(Text& oLogin);
+    void answerGetUser(Text& oUser);
+
+    // ---- State the life cycle sets.
+    Long ToolMode() const { return toolMode_; }
+    Long GripMode() const { return gripMode_; }
+    const std::vector<Long>& RTFTable() const { return rtfTable_; }
+    Long OstravelTarget() const { return ostravelTarget_; }
+    // The page model; null before the start and after the teardown.
+    std::shared_ptr<kefCell> PageCellRef() const { return pageCell_; }
+    ObjectRef FeatureFeeder() const { return highData_; }
+    const EditorParts& parts() const { return parts_; }
+
+    // ---- IEditorControl. Members whose parts come later do nothing yet.
+    EditorState& State() override { return state_; }
+    kefCell& PageCell() override;  // 91 before the start
+    std::shared_ptr<vlkGen::kefPrinter> PrinterObject() override { return printer_; }
+    std::shared_ptr<ITemplateChooser> TemplateChooser(bool iNew = false) override;
+    std::shared_ptr<IPrintList> PrintList() override { return printList_; }
+    void RaisePleaseTerminate() override { raisePleaseTerminate(); }
+    void cellsForAll(Long iMode) override;
+    void pageSetup(Long iWidth, Long iHeight, bool iFrame) override;
+    void Action(const Text& iCommand, ObjectRef& ioObject, const Text& iText) override;
+    ObjectRef CurrentCell() override { return currentCell_; }
+    void SwapToCtl(const ObjectRef& iControl) override;
+    void privDrawRuler(Long iMode) override;
+    void privDrawPageSettings() override;
+    void filelstInsert(const Text& iPath, Long iMaxEntries) override;
+    Text TextRTF(TextControl& iControl) override;
+    void TextRTF(TextControl& iControl, const Text& iRTF) override;
+    Long zzzAddBullet(TextControl& iControl, Long iCellIndex) override;
+    void ReplaceBulletsEnd(const Text& iText, Long iCellIndex) override;
+    platform::Integer GetNumberLines(Long iHeight, const Text& iFontName, platform::Integer iFontSize,
+                                     platform::Integer iLineMeasure, platform::Integer iZoom) override;
+    void HidePageFormatDialog() override;
+    std::shared_ptr<TextControl> RTF(Long iIndex) override;
+    bool RTFUsed(Long iIndex) override;
+    TextControl& RtfFormater() override;
+    TextControl& TXTextControl1() override;
+    TextControl& TXTextControl2() override;
+    bool PageVisible() override;
+    void PageVisible(bool iValue) override;
+    void PageCls() override;
+    platform::Currency ZoomFactor() override { return zoom_; }
+    void TitleText(const Text& iText) override;
+    bool ButtonIsPressed(const Text& iKey) override;
+    void ToolbarRepaint() override;
+    void FeatureButtonHidden(const Text& iKey, bool iHidden) override;
+    void FeatureButtonStatus(const Text& iKey, Long iStatus) override;
+    std::shared_ptr<platform::grid::IGrid> FeatureGrid() override;
+    void FeatureViewShown(bool iFeatures) override;
+    void MousePointer(platform::Integer iPointer) override;
+    Long MainWindow() override { return mainWindow_; }
+    bool BrowserEmbedded() override { return browserEmbedded_; }
+    bool LowMemory() override { return lowMemory_; }
+    bool SearchWindowExists() override;
+    // Asks the host for the log-in and keeps it (State().Login).
+    void privSenderObjectAskForLogin() override;
+
+    platform::com::EventSource<__ctlCellEdit>& events() { return events_; }
+    const platform::com::DispatchTable* dispatchTable() const noexcept override;
+
+    // Filled in by later parts; they do nothing until then.
+    void filelstSave();
+    void cellsDeleteAll() override;
+    void termMenu();
+    void UNLoadRTF(Long iIndex, bool iAll);
+
+private:
+    void buildForm();
+    void initVariables();
+    void pictogramCleanUp();
+    std::shared_ptr<vlkGen::kefPlugInRec> host() const;
+    void raisePleaseTerminate();
+    // The answerer of the print list's and template chooser's events.
+    std::shared_ptr<OutsideEventsSink> outsideSink();
+
+    EditorParts parts_;
+    // The file service of the clean-up: the factories' shared one, or the
+    // control's own outside a plug-in setup.
+    std::unique_ptr<LibraryServices> services_;
+    std::shared_ptr<EditorDocuments> documents_;
+    EditorState state_;
+    platform::com::EventSource<__ctlCellEdit> events_;
+
+    Text creator_;
+    ObjectRef titleWnd_, titleContainer_;
+    Long redirector_ = 0;
+    Long interval_ = 1000;
+    Long toolMode_ = -1;
+    Long gripMode_ = -1;
+    std::vector<Long> rtfTable_;
+    bool initialised_ = false;
+    bool lowMemory_ = false;
+    Long ostravelTarget_ = -1;
+    platform::Currency zoom_;
+    bool designMode_ = false;
+    bool browserEmbedded_ = false;
+    bool toolBarExtracted_ = false;
+    Long mainWindow_ = 0;
+    Long lastWidth_ = -1, lastHeight_ = -1;
+    Long frameX_ = 0, frameY_ = 0;
+    bool gripDragging_ = false;
+    bool deletingAll_ = false;
+    ObjectRef currentCell_;
+    Long currentTextHandle_ = 0;
+
+    ObjectRef rtfPrinter_;
+    ObjectRef highData_;
+    ObjectRef menu_, pictogramMenu_;
+    std::shared_ptr<vlkGen::kefPrinter> printer_;
+    ObjectRef toolbars_[6];
+    std::shared_ptr<IPrintList> printList_;
+    std::shared_ptr<ITemplateChooser> chooser_;
+    std::shared_ptr<OutsideEventsSink> outsideSink_;
+    std::shared_ptr<FeederEventsSink> feederSink_;
+    std::shared_ptr<kefCell> pageCell_;
+    ObjectRef system_;
+    ObjectRef clipArt_;
+};
+
+}  // namespace vlkCellEd
