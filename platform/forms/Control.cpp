@@ -247,6 +247,7 @@ Text kindName(Kind kind) {
         case Kind::TabStrip: return u"kefTab";
         case Kind::Preview: return u"kefPreview";
         case Kind::Script: return u"ScriptControl";
+        case Kind::Shape: return u"Shape";
     }
     return {};
 }

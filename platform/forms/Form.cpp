@@ -239,7 +239,6 @@ Control& Form::LoadElement(const Text& name, Integer index) {
     }
     if (!lowest) raise(ControlArrayElementMissing, name_, u"Control array element '" + Variant(index).toText() + u"' doesn't exist");
     std::shared_ptr<Control> c;
-    if (lowest->kind_ == Kind::Shape) c = copyOf<Shape>(*lowest, this, index);
     switch (lowest->kind_) {
         case Kind::Label: c = copyOf<Label>(*lowest, this, index); break;
         case Kind::CommandButton: c = copyOf<CommandButton>(*lowest, this, index); break;
@@ -266,6 +265,7 @@ Control& Form::LoadElement(const Text& name, Integer index) {
         case Kind::TabStrip: c = copyOf<kefTAB>(*lowest, this, index); break;
         case Kind::Preview: c = copyOf<kefPreview>(*lowest, this, index); break;
         case Kind::Script: c = copyOf<ScriptControlSite>(*lowest, this, index); break;
+        case Kind::Shape: c = copyOf<Shape>(*lowest, this, index); break;
         case Kind::UserControl: {
             // A new control of the same class, initialised before it is sited.
             const auto factory = UserControl::State::of(static_cast<const UserControl&>(*lowest)).factory;

@@ -5,6 +5,8 @@
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/ObjectWindowControl.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/forms/ScriptControlSite.h"
+#include "platform/win/Window.h"
 #include "src/celleditor/control/ctlCellEdit.h"
 #include "src/celleditor/model/kefCell.h"
 
@@ -38,6 +40,17 @@ bool ctlCellEdit::PageVisible() { return Page->Visible(); }
 void ctlCellEdit::PageVisible(bool iValue) { Page->Visible(iValue); }
 void ctlCellEdit::PageCls() { Page->Cls(); }
 void ctlCellEdit::TitleText(const Text& iText) { lblTitleText->Caption(iText); }
+platform::script::ScriptControl& ctlCellEdit::scrScript() { return scrScriptSite->script(); }
+Long ctlCellEdit::PageViewWidth() {
+    platform::win::RECT r{};
+    platform::win::GetClientRect(Page->hWnd(), &r);
+    return r.right - r.left;
+}
+Long ctlCellEdit::PageViewHeight() {
+    platform::win::RECT r{};
+    platform::win::GetClientRect(Page->hWnd(), &r);
+    return r.bottom - r.top;
+}
 
 std::shared_ptr<grid::IGrid> ctlCellEdit::FeatureGrid() { return grdFeature->gridRef(); }
 

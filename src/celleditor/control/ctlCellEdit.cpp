@@ -148,7 +148,7 @@ void ctlCellEdit::buildForm() {
     imlMenuPictogram = &add<ImageListControl>(u"imlMenuPictogram");
     fillList(*imlMenuPictogram, {{u"pictogram", u"Piktogramm"}});
 
-    scrScript = &add<ScriptControlSite>(u"scrScript");
+    scrScriptSite = &add<ScriptControlSite>(u"scrScript");
     TXTextControl1View = &add<TextControlView>(u"TXTextControl1");
     TXTextControl1View->Visible(false);
     TXTextControl2View = &add<TextControlView>(u"TXTextControl2");

@@ -92,7 +92,8 @@ public:
     platform::forms::ImageListControl* imlTLBRight;
     platform::forms::ImageListControl* imlMenue;  // "imlMenü"
     platform::forms::ImageListControl* imlMenuPictogram;
-    platform::forms::ScriptControlSite* scrScript;
+    // The form's script control "scrScript"; scrScript() gives its engine.
+    platform::forms::ScriptControlSite* scrScriptSite;
     // The hidden text controls TXTextControl1, TXTextControl2, RtfFormater.
     platform::forms::TextControlView* TXTextControl1View;
     platform::forms::TextControlView* TXTextControl2View;
@@ -137,6 +138,9 @@ public:
     bool AutoRedraw() override;
     Long ScaleHeight() override;
     Long ScaleWidth() override;
+    platform::script::ScriptControl& scrScript() override;
+    Long PageViewWidth() override;
+    Long PageViewHeight() override;
     Long ScaleMode() override;
     void ScaleMode(Long value) override;
     void ShowExternalContextMenu(Text& /*pName*/) override {}

@@ -253,7 +253,7 @@ TEST_F(CellEditTest, SetUpCreatesTheEditorWithTheTextsOfTheHostThatCreatesIt) {
     EXPECT_EQ(editor.ToolMode(), -1);
     EXPECT_EQ(editor.GripMode(), -1);
     EXPECT_TRUE(dialogs->Window(u"frmFXTextProperties"));
-    EXPECT_EQ(editor.scrScript->script().Eval(u"1 + 1").toLong(), 2) << "the form's script control";
+    EXPECT_EQ(editor.scrScript().Eval(u"1 + 1").toLong(), 2) << "the form's script control";
 
     // A second host with its own texts gets them in its own editor.
     auto second = std::make_shared<NumberedHost>();
