@@ -762,14 +762,17 @@ int SelectClipRgn(HDC h, HRGN rgn) { return ExtSelectClipRgn(h, rgn, RGN_COPY); 
 int ExtSelectClipRgn(HDC h, HRGN rgn, int mode) {
     auto dc = lookupDc(h);
     if (!dc) return ERROR;
-    rec(*dc, "ExtSelectClipRgn", static_cast<const void*>(rgn), mode);
+    auto r = rgn ? lookup<Region>(rgn, Kind::Region) : nullptr;
+    // The region's rectangles go with its handle, so a recording shows
+    // where the clip lies after the region is gone.
+    if (r) rec(*dc, "ExtSelectClipRgn", static_cast<const void*>(rgn), mode, r->data.rects());
+    else rec(*dc, "ExtSelectClipRgn", static_cast<const void*>(rgn), mode);
     auto& clip = dc->st.clip;
     if (!rgn) {
         if (mode != RGN_COPY) return ERROR;
         clip.reset();
         return SIMPLEREGION;
     }
-    auto r = lookup<Region>(rgn, Kind::Region);
     if (!r || mode < RGN_AND || mode > RGN_COPY) return ERROR;
     RegionData whole = RegionData::rect(0, 0, dc->width(), dc->height());
     const RegionData& cur = clip ? *clip : whole;

@@ -281,6 +281,14 @@ inline void fmtArg(std::string& o, const void* p) {
     o += '#';
     fmtNumber(o, static_cast<long long>(reinterpret_cast<uintptr_t>(p)));
 }
+inline void fmtArg(std::string& o, const std::vector<RECT>& v) {
+    o += '[';
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (i) o += ',';
+        fmtArg(o, &v[i]);
+    }
+    o += ']';
+}
 inline void fmtArg(std::string& o, const std::vector<int>& v) {
     o += '[';
     for (size_t i = 0; i < v.size(); ++i) {

@@ -9,6 +9,7 @@
 
 #include "platform/gdi/Draw.h"
 #include "platform/gdi/MetafileInternal.h"
+#include "platform/gdi/TextInternal.h"
 
 namespace platform::gdi {
 using namespace detail;
@@ -57,13 +58,11 @@ std::string familyFor(const LOGFONT& lf) {
 
 // Owning handles for the Pango objects made per call.
 struct PangoRelease {
-    void operator()(PangoLayout* p) const noexcept { g_object_unref(p); }
     void operator()(PangoFont* p) const noexcept { g_object_unref(p); }
     void operator()(PangoFontDescription* d) const noexcept { pango_font_description_free(d); }
     void operator()(PangoFontMetrics* m) const noexcept { pango_font_metrics_unref(m); }
     void operator()(PangoAttrList* a) const noexcept { pango_attr_list_unref(a); }
 };
-using LayoutHandle = std::unique_ptr<PangoLayout, PangoRelease>;
 using FontHandle = std::unique_ptr<PangoFont, PangoRelease>;
 using DescriptionHandle = std::unique_ptr<PangoFontDescription, PangoRelease>;
 using MetricsHandle = std::unique_ptr<PangoFontMetrics, PangoRelease>;
@@ -131,33 +130,6 @@ double cellRatio(const LOGFONT& lf) {
     cache[k] = ratio;
     return ratio;
 }
-
-LayoutHandle makeLayout(Dc& dc, Font& font, FontInstance& fi, const Text& text) {
-    LayoutHandle layout(pango_layout_new(pangoState().contexts[noAntialias(dc, font) ? 1 : 0]));
-    std::string utf8 = toUtf8(text);
-    pango_layout_set_text(layout.get(), utf8.data(), int(utf8.size()));
-    pango_layout_set_font_description(layout.get(), fi.desc);
-    pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
-    AttributesHandle attrs(pango_attr_list_new());
-    if (font.lf.lfUnderline) pango_attr_list_insert(attrs.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    if (font.lf.lfStrikeOut) pango_attr_list_insert(attrs.get(), pango_attr_strikethrough_new(TRUE));
-    if (dc.st.charExtra)
-        pango_attr_list_insert(attrs.get(), pango_attr_letter_spacing_new(int(std::lround(dc.widthToDevice(dc.st.charExtra) * PANGO_SCALE))));
-    pango_layout_set_attributes(layout.get(), attrs.get());
-    return layout;
-}
-
-// Device width of a text in the current font (the advance TextOut moves by).
-int deviceWidth(Dc& dc, Font& font, FontInstance& fi, const Text& text) {
-    if (text.empty()) return 0;
-    LayoutHandle layout = makeLayout(dc, font, fi, text);
-    PangoRectangle logical;
-    pango_layout_get_extents(layout.get(), nullptr, &logical);
-    return int(std::lround(logical.width / double(PANGO_SCALE) * fi.scaleX));
-}
-
-int toLogicalX(const Dc& dc, double device) { return int(std::lround(std::abs(device / dc.scaleX()))); }
-int toLogicalY(const Dc& dc, double device) { return int(std::lround(std::abs(device / dc.scaleY()))); }
 
 // Moves each cluster of a shaped one-line layout to the device distance its
 // first character is given (one entry past the end), by widening or
@@ -250,6 +222,41 @@ bool placeText(Dc& dc, Font& font, FontInstance& fi, cairo_t* cr, POINT ref, con
 }  // namespace
 
 namespace detail {
+
+void LayoutRelease::operator()(PangoLayout* p) const noexcept { g_object_unref(p); }
+
+LayoutHandle makeLayout(Dc& dc, Font& font, FontInstance& fi, const Text& text) {
+    LayoutHandle layout(pango_layout_new(pangoState().contexts[noAntialias(dc, font) ? 1 : 0]));
+    std::string utf8 = toUtf8(text);
+    pango_layout_set_text(layout.get(), utf8.data(), int(utf8.size()));
+    pango_layout_set_font_description(layout.get(), fi.desc);
+    pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+    AttributesHandle attrs(pango_attr_list_new());
+    if (font.lf.lfUnderline) pango_attr_list_insert(attrs.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (font.lf.lfStrikeOut) pango_attr_list_insert(attrs.get(), pango_attr_strikethrough_new(TRUE));
+    if (dc.st.charExtra)
+        pango_attr_list_insert(attrs.get(), pango_attr_letter_spacing_new(int(std::lround(dc.widthToDevice(dc.st.charExtra) * PANGO_SCALE))));
+    pango_layout_set_attributes(layout.get(), attrs.get());
+    return layout;
+}
+
+int layoutWidth(PangoLayout* layout) {
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    return logical.width;
+}
+
+int deviceWidthOf(const FontInstance& fi, double pangoWidth) {
+    return int(std::lround(pangoWidth / double(PANGO_SCALE) * fi.scaleX));
+}
+
+int deviceWidth(Dc& dc, Font& font, FontInstance& fi, const Text& text) {
+    if (text.empty()) return 0;
+    return deviceWidthOf(fi, layoutWidth(makeLayout(dc, font, fi, text).get()));
+}
+
+int toLogicalX(const Dc& dc, double device) { return int(std::lround(std::abs(device / dc.scaleX()))); }
+int toLogicalY(const Dc& dc, double device) { return int(std::lround(std::abs(device / dc.scaleY()))); }
 
 FontInstance::~FontInstance() {
     if (desc) pango_font_description_free(desc);
