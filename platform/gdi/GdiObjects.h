@@ -53,6 +53,7 @@ struct Brush : Object {
 
 // A font realised at one device size: what text drawing and measuring need.
 struct FontInstance {
+    uint64_t serial = 0;  // never the same for two instances
     PangoFontDescription* desc = nullptr;
     double em = 0;       // device pixels
     double scaleX = 1;   // from a requested average width
@@ -64,7 +65,7 @@ struct FontInstance {
 struct Font : Object {
     Font() : Object(Kind::Font) {}
     LOGFONT lf;
-    std::map<std::pair<long, bool>, std::unique_ptr<FontInstance>> instances;
+    std::map<std::pair<long, bool>, std::shared_ptr<FontInstance>> instances;  // shared by fonts made alike
 };
 
 struct Bitmap : Object {

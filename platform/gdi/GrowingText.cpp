@@ -164,6 +164,7 @@ struct GrowingText::State {
     long sum = 0, slack = 0;
     size_t unusual = 0;  // characters of text not taken from advances
     double scaleX = 1, scaleY = 1;
+    int charExtra = 0;
     bool mono = false;
 
     const CharBounds& bounds(char16_t c) {
@@ -175,10 +176,11 @@ struct GrowingText::State {
         const int right = bounds(b).right;
         return std::min(bounds(a).left, right);
     }
-    // Whether the context still draws in the font and at the scale the
-    // advances were taken for.
+    // Whether the context still draws in the font, at the scale and with
+    // the spacing the advances were taken for.
     bool unchanged() const {
-        return dc->st.font.obj == font && dc->scaleX() == scaleX && dc->scaleY() == scaleY && dc->mono() == mono;
+        return dc->st.font.obj == font && dc->scaleX() == scaleX && dc->scaleY() == scaleY && dc->mono() == mono &&
+               dc->st.charExtra == charExtra;
     }
     bool fromAdvances() const { return table && !table->broken && unusual == 0 && unchanged(); }
     // GetTextExtentPoint32's width for a layout width.
@@ -210,6 +212,7 @@ GrowingText::GrowingText(HDC h) : s_(std::make_unique<State>()) {
     s_->scaleX = s_->dc->scaleX();
     s_->scaleY = s_->dc->scaleY();
     s_->mono = s_->dc->mono();
+    s_->charExtra = s_->dc->st.charExtra;
     // Character spacing is added between clusters as the layout sees fit:
     // such texts are measured.
     if (s_->dc->st.charExtra == 0) s_->table = tableFor(*s_->dc, *s_->font, *s_->fi);

@@ -3,6 +3,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -71,6 +72,9 @@ using AttributesHandle = std::unique_ptr<PangoAttrList, PangoRelease>;
 struct PangoState {
     PangoFontMap* map = nullptr;
     PangoContext* contexts[2] = {};  // antialiased, not antialiased
+    // A layout on each context handed out again while nobody holds it, so
+    // that a text drawn or measured does not make a new one.
+    PangoLayout* spare[2] = {};
     PangoState() {
         map = pango_cairo_font_map_new();
         for (int i = 0; i < 2; ++i) {
@@ -86,6 +90,8 @@ struct PangoState {
         }
     }
     ~PangoState() {
+        for (auto* l : spare)
+            if (l) g_object_unref(l);
         for (auto* c : contexts) g_object_unref(c);
         g_object_unref(map);
     }
@@ -174,6 +180,30 @@ bool fitToOffsets(PangoLayout* layout, const Text& text, const std::vector<int>&
     return true;
 }
 
+// The text drawn or measured last on this thread with its layout width, so
+// that measuring a text just drawn, as writers do to move on past it,
+// shapes it once. An instance's serial stands for its font, size and
+// quality; the letter spacing comes from the context.
+struct LastMeasure {
+    uint64_t serial = 0;
+    int spacing = 0;
+    Text text;
+    int width = 0;
+};
+thread_local LastMeasure lastMeasure;
+
+int letterSpacing(const Dc& dc) {
+    return dc.st.charExtra ? int(std::lround(dc.widthToDevice(dc.st.charExtra) * PANGO_SCALE)) : 0;
+}
+
+void remember(const Dc& dc, const FontInstance& fi, const Text& text, int width) {
+    LastMeasure& last = lastMeasure;
+    last.serial = fi.serial;
+    last.spacing = letterSpacing(dc);
+    last.text = text;
+    last.width = width;
+}
+
 // Places a text run: device reference point, alignment, escapement. Draws
 // into cr (or adds the outlines to it when asPath). With offsets, every
 // character sits at its given device distance from the reference point;
@@ -183,6 +213,7 @@ bool placeText(Dc& dc, Font& font, FontInstance& fi, cairo_t* cr, POINT ref, con
     LayoutHandle layout = makeLayout(dc, font, fi, text);
     PangoRectangle logical;
     pango_layout_get_extents(layout.get(), nullptr, &logical);
+    remember(dc, fi, text, logical.width);
     double w = logical.width / double(PANGO_SCALE);
     if (offsets) {
         if (!fitToOffsets(layout.get(), text, *offsets, fi.scaleX)) return false;
@@ -226,7 +257,12 @@ namespace detail {
 void LayoutRelease::operator()(PangoLayout* p) const noexcept { g_object_unref(p); }
 
 LayoutHandle makeLayout(Dc& dc, Font& font, FontInstance& fi, const Text& text) {
-    LayoutHandle layout(pango_layout_new(pangoState().contexts[noAntialias(dc, font) ? 1 : 0]));
+    PangoState& state = pangoState();
+    const int which = noAntialias(dc, font) ? 1 : 0;
+    PangoLayout*& spare = state.spare[which];
+    if (!spare) spare = pango_layout_new(state.contexts[which]);
+    LayoutHandle layout(G_OBJECT(spare)->ref_count == 1 ? PANGO_LAYOUT(g_object_ref(spare))
+                                                        : pango_layout_new(state.contexts[which]));
     std::string utf8 = toUtf8(text);
     pango_layout_set_text(layout.get(), utf8.data(), int(utf8.size()));
     pango_layout_set_font_description(layout.get(), fi.desc);
@@ -235,7 +271,7 @@ LayoutHandle makeLayout(Dc& dc, Font& font, FontInstance& fi, const Text& text) 
     if (font.lf.lfUnderline) pango_attr_list_insert(attrs.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
     if (font.lf.lfStrikeOut) pango_attr_list_insert(attrs.get(), pango_attr_strikethrough_new(TRUE));
     if (dc.st.charExtra)
-        pango_attr_list_insert(attrs.get(), pango_attr_letter_spacing_new(int(std::lround(dc.widthToDevice(dc.st.charExtra) * PANGO_SCALE))));
+        pango_attr_list_insert(attrs.get(), pango_attr_letter_spacing_new(letterSpacing(dc)));
     pango_layout_set_attributes(layout.get(), attrs.get());
     return layout;
 }
@@ -252,7 +288,10 @@ int deviceWidthOf(const FontInstance& fi, double pangoWidth) {
 
 int deviceWidth(Dc& dc, Font& font, FontInstance& fi, const Text& text) {
     if (text.empty()) return 0;
-    return deviceWidthOf(fi, layoutWidth(makeLayout(dc, font, fi, text).get()));
+    const LastMeasure& last = lastMeasure;
+    if (last.serial != fi.serial || last.spacing != letterSpacing(dc) || last.text != text)
+        remember(dc, fi, text, layoutWidth(makeLayout(dc, font, fi, text).get()));
+    return deviceWidthOf(fi, last.width);
 }
 
 int toLogicalX(const Dc& dc, double device) { return int(std::lround(std::abs(device / dc.scaleX()))); }
@@ -273,9 +312,29 @@ FontInstance& realize(Dc& dc, Font& f) {
     else em = dc.dpiY * 10.0 / 72.0;  // the default face at 10 points
     long key = std::lround(em * 64);
     bool aa = !noAntialias(dc, f);
-    auto& slot = f.instances[{key * 4096 + std::lround(std::abs(dc.scaleX()) * 64), aa}];
+    const long scaleKey = key * 4096 + std::lround(std::abs(dc.scaleX()) * 64);
+    auto& slot = f.instances[{scaleKey, aa}];
     if (slot) return *slot;
-    auto fi = std::make_unique<FontInstance>();
+    // Fonts made alike share their instances on a thread, so that a writer
+    // making the same font for every text loads it once; forgotten all at
+    // once when there are many.
+    thread_local std::map<std::string, std::shared_ptr<FontInstance>> shared;
+    std::string id = toUtf8(lf.lfFaceName);
+    for (long v : {long(lf.lfHeight), long(lf.lfWidth), long(lf.lfEscapement), long(lf.lfOrientation),
+                   long(lf.lfWeight), long(lf.lfItalic), long(lf.lfUnderline), long(lf.lfStrikeOut),
+                   long(lf.lfCharSet), long(lf.lfOutPrecision), long(lf.lfClipPrecision), long(lf.lfQuality),
+                   long(lf.lfPitchAndFamily), scaleKey, long(aa)}) {
+        id += '|';
+        fmtNumber(id, v);
+    }
+    if (auto it = shared.find(id); it != shared.end()) {
+        slot = it->second;
+        return *slot;
+    }
+    if (shared.size() > 256) shared.clear();
+    auto fi = std::make_shared<FontInstance>();
+    static std::atomic<uint64_t> serials{0};
+    fi->serial = ++serials;
     fi->em = em;
     fi->desc = describe(lf, em);
     PangoContext* ctx = pangoState().contexts[aa ? 0 : 1];
@@ -299,6 +358,7 @@ FontInstance& realize(Dc& dc, Font& f) {
         fi->aveWidth = int(std::lround(want));
         fi->maxWidth = int(std::lround(fi->maxWidth * fi->scaleX));
     }
+    shared[id] = fi;
     slot = std::move(fi);
     return *slot;
 }
