@@ -267,30 +267,34 @@ Text DecodeFieldValue(const CodecSettings& codec, TextView stored, Long coding, 
     Text value(stored);
     // Only a start tag with a property can name a coding.
     const bool marked = tag.find(u'=') != TextView::npos;
+    // Every coding mark holds "CODE=" and every protection mark "CRYPT=":
+    // a tag without them is not searched for each of their spellings.
+    const bool codeMarked = marked && tagHas(tag, u"CODE=");
     Long c = -1;
-    if (marked && tagHas(tag, u"CODE=\"L\"")) c = coding::XMLlite;
-    else if (marked && tagHas(tag, u"CODE=\"B\"")) c = coding::Base64;
-    else if (marked && tagHas(tag, u"CODE=\"X\"")) c = coding::XMLlike;
+    if (codeMarked && tagHas(tag, u"CODE=\"L\"")) c = coding::XMLlite;
+    else if (codeMarked && tagHas(tag, u"CODE=\"B\"")) c = coding::Base64;
+    else if (codeMarked && tagHas(tag, u"CODE=\"X\"")) c = coding::XMLlike;
     else if (coding == coding::XMLlite || coding == coding::XMLlike || coding == coding::Base64) c = coding;
-    else if (marked && tagHas(tag, u"CODE='L'")) c = coding::XMLlite;
-    else if (marked && tagHas(tag, u"CODE='B'")) c = coding::Base64;
-    else if (marked && tagHas(tag, u"CODE='X'")) c = coding::XMLlike;
-    else if (marked && tagHas(tag, u"CODE=L")) c = coding::XMLlite;
-    else if (marked && tagHas(tag, u"CODE=B")) c = coding::Base64;
-    else if (marked && tagHas(tag, u"CODE=X")) c = coding::XMLlike;
+    else if (codeMarked && tagHas(tag, u"CODE='L'")) c = coding::XMLlite;
+    else if (codeMarked && tagHas(tag, u"CODE='B'")) c = coding::Base64;
+    else if (codeMarked && tagHas(tag, u"CODE='X'")) c = coding::XMLlike;
+    else if (codeMarked && tagHas(tag, u"CODE=L")) c = coding::XMLlite;
+    else if (codeMarked && tagHas(tag, u"CODE=B")) c = coding::Base64;
+    else if (codeMarked && tagHas(tag, u"CODE=X")) c = coding::XMLlike;
     switch (c) {
         case coding::XMLlite: value = decodeEntities(value, false); break;
         case coding::XMLlike: value = decodeEntities(value, true); break;
         case coding::Base64: value = decodeBase64Text(value); break;
         default: break;
     }
+    const bool cryptMarked = marked && tagHas(tag, u"CRYPT=");
     enum { None, Decipher, Decompress } p = None;
-    if (marked && tagHas(tag, u"CRYPT=\"F\"")) p = Decipher;
-    else if (marked && tagHas(tag, u"CRYPT=\"E\"")) p = Decompress;
-    else if (crypt == protection::BlowFish || (marked && tagHas(tag, u"CRYPT='F'"))) p = Decipher;
-    else if (marked && tagHas(tag, u"CRYPT='E'")) p = Decompress;
-    else if (marked && tagHas(tag, u"CRYPT=F")) p = Decipher;
-    else if (marked && tagHas(tag, u"CRYPT=E")) p = Decompress;
+    if (cryptMarked && tagHas(tag, u"CRYPT=\"F\"")) p = Decipher;
+    else if (cryptMarked && tagHas(tag, u"CRYPT=\"E\"")) p = Decompress;
+    else if (crypt == protection::BlowFish || (cryptMarked && tagHas(tag, u"CRYPT='F'"))) p = Decipher;
+    else if (cryptMarked && tagHas(tag, u"CRYPT='E'")) p = Decompress;
+    else if (cryptMarked && tagHas(tag, u"CRYPT=F")) p = Decipher;
+    else if (cryptMarked && tagHas(tag, u"CRYPT=E")) p = Decompress;
     if (p == Decipher) value = decipherText(value, codec.passwordName);
     else if (p == Decompress) value = decompressText(value);
     return value;
