@@ -33,10 +33,13 @@ set(VLK_TEST_ENV
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
-# vlk_add_test(<name> LABEL <label> SOURCES <files...> [LIBS <targets...>])
-# One GoogleTest executable, registered in CTest with its label.
+# vlk_add_test(<name> [NO_UNITY] LABEL <label> SOURCES <files...> [LIBS <targets...>])
+# One GoogleTest executable, registered in CTest with its label. With
+# VLK_UNITY_TESTS its test sources compile in batches of eight, one unit per
+# batch; NO_UNITY keeps one unit per file for an executable whose files
+# define the same file-local names.
 function(vlk_add_test name)
-  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "NO_UNITY" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT VLK_TESTS AND NOT VLK_FUZZ)
     # The bench preset builds the fake server's folder for its libraries only.
     return()
@@ -59,9 +62,12 @@ function(vlk_add_test name)
     foreach(src ${T_SOURCES})
       get_filename_component(abs ${src} ABSOLUTE)
       if(NOT abs MATCHES "^${PROJECT_SOURCE_DIR}/tests/")
-        set_source_files_properties(${src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        set_source_files_properties(${src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
       endif()
     endforeach()
+  endif()
+  if(VLK_UNITY_TESTS AND NOT T_NO_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
   endif()
   # Test code that reaches the shared basic modules through a static library
   # needs a component name; a test that names none is its own component.

@@ -32,7 +32,7 @@ struct PictureBox::State : WindowData {
     ObjectRef picture;
     bool autoSize = false;
     bool autoRedraw = false;
-    Integer scaleMode = vbTwips;
+    ScaleSpace scale;
     Integer borderStyle = 1;
     Integer appearance = 1;  // 3D, as a new box has
     Integer drawWidth = 1;
@@ -290,25 +290,91 @@ void PictureBox::AutoRedraw(bool v) {
     st_->sizeImage();
 }
 
-Integer PictureBox::ScaleMode() const { return st_->scaleMode; }
+Integer PictureBox::ScaleMode() const { return st_->scale.mode; }
+
+namespace {
+// The user scale starts from what the box's scale answers now.
+void toUserScale(PictureBox& box, ScaleSpace& scale) {
+    if (scale.mode == vbUser) return;
+    const gdi::SIZE client = box.clientSize();
+    scale.width = scale.fromTwips(client.cx * detail::twipsPerPixelX(), true, false, client);
+    scale.height = scale.fromTwips(client.cy * detail::twipsPerPixelY(), false, false, client);
+    scale.left = scale.top = 0;
+    scale.mode = vbUser;
+}
+}  // namespace
+
 void PictureBox::ScaleMode(Integer mode) {
-    if (mode != vbTwips && mode != vbPixels) raise(err::InvalidPropertyValue, name_);
+    detail::checkScaleMode(mode, true, name_);
     // The pen position stays where it is on the screen.
     const int x = toPixels(Single(st_->currentX), true), y = toPixels(Single(st_->currentY), false);
-    st_->scaleMode = mode;
+    if (mode == vbUser) {
+        toUserScale(*this, st_->scale);
+    } else {
+        st_->scale = ScaleSpace{mode};
+    }
     st_->currentX = fromPixels(x, true);
     st_->currentY = fromPixels(y, false);
 }
 
-int PictureBox::toPixels(Single v, bool x) const {
-    return int(std::lround(st_->scaleMode == vbTwips ? v / perPixel(x) : double(v)));
-}
-Single PictureBox::fromPixels(int pixels, bool x) const {
-    return Single(st_->scaleMode == vbTwips ? pixels * perPixel(x) : double(pixels));
+Single PictureBox::ScaleLeft() const { return st_->scale.mode == vbUser ? Single(st_->scale.left) : 0; }
+Single PictureBox::ScaleTop() const { return st_->scale.mode == vbUser ? Single(st_->scale.top) : 0; }
+
+void PictureBox::ScaleLeft(Single v) {
+    toUserScale(*this, st_->scale);
+    st_->scale.left = v;
 }
 
-Single PictureBox::ScaleWidth() const { return fromPixels(st_->client().cx, true); }
-Single PictureBox::ScaleHeight() const { return fromPixels(st_->client().cy, false); }
+void PictureBox::ScaleTop(Single v) {
+    toUserScale(*this, st_->scale);
+    st_->scale.top = v;
+}
+
+void PictureBox::ScaleWidth(Single v) {
+    if (v == 0) raise(err::InvalidPropertyValue, name_);
+    toUserScale(*this, st_->scale);
+    st_->scale.width = v;
+}
+
+void PictureBox::ScaleHeight(Single v) {
+    if (v == 0) raise(err::InvalidPropertyValue, name_);
+    toUserScale(*this, st_->scale);
+    st_->scale.height = v;
+}
+
+void PictureBox::copyScale(const PictureBox& from) { st_->scale = from.st_->scale; }
+
+const ScaleSpace* PictureBox::scaleSpace() const { return &st_->scale; }
+gdi::SIZE PictureBox::clientSize() const { return st_->client(); }
+
+int PictureBox::toPixels(Single v, bool x) const {
+    return detail::toPixels(st_->scale.toTwips(v, x, true, st_->client()), x);
+}
+Single PictureBox::fromPixels(int pixels, bool x) const {
+    return Single(st_->scale.fromTwips(pixels * perPixel(x), x, true, st_->client()));
+}
+
+namespace {
+int lengthInPixels(const ScaleSpace& scale, Single v, bool x, gdi::SIZE client) {
+    return detail::toPixels(scale.toTwips(v, x, false, client), x);
+}
+}  // namespace
+
+Single PictureBox::ScaleWidth() const {
+    const SIZE c = st_->client();
+    return Single(st_->scale.fromTwips(c.cx * perPixel(true), true, false, c));
+}
+Single PictureBox::ScaleHeight() const {
+    const SIZE c = st_->client();
+    return Single(st_->scale.fromTwips(c.cy * perPixel(false), false, false, c));
+}
+
+Single PictureBox::ScaleX(Single value, Integer fromScale, std::optional<Integer> toScale) const {
+    return convertScale(value, fromScale, toScale.value_or(st_->scale.mode), st_->scale, st_->client(), true);
+}
+Single PictureBox::ScaleY(Single value, Integer fromScale, std::optional<Integer> toScale) const {
+    return convertScale(value, fromScale, toScale.value_or(st_->scale.mode), st_->scale, st_->client(), false);
+}
 
 void PictureBox::BackColor(gdi::OLE_COLOR color) {
     Control::BackColor(color);
@@ -389,8 +455,10 @@ void PictureBox::PaintPicture(const ObjectRef& picture, Single x, Single y, std:
     if (p->picture().empty()) return;
     const SIZE own = imaging::PictureSizeInPixels(p->picture(), kScreenDpi, kScreenDpi);
     gdi::HDC dc = hDC();
+    const SIZE client = st_->client();
     imaging::RenderPicture(dc, p->picture(), toPixels(x, true), toPixels(y, false),
-                           width ? toPixels(*width, true) : own.cx, height ? toPixels(*height, false) : own.cy);
+                           width ? lengthInPixels(st_->scale, *width, true, client) : own.cx,
+                           height ? lengthInPixels(st_->scale, *height, false, client) : own.cy);
     st_->drawn();
 }
 
@@ -403,7 +471,13 @@ void PictureBox::paintWindow(gdi::HDC dc, const RECT& r) {
     // while AutoRedraw was on.
     st_->sizeImage();
     gdi::BitBlt(dc, 0, 0, r.right, r.bottom, st_->imageDc, 0, 0, gdi::SRCCOPY);
-    if (!st_->autoRedraw && form_) Control::Access::fire(*form_, *this, u"Paint", &FormEvents::Control_Paint, *this);
+    if (!form_) return;
+    // The labels it holds, over the image (the windows it holds paint
+    // themselves, clipped to it).
+    for (Control* c : form_->allControls()) {
+        if (c->Container() == this && !c->hWnd() && c->Visible()) c->paintWindowless(dc);
+    }
+    if (!st_->autoRedraw) Control::Access::fire(*form_, *this, u"Paint", &FormEvents::Control_Paint, *this);
 }
 
 bool PictureBox::windowMessage(UINT m, WPARAM, LPARAM, LRESULT*) {
@@ -439,8 +513,20 @@ const com::DispatchTable* PictureBox::dispatchTable() const noexcept {
             {u"AutoRedraw", VbLet, [](C& c, Args a) { c.AutoRedraw(a[0].toBool()); }, 1},
             {u"ScaleMode", VbGet, [](C& c) { return c.ScaleMode(); }},
             {u"ScaleMode", VbLet, [](C& c, Args a) { c.ScaleMode(a[0].toInteger()); }, 1},
+            {u"ScaleLeft", VbGet, [](C& c) { return c.ScaleLeft(); }},
+            {u"ScaleLeft", VbLet, [](C& c, Args a) { c.ScaleLeft(a[0].toSingle()); }, 1},
+            {u"ScaleTop", VbGet, [](C& c) { return c.ScaleTop(); }},
+            {u"ScaleTop", VbLet, [](C& c, Args a) { c.ScaleTop(a[0].toSingle()); }, 1},
             {u"ScaleWidth", VbGet, [](C& c) { return c.ScaleWidth(); }},
+            {u"ScaleWidth", VbLet, [](C& c, Args a) { c.ScaleWidth(a[0].toSingle()); }, 1},
             {u"ScaleHeight", VbGet, [](C& c) { return c.ScaleHeight(); }},
+            {u"ScaleHeight", VbLet, [](C& c, Args a) { c.ScaleHeight(a[0].toSingle()); }, 1},
+            {u"ScaleX", VbMethod,
+             [](C& c, Args a) { return c.ScaleX(a[0].toSingle(), a[1].toInteger(), detail::optionalInteger(a[2])); },
+             1, {Integer(vbHimetric), Variant::missing()}},
+            {u"ScaleY", VbMethod,
+             [](C& c, Args a) { return c.ScaleY(a[0].toSingle(), a[1].toInteger(), detail::optionalInteger(a[2])); },
+             1, {Integer(vbHimetric), Variant::missing()}},
             {u"BorderStyle", VbGet, [](C& c) { return c.BorderStyle(); }},
             {u"BorderStyle", VbLet, [](C& c, Args a) { c.BorderStyle(a[0].toInteger()); }, 1},
             {u"Appearance", VbGet, [](C& c) { return c.Appearance(); }},
@@ -462,10 +548,8 @@ const com::DispatchTable* PictureBox::dispatchTable() const noexcept {
              4, {Variant::missing(), Variant::missing()}},
             {u"PaintPicture", VbMethod,
              [](C& c, Args a) {
-                 auto opt = [](const Variant& v) {
-                     return v.isMissing() || v.isEmpty() ? std::nullopt : std::optional<Single>(v.toSingle());
-                 };
-                 c.PaintPicture(a[0].toObject(), a[1].toSingle(), a[2].toSingle(), opt(a[3]), opt(a[4]));
+                 c.PaintPicture(a[0].toObject(), a[1].toSingle(), a[2].toSingle(), detail::optionalSingle(a[3]),
+                                detail::optionalSingle(a[4]));
              },
              3, {Variant::missing(), Variant::missing()}},
         };

@@ -1,9 +1,10 @@
 #pragma once
 // The picture box: a control that shows a picture and keeps a persistent
 // image to draw on (AutoRedraw), with Line, Cls and PaintPicture in its own
-// scale. A box made by Create belongs to no form: it is a child of any
-// window (or an off-screen popup), measured in that window's pixels, and
-// raises no events.
+// scale, and holds controls as a frame does (in its scale, clipped to it).
+// A box made by Create belongs to no form: it is a child of any window (or
+// an off-screen popup), measured in that window's pixels, and raises no
+// events.
 #include "platform/base/Api.h"
 
 #include <memory>
@@ -17,8 +18,6 @@
 PLATFORM_API_BEGIN
 
 namespace platform::forms {
-
-constexpr Integer vbUser = 0;
 
 class PictureBox : public Control {
 public:
@@ -51,11 +50,27 @@ public:
     // the image, after which Paint is raised.
     bool AutoRedraw() const;
     void AutoRedraw(bool autoRedraw);
-    // vbTwips (1) or vbPixels (3); other modes raise 380.
+    // vbTwips, vbPixels, vbMillimeters, or vbUser (0): the scale that
+    // ScaleLeft, ScaleTop, ScaleWidth and ScaleHeight set, whose lets switch
+    // to it. A unit mode starts its scale at 0, 0; vbUser keeps the values
+    // the last mode had. Other modes raise 380; so do a user width or height
+    // of 0.
     Integer ScaleMode() const;
     void ScaleMode(Integer mode);
+    Single ScaleLeft() const;
+    void ScaleLeft(Single v);
+    Single ScaleTop() const;
+    void ScaleTop(Single v);
     Single ScaleWidth() const;  // the client area in scale units
+    void ScaleWidth(Single v);
     Single ScaleHeight() const;
+    void ScaleHeight(Single v);
+    // A width or height from one unit to another (vbUser being the box's
+    // own scale; the missing target is its ScaleMode); 5 for other units.
+    Single ScaleX(Single value, Integer fromScale = vbHimetric, std::optional<Integer> toScale = {}) const;
+    Single ScaleY(Single value, Integer fromScale = vbHimetric, std::optional<Integer> toScale = {}) const;
+    // Takes another box's scale (array elements).
+    void copyScale(const PictureBox& from);
 
     using Control::BackColor;
     void BackColor(gdi::OLE_COLOR color) override;  // clears the box
@@ -85,9 +100,12 @@ public:
     void PaintPicture(const ObjectRef& picture, Single x, Single y, std::optional<Single> width = std::nullopt,
                       std::optional<Single> height = std::nullopt);
 
-    // Scale conversions of the box's client area.
+    // Positions of the box's scale in client pixels (halves to even) and
+    // back.
     int toPixels(Single v, bool x) const;
     Single fromPixels(int pixels, bool x) const;
+    const ScaleSpace* scaleSpace() const override;
+    gdi::SIZE clientSize() const override;
 
     void clicked() override;
     void paintWindow(gdi::HDC dc, const gdi::RECT& r) override;

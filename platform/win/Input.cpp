@@ -69,7 +69,9 @@ void PostKeyInput(int vk, bool down) {
     if (!down) lp |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
     lp = static_cast<LPARAM>(static_cast<DWORD>(lp));
     HWND target = GetFocus();
-    bool sys = alt && !ctrl;
+    // Alt's own release and F10 are system keys too, as with the classic
+    // keyboard; the menu bar opens on them.
+    bool sys = (alt || vk == VK_MENU || vk == VK_F10) && !ctrl;
     if (!target) {
         target = GetActiveWindow();
         if (target) sys = true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "platform/base/Error.h"
 #include "platform/win/WinState.h"
@@ -192,9 +193,19 @@ int DoEvents() {
             break;
         }
         if (m.message == WM_PAINT) painted.push_back(m.hwnd);
-        TranslateMessage(&m);
+        const bool translated = TranslateMessage(&m);
         DispatchMessage(&m);
         ++handled;
+        // The key's character is newer than the round's limit but belongs
+        // right after its key (the queue's front), before the keys that
+        // followed: Alt and a letter opens a menu that takes those keys.
+        MSG c;
+        const auto isChar = [](UINT message) { return message != WM_SYSKEYDOWN && message != WM_SYSKEYUP; };
+        if (translated && peekInternal(&c, 0, WM_CHAR, WM_SYSDEADCHAR, PM_NOREMOVE) && isChar(c.message) &&
+            peekInternal(&c, 0, WM_CHAR, WM_SYSDEADCHAR, PM_REMOVE)) {
+            DispatchMessage(&c);
+            ++handled;
+        }
     }
     return handled;
 }
@@ -222,7 +233,9 @@ bool CallMsgFilter(MSG* msg, int code) {
     return callHooks(WH_MSGFILTER, code, 0, reinterpret_cast<LPARAM>(msg)) != 0;
 }
 
-void SetIdleHandler(std::function<bool()> handler) { st().idleHandler = std::move(handler); }
+std::function<bool()> SetIdleHandler(std::function<bool()> handler) {
+    return std::exchange(st().idleHandler, std::move(handler));
+}
 
 // ---------------------------------------------------------------- timers and clock
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "platform/base/Error.h"
+#include "platform/win/MenuBar.h"
+#include "platform/win/MenuInternal.h"
 #include "platform/win/Message.h"
 #include "platform/win/PaintInternal.h"
 #include "platform/win/WinState.h"
@@ -170,6 +172,7 @@ LRESULT hitTest(HWND h, POINT screen) {
         if (f.sysMenu && inside(f.icon, p)) return HTSYSMENU;
         return HTCAPTION;
     }
+    if (MenuBarPlace bar; menuBarPlace(h, &bar) && inside(bar.area, p)) return HTMENU;
     // Client and static edges (and whatever a window's own WM_NCCALCSIZE
     // left outside its client area).
     return HTBORDER;
@@ -224,7 +227,9 @@ void paintFrame(HWND h, bool active) {
     const FrameLayout f = layoutOf(w);
     const bool clientEdge = w->exStyle & WS_EX_CLIENTEDGE;
     const bool staticEdge = w->exStyle & WS_EX_STATICEDGE;
-    if (!f.border && !f.caption && !clientEdge && !staticEdge) return;
+    MenuBarPlace bar;
+    const bool hasBar = menuBarPlace(h, &bar);
+    if (!f.border && !f.caption && !clientEdge && !staticEdge && !hasBar) return;
     const DWORD style = w->style;
     const Text caption = w->text;
     gdi::HDC dc = GetWindowDC(h);
@@ -264,6 +269,10 @@ void paintFrame(HWND h, bool active) {
         }
         if (f.closeBox) drawButton(dc, f.close, HTCLOSE, true, zoomed);
         r.top = f.bar.bottom;
+    }
+    if (hasBar) {
+        paintMenuBar(dc, h);
+        r.top = bar.area.bottom;
     }
     if (clientEdge) gdi::DrawEdge(dc, &r, gdi::EDGE_SUNKEN, gdi::BF_RECT | gdi::BF_ADJUST);
     if (staticEdge) gdi::DrawEdge(dc, &r, gdi::BDR_SUNKENOUTER, gdi::BF_RECT | gdi::BF_ADJUST);
@@ -333,6 +342,7 @@ bool defNonClientMessage(HWND h, UINT m, WPARAM wp, LPARAM lp, LRESULT* result) 
     Window* w = find(h);
     if (!w) return false;
     const bool child = (w->style & WS_CHILD) && w->parent && w->parent != st().desktop;
+    if (defMenuBarMessage(h, m, wp, lp, result)) return true;
     switch (m) {
         case WM_NCHITTEST:
             *result = hitTest(h, {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});

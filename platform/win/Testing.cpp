@@ -38,6 +38,7 @@ void ResetWindowSystem() {
     s.manualClock = false;
     s.manualNow = 0;
     detail::resetDialogs();
+    detail::resetClipboard();
     detail::resetTray();
     detail::resetPainting();
     detail::resetSystemParameters();

@@ -14,6 +14,8 @@
 #include <utility>
 
 #include "platform/base/Error.h"
+#include "platform/win/Menu.h"
+#include "platform/win/MenuInternal.h"
 #include "platform/win/Message.h"
 #include "platform/win/PaintInternal.h"
 
@@ -295,7 +297,9 @@ bool rangeTakesMouse(UINT lo, UINT hi) {
 
 // Input hooks see a message as it leaves the queue; a non-zero answer drops it.
 bool swallowedByHooks(const MSG& m) {
-    if (isKeyMessage(m.message)) return callHooks(WH_KEYBOARD, HC_ACTION, m.wParam, m.lParam) != 0;
+    // Keyboard hooks hear keystrokes, not the characters made of them.
+    if (m.message == WM_KEYDOWN || m.message == WM_KEYUP || m.message == WM_SYSKEYDOWN || m.message == WM_SYSKEYUP)
+        return callHooks(WH_KEYBOARD, HC_ACTION, m.wParam, m.lParam) != 0;
     if (isMouseMessage(m.message) || isNcMouseMessage(m.message)) {
         const UINT hit = isNcMouseMessage(m.message) ? static_cast<UINT>(m.wParam) : DefaultHitTest;
         MOUSEHOOKSTRUCT mh{m.pt, m.hwnd, hit, 0};
@@ -334,6 +338,7 @@ bool peekInternal(MSG* out, HWND filter, UINT lo, UINT hi, UINT flags,
             lock.unlock();
             if (swallowedByHooks(*out)) continue;
             lastMessagePos() = out->pt;
+            noteKeyRetrieved(*out);
             return true;
         }
         auto quit = s.quitRequests.find(me);
@@ -421,6 +426,9 @@ void sendNcDestroy(HWND h) {
     auto children = w->children;
     for (HWND c : children) sendNcDestroy(c);
     SendMessage(h, WM_NCDESTROY, 0, 0);
+    // The menu bar goes with its window (a child's id is no menu).
+    if (Window* gone = find(h); gone && !(gone->style & WS_CHILD) && gone->id)
+        DestroyMenu(static_cast<HMENU>(gone->id));
     forgetWindow(h);
 }
 
@@ -543,6 +551,7 @@ int classicMetric(int index) {
         case SM_CXMAXTRACK: return sc.width + 2 * (metric(SM_CXFRAME) + metric(SM_CXEDGE));
         case SM_CYMAXTRACK: return sc.height + 2 * (metric(SM_CYFRAME) + metric(SM_CYEDGE));
         case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4;
+        case SM_CXDRAG: case SM_CYDRAG: return 4;
         case SM_CXSMICON: case SM_CYSMICON: return 16;
         case SM_CYSMCAPTION: return 15;
         case SM_CXSIZE: case SM_CYSIZE: return 18;

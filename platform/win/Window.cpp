@@ -240,13 +240,16 @@ LRESULT DefWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
             if (wp == 0 && lp) {
                 auto* r = reinterpret_cast<RECT*>(lp);
                 RECT f = frameInsets(w->style, w->exStyle);
+                // A window's menu bar lies between the caption and the client
+                // area, as wide as the frame leaves (client edges lie below it).
+                const RECT outer = frameInsets(w->style, w->exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
+                const int barWidth = std::max<int>(0, r->right - r->left - outer.left - outer.right);
                 r->left += f.left;
                 r->top += f.top;
                 r->right -= f.right;
                 r->bottom -= f.bottom;
-                // A window's menu bar lies between the caption and the client area.
                 if (!(w->style & WS_CHILD) && w->id && IsMenu(static_cast<HMENU>(w->id)))
-                    r->top = std::min(r->bottom, r->top + menuBarHeight(static_cast<HMENU>(w->id), r->right - r->left));
+                    r->top = std::min(r->bottom, r->top + menuBarHeight(static_cast<HMENU>(w->id), barWidth));
             }
             return 0;
         }

@@ -79,6 +79,12 @@ struct VLKCELLED_TEST_VISIBLE EditorState {
     // once the page is marked unchanged.
     bool HostCallsOff = false;
 
+    // The typed price: the focus-loss check of a price cell runs (a second
+    // focus loss meanwhile does nothing), and it hands the typed price to the
+    // key handler (which then leaves the focus where the user put it).
+    bool PriceCheckRunning = false;
+    bool PriceFromFocusLoss = false;
+
     // Prefixes of the current editor command or question.
     bool Silent = false;              // "silent ": no messages or dialogs
     bool DisableProductLoad = false;  // "disableproductload "

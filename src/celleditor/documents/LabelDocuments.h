@@ -7,11 +7,17 @@
 // built yet are members already and only record their calls
 // (PendingProcedures.cpp) until the road's own file replaces them.
 #include <functional>
+#include <set>
+#include <vector>
 
 #include "platform/base/Values.h"
 #include "src/celleditor/model/LibraryServices.h"
 #include "src/celleditor/model/TestVisible.h"
 #include "vlkCellEd/Api.h"
+
+namespace platform {
+class VArray;
+}
 
 namespace platform::richtext {
 class TextControl;
@@ -19,6 +25,10 @@ class TextControl;
 
 namespace vlk::common {
 class Operation;
+}
+
+namespace vlkGen {
+class kefGeneric;
 }
 
 namespace vlkCellEd {
@@ -54,33 +64,109 @@ public:
     // Makes the text the page caption and shows it above the page.
     void cellsInputDescription(Text& ioCaption);
 
+    // Cell patterns (CellPatterns.cpp).
+    // Evaluates the pattern of cell iCellIndex (0-based) into the cell's
+    // value; without ioApply, or with an empty pattern, the cell takes back
+    // its template value.
+    void privReplWithPatSUB1(Long iCellIndex, const Text& iPattern, bool& ioApply);
+    // The pass over all cells with the page and cell scripts; ioSkipScripts
+    // comes back true when it was, or when a script's question was cancelled.
+    void privReplaceWithPattern(bool iAllPatterns, bool iOnlyWithPattern, bool iSkipPatterns, bool& ioSkipScripts);
+    // Copies the customer's named patterns from the server into the settings.
+    void GetPatternFromDataBase();
+    // The five entity codes "[[amp]]" ... "[[apos]]" as their characters.
+    Text ReplaceEntities(Text& ioText);
+    // The editor's handlers of the page model's pattern events.
+    void mPageCell_PatternChanged(Long iPageCellIndex, const Text& iOldPattern, const Text& iNewPattern);
+    void mPageCell_UpdatePattern(Long iPageCellIndex, const Text& iPattern);
+
+    // Template conversion (TemplateConversion.cpp).
+    // The template's document carrying the label's cell contents.
+    Text ConvertWithTemplate(const Text& iLabel, const Text& iTemplate, bool iMatchByPosition, bool iRebuildRichText);
+    // Lets the user pick a template and moves the label on the page onto it.
+    void ConvertCurrentLabel();
+    Text zzzNormFldNames(const Text& iName, const Text& iPattern);
+    Text zzzNormFldPattern(const Text& iPattern);
+    // Every "\fs" size of the rich text divided by iFactor, halves to even.
+    Text zzzTransformRTFFontSizes(const Text& iRTF, double iFactor);
+
     // Script parameters in the label document (the struc "Parameters").
     Text SerializeCacheCollection(vlkCacheCollection& iCollection);
     void DeSerializeCacheCollection(vlkCacheCollection& ioCollection, Text& iStruc);
 
-    // Procedures of roads not built yet: each records its call and answers
-    // as the pending answers say (ReplaceDataPath: the path unchanged).
-    // Files, templates and data paths.
+    // Label files, templates and data paths (LabelFiles.cpp).
+    // Opens what a label address names: a label file, a server label, a page
+    // command in angle brackets; an empty text asks the template chooser and
+    // comes back as its answer. iDifferentTemplate goes to the server loader.
     void LoadLable(Text& ioText, bool iDifferentTemplate);
+    // Loads a label file; empty or "false" asks for one in the open dialog,
+    // a bare name is taken from the template folder. A missing file is passed
+    // over.
+    void LoadFromFile(const Text& iPath);
+    // Writes the current label to a file; a text that is no full path asks
+    // in the save dialog. Needs the right to save label templates.
+    void SaveToFile(const Text& iPath, bool iAsTemplate, bool iWithEAN);
+    // A stored template or picture path resolved against the installation's
+    // folders: the path found, the text unchanged, "" (unresolved, not
+    // asked) or "<<DELETE>>" (unresolved, the user agreed to remove it).
     Text ReplaceDataPath(const Text& iPath, bool iAskDelete);
+    // A printer cell text whose file picture's path has been resolved.
+    Text TranslateCellPath(const Text& iCellText, Long iCellNumber);
+    // The replacement template of an old template's file name; "" for none.
+    Text GetRightTemplate(const Text& iTemplateFileName);
+    // The search window's question for a template's title: the template path
+    // comes back as the template's caption.
+    void GetTemplateTitle(Text& pbkQuestionAndData);
+
+    // Prices and currencies (Prices.cpp).
+    // Sets the page price and currency (unless Stop comes back true) and the
+    // product record's price and currency cells; without iNoDialog the user
+    // types the price in the default currency, and 0 or cancel sets Stop.
+    void SetPrice(platform::Currency& ioPrice, Long& ioCurrencyID, bool iNoDialog, bool& ioStop);
+    // The server's currency table and the customer's default currency, at
+    // the editor's start.
+    void ExpandCurrencies();
+    // A floating-rate currency of the table gets no euro rate (0) while
+    // "NoNonEuroCurrencies" is set. iTable: rows of the nine currency columns.
+    void zzzUpdateCurrencyEuroFactor(const platform::VArray& iTable, Long iCurrencyID);
+    // The text controls' KeyPress and LostFocus: Enter (and "|") in a price
+    // cell sets the typed price and renders every price cell again.
+    void RTF_KeyPress(platform::Integer iIndex, platform::Integer& ioKeyAscii);
+    void RTF_LostFocus(platform::Integer iIndex);
+    // The text without thousands separators (1.234,56 and 1,234.56).
+    Text zNormalizePrice(Text& ioText);
+    // The euro price point of a price text: "€ " and the whole units + 0.99.
+    Text ChangePrice(Text& ioText);
+    // Writes a euro price into every text cell whose pattern holds "§Euro§".
+    void cellReplaceEUR(Text& ioPrice);
+    // The rich text with " e " appended, its "e" in the euro symbol font.
+    Text cellAppendEUR(Text& ioRTF);
+
+    // Procedures of roads not built yet: each records its call and answers
+    // as the pending answers say.
     // Cell patterns and scripts.
-    void privReplaceWithPattern(bool iAllPatterns, bool iOnlyWithPattern, bool iSkipPatterns, bool& ioSkipScripts);
     void ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioScript, ObjectRef& ioEngine, bool& ioStop);
     // Product fill and prices.
     void FillWithProduct(const Text& iEAN, bool iKeepLabelID, bool iOwnPrice, bool iKeepContent, bool iNoPatterns,
                          bool iKeepParameters);
     void ClearCurrentPageProduct();
-    void SetPrice(platform::Currency& ioPrice, Long& ioCurrencyID, bool iNoDialog, bool& ioStop);
     // Server label store and the save road.
     void LoadFromDB(Text& ioText, bool iDifferentTemplate, const Text& iReplaceTemplate);
     void SaveLable(Text& ioText, bool& ioAsTemplate);
     // Pictograms: the page's list (its count), the panel, the pictogram cells.
     platform::Integer PictogramCount();
+    // The path of the selected pictogram iIndex (0-based) of the product.
+    Text SelectedPicture(Long iIndex);
+    // False when the pictogram cells name pictograms inconsistently.
+    bool PictogramMacrosOK();
     void PictoGramsClear();
     bool PictogramsInLabel();
     void UpdatesPictogramsFromLable();
     // The feature grid back to its one row.
     void ClearFeatureGrid();
+    // The end of a drag over the page: cell frames and text controls shown
+    // again as the cells use them.
+    void grdFeature_OLECompleteDrag(Long& ioEffect);
 
 #ifdef VLK_TESTING
     // Test seams of the pending procedures: where they record their calls
@@ -88,10 +174,15 @@ public:
     struct PendingAnswers {
         platform::Integer pictogramCount = 0;
         bool pictogramsInLabel = false;
-        bool setPriceStops = false;  // SetPrice sets Stop
+        std::set<Long> scriptStops;  // ExecuteVBScript sets Stop for these script indices
+        bool pictogramMacrosOK = true;
+        std::vector<Text> selectedPictures;  // SelectedPicture by index; "" beyond
     };
     std::function<void(const Text&)> recordPending;
     PendingAnswers pendingAnswers;
+    // The generic library's object the documents use (the editor's start
+    // sets up its default currencies).
+    vlkGen::kefGeneric& generic();
 #endif
 
 private:
@@ -100,6 +191,9 @@ private:
     void pending(const Text& iCall);
     // Text iTextID of the host's language object.
     Text text(Long iTextID);
+    // The server's answer to a question through the data library's session
+    // (no file, no object); empty when nothing came back.
+    Text serverCall(const Text& iQuestion);
     // A message in the plain system box captioned "Veltmark Brindlet";
     // none in silent mode, which answers 0.
     Long plainMessage(const Text& iText, Long iStyle = 0);
@@ -108,6 +202,22 @@ private:
     // missing file.
     bool labelFileExists(const Text& iPath);
     Text labelFileText(const Text& iPath);
+    // Replaces a label file by the document, never leaving it half written.
+    void writeLabelFile(const Text& iPath, const Text& iDocument);
+    // The signed-in user holds the access bits for the action (resource 0),
+    // as the user-rights library answers.
+    bool userRight(Long iAction, Long iAccess);
+    // The text control of a text cell (the element of RTF with the cell
+    // view's Index); null when the cell has none loaded.
+    std::shared_ptr<platform::richtext::TextControl> textControlOf(Long iCellIndex);
+    // The cell whose view is element iIndex of the view arrays; -1 for none.
+    Long cellOfElement(Long iIndex);
+    // A text control's format setting, read (TCM_GETFORMAT) or given back.
+    static Long sendFormat(platform::richtext::TextControl& control, unsigned iMessage, Long iSetting);
+    // The product record's price and currency cells take Price and CurrencyID.
+    void keepProductRecordInStep();
+    // Every price cell rendered again from the page price.
+    void renderPriceCells();
     // Every text cell's position in the model with its text control.
     void forEachTextCell(const std::function<void(Long, platform::richtext::TextControl&)>& action);
 

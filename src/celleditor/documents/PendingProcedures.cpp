@@ -31,23 +31,11 @@ void LabelDocuments::pending([[maybe_unused]] const Text& iCall) {
 #endif
 }
 
-void LabelDocuments::LoadLable(Text& ioText, bool iDifferentTemplate) {
-    pending(call(u"LoadLable", {ioText, flag(iDifferentTemplate)}));
-}
-
-Text LabelDocuments::ReplaceDataPath(const Text& iPath, bool iAskDelete) {
-    pending(call(u"ReplaceDataPath", {iPath, flag(iAskDelete)}));
-    return iPath;
-}
-
-void LabelDocuments::privReplaceWithPattern(bool iAllPatterns, bool iOnlyWithPattern, bool iSkipPatterns,
-                                            bool& ioSkipScripts) {
-    pending(call(u"privReplaceWithPattern",
-                 {flag(iAllPatterns), flag(iOnlyWithPattern), flag(iSkipPatterns), flag(ioSkipScripts)}));
-}
-
 void LabelDocuments::ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioScript, ObjectRef&, bool& ioStop) {
     pending(call(u"ExecuteVBScript", {platform::CStr(ioIndex), flag(ioValidate), ioScript, flag(ioStop)}));
+#ifdef VLK_TESTING
+    if (pendingAnswers.scriptStops.count(ioIndex) != 0) ioStop = true;
+#endif
 }
 
 void LabelDocuments::FillWithProduct(const Text& iEAN, bool iKeepLabelID, bool iOwnPrice, bool iKeepContent,
@@ -57,13 +45,6 @@ void LabelDocuments::FillWithProduct(const Text& iEAN, bool iKeepLabelID, bool i
 }
 
 void LabelDocuments::ClearCurrentPageProduct() { pending(u"ClearCurrentPageProduct()"); }
-
-void LabelDocuments::SetPrice(platform::Currency& ioPrice, Long& ioCurrencyID, bool iNoDialog, bool& ioStop) {
-    pending(call(u"SetPrice", {platform::CStr(ioPrice), platform::CStr(ioCurrencyID), flag(iNoDialog), flag(ioStop)}));
-#ifdef VLK_TESTING
-    if (pendingAnswers.setPriceStops) ioStop = true;
-#endif
-}
 
 void LabelDocuments::LoadFromDB(Text& ioText, bool iDifferentTemplate, const Text& iReplaceTemplate) {
     pending(call(u"LoadFromDB", {ioText, flag(iDifferentTemplate), iReplaceTemplate}));
@@ -82,6 +63,24 @@ platform::Integer LabelDocuments::PictogramCount() {
 #endif
 }
 
+Text LabelDocuments::SelectedPicture(Long iIndex) {
+    pending(call(u"SelectedPicture", {platform::CStr(iIndex)}));
+#ifdef VLK_TESTING
+    const auto& pictures = pendingAnswers.selectedPictures;
+    if (iIndex >= 0 && size_t(iIndex) < pictures.size()) return pictures[size_t(iIndex)];
+#endif
+    return {};
+}
+
+bool LabelDocuments::PictogramMacrosOK() {
+    pending(u"PictogramMacrosOK()");
+#ifdef VLK_TESTING
+    return pendingAnswers.pictogramMacrosOK;
+#else
+    return true;
+#endif
+}
+
 void LabelDocuments::PictoGramsClear() { pending(u"PictoGramsClear()"); }
 
 bool LabelDocuments::PictogramsInLabel() {
@@ -96,5 +95,9 @@ bool LabelDocuments::PictogramsInLabel() {
 void LabelDocuments::UpdatesPictogramsFromLable() { pending(u"UpdatesPictogramsFromLable()"); }
 
 void LabelDocuments::ClearFeatureGrid() { pending(u"ClearFeatureGrid()"); }
+
+void LabelDocuments::grdFeature_OLECompleteDrag(Long& ioEffect) {
+    pending(call(u"grdFeature_OLECompleteDrag", {platform::CStr(ioEffect)}));
+}
 
 }  // namespace vlkCellEd

@@ -24,6 +24,7 @@ platform::Text profile() { return library().profile; }
 void noteLoggedOut() { NoteLoggedOut(); }
 bool logoutMode() { return LogoutMode(); }
 platform::Long busyPointerCount() { return vlk::common::BusyPointerCount(); }
+void initConstants() { vlk::common::initConstVariables(); }
 void resetLibrary() { library() = CellEdLibrary{}; }
 
 }  // namespace vlkCellEd::testhooks

@@ -35,6 +35,9 @@ VLKCELLED_TEST_VISIBLE void noteLoggedOut();
 VLKCELLED_TEST_VISIBLE bool logoutMode();
 // The library's own busy-pointer count (its copy of the shared modules).
 VLKCELLED_TEST_VISIBLE platform::Long busyPointerCount();
+// The shared texts (field and record separator) as the factories' start
+// sets them.
+VLKCELLED_TEST_VISIBLE void initConstants();
 // Forgets everything the library holds (between tests; no factory may live).
 VLKCELLED_TEST_VISIBLE void resetLibrary();
 

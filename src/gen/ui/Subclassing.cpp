@@ -68,6 +68,7 @@ Long readLong(HWND window, const Text& name) { return static_cast<Long>(GetProp(
 struct DispatchState {
     Long currentMessage = 0;
     LONG_PTR procedure = 0;
+    int depth = 0;  // dispatches running on this thread
 };
 
 DispatchState& dispatchState() {
@@ -94,6 +95,26 @@ bool isListed(HWND window, const PropertyNames& names, LONG_PTR entry, Text& buf
 
 LONG_PTR dispatcherAddress() { return reinterpret_cast<LONG_PTR>(&SubclassWindowProc); }
 
+// Gives an enclosing dispatch its record back when a nested one ends; the
+// outermost dispatch leaves its own record for CurrentMessage.
+class NestedRecord {
+public:
+    NestedRecord() : state_(dispatchState()), saved_(state_) { ++state_.depth; }
+    ~NestedRecord() {
+        --state_.depth;
+        if (saved_.depth > 0) {
+            state_.currentMessage = saved_.currentMessage;
+            state_.procedure = saved_.procedure;
+        }
+    }
+    NestedRecord(const NestedRecord&) = delete;
+    NestedRecord& operator=(const NestedRecord&) = delete;
+
+private:
+    DispatchState& state_;
+    const DispatchState saved_;
+};
+
 }  // namespace
 
 void RaiseSubclassError(Long number) {
@@ -108,8 +129,9 @@ void RaiseSubclassError(Long number) {
                     description);
 }
 
-void AttachWindowMessage(const std::shared_ptr<ISubclass>& client, HWND window, Long message) {
-    if (gen().NoHooks) return;
+void AttachWindowMessage(const std::shared_ptr<ISubclass>& client, HWND window, Long message,
+                         bool evenWithoutHooks) {
+    if (!evenWithoutHooks && gen().NoHooks) return;
     if (!IsWindow(window)) RaiseSubclassError(ErrInvalidWindow);
     if (!IsOwnProcessWindow(window)) RaiseSubclassError(ErrExternalWindow);
     const PropertyNames names(window, message);
@@ -172,7 +194,16 @@ void DetachWindowMessage(const std::shared_ptr<ISubclass>& client, HWND window, 
     ++listChanges();
 }
 
+bool IsWindowMessageClient(const std::shared_ptr<ISubclass>& client, HWND window, Long message) {
+    const Long number = FindRegistration(client);
+    if (number == 0 || !IsWindow(window)) return false;
+    const PropertyNames names(window, message);
+    Text buffer;
+    return isListed(window, names, number, buffer);
+}
+
 LRESULT SubclassWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const NestedRecord record;
     LRESULT result = 0;
     LONG_PTR previous = 0;
     // The message's clients as they stood when it arrived: a client that

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "src/gen/ui/Subclassing.h"
+#include "src/gen/ui/WindowObjects.h"
 
 namespace vlkGen {
 
@@ -24,9 +25,15 @@ LPARAM lParamOf(const Variant& value) { return value.toLong(); }
 kefSubclass::kefSubclass() = default;
 kefSubclass::~kefSubclass() = default;
 
-void kefSubclass::AttachMessage(const std::shared_ptr<ISubclass>& iwp, Long hWnd, Long iMsg) {
-    detail::AttachWindowMessage(iwp, static_cast<HWND>(hWnd), iMsg);
+void kefSubclass::AttachMessage(const std::shared_ptr<ISubclass>& iwp, Long hWnd, Long iMsg, bool evenWithoutHooks) {
+    detail::AttachWindowMessage(iwp, static_cast<HWND>(hWnd), iMsg, evenWithoutHooks);
 }
+
+bool kefSubclass::IsAttached(const std::shared_ptr<ISubclass>& iwp, Long hWnd, Long iMsg) const {
+    return detail::IsWindowMessageClient(iwp, static_cast<HWND>(hWnd), iMsg);
+}
+
+bool kefSubclass::IsWindowLocal(Long hWnd) { return detail::IsOwnProcessWindow(static_cast<HWND>(hWnd)); }
 
 void kefSubclass::DetachMessage(const std::shared_ptr<ISubclass>& iwp, Long hWnd, Long iMsg) {
     detail::DetachWindowMessage(iwp, static_cast<HWND>(hWnd), iMsg);

@@ -61,7 +61,6 @@ TEST_F(ReaderTest, TheWholeRoadOfAPlainLabel) {
     EXPECT_EQ(editor->calls, (std::vector<std::string>{
                                  "Status(baue Seite auf ...)", "PageVisible=False",           // 1
                                  "cellsDeleteAll",                                            // 3
-                                 "ReplaceDataPath(C:\\Vorlagen\\A.pld,False)",                // 4
                                  "TitleText(Sommer)", "pageSetup(1485,1050,True)",            // 6: page format
                                  "PageVisible=False", "HidePageFormatDialog", "PageCls",
                                  "DesignMode=False", "Action(zoom page)", "SwapToCtl(none)",  // 7
@@ -74,7 +73,7 @@ TEST_F(ReaderTest, TheWholeRoadOfAPlainLabel) {
                                  "MousePointer=0",                                            // 16
                              }));
     EXPECT_EQ(host->statuses, (std::vector<Text>{u"baue Seite auf ...", u"bereit"}));
-    EXPECT_EQ(page().TemplatePath, u"C:\\Vorlagen\\A.pld");
+    EXPECT_EQ(page().TemplatePath, u"C:\\Vorlagen\\A.pld") << "not found here: kept as stored";
     EXPECT_EQ(state().TemplateText, u"") << "no template file";
     EXPECT_TRUE(state().Ruler);
     EXPECT_FALSE(state().PageBeingBuilt);
@@ -264,7 +263,6 @@ TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
         Long labelID = -1;
         bool negative = false, product = false, silent = false;
         int answer = 0;  // scripted answer of the keep-product question
-        bool priceStops = false;
         platform::Integer pictograms = 0;
         bool pictogramCells = false;
         std::vector<std::string> road;
@@ -272,6 +270,10 @@ TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
     };
     using S = std::vector<std::string>;
     const S scripts = {"ExecuteVBScript(-3,False,,False)", "ExecuteVBScript(-4,False,,False)"};
+    // The pattern pass over the page's one cell, which has no pattern.
+    const S pass = {"ExecuteVBScript(-1,False,,False)", "ExecuteVBScript(-3,False,,False)",
+                    "ExecuteVBScript(0,False,,False)", "ExecuteVBScript(-2,False,,False)",
+                    "ExecuteVBScript(-4,False,,False)"};
     auto with = [&](S road, const S& tail) {
         road.insert(road.end(), tail.begin(), tail.end());
         return road;
@@ -280,50 +282,44 @@ TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
     const S cleared = {"ClearFeatureGrid()", "PictoGramsClear()", "ClearCurrentPageProduct()"};
     const Case cases[] = {
         {"EAN above 0", u"EAN=\"4012345678901\"", true, {.keepLabelID = true, .keepContent = false}, -1, false, true,
-         false, 0, false, 0, false,
+         false, 0, 0, false,
          with(with({"FillWithProduct(4012345678901,True,True,False,True,False)",
                     "FillWithProduct(4000000000017,True,False,True,False,False)"},
                    scripts),
               hidden)},
-        {"keep product: Yes", u"template=\"C:\\V\\A.pld\"", true, {}, -1, false, true, false, win::IDYES, false, 0,
+        {"keep product: Yes", u"template=\"C:\\V\\A.pld\"", true, {}, -1, false, true, false, win::IDYES, 0,
          false,
-         with(with({"ReplaceDataPath(C:\\V\\A.pld,False)",
-                    "StartQuestion(dontshowsavedlables 4000000000017<EAN CODE=\"L\" >4000000000017</EAN>"
+         with(with({"StartQuestion(dontshowsavedlables 4000000000017<EAN CODE=\"L\" >4000000000017</EAN>"
                     "<via CODE=\"L\" >menu</via>)"},
                    scripts),
               hidden),
          {"neues Schild"}},
-        {"keep product: No", u"", true, {}, -1, false, true, false, win::IDNO, false, 0, false,
+        {"keep product: No", u"", true, {}, -1, false, true, false, win::IDNO, 0, false,
          with(with(with(cleared, {"ClearCurrentPageProduct()"}), scripts), hidden), {"neues Schild"}},
-        {"keep product: silent", u"", true, {}, -1, false, true, true, 0, false, 0, false,
+        {"keep product: silent", u"", true, {}, -1, false, true, true, 0, 0, false,
          with(with(with(cleared, {"ClearCurrentPageProduct()"}), scripts), hidden)},
         {"kept without asking, no question", u"", true, {.keepProduct = true, .noQuestion = true}, -1, false, true,
-         false, 0, false, 0, false, with(scripts, hidden)},
-        {"LabelID 0 or more", u"", true, {}, 5, false, true, false, 0, false, 0, false,
-         with(with({"privReplaceWithPattern(False,True,True,True)", "ClearCurrentPageProduct()"}, scripts), hidden)},
+         false, 0, 0, false, with(scripts, hidden)},
+        {"LabelID 0 or more", u"", true, {}, 5, false, true, false, 0, 0, false,
+         with(with(with(scripts, {"ClearCurrentPageProduct()"}), scripts), hidden)},
         {"DataService", u"ExternalModifiedBy=\"DataService\" CustomerProductCode=\"K-17\"", true, {}, 5, false, false,
-         false, 0, false, 0, false,
-         with({"privReplaceWithPattern(False,True,True,True)", "SetPrice(0,0,True,False)",
-               "privReplaceWithPattern(False,True,False,False)", "Action(executescripts)"},
-              hidden)},
-        {"DataService, price stopped", u"ExternalModifiedBy=\"DataService\" CustomerProductCode=\"K-17\"", true, {},
-         5, false, false, false, 0, true, 0, false,
-         with({"privReplaceWithPattern(False,True,True,True)", "SetPrice(0,0,True,False)"}, hidden)},
-        {"NegativeLabelID", u"CustomerProductCode=\"K-17\"", true, {}, -7, true, false, false, 0, false, 0, false,
-         with({"privReplaceWithPattern(False,True,True,False)"}, hidden)},
-        {"no cells: no scripts", u"", false, {}, -1, false, false, false, 0, false, 0, false,
+         false, 0, 0, false,
+         with(with(scripts, pass), {"Action(executescripts)", hidden[0]})},
+        {"NegativeLabelID", u"CustomerProductCode=\"K-17\"", true, {}, -7, true, false, false, 0, 0, false,
+         with(pass, hidden)},
+        {"no cells: no scripts", u"", false, {}, -1, false, false, false, 0, 0, false,
          with({"ClearCurrentPageProduct()"}, hidden)},
-        {"pictograms in the list", u"CustomerProductCode=\"K-17\"", true, {}, -1, false, false, false, 0, false, 2,
+        {"pictograms in the list", u"CustomerProductCode=\"K-17\"", true, {}, -1, false, false, false, 0, 2,
          false, with(scripts, {"UpdatesPictogramsFromLable()"})},
         {"no pictograms for the product", u"EAN=\"4012345678901\"", true, {.keepContent = false}, -1, false, true,
-         false, 0, false, 0, true,
+         false, 0, 0, true,
          with(with({"FillWithProduct(4012345678901,False,True,False,True,False)",
                     "FillWithProduct(4000000000017,True,False,True,False,False)"},
                    scripts),
               hidden),
          {"Veltmark Brindlet"}},
         {"no pictograms, silent", u"EAN=\"4012345678901\"", true, {.keepContent = false}, -1, false, true, true, 0,
-         false, 0, true,
+         0, true,
          with(with({"FillWithProduct(4012345678901,False,True,False,True,False)",
                     "FillWithProduct(4000000000017,True,False,True,False,False)"},
                    scripts),
@@ -339,13 +335,12 @@ TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
         page().NegativeLabelID = c.negative;
         if (c.product) page().Product.ProductRecord = productRecord(productEan, u"Apfel");
         state().Silent = c.silent;
-        docs().pendingAnswers.setPriceStops = c.priceStops;
         docs().pendingAnswers.pictogramCount = c.pictograms;
         docs().pendingAnswers.pictogramsInLabel = c.pictogramCells;
         if (c.answer) win::ScriptMessageBoxAnswer(c.answer, u"neues Schild");
         const Text read = load(document(c.properties, c.cells ? LineCell : u""), c.args);
-        EXPECT_EQ(editor->named({"FillWithProduct", "ReplaceDataPath", "StartQuestion", "Clear", "PictoGramsClear",
-                                 "privReplaceWithPattern", "SetPrice", "Action(executescripts", "ExecuteVBScript",
+        EXPECT_EQ(editor->named({"FillWithProduct", "StartQuestion", "Clear", "PictoGramsClear",
+                                 "privReplaceWithPattern", "Action(executescripts", "ExecuteVBScript",
                                  "UpdatesPictogramsFromLable", "FeatureButtonHidden"}),
                   c.road);
         EXPECT_EQ(boxes(), c.boxes);
@@ -354,6 +349,17 @@ TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
         EXPECT_EQ(state().ProductQuestion.substr(0, 13), kept ? productEan : Text());
         EXPECT_EQ(hooks::busyPointerCount(), 0);
     }
+}
+
+TEST_F(ReaderTest, ADataServiceLabelPutsThePriceIntoTheProductRecord) {
+    vlkCellEd::testhooks::initConstants();
+    page().Product.ProductRecord =
+        u"<rows >1</rows><FLDS >ean\x02" u"price\x02" u"currencyid\x02</FLDS><RS >4000000000017\x02" u"9\x02" u"4\x02\x03</RS>";
+    page().Product.Price = platform::Currency::fromDouble(3.5);
+    page().Product.CurrencyID = 0;
+    load(document(u"ExternalModifiedBy=\"DataService\""), Load{.keepProduct = true, .noQuestion = true});
+    EXPECT_EQ(field(page().Product.ProductRecord, u"RS"), u"4000000000017\x02" u"3,5\x02" u"0\x02\x03");
+    EXPECT_TRUE(win::ShownDialogs().empty()) << "no price window";
 }
 
 TEST_F(ReaderTest, ChangedFormatRepairsBulletTextsWhileTheSearchWindowExists) {

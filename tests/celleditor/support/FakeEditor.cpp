@@ -94,6 +94,12 @@ public:
     void Delete(ObjectRef& r, Long&, Long&) override {
         if (auto view = std::dynamic_pointer_cast<FakeView>(r)) editor_.unloadRTF(view->index);
     }
+    void PatternChanged(ObjectRef&, Long&, Long& index, Text& oldPattern, Text& newPattern) override {
+        editor_.docs.mPageCell_PatternChanged(index, oldPattern, newPattern);
+    }
+    void UpdatePattern(ObjectRef&, Long&, Long& index, Text& pattern) override {
+        editor_.docs.mPageCell_UpdatePattern(index, pattern);
+    }
     void QueryRTFControl(Long& index, ObjectRef& control) override {
         auto view = std::dynamic_pointer_cast<FakeView>(editor_.PageCell().Control(index));
         if (view) control = editor_.RTF(view->index);
@@ -202,7 +208,15 @@ void FakeEditor::StartQuestion(Text& ioQuestion) { note("StartQuestion", ioQuest
 
 void FakeEditor::SwapToCtl(const ObjectRef& iControl) {
     auto view = std::dynamic_pointer_cast<FakeView>(iControl);
-    note("SwapToCtl(" + (view ? "v" + std::to_string(view->index) : std::string("none")) + ")");
+    std::string line = "SwapToCtl(";
+    if (view) {
+        line += 'v';
+        line += std::to_string(view->index);
+    } else {
+        line += "none";
+    }
+    line += ')';
+    note(line);
     currentCell = iControl;
 }
 
@@ -241,10 +255,27 @@ std::shared_ptr<FakeEditor::TextControl> FakeEditor::RTF(Long iIndex) {
 
 bool FakeEditor::RTFUsed(Long iIndex) { return rtf_.count(iIndex) != 0; }
 
+// The editor's handlers of a text cell's control: the typed price.
+class FakeEditor::TextEvents : public platform::richtext::TextControlEvents {
+public:
+    TextEvents(FakeEditor& editor, Long index) : editor_(editor), index_(index) {}
+    void KeyPress(platform::Integer& keyAscii) override {
+        editor_.docs.RTF_KeyPress(static_cast<platform::Integer>(index_), keyAscii);
+    }
+    void LostFocus() override { editor_.docs.RTF_LostFocus(static_cast<platform::Integer>(index_)); }
+
+private:
+    FakeEditor& editor_;
+    Long index_;
+};
+
 std::shared_ptr<FakeEditor::TextControl> FakeEditor::loadRTF(Long index) {
     // Loaded hidden; the editor shows it.
     auto control = platform::richtext::CreateTextControl(window.hwnd, 0, 0, 200, 100, win::WS_CHILD);
     rtf_[index] = control;
+    auto sink = std::make_shared<TextEvents>(*this, index);
+    control->events().connect(sink);
+    textEvents_[index] = sink;
     return control;
 }
 
@@ -253,6 +284,7 @@ void FakeEditor::unloadRTF(Long index) {
     if (found == rtf_.end()) return;
     win::DestroyWindow(found->second->hWnd());
     rtf_.erase(found);
+    textEvents_.erase(index);
 }
 
 FakeEditor::TextControl& FakeEditor::hidden(int which) {

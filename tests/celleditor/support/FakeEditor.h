@@ -174,12 +174,19 @@ public:
 
     // Records a call; a call that begins with failOn raises error 5 instead.
     void note(const std::string& line);
-    void note(const char* name, const Text& argument) { note(name + ("(" + platform::toUtf8(argument) + ")")); }
+    void note(const char* name, const Text& argument) {
+        std::string line = name;
+        line += '(';
+        line += platform::toUtf8(argument);
+        line += ')';
+        note(line);
+    }
     std::string failOn;
 
 private:
     class Views;
     class OutsideAnswers;
+    class TextEvents;
     std::shared_ptr<vlkGen::kefPlugInRec> host();
     TextControl& hidden(int which);
     std::shared_ptr<TextControl> loadRTF(Long index);
@@ -192,6 +199,7 @@ private:
     std::shared_ptr<vlkCellEd::ITemplateChooser> chooser_;
     std::shared_ptr<vlkCellEd::IPrintList> printList_;
     std::map<Long, std::shared_ptr<TextControl>> rtf_;  // RTF(i) loaded; used while present
+    std::map<Long, std::shared_ptr<TextEvents>> textEvents_;  // the handlers of RTF(i)
     std::shared_ptr<TextControl> hidden_[3];
     Long nextViewIndex_ = 1;
 };

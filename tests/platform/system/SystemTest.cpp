@@ -3,6 +3,7 @@
 #include "tests/platform/files/TestFolder.h"
 #include "platform/base/Error.h"
 #include "platform/files/Folders.h"
+#include "platform/system/CommandLine.h"
 #include "platform/system/Process.h"
 #include "platform/system/System.h"
 #include "platform/system/SystemError.h"
@@ -94,6 +95,29 @@ TEST(CommandLines, SplitByTheWindowsRules) {
         {u"", {}},                                                                       // 7
     };
     for (const auto& c : cases) EXPECT_EQ(splitCommandLine(c.line), c.args) << toUtf8(c.line);
+}
+
+// The program's command line: its arguments joined so that the classic
+// splitting after a program name gives them back.
+TEST(CommandLineTest, CommandJoinsArgumentsSplitCommandLineReadsBack) {
+    struct Case {
+        std::vector<Text> args;
+        const char16_t* line;
+    } cases[] = {
+        {{u"-autostart", u"-minimized"}, u"-autostart -minimized"},  // 0
+        {{u"/destination:C:\\Program Files\\x"}, u"\"/destination:C:\\Program Files\\x\""},  // 1: a blank
+        {{u"say \"hi\"", u""}, u"\"say \\\"hi\\\"\" \"\""},  // 2: quotes, empty
+        {{u"end\\ x\\"}, u"\"end\\ x\\\\\""},  // 3: backslash before the quote
+        {{}, u""},  // 4
+    };
+    for (const Case& c : cases) {
+        platform::system::setCommand(c.args);
+        EXPECT_EQ(toUtf8(platform::system::Command()), toUtf8(c.line));
+        std::vector<Text> back = splitCommandLine(u"JUX " + platform::system::Command());
+        back.erase(back.begin());
+        EXPECT_EQ(back, c.args) << toUtf8(c.line);
+    }
+    platform::system::setCommand({});
 }
 
 class ProcessTest : public TestFolder {

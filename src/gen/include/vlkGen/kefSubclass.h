@@ -29,9 +29,15 @@ public:
     Text Creator() const { return creator_; }
     void Creator(const Text& value) { creator_ = value; }
     // Raises 0x80040000 + 13083 for no window and + 13084 for a window of
-    // another process; does nothing while the library's NoHooks switch is on.
-    void AttachMessage(const std::shared_ptr<ISubclass>& iwp, Long hWnd, Long iMsg);
+    // another process; does nothing while the library's NoHooks switch is on,
+    // unless evenWithoutHooks (callers outside the library whose windows must
+    // always be subclassed).
+    void AttachMessage(const std::shared_ptr<ISubclass>& iwp, Long hWnd, Long iMsg, bool evenWithoutHooks = false);
     void DetachMessage(const std::shared_ptr<ISubclass>& iwp, Long hWnd, Long iMsg);
+    // Whether iwp holds a place in the message's list of the window.
+    bool IsAttached(const std::shared_ptr<ISubclass>& iwp, Long hWnd, Long iMsg) const;
+    // Whether the window belongs to this process.
+    static bool IsWindowLocal(Long hWnd);
     // The message this thread dispatched last.
     Long CurrentMessage() const;
     // The old procedure of the message dispatched last, called with these

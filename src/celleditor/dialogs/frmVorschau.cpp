@@ -1,0 +1,75 @@
+#include "src/celleditor/dialogs/frmVorschau.h"
+
+#include <cmath>
+
+#include "platform/com/Dispatch.h"
+#include "platform/forms/ImagingControl.h"
+#include "platform/forms/PictureBox.h"
+#include "src/common/Operation.h"
+#include "src/common/kefConstEnums.h"
+
+namespace vlkCellEd {
+
+using namespace platform;
+using namespace platform::forms;
+
+namespace {
+
+// The design places (twips) of the controls, set while the form still
+// measures in twips.
+template <class C>
+C& placed(C& control, Single left, Single top, Single width, Single height) {
+    control.Move(left, top, width, height);
+    return control;
+}
+
+}  // namespace
+
+frmVorschau::frmVorschau(ObjectRef language)
+    : Form(u"frmVorschau"),
+      LEAD2(placed(add<ImagingControl>(u"LEAD2"), 3360, 360, 975, 1455)),
+      LEAD1(placed(add<ImagingControl>(u"LEAD1"), 660, 2460, 3015, 1575)),
+      picPreview(placed(add<PictureBox>(u"picPreview"), 480, 480, 2295, 1695)),
+      language_(std::move(language)) {
+    vlk::common::TrackInstance({}, 1, u"frmVorschau");
+    Caption(u"Druckvorschau");
+    BorderStyle(vbSizable);
+    MinButton(true);
+    MaxButton(true);
+    Move(0, 0, 4620, 4155);
+    ScaleMode(vbPixels);
+    picPreview.ScaleMode(vbPixels);
+}
+
+frmVorschau::~frmVorschau() {
+    vlk::common::TrackInstance({}, -1, u"frmVorschau");
+    if (loaded()) {
+        try {
+            Unload();
+        } catch (...) {  // ending anyway
+        }
+    }
+}
+
+void frmVorschau::Form_Load() {
+    vlk::common::Operation op(u"frmVorschau", u"Form_Load");
+    op.step([&] {
+        if (language_) Caption(com::invoke(language_, u"GetString", com::VbMethod, {Variant(Long(3245))}).toText());
+    });
+}
+
+void FitPreviewToPageView(frmVorschau& window, int viewWidth, int viewHeight) {
+    window.Load();
+    window.ScaleMode(vbPixels);
+    auto screen = TheScreen();
+    const double perX = screen->TwipsPerPixelX(), perY = screen->TwipsPerPixelY();
+    // The frame's share: the outer size less the inner one, in twips.
+    const double frameX = window.Width() - window.ScaleWidth() * perX;
+    const double frameY = window.Height() - window.ScaleHeight() * perY;
+    window.Height(Single((viewHeight + 50) * perY + frameY));
+    window.Width(Single((viewWidth + 80) * perX + frameX));
+    window.picPreview.Move(10, 10, Single(viewWidth + 60), Single(viewHeight));
+    window.picPreview.AutoRedraw(true);
+}
+
+}  // namespace vlkCellEd

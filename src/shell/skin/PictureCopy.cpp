@@ -1,0 +1,42 @@
+#include "src/shell/skin/PictureCopy.h"
+
+#include "platform/gdi/Gdi.h"
+#include "platform/imaging/Imaging.h"
+
+namespace JUX::detail {
+
+namespace gdi = platform::gdi;
+
+namespace {
+
+gdi::HGDIOBJ bitmapOf(const gdi::Picture& picture) {
+    return picture.kind == gdi::PictureKind::Bitmap ? reinterpret_cast<gdi::HGDIOBJ>(picture.handle) : nullptr;
+}
+
+}  // namespace
+
+gdi::SIZE PicturePixelSize(const gdi::Picture& picture) {
+    if (picture.empty()) return {};
+    gdi::BITMAP info;
+    if (gdi::HGDIOBJ bitmap = bitmapOf(picture); bitmap && gdi::GetObject(bitmap, &info) != 0)
+        return {info.bmWidth, info.bmHeight};
+    return platform::imaging::PictureSizeInPixels(picture);
+}
+
+void PutPicture(gdi::HDC dc, const gdi::Picture& picture, gdi::SIZE size) {
+    gdi::HGDIOBJ bitmap = bitmapOf(picture);
+    if (!bitmap) {
+        platform::imaging::RenderPicture(dc, picture, 0, 0, size.cx, size.cy);
+        return;
+    }
+    gdi::HDC source = gdi::CreateCompatibleDC(nullptr);
+    if (!source) return;
+    gdi::HGDIOBJ replaced = gdi::SelectObject(source, bitmap);
+    if (replaced) {
+        gdi::BitBlt(dc, 0, 0, size.cx, size.cy, source, 0, 0, gdi::SRCCOPY);
+        gdi::SelectObject(source, replaced);
+    }
+    gdi::DeleteDC(source);
+}
+
+}  // namespace JUX::detail
