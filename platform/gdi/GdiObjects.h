@@ -172,6 +172,9 @@ struct Dc : Object {
     std::shared_ptr<std::vector<std::string>> recorder;
     // A metafile context: no surface; the calls with a record write it.
     std::shared_ptr<MetaRecorder> meta;
+    // The context the drawing calls share while the surface stays the same
+    // (see SharedDrawing); it keeps that surface alive until replaced.
+    CairoContext drawing;
 
     cairo_surface_t* surface() const;
     int width() const;
@@ -264,6 +267,23 @@ struct Access {
     }
     Access(const Access&) = delete;
     Access& operator=(const Access&) = delete;
+};
+
+// The context's shared Cairo context on its surface, its state saved for
+// the call and restored afterwards, so a call finds it as a fresh one would
+// be: no clip, no transformation, no path. Making a Cairo context per call
+// cost more than many of the calls themselves.
+class SharedDrawing {
+public:
+    SharedDrawing(Dc& dc, cairo_surface_t* surface);
+    ~SharedDrawing();
+    cairo_t* get() const { return cr_; }
+    SharedDrawing(const SharedDrawing&) = delete;
+    SharedDrawing& operator=(const SharedDrawing&) = delete;
+
+private:
+    Dc& dc_;
+    cairo_t* cr_;
 };
 
 // Formats recorded calls: name(arg, arg, ...). Numbers go through

@@ -270,6 +270,11 @@ LayoutHandle makeLayout(Dc& dc, Font& font, FontInstance& fi, const Text& text) 
     pango_layout_set_text(layout.get(), utf8.data(), int(utf8.size()));
     pango_layout_set_font_description(layout.get(), fi.desc);
     pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+    // Most texts carry no attribute: they skip making an empty list.
+    if (!font.lf.lfUnderline && !font.lf.lfStrikeOut && !dc.st.charExtra) {
+        pango_layout_set_attributes(layout.get(), nullptr);
+        return layout;
+    }
     AttributesHandle attrs(pango_attr_list_new());
     if (font.lf.lfUnderline) pango_attr_list_insert(attrs.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
     if (font.lf.lfStrikeOut) pango_attr_list_insert(attrs.get(), pango_attr_strikethrough_new(TRUE));
@@ -464,8 +469,8 @@ BOOL textOut(HDC h, int x, int y, UINT options, const RECT* r, const Text& text,
     cairo_surface_t* surface = dc->surface();
     if (!surface) return 0;
     Access access(*dc, true);
-    CairoContext context = contextOn(surface);
-    cairo_t* cr = context.get();
+    std::optional<SharedDrawing> context(std::in_place, *dc, surface);
+    cairo_t* cr = context->get();
     applyClip(cr, *dc);
     if (r && (options & (ETO_OPAQUE | ETO_CLIPPED))) {
         RECT d = dc->toDevice(*r);
