@@ -1,7 +1,7 @@
 #pragma once
-// The quoting and escaping of freedesktop desktop entries (the Desktop
-// Entry specification): how a program and its arguments go into an Exec
-// key and how any value is escaped so that nothing in it starts a line.
+// The quoting and escaping of freedesktop desktop entries: how a program
+// and its arguments go into an Exec key and how any value is escaped so
+// that nothing in it starts a line.
 // Shell links and the program's autostart entry are written with these.
 #include "platform/base/Api.h"
 

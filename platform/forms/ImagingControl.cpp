@@ -6,7 +6,12 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <sys/stat.h>
+
 #include "platform/base/Error.h"
+#include "platform/files/Paths.h"
+#include "platform/imaging/Imaging.h"
+#include "platform/imaging/StdPicture.h"
 #include "platform/gdi/SaveImage.h"
 #include "platform/imaging/BitmapEdit.h"
 
@@ -18,6 +23,19 @@ constexpr Long kFlagsCopy = 800;
 constexpr Long kQuarterClockwise = 9000;
 
 bool sideOk(Long v) { return v >= 1 && v <= ImagingMaxSide; }
+
+// The picture played on white into a new bitmap of that size.
+gdi::HBITMAP playedBitmap(const gdi::Picture& picture, Long width, Long height) {
+    gdi::HBITMAP bm = imaging::NewBitmap(width, height);
+    if (!bm) return nullptr;
+    imaging::FillBitmap(bm, 0xFFFFFF);
+    gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+    gdi::HGDIOBJ old = gdi::SelectObject(dc, bm);
+    imaging::RenderPicture(dc, picture, 0, 0, width, height);
+    gdi::SelectObject(dc, old);
+    gdi::DeleteDC(dc);
+    return bm;
+}
 
 // Handles travel by name as 32-bit numbers, as the box's hDC does.
 Long handleNumber(const void* h) { return Long(uint32_t(reinterpret_cast<uintptr_t>(h))); }
@@ -46,8 +64,9 @@ gdi::HBITMAP ImagingControl::need() const {
     return bitmap_;
 }
 
-void ImagingControl::replace(gdi::HBITMAP bitmap) {
+void ImagingControl::replace(gdi::HBITMAP bitmap, bool keepMetafile) {
     ReleaseBitmapDC();
+    if (!keepMetafile && !metafile_.empty()) imaging::DeletePicture(metafile_);
     if (bitmap_) gdi::DeleteObject(bitmap_);
     bitmap_ = bitmap;
 }
@@ -86,10 +105,13 @@ void ImagingControl::Fill(gdi::OLE_COLOR color) {
     gdi::COLORREF c = 0;
     if (gdi::OleTranslateColor(color, nullptr, &c) != gdi::S_OK) raise(err::InvalidPropertyValue, name_);
     imaging::FillBitmap(need(), c);
+    if (!metafile_.empty()) imaging::DeletePicture(metafile_);
 }
 
 gdi::HDC ImagingControl::GetBitmapDC() {
     gdi::HBITMAP bm = need();
+    // Drawing on the bitmap makes it differ from the metafile.
+    if (!metafile_.empty()) imaging::DeletePicture(metafile_);
     if (!bitmapDc_) {
         bitmapDc_ = gdi::CreateCompatibleDC(nullptr);
         if (!bitmapDc_) raise(err::OutOfMemory, name_);
@@ -111,6 +133,7 @@ void ImagingControl::ForceRepaint() { Refresh(); }
 void ImagingControl::Paste(Long left, Long top, Long width, Long height, gdi::HBITMAP source, Long sourceLeft,
                            Long sourceTop, Long flags) {
     gdi::HBITMAP target = need();
+    if (!metafile_.empty()) imaging::DeletePicture(metafile_);
     if ((flags != 0 && flags != kFlagsCopy) || width <= 0 || height <= 0 || !source ||
         !imaging::PasteBitmap(target, left, top, width, height, source, sourceLeft, sourceTop))
         raise(err::InvalidPropertyValue, name_);
@@ -119,9 +142,10 @@ void ImagingControl::Paste(Long left, Long top, Long width, Long height, gdi::HB
 void ImagingControl::Size(Long width, Long height, Integer flags) {
     gdi::HBITMAP bm = need();
     if (!sideOk(width) || !sideOk(height) || flags < 0 || flags > 2) raise(err::InvalidPropertyValue, name_);
-    gdi::HBITMAP out = imaging::ResampleBitmap(bm, width, height);
+    gdi::HBITMAP out = metafile_.empty() ? imaging::ResampleBitmap(bm, width, height)
+                                         : playedBitmap(metafile_, width, height);
     if (!out) raise(err::OutOfMemory, name_);
-    replace(out);
+    replace(out, true);
 }
 
 void ImagingControl::Rotate(Long angle, bool resize, gdi::OLE_COLOR) {
@@ -143,6 +167,72 @@ Integer ImagingControl::Save(const Text& file, Integer format, Integer bits, Int
     setLastSystemError(0);
     if (gdi::SaveBitmapAsJpeg(bm, file, quality, sampling)) return 0;
     return saveError(lastSystemError());
+}
+
+void ImagingControl::LoadFile(const Text& file) {
+    replace(nullptr);
+    if (!IsRegularFile(file)) raise(err::FileNotFound, name_);
+    imaging::Picture picture = imaging::LoadImageFile(file);
+    gdi::SIZE size = imaging::PictureSizeInPixels(picture);
+    if (!sideOk(size.cx) || !sideOk(size.cy) || int64_t(size.cx) * size.cy > ImagingMaxPixels) {
+        imaging::DeletePicture(picture);
+        raise(err::InvalidPicture, name_);
+    }
+    const bool vector = picture.kind == gdi::PictureKind::Metafile || picture.kind == gdi::PictureKind::EnhMetafile;
+    gdi::HBITMAP bm = vector ? playedBitmap(picture, size.cx, size.cy) : imaging::PictureToBitmap(picture);
+    if (!bm) {
+        imaging::DeletePicture(picture);
+        raise(err::OutOfMemory, name_);
+    }
+    replace(bm);
+    if (vector) {
+        metafile_ = picture;
+    } else {
+        imaging::DeletePicture(picture);
+    }
+}
+
+bool ImagingControl::IsRegularFile(const Text& file) {
+    // A FIFO or device named as a picture would block the read, or never
+    // end; stat follows links, so a link to a regular file still loads.
+    std::optional<std::string> native = files::nativePath(file);
+    struct stat st {};
+    return native && ::stat(native->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+ObjectRef ImagingControl::PictureObject() const {
+    if (!bitmap_) return {};
+    gdi::HBITMAP copy = imaging::ResampleBitmap(bitmap_, BitmapWidth(), BitmapHeight());
+    if (!copy) raise(err::OutOfMemory, name_);
+    return imaging::MakePicture(gdi::PictureFromBitmap(copy));
+}
+
+Integer ImagingControl::SetPictureObject(const ObjectRef& picture) {
+    const imaging::StdPicture* p = nullptr;
+    try {
+        p = imaging::PictureOf(picture);
+    } catch (const Error& e) {
+        return Integer(e.number());
+    }
+    if (!p || p->picture().empty()) return Integer(err::InvalidPicture);
+    const gdi::Picture& given = p->picture();
+    gdi::HBITMAP bm = imaging::PictureToBitmap(given);
+    if (!bm) return Integer(err::OutOfMemory);
+    replace(bm);
+    if (given.kind == gdi::PictureKind::Metafile || given.kind == gdi::PictureKind::EnhMetafile)
+        metafile_ = imaging::CopyPicture(given);
+    return 0;
+}
+
+Integer ImagingControl::Render(gdi::HDC dc, Long left, Long top, Long width, Long height) {
+    if (!bitmap_ || width == 0 || height == 0) return Integer(err::InvalidProcedureCall);
+    if (!metafile_.empty()) return imaging::RenderPicture(dc, metafile_, left, top, width, height) ? 0 : Integer(err::InvalidProcedureCall);
+    gdi::HDC mem = gdi::CreateCompatibleDC(nullptr);
+    gdi::HGDIOBJ old = gdi::SelectObject(mem, bitmap_);
+    bool ok = gdi::StretchBlt(dc, left, top, width, height, mem, 0, 0, BitmapWidth(), BitmapHeight(), gdi::SRCCOPY);
+    gdi::SelectObject(mem, old);
+    gdi::DeleteDC(mem);
+    return ok ? 0 : Integer(err::InvalidProcedureCall);
 }
 
 Variant ImagingControl::DisplaySetting(Integer id) const {

@@ -23,6 +23,8 @@ namespace platform::forms {
 constexpr Long ImagingMaxSide = 16384;
 // The file format Save writes: JPEG.
 constexpr Integer ImagingFormatJpeg = 10;
+// A loaded picture may hold at most this many pixels.
+constexpr Long ImagingMaxPixels = 100'000'000;
 
 class ImagingControl : public PictureBox {
 public:
@@ -72,6 +74,25 @@ public:
     // 75 anything else; no file is left behind and an existing one is kept.
     // Other formats, depths or factors below 1 raise 380.
     Integer Save(const Text& file, Integer format, Integer bits, Integer qualityFactor, Integer multiPage);
+    // Loads a picture file of any format the imaging layer reads into the
+    // bitmap, in place of the old. A metafile stays a metafile beside its
+    // bitmap: Size plays it again at the new size and Render plays it into
+    // the rectangle, so drawings stay sharp at any size. A path that is not a regular file (links
+    // to one count) raises 53 before anything opens it; a picture that
+    // decodes to more than ImagingMaxSide a side or ImagingMaxPixels raises
+    // 481, as does one the layer cannot read. The old bitmap is freed first.
+    void LoadFile(const Text& file);
+    // True for a regular file or a link to one: what LoadFile may open.
+    static bool IsRegularFile(const Text& file);
+    // The bitmap as a picture object of its own; Nothing without a bitmap.
+    ObjectRef PictureObject() const;
+    // Makes a copy of the picture the bitmap (metafiles and icons as they
+    // draw at their own size): 0, or 13 for an object that is no picture,
+    // 481 for an empty one.
+    Integer SetPictureObject(const ObjectRef& picture);
+    // Draws the bitmap stretched into the rectangle of dc (logical units):
+    // 0 when drawn, 5 without a bitmap or with an empty rectangle.
+    Integer Render(gdi::HDC dc, Long left, Long top, Long width, Long height);
     // Display settings set by number that this control keeps and reads back
     // without acting on them; Empty for one never set.
     Variant DisplaySetting(Integer id) const;
@@ -84,12 +105,13 @@ public:
 
 private:
     gdi::HBITMAP need() const;
-    void replace(gdi::HBITMAP bitmap);
+    void replace(gdi::HBITMAP bitmap, bool keepMetafile = false);
 
     gdi::HBITMAP bitmap_ = nullptr;
     gdi::HDC bitmapDc_ = nullptr;
     gdi::HGDIOBJ oldObject_ = nullptr;
     std::map<Integer, Variant> settings_;
+    gdi::Picture metafile_;  // the loaded metafile the bitmap was played from
 };
 
 }  // namespace platform::forms

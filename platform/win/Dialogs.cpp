@@ -217,4 +217,16 @@ int MessageBox(HWND owner, const Text& text, const Text& caption, UINT style) {
     return answer.result;
 }
 
+Text InputBox(const Text& prompt, const Text& title, const Text& defaultText) {
+    DialogRequest request;
+    request.kind = u"InputBox";
+    request.caption = title;
+    request.text = prompt;
+    request.style = MB_OKCANCEL;
+    request.defaultResult = IDOK;
+    request.defaultValue = defaultText;
+    const DialogAnswer answer = ShowDialog(request);
+    return answer.result == IDOK ? answer.value : Text();
+}
+
 }  // namespace platform::win

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/win/FrameInternal.h"
 #include "platform/win/Message.h"
 #include "platform/win/PaintInternal.h"
 #include "platform/win/WinState.h"
@@ -142,12 +143,17 @@ std::optional<MSG> route(MSG raw) {
         // to activate first, naming the mouse message in the high word.
         const HWND top = GetAncestor(target, GA_ROOT);
         Window* tw = find(top);
+        bool eaten = false;
         if (isButtonDown(raw.message) && top != GetActiveWindow() && tw && tw->processId == GetCurrentProcessId()) {
             const LRESULT answer =
                 SendMessage(target, WM_MOUSEACTIVATE, top, MAKELPARAM(static_cast<int>(hit), static_cast<int>(raw.message)));
             if (answer != MA_NOACTIVATE && answer != MA_NOACTIVATEANDEAT && IsWindow(top)) SetActiveWindow(top);
-            if (answer == MA_ACTIVATEANDEAT || answer == MA_NOACTIVATEANDEAT || !IsWindow(target)) return std::nullopt;
+            eaten = answer == MA_ACTIVATEANDEAT || answer == MA_NOACTIVATEANDEAT;
         }
+        // The window under the pointer sets its shape; a capture window
+        // keeps the one it has (a drag's sizing pointer stays).
+        sendSetCursor(target, hit, raw.message);
+        if (eaten || !IsWindow(target)) return std::nullopt;
     }
     MSG out = raw;
     out.hwnd = target;

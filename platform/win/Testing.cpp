@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/win/FrameInternal.h"
 #include "platform/win/PaintInternal.h"
 #include "platform/win/WinState.h"
 
@@ -42,6 +43,7 @@ void ResetWindowSystem() {
     detail::resetTray();
     detail::resetPainting();
     detail::resetSystemParameters();
+    detail::resetCursor();
     createDesktop();
 }
 

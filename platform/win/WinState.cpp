@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/base/Error.h"
+#include "platform/win/FrameInternal.h"
 #include "platform/win/Menu.h"
 #include "platform/win/MenuInternal.h"
 #include "platform/win/Message.h"
@@ -222,16 +223,7 @@ void recalcClient(HWND h) {
     if (!w) return;
     RECT r = w->rect;
     SendMessage(h, WM_NCCALCSIZE, 0, reinterpret_cast<LPARAM>(&r));
-    w = find(h);
-    if (!w) return;
-    int width = w->rect.right - w->rect.left;
-    int height = w->rect.bottom - w->rect.top;
-    RECT c{r.left - w->rect.left, r.top - w->rect.top, r.right - w->rect.left, r.bottom - w->rect.top};
-    c.left = std::clamp<LONG>(c.left, 0, width);
-    c.top = std::clamp<LONG>(c.top, 0, height);
-    c.right = std::clamp<LONG>(c.right, c.left, width);
-    c.bottom = std::clamp<LONG>(c.bottom, c.top, height);
-    w->client = c;
+    setClientArea(h, r);
 }
 
 bool isSyncOnly(UINT m) {

@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #include "platform/base/Error.h"
+#include "platform/win/Frame.h"
+#include "platform/win/FrameInternal.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Message.h"
 #include "platform/win/PaintInternal.h"
@@ -237,8 +239,10 @@ LRESULT DefWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
             return 1;
         }
         case WM_NCCALCSIZE: {
-            if (wp == 0 && lp) {
-                auto* r = reinterpret_cast<RECT*>(lp);
+            // With wParam TRUE the first of the rectangles is the window's
+            // and becomes the client area, as the one rectangle does without.
+            if (lp) {
+                auto* r = wp ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lp)->rgrc[0] : reinterpret_cast<RECT*>(lp);
                 RECT f = frameInsets(w->style, w->exStyle);
                 // A window's menu bar lies between the caption and the client
                 // area, as wide as the frame leaves (client edges lie below it).
@@ -635,7 +639,7 @@ bool SetWindowPos(HWND h, HWND insertAfter, int x, int y, int cx, int cy, UINT f
                        (before.bottom - before.top) != (w->rect.bottom - w->rect.top);
     if (sized || (wp.flags & SWP_FRAMECHANGED)) {
         RECT oldClient = w->client;
-        recalcClient(h);
+        calcClientAfterPlace(h, &wp, before, oldClient);
         w = find(h);
         if (!w) return true;
         if (w->client.right - w->client.left != oldClient.right - oldClient.left ||

@@ -19,6 +19,10 @@ namespace vlkGen {
 class kefPrinter;
 }
 
+namespace platform::grid {
+class IGrid;
+}
+
 namespace vlkCellEd {
 
 struct EditorState;
@@ -97,6 +101,10 @@ public:
     virtual void ToolbarRepaint() = 0;
     virtual void FeatureButtonHidden(const Text& iKey, bool iHidden) = 0;
     virtual void FeatureButtonStatus(const Text& iKey, Long iStatus) = 0;
+    // The feature panel: its grid (grdFeature), and its feature view (the
+    // grid shown, the pictogram frame hidden) or pictogram view.
+    virtual std::shared_ptr<platform::grid::IGrid> FeatureGrid() = 0;
+    virtual void FeatureViewShown(bool iFeatures) = 0;
 
     // Pointers and windows.
     virtual void MousePointer(platform::Integer iPointer) = 0;  // the control's own pointer

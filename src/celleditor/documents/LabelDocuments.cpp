@@ -1,4 +1,5 @@
 #include "src/celleditor/documents/LabelDocuments.h"
+#include "src/celleditor/documents/ServerCall.h"
 
 #include "platform/base/Strings.h"
 #include "platform/com/Dispatch.h"
@@ -28,8 +29,6 @@ bool isWebAddress(TextView path) {
 
 IEditorControl::~IEditorControl() = default;
 
-LabelDocuments::LabelDocuments(IEditorControl& editor) : editor_(editor) {}
-LabelDocuments::~LabelDocuments() = default;
 
 vlk::common::Operation LabelDocuments::operation(TextView procedure) {
     return vlk::common::Operation{u"ctlCellEdit", procedure, [this] { editor_.RaisePleaseTerminate(); }};
@@ -41,9 +40,11 @@ vlkGen::kefGeneric& LabelDocuments::generic() { return services_.generic(); }
 
 Text LabelDocuments::text(Long iTextID) { return editor_.privSenderObjectLaguageGetString(iTextID); }
 
-Text LabelDocuments::serverCall(const Text& iQuestion) {
-    // The data library's one server object holds the session; it is reached
-    // by name, as the library is loaded only when a road asks the server.
+Text LabelDocuments::serverCall(const Text& iQuestion) { return callDataServer(iQuestion); }
+
+// The data library's one server object holds the session; it is reached by
+// name, as the library is loaded only when a road asks the server.
+Text callDataServer(const Text& iQuestion) {
     namespace com = platform::com;
     const ObjectRef server = com::invoke(com::applicationObject(u"vlkData.kefCreator"), u"Server", com::VbGet).toObject();
     return com::invoke(server, u"CallVeltmarkServer", com::VbMethod,

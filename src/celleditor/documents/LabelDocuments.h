@@ -7,6 +7,7 @@
 // built yet are members already and only record their calls
 // (PendingProcedures.cpp) until the road's own file replaces them.
 #include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -28,7 +29,13 @@ class Operation;
 }
 
 namespace vlkGen {
+class __kefPrinter;
 class kefGeneric;
+class kefPrinter;
+}
+
+namespace vlkData {
+class kefDataGrid;
 }
 
 namespace vlkCellEd {
@@ -142,14 +149,47 @@ public:
     // The rich text with " e " appended, its "e" in the euro symbol font.
     Text cellAppendEUR(Text& ioRTF);
 
+    // Product fill (ProductFill.cpp).
+    // Asks the server for the product of the EAN and fills the page with it:
+    // caption, currency and price, the pattern pass, the feature grid and
+    // the pictograms. An EAN that is no plain number asks nothing.
+    void FillWithProduct(const Text& iEAN, bool iKeepLabelID, bool iOwnPrice, bool iKeepContent, bool iNoPatterns,
+                         bool iKeepParameters);
+    // Fills cells from a host's values by mapping or logic name, lists as
+    // bullet lines, and spreads "FeatureTxt" over the feature cells.
+    void FillPageWithExternalValues(Text& ioValues);
+    // The page without product: no record, names or code, price 0, currency 0.
+    void ClearCurrentPageProduct();
+    // The record's column count plus the column's position among the
+    // product record's names (exact case); -1 for a missing column.
+    Long GetRecFieldIndex(const Text& iRecord, const Text& iColumn);
+    // Page printing and print lists (PagePrinting.cpp).
+    // The page as output: iToList sends it to the print list (ioMode
+    // "print": ioMode comes back as the list's error text, empty when the
+    // label was added), or, with ioMode "updprintjob", replaces the stored
+    // print job iJobWord; otherwise the printer object draws it at iScale
+    // (iJobWord "lumivane": without the print dialog).
+    void PrintPage(platform::Currency iScale, bool iToList, Text& ioMode, const Text& iJobWord);
+    // The printer object's events: a cell text naming a missing file gets
+    // its path resolved; a picture cell whose source is "event" gets its
+    // picture box (Nothing when none could be had).
+    void mPrinterObject_PrePrintCell(Text& ioCellText);
+    ObjectRef mPrinterObject_GetPictureBox(const Text& iIdentifier);
+    // The handler the editor connects to its printer object's events.
+    std::shared_ptr<vlkGen::__kefPrinter> PrinterEvents();
+    // The pictogram id of a pictogram address: its last part without
+    // "PIC_" and ".png"; empty without "/".
+    static Text GetURLPicID(const Text& iAddress);
+
     // Procedures of roads not built yet: each records its call and answers
     // as the pending answers say.
     // Cell patterns and scripts.
     void ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioScript, ObjectRef& ioEngine, bool& ioStop);
-    // Product fill and prices.
-    void FillWithProduct(const Text& iEAN, bool iKeepLabelID, bool iOwnPrice, bool iKeepContent, bool iNoPatterns,
-                         bool iKeepParameters);
-    void ClearCurrentPageProduct();
+    // The feature grid's rows of goods-group heading, colour and warranty.
+    void AddSpecialRows(const Text& iHeadOfWGr, const Text& iNameOfColor, const Text& iWarranty);
+    // The product's pictograms into the panel; their cells on the label.
+    void LoadPictograms(const Text& iEAN);
+    void UpdatePictogramsInLabel();
     // Server label store and the save road.
     void LoadFromDB(Text& ioText, bool iDifferentTemplate, const Text& iReplaceTemplate);
     void SaveLable(Text& ioText, bool& ioAsTemplate);
@@ -177,9 +217,16 @@ public:
         std::set<Long> scriptStops;  // ExecuteVBScript sets Stop for these script indices
         bool pictogramMacrosOK = true;
         std::vector<Text> selectedPictures;  // SelectedPicture by index; "" beyond
+        // FillWithProduct only records its call (the reader's tests).
+        bool recordProductFill = true;
     };
     std::function<void(const Text&)> recordPending;
     PendingAnswers pendingAnswers;
+    // The record the printer object is handed on the direct road.
+    std::function<void(const Text&)> recordPrinted;
+    // Cells page printing takes as hidden: the page model itself never
+    // hides one (its Visible is always true).
+    std::set<Long> hiddenCells;
     // The generic library's object the documents use (the editor's start
     // sets up its default currencies).
     vlkGen::kefGeneric& generic();
@@ -221,8 +268,30 @@ private:
     // Every text cell's position in the model with its text control.
     void forEachTextCell(const std::function<void(Long, platform::richtext::TextControl&)>& action);
 
+    // The feature grid filled by the data library's grid filler.
+    void fillFeatureGrid(const Text& iEAN, Long iCountry, const Text& iWGrID, const Text& iFGrID);
+    // One feature line at the insertion point, with the cell's bullet when
+    // its bullet word is "true"; the insertion point goes behind it.
+    void placeFeatureLine(platform::richtext::TextControl& control, Long iCellIndex, const Text& iText,
+                          const Text& iBullet);
+
+    // Page printing: the print list entry of the page, and that entry
+    // wrapped into a main record with the background picture.
+    Text printListEntry(bool iFrames);
+    Text wrapEntry(vlkGen::kefPrinter& iPrinter, const Text& iEntry);
+    void printToList(Text& ioMode, const Text& iJobWord, Text iEntry, vlkGen::kefPrinter& iPrinter);
+    void printDirect(platform::Currency iScale, const Text& iJobWord, const Text& iEntry, bool iFrames);
+    // The picture file of a web address or pictogram address (iKeep comes
+    // back true for a pictogram, whose file stays).
+    Text webPictureFile(const Text& iAddress, bool& oKeep);
+
+
     IEditorControl& editor_;
     LibraryServices services_;
+    std::shared_ptr<vlkData::kefDataGrid> featureFiller_;
+    struct PictureCache;
+    std::unique_ptr<PictureCache> pictureCache_;  // product pictures, made on first use
+    std::shared_ptr<vlkGen::__kefPrinter> printerEvents_;
 };
 
 }  // namespace vlkCellEd

@@ -38,13 +38,13 @@ void LabelDocuments::ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioSc
 #endif
 }
 
-void LabelDocuments::FillWithProduct(const Text& iEAN, bool iKeepLabelID, bool iOwnPrice, bool iKeepContent,
-                                     bool iNoPatterns, bool iKeepParameters) {
-    pending(call(u"FillWithProduct", {iEAN, flag(iKeepLabelID), flag(iOwnPrice), flag(iKeepContent),
-                                      flag(iNoPatterns), flag(iKeepParameters)}));
+void LabelDocuments::AddSpecialRows(const Text& iHeadOfWGr, const Text& iNameOfColor, const Text& iWarranty) {
+    pending(call(u"AddSpecialRows", {iHeadOfWGr, iNameOfColor, iWarranty}));
 }
 
-void LabelDocuments::ClearCurrentPageProduct() { pending(u"ClearCurrentPageProduct()"); }
+void LabelDocuments::LoadPictograms(const Text& iEAN) { pending(call(u"LoadPictograms", {iEAN})); }
+
+void LabelDocuments::UpdatePictogramsInLabel() { pending(u"UpdatePictogramsInLabel()"); }
 
 void LabelDocuments::LoadFromDB(Text& ioText, bool iDifferentTemplate, const Text& iReplaceTemplate) {
     pending(call(u"LoadFromDB", {ioText, flag(iDifferentTemplate), iReplaceTemplate}));

@@ -357,7 +357,9 @@ TEST_F(ReaderTest, ADataServiceLabelPutsThePriceIntoTheProductRecord) {
         u"<rows >1</rows><FLDS >ean\x02" u"price\x02" u"currencyid\x02</FLDS><RS >4000000000017\x02" u"9\x02" u"4\x02\x03</RS>";
     page().Product.Price = platform::Currency::fromDouble(3.5);
     page().Product.CurrencyID = 0;
-    load(document(u"ExternalModifiedBy=\"DataService\""), Load{.keepProduct = true, .noQuestion = true});
+    // The customer's product code keeps the product on the page.
+    load(document(u"ExternalModifiedBy=\"DataService\" CustomerProductCode=\"K-17\""),
+         Load{.keepProduct = true, .noQuestion = true});
     EXPECT_EQ(field(page().Product.ProductRecord, u"RS"), u"4000000000017\x02" u"3,5\x02" u"0\x02\x03");
     EXPECT_TRUE(win::ShownDialogs().empty()) << "no price window";
 }

@@ -4,6 +4,7 @@
 
 #include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
+#include "platform/grid/Grid.h"
 #include "platform/richtext/TextControl.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/celleditor/model/TestHooks.h"
@@ -160,7 +161,10 @@ vlkCellEd::kefCell& FakeEditor::PageCell() {
 }
 
 std::shared_ptr<vlkGen::kefPrinter> FakeEditor::PrinterObject() {
-    if (!printer_) printer_ = std::make_shared<vlkGen::kefPrinter>();
+    if (!printer_) {
+        printer_ = std::make_shared<vlkGen::kefPrinter>();
+        printer_->events().connect(docs.PrinterEvents());
+    }
     return printer_;
 }
 
@@ -234,9 +238,16 @@ void FakeEditor::TextRTF(TextControl& iControl, const Text& iRTF) {
     iControl.loadBytes(platform::toAnsiBytes(iRTF), platform::richtext::kRtfFormat);
 }
 
-Long FakeEditor::zzzAddBullet(TextControl&, Long iCellIndex) {
+Long FakeEditor::zzzAddBullet(TextControl& iControl, Long iCellIndex) {
     note("zzzAddBullet(" + std::to_string(iCellIndex) + ")");
-    return 0;
+    if (bulletCharacters.empty()) return 0;
+    iControl.setSelText(bulletCharacters + u"\t");
+    return platform::Len(bulletCharacters) + 1;
+}
+
+std::shared_ptr<platform::grid::IGrid> FakeEditor::FeatureGrid() {
+    if (!featureGrid_) featureGrid_ = platform::grid::CreateGrid(window.hwnd, 0, 0, 300, 200);
+    return featureGrid_;
 }
 
 void FakeEditor::ReplaceBulletsEnd(const Text& iText, Long iCellIndex) {

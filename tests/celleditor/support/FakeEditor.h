@@ -27,6 +27,10 @@ namespace vlkCellEd {
 class kefCell;
 }
 
+namespace platform::grid {
+class IGrid;
+}
+
 namespace celledtest {
 
 using platform::Long;
@@ -131,6 +135,9 @@ public:
     void ToolbarRepaint() override { note("ToolbarRepaint"); }
     void FeatureButtonHidden(const Text& iKey, bool iHidden) override;
     void FeatureButtonStatus(const Text& iKey, Long iStatus) override;
+    // A real grid in the control's window, made on first use.
+    std::shared_ptr<platform::grid::IGrid> FeatureGrid() override;
+    void FeatureViewShown(bool iFeatures) override { note(iFeatures ? "FeatureView" : "PictogramView"); }
 
     void MousePointer(platform::Integer iPointer) override;
     Long MainWindow() override;
@@ -171,6 +178,9 @@ public:
     Text titleText;
     ObjectRef currentCell;
     std::map<Text, Text> serverAnswers;  // the outside classes' GetDBInformation
+    // zzzAddBullet puts these characters and a tab at the insertion point
+    // and answers their count plus 1; empty: the cell's bullet is off.
+    Text bulletCharacters;
 
     // Records a call; a call that begins with failOn raises error 5 instead.
     void note(const std::string& line);
@@ -201,6 +211,7 @@ private:
     std::map<Long, std::shared_ptr<TextControl>> rtf_;  // RTF(i) loaded; used while present
     std::map<Long, std::shared_ptr<TextEvents>> textEvents_;  // the handlers of RTF(i)
     std::shared_ptr<TextControl> hidden_[3];
+    std::shared_ptr<platform::grid::IGrid> featureGrid_;
     Long nextViewIndex_ = 1;
 };
 
