@@ -78,6 +78,9 @@ struct PangoState {
     // A layout on each context handed out again while nobody holds it, so
     // that a text drawn or measured does not make a new one.
     PangoLayout* spare[2] = {};
+    // Whether the spare's lines are as shaped for its text, font and no
+    // attributes; false once glyphs were moved to given offsets.
+    bool spareShaped[2] = {};
     PangoState() {
         map = pango_cairo_font_map_new();
         for (int i = 0; i < 2; ++i) {
@@ -219,6 +222,10 @@ bool placeText(Dc& dc, Font& font, FontInstance& fi, cairo_t* cr, POINT ref, con
     remember(dc, fi, text, logical.width);
     double w = logical.width / double(PANGO_SCALE);
     if (offsets) {
+        // The glyphs are moved in place: the spare must be shaped again.
+        PangoState& state = pangoState();
+        for (int i = 0; i < 2; ++i)
+            if (state.spare[i] == layout.get()) state.spareShaped[i] = false;
         if (!fitToOffsets(layout.get(), text, *offsets, fi.scaleX)) return false;
         w = offsets->back() / fi.scaleX;
     }
@@ -240,9 +247,13 @@ bool placeText(Dc& dc, Font& font, FontInstance& fi, cairo_t* cr, POINT ref, con
         if (line) pango_cairo_layout_line_path(cr, line);
     } else {
         if (dc.st.bkMode == OPAQUE) {
+            // The background box covers whole pixels, as the classic layer
+            // fills it; that is also the fill's fast path.
             cairo_rectangle(cr, x0, y0, w, h);
             setSourceColor(cr, dc.mapColor(dc.st.bkColor));
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
             cairo_fill(cr);
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
         }
         setSourceColor(cr, dc.mapColor(dc.st.textColor));
         cairo_move_to(cr, x0, y0 + asc);
@@ -264,14 +275,23 @@ LayoutHandle makeLayout(Dc& dc, Font& font, FontInstance& fi, const Text& text) 
     const int which = noAntialias(dc, font) ? 1 : 0;
     PangoLayout*& spare = state.spare[which];
     if (!spare) spare = pango_layout_new(state.contexts[which]);
-    LayoutHandle layout(G_OBJECT(spare)->ref_count == 1 ? PANGO_LAYOUT(g_object_ref(spare))
-                                                        : pango_layout_new(state.contexts[which]));
+    const bool spareFree = G_OBJECT(spare)->ref_count == 1;
+    LayoutHandle layout(spareFree ? PANGO_LAYOUT(g_object_ref(spare)) : pango_layout_new(state.contexts[which]));
     std::string utf8 = toUtf8(text);
+    const bool plain = !font.lf.lfUnderline && !font.lf.lfStrikeOut && !dc.st.charExtra;
+    // A writer measures a line and then draws it: the spare still holding
+    // the same plain text in the same font keeps its shaped lines.
+    if (spareFree && plain && state.spareShaped[which] && !pango_layout_get_attributes(layout.get())) {
+        const char* held = pango_layout_get_text(layout.get());
+        const PangoFontDescription* desc = pango_layout_get_font_description(layout.get());
+        if (held && utf8 == held && desc && pango_font_description_equal(desc, fi.desc)) return layout;
+    }
+    state.spareShaped[which] = spareFree && plain;
     pango_layout_set_text(layout.get(), utf8.data(), int(utf8.size()));
     pango_layout_set_font_description(layout.get(), fi.desc);
     pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
     // Most texts carry no attribute: they skip making an empty list.
-    if (!font.lf.lfUnderline && !font.lf.lfStrikeOut && !dc.st.charExtra) {
+    if (plain) {
         pango_layout_set_attributes(layout.get(), nullptr);
         return layout;
     }
@@ -454,9 +474,8 @@ int GetTextFace(HDC h, Text* face) {
 }
 
 namespace {
-BOOL textOut(HDC h, int x, int y, UINT options, const RECT* r, const Text& text, const int* dx) {
-    auto dc = lookupDc(h);
-    if (!dc) return 0;
+BOOL textOut(const std::shared_ptr<Dc>& dc, int x, int y, UINT options, const RECT* r, const Text& text,
+              const int* dx) {
     auto font = currentFont(*dc);
     FontInstance& fi = realize(*dc, *font);
     bool updateCp = dc->st.textAlign & TA_UPDATECP;
@@ -523,21 +542,24 @@ BOOL textOut(HDC h, int x, int y, UINT options, const RECT* r, const Text& text,
 }  // namespace
 
 BOOL ExtTextOut(HDC h, int x, int y, UINT options, const RECT* r, const Text& text, const int* dx) {
-    if (auto dc = lookupRecordingDc(h)) {
+    // One lookup serves the whole call: texts are the most frequent calls.
+    const auto dc = lookupAnyDc(h);
+    if (!dc) return 0;
+    if (dc->meta) {
         dc->meta->text(h, x, y, options, r, text, dx);
         return 1;
     }
-    if (auto dc = lookupDc(h)) {
-        if (dx) rec(*dc, "ExtTextOut", x, y, options, r, text, std::vector<int>(dx, dx + text.size()));
-        else rec(*dc, "ExtTextOut", x, y, options, r, text);
-    }
-    return textOut(h, x, y, options, r, text, dx);
+    if (dx) rec(*dc, "ExtTextOut", x, y, options, r, text, std::vector<int>(dx, dx + text.size()));
+    else rec(*dc, "ExtTextOut", x, y, options, r, text);
+    return textOut(dc, x, y, options, r, text, dx);
 }
 
 BOOL TextOut(HDC h, int x, int y, const Text& text) {
-    if (lookupRecordingDc(h)) return ExtTextOut(h, x, y, 0, nullptr, text, nullptr);
-    if (auto dc = lookupDc(h)) rec(*dc, "TextOut", x, y, text);
-    return textOut(h, x, y, 0, nullptr, text, nullptr);
+    const auto dc = lookupAnyDc(h);
+    if (!dc) return 0;
+    if (dc->meta) return ExtTextOut(h, x, y, 0, nullptr, text, nullptr);
+    rec(*dc, "TextOut", x, y, text);
+    return textOut(dc, x, y, 0, nullptr, text, nullptr);
 }
 
 BOOL GetTextExtentPoint32(HDC h, const Text& text, SIZE* size) {
