@@ -266,24 +266,28 @@ Text DecodeFieldValue(const CodecSettings& codec, TextView stored, Long coding, 
                       TextView tag) {
     // Only a start tag with a property can name a coding.
     const bool marked = tag.find(u'=') != TextView::npos;
+    // Every coding mark holds "CODE=" and every protection mark "CRYPT=":
+    // a tag without them is not searched for each of their spellings.
+    const bool codeMarked = marked && tagHas(tag, u"CODE=");
     Long c = -1;
-    if (marked && tagHas(tag, u"CODE=\"L\"")) c = coding::XMLlite;
-    else if (marked && tagHas(tag, u"CODE=\"B\"")) c = coding::Base64;
-    else if (marked && tagHas(tag, u"CODE=\"X\"")) c = coding::XMLlike;
+    if (codeMarked && tagHas(tag, u"CODE=\"L\"")) c = coding::XMLlite;
+    else if (codeMarked && tagHas(tag, u"CODE=\"B\"")) c = coding::Base64;
+    else if (codeMarked && tagHas(tag, u"CODE=\"X\"")) c = coding::XMLlike;
     else if (coding == coding::XMLlite || coding == coding::XMLlike || coding == coding::Base64) c = coding;
-    else if (marked && tagHas(tag, u"CODE='L'")) c = coding::XMLlite;
-    else if (marked && tagHas(tag, u"CODE='B'")) c = coding::Base64;
-    else if (marked && tagHas(tag, u"CODE='X'")) c = coding::XMLlike;
-    else if (marked && tagHas(tag, u"CODE=L")) c = coding::XMLlite;
-    else if (marked && tagHas(tag, u"CODE=B")) c = coding::Base64;
-    else if (marked && tagHas(tag, u"CODE=X")) c = coding::XMLlike;
+    else if (codeMarked && tagHas(tag, u"CODE='L'")) c = coding::XMLlite;
+    else if (codeMarked && tagHas(tag, u"CODE='B'")) c = coding::Base64;
+    else if (codeMarked && tagHas(tag, u"CODE='X'")) c = coding::XMLlike;
+    else if (codeMarked && tagHas(tag, u"CODE=L")) c = coding::XMLlite;
+    else if (codeMarked && tagHas(tag, u"CODE=B")) c = coding::Base64;
+    else if (codeMarked && tagHas(tag, u"CODE=X")) c = coding::XMLlike;
+    const bool cryptMarked = marked && tagHas(tag, u"CRYPT=");
     enum { None, Decipher, Decompress } p = None;
-    if (marked && tagHas(tag, u"CRYPT=\"F\"")) p = Decipher;
-    else if (marked && tagHas(tag, u"CRYPT=\"E\"")) p = Decompress;
-    else if (crypt == protection::BlowFish || (marked && tagHas(tag, u"CRYPT='F'"))) p = Decipher;
-    else if (marked && tagHas(tag, u"CRYPT='E'")) p = Decompress;
-    else if (marked && tagHas(tag, u"CRYPT=F")) p = Decipher;
-    else if (marked && tagHas(tag, u"CRYPT=E")) p = Decompress;
+    if (cryptMarked && tagHas(tag, u"CRYPT=\"F\"")) p = Decipher;
+    else if (cryptMarked && tagHas(tag, u"CRYPT=\"E\"")) p = Decompress;
+    else if (crypt == protection::BlowFish || (cryptMarked && tagHas(tag, u"CRYPT='F'"))) p = Decipher;
+    else if (cryptMarked && tagHas(tag, u"CRYPT='E'")) p = Decompress;
+    else if (cryptMarked && tagHas(tag, u"CRYPT=F")) p = Decipher;
+    else if (cryptMarked && tagHas(tag, u"CRYPT=E")) p = Decompress;
     // A packed Base64 value, as large replies come, unpacks from its coding
     // straight into the text.
     if (c == coding::Base64 && p == Decompress) return decompressBase64Text(stored);
