@@ -1,5 +1,6 @@
 #include "src/shell/skin/cMenuBar.h"
 
+#include "platform/base/Error.h"
 #include "platform/base/Strings.h"
 #include "platform/com/Dispatch.h"
 #include "platform/gdi/Gdi.h"
@@ -375,6 +376,8 @@ void cMenuBar::DrawEdge(gdi::HDC hdc, const win::RECT& rect, win::UINT edge, win
             gdi::LineTo(hdc, rect.right - 1, rect.bottom - 1);
             gdi::LineTo(hdc, rect.left, rect.bottom - 1);
         }
+    } catch (const platform::Error& e) {
+        vlk::common::WriteDebugLog(u"Error in DrawEdge: " + e.description());
     } catch (const std::exception& e) {
         vlk::common::WriteDebugLog(u"Error in DrawEdge: " + platform::fromUtf8(e.what()));
     }
