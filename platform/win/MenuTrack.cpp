@@ -543,6 +543,11 @@ bool take(Tracker& t, MSG& m) {
         case WM_DEADCHAR:
         case WM_SYSDEADCHAR:
             return true;
+        case WM_CANCELMODE:
+            // The owner takes the input back: the menu closes unchosen.
+            if (m.hwnd != t.owner) return false;
+            end(t, 0);
+            return true;
         default:
             if (isMouseMessage(m.message) || isNcMouseMessage(m.message)) {
                 mouse(t, m);

@@ -9,6 +9,7 @@
 
 namespace JUX {
 class cNCCalcSize;
+class cToolbarMenu;
 }
 
 namespace JUX::mDeclares {
@@ -44,6 +45,14 @@ platform::win::LRESULT KeyboardFilter(int code, platform::win::WPARAM wParam, pl
 Long GetKeyHookPtrIndex(const cNCCalcSize* pointer);
 // The first listed frame that lives and is drawn active.
 bool GetActiveConsumer(std::shared_ptr<cNCCalcSize>& consumer);
+// The message-filter hook of the user-interface thread, while a popup of
+// the menu bar is open: the popup's messages go to the tracker first. The
+// tracker is held weakly; the last one attached is the consumer.
+void AttachMsgHook(const std::shared_ptr<cToolbarMenu>& consumer);
+// Removes the hook; the consumer stays named.
+void DetachMsgHook();
+// The hook procedure: a menu's message that the tracker eats answers 1.
+platform::win::LRESULT MenuInputFilter(int code, platform::win::WPARAM wParam, platform::win::LPARAM lParam);
 // A counted reference to what a weak entry names, Nothing once it ended.
 template <class T>
 std::shared_ptr<T> ObjectFromPtr(const std::weak_ptr<T>& pointer) {
@@ -54,6 +63,7 @@ std::shared_ptr<T> ObjectFromPtr(const std::weak_ptr<T>& pointer) {
 namespace testing {
 platform::win::HHOOK KeyboardHook();
 Long KeyboardConsumerCount();
+platform::win::HHOOK MessageHook();
 // Forgets the hook and the consumers (after the window system was reset).
 void ResetKeyboardHook();
 }  // namespace testing

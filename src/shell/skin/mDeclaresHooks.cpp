@@ -1,5 +1,5 @@
-// The keyboard hook of the kit's declarations module: Alt+letter for the
-// active skinned window.
+// The thread hooks of the kit's declarations module: Alt+letter for the
+// active skinned window, and the messages of the menu bar's open popup.
 #include <algorithm>
 #include <vector>
 
@@ -9,6 +9,7 @@
 #include "src/common/Operation.h"
 #include "src/common/modDebugger.h"
 #include "src/shell/skin/cNCCalcSize.h"
+#include "src/shell/skin/cToolbarMenu.h"
 #include "src/shell/skin/mDeclares.h"
 
 namespace JUX::mDeclares {
@@ -29,6 +30,8 @@ struct Consumer {
 struct HookState {
     win::HHOOK keyboardHook = 0;
     std::vector<Consumer> consumers;
+    win::HHOOK messageHook = 0;
+    std::weak_ptr<cToolbarMenu> messageConsumer;
 };
 
 HookState& hooks() {
@@ -113,12 +116,45 @@ win::LRESULT KeyboardFilter(int code, win::WPARAM wParam, win::LPARAM lParam) {
     }
 }
 
+void AttachMsgHook(const std::shared_ptr<cToolbarMenu>& consumer) {
+    DetachMsgHook();
+    Operation op{u"mDeclares", u"AttachMsgHook"};
+    HookState& state = hooks();
+    op.step([&] {
+        state.messageConsumer = consumer;
+        state.messageHook = win::SetWindowsHookEx(win::WH_MSGFILTER, &MenuInputFilter, 0, win::GetCurrentThreadId());
+    });
+}
+
+void DetachMsgHook() {
+    Operation op{u"mDeclares", u"DetachMsgHook"};
+    HookState& state = hooks();
+    op.step([&] {
+        if (state.messageHook == 0) return;
+        win::UnhookWindowsHookEx(state.messageHook);
+        state.messageHook = 0;
+    });
+}
+
+win::LRESULT MenuInputFilter(int code, win::WPARAM wParam, win::LPARAM lParam) {
+    const HookState& state = hooks();
+    if (code == win::MSGF_MENU && lParam != 0) {
+        if (std::shared_ptr<cToolbarMenu> consumer = ObjectFromPtr(state.messageConsumer)) {
+            const win::MSG message = *reinterpret_cast<const win::MSG*>(lParam);
+            if (consumer->MenuInput(message)) return 1;
+        }
+    }
+    return win::CallNextHookEx(state.messageHook, code, wParam, lParam);
+}
+
 #ifdef VLK_TESTING
 namespace testing {
 win::HHOOK KeyboardHook() { return hooks().keyboardHook; }
 Long KeyboardConsumerCount() { return static_cast<Long>(hooks().consumers.size()); }
+win::HHOOK MessageHook() { return hooks().messageHook; }
 void ResetKeyboardHook() {
     if (hooks().keyboardHook != 0) win::UnhookWindowsHookEx(hooks().keyboardHook);
+    if (hooks().messageHook != 0) win::UnhookWindowsHookEx(hooks().messageHook);
     hooks() = HookState{};
 }
 }  // namespace testing
