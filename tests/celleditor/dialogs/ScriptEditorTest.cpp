@@ -374,5 +374,30 @@ TEST_F(ScriptEditorTest, TheWindowKeepsItsPlace) {
     second->Unload();
 }
 
+TEST_F(ScriptEditorTest, ResizingKeepsTheButtonsAndTheMessageUnderTheText) {
+    auto window = std::make_shared<frmVBScript>();
+    window->Load();
+    window->Move(0, 0, 9000, 6000);
+    const double w = window->ScaleWidth(), h = window->ScaleHeight();
+    const double b = window->stbStatus().Height();
+    auto& line = window->control(u"fraHorSep");
+    auto& ok = window->control(u"btnUpdate");
+    auto& abort = window->control(u"btnAbort");
+    auto& text = window->control(u"txtScript");
+    const double top = h - 1.5 * 405 - 135 - b;
+    // Places snap to whole pixels (15 twips).
+    EXPECT_NEAR(line.Top(), top, 15);
+    EXPECT_NEAR(line.Width(), w + 100, 15);
+    EXPECT_NEAR(text.Left(), 135, 15);
+    EXPECT_NEAR(text.Width(), w - 270, 15);
+    EXPECT_NEAR(text.Height(), top - 270, 15);
+    EXPECT_NEAR(ok.Left(), w - 1245 - 1395 - 202.5, 15);
+    EXPECT_NEAR(ok.Top(), top + 135 + 101.25, 15);
+    EXPECT_NEAR(abort.Left(), ok.Left() + 1395 + 101.25, 15);
+    EXPECT_EQ(abort.Top(), ok.Top());
+    EXPECT_NEAR(window->lblMessage().Width(), ok.Left() - 270, 15);
+    window->Unload();
+}
+
 }  // namespace
 }  // namespace celledtest
