@@ -294,6 +294,18 @@ Control& Form::LoadElement(const Text& name, Integer index) {
     c->visible_ = false;  // a loaded element starts hidden
     c->loadedAtRunTime_ = true;
     adopt(c, lowest->container_);
+    if (c->kind_ == Kind::Menu) {
+        // A menu lists its items in creation order; a loaded element follows
+        // the last element of its array rather than the items made after it.
+        auto last = order_.end();
+        for (auto it = order_.begin(); it != order_.end(); ++it)
+            if (*it != c.get() && fold((*it)->name_) == fold(name) && (*it)->isArrayElement()) last = it;
+        if (last != order_.end()) {
+            std::erase(order_, c.get());
+            order_.insert(std::find(order_.begin(), order_.end(), *last) + 1, c.get());
+            rebuildMenuBar(*this);
+        }
+    }
     return *c;
 }
 
@@ -649,6 +661,14 @@ Control& target(const Form& f, const Text& name) {
 // A click as the mouse gives it: down and up in the middle of the control,
 // on its window or on its container's for a windowless one.
 void postClick(Control& c) {
+    // A menu item has no window of its own: the user's choice reaches the
+    // form as the item's command, as the menu bar sends it.
+    if (c.kind() == Kind::Menu) {
+        const HWND form = c.Parent().hWnd();
+        if (!form) raise(err::InvalidProcedureCall, c.Name(), u"The control cannot be clicked");
+        PostMessage(form, WM_COMMAND, static_cast<const Menu&>(c).commandId(), 0);
+        return;
+    }
     RECT r = c.pixelRect();
     HWND h = c.hWnd();
     int x = (r.right - r.left) / 2, y = (r.bottom - r.top) / 2;

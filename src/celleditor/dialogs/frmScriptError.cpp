@@ -4,8 +4,10 @@
 
 #include "platform/forms/TextBox.h"
 #include "platform/gdi/StdFont.h"
+#include "src/celleditor/dialogs/WindowServices.h"
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "src/common/Operation.h"
+#include "vlkGen/kefUserInteraction.h"
 #include "vlkGen/kefWindow.h"
 
 namespace vlkCellEd {
@@ -17,13 +19,17 @@ namespace {
 
 constexpr platform::gdi::OLE_COLOR ReportColour = 0xC0FFFF;
 
-// The library's window object when a factory made it, else one for the call.
+}  // namespace
+
 std::shared_ptr<vlkGen::kefWindow> windowServices() {
     if (library().Window) return library().Window;
     return std::make_shared<vlkGen::kefWindow>();
 }
 
-}  // namespace
+std::shared_ptr<vlkGen::kefUserInteraction> userInteractionServices() {
+    if (library().UserInteraction) return library().UserInteraction;
+    return std::make_shared<vlkGen::kefUserInteraction>();
+}
 
 frmScriptError::frmScriptError() : Form(u"frmScriptError") {
     Caption(u"Script Error");
