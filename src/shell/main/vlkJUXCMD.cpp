@@ -207,7 +207,7 @@ Text vlkJUXCMD::SpecialInfo(Text& iQuestion) {
                                           u"JUX", platform::win::MB_OK);
                 TemplateFolderReported() = true;
             } else {
-                Long length = 0, start = 0;
+                Long length = -1, start = 0;
                 answer = platform::Left(
                     fu.FileString(fu.FilePathName(fu.FilePathName(folder, u"Updates"), rest + u".ver"), length, start),
                     200);

@@ -241,7 +241,13 @@ Text clsConfig::PortalServer() {
 Text clsConfig::MakerDomain() {
     return config::machineSetting(*registry_, servers::kMakerDomainName, servers::kMakerDomainDefault);
 }
-Text clsConfig::PingURL() { return userValue(u"PingURL", portalBase() + u"test.html"); }
+Text clsConfig::PingURL() {
+    // The test page lies in the portal base address's folder.
+    Text base = baseAddress();
+    base = base.substr(0, base.find_first_of(u"?#"));
+    base = base.substr(0, base.rfind(u'/') + 1);
+    return userValue(u"PingURL", base + u"test.html");
+}
 Text clsConfig::TestServer() {
     return config::machineSetting(*registry_, servers::kTestServerName, servers::kTestServerDefault);
 }
