@@ -54,8 +54,6 @@ bool VerbAllowed(CommandSender sender, TextView verb, TextView argument) {
     return false;
 }
 
-bool SenderIsOutsideCaller(CommandSender sender) { return sender == CommandSender::Outside; }
-
 const char16_t* SenderName(CommandSender sender) {
     switch (sender) {
         case CommandSender::OwnPage: return u"own page";

@@ -16,9 +16,6 @@ std::optional<CommandSender> PageSender(platform::TextView address);
 CommandSender CallerSender();
 // Whether the sender may run the verb (lower case) with that argument.
 bool VerbAllowed(CommandSender sender, platform::TextView verb, platform::TextView argument);
-// Pages and other programs that may call members directly: the program's
-// own pages and the portal origin, through the page bridge; other programs.
-bool SenderIsOutsideCaller(CommandSender sender);
 const char16_t* SenderName(CommandSender sender);
 
 }  // namespace JUX
