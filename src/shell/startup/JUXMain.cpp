@@ -10,6 +10,7 @@
 #include "platform/win/Constants.h"
 #include "platform/win/Message.h"
 #include "src/common/Operation.h"
+#include "src/shell/main/vlkJUXCMD.h"
 #include "src/shell/startup/ShellMainWindow.h"
 #include "src/shell/startup/StandInMainWindow.h"
 #include "src/shell/startup/modMain.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) arguments.push_back(platform::fromUtf8(argv[i]));
     platform::system::setCommand(arguments);
     vlk::common::setProgramEnd([] { JUX::BrutalEnd(); });
+    JUX::RegisterCommandObject();
     JUX::setMainWindowFactory([] { return std::make_shared<JUX::StandInMainWindow>(); });
 
     JUX::Main();

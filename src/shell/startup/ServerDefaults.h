@@ -11,6 +11,8 @@ inline constexpr char16_t kTestServerName[] = u"TestServer";
 inline constexpr char16_t kTestServerDefault[] = u"test.veltmark.invalid";
 inline constexpr char16_t kWebSiteName[] = u"WebSite";
 inline constexpr char16_t kWebSiteDefault[] = u"www.veltmark.invalid";
+inline constexpr char16_t kMakerDomainName[] = u"MakerDomain";
+inline constexpr char16_t kMakerDomainDefault[] = u"veltmark.invalid";
 
 // The portal and its test server are reached over TLS; the server chooser's
 // local entry is the plain web server of this computer.

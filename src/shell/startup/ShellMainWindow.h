@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/base/Text.h"
+#include "platform/com/Object.h"
 
 namespace JUX {
 
@@ -27,6 +28,28 @@ public:
     virtual void PrepareUnload() = 0;
     // Back to the portal's start page.
     virtual void GoHome() = 0;
+
+    // What the command object asks of the window. The defaults do nothing,
+    // so that a window without the label product or child windows still
+    // serves the start.
+    // Shows the window unless a modal shell window is open.
+    virtual void ShowMainWindow() {}
+    virtual void ShowUpdates() {}
+    // True closes without the close dialog.
+    virtual void SuppressUnloadDialog(bool /*suppress*/) {}
+    // The redirect window on a portal address built from the page text.
+    virtual void OpenRedirWindow(const platform::Text& /*page*/, platform::Long /*width*/, platform::Long /*height*/) {}
+    virtual void OpenChildWindow(const platform::Text& /*url*/, const platform::Text& /*name*/, platform::Long /*width*/,
+                                 platform::Long /*height*/, const platform::Text& /*features*/) {}
+    // Shows the label control; with the full check only after its test passed.
+    virtual void DisplayBrindlet(bool /*fullCheck*/) {}
+    virtual void HideBrindlet() {}
+    virtual bool BrindletLoaded() { return false; }
+    virtual bool BrindletVisible() { return false; }
+    // The portal browser (a WebBrowser object); Nothing while there is none.
+    virtual platform::ObjectRef PortalBrowser() { return {}; }
+    // Closes the window and ends the program.
+    virtual void Unload() {}
 };
 
 using MainWindowFactory = std::function<std::shared_ptr<IShellMainWindow>()>;

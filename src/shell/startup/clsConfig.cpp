@@ -238,6 +238,16 @@ Text clsConfig::InstallerVersion(TextView component) {
 Text clsConfig::PortalServer() {
     return config::machineSetting(*registry_, servers::kPortalServerName, servers::kPortalServerDefault);
 }
+Text clsConfig::MakerDomain() {
+    return config::machineSetting(*registry_, servers::kMakerDomainName, servers::kMakerDomainDefault);
+}
+Text clsConfig::PingURL() {
+    // The test page lies in the portal base address's folder.
+    Text base = baseAddress();
+    base = base.substr(0, base.find_first_of(u"?#"));
+    base = base.substr(0, base.rfind(u'/') + 1);
+    return userValue(u"PingURL", base + u"test.html");
+}
 Text clsConfig::TestServer() {
     return config::machineSetting(*registry_, servers::kTestServerName, servers::kTestServerDefault);
 }
@@ -455,6 +465,26 @@ bool clsConfig::IsPortalAddress(TextView address, bool requireTLS) {
         if (!candidate.valid || !portal.valid) return;
         if (requireTLS && candidate.scheme != u"https") return;
         result = candidate.scheme == portal.scheme && candidate.host == portal.host && candidate.port == portal.port;
+    });
+    return result;
+}
+
+bool clsConfig::IsMakerAddress(TextView address) {
+    bool result = false;
+    auto op = operation(u"IsMakerAddress");
+    op.step([&] {
+        const Origin candidate = originOf(address);
+        if (!candidate.valid || (candidate.scheme != u"http" && candidate.scheme != u"https")) return;
+        const Origin portal = originOf(baseAddress());
+        if (portal.valid && candidate.host == portal.host) {
+            result = true;
+            return;
+        }
+        const Text domain = platform::LCase(MakerDomain());
+        const Text& host = candidate.host;
+        if (domain.empty()) return;
+        result = host == domain || (host.size() > domain.size() + 1 && host.ends_with(domain) &&
+                                    host[host.size() - domain.size() - 1] == u'.');
     });
     return result;
 }

@@ -52,6 +52,11 @@ public:
     Text InstallerVersion(TextView component = {});
     // The maker's hosts.
     Text PortalServer();
+    // The maker's own domain (machine value "MakerDomain"): pages on it and
+    // below it are the maker's.
+    Text MakerDomain();
+    // The page that answers the connection test (user value "PingURL").
+    Text PingURL();
     Text TestServer();
     Text WebSite();
     // The program and arguments that repair the installation; empty: none.
@@ -103,6 +108,9 @@ public:
     // True when the address has the portal base address's scheme, host and
     // port (letter case aside), and with requireTLS is https.
     bool IsPortalAddress(TextView address, bool requireTLS);
+    // True for an http or https address on the portal's host (any port) or
+    // on the maker's domain or below it.
+    bool IsMakerAddress(TextView address);
 
     // The program file: InstallPath joined with "JUX".
     Text MyAppPath();
