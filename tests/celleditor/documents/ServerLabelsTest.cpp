@@ -463,6 +463,7 @@ TEST_F(SaveRoadTest, TheProductRoadThroughTheSaveDialog) {
     EXPECT_EQ(storedField(0, u"ean"), u"4012345678901");
     EXPECT_EQ(storedField(0, u"product"), u"Apfel");
     EXPECT_EQ(storedField(0, u"poolids"), u"3 7");
+    EXPECT_DOUBLE_EQ(page().Product.Price.toDouble(), 9.99) << "the price box read back";
     // The own price in currency 1 (the schilling) goes to the server in the
     // euro at the fixed rate 13.7603: 9.99 / 13.7603 = 0.726 -> 0.73.
     ASSERT_EQ(store_->ownPrices().size(), 1u);
