@@ -87,6 +87,10 @@ public:
                                              platform::Integer iLineMeasure, platform::Integer iZoom) = 0;
     // Hides the page-format dialog, no longer topmost, when it is open.
     virtual void HidePageFormatDialog() = 0;
+    // Shows a stored menu of the editor's menu object ("savelable": the
+    // save menu) and runs the chosen item; nothing while the control has
+    // no menus.
+    virtual void privPopupMenu(const Text& /*iMenuName*/) {}
 
     // Text controls: the element of the control array RTF with a cell
     // view's Index (null when not loaded), whether a cell uses it, and the

@@ -53,6 +53,7 @@ class clsPictograms;
 class frmLoadPictograms;
 class vlkCacheCollection;
 class frmVorschau;
+struct SaveDialogFields;
 
 class VLKCELLED_TEST_VISIBLE LabelDocuments {
 public:
@@ -204,6 +205,16 @@ public:
     // iPoolIDs "<nochange>" leaves its pools alone.
     void SaveToDB(const Text& iText, bool iAsTemplate, bool iWithEAN, const Text& iPoolIDs);
 
+    // The save road (SaveRoad.cpp). ioText: "" asks the template chooser,
+    // ": product" the save dialog, ": template" the chooser for a template,
+    // ": menu" the save menu (layout mode) or the product road, ":" and
+    // another word saves under the rest, any other text saves under it (a
+    // template into a file, a label into the server under its bare name).
+    // On return ioText is the target used, ioAsTemplate how it was saved.
+    void SaveLable(Text& ioText, bool& ioAsTemplate);
+    // Offers to save a changed label through the product road.
+    void SaveIfChanged();
+
     // Page printing and print lists (PagePrinting.cpp).
     // The page as output: iToList sends it to the print list (ioMode
     // "print": ioMode comes back as the list's error text, empty when the
@@ -277,7 +288,9 @@ public:
     // as the pending answers say.
     // The feature grid's rows of goods-group heading, colour and warranty.
     void AddSpecialRows(const Text& iHeadOfWGr, const Text& iNameOfColor, const Text& iWarranty);
-    void SaveLable(Text& ioText, bool& ioAsTemplate);
+    // The save dialog, shown modally with the fields as the save road
+    // filled them; they come back as the user left them.
+    void saveDialog(SaveDialogFields& ioFields);
     // The feature grid back to its one row.
     void ClearFeatureGrid();
     // The end of a drag over the page: cell frames and text controls shown
@@ -294,6 +307,8 @@ public:
         bool recordProductFill = true;
         // LoadFromDB only records its call (the label opener's tests).
         bool recordLabelStore = true;
+        // Plays the user of the save dialog (unset: it is cancelled).
+        std::function<void(SaveDialogFields&)> saveDialog;
     };
     std::function<void(const Text&)> recordPending;
     PendingAnswers pendingAnswers;
@@ -350,6 +365,12 @@ private:
     // A path a stored label names is read only inside the folders "data"
     // and "labletemplate".
     bool storedLabelPathAllowed(const Text& iPath);
+    // The own price of the product sent to the server, the old national
+    // currencies converted into the euro.
+    void sendOwnPrice(const Text& iEAN, const platform::Currency& iAmount);
+    // The customer's default for changing the own price; false when the
+    // server does not answer.
+    bool changeOwnPriceDefault();
     // The feature grid filled by the data library's grid filler.
     void fillFeatureGrid(const Text& iEAN, Long iCountry, const Text& iWGrID, const Text& iFGrID);
     // One feature line at the insertion point, with the cell's bullet when

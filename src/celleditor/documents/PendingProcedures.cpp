@@ -4,12 +4,12 @@
 #include "src/celleditor/documents/LabelDocuments.h"
 
 #include "platform/base/Conversions.h"
+#include "src/celleditor/documents/SaveDialogFields.h"
 
 namespace vlkCellEd {
 
 namespace {
 
-Text flag(bool value) { return platform::CStr(value); }
 
 Text call(TextView name, std::initializer_list<Text> args) {
     Text line(name);
@@ -35,9 +35,15 @@ void LabelDocuments::AddSpecialRows(const Text& iHeadOfWGr, const Text& iNameOfC
     pending(call(u"AddSpecialRows", {iHeadOfWGr, iNameOfColor, iWarranty}));
 }
 
-
-void LabelDocuments::SaveLable(Text& ioText, bool& ioAsTemplate) {
-    pending(call(u"SaveLable", {ioText, flag(ioAsTemplate)}));
+void LabelDocuments::saveDialog([[maybe_unused]] SaveDialogFields& ioFields) {
+    pending(call(u"saveDialog", {ioFields.name, ioFields.format}));
+    ioFields.tag = u"<abort>";
+#ifdef VLK_TESTING
+    if (pendingAnswers.saveDialog) {
+        ioFields.tag.clear();
+        pendingAnswers.saveDialog(ioFields);
+    }
+#endif
 }
 
 void LabelDocuments::ClearFeatureGrid() { pending(u"ClearFeatureGrid()"); }

@@ -6,6 +6,7 @@
 #include "platform/base/Conversions.h"
 #include "platform/files/Paths.h"
 #include "src/celleditor/documents/EditorState.h"
+#include "tests/celleditor/support/OutsideDoubles.h"
 #include "tests/celleditor/documents/DocumentTest.h"
 #include "vlkGen/kefCrypt.h"
 
@@ -65,10 +66,11 @@ TEST_F(PageTest, NewPageOffersToSaveTheProductsLabel) {
         state().Silent = c.silent;
         if (c.answer) win::ScriptMessageBoxAnswer(c.answer);
         editor->take();
+        // The save road asks the template chooser first (and is cancelled there).
+        const auto chooser = ScriptedChooser::install();
         docs().NewPage(false);
-        const std::vector<std::string> saved = {"SaveLable(,False)", "cellsDeleteAll(creating)"};
-        const std::vector<std::string> notSaved = {"cellsDeleteAll(creating)"};
-        EXPECT_EQ(editor->named({"SaveLable", "cellsDeleteAll"}), c.saved ? saved : notSaved);
+        EXPECT_EQ(chooser->calls.size(), c.saved ? 1u : 0u);
+        EXPECT_EQ(editor->named({"cellsDeleteAll"}), std::vector<std::string>{"cellsDeleteAll(creating)"});
         const auto shown = win::ShownDialogs();
         ASSERT_EQ(shown.size(), c.silent ? 0u : 1u);
         if (!c.silent) {

@@ -6,9 +6,11 @@
 #include <fstream>
 
 #include "platform/base/Conversions.h"
+#include "platform/base/DateTime.h"
 #include "platform/files/Paths.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/Input.h"
+#include "src/celleditor/documents/SaveDialogFields.h"
 #include "src/celleditor/model/TestHooks.h"
 #include "tests/celleditor/documents/DocumentServerTest.h"
 #include "tests/celleditor/support/OutsideDoubles.h"
@@ -28,6 +30,9 @@ constexpr char StoreLineCell[] =
     "CellVisible=\"True\"><VALUE Type=\"Line\"> </VALUE></CELL0></PageCell1>";
 // The right to store labels on the server, read and write.
 constexpr char16_t StoreRight[] = u"<10109><0>-1073741824</0></10109>";
+// That right, with the rights to save label files and to change own prices.
+constexpr char16_t SaveRights[] = u"<10109><0>-1073741824</0></10109><10200><0>-1073741824</0></10200>"
+                                  u"<10311><0>-1073741824</0></10311>";
 constexpr char16_t NoLabelMessage[] = u"Es wurde kein g\u00FCltiges Preisschild gefunden!";
 
 // A label document of one line cell, naming its product by the customer's
@@ -335,6 +340,201 @@ TEST_F(ServerLabelsTest, StoringSendsTheFieldsInOrderAndReadsTheAnswer) {
     docs().SaveToDB(u"Sommer", false, false, u"<nochange>");
     EXPECT_EQ(store_->stored().size(), before);
     EXPECT_EQ(vlkCellEd::testhooks::busyPointerCount(), 0);
+}
+
+// The save road: the fixture plays the save dialog's user through the
+// documents' dialog seam and counts how often it was shown.
+class SaveRoadTest : public ServerLabelsTest {
+protected:
+    void SetUp() override {
+        ServerLabelsTest::SetUp();
+        rights->rights = SaveRights;
+        FakeRightsProvider::install(rights);
+        docs().pendingAnswers.saveDialog = [this](vlkCellEd::SaveDialogFields& f) {
+            shown.push_back(f);
+            if (user) user(f);
+        };
+    }
+    Text save(Text target, bool& asTemplate) {
+        docs().SaveLable(target, asTemplate);
+        return target;
+    }
+    Text save(const Text& target) {
+        bool asTemplate = false;
+        return save(target, asTemplate);
+    }
+    Text storedField(size_t index, const Text& name) {
+        return field(platform::fromAnsi(store_->stored().at(index)), name);
+    }
+
+    std::vector<vlkCellEd::SaveDialogFields> shown;
+    std::function<void(vlkCellEd::SaveDialogFields&)> user;
+};
+
+TEST_F(SaveRoadTest, TheChooserNamesAServerLabelOrATemplateFile) {
+    page().Caption = u"Sommer";
+    page().Width = 2100;
+    page().Height = 2970;
+    // No text: the chooser in save mode without EAN; a path names the label.
+    chooser->answers = {u"x\\y\\Name.pld"};
+    bool asTemplate = false;
+    EXPECT_EQ(save(u"", asTemplate), u"Name");
+    EXPECT_EQ(chooser->calls, (std::vector<std::string>{"ChooseTemplate(11,Sommer,,False,ctlCellEdit)"}));
+    ASSERT_EQ(store_->stored().size(), 1u);
+    EXPECT_EQ(storedField(0, u"name"), u"Name");
+    EXPECT_FALSE(asTemplate);
+
+    // A template of a blank page is offered under text 3017's name and
+    // written into the chosen file.
+    chooser->calls.clear();
+    page().Caption.clear();
+    const Text first = platform::fromUtf8((data_ / "LABLE" / "Neu.pld").string());
+    chooser->answers = {first};
+    EXPECT_EQ(save(u": template", asTemplate), first);
+    EXPECT_TRUE(asTemplate);
+    EXPECT_EQ(chooser->calls, (std::vector<std::string>{"ChooseTemplate(11,Vorlage (21 x 29,7 cm),,True,ctlCellEdit)"}));
+    EXPECT_TRUE(fs::exists(data_ / "LABLE" / "Neu.pld"));
+    EXPECT_EQ(page().TemplatePath, first);
+    EXPECT_EQ(store_->stored().size(), 1u) << "a template goes into a file only";
+
+    // The file exists: answering No asks the chooser again.
+    chooser->calls.clear();
+    const Text second = platform::fromUtf8((data_ / "LABLE" / "Zweit.pld").string());
+    chooser->answers = {first, second};
+    win::ClearShownDialogs();
+    win::ScriptMessageBoxAnswer(win::IDNO, u"Achtung");
+    EXPECT_EQ(save(u": template", asTemplate), second);
+    EXPECT_EQ(chooser->calls.size(), 2u);
+    EXPECT_EQ(shownTexts(),
+              std::vector<Text>{u"Das von Ihnen angegebene Schild existiert bereits. Soll es \u00FCberschrieben werden?"});
+    EXPECT_TRUE(fs::exists(data_ / "LABLE" / "Zweit.pld"));
+
+    // Cancelled, nothing is saved.
+    chooser->answers.clear();
+    EXPECT_EQ(save(u""), u"");
+    EXPECT_EQ(store_->stored().size(), 1u);
+    EXPECT_EQ(vlkCellEd::testhooks::busyPointerCount(), 0);
+}
+
+TEST_F(SaveRoadTest, TheMenuAndTheHostsPermission) {
+    page().Caption = u"Sommer";
+    editor->designMode = true;
+    editor->take();
+    save(u": menu");
+    EXPECT_EQ(editor->named({"privPopupMenu"}), std::vector<std::string>{"privPopupMenu(savelable)"});
+    EXPECT_TRUE(shown.empty());
+    editor->designMode = false;
+    save(u": menu");
+    EXPECT_EQ(shown.size(), 1u) << "out of layout mode the product road";
+
+    // ":" with another word saves under the rest; a refused save stores nothing.
+    EXPECT_EQ(save(u": als Herbst"), u"Herbst");
+    ASSERT_EQ(store_->stored().size(), 1u);
+    EXPECT_EQ(storedField(0, u"name"), u"Herbst");
+    host->permit = false;
+    save(u"Winter");
+    EXPECT_EQ(store_->stored().size(), 1u);
+    EXPECT_EQ(host->permissionAsked.back(), u"ctlCellEdit Save");
+}
+
+TEST_F(SaveRoadTest, TheProductRoadThroughTheSaveDialog) {
+    store_->addLabel("4711", stored("4711", "Sommer", storedDocument("Sommer")));
+    load(u"4711");
+    page().Product.ProductRecord = productRecord(u"4012345678901", u"Apfel");
+    page().Product.Price = platform::Currency::fromDouble(9.99);
+    page().Product.CurrencyID = 1;
+    store_->setOwnPriceDefault("1");
+    // The dialog as the road fills it; saved unchanged with two pools.
+    user = [](vlkCellEd::SaveDialogFields& f) {
+        f.tag = f.name;
+        f.poolIDs = {u"3", u"7"};
+    };
+    EXPECT_EQ(save(u": product"), u"Sommer");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].name, u"Sommer");
+    EXPECT_EQ(shown[0].format, u"Format A");
+    EXPECT_EQ(shown[0].productName, u"Apfel");
+    EXPECT_TRUE(shown[0].currentProduct);
+    EXPECT_TRUE(shown[0].ownPriceEnabled);
+    EXPECT_TRUE(shown[0].ownPrice);
+    EXPECT_EQ(shown[0].loadedLabelID, 4711);
+    ASSERT_EQ(store_->stored().size(), 1u);
+    EXPECT_EQ(storedField(0, u"LableID"), u"4711") << "an unchanged name updates the stored label";
+    EXPECT_EQ(storedField(0, u"ean"), u"4012345678901");
+    EXPECT_EQ(storedField(0, u"product"), u"Apfel");
+    EXPECT_EQ(storedField(0, u"poolids"), u"3 7");
+    EXPECT_DOUBLE_EQ(page().Product.Price.toDouble(), 9.99) << "the price box read back";
+    // The own price in currency 1 (the schilling) goes to the server in the
+    // euro at the fixed rate 13.7603: 9.99 / 13.7603 = 0.726 -> 0.73.
+    ASSERT_EQ(store_->ownPrices().size(), 1u);
+    const Text own = platform::fromAnsi(store_->ownPrices()[0]);
+    EXPECT_EQ(elementNames(own), (std::vector<Text>{u"EAN", u"CustomerID", u"OwnPrice", u"OwnCurrencyID"}));
+    EXPECT_EQ(field(own, u"EAN"), u"4012345678901");
+    EXPECT_EQ(field(own, u"OwnPrice"), u"0,73");
+    EXPECT_EQ(field(own, u"OwnCurrencyID"), u"1");
+
+    // Renamed, it is stored as a new label; the own price left alone.
+    user = [](vlkCellEd::SaveDialogFields& f) {
+        f.name = f.tag = u"Neu";
+        f.ownPrice = false;
+    };
+    page().LabelID = 4711;
+    EXPECT_EQ(save(u": product"), u"Neu");
+    ASSERT_EQ(store_->stored().size(), 2u);
+    EXPECT_EQ(store_->stored()[1].find("LableID"), std::string::npos);
+    EXPECT_EQ(storedField(1, u"name"), u"Neu");
+    EXPECT_EQ(store_->ownPrices().size(), 1u);
+
+    // A failed default question never ticks the own price; cancelled, nothing is stored.
+    store_->setOwnPriceDefault("");
+    user = nullptr;
+    save(u": product");
+    EXPECT_FALSE(shown.back().ownPrice);
+    EXPECT_TRUE(shown.back().ownPriceEnabled);
+    EXPECT_EQ(store_->stored().size(), 2u);
+
+    // In logout mode the dialog is not shown.
+    const double noon = platform::DateSerial(2026, 5, 17).value() + 0.5;
+    platform::ScopedClock clock{platform::Date(noon)};
+    vlkCellEd::testhooks::noteLoggedOut();
+    const size_t before = shown.size();
+    save(u": product");
+    EXPECT_EQ(shown.size(), before);
+    clock.set(platform::Date(noon + 1));
+}
+
+TEST_F(SaveRoadTest, TheOfferToSaveAChangedLabel) {
+    store_->addLabel("4711", stored("4711", "Sommer", storedDocument("Sommer")));
+    load(u"4711");
+    struct Case {
+        const char* name;
+        bool changed, permit, silent;
+        int answer;
+        bool shown;
+    } cases[] = {{"unchanged", false, true, false, win::IDYES, false},
+                 {"refused", true, false, false, win::IDYES, false},
+                 {"silent", true, true, true, win::IDYES, false},
+                 {"no", true, true, false, win::IDNO, false},
+                 {"yes", true, true, false, win::IDYES, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        win::ClearDialogScript();
+        win::ClearShownDialogs();
+        cells().Changed(c.changed);
+        host->permit = c.permit;
+        host->permissionAsked.clear();
+        editor->state.Silent = c.silent;
+        win::ScriptMessageBoxAnswer(c.answer, u"Speichern?");
+        docs().SaveIfChanged();
+        EXPECT_EQ(shown.size(), c.shown ? 1u : 0u);
+        EXPECT_EQ(host->permissionAsked.size() >= 1 && host->permissionAsked[0] == u"ctlCellEdit Save -",
+                  c.changed);
+        const bool asked = c.changed && c.permit && !c.silent;
+        EXPECT_EQ(win::ShownDialogs().size(), asked ? 1u : 0u);
+    }
+    editor->state.Silent = false;
+    win::ClearDialogScript();
 }
 
 }  // namespace

@@ -127,6 +127,7 @@ public:
     platform::Integer GetNumberLines(Long iHeight, const Text& iFontName, platform::Integer iFontSize,
                                      platform::Integer iLineMeasure, platform::Integer iZoom) override;
     void HidePageFormatDialog() override { note("HidePageFormatDialog"); }
+    void privPopupMenu(const Text& iMenuName) override { note("privPopupMenu", iMenuName); }
 
     std::shared_ptr<TextControl> RTF(Long iIndex) override;
     bool RTFUsed(Long iIndex) override;
