@@ -260,10 +260,6 @@ void ctlCellEdit::SetFocus() {
     }
 }
 
-void ctlCellEdit::StartQuestion(Text& /*pQuestion*/) {
-    // The editor questions fill this in.
-}
-
 ObjectRef ctlCellEdit::ToolBar() { return picToolbar->shared_from_this(); }
 ObjectRef ctlCellEdit::ToolBarContainer() { return picToolBarContainer->shared_from_this(); }
 

@@ -243,6 +243,11 @@ public:
     void UNLoadRTF(Long iIndex, bool iAll);
 
 private:
+    // Editor questions and commands.
+    static bool isRecordEan(TextView ean);
+    void allToPrintList(const Text& iJob);
+    void savedLabelSearch(const Text& iArgs, const Text& iSearchText);
+
     void buildForm();
     void initVariables();
     void pictogramCleanUp();
