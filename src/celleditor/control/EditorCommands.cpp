@@ -199,7 +199,8 @@ void ctlCellEdit::allToPrintList(const Text& iJob) {
         op.step([&] {
             const Text idText = Trim(records::tableCell(labels, r, 0));
             const Long id = Long(services_->generic().CorrectDBL(idText));
-            if (processed.count(id)) return;
+            // The table's closing empty row names no label.
+            if (idText.empty() || processed.count(id)) return;
             Text asked = idText;
             state_.PageRec.LabelID = 0;
             documents_->LoadFromDB(asked, false, u"ok");

@@ -108,7 +108,7 @@ void ctlCellEdit::StartQuestion(Text& pQuestion) {
                 product = pQuestion;
             } else {
                 Text argument = pQuestion;
-                if (gen.EANTransDBQ(argument, true)) {
+                if (!gen.EANTransDBQ(argument, true)) {
                     Text answer = callDataServer(u"product search " + argument);
                     Text names;
                     product = records::tableCell(codec.recarray(answer, names).array(), 0, 0);
