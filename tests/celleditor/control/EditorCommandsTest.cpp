@@ -11,6 +11,8 @@
 
 #include "platform/base/DateTime.h"
 #include "platform/settings/Registry.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/TextBox.h"
 #include "src/celleditor/control/DialogStandIn.h"
 #include "src/celleditor/control/ctlCellEdit.h"
 #include "src/celleditor/model/clsIDList.h"
@@ -378,6 +380,39 @@ TEST_F(EditorCommandsTest, AllToPrintListPrintsEachUnprocessedLabelOnce) {
     ASSERT_EQ(errorBoxes().size(), 1u);
     EXPECT_FALSE(editor->State().Silent);
     EXPECT_FALSE(vlkCellEd::AllToPrintList());
+}
+
+TEST_F(EditorCommandsTest, TheSearchBoxWantsAFragmentAndSelectsItsText) {
+    for (const Text fragment : {Text(), Text(u"*")}) {
+        win::ClearShownDialogs();
+        editor->txtSeach->Text_(fragment);
+        platform::Integer enter = 13;
+        editor->txtSeach_KeyDown(enter, 0);
+        ASSERT_EQ(win::ShownDialogs().size(), 1u);
+        EXPECT_EQ(win::ShownDialogs()[0].request.text, u"Sie müssen mindestens ein Suchfragment eingeben.");
+    }
+    win::ClearShownDialogs();
+    editor->txtSeach->Text_(u"butter");
+    platform::Integer enter = 13, other = 65;
+    editor->txtSeach_KeyDown(other, 0);
+    editor->txtSeach_KeyDown(enter, 0);
+    EXPECT_TRUE(win::ShownDialogs().empty()) << "a fragment runs the search";
+
+    // The editor here has no shown window, so the first focus's round trip
+    // through the button cannot take the focus; ignored, the text is still
+    // selected, and later focus changes only select.
+    win::ScriptMessageBoxAnswer(win::IDIGNORE);
+    editor->txtSeach_GotFocus();
+    EXPECT_EQ(editor->txtSeach->SelStart(), 0);
+    EXPECT_EQ(editor->txtSeach->SelLength(), 6);
+    ASSERT_EQ(errorBoxes().size(), 1u);
+    win::ClearShownDialogs();
+    editor->txtSeach->SelStart(3);
+    editor->txtSeach_GotFocus();
+    EXPECT_EQ(editor->txtSeach->SelStart(), 0);
+    EXPECT_EQ(editor->txtSeach->SelLength(), 6);
+    EXPECT_EQ(editor->btnSearch->Caption(), u"&OK");
+    EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
 }
 
 }  // namespace
