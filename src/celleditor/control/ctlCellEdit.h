@@ -24,6 +24,7 @@ class GridView;
 class ImageListControl;
 class CommandButton;
 class Label;
+class ListBox;
 class PictureBox;
 class TextBox;
 class ScriptControlSite;
@@ -244,6 +245,8 @@ public:
     void txtSeach_GotFocus();
     void txtSeach_KeyDown(platform::Integer& KeyCode, platform::Integer Shift);
     void btnSearch_Click();
+    // Fills the list with the picture entries of a pattern description.
+    void intellisenz_aufbauen(platform::forms::ListBox& iList, const Text& iDescription);
     void Control_Click(platform::forms::Control& sender) override;
     void Control_GotFocus(platform::forms::Control& sender) override;
     void Control_KeyDown(platform::forms::Control& sender, platform::Integer& KeyCode,

@@ -5,13 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 
 #include "platform/base/DateTime.h"
 #include "platform/settings/Registry.h"
+#include "platform/com/Factory.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/ListBox.h"
+#include "vlkGen/kefControl.h"
+#include "vlkGen/kefCreator.h"
+#include "vlkGen/kefGlobal.h"
 #include "platform/forms/TextBox.h"
 #include "src/celleditor/control/DialogStandIn.h"
 #include "src/celleditor/control/ctlCellEdit.h"
@@ -26,6 +33,7 @@ namespace celledtest {
 namespace {
 
 using vlkCellEd::ctlCellEdit;
+namespace forms = platform::forms;
 using CmdLog = std::shared_ptr<std::vector<Text>>;
 
 Text yesNo(bool b) { return b ? u"true" : u"false"; }
@@ -221,7 +229,9 @@ TEST_F(EditorCommandsTest, QuestionsReadPrefixesMarkersRecordsAndVerbs) {
         auto asked = questions();
         asked.erase(asked.begin(), asked.begin() + long(before));
         EXPECT_EQ(asked, r.asked);
-        if (r.after != u"<any>") EXPECT_EQ(after, r.after);
+        if (r.after != u"<any>") {
+            EXPECT_EQ(after, r.after);
+        }
         EXPECT_EQ(host->statuses.size(), 2u);
         EXPECT_FALSE(editor->State().Silent);
         EXPECT_FALSE(editor->State().DisableProductLoad);
@@ -383,7 +393,7 @@ TEST_F(EditorCommandsTest, AllToPrintListPrintsEachUnprocessedLabelOnce) {
 }
 
 TEST_F(EditorCommandsTest, TheSearchBoxWantsAFragmentAndSelectsItsText) {
-    for (const Text fragment : {Text(), Text(u"*")}) {
+    for (const Text& fragment : {Text(), Text(u"*")}) {
         win::ClearShownDialogs();
         editor->txtSeach->Text_(fragment);
         platform::Integer enter = 13;
@@ -413,6 +423,50 @@ TEST_F(EditorCommandsTest, TheSearchBoxWantsAFragmentAndSelectsItsText) {
     EXPECT_EQ(editor->txtSeach->SelLength(), 6);
     EXPECT_EQ(editor->btnSearch->Caption(), u"&OK");
     EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
+}
+
+TEST_F(EditorCommandsTest, TheWordListShowsNamesAndKeepsTheirPaths) {
+    namespace fs = std::filesystem;
+    const fs::path pics = folder_ / "pics";
+    fs::create_directories(pics / "sub");
+    std::ofstream(pics / "a.png").close();
+    std::ofstream(pics / "sub" / "b.png").close();
+    std::ofstream(pics / "c.txt").close();
+    const Text logo = platform::fromUtf8((pics / "c.txt").string());
+    const Text folder = platform::fromUtf8(pics.string());
+
+    auto creator = com::queryInterface<vlkGen::kefCreator>(com::applicationObject(u"vlkGen.kefCreator"));
+    Long kinds = 738;
+    creator->Instance(kinds);
+    auto manager = com::queryInterface<vlkGen::kefGlobal>(com::applicationObject(u"vlkGen.kefGlobal"))->ContClass();
+    ASSERT_TRUE(manager);
+    auto form = std::make_shared<forms::Form>(u"frmWords");
+    auto& list = form->add<forms::ListBox>(u"lstPicture");
+    form->Load();  // the control service keeps item data by window
+    const ObjectRef listRef = std::static_pointer_cast<com::Object>(list.shared_from_this());
+    Text type = u"ListBox";
+    bool noTab = false;
+    manager->Add(listRef, type, noTab);
+    list.AddItem(logo);
+
+    const Text description = u"<Pattern0 logic=\"Logo\" File=\"" + logo + u"\"></Pattern0>"
+                             u"<Pattern1 Path=\"" + folder + u"\" File=\"*.png\"></Pattern1>"
+                             u"<Pattern3 logic=\"Never\" File=\"" + logo + u"\"></Pattern3>";
+    editor->intellisenz_aufbauen(list, description);
+    std::vector<Text> shown;
+    std::map<Text, Text> paths;
+    for (platform::Integer i = 0; i < list.ListCount(); ++i) {
+        shown.push_back(list.List(i));
+        paths[list.List(i)] = manager->ItemData(listRef, u"Pfad" + platform::Variant(Long(i)).toText());
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<Text>{u"Logo", u"a.png", u"b.png"})) << "the logic entry replaces its file's entry";
+    EXPECT_EQ(paths[u"Logo"], logo);
+    EXPECT_EQ(paths[u"a.png"], platform::fromUtf8((pics / "a.png").string()));
+    EXPECT_EQ(paths[u"b.png"], platform::fromUtf8((pics / "sub" / "b.png").string()));
+    EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
+    manager->Remove(listRef);
+    form->Unload();
 }
 
 }  // namespace
