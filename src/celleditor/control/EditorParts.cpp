@@ -19,6 +19,26 @@ EditorFactories::~EditorFactories() = default;
 EditorDocuments::~EditorDocuments() = default;
 EditorDialogs::~EditorDialogs() = default;
 
+void EditorDocuments::LoadLable(Text&, bool) {}
+void EditorDocuments::LoadFromDB(Text&, bool, const Text&) {}
+void EditorDocuments::LoadFromFile(const Text&) {}
+void EditorDocuments::LoadFromPicList() {}
+void EditorDocuments::ResetPage() {}
+void EditorDocuments::NewPage(bool) {}
+void EditorDocuments::SaveIfChanged() {}
+void EditorDocuments::SaveLable(Text&, bool&) {}
+void EditorDocuments::cellsInputDescription(Text&) {}
+void EditorDocuments::FillWithProduct(const Text&, bool, bool, bool, bool, bool) {}
+void EditorDocuments::FillPageWithExternalValues(Text&) {}
+void EditorDocuments::LoadPageParameters(Text&) {}
+void EditorDocuments::PrintPage(Currency, bool, Text&, const Text&) {}
+void EditorDocuments::preView() {}
+void EditorDocuments::PrintToPictureFile() {}
+void EditorDocuments::privReplaceWithPattern(bool, bool, bool, bool&) {}
+void EditorDocuments::SetPrice(Currency&, Long&, bool, bool&) {}
+void EditorDocuments::ConvertCurrentLabel() {}
+Text EditorDocuments::ReplaceDataPath(const Text& iPath, bool) { return iPath; }
+
 namespace {
 
 class LibraryFactories : public EditorFactories {
@@ -42,6 +62,36 @@ class ControlDocuments : public EditorDocuments {
 public:
     explicit ControlDocuments(ctlCellEdit& editor) : documents_(editor) {}
     void ExpandCurrencies() override { documents_.ExpandCurrencies(); }
+    void LoadLable(Text& ioText, bool iDifferent) override { documents_.LoadLable(ioText, iDifferent); }
+    void LoadFromDB(Text& ioText, bool iDifferent, const Text& iReplace) override {
+        documents_.LoadFromDB(ioText, iDifferent, iReplace);
+    }
+    void LoadFromFile(const Text& iPath) override { documents_.LoadFromFile(iPath); }
+    void LoadFromPicList() override { documents_.LoadFromPicList(); }
+    void ResetPage() override { documents_.ResetPage(); }
+    void NewPage(bool iFromTemplate) override { documents_.NewPage(iFromTemplate); }
+    void SaveLable(Text& ioText, bool& ioAsTemplate) override { documents_.SaveLable(ioText, ioAsTemplate); }
+    void cellsInputDescription(Text& ioCaption) override { documents_.cellsInputDescription(ioCaption); }
+    void FillWithProduct(const Text& iEAN, bool a, bool b, bool c, bool d, bool e) override {
+        documents_.FillWithProduct(iEAN, a, b, c, d, e);
+    }
+    void FillPageWithExternalValues(Text& ioValues) override { documents_.FillPageWithExternalValues(ioValues); }
+    void LoadPageParameters(Text& ioText) override { documents_.LoadPageParameters(ioText); }
+    void PrintPage(Currency iScale, bool iToList, Text& ioMode, const Text& iJobWord) override {
+        documents_.PrintPage(iScale, iToList, ioMode, iJobWord);
+    }
+    void preView() override { documents_.preView(); }
+    void PrintToPictureFile() override { documents_.PrintToPictureFile(); }
+    void privReplaceWithPattern(bool a, bool b, bool c, bool& ioSkip) override {
+        documents_.privReplaceWithPattern(a, b, c, ioSkip);
+    }
+    void SetPrice(Currency& ioPrice, Long& ioCurrency, bool iNoDialog, bool& ioStop) override {
+        documents_.SetPrice(ioPrice, ioCurrency, iNoDialog, ioStop);
+    }
+    void ConvertCurrentLabel() override { documents_.ConvertCurrentLabel(); }
+    Text ReplaceDataPath(const Text& iPath, bool iAskDelete) override {
+        return documents_.ReplaceDataPath(iPath, iAskDelete);
+    }
 
 private:
     LabelDocuments documents_;

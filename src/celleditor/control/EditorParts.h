@@ -10,6 +10,9 @@
 #include "src/celleditor/model/TestVisible.h"
 #include "vlkCellEd/Api.h"
 
+namespace platform {
+class Currency;
+}
 namespace platform::forms {
 class Form;
 }
@@ -46,6 +49,30 @@ public:
     virtual ~EditorDocuments();
     // Extends the currency table from the server.
     virtual void ExpandCurrencies() = 0;
+
+    // The procedures of the editor's questions and commands; each does
+    // nothing unless a part overrides it.
+    virtual void LoadLable(Text& ioText, bool iDifferentTemplate);
+    virtual void LoadFromDB(Text& ioText, bool iDifferentTemplate, const Text& iReplaceTemplate);
+    virtual void LoadFromFile(const Text& iPath);
+    virtual void LoadFromPicList();
+    virtual void ResetPage();
+    virtual void NewPage(bool iFromTemplate);
+    virtual void SaveIfChanged();
+    virtual void SaveLable(Text& ioText, bool& ioAsTemplate);
+    virtual void cellsInputDescription(Text& ioCaption);
+    virtual void FillWithProduct(const Text& iEAN, bool iKeepLabelID, bool iOwnPrice, bool iKeepContent,
+                                 bool iNoPatterns, bool iKeepParameters);
+    virtual void FillPageWithExternalValues(Text& ioValues);
+    virtual void LoadPageParameters(Text& ioText);
+    virtual void PrintPage(platform::Currency iScale, bool iToList, Text& ioMode, const Text& iJobWord);
+    virtual void preView();
+    virtual void PrintToPictureFile();
+    virtual void privReplaceWithPattern(bool iAllPatterns, bool iOnlyWithPattern, bool iSkipPatterns,
+                                        bool& ioSkipScripts);
+    virtual void SetPrice(platform::Currency& ioPrice, Long& ioCurrencyID, bool iNoDialog, bool& ioStop);
+    virtual void ConvertCurrentLabel();
+    virtual Text ReplaceDataPath(const Text& iPath, bool iAskDelete);
 };
 
 // The editor's dialog windows, by their form names: "frmFXTextProperties",

@@ -11,6 +11,7 @@
 #include "platform/forms/ObjectWindowControl.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/ScriptControlSite.h"
+#include "platform/forms/TextBox.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/imaging/StdPicture.h"
 #include "platform/win/Window.h"
@@ -107,6 +108,16 @@ void ctlCellEdit::buildForm() {
     grdFeature->Move(460 * 15, 60 * 15, 200 * 15, 240 * 15);
     fraSearch = &add<Frame>(u"fraSearch");
     fraSearch->Move(460, 300, 200, 40);
+    lblSearch = &add<Label>(u"lblSearch", fraSearch);
+    lblSearch->Caption(u"Produkt- und Preisschild&suche :");
+    lblSearch->Move(4, 2, 190, 14);
+    txtSeach = &add<TextBox>(u"txtSeach", fraSearch);
+    txtSeach->Move(4, 18, 140, 20);
+    btnSearch = &add<CommandButton>(u"btnSearch", fraSearch);
+    btnSearch->Caption(u"&OK");
+    btnSearch->Move(148, 18, 30, 20);
+    imgSearch = &add<PictureBox>(u"imgSearch", fraSearch);
+    imgSearch->Move(182, 18, 16, 16);
     fraMarketting = &add<Frame>(u"fraMarketting");
     fraMarketting->Move(460, 60, 200, 240);
     fraMarketting->Visible(false);
@@ -258,10 +269,6 @@ void ctlCellEdit::SetFocus() {
         UserControl::SetFocus();
     } catch (const Error&) {
     }
-}
-
-void ctlCellEdit::StartQuestion(Text& /*pQuestion*/) {
-    // The editor questions fill this in.
 }
 
 ObjectRef ctlCellEdit::ToolBar() { return picToolbar->shared_from_this(); }

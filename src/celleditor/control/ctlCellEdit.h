@@ -22,8 +22,11 @@ class ComboBox;
 class Frame;
 class GridView;
 class ImageListControl;
+class CommandButton;
 class Label;
+class ListBox;
 class PictureBox;
+class TextBox;
 class ScriptControlSite;
 class TextControlView;
 class Timer;
@@ -81,6 +84,11 @@ public:
     platform::forms::ComboBox* cmbPageZoom;
     platform::forms::GridView* grdFeature;
     platform::forms::Frame* fraSearch;
+    // The search box in fraSearch.
+    platform::forms::Label* lblSearch;
+    platform::forms::TextBox* txtSeach;
+    platform::forms::CommandButton* btnSearch;
+    platform::forms::PictureBox* imgSearch;
     platform::forms::Frame* fraMarketting;
     platform::forms::Frame* fraToolTip;
     platform::forms::Timer* Timer1;
@@ -233,6 +241,17 @@ public:
     // Asks the host for the log-in and keeps it (State().Login).
     void privSenderObjectAskForLogin() override;
 
+    // ---- The search box.
+    void txtSeach_GotFocus();
+    void txtSeach_KeyDown(platform::Integer& KeyCode, platform::Integer Shift);
+    void btnSearch_Click();
+    // Fills the list with the picture entries of a pattern description.
+    void intellisenz_aufbauen(platform::forms::ListBox& iList, const Text& iDescription);
+    void Control_Click(platform::forms::Control& sender) override;
+    void Control_GotFocus(platform::forms::Control& sender) override;
+    void Control_KeyDown(platform::forms::Control& sender, platform::Integer& KeyCode,
+                         platform::Integer Shift) override;
+
     platform::com::EventSource<__ctlCellEdit>& events() { return events_; }
     const platform::com::DispatchTable* dispatchTable() const noexcept override;
 
@@ -243,6 +262,11 @@ public:
     void UNLoadRTF(Long iIndex, bool iAll);
 
 private:
+    // Editor questions and commands.
+    static bool isRecordEan(TextView ean);
+    void allToPrintList(const Text& iJob);
+    void savedLabelSearch(const Text& iArgs, const Text& iSearchText);
+
     void buildForm();
     void initVariables();
     void pictogramCleanUp();
@@ -278,6 +302,7 @@ private:
     Long frameX_ = 0, frameY_ = 0;
     bool gripDragging_ = false;
     bool deletingAll_ = false;
+    bool searchFocused_ = false;  // the search box had its first focus
     ObjectRef currentCell_;
     Long currentTextHandle_ = 0;
 
