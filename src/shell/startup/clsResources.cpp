@@ -52,11 +52,12 @@ Text clsResources::LoadString(Long iID) {
         bool found = false;
         const std::string table = readWhole(dataPath() / "shell" / "resources" / "strings.tsv", found);
         std::istringstream lines(table);
+        const std::string key = platform::toUtf8(platform::CStr(platform::Variant(iID)));
         // One "number<TAB>text" a line, UTF-8.
         for (std::string line; std::getline(lines, line);) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             const size_t tab = line.find('\t');
-            if (tab == std::string::npos || line.compare(0, tab, std::to_string(iID)) != 0) continue;
+            if (tab == std::string::npos || line.compare(0, tab, key) != 0) continue;
             result = platform::fromUtf8(line.substr(tab + 1));
             return;
         }

@@ -1,7 +1,9 @@
 // The program's start: Main with its steps, the single-instance start over
 // the per-user channel, the hand-over to a running instance and what the
 // running instance does with it, the register-only start and the checks.
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "platform/base/Conversions.h"
@@ -62,7 +64,11 @@ Channel& channel() {
 
 uint32_t replyLimitMs() {
 #ifdef VLK_TESTING
-    if (const char* ms = std::getenv("VLK_JUX_REPLY_TIMEOUT_MS"); ms && *ms) return static_cast<uint32_t>(std::atoi(ms));
+    if (const char* ms = std::getenv("VLK_JUX_REPLY_TIMEOUT_MS"); ms && *ms) {
+        uint32_t value = 0;
+        const char* end = ms + std::strlen(ms);
+        if (const auto r = std::from_chars(ms, end, value); r.ec == std::errc() && r.ptr == end) return value;
+    }
 #endif
     return kReplyLimitMs;
 }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 
+#include "platform/base/Conversions.h"
 #include "platform/base/DateTime.h"
 #include "platform/settings/Registry.h"
 #include "platform/com/Factory.h"
@@ -47,7 +48,7 @@ public:
     void LoadFromDB(Text& t, bool d, const Text& r) override {
         add(u"LoadFromDB " + t + u" " + yesNo(d) + u" " + r);
         if (t == u"bad") platform::raise(5);
-        if (!failLoad.count(t)) editor_.State().PageRec.LabelID = Long(std::stol(platform::toUtf8(t)));
+        if (!failLoad.count(t)) editor_.State().PageRec.LabelID = platform::CLng(platform::Variant(t));
     }
     void LoadFromFile(const Text& p) override { add(u"LoadFromFile " + p); }
     void LoadFromPicList() override { add(u"LoadFromPicList"); }

@@ -2,6 +2,7 @@
 // The menu bar's tests: a framed window (the non-client frame's fixture)
 // with a menu of popups, a bar attached to it, and the bar drawn onto a
 // recording context.
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -100,7 +101,9 @@ protected:
             const auto close = c.find("\", {");
             DrawnText t;
             t.text = c.substr(10, close - 10);
-            std::sscanf(c.c_str() + close + 4, "%d,%d", &t.left, &t.top);
+            const char* end = c.data() + c.size();
+            const auto left = std::from_chars(c.data() + close + 4, end, t.left);
+            if (left.ptr < end && *left.ptr == ',') std::from_chars(left.ptr + 1, end, t.top);
             t.colour = ink;
             out.push_back(t);
         }
