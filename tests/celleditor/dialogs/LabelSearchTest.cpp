@@ -11,8 +11,10 @@
 #include "platform/forms/TextBox.h"
 #include "platform/forms/VlkCtrls.h"
 #include "platform/grid/Grid.h"
+#include "platform/grid/Testing.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/Message.h"
+#include "src/celleditor/control/DialogStandIn.h"
 #include "src/celleditor/dialogs/frmSavedLables.h"
 #include "tests/celleditor/documents/DocumentServerTest.h"
 #include "tests/fakeserver/QueryModule.h"
@@ -422,6 +424,62 @@ TEST_F(LabelSearchTest, TheLayoutFollowsTheWidth) {
     window->btnAction(1).Left(5);
     tabs().Add(u"Neu", nullptr, {});
     EXPECT_NE(window->btnAction(1).Left(), 5);
+}
+
+// The editor's search command as the editor plays it: the window from the
+// editor's dialogs, the search text copied in and back, the choice read and
+// the window let go.
+TEST_F(LabelSearchTest, TheEditorsDialogsMakeTheRealWindow) {
+    answer(ProductQuestion, {"ProductID"}, {});
+    answerLabels(LabelQuestion);
+    vlkCellEd::StandInDialogs dialogs(nullptr);
+    auto search = std::dynamic_pointer_cast<frmSavedLables>(dialogs.Create(u"frmSavedLables"));
+    ASSERT_TRUE(search);
+    search->CustomerID = 7;
+    search->Load();
+    search->txtsearch().Text_(u"A-4711!");
+    Text words = search->txtsearch().Text_();
+    Long tab = -1;
+    bool existing = false, noProductTab = false;
+    win::ScriptUserAction(u"frmSavedLables", UserAction::click(u"btnAction(1)"));
+    EXPECT_EQ(search->ShowWithData(words, true, true, tab, existing, noProductTab), 11);
+    EXPECT_EQ(tab, 1);
+    EXPECT_EQ(search->grdLableSelection().TextMatrix(search->grdLableSelection().Row(), 5), u"");
+    EXPECT_EQ(search->txtsearch().Text_(), u"A-4711!");
+    EXPECT_EQ(dialogs.Window(u"frmSavedLables"), search);
+    dialogs.Release(u"frmSavedLables");
+    EXPECT_EQ(dialogs.Window(u"frmSavedLables"), nullptr);
+}
+
+// The close box ends the modal wait with -1, whatever the buttons said
+// before.
+TEST_F(LabelSearchTest, TheCloseBoxAnswersCancel) {
+    answer(ProductQuestion, {"ProductID"}, {{"101"}});
+    answerLabels(LabelQuestion);
+    search(u"A-4711!");
+    window->btnAction_Click(1);
+    EXPECT_EQ(window->result(), 101);
+    Integer cancel = 0;
+    window->Form_QueryUnload(cancel, platform::forms::vbFormControlMenu);
+    EXPECT_EQ(window->result(), -1);
+}
+
+// The price tooltip of a product row: the euro orientation price, and the
+// amount in the default currency when that is not the euro.
+TEST_F(LabelSearchTest, ProductRowsShowTheirInfoPrice) {
+    answer(ProductQuestion, {"ProductID", "InfoPrice"}, {{"101", "2.5"}, {"102", "0"}});
+    search(u"A-4711!");
+    auto& view = window->control(u"grdLableSelection");
+    auto& grid = window->grdLableSelection();
+    platform::grid::testing::MoveMouse(grid, 1, 1);
+    const Text euroDefault = view.ToolTipText();
+    EXPECT_NE(euroDefault, u"");
+    EXPECT_EQ(euroDefault.find(u" | "), Text::npos);
+    platform::grid::testing::MoveMouse(grid, 2, 1);
+    EXPECT_EQ(view.ToolTipText(), u"") << "no info price";
+    setCurrencies(u"DM", u"EUR");
+    platform::grid::testing::MoveMouse(grid, 1, 1);
+    EXPECT_NE(view.ToolTipText().find(u" | "), Text::npos);
 }
 
 }  // namespace
