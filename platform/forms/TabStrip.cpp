@@ -34,6 +34,23 @@ const kefTAB::Tab& kefTAB::tab(Integer position) const {
 
 Text kefTAB::tabCaption(Integer position) const { return tab(position).caption; }
 Text kefTAB::tabKey(Integer position) const { return tab(position).key; }
+Long kefTAB::tabCounter(Integer position) const { return tab(position).counter; }
+
+void kefTAB::tabCounter(Integer position, Long value) {
+    tab(position);
+    tabs_[size_t(position)].counter = value;
+}
+
+void kefTAB::tabCaption(Integer position, const Text& caption) {
+    tab(position);
+    tabs_[size_t(position)].caption = caption;
+    Arrange();
+    raiseLayout();
+}
+
+void kefTAB::raiseLayout() {
+    if (form_) Control::Access::fire(*form_, *this, u"Layout", &FormEvents::Control_Resize, *this);
+}
 RECT kefTAB::tabRect(Integer position) const { return tab(position).place; }
 bool kefTAB::TabHidden(Integer position) const { return tab(position).hidden; }
 
@@ -41,6 +58,7 @@ void kefTAB::Clear() {
     tabs_.clear();
     selected_ = -1;
     invalidate();
+    raiseLayout();
 }
 
 void kefTAB::Add(const Text& caption, Control* container, const Text& key) {
@@ -50,6 +68,7 @@ void kefTAB::Add(const Text& caption, Control* container, const Text& key) {
     if (container) t.container = container->shared_from_this();
     tabs_.push_back(std::move(t));
     Arrange();
+    raiseLayout();
 }
 
 void kefTAB::TabHidden(Integer position, bool hidden) {
@@ -98,6 +117,18 @@ void kefTAB::Arrange() {
 }
 
 bool kefTAB::windowMessage(win::UINT m, win::WPARAM, win::LPARAM lp, win::LRESULT*) {
+    if (m == win::WM_SIZE) {
+        // Only a real change of size: the users' layout moves the strip
+        // again, which must not come back here endlessly.
+        const RECT r = pixelRect();
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        if (w != laidOutWidthPx_ || h != laidOutHeightPx_) {
+            laidOutWidthPx_ = w;
+            laidOutHeightPx_ = h;
+            raiseLayout();
+        }
+        return false;
+    }
     if (m != win::WM_LBUTTONDOWN) return false;
     const POINT p{win::GET_X_LPARAM(lp), win::GET_Y_LPARAM(lp)};
     for (size_t i = 0; i < tabs_.size(); ++i) {
@@ -153,6 +184,11 @@ const DispatchTable* kefTAB::dispatchTable() const noexcept {
             {u"TabHidden", VbGet, [](C& c, Args a) { return c.TabHidden(a[0].toInteger()); }, 1},
             {u"TabHidden", VbLet, [](C& c, Args a) { c.TabHidden(a[0].toInteger(), a[1].toBool()); }, 2},
             {u"Arrange", VbMethod, [](C& c) { c.Arrange(); }},
+            {u"TabCaption", VbGet, [](C& c, Args a) { return c.tabCaption(a[0].toInteger()); }, 1},
+            {u"TabCaption", VbLet, [](C& c, Args a) { c.tabCaption(a[0].toInteger(), a[1].toText()); }, 2},
+            {u"TabKey", VbGet, [](C& c, Args a) { return c.tabKey(a[0].toInteger()); }, 1},
+            {u"TabCounter", VbGet, [](C& c, Args a) { return c.tabCounter(a[0].toInteger()); }, 1},
+            {u"TabCounter", VbLet, [](C& c, Args a) { c.tabCounter(a[0].toInteger(), a[1].toLong()); }, 2},
         };
         all.insert(all.end(), own.begin(), own.end());
         return DispatchTable(u"kefTab", std::move(all));

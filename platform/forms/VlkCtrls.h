@@ -20,7 +20,9 @@ class PictureBox;
 // selection (SelectedIndex let, or a press on a visible tab) shows that
 // tab's container only, hides the others and raises TabStrip_Click with the
 // position and key ("Click" by name); a position outside, or a hidden tab,
-// changes nothing and raises nothing.
+// changes nothing and raises nothing. After the tabs change (Add, Clear, a
+// new caption) and after the strip's window changes size it raises "Layout"
+// (Control_Resize), on which its users place their controls again.
 class kefTAB : public Control {
 public:
     kefTAB(Form* form, Text name, Integer index);
@@ -41,6 +43,10 @@ public:
 
     Text tabCaption(Integer position) const;  // 9 outside
     Text tabKey(Integer position) const;
+    void tabCaption(Integer position, const Text& caption);  // 9 outside
+    // A number kept per tab for the strip's users (0 for a new tab).
+    Long tabCounter(Integer position) const;  // 9 outside
+    void tabCounter(Integer position, Long value);
     // Where a tab lies in the strip's client area (empty while hidden).
     gdi::RECT tabRect(Integer position) const;
 
@@ -53,11 +59,14 @@ private:
     struct Tab {
         Text caption, key;
         std::weak_ptr<com::Object> container;
+        Long counter = 0;
         bool hidden = false;
         gdi::RECT place{};
     };
     const Tab& tab(Integer position) const;
+    void raiseLayout();
     std::vector<Tab> tabs_;
+    int laidOutWidthPx_ = -1, laidOutHeightPx_ = -1;
     Integer selected_ = -1;
     Long options_ = 0;
 };

@@ -565,6 +565,20 @@ void GridModel::Clear() {
     changed();
 }
 
+void GridModel::RemoveItem(Long row) {
+    checkRow(row);
+    if (row == 0) outOfRange();
+    finishEdit(true, true);
+    // The row goes to the end and is cut off there, so that the current
+    // cell and the selection stay inside what is left.
+    const auto at = static_cast<size_t>(row);
+    std::rotate(cells_.begin() + static_cast<std::ptrdiff_t>(at), cells_.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                cells_.end());
+    std::rotate(rowHidden_.begin() + static_cast<std::ptrdiff_t>(at),
+                rowHidden_.begin() + static_cast<std::ptrdiff_t>(at) + 1, rowHidden_.end());
+    Rows(Rows() - 1);
+}
+
 bool GridModel::RowHidden(Long row) const {
     checkRow(row);
     return rowHidden_[static_cast<size_t>(row)] != 0;

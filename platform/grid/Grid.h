@@ -202,6 +202,9 @@ public:
     // Empties every cell (texts, cell properties, data); rows and columns
     // stay. An open edit closes first.
     virtual void Clear() = 0;
+    // Takes one row out; the rows below move up. Row 0 and a row outside
+    // raise 381.
+    virtual void RemoveItem(Long row) = 0;
     // A hidden row takes no room and the keys pass over it.
     virtual bool RowHidden(Long row) const = 0;
     virtual void RowHidden(Long row, bool hidden) = 0;

@@ -78,6 +78,7 @@ const com::DispatchTable* GridModel::dispatchTable() const noexcept {
         {u"hWnd", VbGet, [](G& g) { return static_cast<Long>(g.hWnd()); }},
         {u"Sort", VbLet, [](G& g, Args a) { g.Sort(a[0].toLong()); }, 1},
         {u"Clear", VbMethod, [](G& g) { g.Clear(); }},
+        {u"RemoveItem", VbMethod, [](G& g, Args a) { g.RemoveItem(a[0].toLong()); }, 1},
         {u"RowHidden", VbGet, [](G& g, Args a) { return g.RowHidden(a[0].toLong()); }, 1},
         {u"RowHidden", VbLet, [](G& g, Args a) { g.RowHidden(a[0].toLong(), a[1].toBool()); }, 2},
         {u"Editable", VbGet, [](G& g) { return g.Editable(); }},

@@ -130,6 +130,7 @@ public:
     win::HWND hWnd() const override { return hwnd_; }
     void Sort(Long how) override;
     void Clear() override;
+    void RemoveItem(Long row) override;
     bool RowHidden(Long row) const override;
     void RowHidden(Long row, bool hidden) override;
     Long Editable() const override { return editable_; }

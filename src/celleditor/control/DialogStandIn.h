@@ -40,6 +40,7 @@ private:
 
 // The editor's dialog windows while they are stand-ins: made on demand,
 // unloaded and let go by Release; their records go into the log when given.
+// The search window ("frmSavedLables") is the real one.
 class VLKCELLED_TEST_VISIBLE StandInDialogs : public EditorDialogs {
 public:
     explicit StandInDialogs(std::shared_ptr<std::vector<platform::Text>> log) : log_(std::move(log)) {}

@@ -28,5 +28,6 @@ void initConstants() { vlk::common::initConstVariables(); }
 void resetLibrary() { library() = CellEdLibrary{}; }
 
 void setWindowService(std::shared_ptr<vlkGen::kefWindow> window) { library().Window = std::move(window); }
+void setGenericService(std::shared_ptr<vlkGen::kefGeneric> generic) { library().Generic = std::move(generic); }
 
 }  // namespace vlkCellEd::testhooks

@@ -10,6 +10,7 @@
 #ifdef VLK_TESTING
 
 namespace vlkGen {
+class kefGeneric;
 class kefPlugInRec;
 class kefWindow;
 }
@@ -43,6 +44,8 @@ VLKCELLED_TEST_VISIBLE void initConstants();
 VLKCELLED_TEST_VISIBLE void resetLibrary();
 // The window service the factories share (Nothing: none).
 VLKCELLED_TEST_VISIBLE void setWindowService(std::shared_ptr<vlkGen::kefWindow> window);
+// The generic service the factories share (Nothing: none).
+VLKCELLED_TEST_VISIBLE void setGenericService(std::shared_ptr<vlkGen::kefGeneric> generic);
 
 }  // namespace vlkCellEd::testhooks
 #endif  // VLK_TESTING

@@ -39,6 +39,9 @@ struct LibraryForm : Form {
     }
     void Control_Click(Control& c) override { log.push_back(c.Name() + u" Click"); }
     void Control_Change(Control& c) override { log.push_back(c.Name() + u" Change"); }
+    void Control_Resize(Control& c) override {
+        if (c.Name() == u"kefTAB1") log.push_back(c.Name() + u" Layout");
+    }
 };
 
 class VlkCtrlsTest : public FormTest {
@@ -75,6 +78,41 @@ using Log = std::vector<Text>;
 
 }  // namespace
 
+TEST_F(VlkCtrlsTest, TabStripKeepsCaptionsAndCountersAndRaisesLayout) {
+    kefTAB& t = *form->tabs;
+    log();
+    t.Add(u"Produkte", nullptr, {});
+    t.Add(u"Pool", nullptr, u"P1");
+    EXPECT_EQ(log(), (Log{u"kefTAB1 Layout", u"kefTAB1 Layout"}));
+    EXPECT_EQ(t.tabCounter(1), 0);
+    t.tabCounter(1, 4);
+    EXPECT_EQ(t.tabCounter(1), 4);
+    EXPECT_TRUE(log().empty()) << "a counter changes nothing shown";
+    const RECT before = t.tabRect(1);
+    t.tabCaption(1, u"Pool [4]");
+    EXPECT_EQ(t.tabCaption(1), u"Pool [4]");
+    EXPECT_EQ(t.tabKey(1), u"P1");
+    EXPECT_GT(t.tabRect(1).right, before.right) << "the tab grows with its caption";
+    EXPECT_EQ(log(), (Log{u"kefTAB1 Layout"}));
+    EXPECT_EQ(errorOf([&] { t.tabCounter(2, 1); }), 9);
+    EXPECT_EQ(errorOf([&] { t.tabCaption(-1, u"x"); }), 9);
+
+    // A new size lays out again; the same size does not.
+    t.Move(250, 10, 200, 200);
+    pump();
+    EXPECT_EQ(log(), (Log{u"kefTAB1 Layout"}));
+    t.Move(250, 10, 200, 200);
+    pump();
+    EXPECT_TRUE(log().empty());
+
+    // By name.
+    ObjectRef ref = t.shared_from_this();
+    platform::com::invoke(ref, u"TabCounter", platform::com::VbLet, {Variant(Integer(0)), Variant(Long(9))});
+    EXPECT_EQ(platform::com::invoke(ref, u"TabCounter", platform::com::VbGet, {Variant(Integer(0))}).toLong(), 9);
+    t.Clear();
+    EXPECT_EQ(log(), (Log{u"kefTAB1 Layout"}));
+}
+
 TEST_F(VlkCtrlsTest, TabStripShowsOneContainerAndRaisesOneClick) {
     kefTAB& t = *form->tabs;
     EXPECT_EQ(t.typeName(), u"kefTab");
@@ -84,6 +122,7 @@ TEST_F(VlkCtrlsTest, TabStripShowsOneContainerAndRaisesOneClick) {
     t.Add(u"Rahmen und Hintergrund", form->pages[2], u"frame");
     EXPECT_EQ(t.Count(), 3);
     EXPECT_EQ(t.SelectedIndex(), -1);
+    log();  // the layouts after each new tab
 
     t.SelectedIndex(1);
     EXPECT_EQ(shown(), (std::vector<bool>{false, true, false}));
@@ -121,7 +160,7 @@ TEST_F(VlkCtrlsTest, TabStripShowsOneContainerAndRaisesOneClick) {
     platform::com::invoke(ref, u"Add", platform::com::VbMethod, {Variant(Text(u"Produkte")), Variant(ObjectRef()), Variant(Text())});
     platform::com::invoke(ref, u"SelectedIndex", platform::com::VbLet, {Variant(Integer(0))});
     EXPECT_EQ(platform::com::invoke(ref, u"Count", platform::com::VbGet).toInteger(), 1);
-    EXPECT_EQ(log(), (Log{u"kefTAB1 Click 0 "}));
+    EXPECT_EQ(log(), (Log{u"kefTAB1 Layout", u"kefTAB1 Layout", u"kefTAB1 Click 0 "}));
 }
 
 TEST_F(VlkCtrlsTest, PreviewPlacesThePageAndDrawsInMillimetres) {

@@ -522,3 +522,22 @@ TEST_F(GridTest, SortsOrderAsComparingTheCellsWould) {
 }
 
 }  // namespace
+
+TEST_F(GridTest, RemoveItemTakesOneRowOut) {
+    fill({{u"a", u"1"}, {u"b", u"2"}, {u"c", u"3"}});
+    grid_->RowHidden(3, true);
+    grid_->Row(3);
+    grid_->RemoveItem(2);
+    ASSERT_EQ(grid_->Rows(), 3);
+    EXPECT_EQ(grid_->TextMatrix(1, 0), u"a");
+    EXPECT_EQ(grid_->TextMatrix(2, 0), u"c");
+    EXPECT_EQ(grid_->TextMatrix(2, 1), u"3");
+    EXPECT_TRUE(grid_->RowHidden(2)) << "a row's settings move with it";
+    EXPECT_EQ(grid_->Row(), 2) << "the current row stays inside";
+    EXPECT_EQ(errorOf([&] { grid_->RemoveItem(0); }), 381) << "the header stays";
+    EXPECT_EQ(errorOf([&] { grid_->RemoveItem(3); }), 381);
+    ObjectRef ref = GridObject(grid_);
+    com::invoke(ref, u"RemoveItem", com::VbMethod, {Variant(Long(1))});
+    EXPECT_EQ(grid_->Rows(), 2);
+    EXPECT_EQ(grid_->TextMatrix(1, 0), u"c");
+}
