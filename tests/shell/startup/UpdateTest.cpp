@@ -15,12 +15,15 @@
 #include "platform/base/Strings.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Object.h"
+#include "platform/files/Folders.h"
+#include "platform/files/Paths.h"
 #include "platform/system/Process.h"
 #include "platform/system/Version.h"
 #include "src/shell/startup/UpdatePaths.h"
 #include "src/shell/startup/Versions.h"
 #include "src/shell/startup/modMain.h"
 #include "tests/fakeserver/FakeServer.h"
+#include "tests/support/ElfVersionNote.h"
 #include "tests/shell/startup/ConfigFixture.h"
 
 namespace JUX::test {
@@ -74,11 +77,10 @@ protected:
         ConfigTest::SetUp();
         install_ = folder_ / "install";
         bin_ = install_ / "bin";
-        writeBytes(bin_ / "libvlkUpdFixOld.so", "old library");
-        writeBytes(bin_ / "libvlkUpdFixNew.so", "new library");
+        // Libraries carrying the build's version notes; a file without one goes by hash.
+        writeBytes(bin_ / "libvlkUpdFixOld.so", vlk::testsupport::elfWithVersion(1, 0, 0, 0));
+        writeBytes(bin_ / "libvlkUpdFixNew.so", vlk::testsupport::elfWithVersion(1, 2, 0, 3));
         writeBytes(bin_ / "plain.dat", "abc");
-        platform::system::setComponentVersion(u"vlkUpdFixOld", {1, 0, 0, 0});
-        platform::system::setComponentVersion(u"vlkUpdFixNew", {1, 2, 0, 3});
         store(keys::HKEY_LOCAL_MACHINE, u"InstallPath", fromUtf8(bin_.string()));
         logIntoFolder();
     }
@@ -133,6 +135,10 @@ TEST_F(UpdateTest, GetVersionReadsTheFilesVersionAndTheHashIsUpperCaseHex) {
     EXPECT_FALSE(byHash);
     EXPECT_EQ(update.zzzGetVersionByAttributes(u"gone", kInstallPlaceholder, byHash), u"");
     EXPECT_EQ(update.zzzGetVersionByAttributes(u"passwd", u"/etc", byHash), u"");
+    // The build writes the component's version into its files; this test
+    // program is no component of the table and carries the program's note.
+    EXPECT_EQ(toUtf8(GetVersion(platform::files::joinPath(platform::files::programFolder(), u"shell_update_tests"))),
+              "1.0.0");
     EXPECT_EQ(LowBytes(0x0001FFFEu), u"65534");
     EXPECT_EQ(HighBytes(0x0001FFFEu), u"1");
 }
