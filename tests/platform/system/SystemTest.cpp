@@ -2,8 +2,11 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <fstream>
+#include <vector>
 
 #include "tests/platform/files/TestFolder.h"
+#include "tests/support/ElfVersionNote.h"
 #include "platform/base/Error.h"
 #include "platform/files/Folders.h"
 #include "platform/system/CommandLine.h"
@@ -204,4 +207,37 @@ TEST(Versions, ComponentsKeepTheirVersionsInATable) {
     ASSERT_TRUE(lib);
     EXPECT_EQ(lib->fileType, VFT_DLL);
     EXPECT_FALSE(fileVersionInfo(u"/nonexistent/libvlkGen.so"));
+}
+
+using vlk::testsupport::elfVersionNote;
+using vlk::testsupport::elfWithNotes;
+
+class VersionNotes : public TestFolder {};
+
+TEST_F(VersionNotes, AFilesOwnNoteComesBeforeTheTable) {
+    auto write = [&](const char* name, const std::string& bytes) {
+        std::ofstream(root_ / name, std::ios::binary) << bytes;
+        return fromUtf8((root_ / name).string());
+    };
+    // A replaced library tells its own version, not its component's entry.
+    const std::string versioned = elfVersionNote("GNU", 3, {1, 2}) + elfVersionNote("Veltmark", 1, {1, 2, 0, 3});
+    auto own = fileVersionInfo(write("libvlkGen.so", elfWithNotes(versioned)));
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->fileVersion.major, 1);
+    EXPECT_EQ(own->fileVersion.minor, 2);
+    EXPECT_EQ(own->fileVersion.revision, 3);
+    auto unlisted = fileVersionInfo(write("libNotListed.so", elfWithNotes(elfVersionNote("Veltmark", 1, {1, 0, 0, 0}))));
+    ASSERT_TRUE(unlisted);
+    EXPECT_EQ(unlisted->fileVersion.major, 1);
+    EXPECT_EQ(unlisted->fileVersion.minor, 0);
+
+    // Without a note (or with a broken one) the table answers as before.
+    for (const std::string& bytes : {std::string("plain"), elfWithNotes(elfVersionNote("Other", 1, {9, 9, 9, 9})),
+                                     elfWithNotes(elfVersionNote("Veltmark", 1, {9, 9, 9, 9}).substr(0, 20))}) {
+        auto table = fileVersionInfo(write("vlkGen.dll", bytes));
+        ASSERT_TRUE(table);
+        EXPECT_EQ(table->fileVersion.build, 2);
+        EXPECT_EQ(table->fileVersion.minor, 0);
+    }
+    EXPECT_FALSE(fileVersionInfo(write("libNoteless.so", elfWithNotes(""))));
 }
