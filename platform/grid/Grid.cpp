@@ -46,8 +46,18 @@ struct SortKey {
     std::string text;
 };
 
-SortKey sortKeyOf(const Text& text, Long how) {
+// The column type of dates: a date column orders its cells by the day they
+// name, not by their text ("02.01.2025" after "31.12.2024").
+constexpr Long DateDataType = 7;
+
+SortKey sortKeyOf(const Text& text, Long how, Long dataType) {
     SortKey key;
+    if (dataType == DateDataType && how != SortStringAscending && how != SortStringDescending) {
+        if (const auto date = tryTextToDate(text)) key.number = date->value();
+        // A cell that names no day sorts before every day.
+        else key.number = Date::Before;
+        return key;
+    }
     switch (how) {
     case SortGenericAscending:
     case SortGenericDescending:
@@ -601,7 +611,8 @@ void GridModel::sortRows(const std::vector<std::pair<Long, Long>>& keys) {
         const auto [col, how] = keys[k];
         weights[k].reserve(rows);
         for (size_t row = 1; row <= rows; ++row)
-            weights[k].push_back(sortKeyOf(cells_[row][static_cast<size_t>(col)].text, how));
+            weights[k].push_back(sortKeyOf(cells_[row][static_cast<size_t>(col)].text, how,
+                                           columns_[static_cast<size_t>(col)].dataType));
     }
     std::vector<size_t> order(rows);
     std::iota(order.begin(), order.end(), size_t{1});

@@ -57,6 +57,14 @@ public:
     // Letters and digits as blank-separated runs; everything else blank.
     static Text WordBreaker(const Text& iText);
 
+#ifdef VLK_TESTING
+    // The product view filled from a server reply, without asking (benchmarks).
+    void FillProductsForTest(const Text& reply) {
+        productReply_ = reply;
+        showProducts();
+    }
+#endif
+
     platform::forms::kefTAB& kefTAB1() const;
     platform::grid::IGrid& grdLableSelection() const;
     platform::forms::TextBox& txtsearch() const;

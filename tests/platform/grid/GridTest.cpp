@@ -178,6 +178,18 @@ TEST_F(GridTest, GenericSortComparesNumbersAsNumbersAndTextsWithoutCase) {
     EXPECT_EQ(grid_->TextMatrix(0, 0), u"h0") << "the header never moves";
 }
 
+TEST_F(GridTest, DateColumnsSortByDayUnlessSortedAsStrings) {
+    fill({{u"02.01.2025", u"1"}, {u"31.12.2024", u"2"}, {u"", u"3"}, {u"15.06.2024", u"4"}});
+    grid_->ColDataType(0, 7);
+    select(1, 0, 1, 0);
+    grid_->Sort(SortGenericAscending);
+    EXPECT_EQ(column(1), (std::vector<Text>{u"3", u"4", u"2", u"1"})) << "a cell naming no day first";
+    grid_->Sort(SortNumericDescending);
+    EXPECT_EQ(column(1), (std::vector<Text>{u"1", u"2", u"4", u"3"}));
+    grid_->Sort(SortStringAscending);
+    EXPECT_EQ(column(1), (std::vector<Text>{u"3", u"1", u"4", u"2"}));
+}
+
 TEST_F(GridTest, SortByColSortIsStableAndRaisesNoEvent) {
     // Keys: column 0 ascending, then column 1 descending; C and D tie on
     // both and keep their order. Column 2 has no sort setting.
