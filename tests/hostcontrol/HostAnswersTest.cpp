@@ -52,7 +52,26 @@ TEST_F(AnswersTest, PrintListMessagesPassTheirCount) {
             EXPECT_EQ(log->calls, expected) << platform::toUtf8(c.message);
         }
         EXPECT_EQ(log->made, 1) << "made on the first message and kept";
+        EXPECT_EQ(folder, u"C:\\Data\\Veltmark\\PRINTLIST");
         EXPECT_TRUE(questions().empty());
+    });
+}
+
+TEST_F(AnswersTest, ThePrintListsSenderIsTheControlsCallBackObject) {
+    onFreshThread([&] {
+        Hosted h = started();
+        // The table outlives the test: the maker keeps what it made itself.
+        auto made = std::make_shared<std::shared_ptr<celledtest::RecordingPrintList>>();
+        vlkCellEd::RegisterOutsideClass(vlkCellEd::IID_PrintList, [made] {
+            *made = std::make_shared<celledtest::RecordingPrintList>(std::make_shared<celledtest::OutsideLog>());
+            return ObjectRef(*made);
+        });
+        sendEvent(h, u"printlist 1");
+        ASSERT_TRUE(*made);
+        auto& events = (*made)->events();
+        EXPECT_EQ(celledtest::askSender(events), h.control->callbacks());
+        EXPECT_EQ(celledtest::askPicture(events, u"logo.bmp"), u"unanswered") << "no picture from the disk";
+        made->reset();
     });
 }
 

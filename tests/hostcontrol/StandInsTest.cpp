@@ -5,6 +5,7 @@
 
 #include "platform/win/Constants.h"
 #include "platform/win/Dialogs.h"
+#include "platform/win/FileDialogs.h"
 #include "tests/hostcontrol/HostDoubles.h"
 #include "vlkCellEd/OutsideClasses.h"
 #include "vlkCellEd/kefPlugIn.h"
@@ -61,7 +62,13 @@ TEST_F(StandInsTest, TheChooserAsksWithTheFileDialogsInTheTemplateFolder) {
             const auto shown = win::ShownDialogs();
             ASSERT_EQ(shown.size(), c.dialog ? 1u : 0u);
             if (!c.dialog) continue;
-            EXPECT_EQ(shown[0].request.kind, c.dialog);
+            const win::DialogRequest& asked = shown[0].request;
+            EXPECT_EQ(asked.kind, c.dialog);
+            EXPECT_EQ(asked.details.at(u"InitialDir"), folder);
+            EXPECT_EQ(asked.details.at(u"Filter"), Text(u"*.pld\0*.pld\0\0", 13));
+            const bool saving = c.mode != 2;
+            EXPECT_EQ(asked.defaultValue, saving ? u"Regal" : u"") << "the label's name to save under";
+            EXPECT_EQ((asked.style & win::OFN_OVERWRITEPROMPT) != 0, saving);
             EXPECT_EQ(win::PendingDialogScript(), 0);
         }
         win::ClearShownDialogs();

@@ -57,6 +57,25 @@ TEST_F(LifeTest, WithoutTheShellTheSessionStillArrivesAndTheLogSaysSo) {
     EXPECT_NE(all.find("problem accessing the JUX object"), std::string::npos) << all;
 }
 
+TEST_F(LifeTest, WithoutALanguageLibraryTheStartSaysSoAndGoesNoFurther) {
+    com::setLibraryRegistered(u"vlkLngDE", false);
+    onFreshThread([&] {
+        Hosted h = host();
+        EXPECT_TRUE(Brindlet::testhooks::mainRan());
+        EXPECT_FALSE(Brindlet::testhooks::languageObject());
+        // The data library reports its own missing language first.
+        const std::vector<Text> boxes = messageBoxes();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back(), u"The program can't use any language. The program will be closed");
+        EXPECT_EQ(std::count(boxes.begin(), boxes.end(), boxes.back()), 1);
+        // A second control on the thread does not run the start again.
+        win::ClearShownDialogs();
+        Hosted again = host(std::make_shared<HostForm>(u"Form2"));
+        EXPECT_TRUE(messageBoxes().empty());
+    });
+    com::setLibraryRegistered(u"vlkLngDE", true);
+}
+
 TEST_F(LifeTest, InitializeObtainsTheServicesAndStartsTheEditorInOrder) {
     onFreshThread([&] {
         Hosted h = host();
