@@ -121,6 +121,37 @@ TEST_F(LifeTest, InitializeObtainsTheServicesAndStartsTheEditorInOrder) {
     });
 }
 
+// The shell places the control by its identifier and drives it by name.
+TEST_F(LifeTest, AHostAddsTheControlByIdentifierAndDrivesItByName) {
+    onFreshThread([&] {
+        Brindlet::testhooks::setServiceFactories(
+            std::make_shared<RecordingFactory>(u"gen", com::applicationObject(u"vlkGen.kefCreator")),
+            std::make_shared<RecordingFactory>(u"data", com::applicationObject(u"vlkData.kefCreator")));
+        auto form = std::make_shared<HostForm>(u"frmMain");
+        form->Show();
+        const ObjectRef extender =
+            com::invoke(form->Controls().shared_from_this(), u"Add", com::VbMethod,
+                        {Variant(u"Brindlet.vlkBrindlet"), Variant(u"ctlBrindlet")})
+                .toObject();
+        ASSERT_TRUE(extender);
+        EXPECT_EQ(extender->typeName(), u"vlkBrindlet");
+        auto shell = std::make_shared<RecordingShell>();
+        com::invoke(extender, u"JUX", com::VbSet, {Variant(ObjectRef(shell))});
+        com::invoke(extender, u"JUXSessionID", com::VbLet, {Variant(u"session9")});
+        com::invoke(extender, u"Visible", com::VbLet, {Variant(true)});
+        com::invoke(extender, u"Initialize", com::VbMethod);
+        EXPECT_TRUE(com::sameObject(com::invoke(extender, u"JUX", com::VbGet).toObject(), shell));
+        EXPECT_TRUE(contains(journal(), u"data JUXSessionID session9"));
+        EXPECT_FALSE(contains(journal(), u"XtraAction 1")) << "in the shell's main window";
+        auto& control = dynamic_cast<Brindlet::vlkBrindlet&>(form->control(u"ctlBrindlet"));
+        EXPECT_EQ(control.PlugInIndex(), 0);
+        Variant question(u"GetLableName");
+        com::invoke(extender, u"StartQuestion", com::VbMethod, com::Args(&question, 1));
+        EXPECT_EQ(question.toText(), u"Label 7");
+        EXPECT_TRUE(messageBoxes().empty());
+    });
+}
+
 TEST_F(LifeTest, TheHostFormsNameDecidesTheEmbeddedMark) {
     struct Case {
         const char* name;
