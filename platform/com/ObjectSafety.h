@@ -15,6 +15,8 @@ namespace platform::com {
 
 inline constexpr Long INTERFACESAFE_FOR_UNTRUSTED_CALLER = 1;
 inline constexpr Long INTERFACESAFE_FOR_UNTRUSTED_DATA = 2;
+// The answer for an interface the object does not declare itself safe on.
+inline constexpr Long E_NOINTERFACE = static_cast<Long>(0x80004002);
 
 class IObjectSafety {
 public:
