@@ -544,7 +544,15 @@ void frmFXTextProperties::Control_Click(Control& sender) {
         choosePicture(sender.Index());
     } else if (name == u"chkValue") {
         changed(sender.Index());
-    } else if (name == u"optAlign" || name == u"kefComboList1" || name == u"cmbSize") {
+    } else if (name == u"kefComboList1" || name == u"cmbSize") {
+        // A pick shows its entry in the list's field first: that Change
+        // already ran the handler, so the pick's Click is the same change.
+        if (changedList_ == &sender) {
+            changedList_ = nullptr;
+            return;
+        }
+        changed(0);
+    } else if (name == u"optAlign") {
         changed(0);
     } else if (name == u"hscScrollValue") {
         scrolled(sender.Index());
@@ -556,6 +564,7 @@ void frmFXTextProperties::Control_Change(Control& sender) {
     if (name == u"txtValue") {
         changed(sender.Index());
     } else if (name == u"kefComboList1" || name == u"cmbSize") {
+        changedList_ = &sender;
         changed(0);
     } else if (name == u"hscScrollValue") {
         scrolled(sender.Index());

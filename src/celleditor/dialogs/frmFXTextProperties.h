@@ -87,6 +87,8 @@ private:
     bool backColour_ = false;
     bool inChange_ = false;
     bool inScroll_ = false;
+    // The list whose field changed last; its next Click is that change.
+    const platform::forms::Control* changedList_ = nullptr;
 };
 
 }  // namespace vlkCellEd

@@ -373,8 +373,13 @@ TEST_F(FXTextDialogTest, UpdateOncePerUserChange) {
     EXPECT_TRUE(w.cmbSize().Enabled());
     act(UserAction::choose(u"cmbSize", u"16"));
     EXPECT_EQ(fxProp(side->cell, u"SIZE"), u"16");
+    EXPECT_EQ(side->updates, 5) << "a pick is one change";
+    ASSERT_GE(w.kefComboList1().ListCount(), 2);
+    const Text font = w.kefComboList1().List(1);
+    act(UserAction::choose(u"kefComboList1", font));
+    EXPECT_EQ(fxProp(side->cell, u"Name"), font);
     const int afterSize = side->updates;
-    EXPECT_GE(afterSize, 5);
+    EXPECT_EQ(afterSize, 6);
 
     // Filling again raises nothing; a click on the shadow frame ticks the box.
     w.GetFromCell(side->cell);
