@@ -14,6 +14,7 @@
 #include "platform/forms/VlkCtrls.h"
 #include "platform/gdi/StdFont.h"
 #include "src/celleditor/dialogs/GalleryChooser.h"
+#include "src/celleditor/dialogs/DialogParts.h"
 #include "src/celleditor/dialogs/WindowServices.h"
 #include "src/celleditor/documents/RecordAccess.h"
 #include "src/celleditor/model/kefCellEdModule.h"
@@ -28,6 +29,7 @@ namespace vlkCellEd {
 
 using namespace platform;
 using namespace platform::forms;
+using namespace dialogparts;
 
 namespace {
 
@@ -40,8 +42,6 @@ constexpr gdi::OLE_COLOR Grey = 0x00E0E0E0, White = 0x00FFFFFF;
 constexpr Integer KeyA = 65;
 // Alignment codes of the nine options, column by column from the top left.
 constexpr Integer AlignCodes[9] = {5, 13, 9, 7, 15, 11, 6, 14, 10};
-constexpr Integer FontSizes[] = {8,  10, 12, 14, 16, 18, 20,  22,  24,  26,  28,  30,  34,  38,  42,
-                                 46, 50, 60, 70, 80, 90, 100, 120, 140, 160, 180, 200, 240, 280, 320};
 constexpr Integer ScrolledBoxes[] = {10, 13, 16, 17, 20, 28, 30};
 
 bool isScrolledBox(Integer index) {
@@ -57,22 +57,7 @@ bool isSize(const Text& text) {
     if (isNumber(text)) return true;
     return text.size() > 1 && text.back() == u'%' && isNumber(text.substr(0, text.size() - 1));
 }
-Text flag(bool on) { return on ? Text(u"1") : Text(u"0"); }
 Text colourText(gdi::OLE_COLOR c) { return CStr(Long(c)); }
-
-ObjectRef objectOf(Control& control) { return std::static_pointer_cast<com::Object>(control.shared_from_this()); }
-
-std::shared_ptr<vlkGen::kefControl> inputControls() {
-    const auto global = GenGlobal();
-    return global ? global->ContClass() : nullptr;
-}
-
-template <class C>
-C& placed(C& control, Single left, Single top, Single width, Single height, const Text& caption = {}) {
-    control.Move(left, top, width, height);
-    if (!caption.empty()) control.Caption(caption);
-    return control;
-}
 
 }  // namespace
 
@@ -255,19 +240,14 @@ void frmFXTextProperties::Form_Load() {
     op.step([&] { backColour_ = GenRegistry()->ValueLong(u"PrintAlternativeDC", 0) == 3; });
     loaded_ = false;
     op.step([&] {
-        kefComboList& fonts = kefComboList1();
-        fonts.Init();
-        fonts.Option(1, Variant(true));
-        fonts.Option(2, Variant(Long(7)));
-        fonts.Option(3, Variant(Long(0)));
-        for (Integer i = 4; i <= 6; ++i) fonts.Option(i, Variant(true));
+        prepareFontList(kefComboList1());
     });
     op.step([&] {
         if (const auto manager = inputControls()) manager->AddAll(objectOf(*this));
     });
     op.step([&] {
         cmbSize().Clear();
-        for (Integer size : FontSizes) cmbSize().AddItem(CStr(Long(size)));
+        addFontSizes(cmbSize());
         loaded_ = true;
     });
     op.step([&] {
@@ -386,18 +366,18 @@ void frmFXTextProperties::SetToCell(Text& pCellStruc) {
     op.step([&] { records::writeField(codec, pCellStruc, Value, box(0)); });
     write(u"Name", kefComboList1().Text_());
     write(u"SIZE", checked(0) ? cmbSize().Text_() : Text());
-    write(u"Filled", flag(checked(3)));
+    write(u"Filled", checkText(checked(3)));
     write(u"FillColor", colourText(picColor(4).BackColor()));
-    write(u"Outlined", flag(checked(5)));
+    write(u"Outlined", checkText(checked(5)));
     write(u"OutlineColor", colourText(picColor(6).BackColor()));
-    write(u"OutlineBehind", flag(checked(7)));
-    write(u"Italic", flag(checked(8)));
+    write(u"OutlineBehind", checkText(checked(7)));
+    write(u"Italic", checkText(checked(8)));
     write(u"Angle", box(10));
-    write(u"Strikethrough", flag(checked(11)));
-    write(u"Underline", flag(checked(12)));
+    write(u"Strikethrough", checkText(checked(11)));
+    write(u"Underline", checkText(checked(12)));
     write(u"PenWidth", box(13));
     write(u"FillMode", checked(14) ? Text(u"1") : Text(u"2"));
-    write(u"Shadow", flag(checked(15)));
+    write(u"Shadow", checkText(checked(15)));
     write(u"ShadowDX", box(16));
     write(u"ShadowDY", box(17));
     write(u"ShadowFillColor", colourText(picColor(18).BackColor()));
@@ -429,7 +409,7 @@ void frmFXTextProperties::SetToCell(Text& pCellStruc) {
     if (backColour_) write(u"BackColor3", colourText(picColor(0).BackColor()));
     write(u"PicBoxTranspColor", checked(27) ? colourText(picColor(27).BackColor()) : Text());
     write(u"FontWidth", CStr(boxNumber(28) / 100));
-    write(u"Bold", flag(checked(9)));
+    write(u"Bold", checkText(checked(9)));
     write(u"FontWeight", {});
     write(u"ShadowExtend", box(30));
     updates_ = true;

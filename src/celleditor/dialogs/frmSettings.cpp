@@ -10,6 +10,7 @@
 #include "platform/forms/TextBox.h"
 #include "platform/forms/VlkCtrls.h"
 #include "platform/gdi/StdFont.h"
+#include "src/celleditor/dialogs/DialogParts.h"
 #include "src/celleditor/dialogs/WindowServices.h"
 #include "src/celleditor/documents/RecordAccess.h"
 #include "src/celleditor/model/kefCellEdModule.h"
@@ -23,6 +24,7 @@ namespace vlkCellEd {
 
 using namespace platform;
 using namespace platform::forms;
+using namespace dialogparts;
 
 namespace {
 
@@ -30,24 +32,7 @@ constexpr char16_t Component[] = u"frmSettings";
 constexpr char16_t Bullet[] = u"FeatureBullet";
 constexpr char16_t StandardSize[] = u"[Standard]";
 constexpr gdi::OLE_COLOR Grey = 0x00E0E0E0;
-constexpr Integer FontSizes[] = {8,  10, 12, 14, 16, 18, 20,  22,  24,  26,  28,  30,  34,  38,  42,
-                                 46, 50, 60, 70, 80, 90, 100, 120, 140, 160, 180, 200, 240, 280, 320};
 
-ObjectRef objectOf(Control& control) { return std::static_pointer_cast<com::Object>(control.shared_from_this()); }
-
-std::shared_ptr<vlkGen::kefControl> inputControls() {
-    const auto global = GenGlobal();
-    return global ? global->ContClass() : nullptr;
-}
-
-template <class C>
-C& placed(C& control, Single left, Single top, Single width, Single height, const Text& caption = {}) {
-    control.Move(left, top, width, height);
-    if (!caption.empty()) control.Caption(caption);
-    return control;
-}
-
-Text flag(bool on) { return on ? Text(u"1") : Text(u"0"); }
 
 }  // namespace
 
@@ -127,17 +112,12 @@ void frmSettings::Form_Load() {
         window->FormPosLoad(objectOf(*this));
     });
     op.step([&] {
-        kefComboList& fonts = kefComboList1();
-        fonts.Init();
-        fonts.Option(1, Variant(true));
-        fonts.Option(2, Variant(Long(7)));
-        fonts.Option(3, Variant(Long(0)));
-        for (Integer i = 4; i <= 6; ++i) fonts.Option(i, Variant(true));
+        prepareFontList(kefComboList1());
     });
     op.step([&] {
         cmbSize().Clear();
         cmbSize().AddItem(StandardSize);
-        for (Integer size : FontSizes) cmbSize().AddItem(CStr(Long(size)));
+        addFontSizes(cmbSize());
     });
     op.step([&] { lblHint().Caption(GenGlobal()->sprintf(lblHint().Caption(), VArray())); });
 }
@@ -201,7 +181,7 @@ void frmSettings::ShowDialog(Text& ioCellDef) {
     // "[Standard]" is the line's own size: the editor reads any other
     // text as a number.
     const Text sizeText = cmbSize().Text_() == StandardSize ? Text() : cmbSize().Text_();
-    write(u"Use", flag(checked(chkFeatureBullets())));
+    write(u"Use", checkText(checked(chkFeatureBullets())));
     write(u"Size", sizeText);
     write(u"FontName", kefComboList1().Text_());
     write(u"Characters", txtCharacters().Text_());
@@ -209,10 +189,10 @@ void frmSettings::ShowDialog(Text& ioCellDef) {
     if (!checked(chkSetFontName(0))) write(u"FontName", {});
     if (!checked(chkSetFontName(1))) write(u"Size", {});
     if (!checked(chkSetFontName(2))) write(u"FontColor", {});
-    write(u"FontItalic", flag(checked(chkValue(0))));
-    write(u"FontBold", flag(checked(chkValue(1))));
-    write(u"FontStrike", flag(checked(chkValue(2))));
-    write(u"FontUnderLine", flag(checked(chkValue(3))));
+    write(u"FontItalic", checkText(checked(chkValue(0))));
+    write(u"FontBold", checkText(checked(chkValue(1))));
+    write(u"FontStrike", checkText(checked(chkValue(2))));
+    write(u"FontUnderLine", checkText(checked(chkValue(3))));
 }
 
 void frmSettings::enableSettings() {
