@@ -9,6 +9,7 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/TextBox.h"
 #include "platform/forms/VlkCtrls.h"
+#include "platform/gdi/StdFont.h"
 #include "platform/win/Testing.h"
 #include "src/celleditor/dialogs/frmSettings.h"
 #include "tests/celleditor/support/CellEdTestSupport.h"
@@ -151,6 +152,27 @@ TEST_F(BulletDialogTest, ColourWithoutItsBoxIsNotWritten) {
     const Text ticked = run(cell, {UserAction::click(u"picColor"), UserAction::tick(u"chkSetFontName(2)"),
                                    UserAction::click(u"btnUpdate")});
     EXPECT_EQ(bulletProp(ticked, u"FontColor"), u"255");
+}
+
+TEST_F(BulletDialogTest, PickingAFontTicksItsBoxAndShowsTheCharacters) {
+    dialog = std::make_shared<frmSettings>();
+    dialog->Load();
+    ASSERT_GE(dialog->kefComboList1().ListCount(), 2);
+    const Text font = dialog->kefComboList1().List(1);
+    dialog.reset();
+    const Text cell = Text(Plain) + u"<FeatureBullet Use=\"1\" Characters=\"o\"></FeatureBullet>";
+    const Text out = run(cell, {UserAction::choose(u"kefComboList1", font), UserAction::click(u"btnUpdate")});
+    EXPECT_EQ(dialog->chkSetFontName(0).Value(), vbChecked);
+    ASSERT_TRUE(dialog->txtCharacters().Font());
+    EXPECT_EQ(dialog->txtCharacters().Font()->Name(), font);
+    EXPECT_EQ(bulletProp(out, u"FontName"), font);
+}
+
+TEST_F(BulletDialogTest, LogoutModeShowsNothingAndChangesNothing) {
+    vlkCellEd::testhooks::noteLoggedOut();
+    ASSERT_TRUE(vlkCellEd::testhooks::logoutMode());
+    EXPECT_EQ(run(Plain, {}), Plain);
+    EXPECT_TRUE(win::ShownDialogs().empty());
 }
 
 TEST_F(BulletDialogTest, AFontThisSystemLacksIsKept) {
