@@ -7,6 +7,7 @@
 #include "platform/forms/Forms.h"
 #include "src/celleditor/control/DialogStandIn.h"
 #include "src/celleditor/control/ctlCellEdit.h"
+#include "src/celleditor/dialogs/EditorWindows.h"
 #include "src/celleditor/documents/LabelDocuments.h"
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "vlkGen/kefCreator.h"
@@ -110,7 +111,7 @@ EditorParts RealEditorParts() {
     EditorParts parts;
     parts.factories = std::make_shared<LibraryFactories>();
     parts.documents = [](ctlCellEdit& editor) { return std::make_shared<ControlDocuments>(editor); };
-    parts.dialogs = std::make_shared<StandInDialogs>(nullptr);
+    parts.dialogs = std::make_shared<EditorWindows>();
     return parts;
 }
 

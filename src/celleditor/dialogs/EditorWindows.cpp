@@ -1,0 +1,42 @@
+#include "src/celleditor/dialogs/EditorWindows.h"
+
+#include "src/celleditor/dialogs/frmFXTextProperties.h"
+#include "src/celleditor/dialogs/frmSettings.h"
+
+namespace vlkCellEd {
+
+namespace {
+
+std::shared_ptr<platform::forms::Form> builtWindow(TextView name) {
+    if (name == u"frmFXTextProperties") return std::make_shared<frmFXTextProperties>();
+    if (name == u"frmSettings") return std::make_shared<frmSettings>();
+    return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<platform::forms::Form> EditorWindows::Window(TextView iName) {
+    const auto found = windows_.find(Text(iName));
+    return found != windows_.end() ? found->second : standIns_.Window(iName);
+}
+
+std::shared_ptr<platform::forms::Form> EditorWindows::Create(TextView iName) {
+    if (iName == u"frmSettings") return windows_[Text(iName)] = builtWindow(iName);
+    if (auto window = Window(iName)) return window;
+    if (auto window = builtWindow(iName)) return windows_[Text(iName)] = window;
+    return standIns_.Create(iName);
+}
+
+void EditorWindows::Release(TextView iName) {
+    const auto found = windows_.find(Text(iName));
+    if (found == windows_.end()) return standIns_.Release(iName);
+    auto window = found->second;
+    windows_.erase(found);
+    window->Unload();
+}
+
+void EditorWindows::CellModel(TextView iName, const std::shared_ptr<kefCell>& iModel) {
+    standIns_.CellModel(iName, iModel);
+}
+
+}  // namespace vlkCellEd
