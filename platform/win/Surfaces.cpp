@@ -36,8 +36,11 @@ std::uint32_t* pixelRow(cairo_surface_t* s, int y) {
 }
 
 // Copies the pixels of `from` inside area (in the coordinates of `from`) to
-// `to`, moved by dx, dy; what falls outside either surface is left out.
-void copyArea(cairo_surface_t* from, cairo_surface_t* to, const RegionData& area, int dx, int dy) {
+// `to`, moved by dx, dy; what falls outside either surface is left out, and
+// with a colour key (0x00RRGGBB) so are the key's pixels, so what is
+// already below shows through.
+void copyArea(cairo_surface_t* from, cairo_surface_t* to, const RegionData& area, int dx, int dy,
+              const std::uint32_t* key = nullptr) {
     if (area.empty()) return;
     cairo_surface_flush(from);
     cairo_surface_flush(to);
@@ -47,30 +50,15 @@ void copyArea(cairo_surface_t* from, cairo_surface_t* to, const RegionData& area
         const int left = std::max({r.left, 0, -dx}), right = std::min({r.right, fw, tw - dx});
         const int top = std::max({r.top, 0, -dy}), bottom = std::min({r.bottom, fh, th - dy});
         if (left >= right) continue;
-        for (int y = top; y < bottom; ++y)
-            std::memmove(pixelRow(to, y + dy) + left + dx, pixelRow(from, y) + left,
-                         std::size_t(right - left) * sizeof(std::uint32_t));
-    }
-    cairo_surface_mark_dirty(to);
-}
-
-// copyArea for a layered window with a colour key: pixels of the key stay
-// out, so what is already below shows through.
-void copyAreaKeyed(cairo_surface_t* from, cairo_surface_t* to, const RegionData& area, int dx, int dy,
-                   std::uint32_t key) {
-    if (area.empty()) return;
-    cairo_surface_flush(from);
-    cairo_surface_flush(to);
-    const int fw = cairo_image_surface_get_width(from), fh = cairo_image_surface_get_height(from);
-    const int tw = cairo_image_surface_get_width(to), th = cairo_image_surface_get_height(to);
-    for (const RECT& r : area.rects()) {
-        const int left = std::max({r.left, 0, -dx}), right = std::min({r.right, fw, tw - dx});
-        const int top = std::max({r.top, 0, -dy}), bottom = std::min({r.bottom, fh, th - dy});
         for (int y = top; y < bottom; ++y) {
             const std::uint32_t* source = pixelRow(from, y);
             std::uint32_t* target = pixelRow(to, y + dy);
+            if (!key) {
+                std::memmove(target + left + dx, source + left, std::size_t(right - left) * sizeof(std::uint32_t));
+                continue;
+            }
             for (int x = left; x < right; ++x)
-                if ((source[x] & 0xFFFFFF) != key) target[x + dx] = source[x];
+                if ((source[x] & 0xFFFFFF) != *key) target[x + dx] = source[x];
         }
     }
     cairo_surface_mark_dirty(to);
@@ -79,8 +67,7 @@ void copyAreaKeyed(cairo_surface_t* from, cairo_surface_t* to, const RegionData&
 // A top-level window's pixels onto the screen, its colour key left out.
 void copyWindowOut(HWND h, cairo_surface_t* from, cairo_surface_t* to, const RegionData& area, int dx, int dy) {
     std::uint32_t key = 0;
-    if (layeredColourKey(h, key)) copyAreaKeyed(from, to, area, dx, dy, key);
-    else copyArea(from, to, area, dx, dy);
+    copyArea(from, to, area, dx, dy, layeredColourKey(h, key) ? &key : nullptr);
 }
 
 void fillArea(cairo_surface_t* s, const RegionData& area, gdi::COLORREF colour) {
