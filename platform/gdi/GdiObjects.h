@@ -203,6 +203,11 @@ struct Dc : Object {
 HGDIOBJ insertObject(std::shared_ptr<Object> obj);
 std::shared_ptr<Object> lookupObject(const void* handle);
 bool removeObject(const void* handle);
+#ifdef VLK_TESTING
+// How many handles of the table are live: what a drawing made and has not
+// deleted yet shows here.
+PLATFORM_API std::size_t testLiveObjectCount();
+#endif
 template <class T>
 std::shared_ptr<T> lookup(const void* handle, Kind kind) {
     auto o = lookupObject(handle);

@@ -15,6 +15,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/win/FrameInternal.h"
+#include "platform/win/LayeredInternal.h"
 #include "platform/win/Menu.h"
 #include "platform/win/MenuInternal.h"
 #include "platform/win/Message.h"
@@ -579,6 +580,7 @@ LONG_PTR setLong(HWND h, int index, LONG_PTR value, std::size_t bytes) {
             w = find(h);
             if (!w) return 0;
             (index == GWL_STYLE ? w->style : w->exStyle) = ss.styleNew;
+            if (index == GWL_EXSTYLE && (old & WS_EX_LAYERED) && !(ss.styleNew & WS_EX_LAYERED)) forgetLayered(h);
             placesChanged();  // clip styles
             SendMessage(h, WM_STYLECHANGED, static_cast<WPARAM>(static_cast<LONG_PTR>(index)),
                         reinterpret_cast<LPARAM>(&ss));

@@ -1,5 +1,7 @@
 #include "src/shell/skin/PictureCopy.h"
 
+#include <algorithm>
+
 #include "platform/gdi/Gdi.h"
 #include "platform/imaging/Imaging.h"
 
@@ -37,6 +39,23 @@ void PutPicture(gdi::HDC dc, const gdi::Picture& picture, gdi::SIZE size) {
         gdi::SelectObject(source, replaced);
     }
     gdi::DeleteDC(source);
+}
+
+void CopyCut(gdi::HDC to, int x, int y, int w, int h, gdi::HDC src, int sx, int sy, gdi::SIZE from) {
+    if (sx < 0) {
+        x -= sx;
+        w += sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        y -= sy;
+        h += sy;
+        sy = 0;
+    }
+    w = std::min(w, from.cx - sx);
+    h = std::min(h, from.cy - sy);
+    if (w <= 0 || h <= 0) return;
+    gdi::BitBlt(to, x, y, w, h, src, sx, sy, gdi::SRCCOPY);
 }
 
 }  // namespace JUX::detail

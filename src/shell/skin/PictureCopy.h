@@ -14,5 +14,10 @@ namespace JUX::detail {
 // 96 dpi; 0 by 0 for an empty picture.
 platform::gdi::SIZE PicturePixelSize(const platform::gdi::Picture& picture);
 void PutPicture(platform::gdi::HDC dc, const platform::gdi::Picture& picture, platform::gdi::SIZE size);
+// A plain block copy of the area (sx, sy, w, h) of a source whose pixels
+// are `from` in size, cut to them: numbers from a skin file (negative, or
+// beyond the bitmap) never read outside it. The cut part keeps its place.
+void CopyCut(platform::gdi::HDC to, int x, int y, int w, int h, platform::gdi::HDC src, int sx, int sy,
+             platform::gdi::SIZE from);
 
 }  // namespace JUX::detail

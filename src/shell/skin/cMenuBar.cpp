@@ -16,6 +16,7 @@
 #include "src/shell/skin/cMemDC.h"
 #include "src/shell/skin/cToolbarMenu.h"
 #include "src/shell/skin/mDeclares.h"
+#include "src/shell/skin/mSkinEffects.h"
 
 namespace JUX {
 
@@ -386,10 +387,8 @@ void cMenuBar::DrawEdge(gdi::HDC hdc, const win::RECT& rect, win::UINT edge, win
     if (second) gdi::DeleteObject(second);
 }
 
-gdi::COLORREF cMenuBar::TranslateColor(gdi::OLE_COLOR colour, const void* palette) {
-    gdi::COLORREF out = 0;
-    if (gdi::OleTranslateColor(colour, palette, &out) != 0) return static_cast<gdi::COLORREF>(-1);
-    return out;
+gdi::COLORREF cMenuBar::TranslateColor(gdi::OLE_COLOR colour, const void* /*palette*/) {
+    return static_cast<gdi::COLORREF>(mSkinEffects::TranslateColor(static_cast<Long>(colour)));
 }
 
 bool cMenuBar::NoPalette(bool force) {

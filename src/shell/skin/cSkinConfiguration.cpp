@@ -14,7 +14,9 @@
 #include "platform/xml/Xml.h"
 #include "src/common/Operation.h"
 #include "src/common/modDebugger.h"
+#include "platform/win/Menu.h"
 #include "src/shell/skin/KitErrors.h"
+#include "src/shell/skin/cNeoCaption.h"
 
 namespace JUX {
 
@@ -380,6 +382,25 @@ Text cSkinConfiguration::Store() {
         out = document.serialise();
     });
     return out;
+}
+
+void cSkinConfiguration::DrawSample(Long hWnd, platform::gdi::HDC hdc, Long lLeft, Long lTop, Long lWidth,
+                                    Long lHeight, bool active) {
+    Operation op{u"cSkinConfiguration", u"DrawSample", [this] { raiseTerminate(); }};
+    op.step([&] {
+        if (!sample_) sample_ = cNeoCaption::New();
+        // Fresh copies of the bitmaps and colours each time, so the effects
+        // never pile up over repeated samples.
+        sample_->PrepareSample(*this);
+    });
+    op.step([&] {
+        if (colourise_) sample_->Colourise(hue_, saturation_);
+        if (adjustRGB_) sample_->AdjustRGB(percentRed_, percentGreen_, percentBlue_);
+    });
+    op.step([&] {
+        const auto menu = static_cast<Long>(hWnd ? platform::win::GetMenu(static_cast<platform::win::HWND>(hWnd)) : 0);
+        sample_->NCPaint(hdc, hWnd, lLeft, lTop, lLeft + lWidth, lTop + lHeight, platform::Variant(menu), active, true);
+    });
 }
 
 }  // namespace JUX

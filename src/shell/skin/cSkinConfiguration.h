@@ -7,6 +7,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/com/Events.h"
+#include "platform/gdi/Types.h"
 
 namespace platform::gdi {
 class StdFont;
@@ -20,6 +21,7 @@ class Node;
 
 namespace JUX {
 
+class cNeoCaption;
 using platform::Long;
 using platform::Text;
 using platform::TextView;
@@ -52,6 +54,10 @@ public:
     // Every property but the pictures and Method as a skin document.
     Text Store();
     void SetDefaults();
+    // A preview of the frame in this skin over the rectangle of the
+    // context, with the window's title and menu; the client area is filled
+    // with the menu background.
+    void DrawSample(Long hWnd, platform::gdi::HDC hdc, Long lLeft, Long lTop, Long lWidth, Long lHeight, bool active);
 
     Long ButtonWidth() const { return buttonWidth_; }
     void ButtonWidth(Long v) { buttonWidth_ = v; }
@@ -169,6 +175,7 @@ private:
     float percentRed_ = 0, percentBlue_ = 0, percentGreen_ = 0;
     Long transparentColor_ = -1;
     Long method_ = 0;
+    std::shared_ptr<cNeoCaption> sample_;
     platform::com::EventSource<__cSkinConfiguration> events_;
 };
 

@@ -17,6 +17,7 @@
 #include "platform/xml/Xml.h"
 #include "src/common/modDebugger.h"
 #include "src/shell/skin/cSkinConfiguration.h"
+#include "tests/shell/skin/ShippedSkin.h"
 #include "tests/shell/skin/SkinFixture.h"
 #include "tests/support/GermanCLocale.h"
 #include "tests/support/TempFolder.h"
@@ -27,25 +28,6 @@ namespace {
 namespace win = platform::win;
 using platform::fromUtf8;
 using platform::toUtf8;
-
-std::string shippedSkinPath(const char* name) {
-    const char* data = std::getenv("VLK_DATA_DIR");
-    return std::string(data ? data : "data") + "/resources/skin/" + name;
-}
-
-// The shipped skin as the shell reads it: through the bounded reader, and
-// its 8-bit text through the code page.
-Text readShippedSkin() {
-    const auto read = platform::xml::readBoundedFile(fromUtf8(shippedSkinPath("skin")),
-                                                     cSkinConfiguration::MaxDocumentBytes);
-    EXPECT_TRUE(read.ok()) << toUtf8(read.error);
-    return platform::fromAnsi(read.bytes);
-}
-
-PictureRef loadShippedPicture(const char* name) {
-    return std::make_shared<platform::imaging::StdPicture>(
-        platform::imaging::LoadPicture(fromUtf8(shippedSkinPath(name))));
-}
 
 Text skinDocument(const std::string& inside) { return fromUtf8("<NeoCaptionSkin>" + inside + "</NeoCaptionSkin>"); }
 
