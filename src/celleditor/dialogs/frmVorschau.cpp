@@ -5,6 +5,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/forms/ImagingControl.h"
 #include "platform/forms/PictureBox.h"
+#include "src/celleditor/dialogs/WindowServices.h"
 #include "src/common/Operation.h"
 #include "src/common/kefConstEnums.h"
 
@@ -54,7 +55,7 @@ frmVorschau::~frmVorschau() {
 void frmVorschau::Form_Load() {
     vlk::common::Operation op(u"frmVorschau", u"Form_Load");
     op.step([&] {
-        if (language_) Caption(com::invoke(language_, u"GetString", com::VbMethod, {Variant(Long(3245))}).toText());
+        Caption(languageText(language_, 3245, Caption()));
     });
 }
 
