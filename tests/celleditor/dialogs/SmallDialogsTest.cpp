@@ -10,7 +10,9 @@
 #include "platform/settings/Registry.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/Message.h"
+#include "src/celleditor/control/DialogStandIn.h"
 #include "src/celleditor/dialogs/EditorWindows.h"
+#include "src/celleditor/dialogs/frmLableAdmin.h"
 #include "src/celleditor/dialogs/dlgAbstand.h"
 #include "src/celleditor/dialogs/dlgPasswords.h"
 #include "tests/celleditor/support/CellEdTestSupport.h"
@@ -173,11 +175,19 @@ TEST_F(SmallDialogsTest, TheGridWindowReopensWhereItWasClosed) {
     second->Unload();
 }
 
-TEST_F(SmallDialogsTest, TheEditorsDialogsAreTheBuiltWindows) {
-    EXPECT_NE(dynamic_cast<dlgAbstand*>(vlkCellEd::NewEditorWindow(u"dlgAbstand").get()), nullptr);
-    EXPECT_NE(dynamic_cast<dlgPasswords*>(vlkCellEd::NewEditorWindow(u"dlgPasswords").get()), nullptr);
-    EXPECT_NE(vlkCellEd::NewEditorWindow(u"frmLableAdmin"), nullptr);
-    EXPECT_EQ(vlkCellEd::NewEditorWindow(u"dlgSeite"), nullptr);
+TEST_F(SmallDialogsTest, TheEditorsDialogSetMakesTheBuiltWindows) {
+    vlkCellEd::StandInDialogs dialogs(nullptr);
+    auto grid = std::dynamic_pointer_cast<dlgAbstand>(dialogs.Create(u"dlgAbstand"));
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(dialogs.Window(u"dlgAbstand"), grid);
+    EXPECT_TRUE(std::dynamic_pointer_cast<dlgPasswords>(dialogs.Create(u"dlgPasswords")));
+    EXPECT_TRUE(std::dynamic_pointer_cast<vlkCellEd::frmLableAdmin>(dialogs.Create(u"frmLableAdmin")));
+    EXPECT_TRUE(std::dynamic_pointer_cast<vlkCellEd::DialogStandIn>(dialogs.Create(u"dlgSeite")));
+    grid->Load();
+    dialogs.Release(u"dlgAbstand");
+    EXPECT_FALSE(grid->loaded());
+    EXPECT_EQ(dialogs.Window(u"dlgAbstand"), nullptr);
+    EXPECT_EQ(vlkCellEd::NewEditorWindow(u"frmProperty"), nullptr);
 }
 
 // ---------------------------------------------------------------- password
@@ -205,8 +215,8 @@ TEST_F(SmallDialogsTest, ThePromptAnswersStatusPasswordAndRemember) {
         {"Ok", {UserAction::click(u"OKButton")}, 1},
         {"Enter in the box", {UserAction::press(u"txtPassword", {win::VK_RETURN})}, 1},
         {"Abbrechen", {UserAction::click(u"CancelButton")}, 0},
-        {"Escape does nothing, Abbrechen then",
-         {UserAction::press(u"txtPassword", {win::VK_ESCAPE}), UserAction::click(u"CancelButton")}, 0},
+        {"Escape does nothing, Ok then",
+         {UserAction::press(u"txtPassword", {win::VK_ESCAPE}), UserAction::click(u"OKButton")}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
