@@ -1,4 +1,5 @@
 #include "src/celleditor/dialogs/WindowServices.h"
+#include "src/celleditor/dialogs/DialogLayout.h"
 
 #include "platform/com/Dispatch.h"
 #include "src/celleditor/model/kefCellEdModule.h"
@@ -25,6 +26,14 @@ platform::ObjectRef hostLanguage() {
 platform::Text languageText(const platform::ObjectRef& iLanguage, platform::Long iID, const platform::Text& iDesigned) {
     if (!iLanguage) return iDesigned;
     return platform::com::invoke(iLanguage, u"GetString", platform::com::VbMethod, {platform::Variant(iID)}).toText();
+}
+
+void unloadAtEnd(platform::forms::Form& window) noexcept {
+    if (!window.loaded()) return;
+    try {
+        window.Unload();
+    } catch (...) {  // ending anyway
+    }
 }
 
 }  // namespace vlkCellEd

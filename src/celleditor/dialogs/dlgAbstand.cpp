@@ -8,6 +8,7 @@
 #include "platform/base/Variant.h"
 #include "platform/forms/Bars.h"
 #include "platform/forms/TextBox.h"
+#include "src/celleditor/dialogs/DialogLayout.h"
 #include "src/celleditor/dialogs/WindowServices.h"
 #include "src/common/Operation.h"
 #include "src/common/kefConstEnums.h"
@@ -17,7 +18,6 @@ namespace vlkCellEd {
 
 namespace forms = platform::forms;
 using platform::Integer;
-using platform::Single;
 using platform::Text;
 using vlk::common::Operation;
 
@@ -25,13 +25,6 @@ namespace {
 
 constexpr platform::gdi::OLE_COLOR WindowColour = 0xE0E0E0;
 constexpr Integer Narrowest = 1, Widest = 100;
-
-template <class C>
-C& placed(C& control, Single left, Single top, Single width, Single height, const Text& caption = {}) {
-    control.Move(left, top, width, height);
-    if (!caption.empty()) control.Caption(caption);
-    return control;
-}
 
 }  // namespace
 
@@ -66,11 +59,7 @@ dlgAbstand::dlgAbstand(platform::ObjectRef language)
 
 dlgAbstand::~dlgAbstand() {
     vlk::common::TrackInstance({}, -1, u"dlgAbstand");
-    if (!loaded()) return;
-    try {
-        Unload();
-    } catch (...) {  // ending anyway
-    }
+    unloadAtEnd(*this);
 }
 
 void dlgAbstand::Form_Load() {

@@ -5,6 +5,7 @@
 
 #include "platform/com/Dispatch.h"
 #include "platform/forms/TextBox.h"
+#include "src/celleditor/dialogs/DialogLayout.h"
 #include "src/celleditor/dialogs/WindowServices.h"
 #include "src/common/Operation.h"
 #include "vlkGen/kefWindow.h"
@@ -13,20 +14,12 @@ namespace vlkCellEd {
 
 namespace forms = platform::forms;
 using platform::Integer;
-using platform::Single;
 using platform::Text;
 using vlk::common::Operation;
 
 namespace {
 
 constexpr platform::gdi::OLE_COLOR WindowColour = 0xE0E0E0;
-
-template <class C>
-C& placed(C& control, Single left, Single top, Single width, Single height, const Text& caption = {}) {
-    control.Move(left, top, width, height);
-    if (!caption.empty()) control.Caption(caption);
-    return control;
-}
 
 }  // namespace
 
@@ -55,11 +48,7 @@ dlgPasswords::dlgPasswords()
 }
 
 dlgPasswords::~dlgPasswords() {
-    if (!loaded()) return;
-    try {
-        Unload();
-    } catch (...) {  // ending anyway
-    }
+    unloadAtEnd(*this);
 }
 
 void dlgPasswords::init(const Text& iCaption) {

@@ -8,6 +8,7 @@
 #include "platform/forms/ListBox.h"
 #include "platform/forms/TextBox.h"
 #include "platform/gdi/StdFont.h"
+#include "src/celleditor/dialogs/DialogLayout.h"
 #include "src/celleditor/dialogs/WindowServices.h"
 #include "src/celleditor/model/LibraryServices.h"
 #include "src/common/Operation.h"
@@ -32,13 +33,6 @@ constexpr char16_t Quote = u'"';
 const Text NameGap(20, u' ');
 // The price words are listed under "data", indented by this.
 constexpr char16_t Indent[] = u"  ";
-
-template <class C>
-C& placed(C& control, Single left, Single top, Single width, Single height, const Text& caption = {}) {
-    control.Move(left, top, width, height);
-    if (!caption.empty()) control.Caption(caption);
-    return control;
-}
 
 struct Keyword {
     const char16_t* word;

@@ -5,6 +5,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/forms/ListBox.h"
 #include "platform/forms/VlkCtrls.h"
+#include "src/celleditor/dialogs/DialogLayout.h"
 #include "src/celleditor/dialogs/WindowServices.h"
 #include "src/celleditor/model/UserRights.h"
 #include "src/celleditor/model/kefCellEdModule.h"
@@ -21,7 +22,6 @@ namespace vlkCellEd {
 namespace forms = platform::forms;
 using platform::Integer;
 using platform::Long;
-using platform::Single;
 using platform::Text;
 using vlk::common::Operation;
 
@@ -30,13 +30,6 @@ namespace {
 constexpr platform::gdi::OLE_COLOR ButtonFace = 0x8000000F;
 constexpr char16_t RenamePrompt[] = u"Geben Sie einen neuen Namen f\u00FCr das Schild '[*]' an.";
 constexpr char16_t RenameTitle[] = u"Schild umbenennen";
-
-template <class C>
-C& placed(C& control, Single left, Single top, Single width, Single height, const Text& caption = {}) {
-    control.Move(left, top, width, height);
-    if (!caption.empty()) control.Caption(caption);
-    return control;
-}
 
 }  // namespace
 
@@ -65,11 +58,7 @@ frmLableAdmin::frmLableAdmin(platform::ObjectRef language)
 }
 
 frmLableAdmin::~frmLableAdmin() {
-    if (!loaded()) return;
-    try {
-        Unload();
-    } catch (...) {  // ending anyway
-    }
+    unloadAtEnd(*this);
 }
 
 void frmLableAdmin::AddLable(const Text& pName, Long pID) {
