@@ -9,6 +9,7 @@
 #include "platform/win/Dialogs.h"
 #include "platform/win/Message.h"
 #include "src/celleditor/dialogs/frmLableAdmin.h"
+#include "vlkGen/kefGlobal.h"
 #include "tests/celleditor/support/CellEdTestSupport.h"
 
 namespace celledtest {
@@ -97,6 +98,23 @@ TEST_F(LableAdminTest, TheWindowAndItsEntries) {
     EXPECT_EQ(entries(), (std::vector<Text>{u"Alt", u"Sonderpreis", u"Aktion"}));
     const Long ids[] = {11, 2147483647, -5};
     for (platform::Integer i = 0; i < 3; ++i) EXPECT_EQ(window->List1.ItemData(i), ids[i]);
+}
+
+TEST_F(LableAdminTest, TheWindowSitsOverTheMainWindow) {
+    auto main = std::make_shared<platform::forms::Form>(u"frmHostMain");
+    main->Move(1500, 1200, 9000, 6000);
+    main->Show();
+    const auto global = com::queryInterface<vlkGen::kefGlobal>(com::applicationObject(u"vlkGen.kefGlobal"));
+    global->GenericHWnd(u"MainWindow", Long(main->hWnd()));
+    window->Load();
+    win::RECT over{}, me{};
+    win::GetWindowRect(main->hWnd(), &over);
+    win::GetWindowRect(window->hWnd(), &me);
+    const int width = me.right - me.left, height = me.bottom - me.top;
+    EXPECT_EQ(me.left, over.left + (over.right - over.left - width) / 2);
+    EXPECT_EQ(me.top, over.top + (over.bottom - over.top - height) / 3);
+    global->GenericHWnd(u"MainWindow", 0);
+    main->Unload();
 }
 
 TEST_F(LableAdminTest, WithoutASelectionTheButtonsDoNothing) {
