@@ -1,7 +1,7 @@
 #include "src/celleditor/control/DialogStandIn.h"
 
 #include "platform/com/Dispatch.h"
-#include "src/celleditor/dialogs/frmSavedLables.h"
+#include "src/celleditor/dialogs/EditorWindows.h"
 #include "src/celleditor/model/kefCell.h"
 
 namespace vlkCellEd {
@@ -60,8 +60,7 @@ std::shared_ptr<Form> StandInDialogs::Window(TextView iName) {
 
 std::shared_ptr<Form> StandInDialogs::Create(TextView iName) {
     auto& slot = windows_[Text(iName)];
-    // The windows built so far are the real ones.
-    if (!slot && iName == u"frmSavedLables") slot = std::make_shared<frmSavedLables>();
+    if (!slot) slot = NewEditorWindow(iName);
     if (!slot) slot = std::make_shared<DialogStandIn>(Text(iName), log_);
     return slot;
 }

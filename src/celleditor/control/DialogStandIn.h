@@ -38,9 +38,9 @@ private:
     std::shared_ptr<kefCell> sh_;
 };
 
-// The editor's dialog windows while they are stand-ins: made on demand,
-// unloaded and let go by Release; their records go into the log when given.
-// The search window ("frmSavedLables") is the real one.
+// The editor's dialog windows, made on demand: the built ones as
+// themselves, the others as stand-ins whose records go into the log when
+// given; unloaded and let go by Release.
 class VLKCELLED_TEST_VISIBLE StandInDialogs : public EditorDialogs {
 public:
     explicit StandInDialogs(std::shared_ptr<std::vector<platform::Text>> log) : log_(std::move(log)) {}

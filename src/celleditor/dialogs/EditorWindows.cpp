@@ -1,6 +1,10 @@
 #include "src/celleditor/dialogs/EditorWindows.h"
 
+#include "src/celleditor/dialogs/dlgAbstand.h"
+#include "src/celleditor/dialogs/dlgPasswords.h"
 #include "src/celleditor/dialogs/frmFXTextProperties.h"
+#include "src/celleditor/dialogs/frmLableAdmin.h"
+#include "src/celleditor/dialogs/frmSavedLables.h"
 #include "src/celleditor/dialogs/frmSettings.h"
 
 namespace vlkCellEd {
@@ -37,6 +41,14 @@ void EditorWindows::Release(TextView iName) {
 
 void EditorWindows::CellModel(TextView iName, const std::shared_ptr<kefCell>& iModel) {
     standIns_.CellModel(iName, iModel);
+}
+
+std::shared_ptr<platform::forms::Form> NewEditorWindow(platform::TextView iName) {
+    if (iName == u"dlgAbstand") return std::make_shared<dlgAbstand>();
+    if (iName == u"dlgPasswords") return std::make_shared<dlgPasswords>();
+    if (iName == u"frmLableAdmin") return std::make_shared<frmLableAdmin>();
+    if (iName == u"frmSavedLables") return std::make_shared<frmSavedLables>();
+    return nullptr;
 }
 
 }  // namespace vlkCellEd

@@ -1,7 +1,6 @@
 #pragma once
 // The editor's dialog windows as the library makes them: the windows built
-// so far by their form names ("frmFXTextProperties", "frmSettings"), the
-// stand-ins for the others.
+// so far by their form names, the stand-ins for the others.
 #include <map>
 #include <memory>
 #include <vector>
@@ -10,6 +9,13 @@
 
 namespace vlkCellEd {
 
+// The built windows the stand-in dialogs make as themselves, by their form
+// names: "dlgAbstand", "dlgPasswords", "frmLableAdmin", "frmSavedLables".
+// Null for any other name.
+VLKCELLED_TEST_VISIBLE std::shared_ptr<platform::forms::Form> NewEditorWindow(platform::TextView iName);
+
+// "frmFXTextProperties" and "frmSettings" as themselves, the rest through
+// the stand-in dialogs.
 class VLKCELLED_TEST_VISIBLE EditorWindows : public EditorDialogs {
 public:
     explicit EditorWindows(std::shared_ptr<std::vector<platform::Text>> log = nullptr) : standIns_(std::move(log)) {}

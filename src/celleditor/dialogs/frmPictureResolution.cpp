@@ -13,6 +13,7 @@
 #include "platform/forms/TextBox.h"
 #include "platform/imaging/XpmPicture.h"
 #include "platform/win/Constants.h"
+#include "src/celleditor/dialogs/DialogLayout.h"
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "src/common/Host.h"
 #include "src/common/Operation.h"
@@ -40,13 +41,6 @@ constexpr char16_t CrLf[] = u"\r\n";
 constexpr gdi::OLE_COLOR Grey = 0x00E0E0E0;
 constexpr Long TypedLimit = 5000;
 constexpr Integer Backspace = 8;
-
-template <class C>
-C& placed(C& control, Single left, Single top, Single width, Single height, const Text& caption = {}) {
-    control.Move(left, top, width, height);
-    if (!caption.empty()) control.Caption(caption);
-    return control;
-}
 
 Label& label(Form& form, const Text& name, Single left, Single top, Single width, const Text& caption) {
     Label& l = placed(form.add<Label>(name), left, top, width, 195, caption);
@@ -167,12 +161,7 @@ frmPictureResolution::frmPictureResolution()
 }
 
 frmPictureResolution::~frmPictureResolution() {
-    if (loaded()) {
-        try {
-            Unload();
-        } catch (...) {  // ending anyway
-        }
-    }
+    unloadAtEnd(*this);
 }
 
 void frmPictureResolution::Form_Load() {

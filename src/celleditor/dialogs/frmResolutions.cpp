@@ -6,6 +6,7 @@
 #include "platform/win/Constants.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/Message.h"
+#include "src/celleditor/dialogs/DialogLayout.h"
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "src/common/Operation.h"
 #include "vlkGen/kefControl.h"
@@ -17,13 +18,6 @@ using namespace platform;
 using namespace platform::forms;
 
 namespace {
-
-template <class C>
-C& placed(C& control, Single left, Single top, Single width, Single height, const Text& caption = {}) {
-    control.Move(left, top, width, height);
-    if (!caption.empty()) control.Caption(caption);
-    return control;
-}
 
 vlk::common::Operation operation(TextView procedure) { return vlk::common::Operation(u"frmResolutions", procedure); }
 
@@ -59,12 +53,7 @@ frmResolutions::frmResolutions()
 }
 
 frmResolutions::~frmResolutions() {
-    if (loaded()) {
-        try {
-            Unload();
-        } catch (...) {  // ending anyway
-        }
-    }
+    unloadAtEnd(*this);
 }
 
 Text frmResolutions::ImageTypeDescription(Long index) {

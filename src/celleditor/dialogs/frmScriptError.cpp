@@ -21,16 +21,6 @@ constexpr platform::gdi::OLE_COLOR ReportColour = 0xC0FFFF;
 
 }  // namespace
 
-std::shared_ptr<vlkGen::kefWindow> windowServices() {
-    if (library().Window) return library().Window;
-    return std::make_shared<vlkGen::kefWindow>();
-}
-
-std::shared_ptr<vlkGen::kefUserInteraction> userInteractionServices() {
-    if (library().UserInteraction) return library().UserInteraction;
-    return std::make_shared<vlkGen::kefUserInteraction>();
-}
-
 frmScriptError::frmScriptError() : Form(u"frmScriptError") {
     Caption(u"Script Error");
     BorderStyle(forms::vbFixedDialog);

@@ -5,6 +5,8 @@
 #include "platform/com/Dispatch.h"
 #include "platform/forms/ImagingControl.h"
 #include "platform/forms/PictureBox.h"
+#include "src/celleditor/dialogs/DialogLayout.h"
+#include "src/celleditor/dialogs/WindowServices.h"
 #include "src/common/Operation.h"
 #include "src/common/kefConstEnums.h"
 
@@ -12,18 +14,6 @@ namespace vlkCellEd {
 
 using namespace platform;
 using namespace platform::forms;
-
-namespace {
-
-// The design places (twips) of the controls, set while the form still
-// measures in twips.
-template <class C>
-C& placed(C& control, Single left, Single top, Single width, Single height) {
-    control.Move(left, top, width, height);
-    return control;
-}
-
-}  // namespace
 
 frmVorschau::frmVorschau(ObjectRef language)
     : Form(u"frmVorschau"),
@@ -43,18 +33,13 @@ frmVorschau::frmVorschau(ObjectRef language)
 
 frmVorschau::~frmVorschau() {
     vlk::common::TrackInstance({}, -1, u"frmVorschau");
-    if (loaded()) {
-        try {
-            Unload();
-        } catch (...) {  // ending anyway
-        }
-    }
+    unloadAtEnd(*this);
 }
 
 void frmVorschau::Form_Load() {
     vlk::common::Operation op(u"frmVorschau", u"Form_Load");
     op.step([&] {
-        if (language_) Caption(com::invoke(language_, u"GetString", com::VbMethod, {Variant(Long(3245))}).toText());
+        Caption(languageText(language_, 3245, Caption()));
     });
 }
 

@@ -8,13 +8,13 @@
 #include "platform/win/Message.h"
 #include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
+#include "src/celleditor/model/UserRights.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/common/Host.h"
 #include "src/common/Operation.h"
 #include "vlkGen/kefCrypt.h"
 #include "vlkGen/kefFiles.h"
 #include "vlkGen/kefGeneric.h"
-#include "vlkRights/kefLicGlobal.h"
 
 namespace vlkCellEd {
 
@@ -67,12 +67,7 @@ Text LabelDocuments::labelFileText(const Text& iPath) {
     return content;
 }
 
-bool LabelDocuments::userRight(Long iAction, Long iAccess) {
-    const auto rights = platform::com::queryInterface<vlkRights::kefLicGlobal>(
-        platform::com::applicationObject(u"vlkRights.kefLicGlobal"));
-    const auto lic = rights ? rights->UserLic() : nullptr;
-    return lic && lic->Action(iAction, 0, iAccess);
-}
+bool LabelDocuments::userRight(Long iAction, Long iAccess) { return UserHoldsRight(iAction, iAccess); }
 
 void LabelDocuments::forEachTextCell(const std::function<void(Long, platform::richtext::TextControl&)>& action) {
     kefCell& cells = editor_.PageCell();

@@ -9,6 +9,7 @@
 #include "platform/forms/ImagingControl.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/win/Constants.h"
+#include "src/celleditor/dialogs/WindowServices.h"
 #include "src/celleditor/dialogs/frmPictureResolution.h"
 #include "src/celleditor/dialogs/frmVorschau.h"
 #include "src/celleditor/documents/EditorState.h"
@@ -71,18 +72,12 @@ private:
     Long own_ = 0;
 };
 
-// The host's language object for the windows' captions; none without a host.
-platform::ObjectRef languageObject() {
-    const auto host = HostFor(nullptr);
-    return host ? host->LanguageObject() : platform::ObjectRef();
-}
-
 }  // namespace
 
 void LabelDocuments::preView() {
     Operation op = operation(u"preView");
     op.step([&] {
-        if (!preview_) preview_ = std::make_shared<frmVorschau>(languageObject());
+        if (!preview_) preview_ = std::make_shared<frmVorschau>(hostLanguage());
         preview_->Load();
         preview_->Cls();
     });
@@ -136,7 +131,7 @@ void LabelDocuments::PrintToPictureFile() {
     Currency scale = Currency::fromLong(1);
     op.step([&] {
         file = dialog->GetFileName() + u".jpg";
-        window = std::make_shared<frmVorschau>(languageObject());
+        window = std::make_shared<frmVorschau>(hostLanguage());
         window->Load();
         window->ScaleMode(forms::vbPixels);
         window->LEAD1.ScaleMode(forms::vbPixels);
