@@ -1,6 +1,7 @@
 #include "src/celleditor/control/DialogStandIn.h"
 
 #include "platform/com/Dispatch.h"
+#include "src/celleditor/dialogs/frmSaveToEAN.h"
 #include "src/celleditor/model/kefCell.h"
 
 namespace vlkCellEd {
@@ -59,7 +60,9 @@ std::shared_ptr<Form> StandInDialogs::Window(TextView iName) {
 
 std::shared_ptr<Form> StandInDialogs::Create(TextView iName) {
     auto& slot = windows_[Text(iName)];
-    if (!slot) slot = std::make_shared<DialogStandIn>(Text(iName), log_);
+    if (slot) return slot;
+    if (iName == u"frmSaveToEAN") slot = std::make_shared<frmSaveToEAN>();
+    else slot = std::make_shared<DialogStandIn>(Text(iName), log_);
     return slot;
 }
 

@@ -38,8 +38,9 @@ private:
     std::shared_ptr<kefCell> sh_;
 };
 
-// The editor's dialog windows while they are stand-ins: made on demand,
-// unloaded and let go by Release; their records go into the log when given.
+// The editor's dialog windows: the built ones (the save dialog
+// "frmSaveToEAN") and stand-ins for the others, made on demand, unloaded and
+// let go by Release; the stand-ins' records go into the log when given.
 class VLKCELLED_TEST_VISIBLE StandInDialogs : public EditorDialogs {
 public:
     explicit StandInDialogs(std::shared_ptr<std::vector<platform::Text>> log) : log_(std::move(log)) {}

@@ -77,7 +77,7 @@ public:
 
 // The editor's dialog windows, by their form names: "frmFXTextProperties",
 // "frmProperty", "dlgSeite", "frmVorschau", "frmSavedLables",
-// "frmLableAdmin". Each is a toolkit form; the editor ends the property
+// "frmLableAdmin", "frmSaveToEAN". Each is a toolkit form; the editor ends the property
 // window by its Terminate, called by name.
 class VLKCELLED_TEST_VISIBLE EditorDialogs {
 public:
