@@ -8,6 +8,7 @@
 #include "platform/forms/TextBox.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/Message.h"
+#include "src/celleditor/control/DialogStandIn.h"
 #include "src/celleditor/dialogs/CheckBoxList.h"
 #include "src/celleditor/dialogs/frmSaveToEAN.h"
 #include "tests/celleditor/documents/DocumentServerTest.h"
@@ -83,6 +84,17 @@ TEST_F(SaveToEANTest, CaptionsFromTheLanguageTextsAndTheDesignedOnes) {
         EXPECT_FALSE(c->Enabled());
     }
     EXPECT_TRUE(dialog->Tag().empty());
+}
+
+TEST_F(SaveToEANTest, TheEditorsDialogsMakeTheBuiltDialog) {
+    vlkCellEd::StandInDialogs dialogs(nullptr);
+    const auto made = dialogs.Create(DialogName);
+    EXPECT_NE(std::dynamic_pointer_cast<frmSaveToEAN>(made), nullptr);
+    EXPECT_EQ(dialogs.Create(DialogName), made) << "one while it exists";
+    dialogs.Release(DialogName);
+    EXPECT_EQ(dialogs.Window(DialogName), nullptr);
+    EXPECT_EQ(std::dynamic_pointer_cast<frmSaveToEAN>(dialogs.Create(u"frmLableAdmin")), nullptr)
+        << "the others are still stand-ins";
 }
 
 TEST_F(SaveToEANTest, PoolsAreTickedAndGreyedAsShared) {
