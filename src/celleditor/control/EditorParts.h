@@ -77,8 +77,9 @@ public:
 
 // The editor's dialog windows, by their form names: "frmFXTextProperties",
 // "frmSettings", "frmProperty", "dlgSeite", "frmVorschau", "frmSavedLables",
-// "frmLableAdmin", "dlgAbstand", "dlgPasswords". Each is a toolkit form; the
-// editor ends the property window by its Terminate, called by name.
+// "frmLableAdmin", "dlgAbstand", "dlgPasswords", "frmSaveToEAN". Each is a
+// toolkit form; the editor ends the property window by its Terminate, called
+// by name.
 class VLKCELLED_TEST_VISIBLE EditorDialogs {
 public:
     virtual ~EditorDialogs();

@@ -201,6 +201,7 @@ public:
     std::shared_ptr<vlkGen::kefPrinter> PrinterObject() override { return printer_; }
     std::shared_ptr<ITemplateChooser> TemplateChooser(bool iNew = false) override;
     std::shared_ptr<IPrintList> PrintList() override { return printList_; }
+    EditorDialogs& Dialogs() override { return *parts_.dialogs; }
     void RaisePleaseTerminate() override { raisePleaseTerminate(); }
     void cellsForAll(Long iMode) override;
     void pageSetup(Long iWidth, Long iHeight, bool iFrame) override;

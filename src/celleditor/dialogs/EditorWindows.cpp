@@ -4,6 +4,7 @@
 #include "src/celleditor/dialogs/dlgPasswords.h"
 #include "src/celleditor/dialogs/frmFXTextProperties.h"
 #include "src/celleditor/dialogs/frmLableAdmin.h"
+#include "src/celleditor/dialogs/frmSaveToEAN.h"
 #include "src/celleditor/dialogs/frmSavedLables.h"
 #include "src/celleditor/dialogs/frmSettings.h"
 
@@ -48,6 +49,7 @@ std::shared_ptr<platform::forms::Form> NewEditorWindow(platform::TextView iName)
     if (iName == u"dlgPasswords") return std::make_shared<dlgPasswords>();
     if (iName == u"frmLableAdmin") return std::make_shared<frmLableAdmin>();
     if (iName == u"frmSavedLables") return std::make_shared<frmSavedLables>();
+    if (iName == u"frmSaveToEAN") return std::make_shared<frmSaveToEAN>();
     return nullptr;
 }
 

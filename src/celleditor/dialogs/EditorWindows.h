@@ -10,7 +10,8 @@
 namespace vlkCellEd {
 
 // The built windows the stand-in dialogs make as themselves, by their form
-// names: "dlgAbstand", "dlgPasswords", "frmLableAdmin", "frmSavedLables".
+// names: "dlgAbstand", "dlgPasswords", "frmLableAdmin", "frmSavedLables",
+// "frmSaveToEAN".
 // Null for any other name.
 VLKCELLED_TEST_VISIBLE std::shared_ptr<platform::forms::Form> NewEditorWindow(platform::TextView iName);
 

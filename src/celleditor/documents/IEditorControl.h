@@ -33,6 +33,7 @@ class Form;
 namespace vlkCellEd {
 
 struct EditorState;
+class EditorDialogs;
 class ITemplateChooser;
 class IPrintList;
 class kefCell;
@@ -54,6 +55,8 @@ public:
     virtual std::shared_ptr<ITemplateChooser> TemplateChooser(bool iNew = false) = 0;
     // The print list the control made at its start; Nothing without one.
     virtual std::shared_ptr<IPrintList> PrintList() = 0;
+    // The control's dialog windows by their form names.
+    virtual EditorDialogs& Dialogs() = 0;
     // The control's PleaseTerminate event (the error handler's terminate request).
     virtual void RaisePleaseTerminate() = 0;
     // The script engine page and cell scripts run in (scrScript), kept for

@@ -288,9 +288,6 @@ public:
     // as the pending answers say.
     // The feature grid's rows of goods-group heading, colour and warranty.
     void AddSpecialRows(const Text& iHeadOfWGr, const Text& iNameOfColor, const Text& iWarranty);
-    // The save dialog, shown modally with the fields as the save road
-    // filled them; they come back as the user left them.
-    void saveDialog(SaveDialogFields& ioFields);
     // The feature grid back to its one row.
     void ClearFeatureGrid();
     // The end of a drag over the page: cell frames and text controls shown
@@ -307,8 +304,6 @@ public:
         bool recordProductFill = true;
         // LoadFromDB only records its call (the label opener's tests).
         bool recordLabelStore = true;
-        // Plays the user of the save dialog (unset: it is cancelled).
-        std::function<void(SaveDialogFields&)> saveDialog;
     };
     std::function<void(const Text&)> recordPending;
     PendingAnswers pendingAnswers;
@@ -368,9 +363,10 @@ private:
     // The own price of the product sent to the server, the old national
     // currencies converted into the euro.
     void sendOwnPrice(const Text& iEAN, const platform::Currency& iAmount);
-    // The customer's default for changing the own price; false when the
-    // server does not answer.
-    bool changeOwnPriceDefault();
+    // The save dialog, shown modally with the fields as the save road
+    // filled them; they come back as the user left them (the tag "<abort>"
+    // when the dialog could not be made or shown).
+    void saveDialog(SaveDialogFields& ioFields);
     // The feature grid filled by the data library's grid filler.
     void fillFeatureGrid(const Text& iEAN, Long iCountry, const Text& iWGrID, const Text& iFGrID);
     // One feature line at the insertion point, with the cell's bullet when

@@ -4,7 +4,6 @@
 #include "src/celleditor/documents/LabelDocuments.h"
 
 #include "platform/base/Conversions.h"
-#include "src/celleditor/documents/SaveDialogFields.h"
 
 namespace vlkCellEd {
 
@@ -33,17 +32,6 @@ void LabelDocuments::pending([[maybe_unused]] const Text& iCall) {
 
 void LabelDocuments::AddSpecialRows(const Text& iHeadOfWGr, const Text& iNameOfColor, const Text& iWarranty) {
     pending(call(u"AddSpecialRows", {iHeadOfWGr, iNameOfColor, iWarranty}));
-}
-
-void LabelDocuments::saveDialog([[maybe_unused]] SaveDialogFields& ioFields) {
-    pending(call(u"saveDialog", {ioFields.name, ioFields.format}));
-    ioFields.tag = u"<abort>";
-#ifdef VLK_TESTING
-    if (pendingAnswers.saveDialog) {
-        ioFields.tag.clear();
-        pendingAnswers.saveDialog(ioFields);
-    }
-#endif
 }
 
 void LabelDocuments::ClearFeatureGrid() { pending(u"ClearFeatureGrid()"); }

@@ -22,9 +22,9 @@ struct SaveDialogFields {
     bool currentProduct = false;         // ticked and enabled exactly with a product EAN
     Text ownPriceCaption;
     bool ownPriceEnabled = false;
-    bool ownPrice = false;               // ticked
+    bool ownPrice = false;               // read back: ticked (the dialog ticks it by the customer's default)
     Long currencyID = 0;                 // the own-price input's currency
-    platform::Currency ownPriceAmount;   // its typed value
+    platform::Currency ownPriceAmount;   // its value: the page price in, the typed one back
     Text customerCode;
     bool clearPools = false;             // a pool label: every pool box unticked
     Long loadedLabelID = 0;              // whose pools are offered

@@ -5,9 +5,14 @@
 #include "src/celleditor/documents/LabelDocuments.h"
 
 #include "platform/base/Conversions.h"
+#include "platform/base/Locale.h"
 #include "platform/base/Strings.h"
 #include "platform/base/Variant.h"
+#include "platform/forms/TextBox.h"
 #include "platform/win/Input.h"
+#include "src/celleditor/control/EditorParts.h"
+#include "src/celleditor/dialogs/CheckBoxList.h"
+#include "src/celleditor/dialogs/frmSaveToEAN.h"
 #include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/documents/RecordAccess.h"
@@ -145,9 +150,8 @@ void LabelDocuments::SaveLable(Text& ioText, bool& ioAsTemplate) {
             const bool ownRight = userRight(vlkRights::RightChangeOwnPrice, vlkRights::AccessWrite);
             f.ownPriceEnabled = r.Product.Price > platform::Currency() && r.Product.CurrencyID >= 0 && !ean.empty() &&
                                 ownRight;
-            f.ownPrice = f.ownPriceEnabled && changeOwnPriceDefault();
             f.currencyID = r.Product.CurrencyID;
-            if (f.ownPrice) f.ownPriceAmount = r.Product.Price;
+            f.ownPriceAmount = r.Product.Price;
             f.customerCode = r.Product.CustomerProductCode;
             f.clearPools = r.NegativeLabelID;
             f.loadedLabelID = r.LoadedLabelID;
@@ -286,10 +290,75 @@ void LabelDocuments::sendOwnPrice(const Text& iEAN, const platform::Currency& iA
     serverCall(u"setproduct priceonly " + record);
 }
 
-bool LabelDocuments::changeOwnPriceDefault() {
-    // A failed question (no reply) never ticks the own price.
-    const Text answer = serverCall(u"property private ChangeOwnPriceDefault");
-    return !answer.empty() && services_.generic().CorrectBool(answer);
+void LabelDocuments::saveDialog(SaveDialogFields& ioFields) {
+    namespace forms = platform::forms;
+    ioFields.tag = AbortAnswer;
+    EditorDialogs& dialogs = editor_.Dialogs();
+    // A new dialog for every save.
+    dialogs.Release(u"frmSaveToEAN");
+    const auto dialog = std::dynamic_pointer_cast<frmSaveToEAN>(dialogs.Create(u"frmSaveToEAN"));
+    if (!dialog) return;
+    Operation op = operation(u"saveDialog");
+    op.step([&] {
+        dialog->mGen = &services_.generic();
+        dialog->mLanguageText = [this](Long iTextID) { return text(iTextID); };
+        dialog->Load();
+    });
+    op.step([&] {
+        const Text* info[] = {&ioFields.name, &ioFields.format, &ioFields.author, &ioFields.priceText};
+        for (int i = 0; i < 4; ++i) dialog->txtInfo(platform::Integer(i)).Text_(*info[i]);
+        dialog->txtProdSearch().Text_(ioFields.productName);
+        dialog->mCurrentProductName = ioFields.currentProductName;
+        dialog->chkCurrentProduct().Value(ioFields.currentProduct ? forms::vbChecked : forms::vbUnchecked);
+        dialog->chkCurrentProduct().Enabled(ioFields.currentProduct);
+    });
+    bool ownPrice = false;
+    op.step([&] {
+        forms::CheckBox& box = dialog->chkChangeOwnPrice();
+        box.Caption(ioFields.ownPriceCaption);
+        box.Enabled(ioFields.ownPriceEnabled);
+        ownPrice = ioFields.ownPriceEnabled && dialog->ChangeOwnPriceDefault();
+        box.Value(ownPrice ? forms::vbChecked : forms::vbUnchecked);
+        dialog->LabelNo(6).Enabled(ownPrice);
+    });
+    op.step([&] {
+        CheckBoxList& pools = dialog->cblPools();
+        if (ioFields.clearPools) {
+            for (Long i = 0; i <= pools.ListUBound(); ++i) pools.Item(i).Value(forms::vbUnchecked);
+        }
+        dialog->PopulatePools(ioFields.loadedLabelID);
+    });
+    op.step([&] {
+        dialog->txtPriceToSave().Enabled(ownPrice);
+        dialog->PriceToSave(ioFields.currencyID, ownPrice ? platform::formatCurrency(ioFields.ownPriceAmount, platform::Locale::english()) : Text());
+        dialog->txtCustomerCode().Text_(ioFields.customerCode);
+    });
+    if (op.left()) {
+        dialogs.Release(u"frmSaveToEAN");
+        return;
+    }
+    ioFields.tag.clear();
+    op.step([&] { dialog->Show(forms::vbModal); });
+    op.step([&] {
+        ioFields.tag = dialog->Tag();
+        if (isAbort(ioFields.tag)) return;
+        Text* info[] = {&ioFields.name, &ioFields.format, &ioFields.author, &ioFields.priceText};
+        for (int i = 0; i < 4; ++i) *info[i] = dialog->txtInfo(platform::Integer(i)).Text_();
+        ioFields.currentProduct = dialog->chkCurrentProduct().Value() == forms::vbChecked;
+        ioFields.productName = dialog->txtProdSearch().Text_();
+        ioFields.ownPrice = dialog->chkChangeOwnPrice().Value() == forms::vbChecked;
+        ioFields.saveCustomerCode = dialog->chkSaveCustomerCode().Value() == forms::vbChecked;
+        ioFields.customerCode = dialog->txtCustomerCode().Text_();
+        ioFields.ownPriceAmount = services_.generic().CorrectCur(dialog->PriceToSave());
+        ioFields.poolIDs.clear();
+        CheckBoxList& pools = dialog->cblPools();
+        for (Long i = 0; i <= pools.ListUBound(); ++i) {
+            forms::CheckBox& box = pools.Item(i);
+            if (box.Value() == forms::vbChecked) ioFields.poolIDs.push_back(box.Tag());
+        }
+    });
+    if (op.left() && ioFields.tag.empty()) ioFields.tag = AbortAnswer;
+    dialogs.Release(u"frmSaveToEAN");
 }
 
 void LabelDocuments::SaveIfChanged() {

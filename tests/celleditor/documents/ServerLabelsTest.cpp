@@ -10,7 +10,10 @@
 #include "platform/files/Paths.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/Input.h"
-#include "src/celleditor/documents/SaveDialogFields.h"
+#include "platform/forms/TextBox.h"
+#include "src/celleditor/control/DialogStandIn.h"
+#include "src/celleditor/dialogs/CheckBoxList.h"
+#include "src/celleditor/dialogs/frmSaveToEAN.h"
 #include "src/celleditor/model/TestHooks.h"
 #include "tests/celleditor/documents/DocumentServerTest.h"
 #include "tests/celleditor/support/OutsideDoubles.h"
@@ -342,18 +345,81 @@ TEST_F(ServerLabelsTest, StoringSendsTheFieldsInOrderAndReadsTheAnswer) {
     EXPECT_EQ(vlkCellEd::testhooks::busyPointerCount(), 0);
 }
 
-// The save road: the fixture plays the save dialog's user through the
-// documents' dialog seam and counts how often it was shown.
+// What the save dialog showed when it opened.
+struct ShownSaveDialog {
+    Text name, format, productName, ownPriceCaption, price;
+    bool currentProduct = false, currentProductEnabled = false, ownPrice = false, ownPriceEnabled = false,
+         priceEnabled = false;
+    std::vector<Text> pools;  // "caption id", ticked ones marked "+"
+};
+
+// The editor's dialogs as the library makes them; the save dialog is
+// watched, so that what it showed can be checked after the road.
+class WatchedDialogs : public vlkCellEd::StandInDialogs {
+public:
+    WatchedDialogs() : StandInDialogs(nullptr) {}
+    std::shared_ptr<platform::forms::Form> Create(platform::TextView iName) override {
+        auto form = StandInDialogs::Create(iName);
+        if (auto dialog = std::dynamic_pointer_cast<vlkCellEd::frmSaveToEAN>(form); dialog && !watcher_) {
+            watcher_ = std::make_shared<Watcher>(*this, *dialog);
+            dialog->events().connect(watcher_);
+        }
+        return form;
+    }
+    void Release(platform::TextView iName) override {
+        if (iName == u"frmSaveToEAN") watcher_.reset();
+        StandInDialogs::Release(iName);
+    }
+    std::vector<ShownSaveDialog> shown;
+
+private:
+    struct Watcher : platform::forms::FormEvents {
+        Watcher(WatchedDialogs& o, vlkCellEd::frmSaveToEAN& d) : owner(o), dialog(d) {}
+        void Form_Activate() override {
+            namespace forms = platform::forms;
+            ShownSaveDialog s;
+            s.name = dialog.txtInfo(0).Text_();
+            s.format = dialog.txtInfo(1).Text_();
+            s.productName = dialog.txtProdSearch().Text_();
+            s.currentProduct = dialog.chkCurrentProduct().Value() == forms::vbChecked;
+            s.currentProductEnabled = dialog.chkCurrentProduct().Enabled();
+            s.ownPriceCaption = dialog.chkChangeOwnPrice().Caption();
+            s.ownPrice = dialog.chkChangeOwnPrice().Value() == forms::vbChecked;
+            s.ownPriceEnabled = dialog.chkChangeOwnPrice().Enabled();
+            s.price = dialog.PriceToSave();
+            s.priceEnabled = dialog.txtPriceToSave().Enabled();
+            const vlkCellEd::CheckBoxList& pools = dialog.cblPools();
+            if (!pools.emptyLabel().Visible()) {
+                for (Long i = 0; i <= pools.ListUBound(); ++i) {
+                    const auto& box = pools.Item(i);
+                    s.pools.push_back((box.Value() == forms::vbChecked ? u"+" : u"") + box.Caption() + u" " + box.Tag());
+                }
+            }
+            owner.shown.push_back(s);
+        }
+        WatchedDialogs& owner;
+        vlkCellEd::frmSaveToEAN& dialog;
+    };
+    std::shared_ptr<Watcher> watcher_;
+};
+
+// The save road: the scripted user plays the save dialog; unscripted, it
+// saves under the name it shows.
 class SaveRoadTest : public ServerLabelsTest {
 protected:
     void SetUp() override {
         ServerLabelsTest::SetUp();
         rights->rights = SaveRights;
         FakeRightsProvider::install(rights);
-        docs().pendingAnswers.saveDialog = [this](vlkCellEd::SaveDialogFields& f) {
-            shown.push_back(f);
-            if (user) user(f);
-        };
+        editor->dialogs = dialogs;
+        win::ClearUserActions();
+    }
+    void TearDown() override {
+        for (const auto& d : win::ShownDialogs()) {
+            if (d.request.text.starts_with(u"Error No.")) ADD_FAILURE() << platform::toUtf8(d.request.text);
+        }
+        win::ClearUserActions();
+        ServerLabelsTest::TearDown();
     }
     Text save(Text target, bool& asTemplate) {
         docs().SaveLable(target, asTemplate);
@@ -366,9 +432,14 @@ protected:
     Text storedField(size_t index, const Text& name) {
         return field(platform::fromAnsi(store_->stored().at(index)), name);
     }
+    static void user(std::initializer_list<platform::win::UserAction> actions) {
+        for (const auto& a : actions) win::ScriptUserAction(u"frmSaveToEAN", a);
+    }
+    static platform::win::UserAction cancel() { return platform::win::UserAction::click(u"cmdAction(1)"); }
+    static platform::win::UserAction saveButton() { return platform::win::UserAction::click(u"cmdAction(0)"); }
 
-    std::vector<vlkCellEd::SaveDialogFields> shown;
-    std::function<void(vlkCellEd::SaveDialogFields&)> user;
+    std::shared_ptr<WatchedDialogs> dialogs = std::make_shared<WatchedDialogs>();
+    std::vector<ShownSaveDialog>& shown = dialogs->shown;
 };
 
 TEST_F(SaveRoadTest, TheChooserNamesAServerLabelOrATemplateFile) {
@@ -424,8 +495,10 @@ TEST_F(SaveRoadTest, TheMenuAndTheHostsPermission) {
     EXPECT_EQ(editor->named({"privPopupMenu"}), std::vector<std::string>{"privPopupMenu(savelable)"});
     EXPECT_TRUE(shown.empty());
     editor->designMode = false;
+    user({cancel()});
     save(u": menu");
     EXPECT_EQ(shown.size(), 1u) << "out of layout mode the product road";
+    EXPECT_TRUE(store_->stored().empty()) << "cancelled";
 
     // ":" with another word saves under the rest; a refused save stores nothing.
     EXPECT_EQ(save(u": als Herbst"), u"Herbst");
@@ -444,20 +517,22 @@ TEST_F(SaveRoadTest, TheProductRoadThroughTheSaveDialog) {
     page().Product.Price = platform::Currency::fromDouble(9.99);
     page().Product.CurrencyID = 1;
     store_->setOwnPriceDefault("1");
-    // The dialog as the road fills it; saved unchanged with two pools.
-    user = [](vlkCellEd::SaveDialogFields& f) {
-        f.tag = f.name;
-        f.poolIDs = {u"3", u"7"};
-    };
+    store_->setPools("4711", {{"Aktion", "3", "True", "True"}, {"Haus", "5", "0", "False"}, {"Sommer", "7", "1", "0"}});
+    // The dialog as the road fills it; saved unchanged with the shared pools.
     EXPECT_EQ(save(u": product"), u"Sommer");
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].name, u"Sommer");
     EXPECT_EQ(shown[0].format, u"Format A");
     EXPECT_EQ(shown[0].productName, u"Apfel");
     EXPECT_TRUE(shown[0].currentProduct);
+    EXPECT_TRUE(shown[0].currentProductEnabled);
     EXPECT_TRUE(shown[0].ownPriceEnabled);
     EXPECT_TRUE(shown[0].ownPrice);
-    EXPECT_EQ(shown[0].loadedLabelID, 4711);
+    EXPECT_TRUE(shown[0].priceEnabled);
+    EXPECT_EQ(shown[0].price, u"9.99");
+    EXPECT_EQ(shown[0].ownPriceCaption.substr(0, 25), u"&Eigenen Preis anpassen (");
+    EXPECT_EQ(shown[0].pools, (std::vector<Text>{u"+Aktion 3", u"Haus 5", u"+Sommer 7"}))
+        << "the pools of the label as loaded";
     ASSERT_EQ(store_->stored().size(), 1u);
     EXPECT_EQ(storedField(0, u"LableID"), u"4711") << "an unchanged name updates the stored label";
     EXPECT_EQ(storedField(0, u"ean"), u"4012345678901");
@@ -473,21 +548,23 @@ TEST_F(SaveRoadTest, TheProductRoadThroughTheSaveDialog) {
     EXPECT_EQ(field(own, u"OwnPrice"), u"0,73");
     EXPECT_EQ(field(own, u"OwnCurrencyID"), u"1");
 
-    // Renamed, it is stored as a new label; the own price left alone.
-    user = [](vlkCellEd::SaveDialogFields& f) {
-        f.name = f.tag = u"Neu";
-        f.ownPrice = false;
-    };
+    // Renamed, and for another product the user names: stored as a new
+    // label without the EAN; the own price is off with the product.
+    using platform::win::UserAction;
+    user({UserAction::type(u"txtInfo(0)", u"Neu"), UserAction::click(u"chkCurrentProduct"),
+          UserAction::type(u"txtProdSearch", u"Birne"), saveButton()});
     page().LabelID = 4711;
     EXPECT_EQ(save(u": product"), u"Neu");
     ASSERT_EQ(store_->stored().size(), 2u);
     EXPECT_EQ(store_->stored()[1].find("LableID"), std::string::npos);
     EXPECT_EQ(storedField(1, u"name"), u"Neu");
+    EXPECT_EQ(storedField(1, u"product"), u"Birne");
+    EXPECT_TRUE(storedField(1, u"ean").empty());
     EXPECT_EQ(store_->ownPrices().size(), 1u);
 
     // A failed default question never ticks the own price; cancelled, nothing is stored.
     store_->setOwnPriceDefault("");
-    user = nullptr;
+    user({cancel()});
     save(u": product");
     EXPECT_FALSE(shown.back().ownPrice);
     EXPECT_TRUE(shown.back().ownPriceEnabled);
@@ -531,7 +608,8 @@ TEST_F(SaveRoadTest, TheOfferToSaveAChangedLabel) {
         EXPECT_EQ(host->permissionAsked.size() >= 1 && host->permissionAsked[0] == u"ctlCellEdit Save -",
                   c.changed);
         const bool asked = c.changed && c.permit && !c.silent;
-        EXPECT_EQ(win::ShownDialogs().size(), asked ? 1u : 0u);
+        // The question, and on Yes the save dialog.
+        EXPECT_EQ(win::ShownDialogs().size(), (asked ? 1u : 0u) + (c.shown ? 1u : 0u));
     }
     editor->state.Silent = false;
     win::ClearDialogScript();

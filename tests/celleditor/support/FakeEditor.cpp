@@ -9,6 +9,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/richtext/TextControl.h"
 #include "platform/script/ScriptControl.h"
+#include "src/celleditor/control/DialogStandIn.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/celleditor/model/TestHooks.h"
 #include "vlkCellEd/CellControl.h"
@@ -180,6 +181,7 @@ private:
 FakeEditor::FakeEditor(bool titleIsContainer)
     : title(std::make_shared<TitleWindow>()),
       container(titleIsContainer ? title : std::make_shared<TitleWindow>()),
+      dialogs(std::make_shared<vlkCellEd::StandInDialogs>(nullptr)),
       docs(*this),
       views_(std::make_shared<Views>(*this)),
       outsideAnswers_(std::make_shared<OutsideAnswers>(*this)) {

@@ -16,6 +16,7 @@
 #include "platform/base/Strings.h"
 #include "platform/com/Dispatch.h"
 #include "platform/win/Window.h"
+#include "src/celleditor/control/EditorParts.h"
 #include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/documents/LabelDocuments.h"
@@ -104,6 +105,7 @@ public:
     std::shared_ptr<vlkGen::kefPrinter> PrinterObject() override;
     std::shared_ptr<vlkCellEd::ITemplateChooser> TemplateChooser(bool iNew = false) override;
     std::shared_ptr<vlkCellEd::IPrintList> PrintList() override;
+    vlkCellEd::EditorDialogs& Dialogs() override { return *dialogs; }
     void RaisePleaseTerminate() override { note("PleaseTerminate"); }
     // The editor's script engine, made on first use.
     platform::script::ScriptControl& scrScript() override;
@@ -180,6 +182,8 @@ public:
     std::shared_ptr<TitleWindow> container;
 
     vlkCellEd::EditorState state;
+    // The dialog windows: the library's own unless a test installs others.
+    std::shared_ptr<vlkCellEd::EditorDialogs> dialogs;
     vlkCellEd::LabelDocuments docs;
     std::vector<std::string> calls;
 
