@@ -19,13 +19,13 @@ constexpr Long DefaultRecentLength = 5;
 
 Text recentName(Long index) { return u"recent" + Variant(index).toText(); }
 
-void storeText(vlk::vlkRegistry& settings, const Text& name, const Text& value) {
+}  // namespace
+
+void StoreGalleryText(vlk::vlkRegistry& settings, const Text& name, const Text& value) {
     Long type = vlk::VLKREGISTRYVALUETYPES::REG_SZ;
     settings.LetValue(name, {}, GallerySettingsKey, vlk::VLKREGISTRYWRITEBACK::Std, vlk::VLKREGISTRYMAINKEYS::Std,
                       nullptr, &type, value);
 }
-
-}  // namespace
 
 Long RecentLength(vlk::vlkRegistry& settings) {
     const Long stored = settings.ValueLong(u"maxRecent", 0, GallerySettingsKey);
@@ -62,14 +62,14 @@ void SaveRecent(TreeView& tree, vlk::vlkRegistry& settings, const Text& chosen) 
         settings.LetValueLong(u"maxRecent", 0, GallerySettingsKey, vlk::VLKREGISTRYWRITEBACK::Std,
                               vlk::VLKREGISTRYMAINKEYS::Std, nullptr, length);
     }
-    for (Long i = 1; i <= length; ++i) storeText(settings, recentName(i), {});
+    for (Long i = 1; i <= length; ++i) StoreGalleryText(settings, recentName(i), {});
     auto root = tree.nodes().find(Text(RecentRootKey));
     const Long count = root ? std::min(length, root->Children()) : 0;
-    storeText(settings, recentName(0), chosen);
+    StoreGalleryText(settings, recentName(0), chosen);
     auto child = root ? root->Child() : nullptr;
     for (Long k = 0; k < count && child; ++k, child = child->Next()) {
         const Text path = CutRecent(child->Key());
-        storeText(settings, recentName(k + 1), path == chosen ? Text() : path);
+        StoreGalleryText(settings, recentName(k + 1), path == chosen ? Text() : path);
     }
 }
 

@@ -14,6 +14,9 @@ namespace vlkClprt {
 inline constexpr platform::TextView GallerySettingsKey = u".\\ClipartGallery";
 inline constexpr platform::TextView RecentRootKey = u"recent";
 
+// Writes a text value below the gallery's sub-key.
+VLKCLPRT_API void StoreGalleryText(vlk::vlkRegistry& settings, const Text& name, const Text& value);
+
 // maxRecent, 0 or missing counting as 5.
 VLKCLPRT_API Long RecentLength(vlk::vlkRegistry& settings);
 

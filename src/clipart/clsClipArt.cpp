@@ -8,6 +8,7 @@
 #include "platform/base/Error.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Factory.h"
+#include "src/clipart/frmClipart.h"
 #include "src/common/Operation.h"
 #include "vlkClprt/ClipArtLibrary.h"
 #include "vlkGen/kefCreator.h"
@@ -99,7 +100,7 @@ ObjectRef clsClipArt::LoadPicture(Text& pFileName, Long* pHWnd) {
     const Long owner = pHWnd ? *pHWnd : 0;
     Operation op(Component, u"IStdGraphFilter_LoadPicture", [this] { events_.raise(&__clsClipArt::PleaseTerminate); });
     op.step([&] {
-        if (library().gallery) gallery = library().gallery();
+        gallery = library().gallery ? library().gallery() : MakeClipartWindow();
         if (!gallery) raise(err::ObjectVariableNotSet);
     });
     op.step([&] {

@@ -182,6 +182,7 @@ TEST_F(ClipArtClassTest, TheGalleryOpensOnlyForAllAndHandsBackTheChoice) {
 }
 
 TEST_F(ClipArtClassTest, WithoutAGalleryWindowTheCallIsReported) {
+    vlkClprt::setGalleryMaker([] { return std::unique_ptr<vlkClprt::GalleryWindow>(); });
     auto c = newClipArt();
     Text file = u"[alle]";
     EXPECT_FALSE(c->LoadPicture(file));

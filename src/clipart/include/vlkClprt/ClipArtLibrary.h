@@ -35,8 +35,9 @@ public:
 };
 
 using GalleryMaker = std::function<std::unique_ptr<GalleryWindow>()>;
-// The gallery window registers its maker here; without one LoadPicture
-// reports that it has no window.
+// Another maker of the gallery window (a scripted one in tests); none
+// restores the library's own window. A maker that answers no window makes
+// LoadPicture report error 91.
 VLKCLPRT_API void setGalleryMaker(GalleryMaker maker);
 
 #ifdef VLK_TESTING
