@@ -23,6 +23,8 @@
 #include "platform/forms/TextBox.h"
 #include "src/celleditor/control/DialogStandIn.h"
 #include "src/celleditor/control/ctlCellEdit.h"
+#include "src/celleditor/dialogs/frmSavedLables.h"
+#include "platform/win/Dialogs.h"
 #include "src/celleditor/model/clsIDList.h"
 #include "src/celleditor/model/TestHooks.h"
 #include "src/celleditor/model/kefCell.h"
@@ -112,10 +114,13 @@ protected:
                                                 u"MainURL", platform::fromUtf8(server_->baseUrl())),
                   0);
         log = std::make_shared<std::vector<Text>>();
+        // The separators of table answers, which a started editor sets.
+        vlkCellEd::testhooks::initConstants();
         vlkCellEd::testhooks::setEditorParts([this] {
             vlkCellEd::EditorParts parts;
             parts.factories = std::make_shared<NoFactories>();
-            parts.dialogs = std::make_shared<vlkCellEd::StandInDialogs>(nullptr);
+            dialogs = std::make_shared<vlkCellEd::StandInDialogs>(nullptr);
+            parts.dialogs = dialogs;
             parts.documents = [this](ctlCellEdit& e) {
                 docs = std::make_shared<CommandDocuments>(log, e);
                 return docs;
@@ -154,7 +159,35 @@ protected:
         return vlk::fakeserver::RpcReply{.payload = "<rows >" + std::to_string(n) + "</rows>"};
     }
 
+    // The search window the next search opens: it answers from `replies`
+    // by the first two words of a question and records what it is asked.
+    std::shared_ptr<vlkCellEd::frmSavedLables> nextSearchWindow(std::map<Text, Text> replies) {
+        auto window = std::dynamic_pointer_cast<vlkCellEd::frmSavedLables>(dialogs->Create(u"frmSavedLables"));
+        window->serverForTests([this, replies](const Text& question) {
+            windowAsked.push_back(question);
+            const size_t second = question.find(u' ', question.find(u' ') + 1);
+            const auto found = replies.find(question.substr(0, second));
+            return found == replies.end() ? Text() : found->second;
+        });
+        return window;
+    }
+
+    // A table answer of the server.
+    static Text searchTable(const std::vector<Text>& names, const std::vector<std::vector<Text>>& rows) {
+        const Text field(1, u'\x02'), record(1, u'\x03');
+        Text out = u"<rows >" + platform::Variant(Long(rows.size())).toText() + u"</rows><FLDS >";
+        for (const Text& n : names) out += n + field;
+        out += u"</FLDS><RS >";
+        for (const auto& row : rows) {
+            for (const Text& c : row) out += c + field;
+            out += record;
+        }
+        return out + u"</RS>";
+    }
+
     CmdLog log;
+    std::vector<Text> windowAsked;
+    std::shared_ptr<vlkCellEd::StandInDialogs> dialogs;
     std::shared_ptr<CommandDocuments> docs;
     std::shared_ptr<ctlCellEdit> editor;
     std::shared_ptr<FakeHost> host;
@@ -169,7 +202,11 @@ protected:
 
 TEST_F(EditorCommandsTest, QuestionsReadPrefixesMarkersRecordsAndVerbs) {
     setSetting(u"CustomerID", u"42");
-    rpc_->answer("links lable ean4027438000002 ( cui0 | cui42 )", rows(2));
+    // The product's saved labels, which the search window then shows.
+    rpc_->answer("links lable ean4027438000002 ( cui0 | cui42 )",
+                 vlk::fakeserver::RpcReply{.payload = "<rows >2</rows><FLDS >LableID\x02</FLDS><RS >11\x02\x03"
+                                                      "12\x02\x03</RS>"});
+    rpc_->answer("lables display lid11 | lid12", rows(0));
     rpc_->answer("links lable ean2000000000015 ( cui0 | cui42 )", rows(0));
     rpc_->answer("links lable ean@123456 ( cui0 | cui42 )", rows(0));
     rpc_->answer("product search pe12000000000008",
@@ -184,9 +221,9 @@ TEST_F(EditorCommandsTest, QuestionsReadPrefixesMarkersRecordsAndVerbs) {
     };
     const Row rows[] = {
         // 7 digits expand; saved labels exist, so the search runs instead.
-        {u"1000002", {}, {"links lable ean4027438000002 ( cui0 | cui42 )"}},
+        {u"1000002", {}, {"links lable ean4027438000002 ( cui0 | cui42 )", "lables display lid11 | lid12"}},
         {u"#EAN#1000002", {u"ResetPage", u"FillWithProduct 4027438000002" + fill}, {}},
-        {u"#EAN##S#1000002", {}, {"links lable ean4027438000002 ( cui0 | cui42 )"}},
+        {u"#EAN##S#1000002", {}, {"links lable ean4027438000002 ( cui0 | cui42 )", "lables display lid11 | lid12"}},
         {u"dontshowsavedlables #EAN##S#1000002", {u"ResetPage", u"FillWithProduct 4027438000002" + fill}, {}},
         {u"DontShowSavedLables 1000002", {u"ResetPage", u"FillWithProduct 4027438000002" + fill}, {}},
         // Markers keep their case; a lower-case one leaves no product number.
@@ -195,7 +232,7 @@ TEST_F(EditorCommandsTest, QuestionsReadPrefixesMarkersRecordsAndVerbs) {
         {u"silent dontshowsavedlables 1000002", {}, {}},
         {u"reset getlablename", {u"ResetPage"}, {}, u"Label A"},
         // 13 digits: trimmed; a known base number asks nothing more.
-        {u"  4027438000002 ", {}, {"links lable ean4027438000002 ( cui0 | cui42 )"}},
+        {u"  4027438000002 ", {}, {"links lable ean4027438000002 ( cui0 | cui42 )", "lables display lid11 | lid12"}},
         {u"2000000000008",
          {u"ResetPage", u"FillWithProduct 2000000000015" + fill},
          {"product search pe12000000000008", "links lable ean2000000000015 ( cui0 | cui42 )"}},
@@ -238,7 +275,8 @@ TEST_F(EditorCommandsTest, QuestionsReadPrefixesMarkersRecordsAndVerbs) {
         EXPECT_FALSE(editor->State().DisableProductLoad);
         EXPECT_EQ(vlkCellEd::testhooks::busyPointerCount(), 0);
     }
-    EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
+    // The product's saved labels showed in the search window, nothing else.
+    for (const auto& d : win::ShownDialogs()) EXPECT_EQ(d.request.kind, u"Form:frmSavedLables");
     EXPECT_EQ(host->messages, std::vector<Text>{u"printlist job|vlkCellEd"});
 }
 
@@ -393,6 +431,94 @@ TEST_F(EditorCommandsTest, AllToPrintListPrintsEachUnprocessedLabelOnce) {
     EXPECT_FALSE(vlkCellEd::AllToPrintList());
 }
 
+// The saved-label search through the real search window: what the user
+// chose there is opened, asked or filled in, and the window goes.
+TEST_F(EditorCommandsTest, TheSearchOpensWhatTheWindowChose) {
+    setSetting(u"CustomerID", u"42");
+    rpc_->answer("links lable ean4027438000002 ( cui0 | cui42 )", rows(0));
+    const Text fill = u" false false false false false";
+    std::vector<Text> productFields = {u"ProductID"};
+    productFields.resize(10, u"x");
+    productFields.push_back(u"LableFlagSHT");
+    std::vector<Text> product = {u"1000002"};
+    product.resize(10);
+    const Text withLabels = searchTable(productFields, {[&] {
+                                            auto row = product;
+                                            row.push_back(u"S");
+                                            return row;
+                                        }()});
+    const Text withoutLabels = searchTable(productFields, {product});
+    const Text noProducts = searchTable({u"ProductID"}, {});
+    const Text labels = searchTable({u"LableID", u"LableName", u"Template", u"Changed", u"Product",
+                                     u"PriceTagPoolName", u"Author", u"CustomerID"},
+                                    {{u"12", u"Im Pool", u"web", u"02.02.2025", u"Birne", u"P1", u"anna", u"42"}});
+    struct Row {
+        const char* name;
+        Text command;
+        Text searchText;
+        std::map<Text, Text> replies;
+        Text button;
+        std::vector<Text> calls;
+        bool asksSavedLabels;
+    };
+    const Row rows[] = {
+        {"a product with labels asks for them", u"search !butter", {},
+         {{u"product search", withLabels}}, u"btnAction(1)",
+         {u"ResetPage", u"FillWithProduct 4027438000002" + fill}, true},
+        {"a product without labels fills the page", u"search !butter", {},
+         {{u"product search", withoutLabels}}, u"btnAction(1)",
+         {u"ResetPage", u"FillWithProduct 4027438000002" + fill}, false},
+        {"a label in a pool opens with its pool", u"search !butter", {},
+         {{u"product search", noProducts}, {u"lables display", labels}}, u"btnAction(1)",
+         {u"LoadLable 12|P1 false"}, false},
+        {"its contents taken over", u"search !butter", {},
+         {{u"product search", noProducts}, {u"lables display", labels}}, u"btnAction(4)",
+         {u"LoadLable 12|P1 true"}, false},
+        {"a new label fills the product typed", u"search !4027438000002", {},
+         {{u"product search", noProducts}, {u"lables display", labels}}, u"btnAction(0)",
+         {u"FillWithProduct 4027438000002" + fill, u"LoadLable -2 false"}, false},
+        {"the labels of a record", u"search 4027438000002",
+         searchTable({u"LableID"}, {{u"12"}}), {{u"lables display", labels}},
+         u"btnAction(1)", {u"LoadLable 12|P1 false"}, false},
+        {"cancelled", u"search !butter", {}, {{u"product search", noProducts}, {u"lables display", labels}},
+         u"btnAction(2)", {}, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        log->clear();
+        windowAsked.clear();
+        win::ClearUserActions();
+        const size_t before = rpc_->requests().size();
+        editor->txtSeach->Text_(u"typed");
+        editor->MousePointer(platform::Integer(11));
+        platform::forms::TheScreen()->MousePointer(11);
+        auto window = nextSearchWindow(r.replies);
+        win::ScriptUserAction(u"frmSavedLables", win::UserAction::click(r.button));
+        ObjectRef none;
+        editor->Action(r.command, none, r.searchText);
+        EXPECT_EQ(*log, r.calls);
+        ASSERT_FALSE(windowAsked.empty());
+        if (r.command.find(u'!') != Text::npos) {
+            EXPECT_EQ(windowAsked[0].rfind(u"product search", 0), 0u);
+            EXPECT_EQ(editor->txtSeach->Text_(), r.command.substr(r.command.find(u'!') + 1))
+                << "the box takes the window's text";
+        } else {
+            EXPECT_EQ(windowAsked, std::vector<Text>{u"lables display lid12"});
+            EXPECT_EQ(editor->txtSeach->Text_(), u"typed");
+        }
+        auto asked = questions();
+        asked.erase(asked.begin(), asked.begin() + long(before));
+        EXPECT_EQ(std::count(asked.begin(), asked.end(), "links lable ean4027438000002 ( cui0 | cui42 )"),
+                  r.asksSavedLabels ? 1 : 0);
+        EXPECT_EQ(dialogs->Window(u"frmSavedLables"), nullptr) << "the window is let go";
+        EXPECT_EQ(editor->MousePointer(), 0);
+        EXPECT_EQ(platform::forms::TheScreen()->MousePointer(), 0);
+    }
+    for (const auto& d : win::ShownDialogs()) {
+        if (d.request.kind != u"Form:frmSavedLables") ADD_FAILURE() << platform::toUtf8(d.request.text);
+    }
+}
+
 TEST_F(EditorCommandsTest, TheSearchBoxWantsAFragmentAndSelectsItsText) {
     for (const Text& fragment : {Text(), Text(u"*")}) {
         win::ClearShownDialogs();
@@ -404,10 +530,16 @@ TEST_F(EditorCommandsTest, TheSearchBoxWantsAFragmentAndSelectsItsText) {
     }
     win::ClearShownDialogs();
     editor->txtSeach->Text_(u"butter");
+    nextSearchWindow({{u"product search", u"<rows >1</rows><FLDS >ProductID\x02</FLDS><RS >1\x02\x03</RS>"}});
     platform::Integer enter = 13, other = 65;
     editor->txtSeach_KeyDown(other, 0);
+    EXPECT_TRUE(windowAsked.empty());
     editor->txtSeach_KeyDown(enter, 0);
-    EXPECT_TRUE(win::ShownDialogs().empty()) << "a fragment runs the search";
+    ASSERT_EQ(win::ShownDialogs().size(), 1u);
+    EXPECT_EQ(win::ShownDialogs()[0].request.kind, u"Form:frmSavedLables") << "a fragment runs the search";
+    ASSERT_FALSE(windowAsked.empty());
+    EXPECT_NE(windowAsked[0].find(u"<syntax2KEF>butter</syntax2KEF>"), Text::npos);
+    win::ClearShownDialogs();
 
     // The editor here has no shown window, so the first focus's round trip
     // through the button cannot take the focus; ignored, the text is still
