@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/base/Strings.h"
+#include "platform/com/Dispatch.h"
 #include "platform/forms/Forms.h"
 #include "src/celleditor/control/ctlCellEdit.h"
 #include "src/celleditor/documents/RecordAccess.h"
@@ -181,10 +182,10 @@ void ctlCellEdit::Action(const Text& iCommand, ObjectRef& ioObject, const Text& 
         });
     } else if (command == u"visible") {
         op.step([&] {
-            auto* window = dynamic_cast<forms::Control*>(ioObject.get());
-            if (!window) return;
-            const bool shown = !window->Visible();
-            window->Visible(shown);
+            if (!ioObject) return;
+            // The cell window is reached by name, whatever kind of view it is.
+            const bool shown = !com::invoke(ioObject, u"Visible", com::VbGet).toBool();
+            com::invoke(ioObject, u"Visible", com::VbLet, {Variant(shown)});
             const Long index = currentCellIndex();
             if (index >= 0) PageCell().Visible(index, shown);
             propertyGridText(5, 1, shown ? u"True" : u"False");

@@ -25,9 +25,11 @@
 #include "src/celleditor/control/ctlCellEdit.h"
 #include "src/celleditor/dialogs/frmSavedLables.h"
 #include "platform/win/Dialogs.h"
+#include "platform/win/Window.h"
 #include "src/celleditor/model/clsIDList.h"
 #include "src/celleditor/model/TestHooks.h"
 #include "src/celleditor/model/kefCell.h"
+#include "tests/celleditor/model/CellModelSupport.h"
 #include "tests/celleditor/support/CellEdTestSupport.h"
 #include "tests/fakeserver/FakeServer.h"
 #include "tests/fakeserver/RpcModule.h"
@@ -73,6 +75,11 @@ public:
     void preView() override { add(u"preView"); }
     void PrintToPictureFile() override { add(u"PrintToPictureFile"); }
     void ConvertCurrentLabel() override { add(u"ConvertCurrentLabel"); }
+    void ExecuteVBScript(Long& i, bool& v, Text& s, ObjectRef& e, bool& stop) override {
+        add(u"ExecuteVBScript " + platform::Variant(i).toText() + u" " + yesNo(v) + u" [" + s + u"] " +
+            yesNo(e != nullptr) + u" " + yesNo(stop));
+    }
+    Text ReplaceDataPath(const Text& p, bool) override { return platform::Replace(p, u"<kef>", u"\\\\srv\\"); }
 
     bool failFill = false;
     std::set<Text> failLoad;
@@ -316,6 +323,12 @@ TEST_F(EditorCommandsTest, CommandsCallTheirOperationsWithTheirArguments) {
         {u"fillwithexternalvalues <a>1</a>", {u"FillPageWithExternalValues <a>1</a>"}},
         {u"loadparameters <p>2</p>", {u"LoadPageParameters <p>2</p>"}},
         {u"recent 0", {}},
+        // Nothing without a recent-file entry, a chosen picture, a window to
+        // delete; nothing for "info".
+        {u"recent 2", {}},
+        {u"picture load", {}},
+        {u"delete current", {}},
+        {u"info", {}},
         {u"nosuchcommand x", {}},
     };
     for (const Row& r : rows) {
@@ -332,6 +345,71 @@ TEST_F(EditorCommandsTest, CommandsCallTheirOperationsWithTheirArguments) {
     run(u"page save x");
     EXPECT_TRUE(log->empty());
     EXPECT_EQ(host->permissionAsked.back(), u"ctlCellEdit Save");
+    EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
+}
+
+// Commands on the current cell of a page model: without one they do
+// nothing; with one they reach the model, the documents and the view.
+TEST_F(EditorCommandsTest, CellCommandsActOnTheCurrentCell) {
+    auto model = std::make_shared<vlkCellEd::kefCell>(host);
+    model->prt = std::make_shared<vlkGen::kefPrinter>();
+    auto views = std::make_shared<Recorder>();
+    model->events().connect(views);
+    editor->pageCellForTests(model);
+    Text name;
+    model->AddCell(model->Create(vlkCellEd::idPic, u"= p", 0, 0, 10, 10, name, u"old.png"), false, false);
+    name.clear();
+    model->AddCell(model->Create(vlkCellEd::idPic, u"= q", 0, 0, 10, 10, name, u"second.png"), false, false);
+    ASSERT_EQ(views->views.size(), 2u);
+
+    for (const Text& command : {Text(u"barcode EAN13"), Text(u"bulletsettings"), Text(u"execvbscript"),
+                                Text(u"picture loadfile C:\\a.png"), Text(u"front"), Text(u"name")}) {
+        run(command);
+        EXPECT_TRUE(log->empty()) << platform::toUtf8(command);
+    }
+    EXPECT_EQ(model->Value(0), u"old.png") << "no current cell, no change";
+    EXPECT_EQ(model->CellProperty(0, u"BCode"), u"");
+
+    editor->SwapToCtl(views->views[0]);
+    run(u"barcode EAN13 rest");
+    EXPECT_EQ(model->CellProperty(0, u"BCode"), u"EAN13");
+    run(u"execvbscript");
+    EXPECT_EQ(*log, std::vector<Text>{u"ExecuteVBScript 0 false [] false false"});
+
+    // A path makes the picture read its file; an empty one changes nothing.
+    run(u"picture loadfile");
+    EXPECT_EQ(model->Value(0), u"old.png");
+    EXPECT_EQ(model->Pattern(0), u"= p");
+    run(u"picture loadfile plain.png");
+    EXPECT_EQ(model->Value(0), u"plain.png");
+    EXPECT_EQ(model->Pattern(0), u"= p") << "no path, no follow-up";
+    run(u"picture loadfile \\\\srv\\pics\\a.png");
+    EXPECT_EQ(model->Value(0), u"\\\\srv\\pics\\a.png");
+    EXPECT_EQ(model->Pattern(0), u"");
+    EXPECT_EQ(model->CellProperty(0, u"source"), u"file");
+    // The gallery's value is tested as a path after the named folders.
+    editor->SwapToCtl(views->views[1]);
+    model->Value(1, false, u"<kef>b.png");
+    run(u"showcliparts");
+    EXPECT_EQ(model->Pattern(1), u"");
+    EXPECT_EQ(model->Value(1), u"<kef>b.png") << "the stored value stays relative";
+
+    // "visible" switches the window it was called for; the current cell
+    // gets the new state, which the model answers by keeping it shown.
+    ObjectRef window = views->views[0];
+    views->views[0]->visible = true;
+    views->views[1]->visible = false;
+    editor->Action(u"visible", window, Text());
+    EXPECT_FALSE(views->views[0]->visible);
+    EXPECT_TRUE(views->views[1]->visible);
+
+    // "delete current" lets go of the window and selects nothing.
+    editor->Action(u"delete current", window, Text());
+    EXPECT_EQ(window, nullptr);
+    EXPECT_EQ(editor->CurrentCell(), nullptr);
+
+    run(u"userauthenticated");
+    EXPECT_TRUE(editor->LayoutAuthenticated());
     EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
 }
 
@@ -556,6 +634,35 @@ TEST_F(EditorCommandsTest, TheSearchBoxWantsAFragmentAndSelectsItsText) {
     EXPECT_EQ(editor->txtSeach->SelLength(), 6);
     EXPECT_EQ(editor->btnSearch->Caption(), u"&OK");
     EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
+}
+
+// On a shown form the search box's first focus makes its round trip through
+// the button and comes back; every focus selects the text.
+TEST_F(EditorCommandsTest, TheSearchBoxsFirstFocusComesBack) {
+    auto form = std::make_shared<forms::Form>(u"frmEditorHost");
+    form->Show();
+    const ObjectRef controls = com::invoke(form, u"Controls", com::VbGet).toObject();
+    const ObjectRef extender = com::invoke(controls, u"Add", com::VbMethod,
+                                           {platform::Variant(u"vlkCellEd.ctlCellEdit"), platform::Variant(u"editor1")})
+                                   .toObject();
+    auto* shown = dynamic_cast<ctlCellEdit*>(com::invoke(extender, u"Object", com::VbGet).toObject().get());
+    ASSERT_TRUE(shown);
+    // Sited without a plug-in setup, its start asks a host it does not have
+    // yet; that is the life cycle's business, not the search box's.
+    shown->setHost(host);
+    win::ClearShownDialogs();
+    shown->txtSeach->Text_(u"butter");
+    shown->txtSeach_GotFocus();
+    EXPECT_EQ(win::GetFocus(), shown->txtSeach->hWnd());
+    EXPECT_EQ(shown->txtSeach->SelLength(), 6);
+    shown->btnSearch->SetFocus();
+    shown->txtSeach->SelStart(2);
+    shown->txtSeach_GotFocus();
+    EXPECT_EQ(win::GetFocus(), shown->btnSearch->hWnd()) << "later focus changes only select";
+    EXPECT_EQ(shown->txtSeach->SelStart(), 0);
+    EXPECT_EQ(shown->txtSeach->SelLength(), 6);
+    EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
+    form->Unload();
 }
 
 TEST_F(EditorCommandsTest, TheWordListShowsNamesAndKeepsTheirPaths) {
