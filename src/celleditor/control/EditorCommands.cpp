@@ -2,14 +2,19 @@
 // host request reaches the editor as a short text whose first word names the
 // operation. Commands whose operation belongs to a part of the editor that
 // does not answer yet do nothing.
+#include <cmath>
 #include <set>
+#include <utility>
 
 #include "platform/base/Strings.h"
+#include "platform/com/Dispatch.h"
+#include "platform/forms/Forms.h"
 #include "src/celleditor/control/ctlCellEdit.h"
 #include "src/celleditor/documents/RecordAccess.h"
 #include "src/celleditor/documents/ServerCall.h"
 #include "src/celleditor/model/LibraryServices.h"
 #include "src/celleditor/model/clsIDList.h"
+#include "src/celleditor/model/kefCell.h"
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "src/common/Host.h"
 #include "src/common/Operation.h"
@@ -68,6 +73,12 @@ void ctlCellEdit::Action(const Text& iCommand, ObjectRef& ioObject, const Text& 
                     bool asTemplate = false;
                     docs.SaveLable(args, asTemplate);
                 }
+            } else if (sub == u"newtemplate") {
+                layoutLockCommand(u"page newtemplate");
+            } else if (sub == u"setup") {
+                mPageSetupDlg(true, false);
+            } else if (sub == u"redraw") {
+                cellsRedraw();
             } else if (sub == u"import") {
                 docs.LoadFromFile(args);
             } else if (sub == u"caption") {
@@ -81,7 +92,9 @@ void ctlCellEdit::Action(const Text& iCommand, ObjectRef& ioObject, const Text& 
     } else if (command == u"print") {
         const Text sub = gen.GetWord(args);
         op.step([&] {
-            if (sub == u"printer") {
+            if (sub == u"printermenu") {
+                privPopupMenu(u"print");
+            } else if (sub == u"printer") {
                 Text mode = printPage(true, args, Text());
                 if (!mode.empty()) privSenderObjectSendEvent(u"printlist " + mode, kHostObjectType);
             } else if (sub == u"preview") {
@@ -96,9 +109,132 @@ void ctlCellEdit::Action(const Text& iCommand, ObjectRef& ioObject, const Text& 
         });
     } else if (command == u"printlist") {
         op.step([&] { privSenderObjectSendEvent(u"printlist " + args, kHostObjectType); });
+    } else if (command == u"recent") {
+        op.step([&] {
+            const Long n = Long(std::nearbyint(gen.CorrectDBL(args)));
+            if (n == 0) return;
+            const Text path = filelstEntry(n);
+            if (!path.empty()) docs.LoadFromFile(path);
+        });
+    } else if (command == u"alignment") {
+        const Text sub = gen.GetWord(args);
+        static const std::pair<TextView, Long> codes[] = {{u"pagehcenter", 1}, {u"pagevcenter", 2}, {u"left", 8},
+                                                          {u"right", 9},       {u"top", 10},        {u"bottom", 11}};
+        for (const auto& [word, code] : codes) {
+            if (sub == word) op.step([&] { cellsForMarked(code); });
+        }
     } else if (command == u"picture") {
         const Text sub = gen.GetWordLCase(args);
-        if (sub == u"list") op.step([&] { docs.LoadFromPicList(); });
+        if (sub == u"list") {
+            op.step([&] { docs.LoadFromPicList(); });
+        } else if (sub == u"load") {
+            op.step([&] {
+                const Text path = fileOpenDlgForPicture();
+                const Long index = currentCellIndex();
+                if (!path.empty() && index >= 0) PageCell().Value(index, true, path);
+            });
+        } else if (sub == u"loadfile") {
+            // An empty path changes nothing, not even the picture's source.
+            if (args.empty()) return;
+            op.step([&] {
+                const Long index = ostravelTarget_ >= 0 ? ostravelTarget_ : currentCellIndex();
+                if (index >= 0) PageCell().Value(index, true, args);
+            });
+        } else if (sub == u"clipart") {
+            op.step([&] { ShowClipArts(); });
+        } else {
+            return;
+        }
+        const bool toTarget = sub == u"loadfile" && ostravelTarget_ >= 0;
+        if (!op.left()) op.step([&] { pictureFollowUp(toTarget ? ostravelTarget_ : currentCellIndex(), false); });
+    } else if (command == u"showcliparts" || command == u"showostravel") {
+        op.step([&] {
+            if (command == u"showcliparts") ShowClipArts();
+            else ShowOstravel();
+        });
+        if (!op.left()) op.step([&] { pictureFollowUp(currentCellIndex(), true); });
+    } else if (command == u"copy") {
+        op.step([&] { clpbCopy(); });
+    } else if (command == u"paste") {
+        op.step([&] { clpbPaste(); });
+    } else if (command == u"properties") {
+        op.step([&] { showProperties(); });
+    } else if (command == u"showfxproperties") {
+        op.step([&] { ShowFXProperties(); });
+    } else if (command == u"layout") {
+        op.step([&] { layoutLockCommand(u"layout"); });
+    } else if (command == u"userauthenticated") {
+        layoutAuthenticated_ = true;
+    } else if (command == u"equalwidth" || command == u"equalheight") {
+        op.step([&] { cellsForMarked(command == u"equalwidth" ? 12 : 13); });
+    } else if (command == u"name" || command == u"rename") {
+        op.step([&] {
+            if (!currentCell_) return;
+            Text name;
+            Umbenennen(currentCell_, name, false);
+        });
+    } else if (command == u"front" || command == u"back") {
+        op.step([&] {
+            const Long index = currentCellIndex();
+            if (index < 0) return;
+            if (command == u"front") PageCell().BringToFront(index);
+            else PageCell().BringToBack(index);
+        });
+    } else if (command == u"visible") {
+        op.step([&] {
+            if (!ioObject) return;
+            // The cell window is reached by name, whatever kind of view it is.
+            const bool shown = !com::invoke(ioObject, u"Visible", com::VbGet).toBool();
+            com::invoke(ioObject, u"Visible", com::VbLet, {Variant(shown)});
+            const Long index = currentCellIndex();
+            if (index >= 0) PageCell().Visible(index, shown);
+            propertyGridText(5, 1, shown ? u"True" : u"False");
+        });
+    } else if (command == u"barcode") {
+        op.step([&] {
+            const Long index = currentCellIndex();
+            if (index >= 0) PageCell().CellProperty(index, u"BCode", gen.GetWord(args));
+        });
+    } else if (command == u"delete") {
+        const Text sub = gen.GetWordLCase(args);
+        if (sub == u"current" && ioObject) {
+            op.step([&] { Marked(ioObject, false); });
+            op.step([&] { propertyGridDeleteCurrent(); });
+            op.step([&] {
+                // The cell view with the window's index, also when the
+                // window is one of the cell's parts.
+                ObjectRef cell = ioObject;
+                auto* window = dynamic_cast<forms::Control*>(ioObject.get());
+                for (forms::Control* c : allControls()) {
+                    if (window && window->isArrayElement() && c->Name() == u"picCell" && c->isArrayElement() &&
+                        c->Index() == window->Index())
+                        cell = c->shared_from_this();
+                }
+                DeleteCellByControl(cell);
+            });
+            op.step([&] {
+                ioObject.reset();
+                SwapToCtl(nullptr);
+                currentTextHandle_ = 0;
+            });
+        }
+    } else if (command == u"bulletsettings") {
+        op.step([&] {
+            const Long index = currentCellIndex();
+            if (index < 0) return;
+            Text content = PageCell().Content(index);
+            bulletSettingsDialog(content);
+            PageCell().Content(index, content);
+        });
+    } else if (command == u"execvbscript") {
+        op.step([&] {
+            Long index = currentCellIndex();
+            if (index < 0) return;
+            bool validate = false, stop = false;
+            Text script;
+            ObjectRef engine;
+            docs.ExecuteVBScript(index, validate, script, engine, stop);
+        });
     } else if (command == u"designmode") {
         op.step([&] { DesignMode(!DesignMode()); });
     } else if (command == u"executescripts") {
@@ -122,7 +258,7 @@ void ctlCellEdit::Action(const Text& iCommand, ObjectRef& ioObject, const Text& 
     } else if (command == u"exporttopicture") {
         op.step([&] { docs.PrintToPictureFile(); });
     } else if (command == u"search") {
-        op.step([&] { savedLabelSearch(args, iText); });
+        savedLabelSearch(args, iText);
     } else if (command == u"fillwithproduct") {
         op.step([&] { docs.FillWithProduct(args, false, true, false, false, true); });
     } else if (command == u"fillwithexternalvalues") {
@@ -148,7 +284,6 @@ void ctlCellEdit::Action(const Text& iCommand, ObjectRef& ioObject, const Text& 
     } else if (command == u"alltoprintlist") {
         allToPrintList(args);
     }
-    (void)ioObject;
 }
 
 void ctlCellEdit::allToPrintList(const Text& iJob) {
@@ -216,8 +351,21 @@ void ctlCellEdit::allToPrintList(const Text& iJob) {
     }
 }
 
-void ctlCellEdit::savedLabelSearch(const Text& /*iArgs*/, const Text& /*iSearchText*/) {
-    // The saved-label window answers here once it exists.
+Long ctlCellEdit::currentCellIndex() {
+    if (!currentCell_ || !pageCell_) return -1;
+    return pageCell_->CellIndex(currentCell_, Text());
+}
+
+void ctlCellEdit::pictureFollowUp(Long iIndex, bool iResolve) {
+    if (iIndex < 0) return;
+    kefCell& model = PageCell();
+    const Text value = model.Value(iIndex);
+    const Text tested = iResolve ? documents_->ReplaceDataPath(value, false) : value;
+    if (!services_->generic().IsPath(tested)) return;
+    model.Pattern(iIndex, Text());
+    model.CellProperty(iIndex, u"source", u"file");
+    // Set again, the value makes the cell read its picture from the file.
+    model.Value(iIndex, true, value);
 }
 
 }  // namespace vlkCellEd

@@ -93,5 +93,23 @@ bool ctlCellEdit::ButtonIsPressed(const Text& /*iKey*/) { return false; }
 void ctlCellEdit::ToolbarRepaint() {}
 void ctlCellEdit::FeatureButtonHidden(const Text& /*iKey*/, bool /*iHidden*/) {}
 void ctlCellEdit::FeatureButtonStatus(const Text& /*iKey*/, Long /*iStatus*/) {}
+void ctlCellEdit::cellsForMarked(Long /*iCode*/) {}
+void ctlCellEdit::cellsRedraw() {}
+void ctlCellEdit::mPageSetupDlg(bool /*iShowFrame*/, bool /*iAutoAdjust*/) {}
+void ctlCellEdit::clpbCopy() {}
+void ctlCellEdit::clpbPaste() {}
+void ctlCellEdit::showProperties() {}
+void ctlCellEdit::ShowFXProperties() {}
+void ctlCellEdit::Umbenennen(const ObjectRef& /*iControl*/, Text& /*ioName*/, bool /*iNoReturn*/) {}
+void ctlCellEdit::Marked(const ObjectRef& /*iControl*/, bool /*iMarked*/) {}
+void ctlCellEdit::DeleteCellByControl(const ObjectRef& /*iControl*/) {}
+void ctlCellEdit::ShowClipArts() {}
+void ctlCellEdit::ShowOstravel() {}
+Text ctlCellEdit::filelstEntry(Long /*n*/) { return {}; }
+void ctlCellEdit::btnSelectTemplate_ClickIfShown() {}
+void ctlCellEdit::layoutLockCommand(TextView /*iCommand*/) {}
+void ctlCellEdit::propertyGridText(Long /*iRow*/, Long /*iColumn*/, const Text& /*iText*/) {}
+void ctlCellEdit::propertyGridDeleteCurrent() {}
+void ctlCellEdit::bulletSettingsDialog(Text& /*ioContent*/) {}
 
 }  // namespace vlkCellEd

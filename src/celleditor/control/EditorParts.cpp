@@ -38,6 +38,7 @@ void EditorDocuments::PrintToPictureFile() {}
 void EditorDocuments::privReplaceWithPattern(bool, bool, bool, bool&) {}
 void EditorDocuments::SetPrice(Currency&, Long&, bool, bool&) {}
 void EditorDocuments::ConvertCurrentLabel() {}
+void EditorDocuments::ExecuteVBScript(Long&, bool&, Text&, ObjectRef&, bool&) {}
 Text EditorDocuments::ReplaceDataPath(const Text& iPath, bool) { return iPath; }
 
 namespace {
@@ -90,6 +91,10 @@ public:
         documents_.SetPrice(ioPrice, ioCurrency, iNoDialog, ioStop);
     }
     void ConvertCurrentLabel() override { documents_.ConvertCurrentLabel(); }
+    void ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioScript, ObjectRef& ioEngine,
+                         bool& ioStop) override {
+        documents_.ExecuteVBScript(ioIndex, ioValidate, ioScript, ioEngine, ioStop);
+    }
     Text ReplaceDataPath(const Text& iPath, bool iAskDelete) override {
         return documents_.ReplaceDataPath(iPath, iAskDelete);
     }

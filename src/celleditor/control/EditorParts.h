@@ -72,6 +72,8 @@ public:
                                         bool& ioSkipScripts);
     virtual void SetPrice(platform::Currency& ioPrice, Long& ioCurrencyID, bool iNoDialog, bool& ioStop);
     virtual void ConvertCurrentLabel();
+    virtual void ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioScript, ObjectRef& ioEngine,
+                                 bool& ioStop);
     virtual Text ReplaceDataPath(const Text& iPath, bool iAskDelete);
 };
 

@@ -67,6 +67,7 @@ void ctlCellEdit::StartQuestion(Text& pQuestion) {
     } restore{*this, counted};
 
     bool dontShowSaved = false, eanQuestion = false, withSaved = false, savedPresent = false;
+    Text savedLabels;  // the server's list of the product's saved labels
     Text product, record;
     op.step([&] {
         vlk::common::IncMP();
@@ -149,6 +150,8 @@ void ctlCellEdit::StartQuestion(Text& pQuestion) {
                 Text answer = callDataServer(u"links lable ean" + product + u" ( cui0 | cui" +
                                              Variant(state_.CustomerID()).toText() + u" )");
                 savedPresent = gen.CorrectDBL(records::field(codec, answer, u"rows")) > 0;
+                // The window shows these labels of the product.
+                if (savedPresent) savedLabels = answer;
             }
         }
     });
@@ -160,7 +163,7 @@ void ctlCellEdit::StartQuestion(Text& pQuestion) {
             }
         } else {
             ObjectRef none;
-            Action(u"search " + product, none, Text());
+            Action(u"search " + product, none, savedLabels);
         }
     });
     op.step([&] { privSenderObjectStatus(privSenderObjectLaguageGetString(3030)); });

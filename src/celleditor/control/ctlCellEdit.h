@@ -44,6 +44,7 @@ class IPrintList;
 class ITemplateChooser;
 class OutsideEventsSink;
 class FeederEventsSink;
+class frmSavedLables;
 
 class __ctlCellEdit {
 public:
@@ -165,6 +166,34 @@ public:
     bool DesignMode() override { return designMode_; }
     Text GetURLPicID(const Text& iURL);
 
+    // ---- What the editor commands call of the cell sets, the clipboard,
+    // the property windows, the page setup, the picture commands, the
+    // recent-file list and the toolbars; each does nothing until its part
+    // fills it in.
+    void mPageSetupDlg(bool iShowFrame, bool iAutoAdjust);
+    void clpbCopy();
+    void clpbPaste();
+    void showProperties();
+    void ShowFXProperties();
+    void Umbenennen(const ObjectRef& iControl, Text& ioName, bool iNoReturn);
+    void Marked(const ObjectRef& iControl, bool iMarked);
+    void DeleteCellByControl(const ObjectRef& iControl);
+    void ShowClipArts();
+    void ShowOstravel();
+    // The path of entry n of the recent-file list; empty when unused.
+    Text filelstEntry(Long n);
+    // Clicks the select-template button when it is shown.
+    void btnSelectTemplate_ClickIfShown();
+    // The layout-mode lock's commands "layout" and "page newtemplate".
+    void layoutLockCommand(TextView iCommand);
+    // The lock is open for the control's life ("userauthenticated").
+    bool LayoutAuthenticated() const { return layoutAuthenticated_; }
+
+#ifdef VLK_TESTING
+    // A page model for an editor that never started.
+    void pageCellForTests(std::shared_ptr<kefCell> model) { pageCell_ = std::move(model); }
+#endif
+
     // ---- Host wrappers: the host's answer; "", false or nothing when the
     // host call fails and the report is answered with ignore.
     Text privSenderObjectLaguageGetString(Long iTextID) override;
@@ -259,6 +288,9 @@ public:
     // Filled in by later parts; they do nothing until then.
     void filelstSave();
     void cellsDeleteAll() override;
+    void cellsForMarked(Long iCode);
+    void cellsRedraw();
+    void SetOpenTemplateButtonPosition();
     void termMenu();
     void UNLoadRTF(Long iIndex, bool iAll);
 
@@ -267,6 +299,18 @@ private:
     static bool isRecordEan(TextView ean);
     void allToPrintList(const Text& iJob);
     void savedLabelSearch(const Text& iArgs, const Text& iSearchText);
+    void releaseSearchWindow(std::shared_ptr<frmSavedLables>& ioWindow);
+    // The model index of the current cell; -1 when there is none.
+    Long currentCellIndex();
+    // A picture cell whose value is a file path takes its content from
+    // that file; iResolve first resolves the value to the named folders.
+    void pictureFollowUp(Long iIndex, bool iResolve);
+    // The property window's grid: a cell's text and the deletion of the
+    // current cell's row (nothing until that window is built).
+    void propertyGridText(Long iRow, Long iColumn, const Text& iText);
+    void propertyGridDeleteCurrent();
+    // The bullet dialog on a cell's content (nothing until it is built).
+    void bulletSettingsDialog(Text& ioContent);
 
     void buildForm();
     void initVariables();
@@ -304,6 +348,7 @@ private:
     bool gripDragging_ = false;
     bool deletingAll_ = false;
     bool searchFocused_ = false;  // the search box had its first focus
+    bool layoutAuthenticated_ = false;
     ObjectRef currentCell_;
     Long currentTextHandle_ = 0;
 

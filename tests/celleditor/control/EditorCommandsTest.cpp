@@ -23,9 +23,13 @@
 #include "platform/forms/TextBox.h"
 #include "src/celleditor/control/DialogStandIn.h"
 #include "src/celleditor/control/ctlCellEdit.h"
+#include "src/celleditor/dialogs/frmSavedLables.h"
+#include "platform/win/Dialogs.h"
+#include "platform/win/Window.h"
 #include "src/celleditor/model/clsIDList.h"
 #include "src/celleditor/model/TestHooks.h"
 #include "src/celleditor/model/kefCell.h"
+#include "tests/celleditor/model/CellModelSupport.h"
 #include "tests/celleditor/support/CellEdTestSupport.h"
 #include "tests/fakeserver/FakeServer.h"
 #include "tests/fakeserver/RpcModule.h"
@@ -71,6 +75,11 @@ public:
     void preView() override { add(u"preView"); }
     void PrintToPictureFile() override { add(u"PrintToPictureFile"); }
     void ConvertCurrentLabel() override { add(u"ConvertCurrentLabel"); }
+    void ExecuteVBScript(Long& i, bool& v, Text& s, ObjectRef& e, bool& stop) override {
+        add(u"ExecuteVBScript " + platform::Variant(i).toText() + u" " + yesNo(v) + u" [" + s + u"] " +
+            yesNo(e != nullptr) + u" " + yesNo(stop));
+    }
+    Text ReplaceDataPath(const Text& p, bool) override { return platform::Replace(p, u"<kef>", u"\\\\srv\\"); }
 
     bool failFill = false;
     std::set<Text> failLoad;
@@ -112,10 +121,13 @@ protected:
                                                 u"MainURL", platform::fromUtf8(server_->baseUrl())),
                   0);
         log = std::make_shared<std::vector<Text>>();
+        // The separators of table answers, which a started editor sets.
+        vlkCellEd::testhooks::initConstants();
         vlkCellEd::testhooks::setEditorParts([this] {
             vlkCellEd::EditorParts parts;
             parts.factories = std::make_shared<NoFactories>();
-            parts.dialogs = std::make_shared<vlkCellEd::StandInDialogs>(nullptr);
+            dialogs = std::make_shared<vlkCellEd::StandInDialogs>(nullptr);
+            parts.dialogs = dialogs;
             parts.documents = [this](ctlCellEdit& e) {
                 docs = std::make_shared<CommandDocuments>(log, e);
                 return docs;
@@ -154,7 +166,35 @@ protected:
         return vlk::fakeserver::RpcReply{.payload = "<rows >" + std::to_string(n) + "</rows>"};
     }
 
+    // The search window the next search opens: it answers from `replies`
+    // by the first two words of a question and records what it is asked.
+    std::shared_ptr<vlkCellEd::frmSavedLables> nextSearchWindow(std::map<Text, Text> replies) {
+        auto window = std::dynamic_pointer_cast<vlkCellEd::frmSavedLables>(dialogs->Create(u"frmSavedLables"));
+        window->serverForTests([this, replies](const Text& question) {
+            windowAsked.push_back(question);
+            const size_t second = question.find(u' ', question.find(u' ') + 1);
+            const auto found = replies.find(question.substr(0, second));
+            return found == replies.end() ? Text() : found->second;
+        });
+        return window;
+    }
+
+    // A table answer of the server.
+    static Text searchTable(const std::vector<Text>& names, const std::vector<std::vector<Text>>& rows) {
+        const Text field(1, u'\x02'), record(1, u'\x03');
+        Text out = u"<rows >" + platform::Variant(Long(rows.size())).toText() + u"</rows><FLDS >";
+        for (const Text& n : names) out += n + field;
+        out += u"</FLDS><RS >";
+        for (const auto& row : rows) {
+            for (const Text& c : row) out += c + field;
+            out += record;
+        }
+        return out + u"</RS>";
+    }
+
     CmdLog log;
+    std::vector<Text> windowAsked;
+    std::shared_ptr<vlkCellEd::StandInDialogs> dialogs;
     std::shared_ptr<CommandDocuments> docs;
     std::shared_ptr<ctlCellEdit> editor;
     std::shared_ptr<FakeHost> host;
@@ -169,7 +209,11 @@ protected:
 
 TEST_F(EditorCommandsTest, QuestionsReadPrefixesMarkersRecordsAndVerbs) {
     setSetting(u"CustomerID", u"42");
-    rpc_->answer("links lable ean4027438000002 ( cui0 | cui42 )", rows(2));
+    // The product's saved labels, which the search window then shows.
+    rpc_->answer("links lable ean4027438000002 ( cui0 | cui42 )",
+                 vlk::fakeserver::RpcReply{.payload = "<rows >2</rows><FLDS >LableID\x02</FLDS><RS >11\x02\x03"
+                                                      "12\x02\x03</RS>"});
+    rpc_->answer("lables display lid11 | lid12", rows(0));
     rpc_->answer("links lable ean2000000000015 ( cui0 | cui42 )", rows(0));
     rpc_->answer("links lable ean@123456 ( cui0 | cui42 )", rows(0));
     rpc_->answer("product search pe12000000000008",
@@ -184,9 +228,9 @@ TEST_F(EditorCommandsTest, QuestionsReadPrefixesMarkersRecordsAndVerbs) {
     };
     const Row rows[] = {
         // 7 digits expand; saved labels exist, so the search runs instead.
-        {u"1000002", {}, {"links lable ean4027438000002 ( cui0 | cui42 )"}},
+        {u"1000002", {}, {"links lable ean4027438000002 ( cui0 | cui42 )", "lables display lid11 | lid12"}},
         {u"#EAN#1000002", {u"ResetPage", u"FillWithProduct 4027438000002" + fill}, {}},
-        {u"#EAN##S#1000002", {}, {"links lable ean4027438000002 ( cui0 | cui42 )"}},
+        {u"#EAN##S#1000002", {}, {"links lable ean4027438000002 ( cui0 | cui42 )", "lables display lid11 | lid12"}},
         {u"dontshowsavedlables #EAN##S#1000002", {u"ResetPage", u"FillWithProduct 4027438000002" + fill}, {}},
         {u"DontShowSavedLables 1000002", {u"ResetPage", u"FillWithProduct 4027438000002" + fill}, {}},
         // Markers keep their case; a lower-case one leaves no product number.
@@ -195,7 +239,7 @@ TEST_F(EditorCommandsTest, QuestionsReadPrefixesMarkersRecordsAndVerbs) {
         {u"silent dontshowsavedlables 1000002", {}, {}},
         {u"reset getlablename", {u"ResetPage"}, {}, u"Label A"},
         // 13 digits: trimmed; a known base number asks nothing more.
-        {u"  4027438000002 ", {}, {"links lable ean4027438000002 ( cui0 | cui42 )"}},
+        {u"  4027438000002 ", {}, {"links lable ean4027438000002 ( cui0 | cui42 )", "lables display lid11 | lid12"}},
         {u"2000000000008",
          {u"ResetPage", u"FillWithProduct 2000000000015" + fill},
          {"product search pe12000000000008", "links lable ean2000000000015 ( cui0 | cui42 )"}},
@@ -238,7 +282,8 @@ TEST_F(EditorCommandsTest, QuestionsReadPrefixesMarkersRecordsAndVerbs) {
         EXPECT_FALSE(editor->State().DisableProductLoad);
         EXPECT_EQ(vlkCellEd::testhooks::busyPointerCount(), 0);
     }
-    EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
+    // The product's saved labels showed in the search window, nothing else.
+    for (const auto& d : win::ShownDialogs()) EXPECT_EQ(d.request.kind, u"Form:frmSavedLables");
     EXPECT_EQ(host->messages, std::vector<Text>{u"printlist job|vlkCellEd"});
 }
 
@@ -278,6 +323,12 @@ TEST_F(EditorCommandsTest, CommandsCallTheirOperationsWithTheirArguments) {
         {u"fillwithexternalvalues <a>1</a>", {u"FillPageWithExternalValues <a>1</a>"}},
         {u"loadparameters <p>2</p>", {u"LoadPageParameters <p>2</p>"}},
         {u"recent 0", {}},
+        // Nothing without a recent-file entry, a chosen picture, a window to
+        // delete; nothing for "info".
+        {u"recent 2", {}},
+        {u"picture load", {}},
+        {u"delete current", {}},
+        {u"info", {}},
         {u"nosuchcommand x", {}},
     };
     for (const Row& r : rows) {
@@ -294,6 +345,71 @@ TEST_F(EditorCommandsTest, CommandsCallTheirOperationsWithTheirArguments) {
     run(u"page save x");
     EXPECT_TRUE(log->empty());
     EXPECT_EQ(host->permissionAsked.back(), u"ctlCellEdit Save");
+    EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
+}
+
+// Commands on the current cell of a page model: without one they do
+// nothing; with one they reach the model, the documents and the view.
+TEST_F(EditorCommandsTest, CellCommandsActOnTheCurrentCell) {
+    auto model = std::make_shared<vlkCellEd::kefCell>(host);
+    model->prt = std::make_shared<vlkGen::kefPrinter>();
+    auto views = std::make_shared<Recorder>();
+    model->events().connect(views);
+    editor->pageCellForTests(model);
+    Text name;
+    model->AddCell(model->Create(vlkCellEd::idPic, u"= p", 0, 0, 10, 10, name, u"old.png"), false, false);
+    name.clear();
+    model->AddCell(model->Create(vlkCellEd::idPic, u"= q", 0, 0, 10, 10, name, u"second.png"), false, false);
+    ASSERT_EQ(views->views.size(), 2u);
+
+    for (const Text& command : {Text(u"barcode EAN13"), Text(u"bulletsettings"), Text(u"execvbscript"),
+                                Text(u"picture loadfile C:\\a.png"), Text(u"front"), Text(u"name")}) {
+        run(command);
+        EXPECT_TRUE(log->empty()) << platform::toUtf8(command);
+    }
+    EXPECT_EQ(model->Value(0), u"old.png") << "no current cell, no change";
+    EXPECT_EQ(model->CellProperty(0, u"BCode"), u"");
+
+    editor->SwapToCtl(views->views[0]);
+    run(u"barcode EAN13 rest");
+    EXPECT_EQ(model->CellProperty(0, u"BCode"), u"EAN13");
+    run(u"execvbscript");
+    EXPECT_EQ(*log, std::vector<Text>{u"ExecuteVBScript 0 false [] false false"});
+
+    // A path makes the picture read its file; an empty one changes nothing.
+    run(u"picture loadfile");
+    EXPECT_EQ(model->Value(0), u"old.png");
+    EXPECT_EQ(model->Pattern(0), u"= p");
+    run(u"picture loadfile plain.png");
+    EXPECT_EQ(model->Value(0), u"plain.png");
+    EXPECT_EQ(model->Pattern(0), u"= p") << "no path, no follow-up";
+    run(u"picture loadfile \\\\srv\\pics\\a.png");
+    EXPECT_EQ(model->Value(0), u"\\\\srv\\pics\\a.png");
+    EXPECT_EQ(model->Pattern(0), u"");
+    EXPECT_EQ(model->CellProperty(0, u"source"), u"file");
+    // The gallery's value is tested as a path after the named folders.
+    editor->SwapToCtl(views->views[1]);
+    model->Value(1, false, u"<kef>b.png");
+    run(u"showcliparts");
+    EXPECT_EQ(model->Pattern(1), u"");
+    EXPECT_EQ(model->Value(1), u"<kef>b.png") << "the stored value stays relative";
+
+    // "visible" switches the window it was called for; the current cell
+    // gets the new state, which the model answers by keeping it shown.
+    ObjectRef window = views->views[0];
+    views->views[0]->visible = true;
+    views->views[1]->visible = false;
+    editor->Action(u"visible", window, Text());
+    EXPECT_FALSE(views->views[0]->visible);
+    EXPECT_TRUE(views->views[1]->visible);
+
+    // "delete current" lets go of the window and selects nothing.
+    editor->Action(u"delete current", window, Text());
+    EXPECT_EQ(window, nullptr);
+    EXPECT_EQ(editor->CurrentCell(), nullptr);
+
+    run(u"userauthenticated");
+    EXPECT_TRUE(editor->LayoutAuthenticated());
     EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
 }
 
@@ -393,6 +509,94 @@ TEST_F(EditorCommandsTest, AllToPrintListPrintsEachUnprocessedLabelOnce) {
     EXPECT_FALSE(vlkCellEd::AllToPrintList());
 }
 
+// The saved-label search through the real search window: what the user
+// chose there is opened, asked or filled in, and the window goes.
+TEST_F(EditorCommandsTest, TheSearchOpensWhatTheWindowChose) {
+    setSetting(u"CustomerID", u"42");
+    rpc_->answer("links lable ean4027438000002 ( cui0 | cui42 )", rows(0));
+    const Text fill = u" false false false false false";
+    std::vector<Text> productFields = {u"ProductID"};
+    productFields.resize(10, u"x");
+    productFields.push_back(u"LableFlagSHT");
+    std::vector<Text> product = {u"1000002"};
+    product.resize(10);
+    const Text withLabels = searchTable(productFields, {[&] {
+                                            auto row = product;
+                                            row.push_back(u"S");
+                                            return row;
+                                        }()});
+    const Text withoutLabels = searchTable(productFields, {product});
+    const Text noProducts = searchTable({u"ProductID"}, {});
+    const Text labels = searchTable({u"LableID", u"LableName", u"Template", u"Changed", u"Product",
+                                     u"PriceTagPoolName", u"Author", u"CustomerID"},
+                                    {{u"12", u"Im Pool", u"web", u"02.02.2025", u"Birne", u"P1", u"anna", u"42"}});
+    struct Row {
+        const char* name;
+        Text command;
+        Text searchText;
+        std::map<Text, Text> replies;
+        Text button;
+        std::vector<Text> calls;
+        bool asksSavedLabels;
+    };
+    const Row rows[] = {
+        {"a product with labels asks for them", u"search !butter", {},
+         {{u"product search", withLabels}}, u"btnAction(1)",
+         {u"ResetPage", u"FillWithProduct 4027438000002" + fill}, true},
+        {"a product without labels fills the page", u"search !butter", {},
+         {{u"product search", withoutLabels}}, u"btnAction(1)",
+         {u"ResetPage", u"FillWithProduct 4027438000002" + fill}, false},
+        {"a label in a pool opens with its pool", u"search !butter", {},
+         {{u"product search", noProducts}, {u"lables display", labels}}, u"btnAction(1)",
+         {u"LoadLable 12|P1 false"}, false},
+        {"its contents taken over", u"search !butter", {},
+         {{u"product search", noProducts}, {u"lables display", labels}}, u"btnAction(4)",
+         {u"LoadLable 12|P1 true"}, false},
+        {"a new label fills the product typed", u"search !4027438000002", {},
+         {{u"product search", noProducts}, {u"lables display", labels}}, u"btnAction(0)",
+         {u"FillWithProduct 4027438000002" + fill, u"LoadLable -2 false"}, false},
+        {"the labels of a record", u"search 4027438000002",
+         searchTable({u"LableID"}, {{u"12"}}), {{u"lables display", labels}},
+         u"btnAction(1)", {u"LoadLable 12|P1 false"}, false},
+        {"cancelled", u"search !butter", {}, {{u"product search", noProducts}, {u"lables display", labels}},
+         u"btnAction(2)", {}, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        log->clear();
+        windowAsked.clear();
+        win::ClearUserActions();
+        const size_t before = rpc_->requests().size();
+        editor->txtSeach->Text_(u"typed");
+        editor->MousePointer(platform::Integer(11));
+        platform::forms::TheScreen()->MousePointer(11);
+        auto window = nextSearchWindow(r.replies);
+        win::ScriptUserAction(u"frmSavedLables", win::UserAction::click(r.button));
+        ObjectRef none;
+        editor->Action(r.command, none, r.searchText);
+        EXPECT_EQ(*log, r.calls);
+        ASSERT_FALSE(windowAsked.empty());
+        if (r.command.find(u'!') != Text::npos) {
+            EXPECT_EQ(windowAsked[0].rfind(u"product search", 0), 0u);
+            EXPECT_EQ(editor->txtSeach->Text_(), r.command.substr(r.command.find(u'!') + 1))
+                << "the box takes the window's text";
+        } else {
+            EXPECT_EQ(windowAsked, std::vector<Text>{u"lables display lid12"});
+            EXPECT_EQ(editor->txtSeach->Text_(), u"typed");
+        }
+        auto asked = questions();
+        asked.erase(asked.begin(), asked.begin() + long(before));
+        EXPECT_EQ(std::count(asked.begin(), asked.end(), "links lable ean4027438000002 ( cui0 | cui42 )"),
+                  r.asksSavedLabels ? 1 : 0);
+        EXPECT_EQ(dialogs->Window(u"frmSavedLables"), nullptr) << "the window is let go";
+        EXPECT_EQ(editor->MousePointer(), 0);
+        EXPECT_EQ(platform::forms::TheScreen()->MousePointer(), 0);
+    }
+    for (const auto& d : win::ShownDialogs()) {
+        if (d.request.kind != u"Form:frmSavedLables") ADD_FAILURE() << platform::toUtf8(d.request.text);
+    }
+}
+
 TEST_F(EditorCommandsTest, TheSearchBoxWantsAFragmentAndSelectsItsText) {
     for (const Text& fragment : {Text(), Text(u"*")}) {
         win::ClearShownDialogs();
@@ -404,10 +608,16 @@ TEST_F(EditorCommandsTest, TheSearchBoxWantsAFragmentAndSelectsItsText) {
     }
     win::ClearShownDialogs();
     editor->txtSeach->Text_(u"butter");
+    nextSearchWindow({{u"product search", u"<rows >1</rows><FLDS >ProductID\x02</FLDS><RS >1\x02\x03</RS>"}});
     platform::Integer enter = 13, other = 65;
     editor->txtSeach_KeyDown(other, 0);
+    EXPECT_TRUE(windowAsked.empty());
     editor->txtSeach_KeyDown(enter, 0);
-    EXPECT_TRUE(win::ShownDialogs().empty()) << "a fragment runs the search";
+    ASSERT_EQ(win::ShownDialogs().size(), 1u);
+    EXPECT_EQ(win::ShownDialogs()[0].request.kind, u"Form:frmSavedLables") << "a fragment runs the search";
+    ASSERT_FALSE(windowAsked.empty());
+    EXPECT_NE(windowAsked[0].find(u"<syntax2KEF>butter</syntax2KEF>"), Text::npos);
+    win::ClearShownDialogs();
 
     // The editor here has no shown window, so the first focus's round trip
     // through the button cannot take the focus; ignored, the text is still
@@ -424,6 +634,35 @@ TEST_F(EditorCommandsTest, TheSearchBoxWantsAFragmentAndSelectsItsText) {
     EXPECT_EQ(editor->txtSeach->SelLength(), 6);
     EXPECT_EQ(editor->btnSearch->Caption(), u"&OK");
     EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
+}
+
+// On a shown form the search box's first focus makes its round trip through
+// the button and comes back; every focus selects the text.
+TEST_F(EditorCommandsTest, TheSearchBoxsFirstFocusComesBack) {
+    auto form = std::make_shared<forms::Form>(u"frmEditorHost");
+    form->Show();
+    const ObjectRef controls = com::invoke(form, u"Controls", com::VbGet).toObject();
+    const ObjectRef extender = com::invoke(controls, u"Add", com::VbMethod,
+                                           {platform::Variant(u"vlkCellEd.ctlCellEdit"), platform::Variant(u"editor1")})
+                                   .toObject();
+    auto* shown = dynamic_cast<ctlCellEdit*>(com::invoke(extender, u"Object", com::VbGet).toObject().get());
+    ASSERT_TRUE(shown);
+    // Sited without a plug-in setup, its start asks a host it does not have
+    // yet; that is the life cycle's business, not the search box's.
+    shown->setHost(host);
+    win::ClearShownDialogs();
+    shown->txtSeach->Text_(u"butter");
+    shown->txtSeach_GotFocus();
+    EXPECT_EQ(win::GetFocus(), shown->txtSeach->hWnd());
+    EXPECT_EQ(shown->txtSeach->SelLength(), 6);
+    shown->btnSearch->SetFocus();
+    shown->txtSeach->SelStart(2);
+    shown->txtSeach_GotFocus();
+    EXPECT_EQ(win::GetFocus(), shown->btnSearch->hWnd()) << "later focus changes only select";
+    EXPECT_EQ(shown->txtSeach->SelStart(), 0);
+    EXPECT_EQ(shown->txtSeach->SelLength(), 6);
+    EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
+    form->Unload();
 }
 
 TEST_F(EditorCommandsTest, TheWordListShowsNamesAndKeepsTheirPaths) {
