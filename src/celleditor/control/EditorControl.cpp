@@ -78,7 +78,6 @@ void ctlCellEdit::HidePageFormatDialog() {
 // Filled in by their parts.
 void ctlCellEdit::cellsForAll(Long /*iMode*/) {}
 void ctlCellEdit::pageSetup(Long /*iWidth*/, Long /*iHeight*/, bool /*iFrame*/) {}
-void ctlCellEdit::privDrawRuler(Long /*iMode*/) {}
 void ctlCellEdit::privDrawPageSettings() {}
 void ctlCellEdit::filelstInsert(const Text& /*iPath*/, Long /*iMaxEntries*/) {}
 Text ctlCellEdit::TextRTF(TextControl& /*iControl*/) { return {}; }

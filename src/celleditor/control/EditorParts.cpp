@@ -38,6 +38,7 @@ void EditorDocuments::privReplaceWithPattern(bool, bool, bool, bool&) {}
 void EditorDocuments::SetPrice(Currency&, Long&, bool, bool&) {}
 void EditorDocuments::ConvertCurrentLabel() {}
 Text EditorDocuments::ReplaceDataPath(const Text& iPath, bool) { return iPath; }
+void EditorDocuments::PictogramsRepaint() {}
 
 namespace {
 
@@ -92,6 +93,7 @@ public:
     Text ReplaceDataPath(const Text& iPath, bool iAskDelete) override {
         return documents_.ReplaceDataPath(iPath, iAskDelete);
     }
+    void PictogramsRepaint() override { documents_.PictogramsRepaint(); }
 
 private:
     LabelDocuments documents_;

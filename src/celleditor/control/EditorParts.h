@@ -73,11 +73,12 @@ public:
     virtual void SetPrice(platform::Currency& ioPrice, Long& ioCurrencyID, bool iNoDialog, bool& ioStop);
     virtual void ConvertCurrentLabel();
     virtual Text ReplaceDataPath(const Text& iPath, bool iAskDelete);
+    virtual void PictogramsRepaint();
 };
 
 // The editor's dialog windows, by their form names: "frmFXTextProperties",
 // "frmProperty", "dlgSeite", "frmVorschau", "frmSavedLables",
-// "frmLableAdmin". Each is a toolkit form; the editor ends the property
+// "frmLableAdmin", "dlgAbstand". Each is a toolkit form; the editor ends the property
 // window by its Terminate, called by name.
 class VLKCELLED_TEST_VISIBLE EditorDialogs {
 public:
