@@ -36,6 +36,8 @@ struct PictureBox::State : WindowData {
     Integer borderStyle = 1;
     Integer appearance = 1;  // 3D, as a new box has
     Integer drawWidth = 1;
+    Integer fillStyle = 1;  // vbFSTransparent
+    gdi::OLE_COLOR fillColor = 0;
     double currentX = 0, currentY = 0;  // scale units
     // The persistent image: a bitmap of the client size in its own context.
     gdi::HBITMAP image = nullptr;
@@ -47,6 +49,14 @@ struct PictureBox::State : WindowData {
     gdi::HFONT font = nullptr;
     std::shared_ptr<gdi::StdFont> fontOf;
     std::vector<gdi::HFONT> retired;
+    // The pen and brush of the settings last handed out; each context keeps
+    // what it was given until it is asked for again, so a replaced one goes
+    // only with the box.
+    gdi::HPEN pen = nullptr;
+    gdi::HBRUSH brush = nullptr;
+    gdi::COLORREF penColor = 0, brushColor = 0;
+    Integer penWidth = 0, brushStyle = -1;
+    std::vector<gdi::HGDIOBJ> retiredTools;
 
     ~State() override {
         if (imageDc) {
@@ -56,6 +66,9 @@ struct PictureBox::State : WindowData {
         if (image) gdi::DeleteObject(image);
         if (font) gdi::DeleteObject(font);
         for (gdi::HFONT f : retired) gdi::DeleteObject(f);
+        if (pen) gdi::DeleteObject(pen);
+        if (brush) gdi::DeleteObject(brush);
+        for (gdi::HGDIOBJ o : retiredTools) gdi::DeleteObject(o);
     }
 
     HWND hwnd() const { return box->hWnd(); }
@@ -90,10 +103,42 @@ struct PictureBox::State : WindowData {
         }
     }
 
-    // Text goes on transparently in the box's font, as the classic box
-    // draws it.
+    // The pen of ForeColor and DrawWidth and the brush of FillStyle and
+    // FillColor, made again only when a setting changed.
+    void tools() {
+        const gdi::COLORREF fore = detail::colorOf(box->ForeColor());
+        if (!pen || fore != penColor || drawWidth != penWidth) {
+            if (pen) retiredTools.push_back(pen);
+            pen = gdi::CreatePen(gdi::PS_SOLID, drawWidth, fore);
+            penColor = fore;
+            penWidth = drawWidth;
+        }
+        const gdi::COLORREF fillWith = detail::colorOf(fillColor);
+        if (fillStyle == 1) {
+            brushStyle = 1;
+            return;
+        }
+        if (!brush || fillStyle != brushStyle || fillWith != brushColor) {
+            // The classic order of the hatches: horizontal, vertical,
+            // upward diagonal, downward diagonal, cross, diagonal cross.
+            static constexpr int hatches[] = {gdi::HS_HORIZONTAL, gdi::HS_VERTICAL, gdi::HS_BDIAGONAL,
+                                              gdi::HS_FDIAGONAL,  gdi::HS_CROSS,    gdi::HS_DIAGCROSS};
+            if (brush) retiredTools.push_back(brush);
+            brush = fillStyle == 0 ? gdi::CreateSolidBrush(fillWith)
+                                   : gdi::CreateHatchBrush(hatches[fillStyle - 2], fillWith);
+            brushStyle = fillStyle;
+            brushColor = fillWith;
+        }
+    }
+
+    // Text goes on transparently in the box's font and colour, lines in its
+    // pen and areas in its fill, as the classic box draws them.
     void prepare(gdi::HDC dc) {
         gdi::SetBkMode(dc, gdi::TRANSPARENT);
+        gdi::SetTextColor(dc, detail::colorOf(box->ForeColor()));
+        tools();
+        gdi::SelectObject(dc, pen);
+        gdi::SelectObject(dc, fillStyle == 1 ? gdi::GetStockObject(gdi::NULL_BRUSH) : gdi::HGDIOBJ(brush));
         if (!font || fontOf != box->Font()) {
             if (font) retired.push_back(font);
             gdi::LOGFONT lf = box->Font()->logFont(gdi::GetDeviceCaps(dc, gdi::LOGPIXELSY));
@@ -402,12 +447,31 @@ void PictureBox::DrawWidth(Integer width) {
     st_->drawWidth = width;
 }
 
+Integer PictureBox::FillStyle() const { return st_->fillStyle; }
+void PictureBox::FillStyle(Integer style) {
+    if (style < 0 || style > 7) raise(err::InvalidPropertyValue, name_);
+    st_->fillStyle = style;
+}
+gdi::OLE_COLOR PictureBox::FillColor() const { return st_->fillColor; }
+void PictureBox::FillColor(gdi::OLE_COLOR color) { st_->fillColor = color; }
+
 Single PictureBox::CurrentX() const { return Single(st_->currentX); }
 void PictureBox::CurrentX(Single v) { st_->currentX = v; }
 Single PictureBox::CurrentY() const { return Single(st_->currentY); }
 void PictureBox::CurrentY(Single v) { st_->currentY = v; }
 
-void PictureBox::Cls() { st_->cls(); }
+void PictureBox::Cls() {
+    // Without AutoRedraw, Cls takes away only what was drawn on the window:
+    // the persistent image shows again at once, so that drawing right after
+    // it is not painted over.
+    if (!st_->autoRedraw && hwnd_) {
+        st_->currentX = st_->currentY = 0;
+        InvalidateRect(hwnd_, nullptr, false);
+        UpdateWindow(hwnd_);
+        return;
+    }
+    st_->cls();
+}
 
 void PictureBox::Line(Single x1, Single y1, Single x2, Single y2, std::optional<gdi::OLE_COLOR> color,
                       TextView flags) {
@@ -533,6 +597,10 @@ const com::DispatchTable* PictureBox::dispatchTable() const noexcept {
             {u"Appearance", VbLet, [](C& c, Args a) { c.Appearance(a[0].toInteger()); }, 1},
             {u"DrawWidth", VbGet, [](C& c) { return c.DrawWidth(); }},
             {u"DrawWidth", VbLet, [](C& c, Args a) { c.DrawWidth(a[0].toInteger()); }, 1},
+            {u"FillStyle", VbGet, [](C& c) { return c.FillStyle(); }},
+            {u"FillStyle", VbLet, [](C& c, Args a) { c.FillStyle(a[0].toInteger()); }, 1},
+            {u"FillColor", VbGet, [](C& c) { return Long(c.FillColor()); }},
+            {u"FillColor", VbLet, [](C& c, Args a) { c.FillColor(gdi::OLE_COLOR(a[0].toLong())); }, 1},
             {u"CurrentX", VbGet, [](C& c) { return c.CurrentX(); }},
             {u"CurrentX", VbLet, [](C& c, Args a) { c.CurrentX(a[0].toSingle()); }, 1},
             {u"CurrentY", VbGet, [](C& c) { return c.CurrentY(); }},

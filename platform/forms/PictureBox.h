@@ -31,8 +31,10 @@ public:
 
     // With AutoRedraw the memory context on the persistent image (the same
     // one for as long as the box lives); without, the window's own kept
-    // context. Drawing on it outlives the call. Text drawn on either is
-    // transparent, in the box's font.
+    // context. Drawing on it outlives the call. Each time it is asked for it
+    // holds what the classic box selects: the box's font, transparent text
+    // in ForeColor, a solid pen of ForeColor and DrawWidth, and the brush of
+    // FillStyle and FillColor (the hollow brush for vbFSTransparent).
     gdi::HDC hDC();
     bool HasDC() const;
 
@@ -80,15 +82,23 @@ public:
     void Appearance(Integer appearance);
     Integer DrawWidth() const;  // pixels, 1 to 32767; 380 otherwise
     void DrawWidth(Integer width);
+    // vbFSSolid (0), vbFSTransparent (1, a new box's) or the hatches 2 to 7
+    // (horizontal, vertical, upward and downward diagonal, cross, diagonal
+    // cross); 380 otherwise.
+    Integer FillStyle() const;
+    void FillStyle(Integer style);
+    gdi::OLE_COLOR FillColor() const;  // black in a new box
+    void FillColor(gdi::OLE_COLOR color);
     // Where the last Line ended, in scale units.
     Single CurrentX() const;
     void CurrentX(Single v);
     Single CurrentY() const;
     void CurrentY(Single v);
 
-    // Clears the persistent image to the background colour and draws the
-    // picture on it again; without AutoRedraw the window shows the image
-    // once more.
+    // With AutoRedraw (or before the box has a window) clears the persistent
+    // image to the background colour and draws the picture on it again;
+    // without, takes away what was drawn on the window, which shows the
+    // persistent image again at once.
     void Cls();
     // A line from (x1, y1) up to (x2, y2) in DrawWidth pixels and the colour
     // (ForeColor when none); "B" draws the box with those corners, "BF" fills

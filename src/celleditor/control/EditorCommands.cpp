@@ -235,6 +235,18 @@ void ctlCellEdit::Action(const Text& iCommand, ObjectRef& ioObject, const Text& 
             ObjectRef engine;
             docs.ExecuteVBScript(index, validate, script, engine, stop);
         });
+    } else if (command == u"zoom+") {
+        op.step([&] { zoom(Currency::fromLong(2)); });
+    } else if (command == u"zoom-") {
+        op.step([&] { zoom(Currency::fromRaw(5000)); });
+    } else if (command == u"rezoom") {
+        op.step([&] { cmbPageZoom_Click(); });
+    } else if (command == u"zoom") {
+        op.step([&] { zoomTo(args); });
+    } else if (command == u"grid") {
+        op.step([&] { pagegridSetup(); });
+    } else if (command == u"ruler") {
+        op.step([&] { ResizeMe(); });
     } else if (command == u"designmode") {
         op.step([&] { DesignMode(!DesignMode()); });
     } else if (command == u"executescripts") {

@@ -78,7 +78,6 @@ void ctlCellEdit::HidePageFormatDialog() {
 // Filled in by their parts.
 void ctlCellEdit::cellsForAll(Long /*iMode*/) {}
 void ctlCellEdit::pageSetup(Long /*iWidth*/, Long /*iHeight*/, bool /*iFrame*/) {}
-void ctlCellEdit::privDrawRuler(Long /*iMode*/) {}
 void ctlCellEdit::privDrawPageSettings() {}
 void ctlCellEdit::filelstInsert(const Text& /*iPath*/, Long /*iMaxEntries*/) {}
 Text ctlCellEdit::TextRTF(TextControl& /*iControl*/) { return {}; }
@@ -93,8 +92,6 @@ bool ctlCellEdit::ButtonIsPressed(const Text& /*iKey*/) { return false; }
 void ctlCellEdit::ToolbarRepaint() {}
 void ctlCellEdit::FeatureButtonHidden(const Text& /*iKey*/, bool /*iHidden*/) {}
 void ctlCellEdit::FeatureButtonStatus(const Text& /*iKey*/, Long /*iStatus*/) {}
-void ctlCellEdit::cellsForMarked(Long /*iCode*/) {}
-void ctlCellEdit::cellsRedraw() {}
 void ctlCellEdit::mPageSetupDlg(bool /*iShowFrame*/, bool /*iAutoAdjust*/) {}
 void ctlCellEdit::clpbCopy() {}
 void ctlCellEdit::clpbPaste() {}

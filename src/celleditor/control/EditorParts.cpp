@@ -40,6 +40,7 @@ void EditorDocuments::SetPrice(Currency&, Long&, bool, bool&) {}
 void EditorDocuments::ConvertCurrentLabel() {}
 void EditorDocuments::ExecuteVBScript(Long&, bool&, Text&, ObjectRef&, bool&) {}
 Text EditorDocuments::ReplaceDataPath(const Text& iPath, bool) { return iPath; }
+void EditorDocuments::PictogramsRepaint() {}
 
 namespace {
 
@@ -98,6 +99,7 @@ public:
     Text ReplaceDataPath(const Text& iPath, bool iAskDelete) override {
         return documents_.ReplaceDataPath(iPath, iAskDelete);
     }
+    void PictogramsRepaint() override { documents_.PictogramsRepaint(); }
 
 private:
     LabelDocuments documents_;

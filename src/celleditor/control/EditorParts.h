@@ -75,6 +75,7 @@ public:
     virtual void ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioScript, ObjectRef& ioEngine,
                                  bool& ioStop);
     virtual Text ReplaceDataPath(const Text& iPath, bool iAskDelete);
+    virtual void PictogramsRepaint();
 };
 
 // The editor's dialog windows, by their form names: "frmFXTextProperties",

@@ -1,6 +1,8 @@
 // The editor's search box for products and saved price tags: a typed
 // fragment runs the saved-label search.
+#include "platform/forms/ComboBox.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/PictureBox.h"
 #include "platform/forms/TextBox.h"
 #include "platform/win/Message.h"
 #include "src/celleditor/control/ctlCellEdit.h"
@@ -51,6 +53,8 @@ void ctlCellEdit::btnSearch_Click() {
 
 void ctlCellEdit::Control_Click(forms::Control& sender) {
     if (&sender == btnSearch) btnSearch_Click();
+    else if (&sender == cmbPageZoom) cmbPageZoom_Click();
+    else if (&sender == picPageViewPort) picPageViewPort_Click();
 }
 
 void ctlCellEdit::Control_GotFocus(forms::Control& sender) {

@@ -6,6 +6,7 @@
 
 #include "platform/base/Strings.h"
 #include "platform/com/Dispatch.h"
+#include "platform/forms/Bars.h"
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/ImageList.h"
 #include "platform/forms/ObjectWindowControl.h"
@@ -67,21 +68,30 @@ void ctlCellEdit::buildForm() {
     // Positions are pixels of the control; the page view's layout moves
     // everything on the first resize.
     picToolBarContainer = &add<PictureBox>(u"picToolBarContainer");
-    picToolBarContainer->Move(0, 0, 600, 28);
+    picToolBarContainer->Move(0, 0, 600, 54);
     picToolbar = &add<PictureBox>(u"picToolbar", picToolBarContainer);
     picToolbar->Move(0, 0, 400, 28);
     cmbPageZoom = &add<ComboBox>(u"cmbPageZoom", picToolBarContainer);
     cmbPageZoom->Move(420, 4, 100, 20);
+    cmbPageZoom->Text_(u"100 %");
+    cmbPageZoom->Tag(u"helpname celledzoomlist");
     const std::pair<TextView, Long> zooms[] = {{u"100 %", 100}, {u"75 %", 75},  {u"50 %", 50},
                                                {u"25 %", 25},   {u"Seite", 1}, {u"Seitenbreite", 2}};
     for (const auto& [text, data] : zooms) {
         cmbPageZoom->AddItem(Text(text));
         cmbPageZoom->ItemData(cmbPageZoom->ListCount() - 1, data);
     }
+    kefRTFBar1 = &add<PictureBox>(u"kefRTFBar1", picToolBarContainer);
+    kefRTFBar1->BorderStyle(0);
+    kefRTFBar1->Move(0, 28, 400, 26);
     picCellTools = &add<PictureBox>(u"picCellTools");
     picCellTools->Move(0, 28, 28, 300);
     picCellTools->Visible(false);
-    for (Integer i : {0, 3, 9}) add<PictureBox>(u"picTB3", picToolBarContainer, i).Visible(false);
+    for (Integer i : {0, 3, 9}) {
+        auto& bar = add<PictureBox>(u"picTB3", picToolBarContainer, i);
+        bar.Move(0, 28, 400, 26);
+        bar.Visible(false);
+    }
 
     picTitleContainer = &add<PictureBox>(u"picTitleContainer");
     picTitleContainer->Move(0, 0, 300, 20);
@@ -89,37 +99,64 @@ void ctlCellEdit::buildForm() {
     picTitle->Move(0, 0, 300, 20);
     lblTitleText = &add<Label>(u"lblTitleText", picTitle);
 
+    // The rulers measure in millimetres and write their marks in the small
+    // ruler font (drawn in its substitute face).
     picHorizontal = &add<PictureBox>(u"picHorizontal");
-    picHorizontal->Move(48, 28, 400, 20);
+    picHorizontal->Move(48, 57, 400, 20);
     picVertikal = &add<PictureBox>(u"picVertikal");
-    picVertikal->Move(28, 48, 20, 300);
+    picVertikal->Move(2, 77, 17, 300);
+    for (PictureBox* ruler : {picHorizontal, picVertikal}) {
+        ruler->ScaleMode(vbMillimeters);
+        ruler->BorderStyle(0);
+        ruler->ForeColor(0x80000008);  // the system's window-text colour
+        auto font = std::make_shared<gdi::StdFont>();
+        font->Name(u"Small Fonts");
+        font->Size(Currency::fromRaw(37500));
+        ruler->Font(font);
+    }
     picPageViewPort = &add<PictureBox>(u"picPageViewPort");
-    picPageViewPort->Move(48, 48, 400, 300);
+    picPageViewPort->Move(48, 77, 400, 300);
+    picPageViewPort->BackColor(0x00808080);
+    picPageViewPort->ScaleMode(vbMillimeters);
     Page = &add<PictureBox>(u"Page", picPageViewPort);
-    Page->Move(10, 10, 300, 420);
-    Page->BackColor(0x00FFFFFF);
+    Page->ScaleMode(vbMillimeters);
+    Page->Move(0, 0, 210, 297);
+    Page->BackColor(0x00E0E0E0);
+    Page->AutoRedraw(true);
     add<PictureBox>(u"picCell", Page, 0).Visible(false);
     for (Integer i = 0; i <= 15; ++i) add<TextControlView>(u"RTF", Page, i).Visible(false);
     for (Integer i = 0; i <= 8; ++i) add<PictureBox>(u"Grip", Page, i).Visible(false);
+    HScroll1 = &add<HScrollBar>(u"HScroll1");
+    HScroll1->Move(48, 380, 400, 17);
+    VScroll1 = &add<VScrollBar>(u"VScroll1");
+    VScroll1->Move(451, 77, 17, 300);
+    for (ScrollBar* bar : {static_cast<ScrollBar*>(HScroll1), static_cast<ScrollBar*>(VScroll1)}) {
+        bar->Min(0);
+        bar->LargeChange(50);
+        bar->SmallChange(1);
+    }
 
-    picFeatures = &add<PictureBox>(u"picFeatures");
-    picFeatures->Move(460, 28, 200, 28);
+    fraFeatureToolBar = &add<Frame>(u"fraFeatureToolBar");
+    fraFeatureToolBar->Move(460, 97, 200, 28);
+    picFeatures = &add<PictureBox>(u"picFeatures", fraFeatureToolBar);
+    picFeatures->Move(0, 0, 200 * 15, 28 * 15);
     grdFeature = &add<GridView>(u"grdFeature");
-    grdFeature->Move(460 * 15, 60 * 15, 200 * 15, 240 * 15);
+    grdFeature->Move(460, 125, 200, 240);
     fraSearch = &add<Frame>(u"fraSearch");
-    fraSearch->Move(460, 300, 200, 40);
+    fraSearch->Move(460, 53, 200, 40);
     lblSearch = &add<Label>(u"lblSearch", fraSearch);
     lblSearch->Caption(u"Produkt- und Preisschild&suche :");
-    lblSearch->Move(4, 2, 190, 14);
+    lblSearch->Move(4 * 15, 2 * 15, 190 * 15, 14 * 15);
     txtSeach = &add<TextBox>(u"txtSeach", fraSearch);
-    txtSeach->Move(4, 18, 140, 20);
+    txtSeach->Move(4 * 15, 18 * 15, 140 * 15, 20 * 15);
     btnSearch = &add<CommandButton>(u"btnSearch", fraSearch);
     btnSearch->Caption(u"&OK");
-    btnSearch->Move(148, 18, 30, 20);
+    btnSearch->Move(148 * 15, 18 * 15, 30 * 15, 20 * 15);
     imgSearch = &add<PictureBox>(u"imgSearch", fraSearch);
-    imgSearch->Move(182, 18, 16, 16);
+    imgSearch->Move(182 * 15, 18 * 15, 16 * 15, 16 * 15);
     fraMarketting = &add<Frame>(u"fraMarketting");
-    fraMarketting->Move(460, 60, 200, 240);
+    fraMarketting->Caption(u"Piktogramme");
+    fraMarketting->Move(460, 125, 200, 240);
     fraMarketting->Visible(false);
     fraToolTip = &add<Frame>(u"fraToolTip");
     fraToolTip->Visible(false);
@@ -254,16 +291,6 @@ Long ctlCellEdit::hWnd() { return Long(Control::hWnd()); }
 
 void ctlCellEdit::INIT(Text& /*pConfiguration*/) { init(); }
 
-void ctlCellEdit::ReSized() {
-    if (!initialised_) return;
-    const Long w = Long(std::nearbyint(UserControl::ScaleWidth()));
-    const Long h = Long(std::nearbyint(UserControl::ScaleHeight()));
-    if (w == lastWidth_ && h == lastHeight_) return;
-    lastWidth_ = w;
-    lastHeight_ = h;
-    ResizeX(w, h);
-}
-
 void ctlCellEdit::SetFocus() {
     try {
         UserControl::SetFocus();
@@ -299,10 +326,6 @@ void ctlCellEdit::ScaleMode(Long value) { UserControl::ScaleMode(Integer(value))
 // ---------------------------------------------------------------- own members
 
 void ctlCellEdit::LoggedOut() { NoteLoggedOut(); }
-
-void ctlCellEdit::ResizeX(Long /*dx*/, Long /*dy*/) {
-    // The page view's geometry fills this in.
-}
 
 Text ctlCellEdit::fileOpenDlgForPicture() { return {}; }
 

@@ -21,6 +21,8 @@ namespace platform::forms {
 class ComboBox;
 class Frame;
 class GridView;
+class HScrollBar;
+class VScrollBar;
 class ImageListControl;
 class CommandButton;
 class Label;
@@ -91,6 +93,12 @@ public:
     platform::forms::CommandButton* btnSearch;
     platform::forms::PictureBox* imgSearch;
     platform::forms::Frame* fraMarketting;
+    platform::forms::Frame* fraFeatureToolBar;  // holds picFeatures
+    platform::forms::HScrollBar* HScroll1;
+    platform::forms::VScrollBar* VScroll1;
+    // Where the text-format bar sits below the main toolbar; the bar itself
+    // comes with rich-text editing, and the layout reads its place.
+    platform::forms::PictureBox* kefRTFBar1;
     platform::forms::Frame* fraToolTip;
     platform::forms::Timer* Timer1;
     platform::forms::Timer* Timer2;
@@ -271,6 +279,32 @@ public:
     // Asks the host for the log-in and keeps it (State().Login).
     void privSenderObjectAskForLogin() override;
 
+    // ---- The page view: units, zoom, scroll bars and layout.
+    // Mode 1: display millimetres to page units; 2: page units to display
+    // millimetres; only the two lowest bits count, other modes change
+    // nothing.
+    void ScaleCoordinates(Long iMode, platform::Currency& ioLeft, platform::Currency& ioTop,
+                          platform::Currency& ioWidth, platform::Currency& ioHeight);
+    // Page units to tenths of a screen pixel at the zoom.
+    Long RealToPixel(platform::Currency iValue);
+    void zoom(platform::Currency iFactor);
+    void privCorrectScrolls();
+    void HScroll1_Change();
+    void VScroll1_Change();
+    void cmbPageZoom_Click();
+    void cmbPageZoom_KeyPress(platform::Integer& KeyAscii);
+    void ResizeMe();
+    void UserControl_Resize() override;
+    void picPageViewPort_Click();
+    void UserControl_DblClick();
+    // The size ResizeX laid out last (-1 before the first layout).
+    Long LayoutWidth() const { return lastWidth_; }
+    Long LayoutHeight() const { return lastHeight_; }
+    // ---- The rulers and the grid spacing.
+    void DrawRulerHelpLines(platform::Currency iLeft, platform::Currency iTop, platform::Currency iWidth,
+                            platform::Currency iHeight);
+    void pagegridSetup();
+
     // ---- The search box.
     void txtSeach_GotFocus();
     void txtSeach_KeyDown(platform::Integer& KeyCode, platform::Integer Shift);
@@ -281,6 +315,10 @@ public:
     void Control_GotFocus(platform::forms::Control& sender) override;
     void Control_KeyDown(platform::forms::Control& sender, platform::Integer& KeyCode,
                          platform::Integer Shift) override;
+    void Control_KeyPress(platform::forms::Control& sender, platform::Integer& KeyAscii) override;
+    void Control_Change(platform::forms::Control& sender) override;
+    void Control_Scroll(platform::forms::Control& sender) override;
+    void Control_DblClick(platform::forms::Control& sender) override;
 
     platform::com::EventSource<__ctlCellEdit>& events() { return events_; }
     const platform::com::DispatchTable* dispatchTable() const noexcept override;
@@ -311,6 +349,13 @@ private:
     void propertyGridDeleteCurrent();
     // The bullet dialog on a cell's content (nothing until it is built).
     void bulletSettingsDialog(Text& ioContent);
+    // The editor command zoom with its argument text.
+    void zoomTo(const Text& iWord);
+    // The view port's width and height in page millimetres at 100 %,
+    // divided by the page's, to four places.
+    platform::Currency fitWidthFactor();
+    platform::Currency fitHeightFactor();
+    void drawRuler(bool iHorizontal);
 
     void buildForm();
     void initVariables();
@@ -339,6 +384,7 @@ private:
     bool lowMemory_ = false;
     Long ostravelTarget_ = -1;
     platform::Currency zoom_;
+    bool zooming_ = false;  // the zoom guard
     bool designMode_ = false;
     bool browserEmbedded_ = false;
     bool toolBarExtracted_ = false;

@@ -23,6 +23,7 @@
 #include "src/celleditor/model/kefCell.h"
 #include "src/gen/core/TestHooks.h"
 #include "tests/celleditor/support/CellEdTestSupport.h"
+#include "tests/celleditor/support/HostWindow.h"
 #include "vlkCellEd/kefPlugIn.h"
 #include "vlkGen/kefCreator.h"
 #include "vlkGen/kefFiles.h"
@@ -126,22 +127,6 @@ public:
     }
 };
 
-// A host window of the toolkit with its title box.
-struct EditorHostWindow : forms::Form {
-    forms::PictureBox* picTitle;
-    EditorHostWindow() : Form(u"frmHost") { picTitle = &add<forms::PictureBox>(u"picTitle"); }
-    const com::DispatchTable* dispatchTable() const noexcept override {
-        static const com::DispatchTable table = [](const com::DispatchTable& form) {
-            auto all = form.members();
-            all.push_back(com::Member<EditorHostWindow>{u"picTitle", com::VbGet, [](EditorHostWindow& f) {
-                return ObjectRef(f.picTitle->shared_from_this());
-            }});
-            return com::DispatchTable(u"frmHost", std::move(all));
-        }(*Form::dispatchTable());
-        return &table;
-    }
-};
-
 class CellEditTest : public CellEdTest {
 protected:
     void SetUp() override {
@@ -157,7 +142,7 @@ protected:
             return parts;
         });
         factory = com::queryInterface<kefPlugIn>(com::CreateObject(u"vlkCellEd.kefPlugIn"));
-        form = std::make_shared<EditorHostWindow>();
+        form = std::make_shared<HostWindow>();
         form->Load();
     }
     void TearDown() override {
@@ -199,7 +184,7 @@ protected:
     std::shared_ptr<RecordingFactories> factories;
     std::shared_ptr<vlkCellEd::StandInDialogs> dialogs;
     std::shared_ptr<kefPlugIn> factory;
-    std::shared_ptr<EditorHostWindow> form;
+    std::shared_ptr<HostWindow> form;
     ObjectRef extender;
     std::vector<std::shared_ptr<vlkGen::IStdPlugIn>> plugIns;
 };

@@ -12,6 +12,7 @@
 #include "platform/forms/UserControl.h"
 #include "platform/win/Input.h"
 #include "tests/celleditor/support/CellEdTestSupport.h"
+#include "tests/celleditor/support/HostWindow.h"
 #include "vlkGen/kefFiles.h"
 #include "vlkGen/kefGeneric.h"
 
@@ -182,22 +183,6 @@ public:
     void UserControl_Initialize() override { initialisedAlone = host() == nullptr; }
     Long hWnd() override { return Long(Control::hWnd()); }
     ObjectRef TitleWnd() override { return title->shared_from_this(); }
-};
-
-// A host window of the toolkit: its controls and its title box.
-struct HostWindow : forms::Form {
-    forms::PictureBox* picTitle;
-    HostWindow() : Form(u"frmHost") { picTitle = &add<forms::PictureBox>(u"picTitle"); }
-    const com::DispatchTable* dispatchTable() const noexcept override {
-        static const com::DispatchTable table = [](const com::DispatchTable& form) {
-            auto all = form.members();
-            all.push_back(com::Member<HostWindow>{u"picTitle", com::VbGet, [](HostWindow& f) {
-                return ObjectRef(f.picTitle->shared_from_this());
-            }});
-            return com::DispatchTable(u"frmHost", std::move(all));
-        }(*Form::dispatchTable());
-        return &table;
-    }
 };
 
 TEST_F(PlugInTest, SetUpOnAFormOfTheToolkitSitesTheEditorControl) {
