@@ -196,6 +196,12 @@ bool frmClipart::mayManage() {
                       .toBool();
 }
 
+bool frmClipart::mayManageOrRefuse() {
+    if (mayManage()) return true;
+    global()->DisplayStandardMessage(vlkGen::DescriptionAccessDeniedBecauseOfUserRights);
+    return false;
+}
+
 void frmClipart::notice() {
     auto user = com::queryInterface<vlkGen::kefUserInteraction>(sharedService(vlkGen::OTA_USR));
     if (!user) raise(err::ObjectVariableNotSet);
@@ -474,13 +480,7 @@ void frmClipart::DeletePicture() {
     Operation op(Component, u"DeletePicture");
     Text path;
     bool go = false;
-    op.step([&] {
-        if (mayManage()) {
-            go = true;
-            return;
-        }
-        global()->DisplayStandardMessage(vlkGen::DescriptionAccessDeniedBecauseOfUserRights);
-    });
+    op.step([&] { go = mayManageOrRefuse(); });
     if (!go) return;
     go = false;
     op.step([&] {
@@ -504,13 +504,7 @@ void frmClipart::cmdImport_Click() {
     Operation op(Component, u"cmdImport_Click");
     Text answer, firstFolder;
     bool go = false;
-    op.step([&] {
-        if (mayManage()) {
-            go = true;
-            return;
-        }
-        global()->DisplayStandardMessage(vlkGen::DescriptionAccessDeniedBecauseOfUserRights);
-    });
+    op.step([&] { go = mayManageOrRefuse(); });
     if (!go) return;
     op.step([&] {
         auto settings = vlk::CreateLibraryRegistry();

@@ -94,6 +94,8 @@ private:
     void rebuildUserRoot();
     void updateDelete(const std::shared_ptr<platform::forms::Node>& node);
     bool mayManage();
+    // mayManage, or the standard refusal shown.
+    bool mayManageOrRefuse();
     Text userFolder();
     void notice();
     // During a scan the event is remembered (the last one wins) and the scan

@@ -21,6 +21,7 @@
 #include "platform/win/Dialogs.h"
 #include "src/celleditor/documents/RecordAccess.h"
 #include "src/celleditor/documents/ServerCall.h"
+#include "src/celleditor/model/UserRights.h"
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "src/common/Operation.h"
 #include "src/common/kefConstEnums.h"
@@ -30,7 +31,6 @@
 #include "vlkGen/kefGlobal.h"
 #include "vlkGen/kefUserInteraction.h"
 #include "vlkRights/RightsEnums.h"
-#include "vlkRights/kefLicGlobal.h"
 
 namespace vlkCellEd {
 
@@ -235,12 +235,7 @@ forms::Menu& frmSavedLables::mnuContextRename() const {
     return static_cast<forms::Menu&>(control(u"mnuContextRename"));
 }
 
-bool frmSavedLables::allowed(Long access) {
-    const auto rights = platform::com::queryInterface<vlkRights::kefLicGlobal>(
-        platform::com::applicationObject(u"vlkRights.kefLicGlobal"));
-    const auto lic = rights ? rights->UserLic() : nullptr;
-    return lic && lic->Action(vlkRights::RightCellEditorPlugIn, 0, access);
-}
+bool frmSavedLables::allowed(Long access) { return UserHoldsRight(vlkRights::RightCellEditorPlugIn, access); }
 
 Text frmSavedLables::ask(const Text& question) { return server_ ? server_(question) : Text(); }
 
