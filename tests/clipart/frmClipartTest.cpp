@@ -2,6 +2,8 @@
 // folders from a fake: load, scans and their interruptions, the recent list,
 // import, delete, the close wait under the manual clock, cache maintenance
 // and the layout.
+#include "platform/base/Conversions.h"
+#include "platform/base/Variant.h"
 #include "src/clipart/frmClipart.h"
 
 #include <gtest/gtest.h>
@@ -279,7 +281,7 @@ TEST_F(GalleryWindowTest, ATreeClickDuringAScanRunsAfterIt) {
 TEST_F(GalleryWindowTest, RecentListReadsSixValuesAndTheFirstSelectWritesItsLength) {
     std::vector<Text> pics;
     for (int i = 0; i < 7; ++i) {
-        const fs::path p = own_ / ("r" + std::to_string(i) + ".png");
+        const fs::path p = own_ / ("r" + platform::toUtf8(platform::CStr(platform::Long(i))) + ".png");
         writeFile(p);
         pics.push_back(path(p));
         put(u"recent" + Variant(Long(i)).toText(), pics.back());

@@ -3,6 +3,8 @@
 // server, the rights text and the safety options.
 #include <gtest/gtest.h>
 
+#include "platform/base/Conversions.h"
+#include "platform/base/Variant.h"
 #include "platform/com/Guid.h"
 #include "tests/celleditor/support/OutsideDoubles.h"
 #include "tests/hostcontrol/HostDoubles.h"
@@ -48,7 +50,7 @@ TEST_F(AnswersTest, PrintListMessagesPassTheirCount) {
             log->calls.clear();
             sendEvent(h, c.message);
             const std::vector<std::string> expected = {"TemplateFolder(" + platform::toUtf8(folder) + ")",
-                                                       "Count(" + std::to_string(c.count) + ")"};
+                                                       "Count(" + platform::toUtf8(platform::CStr(platform::Long(c.count))) + ")"};
             EXPECT_EQ(log->calls, expected) << platform::toUtf8(c.message);
         }
         EXPECT_EQ(log->made, 1) << "made on the first message and kept";

@@ -239,8 +239,8 @@ protected:
 };
 
 std::string rectText(const win::RECT& r) {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
+    auto n = [](int v) { return platform::toUtf8(platform::CStr(platform::Long(v))); };
+    return n(r.left) + "," + n(r.top) + "," + n(r.right) + "," + n(r.bottom);
 }
 
 TEST_F(PageViewTest, ResizeXPlacesTheChildWindowsInBothModes) {

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "platform/base/Conversions.h"
+#include "platform/base/Variant.h"
 #include "platform/base/Locale.h"
 #include "platform/com/Factory.h"
 #include "platform/forms/Bars.h"
@@ -264,7 +266,7 @@ TEST_F(FXTextDialogTest, FillModeFollowsWhatTheEngineDraws) {
     // a missing value is winding (2), as in the cell drawer.
     auto engineMode = [](const Text& cell) {
         const Text stored = fxProp(cell, u"FillMode");
-        return stored.empty() || stored == u"0" ? 2 : std::stoi(platform::toUtf8(stored));
+        return stored.empty() || stored == u"0" ? 2 : int(platform::CLng(platform::Variant(stored)));
     };
     const struct {
         const char16_t* stored;
