@@ -124,9 +124,8 @@ Long Nodes::Count() const { return Long(tree_->all_.size()); }
 
 std::shared_ptr<Node> Nodes::find(const Text& key) const {
     if (key.empty()) return nullptr;
-    for (const auto& n : tree_->all_)
-        if (n->key_ == key) return n;
-    return nullptr;
+    const auto it = tree_->byKey_.find(key);
+    return it == tree_->byKey_.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<Node> Nodes::Item(const Variant& indexOrKey) const {
@@ -167,6 +166,7 @@ std::shared_ptr<Node> Nodes::Add(const Variant& relative, const Variant& relatio
     list.insert(list.begin() + long(at), node);
     node->parent_ = parent;
     tree_->all_.push_back(node);
+    if (!k.empty()) tree_->byKey_.emplace(k, node);
     tree_->changed();
     return node;
 }
@@ -183,6 +183,7 @@ void Nodes::Remove(const Variant& indexOrKey) {
 void Nodes::Clear() {
     for (const auto& n : tree_->all_) n->tree_ = nullptr;
     tree_->all_.clear();
+    tree_->byKey_.clear();
     tree_->roots_.clear();
     tree_->selected_.reset();
     tree_->top_ = 0;
@@ -221,11 +222,14 @@ void TreeView::dropFromList(const std::shared_ptr<Node>& node) {
     std::vector<std::shared_ptr<Node>> gone{node};
     for (size_t i = 0; i < gone.size(); ++i)
         gone.insert(gone.end(), gone[i]->children_.begin(), gone[i]->children_.end());
+    const auto selected = selected_.lock();
     for (const auto& n : gone) {
         n->tree_ = nullptr;
-        all_.erase(std::remove(all_.begin(), all_.end(), n), all_.end());
-        if (selected_.lock() == n) selected_.reset();
+        if (!n->key_.empty()) byKey_.erase(n->key_);
+        if (selected == n) selected_.reset();
     }
+    // One pass over the list: the nodes gone are those no longer in a tree.
+    all_.erase(std::remove_if(all_.begin(), all_.end(), [](const auto& n) { return n->tree_ == nullptr; }), all_.end());
 }
 
 void TreeView::SelectedItem(const std::shared_ptr<Node>& node) {

@@ -6,6 +6,7 @@
 #include "platform/base/Api.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/com/Events.h"
@@ -142,6 +143,10 @@ private:
     // Every node in the order it was added (Index order), and the roots.
     std::vector<std::shared_ptr<Node>> all_;
     std::vector<std::shared_ptr<Node>> roots_;
+    // The keyed nodes by key: Add checks every key and a folder filler looks
+    // up each folder on a file's way, so a scan of all_ would make building a
+    // large tree quadratic.
+    std::unordered_map<Text, std::shared_ptr<Node>> byKey_;
     std::weak_ptr<Node> selected_;
     ImageListControl* images_ = nullptr;
     Long indentation_ = 19;

@@ -215,8 +215,10 @@ Text kefFiles::searchIn(Text& directory, const Text& pattern, bool subFolders, c
         return (excludeHidden && (d.attributes & files::FILE_ATTRIBUTE_HIDDEN)) ||
                (excludeSystem && (d.attributes & files::FILE_ATTRIBUTE_SYSTEM));
     };
+    std::vector<files::FindData> entries;
+    const bool everyName = pattern == u"*.*";
     if (subFolders) {
-        const auto entries = files::findFiles(directory + u"*.*");
+        entries = files::findFiles(directory + u"*.*");
         if (entries.empty()) return {};
         if (status) {
             const Text kind = status->typeName();
@@ -241,7 +243,10 @@ Text kefFiles::searchIn(Text& directory, const Text& pattern, bool subFolders, c
             if (stopSearch_) return {};
         }
     }
-    for (const auto& entry : files::findFiles(directory + pattern)) {
+    // A pattern that takes every name would list the folder a second time
+    // (a status query per entry): the listing made for the sub-folders serves.
+    if (!subFolders || !everyName) entries = files::findFiles(directory + pattern);
+    for (const auto& entry : entries) {
         if (isFolder(entry) != searchDirs) continue;
         if (dontBlock) {
             platform::win::DoEvents();
