@@ -4,6 +4,7 @@
 
 #include "platform/base/Conversions.h"
 #include "platform/forms/TextBox.h"
+#include "src/celleditor/dialogs/DialogParts.h"
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "src/common/Operation.h"
 #include "vlkGen/kefControl.h"
@@ -16,6 +17,9 @@ namespace forms = platform::forms;
 using platform::Integer;
 using vlk::common::Operation;
 
+using dialogparts::inputControls;
+using dialogparts::objectOf;
+
 namespace {
 
 constexpr char16_t PriceCaption[] = u"Preisschild-Preis";
@@ -25,15 +29,6 @@ constexpr char16_t Explanation[] =
 constexpr platform::gdi::OLE_COLOR WindowColour = 0xE0E0E0, ExplanationColour = 0xC0FFFF;
 // The box selects this much of its text when it gets the focus.
 constexpr Long SelectOnEntry = 1024;
-
-platform::ObjectRef objectOf(forms::Control& control) {
-    return std::static_pointer_cast<platform::com::Object>(control.shared_from_this());
-}
-
-std::shared_ptr<vlkGen::kefControl> inputControls() {
-    const auto global = GenGlobal();
-    return global ? global->ContClass() : nullptr;
-}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "platform/base/Variant.h"
 #include "platform/forms/TextBox.h"
 #include "src/celleditor/dialogs/CheckBoxList.h"
+#include "src/celleditor/dialogs/DialogParts.h"
 #include "src/celleditor/dialogs/WindowServices.h"
 #include "src/celleditor/documents/ServerCall.h"
 #include "src/celleditor/model/kefCellEdModule.h"
@@ -24,6 +25,9 @@ using platform::Integer;
 using platform::Variant;
 using vlk::common::Operation;
 
+using dialogparts::inputControls;
+using dialogparts::objectOf;
+
 namespace {
 
 constexpr char16_t FormName[] = u"frmSaveToEAN";
@@ -34,15 +38,6 @@ constexpr platform::gdi::OLE_COLOR Grey = 0xE0E0E0, White = 0xFFFFFF, Black = 0x
 constexpr platform::gdi::OLE_COLOR InactiveTitle = 0x80000003, WindowWhite = 0x80000005;
 // The group frames' captions are blanks: their check boxes stand in for them.
 constexpr char16_t GroupCaption[] = u"                                                  ";
-
-std::shared_ptr<vlkGen::kefControl> inputControls() {
-    const auto global = GenGlobal();
-    return global ? global->ContClass() : nullptr;
-}
-
-platform::ObjectRef objectOf(forms::Control& control) {
-    return std::static_pointer_cast<platform::com::Object>(control.shared_from_this());
-}
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "platform/forms/VlkCtrls.h"
 #include "platform/grid/Grid.h"
 #include "platform/win/Dialogs.h"
+#include "src/celleditor/dialogs/DialogParts.h"
 #include "src/celleditor/documents/RecordAccess.h"
 #include "src/celleditor/documents/ServerCall.h"
 #include "src/celleditor/model/UserRights.h"
@@ -38,6 +39,8 @@ namespace forms = platform::forms;
 using platform::Integer;
 using platform::grid::IGrid;
 using vlk::common::Operation;
+
+using dialogparts::inputControls;
 
 namespace {
 
@@ -141,11 +144,6 @@ void resume(Body&& body) {
         body();
     } catch (const platform::Error&) {
     }
-}
-
-std::shared_ptr<vlkGen::kefControl> inputControls() {
-    const auto global = GenGlobal();
-    return global ? global->ContClass() : nullptr;
 }
 
 }  // namespace
