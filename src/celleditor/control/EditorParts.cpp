@@ -100,6 +100,7 @@ public:
         return documents_.ReplaceDataPath(iPath, iAskDelete);
     }
     void PictogramsRepaint() override { documents_.PictogramsRepaint(); }
+    void SaveIfChanged() override { documents_.SaveIfChanged(); }
 
 private:
     LabelDocuments documents_;

@@ -31,9 +31,6 @@ using vlk::common::Operation;
 
 namespace {
 
-// The system's fixed conversion, not 1440 / 25.4.
-constexpr double TwipsPerMillimetre = 56.7;
-
 Currency toFour(double value) { return Currency::fromDouble(value); }
 
 // Runs a step of the layout with its errors ignored.
