@@ -46,13 +46,11 @@ struct SortKey {
     std::string text;
 };
 
-// The column type of dates: a date column orders its cells by the day they
-// name, not by their text ("02.01.2025" after "31.12.2024").
-constexpr Long DateDataType = 7;
-
+// A date column orders its cells by the day they name, not by their text
+// ("02.01.2025" after "31.12.2024").
 SortKey sortKeyOf(const Text& text, Long how, Long dataType) {
     SortKey key;
-    if (dataType == DateDataType && how != SortStringAscending && how != SortStringDescending) {
+    if (dataType == kColumnTypeDate && how != SortStringAscending && how != SortStringDescending) {
         if (const auto date = tryTextToDate(text)) key.number = date->value();
         // A cell that names no day sorts before every day.
         else key.number = Date::Before;

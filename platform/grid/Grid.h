@@ -38,6 +38,7 @@ enum GridAlignment : Long {
 // Column data types are Variant type numbers: 5 number, 7 date, 8 text,
 // 11 boolean; columns are text until typed otherwise. 30 (the grid's own
 // number for a text of single-byte characters) is text as 8 is.
+inline constexpr Long kColumnTypeDate = 7;
 inline constexpr Long kColumnTypeText = 8;
 inline constexpr Long kColumnTypeByteText = 30;
 inline constexpr bool isTextColumnType(Long type) { return type == kColumnTypeText || type == kColumnTypeByteText; }

@@ -1,9 +1,11 @@
 #pragma once
-// Small parts the editor's dialogs share: placing a control, the shared
-// input-control manager, and the font and size lists of the text windows.
+// Small parts the editor's dialogs share (placing a control is
+// DialogLayout's): the shared input-control manager, and the font and size
+// lists of the text windows.
 #include <memory>
 
 #include "platform/forms/Forms.h"
+#include "src/celleditor/dialogs/DialogLayout.h"
 
 namespace platform::forms {
 class ComboBox;
@@ -15,14 +17,6 @@ class kefControl;
 }
 
 namespace vlkCellEd::dialogparts {
-
-template <class C>
-C& placed(C& control, platform::Single left, platform::Single top, platform::Single width, platform::Single height,
-          const platform::Text& caption = {}) {
-    control.Move(left, top, width, height);
-    if (!caption.empty()) control.Caption(caption);
-    return control;
-}
 
 // A check box as cell records hold it: "1" or "0".
 inline platform::Text checkText(bool checked) { return checked ? platform::Text(u"1") : platform::Text(u"0"); }

@@ -7,6 +7,7 @@
 #include "platform/base/Variant.h"
 #include "platform/forms/TextBox.h"
 #include "src/celleditor/dialogs/CheckBoxList.h"
+#include "src/celleditor/dialogs/DialogLayout.h"
 #include "src/celleditor/dialogs/DialogParts.h"
 #include "src/celleditor/dialogs/WindowServices.h"
 #include "src/celleditor/documents/ServerCall.h"
@@ -145,14 +146,7 @@ frmSaveToEAN::frmSaveToEAN() : Form(FormName) {
     built_ = true;
 }
 
-frmSaveToEAN::~frmSaveToEAN() {
-    if (loaded()) {
-        try {
-            Unload();
-        } catch (...) {  // ending anyway
-        }
-    }
-}
+frmSaveToEAN::~frmSaveToEAN() { unloadAtEnd(*this); }
 
 forms::TextBox& frmSaveToEAN::txtInfo(Integer i) const { return static_cast<forms::TextBox&>(control(u"txtInfo", i)); }
 forms::Label& frmSaveToEAN::LabelNo(Integer n) const {

@@ -54,7 +54,6 @@ constexpr Long TabStripSetting = 22;
 constexpr Integer Hourglass = 11;
 constexpr Long PreparedProductColumns = 22;
 constexpr Long LabelColumns = 8;
-constexpr Long DateType = 7, TextType = 8;
 constexpr Long NarrowWidth = 8071;
 
 // The texts of the language library the window shows, with the German
@@ -533,7 +532,7 @@ void frmSavedLables::showLabels(Integer index, const Text& key) {
     resume([&] {
         for (Long c = 0; c < grid.Cols(); ++c) {
             if (c < LabelColumns) grid.ColHidden(c, c == 0 || c == 7);
-            grid.ColDataType(c, c == 3 ? DateType : TextType);
+            grid.ColDataType(c, c == 3 ? platform::grid::kColumnTypeDate : platform::grid::kColumnTypeText);
         }
     });
     resume([&] { grid.Row(1); });

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/base/Strings.h"
 #include "platform/base/Variant.h"
 #include "platform/com/Dispatch.h"
 #include "platform/forms/Bars.h"
@@ -38,12 +39,6 @@ constexpr platform::gdi::OLE_COLOR MessageColour = 0xC0FFFF;
 constexpr char16_t CrLf[] = u"\r\n";
 // Input field, OK as default, abort.
 constexpr Long PromptStyle = 1160;
-
-Text replaceAll(Text text, const Text& what, const Text& with) {
-    for (size_t at = text.find(what); at != Text::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-    return text;
-}
 
 Variant member(const ObjectRef& object, const char16_t* name) {
     return com::invoke(object, name, com::VbGet, com::Args{});
@@ -208,7 +203,7 @@ void frmVBScript::AddPredefScript(const Text& name, const Text& caption, const T
             item->Visible(true);
         }
         item->Caption(caption);
-        item->Tag(replaceAll(code, u"{cr}", CrLf));
+        item->Tag(platform::Replace(code, u"{cr}", CrLf));
     });
 }
 
