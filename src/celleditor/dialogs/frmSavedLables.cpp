@@ -303,7 +303,7 @@ Long frmSavedLables::ShowWithData(Text& pData, bool iSearchForLableNames, bool i
     oNoProductTab = false;
     oLabelExisting = false;
     noProductTab_ = false;
-    productReply_.clear();
+    products_ = {};
     searchText_.clear();
     Text labelReply;
     bool refused = false;
@@ -340,8 +340,8 @@ Long frmSavedLables::ShowWithData(Text& pData, bool iSearchForLableNames, bool i
                                   ? u"product search <syntax2KEF>" + words + u"</syntax2KEF>"
                                   : u"product search ( ( dex>" + yearBefore() + u" ) | ( dex<null> ) ) <syntax2KEF>" +
                                         words + u"</syntax2KEF>";
-        productReply_ = ask(question);
-        tabs.tabCounter(0, table(productReply_).rowCount);
+        products_ = table(ask(question));
+        tabs.tabCounter(0, products_.rowCount);
         pData = WordBreaker(pData);
         Text labels = u"lables display ";
         for (const Text& word : platform::Split(pData, u" ")) {
@@ -353,7 +353,7 @@ Long frmSavedLables::ShowWithData(Text& pData, bool iSearchForLableNames, bool i
         Text record = pData;
         if (!record.empty() && services_.generic().IsStrucString(record)) {
             searchText_ = pData;
-            productReply_ = pData;
+            products_ = table(pData);
             const Table ids = table(record);
             Long at = -1;
             for (size_t i = 0; i < ids.names.size(); ++i) {
@@ -477,7 +477,7 @@ void frmSavedLables::fillGrid(const Table& t) {
 }
 
 void frmSavedLables::showProducts() {
-    const Table t = table(productReply_);
+    const Table& t = products_;
     if (t.rowCount <= 0) {
         emptyGrid();
         return;
@@ -655,7 +655,7 @@ void frmSavedLables::grid_MouseMove() {
     Text tip;
     if (row > 0 && row < grid.Rows() && kefTAB1().SelectedIndex() == 0 && !noProductTab_) {
         op.step([&] {
-            const Table t = table(productReply_);
+            const Table& t = products_;
             Long at = -1;
             for (size_t i = 0; i < t.names.size(); ++i) {
                 if (t.names[i] == u"InfoPrice") at = Long(i);

@@ -60,7 +60,7 @@ public:
 #ifdef VLK_TESTING
     // The product view filled from a server reply, without asking (benchmarks).
     void FillProductsForTest(const Text& reply) {
-        productReply_ = reply;
+        products_ = table(reply);
         showProducts();
     }
 #endif
@@ -122,7 +122,10 @@ private:
     std::shared_ptr<Sink> sink_;
     std::function<Text(const Text&)> server_;
     Long result_ = -1;
-    Text productReply_, labelReply_, searchText_;
+    // The product reply, read once: the view, the counters and every mouse
+    // move over the grid use it.
+    Table products_;
+    Text labelReply_, searchText_;
     bool noProductTab_ = false, nameSearch_ = false, layingOut_ = false;
 };
 
