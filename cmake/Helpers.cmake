@@ -76,13 +76,8 @@ function(vlk_add_test name)
     set(T_TIMEOUT 300)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  # Each test program has a temporary folder of its own: programs run side
-  # by side, and one program's clean-up of shared temporary files (the
-  # editor's daily pictogram clearing) must not reach another's.
-  set(tmp ${CMAKE_BINARY_DIR}/test-home/tmp/${name})
-  file(MAKE_DIRECTORY ${tmp})
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT}
-                       ENVIRONMENT "${VLK_TEST_ENV};TMPDIR=${tmp}")
+                       ENVIRONMENT "${VLK_TEST_ENV}")
 endfunction()
 
 # vlk_add_fuzzer(<name> SOURCES <files...> LIBS <targets...> CORPUS <dir> LABEL <label>)
