@@ -21,6 +21,7 @@
 #include "platform/script/ScriptControl.h"
 #include "src/celleditor/control/DialogStandIn.h"
 #include "src/celleditor/model/kefCell.h"
+#include "platform/settings/TestHooks.h"
 #include "src/gen/core/TestHooks.h"
 #include "tests/celleditor/support/CellEdTestSupport.h"
 #include "tests/celleditor/support/HostWindow.h"
@@ -342,6 +343,17 @@ TEST_F(CellEditTest, LowMemoryBelowTheLimitUnlessSwitchedOff) {
 }
 
 TEST_F(CellEditTest, PictogramFilesAreDeletedOnceADay) {
+    // Settings and data folder of this test alone: editors started by other
+    // test programs running beside it clear pictograms by the real date.
+    const std::filesystem::path own =
+        std::filesystem::path(std::getenv("VLK_SETTINGS_ROOT")).parent_path() / "pictogram-day";
+    std::filesystem::create_directories(own);
+    const std::string settingsBefore = std::getenv("VLK_SETTINGS_ROOT");
+    const char* dataBefore = std::getenv("XDG_DATA_HOME");
+    const std::string dataHome = dataBefore ? dataBefore : "";
+    ::setenv("VLK_SETTINGS_ROOT", (own / "settings").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (own / "data").c_str(), 1);
+    platform::settings::testhooks::reopen();
     auto files = com::queryInterface<vlkGen::IkefFiles>(hooks::sharedObjects().Files);
     ASSERT_TRUE(files);
     const auto native = platform::files::nativePath(files->SystemTempDirectory());
@@ -376,6 +388,9 @@ TEST_F(CellEditTest, PictogramFilesAreDeletedOnceADay) {
     }
     std::filesystem::remove(temp / "vlkother.png");
     platform::setClock(nullptr);
+    ::setenv("VLK_SETTINGS_ROOT", settingsBefore.c_str(), 1);
+    if (dataBefore) ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    platform::settings::testhooks::reopen();
 }
 
 TEST_F(CellEditTest, TerminateEndsTheObjectsInOrderAndSkipsMissingOnes) {
