@@ -39,25 +39,39 @@ FolderTreeFiller::FolderTreeFiller(TreeView* tree, Text rootFolder, ChangeTextTo
     : tree_(tree), root_(withSeparator(rootFolder)), rootKey_(LCase(rootFolder)), changeText_(std::move(changeText)) {}
 
 void FolderTreeFiller::AddItem(const Text& path) {
-    if (!tree_ || path.size() <= root_.size() || LCase(path.substr(0, root_.size())) != LCase(root_)) return;
+    if (!tree_ || path.size() <= root_.size() || !equalsNoCase(TextView(path).substr(0, root_.size()), root_)) return;
     auto& nodes = tree_->nodes();
-    Text parentKey = rootKey_;
-    if (!nodes.find(parentKey)) return;
-    // Folders on the way, each keyed by its path in lower case.
     size_t from = root_.size();
-    for (size_t sep = from; sep < path.size(); ++sep) {
-        if (!isSeparator(path[sep])) continue;
-        if (sep > from) {
-            const Text key = LCase(path.substr(0, sep));
-            if (!nodes.find(key)) {
-                Text text = path.substr(from, sep - from);
-                if (changeText_) changeText_(text, key);
-                nodes.Add(Variant(parentKey), Variant(forms::tvwChild), Variant(key), text, Variant(ImageFolder),
-                          Variant(ImageFolderOpen));
+    Text parentKey;
+    // A search hands in a folder's files one after another: the folder's
+    // node found for the first serves the rest.
+    const size_t lastSeparator = path.find_last_of(u"/\\");
+    if (!lastFolder_.empty() && lastSeparator + 1 == lastFolder_.size() &&
+        TextView(path).substr(0, lastFolder_.size()) == lastFolder_ && nodes.find(lastFolderKey_)) {
+        parentKey = lastFolderKey_;
+        from = lastFolder_.size();
+    } else {
+        parentKey = rootKey_;
+        if (!nodes.find(parentKey)) return;
+        // Folders on the way, each keyed by its path in lower case.
+        for (size_t sep = from; sep < path.size(); ++sep) {
+            if (!isSeparator(path[sep])) continue;
+            if (sep > from) {
+                Text key = LCase(path.substr(0, sep));
+                if (!nodes.find(key)) {
+                    Text text = path.substr(from, sep - from);
+                    if (changeText_) changeText_(text, key);
+                    nodes.Add(Variant(parentKey), Variant(forms::tvwChild), Variant(key), text, Variant(ImageFolder),
+                              Variant(ImageFolderOpen));
+                }
+                parentKey = std::move(key);
             }
-            parentKey = key;
+            from = sep + 1;
         }
-        from = sep + 1;
+        if (from == lastSeparator + 1 && from > root_.size()) {
+            lastFolder_ = path.substr(0, from);
+            lastFolderKey_ = parentKey;
+        }
     }
     if (from >= path.size() || nodes.find(path)) return;
     Text text = path.substr(from);

@@ -43,6 +43,7 @@ public:
 private:
     platform::forms::TreeView* tree_;
     Text root_, rootKey_;
+    Text lastFolder_, lastFolderKey_;  // the last picture's folder, separator included, and its node
     ChangeTextToAdd changeText_;
 };
 

@@ -149,3 +149,20 @@ TEST_F(GalleryTreeTest, OnlyPicturesDirectlyInTheSameFolderLieInIt) {
     EXPECT_FALSE(vlkClprt::LiesDirectlyIn(folder(own / "a.png"), folder(root_ / "gone")));
     EXPECT_FALSE(vlkClprt::LiesDirectlyIn(u"a.png", folder(own)));
 }
+
+TEST_F(GalleryTreeTest, TheFillerFindsEachFolderNodeAgainWhateverOrderPathsArriveIn) {
+    forms::TreeView& tree = *form_->tree;
+    tree.nodes().Add(Variant::missing(), Variant::missing(), Variant(u"/art"), u"root");
+    auto filler = std::make_shared<vlkClprt::FolderTreeFiller>(&tree, u"/Art", nullptr);
+    // Back to an earlier folder, the same folder in another case, and a
+    // file after its folder's node went away.
+    for (const Text& path : {u"/Art/a/x.png", u"/Art/b/y.png", u"/Art/a/z.png", u"/Art/A/w.png", u"/Art/a/v.png"})
+        filler->AddItem(path);
+    EXPECT_EQ(tree.nodes().Item(Variant(u"/art/a"))->Children(), 4);
+    EXPECT_EQ(tree.nodes().Item(Variant(u"/art/b"))->Children(), 1);
+    tree.nodes().Remove(Variant(u"/art/a"));
+    filler->AddItem(u"/Art/a/u.png");
+    EXPECT_EQ(tree.nodes().Item(Variant(u"/art/a"))->Children(), 1);
+    EXPECT_EQ(tree.nodes().Item(Variant(u"/Art/a/u.png"))->Parent()->Key(), u"/art/a");
+    EXPECT_EQ(tree.nodes().Count(), 5);
+}
