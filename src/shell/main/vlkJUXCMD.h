@@ -96,7 +96,8 @@ private:
     platform::com::EventSource<__vlkJUXCMD> events_;
 };
 
-// Registers the class under "vlkWayglass" for this process.
+// Registers the class under "vlkWayglass" for this process and serves it
+// to pages through the page bridge.
 void RegisterCommandObject();
 
 // A JavaScript string literal of the text, in single quotes.
