@@ -11,6 +11,7 @@
 #include "platform/files/Folders.h"
 #include "platform/files/Paths.h"
 #include "src/gen/registry/vlkRegistry.h"
+#include "src/shell/main/clsGUIDesign.h"
 #include "src/shell/startup/clsConfig.h"
 
 namespace JUX {
@@ -49,7 +50,7 @@ bool isWebAddress(TextView target) {
 
 std::optional<CommandSender> PageSender(TextView address) {
     const Text lower = platform::LCase(address);
-    if (lower.starts_with(u"res:")) return CommandSender::OwnPage;
+    if (lower.starts_with(u"res:") || IsOwnOverridePage(address)) return CommandSender::OwnPage;
     auto config = gConfig();
     if (!config) return std::nullopt;
     if (config->IsPortalAddress(address, false)) return CommandSender::Portal;

@@ -5,6 +5,7 @@
 
 #include <charconv>
 
+#include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
 #include "platform/base/Strings.h"
 #include "platform/base/Variant.h"
@@ -136,14 +137,7 @@ Text vlkJUXCMD::ComputerID(Text& iSalt) {
 
 Text vlkJUXCMD::ComputerName() { return platform::system::computerName(); }
 
-Text vlkJUXCMD::Version() {
-    const auto version = platform::system::componentVersion(u"JUX");
-    const auto number = [](unsigned n) { return platform::fromUtf8(std::to_string(n)); };
-    Text text = u"Veltmark Online ";
-    if (version) text += number(version->major) + u"." + number(version->minor) + u"." + number(version->revision);
-    else text += u"0.0.0";
-    return text;
-}
+Text vlkJUXCMD::Version() { return ProgramVersionText(); }
 
 Text vlkJUXCMD::FolderProgramFiles() {
     Text folder = platform::files::specialFolder(platform::files::CSIDL_PROGRAM_FILES);
@@ -338,6 +332,15 @@ const com::DispatchTable* vlkJUXCMD::dispatchTable() const noexcept {
         {u"GetCommand", VbMethod, [](C& c, Args a) { Text u = a[0].toText(); Text r = c.GetCommand(u); a[0] = Variant(u); return r; }, 1},
     });
     return &table;
+}
+
+Text ProgramVersionText() {
+    const auto version = platform::system::componentVersion(u"JUX");
+    const auto number = [](unsigned n) { return platform::CStr(Variant(Long(n))); };
+    Text text = u"Veltmark Online ";
+    if (version) text += number(version->major) + u"." + number(version->minor) + u"." + number(version->revision);
+    else text += u"0.0.0";
+    return text;
 }
 
 void RegisterCommandObject() {

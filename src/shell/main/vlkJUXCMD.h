@@ -100,6 +100,9 @@ private:
 // to pages through the page bridge.
 void RegisterCommandObject();
 
+// "Veltmark Online " and the running program's major, minor and revision.
+Text ProgramVersionText();
+
 // A JavaScript string literal of the text, in single quotes.
 Text JavaScriptLiteral(TextView text);
 
