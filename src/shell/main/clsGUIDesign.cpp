@@ -187,7 +187,8 @@ bool IsOwnOverridePage(TextView address) {
     Text path(address.substr(0, address.find_first_of(u"?#")));
     if (platform::LCase(platform::Left(path, 7)) == u"file://") path.erase(0, 7);
     else if (platform::LCase(platform::Left(path, 5)) == u"file:") path.erase(0, 5);
-    if (path.empty()) return false;
+    // Only a local file can be an override page; web addresses never are.
+    if (path.empty() || path.find(u"://") != Text::npos) return false;
     const Text local = platform::files::localPath(path);
     for (const OverrideRow& row : kOverrides) {
         const Text candidate = overridePath(row);
