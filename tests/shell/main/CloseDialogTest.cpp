@@ -125,5 +125,24 @@ TEST_F(CloseDialogTest, TheSkinnedCaptionOrTheToolkitsFrame) {
     EXPECT_EQ(shown_->clientTop, toolkitTop) << "the do-nothing skin leaves the toolkit's frame";
 }
 
+TEST_F(CloseDialogTest, TheSkinsMenuColours) {
+    const Text skins = shellDataFolder() + u"/resources/skin/";
+    auto skin = MakeShellSkin(true);
+    ASSERT_TRUE(skin->Restore(skins + u"skin", skins + u"captionbar", skins + u"borders"));
+    const ShellSkin::MenuColours colours = skin->Menu();
+    // As the shipped skin's Menu element names them.
+    EXPECT_EQ(colours.active, 0);
+    EXPECT_EQ(colours.activeOver, 0);
+    EXPECT_EQ(colours.inactive, 14474460);
+    EXPECT_EQ(colours.background, 12237498);
+    const ShellSkin::MenuColours none = MakeShellSkin(false)->Menu();
+    EXPECT_EQ(none.active, -1);
+    EXPECT_EQ(none.activeOver, -1);
+    EXPECT_EQ(none.inactive, -1);
+    EXPECT_EQ(none.background, -1);
+    // A skin file that cannot be read leaves the defaults.
+    EXPECT_FALSE(MakeShellSkin(true)->Restore(skins + u"missing", skins + u"captionbar", skins + u"borders"));
+}
+
 }  // namespace
 }  // namespace JUX::test

@@ -233,6 +233,9 @@ TEST_F(BuiltInPagesTest, TheToolbarAndStatusBar) {
     EXPECT_EQ(attribute(u"btnBack", u"title"), "Zur\xc3\xbc" "ck");
     EXPECT_EQ(attribute(u"btnNext", u"title"), "Vorw\xc3\xa4rts");
     EXPECT_TRUE(element(u"loader"));
+    // The headless engine runs no script: the function is read from the page.
+    const std::string page = fileBytes(toUtf8(shellDataFolder()) + "/shell/pages/toolbar.htm");
+    EXPECT_NE(page.find("function openWindow(iUrl, iTitle, iWidth, iHeight)"), std::string::npos);
     EXPECT_TRUE(element(u"logo"));
     EXPECT_EQ(attribute(u"logo", u"title"), "<null>");
     EXPECT_EQ(toUtf8(com::invoke(element(u"logo"), u"innerText", com::VbGet).toText()), "") << "no picture yet";
