@@ -35,24 +35,6 @@ constexpr Long kNotAvailable = 9999;
     platform::raise(kNotAvailable, Text(vlkJUXCMD::ClassName), Text(member) + u" is not available in this build");
 }
 
-// The address of the document the browser shows; empty when it has none.
-Text documentAddress(const ObjectRef& browser) {
-    try {
-        const Variant document = com::invoke(browser, u"Document", com::VbGet);
-        if (!document.isObject() || !document.toObject()) return {};
-        return com::invoke(document.toObject(), u"URL", com::VbGet).toText();
-    } catch (const platform::Error&) {
-        return {};
-    }
-}
-
-// Only addresses the web can show, and plain files of the label product's
-// data that nothing would run.
-bool mayOpen(const Text& target) {
-    const Text lower = platform::LCase(target);
-    return lower.starts_with(u"http://") || lower.starts_with(u"https://");
-}
-
 bool isNumber(const Text& text) {
     if (text.empty()) return false;
     for (char16_t c : text) {
@@ -67,13 +49,14 @@ void vlkJUXCMD::Execute(const Text& iCommand, const ObjectRef& pDisp) {
     WriteDebugLog(u"vlkJUXCMD.Execute:" + MaskSecrets(iCommand));
     CommandSender sender = CallerSender();
     if (pDisp) {
-        const Text address = documentAddress(pDisp);
+        const Text address = PageAddress(pDisp);
         const auto page = PageSender(address);
         if (!page) {
             WriteDebugLog(u"vlkJUXCMD.Execute: ignored, sent by the page " + MaskSecrets(address));
             return;
         }
-        sender = *page;
+        // A page calling through the bridge lends no more than it has itself.
+        sender = sender == CommandSender::Program ? *page : WeakerSender(sender, *page);
     }
     ExecuteAs(iCommand, pDisp, sender);
 }
@@ -206,8 +189,8 @@ bool vlkJUXCMD::runVerb(const Text& verb, Text& argument, Text& result, const Ob
         argument.clear();
         notAvailable(u"zzzFolderForXRDataOK");
     } else if (verb == u"shellexecopen") {
-        if (mayOpen(argument)) platform::system::shellExecute(u"open", argument);
-        else WriteDebugLog(u"vlkJUXCMD.Execute: shellexecopen refused a target that is no web address");
+        if (MayShellOpen(argument)) platform::system::shellExecute(u"open", argument);
+        else WriteDebugLog(u"vlkJUXCMD.Execute: shellexecopen refused " + MaskSecrets(argument));
     } else if (verb == u"queue") {
         ExecuteQueue().push_back({argument, sender});
     } else if (verb == u"brindletsearch") {

@@ -5,6 +5,7 @@
 
 #include <charconv>
 
+#include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
 #include "platform/base/Strings.h"
 #include "platform/base/Variant.h"
@@ -14,6 +15,7 @@
 #include "platform/files/Folders.h"
 #include "platform/system/System.h"
 #include "platform/system/Version.h"
+#include "platform/web/PageBridge.h"
 #include "platform/win/Constants.h"
 #include "platform/win/Dialogs.h"
 #include "src/common/Operation.h"
@@ -75,9 +77,26 @@ bool outsideMayWrite(TextView key, TextView value) {
     return true;
 }
 
-// The sender of a member call: a page through the bridge cannot be told
-// apart from another program here, so both count as outside.
-bool calledFromOutside() { return CallerSender() == CommandSender::Outside; }
+// A member call from a page through the bridge or from another program.
+bool calledFromOutside() { return CallerSender() != CommandSender::Program; }
+
+// A page's call through the page bridge: only the program's own pages and
+// the portal origin reach the members; any other page's call is ignored.
+Variant pageCall(const ObjectRef& caller, const Text& member, std::span<Variant> arguments) {
+    const Text address = PageAddress(caller);
+    const auto sender = PageSender(address);
+    if (!sender || (*sender != CommandSender::OwnPage && *sender != CommandSender::Portal)) {
+        WriteDebugLog(u"vlkJUXCMD: ignored the member " + member + u" called by the page " + MaskSecrets(address));
+        return Variant();
+    }
+    // The main window's instance, so that events reach its sink; the
+    // object has no state of its own, so any instance serves otherwise.
+    ObjectRef target;
+    if (auto main = gMainForm()) target = main->JUXCMD();
+    if (!target) target = std::make_shared<vlkJUXCMD>();
+    ScopedPageCall scope(*sender);
+    return com::invoke(target, member, com::VbMethod, arguments);
+}
 
 // GETs the address up to the tries; an answer with another status than 200
 // counts as none.
@@ -118,14 +137,7 @@ Text vlkJUXCMD::ComputerID(Text& iSalt) {
 
 Text vlkJUXCMD::ComputerName() { return platform::system::computerName(); }
 
-Text vlkJUXCMD::Version() {
-    const auto version = platform::system::componentVersion(u"JUX");
-    const auto number = [](unsigned n) { return platform::fromUtf8(std::to_string(n)); };
-    Text text = u"Veltmark Online ";
-    if (version) text += number(version->major) + u"." + number(version->minor) + u"." + number(version->revision);
-    else text += u"0.0.0";
-    return text;
-}
+Text vlkJUXCMD::Version() { return ProgramVersionText(); }
 
 Text vlkJUXCMD::FolderProgramFiles() {
     Text folder = platform::files::specialFolder(platform::files::CSIDL_PROGRAM_FILES);
@@ -322,9 +334,19 @@ const com::DispatchTable* vlkJUXCMD::dispatchTable() const noexcept {
     return &table;
 }
 
+Text ProgramVersionText() {
+    const auto version = platform::system::componentVersion(u"JUX");
+    const auto number = [](unsigned n) { return platform::CStr(Variant(Long(n))); };
+    Text text = u"Veltmark Online ";
+    if (version) text += number(version->major) + u"." + number(version->minor) + u"." + number(version->revision);
+    else text += u"0.0.0";
+    return text;
+}
+
 void RegisterCommandObject() {
     com::registerClass(u"vlkWayglass", vlkJUXCMD::ClassName,
                        [] { return ObjectRef(std::make_shared<vlkJUXCMD>()); }, com::Instancing::Creatable);
+    platform::web::RegisterPageObject(u"vlkWayglass.vlkJUXCMD", pageCall);
 }
 
 Text JavaScriptLiteral(TextView text) {

@@ -96,8 +96,12 @@ private:
     platform::com::EventSource<__vlkJUXCMD> events_;
 };
 
-// Registers the class under "vlkWayglass" for this process.
+// Registers the class under "vlkWayglass" for this process and serves it
+// to pages through the page bridge.
 void RegisterCommandObject();
+
+// "Veltmark Online " and the running program's major, minor and revision.
+Text ProgramVersionText();
 
 // A JavaScript string literal of the text, in single quotes.
 Text JavaScriptLiteral(TextView text);

@@ -50,6 +50,9 @@ public:
     virtual platform::ObjectRef PortalBrowser() { return {}; }
     // Closes the window and ends the program.
     virtual void Unload() {}
+    // The window's command object, whose events it sinks; Nothing while it
+    // has none.
+    virtual platform::ObjectRef JUXCMD() { return {}; }
 };
 
 using MainWindowFactory = std::function<std::shared_ptr<IShellMainWindow>()>;

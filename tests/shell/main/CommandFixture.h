@@ -123,11 +123,12 @@ struct CommandMainWindow : RecordingMainWindow {
     void DisplayBrindlet(bool full) override { calls->push_back(full ? "DisplayBrindlet True" : "DisplayBrindlet False"); }
     void HideBrindlet() override { calls->push_back("HideBrindlet"); }
     bool BrindletVisible() override { return brindletVisible; }
-    platform::ObjectRef PortalBrowser() override { return portal; }
+    platform::ObjectRef PortalBrowser() override { return portalBrowser ? portalBrowser : platform::ObjectRef(portal); }
     void Unload() override { calls->push_back("Unload"); }
 
     platform::Text* session;
     std::shared_ptr<StubBrowser> portal;
+    platform::ObjectRef portalBrowser;  // a real browser in place of the stand-in
     bool brindletVisible = false;
 };
 

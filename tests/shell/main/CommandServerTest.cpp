@@ -6,6 +6,7 @@
 
 #include "platform/win/Dialogs.h"
 #include "tests/fakeserver/FakeServer.h"
+#include "tests/fakeserver/PortalModule.h"
 #include "tests/shell/main/CommandFixture.h"
 
 namespace JUX::test {
@@ -17,20 +18,31 @@ using vlk::fakeserver::Answer;
 using vlk::fakeserver::FakeServer;
 namespace keys = vlk::VLKREGISTRYMAINKEYS;
 
-constexpr char kSettingsPage[] = "/Wayglass/setupv2/computersettings.aspx";
+const std::string kSettingsPage(vlk::fakeserver::PortalModule::kSettingsPage);
 
 class CommandServerTest : public CommandTestBase {
 protected:
-    static void SetUpTestSuite() { portal_ = std::make_unique<FakeServer>(vlk::fakeserver::Transport::Tls); }
-    static void TearDownTestSuite() { portal_.reset(); }
+    static void SetUpTestSuite() {
+        portal_ = std::make_unique<FakeServer>(vlk::fakeserver::Transport::Tls);
+        pages_ = std::make_unique<vlk::fakeserver::PortalModule>(*portal_);
+    }
+    static void TearDownTestSuite() {
+        pages_.reset();
+        portal_.reset();
+    }
     void SetUp() override {
         CommandTestBase::SetUp();
-        portal_->reset();
+        resetPortal();
         store(keys::HKEY_LOCAL_MACHINE, u"MainURL", base());
         JUX::testing::resetConfig();
     }
-    static Text base() { return platform::fromUtf8("https://127.0.0.1:" + std::to_string(portal_->port()) + "/Wayglass/"); }
+    static Text base() { return platform::fromUtf8(pages_->address()); }
     static FakeServer& portal() { return *portal_; }
+    static vlk::fakeserver::PortalModule& pages() { return *pages_; }
+    static void resetPortal() {
+        portal_->reset();
+        pages_->install();
+    }
     size_t asked(const std::string& path) const {
         size_t n = 0;
         for (const auto& request : portal_->requests()) n += request.path == path;
@@ -40,6 +52,7 @@ protected:
 
 private:
     static inline std::unique_ptr<FakeServer> portal_;
+    static inline std::unique_ptr<vlk::fakeserver::PortalModule> pages_;
 };
 
 TEST_F(CommandServerTest, SpecialInfoFetchesFromThePortal) {
@@ -49,23 +62,24 @@ TEST_F(CommandServerTest, SpecialInfoFetchesFromThePortal) {
         const char* result;
         size_t requests;
         const char* settingType;
+        std::string type;
     };
     const Case cases[] = {
-        {u"datapath", {{.body = "C:\\Vorlagen"}}, "C:\\Vorlagen", 1, "SettingType=2"},
-        {u"BR-Server x", {{.body = "srv"}}, "srv", 1, "SettingType=3"},
-        {u"eanbasenumbers", {{.body = "400"}}, "400", 1, "SettingType=EANBaseNumbers"},
+        {u"datapath", {{.body = "C:\\Vorlagen"}}, "C:\\Vorlagen", 1, "SettingType=2", "2"},
+        {u"BR-Server x", {{.body = "srv"}}, "srv", 1, "SettingType=3", "3"},
+        {u"eanbasenumbers", {{.body = "400"}}, "400", 1, "SettingType=EANBaseNumbers", "EANBaseNumbers"},
         // "NULL" is an answer: it ends the tries and means nothing.
-        {u"datapath", {{.body = "NULL"}, {.body = "late"}}, "", 1, "SettingType=2"},
+        {u"datapath", {{.body = "NULL"}, {.body = "late"}}, "", 1, "SettingType=2", "2"},
         // Silence is asked four times.
-        {u"datapath", {{}, {}, {}, {}, {.body = "fifth"}}, "", 4, "SettingType=2"},
+        {u"datapath", {{}, {}, {}, {}, {.body = "fifth"}}, "", 4, "SettingType=2", "2"},
         // An error page is no answer.
         {u"datapath", {{.status = 404, .body = "not here"}, {.status = 500, .body = "oops"}, {.body = "ok"}}, "ok", 3,
-         "SettingType=2"},
+         "SettingType=2", "2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(toUtf8(c.question));
-        portal().reset();
-        portal().script("GET", kSettingsPage, c.answers);
+        resetPortal();
+        pages().setSetting(c.type, c.answers);
         EXPECT_EQ(toUtf8(ask(c.question)), c.result);
         EXPECT_EQ(asked(kSettingsPage), c.requests);
         const auto requests = portal().requests();
@@ -76,13 +90,14 @@ TEST_F(CommandServerTest, SpecialInfoFetchesFromThePortal) {
     // The session never reaches the log.
     EXPECT_FALSE(logged("sid=42"));
 
-    portal().reset();
-    portal().script("GET", "/Wayglass/test.html", {{.body = "pong"}});
-    EXPECT_EQ(toUtf8(ask(u"ping")), "pong");
+    resetPortal();
+    EXPECT_EQ(toUtf8(ask(u"ping")), "OK");
+    // A setting the portal never made.
+    EXPECT_EQ(toUtf8(ask(u"datapath")), "");
 }
 
 TEST_F(CommandServerTest, XRDataVersionWarnsOnceUntilRefresh) {
-    portal().script("GET", kSettingsPage, std::vector<Answer>(8, Answer{.status = 404}));
+    pages().setSetting("2", std::vector<Answer>(8, Answer{.status = 404}));
     EXPECT_EQ(toUtf8(ask(u"xrdata-version labels")), "9.9.9");
     auto shown = platform::win::ShownDialogs();
     ASSERT_EQ(shown.size(), 1u);
@@ -98,8 +113,8 @@ TEST_F(CommandServerTest, XRDataVersionWarnsOnceUntilRefresh) {
     const auto folder = folder_ / "templates";
     std::filesystem::create_directories(folder / "Updates");
     std::ofstream(folder / "Updates" / "labels.ver") << std::string(250, '7');
-    portal().reset();
-    portal().script("GET", kSettingsPage, {{.body = folder.string() + "-missing"}});
+    resetPortal();
+    pages().setSetting("2", {{.body = folder.string() + "-missing"}});
     EXPECT_EQ(toUtf8(ask(u"xrdata-version labels")), "9.9.9");
     shown = platform::win::ShownDialogs();
     ASSERT_EQ(shown.size(), 1u);
@@ -107,7 +122,7 @@ TEST_F(CommandServerTest, XRDataVersionWarnsOnceUntilRefresh) {
     platform::win::ClearShownDialogs();
 
     TemplateFolderReported() = false;
-    portal().script("GET", kSettingsPage, {{.body = folder.string()}});
+    pages().setSetting("2", {{.body = folder.string()}});
     EXPECT_EQ(toUtf8(ask(u"xrdata-version labels")), std::string(200, '7'));
     EXPECT_TRUE(platform::win::ShownDialogs().empty());
 }
@@ -128,7 +143,7 @@ TEST_F(CommandServerTest, GetCommandRunsOnlyPortalProtocolCommands) {
         {{{.body = "VeltmarkJUX:" + command.substr(12)}}, "1", true},
     };
     for (const Case& c : cases) {
-        portal().reset();
+        resetPortal();
         portal().script("GET", page, c.answers);
         commandCalls().clear();
         Text url = address;
@@ -142,7 +157,7 @@ TEST_F(CommandServerTest, GetCommandRunsOnlyPortalProtocolCommands) {
         }
     }
     // Nothing is fetched from outside the portal or without TLS.
-    portal().reset();
+    resetPortal();
     for (Text url : {Text(u"http://127.0.0.1:1/Wayglass/next.aspx"), Text(u"https://www.example.org/next")})
         EXPECT_TRUE(commands->GetCommand(url).empty());
     EXPECT_TRUE(portal().requests().empty());

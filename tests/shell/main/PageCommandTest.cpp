@@ -3,6 +3,10 @@
 // of senders and verbs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "platform/system/Process.h"
 #include "platform/win/Dialogs.h"
 #include "tests/shell/main/CommandFixture.h"
 
@@ -201,6 +205,45 @@ TEST_F(PageCommandTest, AQueuedCommandKeepsItsSender) {
     EXPECT_EQ(ExecuteQueue().front().sender, CommandSender::Maker);
     commands->ExecuteAs(ExecuteQueue().front().command, nullptr, ExecuteQueue().front().sender);
     EXPECT_TRUE(takeCalls().empty());
+}
+
+TEST_F(PageCommandTest, ShellExecOpenTakesWebAddressesAndPlainFilesOfTheLabelData) {
+    namespace fs = std::filesystem;
+    const fs::path data = folder_ / "labeldata";
+    fs::create_directories(data / "Docs");
+    std::ofstream(data / "Docs" / "preisliste.pdf") << "%PDF";
+    std::ofstream(data / "run.sh") << "#!/bin/sh";
+    fs::permissions(data / "run.sh", fs::perms::owner_exec, fs::perm_options::add);
+    std::ofstream(data / "start.DESKTOP") << "[Desktop Entry]";
+    std::ofstream(folder_ / "outside.txt") << "x";
+    fs::create_symlink(folder_ / "outside.txt", data / "link.txt");
+    store(vlk::VLKREGISTRYMAINKEYS::HKEY_LOCAL_MACHINE, u"DATA-Path", platform::fromUtf8(data.string()),
+          u"SOFTWARE\\Veltmark\\Brindlet");
+    std::vector<std::string> launched;
+    platform::system::setLauncher([&](const std::vector<Text>& argv, const Text&) {
+        launched.push_back(toUtf8(argv.back()));
+        return true;
+    });
+    const std::pair<std::string, bool> cases[] = {
+        {"https://www.example.org/a b", true},
+        {"HTTP://portal.veltmark.invalid/x", true},
+        {(data / "Docs" / "preisliste.pdf").string(), true},
+        {(data / "run.sh").string(), false},          // runs
+        {(data / "start.DESKTOP").string(), false},   // starts what it names
+        {(data / "link.txt").string(), false},        // leads outside
+        {(data / "Docs" / ".." / ".." / "outside.txt").string(), false},
+        {(data / "missing.pdf").string(), false},
+        {data.string(), false},
+        {"file:///etc/passwd", false},
+        {"mailto:a@b", false},
+    };
+    for (const auto& [target, opens] : cases) {
+        SCOPED_TRACE(target);
+        launched.clear();
+        commands->Execute(u"command:shellexecopen(" + platform::fromUtf8(target) + u")", pageAt(kPortalPage));
+        EXPECT_EQ(launched.size(), opens ? 1u : 0u);
+    }
+    platform::system::setLauncher(nullptr);
 }
 
 }  // namespace
