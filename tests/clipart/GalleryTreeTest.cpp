@@ -156,7 +156,7 @@ TEST_F(GalleryTreeTest, TheFillerFindsEachFolderNodeAgainWhateverOrderPathsArriv
     auto filler = std::make_shared<vlkClprt::FolderTreeFiller>(&tree, u"/Art", nullptr);
     // Back to an earlier folder, the same folder in another case, and a
     // file after its folder's node went away.
-    for (const Text& path : {u"/Art/a/x.png", u"/Art/b/y.png", u"/Art/a/z.png", u"/Art/A/w.png", u"/Art/a/v.png"})
+    for (const char16_t* path : {u"/Art/a/x.png", u"/Art/b/y.png", u"/Art/a/z.png", u"/Art/A/w.png", u"/Art/a/v.png"})
         filler->AddItem(path);
     EXPECT_EQ(tree.nodes().Item(Variant(u"/art/a"))->Children(), 4);
     EXPECT_EQ(tree.nodes().Item(Variant(u"/art/b"))->Children(), 1);
