@@ -366,7 +366,7 @@ void dlgSeite::TabHidden(Integer pindex, bool value) {
 Long dlgSeite::Margin(Integer side) const {
     if (side < 0 || side > 4) raise(err::SubscriptOutOfRange, Component);
     if (chkFrameZone().Value() != vbChecked) return 0;
-    const double cm = const_cast<dlgSeite*>(this)->services_.generic().CorrectDBL(
+    const double cm = services_.generic().CorrectDBL(
         txtNonPrintArea(MarginBoxes[side]).Text_(), -1);
     return Long(roundEven(cm * 100));
 }
@@ -385,7 +385,7 @@ void dlgSeite::Margin(Integer side, Long value) {
 // ---------------------------------------------------------------- sizes
 
 Text dlgSeite::GetSizeString(bool reversed) const {
-    auto& generic = const_cast<dlgSeite*>(this)->services_.generic();
+    auto& generic = services_.generic();
     const Text width = generic.CorrectValue(txtWidth().Text_(), -1);
     const Text height = generic.CorrectValue(txtHeight().Text_(), -1);
     const bool widthFirst = Option5().Value() != reversed;
@@ -446,14 +446,17 @@ void dlgSeite::drawPreview() {
     auto& generic = services_.generic();
     const double width = generic.CorrectDBL(txtWidth().Text_(), -1);
     const double height = generic.CorrectDBL(txtHeight().Text_(), -1);
+    // A page without a size has nothing to scale the picture and the frame
+    // to; the preview shows no page for it.
+    auto usable = [](double side) { return side > 0 && std::isfinite(Single(side)); };
+    const bool sized = usable(width) && usable(height);
     kefPreview& preview = kefPreview1();
-    preview.PageHeight(Single(height));
-    preview.PageWidth(Single(width));
+    preview.PageHeight(sized ? Single(height) : 0);
+    preview.PageWidth(sized ? Single(width) : 0);
     const auto box = preview.DrawBox();
     if (!box) return;
     box->Cls();
-    // A page without a size has nothing to scale the picture and the frame to.
-    if (!(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height)) return;
+    if (!sized) return;
     double left = 0, top = 0, right = 0, bottom = 0;
     const bool zone = chkFrameZone().Value() == vbChecked;
     if (zone) {

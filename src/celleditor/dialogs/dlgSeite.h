@@ -120,7 +120,7 @@ private:
     void writingMargins(Body&& body);
 
     platform::ObjectRef language_;
-    LibraryServices services_;
+    mutable LibraryServices services_;
     bool busy_ = false;
     bool autoAdjust_ = false;
     bool built_ = false;
