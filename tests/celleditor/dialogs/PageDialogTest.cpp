@@ -626,3 +626,30 @@ TEST_F(PagePreviewTest, AGalleryChoiceFillsTheBackground) {
 
 }  // namespace
 }  // namespace celledtest
+
+namespace celledtest {
+namespace {
+
+TEST_F(PageDialogTest, ShownOverTheMainWindowUntilItHides) {
+    win::WNDCLASS wc;
+    wc.lpszClassName = u"PageDialogMainWindow";
+    win::RegisterClass(wc);
+    const win::HWND main =
+        win::CreateWindowEx(0, wc.lpszClassName, u"Haupt", win::WS_POPUP | win::WS_VISIBLE, 0, 0, 800, 600, 0, 0);
+    const auto global = com::queryInterface<vlkGen::kefGlobal>(com::applicationObject(u"vlkGen.kefGlobal"));
+    global->GenericHWnd(u"MainWindow", Long(main));
+    dlgSeite& d = filled();
+    d.Show(vbModeless);
+    EXPECT_EQ(win::GetWindow(d.hWnd(), win::GW_OWNER), main);
+    d.CancelButton().Value(true);
+    EXPECT_FALSE(d.Visible());
+    EXPECT_EQ(win::GetWindow(d.hWnd(), win::GW_OWNER), win::HWND(0)) << "released by Cancel";
+    d.Show(vbModeless);
+    EXPECT_EQ(win::GetWindow(d.hWnd(), win::GW_OWNER), main);
+    global->GenericHWnd(u"MainWindow", 0);
+    win::DestroyWindow(main);
+    EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
+}
+
+}  // namespace
+}  // namespace celledtest
