@@ -33,6 +33,7 @@ struct FilterLog {
     int centredLoads = 0;  // of boxLoads, through LoadPictureBoxCentered
     std::function<void()> onBoxLoad;  // called before each box load
     int prints = 0;
+    Long printX = 0, printY = 0, printDX = 0, printDY = 0;  // the last PrintToDC rectangle
     bool autoResize = false;
     bool fixRatio = false;
 };
@@ -85,6 +86,10 @@ public:
     // Stretched into the rectangle of the context's device units.
     Long PrintToDC(Long pDC, Long pX1, Long pY1, Long pDX, Long pDY, ObjectRef pPic) override {
         ++log().prints;
+        log().printX = pX1;
+        log().printY = pY1;
+        log().printDX = pDX;
+        log().printDY = pDY;
         const platform::imaging::StdPicture* picture = platform::imaging::PictureOf(pPic);
         if (log().printFails || picture == nullptr || picture->picture().empty()) return 0;
         const auto dc = reinterpret_cast<platform::gdi::HDC>(static_cast<uintptr_t>(static_cast<uint32_t>(pDC)));

@@ -2,6 +2,7 @@
 
 #include "src/celleditor/dialogs/dlgAbstand.h"
 #include "src/celleditor/dialogs/dlgPasswords.h"
+#include "src/celleditor/dialogs/dlgSeite.h"
 #include "src/celleditor/dialogs/frmFXTextProperties.h"
 #include "src/celleditor/dialogs/frmLableAdmin.h"
 #include "src/celleditor/dialogs/frmSaveToEAN.h"
@@ -15,6 +16,7 @@ namespace {
 std::shared_ptr<platform::forms::Form> builtWindow(TextView name) {
     if (name == u"frmFXTextProperties") return std::make_shared<frmFXTextProperties>();
     if (name == u"frmSettings") return std::make_shared<frmSettings>();
+    if (name == u"dlgSeite") return std::make_shared<dlgSeite>();
     return nullptr;
 }
 

@@ -15,7 +15,7 @@ namespace vlkCellEd {
 // Null for any other name.
 VLKCELLED_TEST_VISIBLE std::shared_ptr<platform::forms::Form> NewEditorWindow(platform::TextView iName);
 
-// "frmFXTextProperties" and "frmSettings" as themselves, the rest through
+// "frmFXTextProperties", "frmSettings" and "dlgSeite" as themselves, the rest through
 // the stand-in dialogs.
 class VLKCELLED_TEST_VISIBLE EditorWindows : public EditorDialogs {
 public:

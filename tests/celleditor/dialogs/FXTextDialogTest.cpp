@@ -535,12 +535,12 @@ TEST_F(FXTextDialogTest, EditorWindowsMakeTheBuiltWindows) {
     auto bullets = windows.Create(u"frmSettings");
     EXPECT_TRUE(std::dynamic_pointer_cast<vlkCellEd::frmSettings>(bullets));
     EXPECT_NE(windows.Create(u"frmSettings"), bullets) << "one per call";
-    auto stand = windows.Create(u"dlgSeite");
+    auto stand = windows.Create(u"frmVorschau");
     EXPECT_FALSE(std::dynamic_pointer_cast<frmFXTextProperties>(stand));
     stand->Load();
-    windows.Release(u"dlgSeite");
-    EXPECT_FALSE(windows.Window(u"dlgSeite"));
-    EXPECT_EQ(log->back(), u"dlgSeite Unload");
+    windows.Release(u"frmVorschau");
+    EXPECT_FALSE(windows.Window(u"frmVorschau"));
+    EXPECT_EQ(log->back(), u"frmVorschau Unload");
     first->Load();
     windows.Release(u"frmFXTextProperties");
     EXPECT_FALSE(windows.Window(u"frmFXTextProperties"));
