@@ -21,6 +21,7 @@
 #include "src/celleditor/dialogs/frmProperty.h"
 #include "src/celleditor/dialogs/frmVBScript.h"
 #include "tests/celleditor/model/CellModelSupport.h"
+#include "tests/celleditor/dialogs/SyntaxCheck.h"
 
 namespace celledtest {
 
@@ -51,13 +52,7 @@ struct PropertyEditorSide : vlkCellEd::frmPropertyEvents {
     }
     void ValidateScript(Text& script, ObjectRef& host) override {
         validated.push_back(script);
-        auto control = std::make_shared<platform::script::ScriptControl>();
-        control->Language(u"VBScript");
-        try {
-            control->AddCode(script);
-        } catch (const platform::Error&) {
-        }
-        host = control;
+        host = checkedScript(script);
     }
     void TestScript(Text& script, ObjectRef& host, Long& index) override {
         tested.emplace_back(script, index);
