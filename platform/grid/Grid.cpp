@@ -229,11 +229,19 @@ void GridModel::Cols(Long cols) {
     const Selection before = selection();
     columns_.resize(static_cast<size_t>(cols));
     for (auto& row : cells_) row.resize(static_cast<size_t>(cols));
+    fixedCols_ = std::min(fixedCols_, cols);
     col_ = std::clamp<Long>(col_, 0, std::max<Long>(cols - 1, 0));
     colSel_ = std::clamp<Long>(colSel_, 0, std::max<Long>(cols - 1, 0));
     changed();
     raiseEnterCellIfMoved(oldRow, oldCol);
     raiseSelChangeIfMoved(before);
+}
+
+void GridModel::FixedCols(Long cols) {
+    if (cols < 0 || cols > Cols()) invalidValue();
+    fixedCols_ = cols;
+    changed();
+    if (col_ < fixedCols_ && fixedCols_ < Cols()) setCurrent(row_, fixedCols_);
 }
 
 // ------------------------------------------------------------ current cell and selection

@@ -131,6 +131,14 @@ public:
     virtual void Rows(Long rows) = 0;
     virtual Long Cols() const = 0;
     virtual void Cols(Long cols) = 0;
+    // The columns at the left that hold labels, not data: a press on one of
+    // their cells moves no current cell, the arrow keys stay right of them
+    // and no edit opens in them (EditCell included). Code may still make
+    // one current. 0 to Cols (380 otherwise); shrinking Cols below it takes
+    // it down too. Setting it moves a current cell inside the fixed columns
+    // to the first column right of them, when there is one.
+    virtual Long FixedCols() const = 0;
+    virtual void FixedCols(Long cols) = 0;
 
     // Setting Row or Col makes the current cell the whole selection.
     virtual Long Row() const = 0;

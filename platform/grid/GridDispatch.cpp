@@ -26,6 +26,8 @@ const com::DispatchTable* GridModel::dispatchTable() const noexcept {
         {u"Rows", VbLet, [](G& g, Args a) { g.Rows(a[0].toLong()); }, 1},
         {u"Cols", VbGet, [](G& g) { return g.Cols(); }},
         {u"Cols", VbLet, [](G& g, Args a) { g.Cols(a[0].toLong()); }, 1},
+        {u"FixedCols", VbGet, [](G& g) { return g.FixedCols(); }},
+        {u"FixedCols", VbLet, [](G& g, Args a) { g.FixedCols(a[0].toLong()); }, 1},
         {u"Row", VbGet, [](G& g) { return g.Row(); }},
         {u"Row", VbLet, [](G& g, Args a) { g.Row(a[0].toLong()); }, 1},
         {u"Col", VbGet, [](G& g) { return g.Col(); }},

@@ -108,7 +108,7 @@ void GridModel::Editable(Long mode) {
 }
 
 void GridModel::EditCell() {
-    if (row_ >= 1 && row_ < Rows() && col_ < Cols()) startEdit(row_, col_, {});
+    if (isDataCell(row_, col_)) startEdit(row_, col_, {});
 }
 
 Text GridModel::EditText() const {
@@ -154,7 +154,7 @@ void GridModel::startEdit(Long row, Long col, std::optional<char16_t> first) {
         return;
     }
     finishEdit(true, false);
-    if (row < 1 || row >= Rows() || col < 0 || col >= Cols()) return;
+    if (!isDataCell(row, col)) return;
     bool cancel = false;
     Long r = row, c = col;
     events_.raise(&GridEvents::BeforeEdit, r, c, cancel);

@@ -91,6 +91,8 @@ public:
     void Rows(Long rows) override;
     Long Cols() const override { return static_cast<Long>(columns_.size()); }
     void Cols(Long cols) override;
+    Long FixedCols() const override { return fixedCols_; }
+    void FixedCols(Long cols) override;
     Long Row() const override { return row_; }
     void Row(Long row) override;
     Long Col() const override { return col_; }
@@ -218,6 +220,9 @@ private:
     std::vector<GridColumn> columns_ = std::vector<GridColumn>(2);
     Long row_ = 1, col_ = 0, rowSel_ = 1, colSel_ = 0;
     Long topRow_ = 1;
+    Long fixedCols_ = 0;
+    // Whether the user may make the cell current or edit it.
+    bool isDataCell(Long row, Long col) const { return row >= 1 && row < Rows() && col >= fixedCols_ && col < Cols(); }
     bool redraw_ = true;
     Text formatString_;
     Long mouseRow_ = -1, mouseCol_ = -1;

@@ -187,7 +187,7 @@ LRESULT GridModel::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         const auto ch = static_cast<char16_t>(wParam);
         if (edit_) {
             typeIntoEditor(ch);
-        } else if (editable_ != kEditNone && ch >= u' ' && ch != 0x7F && row_ >= 1) {
+        } else if (editable_ != kEditNone && ch >= u' ' && ch != 0x7F && isDataCell(row_, col_)) {
             startEdit(row_, col_, ch);
         }
         return 0;
@@ -226,15 +226,16 @@ void GridModel::mouseButton(UINT message, WPARAM keys, int x, int y) {
             afterDoubleClick_ = false;
             pressedRow_ = row;
             pressedCol_ = col;
-            if (row >= 1 && row < Rows() && col < Cols()) setCurrent(row, col);
+            if (isDataCell(row, col)) setCurrent(row, col);
         }
         break;
     case win::WM_LBUTTONDBLCLK:
         afterDoubleClick_ = true;
         pressedRow_ = pressedCol_ = -1;
-        if (row >= 1 && row < Rows() && col < Cols()) setCurrent(row, col);
+        if (isDataCell(row, col)) setCurrent(row, col);
         events_.raise(&GridEvents::DblClick);
-        if (editable_ == kEditKeyboardMouse && row >= 1 && row == row_ && col == col_) startEdit(row_, col_, {});
+        if (editable_ == kEditKeyboardMouse && isDataCell(row, col) && row == row_ && col == col_)
+            startEdit(row_, col_, {});
         break;
     case win::WM_LBUTTONUP: {
         raiseMouse(&GridEvents::MouseUp, 1);
@@ -283,7 +284,8 @@ void GridModel::key(int virtualKey) {
     default: return;
     }
     row = std::clamp<Long>(row, 1, Rows() - 1);
-    col = std::clamp<Long>(col, 0, Cols() - 1);
+    // The arrows keep out of the fixed columns, unless nothing lies beside them.
+    col = std::clamp<Long>(col, fixedCols_ < Cols() ? fixedCols_ : 0, Cols() - 1);
     if (row != row_ && rowHidden_[static_cast<size_t>(row)]) {
         // Past the hidden rows in the key's direction; none visible there: no move.
         const Long step = virtualKey == win::VK_HOME ? 1 : virtualKey == win::VK_END || row < row_ ? -1 : 1;

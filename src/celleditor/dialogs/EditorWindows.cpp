@@ -5,6 +5,7 @@
 #include "src/celleditor/dialogs/dlgSeite.h"
 #include "src/celleditor/dialogs/frmFXTextProperties.h"
 #include "src/celleditor/dialogs/frmLableAdmin.h"
+#include "src/celleditor/dialogs/frmProperty.h"
 #include "src/celleditor/dialogs/frmSaveToEAN.h"
 #include "src/celleditor/dialogs/frmSavedLables.h"
 #include "src/celleditor/dialogs/frmSettings.h"
@@ -17,6 +18,7 @@ std::shared_ptr<platform::forms::Form> builtWindow(TextView name) {
     if (name == u"frmFXTextProperties") return std::make_shared<frmFXTextProperties>();
     if (name == u"frmSettings") return std::make_shared<frmSettings>();
     if (name == u"dlgSeite") return std::make_shared<dlgSeite>();
+    if (name == u"frmProperty") return std::make_shared<frmProperty>();
     return nullptr;
 }
 
@@ -43,6 +45,7 @@ void EditorWindows::Release(TextView iName) {
 }
 
 void EditorWindows::CellModel(TextView iName, const std::shared_ptr<kefCell>& iModel) {
+    if (auto* properties = dynamic_cast<frmProperty*>(Window(iName).get())) return properties->sh(iModel);
     standIns_.CellModel(iName, iModel);
 }
 

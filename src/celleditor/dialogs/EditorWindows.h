@@ -15,8 +15,8 @@ namespace vlkCellEd {
 // Null for any other name.
 VLKCELLED_TEST_VISIBLE std::shared_ptr<platform::forms::Form> NewEditorWindow(platform::TextView iName);
 
-// "frmFXTextProperties", "frmSettings" and "dlgSeite" as themselves, the rest through
-// the stand-in dialogs.
+// "frmFXTextProperties", "frmSettings", "dlgSeite" and "frmProperty" as
+// themselves, the rest through the stand-in dialogs.
 class VLKCELLED_TEST_VISIBLE EditorWindows : public EditorDialogs {
 public:
     explicit EditorWindows(std::shared_ptr<std::vector<platform::Text>> log = nullptr) : standIns_(std::move(log)) {}

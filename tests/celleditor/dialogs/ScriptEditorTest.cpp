@@ -15,6 +15,7 @@
 #include "platform/win/Message.h"
 #include "src/celleditor/dialogs/frmVBScript.h"
 #include "tests/celleditor/support/CellEdTestSupport.h"
+#include "tests/celleditor/dialogs/SyntaxCheck.h"
 #include "tests/support/TestGraphFilter.h"
 #include "tests/support/TiedClock.h"
 
@@ -36,13 +37,7 @@ struct ScriptEditorOwner : vlkCellEd::frmVBScriptEvents {
         validated.push_back(script);
         validatedAt.push_back(win::ClockMilliseconds());
         if (handBackNothing) return;
-        auto control = std::make_shared<platform::script::ScriptControl>();
-        control->Language(u"VBScript");
-        try {
-            control->AddCode(script);
-        } catch (const platform::Error&) {
-        }
-        host = control;
+        host = checkedScript(script);
     }
     void Test(Text& script, platform::ObjectRef& host) override {
         tested.push_back(script);

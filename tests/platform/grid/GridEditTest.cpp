@@ -395,3 +395,45 @@ TEST_F(GridEditTest, ClearAlignmentHiddenRowsAndTextTypes) {
     EXPECT_EQ(com::invoke(g, u"ComboItem", com::VbGet, {Variant(Long(0))}).toText(), u"a");
     EXPECT_EQ(com::invoke(g, u"RowHidden", com::VbGet, {Variant(Long(2))}).toBool(), true);
 }
+
+TEST_F(GridEditTest, AFixedColumnTakesNoCurrentCellAndNoEdit) {
+    grid_->Col(0);
+    log();
+    grid_->FixedCols(1);
+    EXPECT_EQ(grid_->FixedCols(), 1);
+    EXPECT_EQ(grid_->Col(), 1);  // moved out of the fixed column
+    EXPECT_EQ(log(), (Log{"SelChange 1,1"}));
+
+    // A press on the fixed column moves nothing; the arrows stop beside it.
+    drive::Click(*grid_, 3, 0);
+    press(win::VK_LEFT);
+    EXPECT_EQ(grid_->Row(), 1);
+    EXPECT_EQ(grid_->Col(), 1);
+    press(win::VK_DOWN);
+    EXPECT_EQ(grid_->Col(), 1);
+    EXPECT_EQ(log(), (Log{"KeyDown 37", "KeyDown 40", "SelChange 2,1"}));
+
+    // No edit opens in it: not by code, a typed key or a double click.
+    grid_->Editable(kEditKeyboardMouse);
+    grid_->Col(0);  // code may still make it current
+    log();
+    grid_->EditCell();
+    type(u"x");
+    drive::DoubleClick(*grid_, 3, 0);
+    EXPECT_FALSE(grid_->editing());
+    EXPECT_EQ(grid_->TextMatrix(2, 0), u"");
+    EXPECT_EQ(log(), (Log{}));
+    // Beside it, a double click still edits.
+    drive::DoubleClick(*grid_, 3, 2);
+    EXPECT_TRUE(grid_->editing());
+    press(win::VK_ESCAPE);
+
+    EXPECT_EQ(errorOf([&] { grid_->FixedCols(4); }), 380);
+    EXPECT_EQ(errorOf([&] { grid_->FixedCols(-1); }), 380);
+    grid_->FixedCols(3);
+    grid_->Cols(2);
+    EXPECT_EQ(grid_->FixedCols(), 2);  // taken down with the columns
+    const ObjectRef g = GridObject(grid_);
+    com::invoke(g, u"FixedCols", com::VbLet, {Variant(Long(0))});
+    EXPECT_EQ(com::invoke(g, u"FixedCols", com::VbGet).toLong(), 0);
+}
