@@ -25,6 +25,7 @@
 #include "src/shell/startup/UpdateInstructions.h"
 #include "tests/fakeserver/FakeServer.h"
 #include "tests/shell/startup/ConfigFixture.h"
+#include "tests/support/FileBytes.h"
 
 extern char** environ;
 
@@ -39,23 +40,15 @@ using platform::toUtf8;
 // A sanitised child on a busy machine.
 constexpr int kChildLimitMs = 60000;
 
-std::string fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-void putBytes(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // The MD5 of a text, from a reader nobody here wrote.
 std::string md5Of(const fs::path& folder, const std::string& bytes) {
     const fs::path file = folder / "md5-input";
-    putBytes(file, bytes);
+    writeFileBytes(file, bytes);
     const fs::path out = folder / "md5-output";
     const std::string command = "md5sum '" + file.string() + "' > '" + out.string() + "'";
     if (std::system(command.c_str()) != 0) return {};
-    return toUtf8(platform::UCase(fromUtf8(fileBytes(out).substr(0, 32))));
+    return toUtf8(platform::UCase(fromUtf8(readFileBytes(out).substr(0, 32))));
 }
 
 // The updater's run: its exit code (nothing when it did not end in time).
@@ -91,13 +84,13 @@ protected:
         fs::create_directories(bin_);
         fs::copy_file(fs::path(toUtf8(platform::files::programFolder())) / "VeltmarkUpdate", bin_ / "VeltmarkUpdate");
         // The program's stand-in leaves its arguments in a marker file.
-        putBytes(bin_ / "JUX", "#!/bin/sh\necho started \"$@\" > \"" + (install_ / "marker.part").string() +
+        writeFileBytes(bin_ / "JUX", "#!/bin/sh\necho started \"$@\" > \"" + (install_ / "marker.part").string() +
                                    "\" && mv \"" + (install_ / "marker.part").string() + "\" \"" +
                                    (install_ / "marker").string() + "\"\n");
         fs::permissions(bin_ / "JUX", fs::perms::owner_all);
-        putBytes(bin_ / "libone.so", "old one");
+        writeFileBytes(bin_ / "libone.so", "old one");
         fs::permissions(bin_ / "libone.so", fs::perms(0750), fs::perm_options::replace);
-        putBytes(install_ / "lib" / "two.dat", "old two");
+        writeFileBytes(install_ / "lib" / "two.dat", "old two");
         store(keys::HKEY_LOCAL_MACHINE, u"InstallPath", fromUtf8(bin_.string()));
 
         server_ = std::make_unique<vlk::fakeserver::FakeServer>(vlk::fakeserver::Transport::Tls);
@@ -140,7 +133,7 @@ protected:
     void writeInstructions(const std::string& list, const fs::path& file) {
         std::error_code ec;
         fs::remove(file, ec);
-        putBytes(file, platform::toAnsi(update::InstructionText(fromUtf8(list))));
+        writeFileBytes(file, platform::toAnsi(update::InstructionText(fromUtf8(list))));
         fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
     }
     std::optional<int> runUpdater(const std::string& list) {
@@ -150,8 +143,8 @@ protected:
     std::optional<int> runUpdaterOn(const fs::path& file) {
         return runChild(bin_ / "VeltmarkUpdate", {file.string()}, folder_ / "updater-stderr.txt");
     }
-    std::string updateLog() const { return fileBytes(runtime_ / update::kInstructionFolder / update::kUpdateLog); }
-    std::string childErrors() const { return fileBytes(folder_ / "updater-stderr.txt"); }
+    std::string updateLog() const { return readFileBytes(runtime_ / update::kInstructionFolder / update::kUpdateLog); }
+    std::string childErrors() const { return readFileBytes(folder_ / "updater-stderr.txt"); }
 
     // The marker the program's stand-in writes once the updater started it.
     bool markerAppears() {
@@ -182,8 +175,8 @@ protected:
         return found;
     }
     void expectUntouched() {
-        EXPECT_EQ(fileBytes(bin_ / "libone.so"), "old one");
-        EXPECT_EQ(fileBytes(install_ / "lib" / "two.dat"), "old two");
+        EXPECT_EQ(readFileBytes(bin_ / "libone.so"), "old one");
+        EXPECT_EQ(readFileBytes(install_ / "lib" / "two.dat"), "old two");
         EXPECT_FALSE(fs::exists(bin_ / "three.bin"));
         EXPECT_EQ(updateLeftovers(), std::vector<std::string>{});
     }
@@ -208,14 +201,14 @@ TEST_F(UpdaterTest, InstructionsReadBackAsWritten) {
 TEST_F(UpdaterTest, ReplacesEveryFileAndStartsTheProgram) {
     // A full https address, a path below the portal (hash in lower case), a leading "/" and a new file.
     EXPECT_EQ(runUpdater(goodOne() + goodTwo() + goodThree()), 0) << childErrors();
-    EXPECT_EQ(fileBytes(bin_ / "libone.so"), "new one");
-    EXPECT_EQ(fileBytes(install_ / "lib" / "two.dat"), "new two");
-    EXPECT_EQ(fileBytes(bin_ / "three.bin"), "new three");
+    EXPECT_EQ(readFileBytes(bin_ / "libone.so"), "new one");
+    EXPECT_EQ(readFileBytes(install_ / "lib" / "two.dat"), "new two");
+    EXPECT_EQ(readFileBytes(bin_ / "three.bin"), "new three");
     EXPECT_EQ(fs::status(bin_ / "libone.so").permissions(), fs::perms(0750));  // the old file's mode
     EXPECT_EQ(fs::status(bin_ / "three.bin").permissions(), fs::perms(0755));
     EXPECT_EQ(updateLeftovers(), std::vector<std::string>{});
     ASSERT_TRUE(markerAppears());
-    EXPECT_EQ(fileBytes(install_ / "marker"), "started\n");
+    EXPECT_EQ(readFileBytes(install_ / "marker"), "started\n");
     const std::string log = updateLog();
     for (const std::string& line :
          {"update started: " + instructionFile().string(), std::string("downloaded libone.so (7 bytes)"),
@@ -229,7 +222,7 @@ TEST_F(UpdaterTest, ReplacesEveryFileAndStartsTheProgram) {
 
 TEST_F(UpdaterTest, OneBadRecordReplacesNothing) {
     fs::create_directories(folder_ / "outside");
-    putBytes(folder_ / "outside" / "victim", "victim");
+    writeFileBytes(folder_ / "outside" / "victim", "victim");
     fs::create_directory_symlink(folder_ / "outside", bin_ / "escape");
     const std::string plain = "http://" + address("files/one").substr(std::string("https://").size());
     struct Case {
@@ -260,7 +253,7 @@ TEST_F(UpdaterTest, OneBadRecordReplacesNothing) {
         // The good records come first: their downloads are made and must go again.
         EXPECT_EQ(runUpdater(goodOne() + goodTwo() + c.bad), 1) << childErrors();
         expectUntouched();
-        EXPECT_EQ(fileBytes(folder_ / "outside" / "victim"), "victim");
+        EXPECT_EQ(readFileBytes(folder_ / "outside" / "victim"), "victim");
         const std::string log = updateLog();
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         EXPECT_NE(log.find("update failed: nothing replaced"), std::string::npos);
@@ -271,10 +264,10 @@ TEST_F(UpdaterTest, OneBadRecordReplacesNothing) {
 }
 
 TEST_F(UpdaterTest, APartFileNameTakenByALinkIsRefused) {
-    putBytes(folder_ / "victim", "victim");
+    writeFileBytes(folder_ / "victim", "victim");
     fs::create_symlink(folder_ / "victim", bin_ / ".three.bin.vlkupdate");
     EXPECT_EQ(runUpdater(goodOne() + goodThree()), 1) << childErrors();
-    EXPECT_EQ(fileBytes(folder_ / "victim"), "victim");
+    EXPECT_EQ(readFileBytes(folder_ / "victim"), "victim");
     EXPECT_TRUE(fs::is_symlink(bin_ / ".three.bin.vlkupdate"));
     fs::remove(bin_ / ".three.bin.vlkupdate");
     expectUntouched();
@@ -282,10 +275,10 @@ TEST_F(UpdaterTest, APartFileNameTakenByALinkIsRefused) {
 }
 
 TEST_F(UpdaterTest, ALeftoverPartFileOfAnEarlierRunIsReplaced) {
-    putBytes(bin_ / ".libone.so.vlkupdate", "broken");
-    putBytes(bin_ / ".libone.so.vlkold", "older");
+    writeFileBytes(bin_ / ".libone.so.vlkupdate", "broken");
+    writeFileBytes(bin_ / ".libone.so.vlkold", "older");
     EXPECT_EQ(runUpdater(goodOne()), 0) << childErrors();
-    EXPECT_EQ(fileBytes(bin_ / "libone.so"), "new one");
+    EXPECT_EQ(readFileBytes(bin_ / "libone.so"), "new one");
     EXPECT_EQ(updateLeftovers(), std::vector<std::string>{});
 }
 
@@ -353,8 +346,8 @@ TEST_F(UpdaterTest, TheProgramsUpdateHandsOverToTheUpdater) {
     ASSERT_EQ(started.size(), 2u);
     EXPECT_EQ(toUtf8(started[0]), (bin_ / "VeltmarkUpdate").string());
     EXPECT_EQ(runChild(toUtf8(started[0]), {toUtf8(started[1])}, folder_ / "updater-stderr.txt"), 0) << childErrors();
-    EXPECT_EQ(fileBytes(bin_ / "libone.so"), "new one");
-    EXPECT_EQ(fileBytes(bin_ / "three.bin"), "new three");
+    EXPECT_EQ(readFileBytes(bin_ / "libone.so"), "new one");
+    EXPECT_EQ(readFileBytes(bin_ / "three.bin"), "new three");
     EXPECT_EQ(updateLeftovers(), std::vector<std::string>{});
     EXPECT_TRUE(markerAppears());
 }
