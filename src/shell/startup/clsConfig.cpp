@@ -350,9 +350,7 @@ Text clsConfig::baseAddress() {
     Text base;
     platform::Date expiry;
     auto op = operation(u"MainURL");
-    op.step([&] {
-        base = registry_->Value(u"MainURL", portalBase(), kStdKeyPath, writeback::Std, keys::HKEY_LOCAL_MACHINE);
-    });
+    op.step([&] { base = storedMainURL(); });
     op.step([&] {
         if (base != u"?") {
             ReplaceOldURLs(base);
@@ -378,6 +376,21 @@ Text clsConfig::baseAddress() {
     if (op.left()) return base;
     cachedBase_ = base;
     baseExpiry_ = expiry;
+    return base;
+}
+
+Text clsConfig::storedMainURL() {
+    return registry_->Value(u"MainURL", portalBase(), kStdKeyPath, writeback::Std, keys::HKEY_LOCAL_MACHINE);
+}
+
+Text clsConfig::StoredBaseAddress() {
+    Text base;
+    auto op = operation(u"StoredBaseAddress");
+    op.step([&] {
+        base = storedMainURL();
+        if (base == u"?") base.clear();
+        else ReplaceOldURLs(base);
+    });
     return base;
 }
 

@@ -98,6 +98,10 @@ public:
     // the identity ("SessionID=") and the main window's session ("sid=") on
     // request. The wait for a session ends after 20 s.
     Text MainURL(bool suppressSetup = false, bool includeComputerID = false, bool includeSession = false);
+    // The base address as the settings hold it, the old download folders
+    // rewritten; empty when they ask for the server chooser ("?"), which
+    // only the program shows.
+    Text StoredBaseAddress();
     // A page on the portal: the portal address's query moves behind the page.
     Text SpecificURL(TextView page, bool suppressSetup = false, bool includeComputerID = false,
                      bool includeSession = false);
@@ -156,6 +160,7 @@ private:
     void letUserBoolean(TextView name, bool value);
     Text portalBase();
     Text baseAddress();
+    Text storedMainURL();
     bool hasSwitch(TextView name, TextView member);
     void autoStartEntry(bool allUsers, TextView runValue, bool present);
 

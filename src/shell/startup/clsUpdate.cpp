@@ -1,7 +1,5 @@
 #include "src/shell/startup/clsUpdate.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +16,7 @@
 #include "platform/files/Files.h"
 #include "platform/files/Folders.h"
 #include "platform/files/Paths.h"
+#include "platform/files/PrivateFiles.h"
 #include "platform/ipc/Channel.h"
 #include "platform/system/Process.h"
 #include "src/common/Operation.h"
@@ -27,6 +26,7 @@
 #include "src/data/tools/vlkCode.h"
 #include "src/data/tools/vlkHashMD5API.h"
 #include "src/shell/startup/ShellMainWindow.h"
+#include "src/shell/startup/UpdateInstructions.h"
 #include "src/shell/startup/UpdatePaths.h"
 #include "src/shell/startup/Versions.h"
 #include "src/shell/startup/clsConfig.h"
@@ -40,13 +40,9 @@ using vlk::common::WriteDebugLog;
 
 namespace {
 
-constexpr Long kMinimumFields = 11;
 constexpr Long kErrPathAccess = 75;
 constexpr Long kMinimumUpdaterBytes = 1024;
 constexpr char16_t kListPage[] = u"OnlineUpdate/Update.aspx";
-constexpr char16_t kUpdaterProgram[] = u"VeltmarkUpdate";
-constexpr char kInstructionFolder[] = "VeltmarkUpdate";
-constexpr char kInstructionFile[] = "Update";
 
 
 // The upper bound of the text split at the separator (-1 for an empty text).
@@ -55,25 +51,14 @@ Long upperBound(TextView text, char16_t separator) {
     return static_cast<Long>(std::count(text.begin(), text.end(), separator));
 }
 
-// Part 1 to 3 of the instruction file: the main program, the name, the message set.
-Text instructionHead() {
-    return u"\u00a7mainapp\u00a7(@HKEY_LOCAL_MACHINE\\software\\veltmark\\JUX\\InstallPath@\"\\JUX.exe\")"
-           u"\u00a7appname\u00a7(\"Veltmark Online\")"
-           u"\u00a7msgurl#\u00a7(\"2\")";
-}
-
 // The instruction folder in the user's runtime folder: ours, 0700, no link.
 fs::path instructionFolder() {
     std::string why;
     const fs::path runtime = platform::ipc::runtimeFolder(&why);
     if (runtime.empty()) platform::raise(kErrPathAccess, u"clsUpdate", platform::fromUtf8(why));
-    const fs::path folder = runtime / kInstructionFolder;
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        platform::raise(kErrPathAccess, u"clsUpdate", u"cannot create the update folder");
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
-        (st.st_mode & 077) != 0)
-        platform::raise(kErrPathAccess, u"clsUpdate", u"the update folder is not the user's own");
+    const fs::path folder = runtime / update::kInstructionFolder;
+    if (!platform::files::makePrivateFolder(folder, &why))
+        platform::raise(kErrPathAccess, u"clsUpdate", u"the update folder is not the user's own: " + platform::fromUtf8(why));
     return folder;
 }
 
@@ -144,7 +129,7 @@ void clsUpdate::zzzCleanUpUpdateFileList(Text& list) {
         for (const Text& record : platform::Split(list, Text(1, kUpdateRecordSeparator))) {
             if (record.empty()) continue;
             const std::vector<Text> fields = platform::Split(record, Text(1, kUpdateFieldSeparator));
-            if (static_cast<Long>(fields.size()) < kMinimumFields) {
+            if (fields.size() < update::kMinimumFields) {
                 WriteDebugLog(u"... problem parsing update file.");
                 WriteDebugLog(list);
                 WriteDebugLog(u"... canceling update");
@@ -185,23 +170,13 @@ void clsUpdate::zzzCleanUpUpdateFileList(Text& list) {
 }
 
 Text clsUpdate::writeInstructionFile(TextView cleanedList) {
-    const fs::path file = instructionFolder() / kInstructionFile;
+    const fs::path file = instructionFolder() / update::kInstructionFile;
     // A leftover of an earlier update goes first; the new file is ours alone.
     if (::unlink(file.c_str()) != 0 && errno != ENOENT)
         platform::raise(kErrPathAccess, u"clsUpdate", u"cannot replace the instruction file");
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) platform::raise(kErrPathAccess, u"clsUpdate", u"cannot create the instruction file");
-    const platform::Bytes bytes = platform::toAnsiBytes(instructionHead() + Text(cleanedList));
-    size_t written = 0;
-    bool ok = ::fchmod(fd, 0600) == 0;
-    while (ok && written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) written += static_cast<size_t>(n);
-    }
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) platform::raise(kErrPathAccess, u"clsUpdate", u"cannot write the instruction file");
+    std::string why;
+    if (!platform::files::writeNewFile(file, platform::toAnsi(update::InstructionText(cleanedList)), 0600, &why))
+        platform::raise(kErrPathAccess, u"clsUpdate", u"cannot write the instruction file: " + platform::fromUtf8(why));
     return platform::fromUtf8(file.string());
 }
 
@@ -251,7 +226,7 @@ void clsUpdate::StartUpdate(Text& list) {
         WriteDebugLog(instructions, true);
     });
     // The updater is the one installed with the program; nothing downloaded is run.
-    const Text updater = platform::files::joinPath(programFolder_, kUpdaterProgram);
+    const Text updater = platform::files::joinPath(programFolder_, update::kUpdaterProgram);
     bool checked = false;
     op.step([&] { checked = CheckExe(updater, {}, kMinimumUpdaterBytes); });
     if (!checked) {

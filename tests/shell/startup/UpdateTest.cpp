@@ -24,6 +24,7 @@
 #include "src/shell/startup/modMain.h"
 #include "tests/fakeserver/FakeServer.h"
 #include "tests/support/ElfVersionNote.h"
+#include "tests/support/FileBytes.h"
 #include "tests/shell/startup/ConfigFixture.h"
 
 namespace JUX::test {
@@ -37,14 +38,6 @@ using platform::toUtf8;
 constexpr char16_t kInstallPlaceholder[] = u"@HKEY_LOCAL_MACHINE\\software\\veltmark\\JUX\\InstallPath@";
 constexpr char kAbcMd5[] = "900150983CD24FB0D6963F7D28E17F72";
 
-void writeBytes(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A record of the portal's list: the fields the shell reads, the others as markers.
 Text record(TextView name, TextView destination, TextView version, TextView hash, size_t fields = 11) {
@@ -78,9 +71,9 @@ protected:
         install_ = folder_ / "install";
         bin_ = install_ / "bin";
         // Libraries carrying the build's version notes; a file without one goes by hash.
-        writeBytes(bin_ / "libvlkUpdFixOld.so", vlk::testsupport::elfWithVersion(1, 0, 0, 0));
-        writeBytes(bin_ / "libvlkUpdFixNew.so", vlk::testsupport::elfWithVersion(1, 2, 0, 3));
-        writeBytes(bin_ / "plain.dat", "abc");
+        writeFileBytes(bin_ / "libvlkUpdFixOld.so", vlk::testsupport::elfWithVersion(1, 0, 0, 0));
+        writeFileBytes(bin_ / "libvlkUpdFixNew.so", vlk::testsupport::elfWithVersion(1, 2, 0, 3));
+        writeFileBytes(bin_ / "plain.dat", "abc");
         store(keys::HKEY_LOCAL_MACHINE, u"InstallPath", fromUtf8(bin_.string()));
         logIntoFolder();
     }
@@ -199,11 +192,11 @@ TEST_F(UpdateTest, VersionCheckComparesNumbers) {
 
 TEST_F(UpdateTest, CheckExeWantsAProgramOfTheSizeAndContent) {
     const std::string program = std::string("\x7f" "ELF", 4) + std::string(2000, 'x');
-    writeBytes(folder_ / "exe" / "program", program);
-    writeBytes(folder_ / "exe" / "same", program);
-    writeBytes(folder_ / "exe" / "other", program + "y");
-    writeBytes(folder_ / "exe" / "short", program.substr(0, 100));
-    writeBytes(folder_ / "exe" / "windows", "MZ" + std::string(2000, 'x'));
+    writeFileBytes(folder_ / "exe" / "program", program);
+    writeFileBytes(folder_ / "exe" / "same", program);
+    writeFileBytes(folder_ / "exe" / "other", program + "y");
+    writeFileBytes(folder_ / "exe" / "short", program.substr(0, 100));
+    writeFileBytes(folder_ / "exe" / "windows", "MZ" + std::string(2000, 'x'));
     auto at = [&](const char* name) { return fromUtf8((folder_ / "exe" / name).string()); };
     EXPECT_FALSE(CheckExe(at("short"), {}, 1024));
     EXPECT_FALSE(CheckExe(at("windows"), {}, 1024));
@@ -285,7 +278,7 @@ protected:
         store(keys::HKEY_LOCAL_MACHINE, u"MainURL", fromUtf8(server_->baseUrl()));
         runtime_ = folder_ / "run";
         ::setenv("VLK_RUNTIME_DIR", runtime_.c_str(), 1);
-        writeBytes(bin_ / "VeltmarkUpdate", std::string("\x7f" "ELF", 4) + std::string(4096, '\0'));
+        writeFileBytes(bin_ / "VeltmarkUpdate", std::string("\x7f" "ELF", 4) + std::string(4096, '\0'));
         window_ = std::make_shared<UpdateMainWindow>();
         setMainWindowFactory([this] { return window_; });
         LoadMainForm();
@@ -350,7 +343,7 @@ TEST_F(StartUpdateTest, AKeptFileStartsTheInstalledUpdaterAndEnds) {
     fs::permissions(runtime_, fs::perms::owner_all, fs::perm_options::replace);
     fs::create_directory(runtime_ / "VeltmarkUpdate");
     fs::permissions(runtime_ / "VeltmarkUpdate", fs::perms::owner_all, fs::perm_options::replace);
-    writeBytes(folder_ / "victim", "untouched");
+    writeFileBytes(folder_ / "victim", "untouched");
     fs::create_symlink(folder_ / "victim", instructionFile());
 
     for (int run = 1; run <= 2; ++run) {
@@ -358,7 +351,7 @@ TEST_F(StartUpdateTest, AKeptFileStartsTheInstalledUpdaterAndEnds) {
         Text list;
         clsUpdate().StartUpdate(list);
         ASSERT_EQ(ends, run);
-        EXPECT_EQ(readBytes(instructionFile()), expected);
+        EXPECT_EQ(readFileBytes(instructionFile()), expected);
         struct stat st {};
         ASSERT_EQ(::lstat(instructionFile().c_str(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -366,7 +359,7 @@ TEST_F(StartUpdateTest, AKeptFileStartsTheInstalledUpdaterAndEnds) {
         ASSERT_EQ(::stat((runtime_ / "VeltmarkUpdate").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0700u);
     }
-    EXPECT_EQ(readBytes(folder_ / "victim"), "untouched");
+    EXPECT_EQ(readFileBytes(folder_ / "victim"), "untouched");
     const std::vector<std::string> call{(bin_ / "VeltmarkUpdate").string(), instructionFile().string(),
                                         "in " + (runtime_ / "VeltmarkUpdate").string()};
     EXPECT_EQ(launched, (std::vector<std::vector<std::string>>{call, call}));
@@ -378,7 +371,7 @@ TEST_F(StartUpdateTest, AKeptFileStartsTheInstalledUpdaterAndEnds) {
 }
 
 TEST_F(StartUpdateTest, AnUpdaterThatIsNoProgramIsNotStarted) {
-    writeBytes(bin_ / "VeltmarkUpdate", "#!/bin/sh\n" + std::string(2000, '#'));
+    writeFileBytes(bin_ / "VeltmarkUpdate", "#!/bin/sh\n" + std::string(2000, '#'));
     answerList(200, toUtf8(record(u"gone.so", kInstallPlaceholder, u"1.0.0", u"")));
     Text list;
     clsUpdate().StartUpdate(list);
