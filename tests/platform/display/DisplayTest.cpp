@@ -24,6 +24,7 @@
 #include "platform/win/Display.h"
 #include "platform/win/Frame.h"
 #include "platform/win/Input.h"
+#include "platform/win/Menu.h"
 #include "platform/win/Message.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Testing.h"
@@ -153,7 +154,8 @@ LRESULT displayTestProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         default:
             break;
     }
-    if ((m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK) || m == WM_MOUSEWHEEL || (m >= WM_KEYDOWN && m <= WM_SYSCHAR))
+    if ((m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK) || m == WM_MOUSEWHEEL || (m >= WM_KEYDOWN && m <= WM_SYSCHAR) ||
+        m == WM_ACTIVATEAPP || m == WM_NCACTIVATE)
         seen.push_back({h, m, wp, lp});
     return DefWindowProc(h, m, wp, lp);
 }
@@ -530,6 +532,119 @@ TEST_F(DisplayTest, TheLoopWaitsInTheDisplayForTimersAndOtherThreadsPosts) {
     KillTimer(0, safety);
     EXPECT_EQ(m.message, WM_APP);
     EXPECT_LT(std::chrono::steady_clock::duration(gotAt - postedAt.load()), std::chrono::milliseconds(50));
+}
+
+TEST_F(DisplayTest, AMinimisedWindowKeepsItsPlaceOnTheScreen) {
+    HWND h = showWindow(u"minimise", 300, 300, 200, 100);
+    const Window xw = xWindowTitled("minimise");
+    ShowWindow(h, SW_MINIMIZE);
+    spinUntil([] { return false; }, 100);
+    EXPECT_TRUE(IsIconic(h));
+    XGeometry g = xGeometry(xw);
+    EXPECT_EQ(g.x, 300);  // not the core's place far off the screen
+    EXPECT_EQ(g.y, 300);
+    ShowWindow(h, SW_RESTORE);
+    EXPECT_TRUE(spinUntil([&] {
+        const XGeometry now = xGeometry(xw);
+        return now.viewable && now.x == 300 && now.y == 300 && now.width == 200;
+    }));
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.left, 300);
+    EXPECT_EQ(r.top, 300);
+}
+
+TEST_F(DisplayTest, TheCoresCaptureGrabsThePointer) {
+    HWND h = showWindow(u"capture", 100, 100, 200, 100);
+    SetCapture(h);
+    spinUntil([] { return false; }, 50);
+    xMoveTo(700, 500);  // off every window of ours
+    ASSERT_TRUE(spinUntil([&] {
+        for (const Seen& s : seen) {
+            if (s.hwnd == h && s.message == WM_MOUSEMOVE && LOWORD(s.lParam) == 600 && HIWORD(s.lParam) == 400)
+                return true;
+        }
+        return false;
+    }));
+    ReleaseCapture();
+    seen.clear();
+    xMoveTo(720, 520);
+    spinUntil([] { return false; }, 100);
+    EXPECT_EQ(firstSeen(h, WM_MOUSEMOVE), nullptr);
+}
+
+TEST_F(DisplayTest, FocusGoingToAnotherProgramDeactivatesOurWindow) {
+    HWND h = showWindow(u"focus", 100, 400, 200, 100);
+    ASSERT_EQ(GetActiveWindow(), h);
+    ASSERT_TRUE(focusedOnScreen(u"focus"));
+    seen.clear();
+    Display* d = xdisplay();
+    const Window other = XCreateSimpleWindow(d, DefaultRootWindow(d), 700, 600, 60, 60, 0, 0, 0);
+    XMapWindow(d, other);
+    XSync(d, False);
+    ASSERT_TRUE(spinUntil([&] { return xGeometry(other).viewable; }));
+    XSetInputFocus(d, other, RevertToParent, CurrentTime);
+    XFlush(d);
+    EXPECT_TRUE(spinUntil([] { return GetActiveWindow() == 0; }));
+    const Seen* app = firstSeen(h, WM_ACTIVATEAPP);
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->wParam, 0u);
+    const Seen* nc = firstSeen(h, WM_NCACTIVATE);
+    ASSERT_NE(nc, nullptr);
+    EXPECT_EQ(nc->wParam, 0u);
+    XDestroyWindow(d, other);
+    XSync(d, False);
+}
+
+HMENU openMenu = 0;
+bool menuClickSent = false;
+
+// Clicks the menu's second item once the menu shows on the screen.
+void clickSecondItem(HWND, UINT, UINT_PTR, DWORD) {
+    if (menuClickSent) return;
+    RECT r;
+    const HWND menuWindow = FindWindow(u"#32768", u"");
+    if (!menuWindow || !GetMenuItemRect(0, openMenu, 1, &r)) return;
+    RECT box;
+    GetWindowRect(menuWindow, &box);
+    XGeometry g;
+    // The popup is an override-redirect child of the root, untitled: find
+    // it by its place.
+    Display* d = xdisplay();
+    Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    bool shown = false;
+    if (XQueryTree(d, root, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            g = xGeometry(children[i]);
+            if (g.viewable && g.x == box.left && g.y == box.top && g.width == box.right - box.left) shown = true;
+        }
+        if (children) XFree(children);
+    }
+    if (!shown) return;
+    xMoveTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    xButton(1, true);
+    xButton(1, false);
+    menuClickSent = true;
+}
+
+void closeMenuAfterAll(HWND, UINT, UINT_PTR, DWORD) { PostKeyInput(VK_ESCAPE, true); }
+
+TEST_F(DisplayTest, APopupMenuShowsAsAPopupWindowAndTakesTheRealClick) {
+    HWND h = showWindow(u"menuowner", 100, 100, 300, 200);
+    openMenu = CreatePopupMenu();
+    AppendMenu(openMenu, MF_STRING, 101, u"First");
+    AppendMenu(openMenu, MF_STRING, 102, u"Second");
+    menuClickSent = false;
+    const UINT_PTR clicker = SetTimer(0, 0, 50, &clickSecondItem);
+    const UINT_PTR deadline = SetTimer(0, 0, 8000, &closeMenuAfterAll);
+    const int command = TrackPopupMenuEx(openMenu, TPM_RETURNCMD, 150, 150, h, nullptr);
+    KillTimer(0, clicker);
+    KillTimer(0, deadline);
+    DestroyMenu(openMenu);
+    openMenu = 0;
+    EXPECT_TRUE(menuClickSent);
+    EXPECT_EQ(command, 102);
 }
 
 // ---------------------------------------------------------------- a modal form
