@@ -16,8 +16,13 @@ endfunction()
 # fonts come from the project's own fontconfig set, the settings store
 # (registry) lives in the build tree, never in the user's own configuration,
 # and the network layer reaches no host but this computer (trusting the
-# tests' own certificate authority as well).
+# tests' own certificate authority as well). No test shows a window on the
+# user's screen or waits for a real user: programs stay headless and no
+# display is named (the display tests start a screen of their own).
 set(VLK_TEST_ENV
+  "VLK_HEADLESS=1"
+  "DISPLAY="
+  "NO_AT_BRIDGE=1"
   "VLK_LIBRARY_DIR=${CMAKE_BINARY_DIR}/lib"
   "VLK_DATA_DIR=${CMAKE_SOURCE_DIR}/data"
   "VLK_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures"

@@ -6,6 +6,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/win/Constants.h"
+#include "platform/win/DisplayInternal.h"
 #include "platform/win/Message.h"
 #include "platform/win/WinState.h"
 
@@ -74,7 +75,8 @@ void resetDialogs() {
 
 bool scriptedUserTurn() {
     auto& s = ds();
-    if (s.user) return false;
+    // On a screen the real user answers.
+    if (s.user || displayActive()) return false;
     auto it = std::find_if(s.modal.rbegin(), s.modal.rend(),
                            [](const ModalEntry& e) { return e.window->scriptShown(); });
     if (it == s.modal.rend()) return false;
@@ -133,7 +135,7 @@ DialogAnswer ShowDialog(const DialogRequest& request) {
 }
 
 namespace detail {
-bool dialogUserInstalled() { return ds().user != nullptr; }
+bool dialogUserInstalled() { return ds().user != nullptr || displayActive(); }
 }  // namespace detail
 
 void SetDialogUser(std::shared_ptr<DialogUser> user) { ds().user = std::move(user); }

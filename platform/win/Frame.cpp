@@ -2,6 +2,7 @@
 // and the drag it shares with the move loop, the system commands, the
 // pointer shapes and relative mouse moves, and the caption for custom
 // frames.
+#include "platform/win/DisplayInternal.h"
 #include "platform/win/Frame.h"
 
 #include <algorithm>
@@ -228,7 +229,11 @@ HCURSOR LoadCursor(HINSTANCE instance, UINT_PTR id) {
     return 0;
 }
 
-HCURSOR SetCursor(HCURSOR cursor) { return std::exchange(currentCursor(), cursor); }
+HCURSOR SetCursor(HCURSOR cursor) {
+    const HCURSOR before = std::exchange(currentCursor(), cursor);
+    if (before != cursor) detail::notifyDisplay(DisplayChange::Pointer, 0);
+    return before;
+}
 HCURSOR GetCursor() { return currentCursor(); }
 
 void mouse_event(DWORD flags, DWORD dx, DWORD dy, DWORD, UINT_PTR) {

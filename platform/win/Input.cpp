@@ -1,9 +1,11 @@
 // Keyboard state, cursor, input events, mouse pointer and the virtual
 // screen.
+#include "platform/win/DisplayInternal.h"
 #include "platform/win/Input.h"
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "platform/win/FrameInternal.h"
 #include "platform/win/Message.h"
@@ -82,7 +84,9 @@ void PostKeyInput(int vk, bool down) {
     pushPosted(target, w ? w->threadId : currentThread(), m, static_cast<WPARAM>(vk), lp);
 }
 
-void PostMouseInput(UINT m, POINT p) {
+namespace {
+
+void postMouse(UINT m, POINT p, WPARAM high) {
     auto& s = st();
     SetCursorPos(p.x, p.y);
     auto setButton = [&](int vk, bool down) {
@@ -109,7 +113,16 @@ void PostMouseInput(UINT m, POINT p) {
     HWND reach = GetCapture();
     if (!reach) reach = WindowFromPoint(p);
     Window* w = find(reach);
-    pushPosted(0, w ? w->threadId : currentThread(), m, keys, MAKELPARAM(p.x, p.y), false, InputRouting::Pending);
+    pushPosted(0, w ? w->threadId : currentThread(), m, keys | high, MAKELPARAM(p.x, p.y), false,
+               InputRouting::Pending);
+}
+
+}  // namespace
+
+void PostMouseInput(UINT m, POINT p) { postMouse(m, p, 0); }
+
+void PostWheelInput(int delta, POINT p) {
+    postMouse(WM_MOUSEWHEEL, p, static_cast<WPARAM>(static_cast<WORD>(static_cast<SHORT>(delta))) << 16);
 }
 
 namespace detail {
@@ -199,7 +212,9 @@ void routeMouseInput(std::uint64_t seq) {
 
 }  // namespace detail
 
-void SetMousePointer(int pointer) { st().mousePointer = pointer; }
+void SetMousePointer(int pointer) {
+    if (std::exchange(st().mousePointer, pointer) != pointer) notifyDisplay(DisplayChange::Pointer, 0);
+}
 int GetMousePointer() { return st().mousePointer; }
 
 void SetVirtualScreen(const VirtualScreen& screen) {

@@ -1,3 +1,4 @@
+#include "platform/win/DisplayInternal.h"
 #include "platform/win/Layered.h"
 
 #include "platform/base/Error.h"
@@ -37,6 +38,7 @@ bool SetLayeredWindowAttributes(HWND hwnd, gdi::COLORREF key, BYTE alpha, DWORD 
     SetWindowData(hwnd, &layeredKey, data);
     // What shows of the window changes at once.
     if (IsWindowVisible(hwnd)) detail::recomposeScreen(detail::shapeOf(hwnd));
+    detail::notifyDisplay(DisplayChange::Layered, hwnd);
     return true;
 }
 

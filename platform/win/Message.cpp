@@ -1,5 +1,6 @@
 // Sending, posting, the pump, modal loops, timers, the clock, hooks and
 // broadcasts.
+#include "platform/win/DisplayInternal.h"
 #include "platform/win/Message.h"
 
 #include <algorithm>
@@ -75,6 +76,7 @@ bool PostThreadMessage(DWORD threadId, UINT m, WPARAM wp, LPARAM lp) {
             ++s.postCount;
         }
         s.queueChanged.notify_all();
+        wakeDisplay();
         return true;
     }
     pushPosted(0, threadId, m, wp, lp);
@@ -99,6 +101,7 @@ UINT RegisterWindowMessage(const Text& name) {
 
 bool PeekMessage(MSG* msg, HWND hwnd, UINT lo, UINT hi, UINT flags) {
     if (!msg) return false;
+    pumpDisplay();
     return peekInternal(msg, hwnd, lo, hi, flags);
 }
 
@@ -106,6 +109,8 @@ int GetMessage(MSG* msg, HWND hwnd, UINT lo, UINT hi) {
     auto& s = st();
     if (!msg) return -1;
     for (;;) {
+        // The display's events become input in the queue first.
+        pumpDisplay();
         std::uint64_t seen;
         {
             std::lock_guard lock(s.queueMutex);
@@ -126,6 +131,14 @@ int GetMessage(MSG* msg, HWND hwnd, UINT lo, UINT hi) {
             }
             raise(err::InvalidProcedureCall, u"platform.win.GetMessage",
                   u"GetMessage would wait forever: no message is queued and no timer is set");
+        }
+        if (displayActive()) {
+            {
+                std::lock_guard lock(s.queueMutex);
+                if (s.postCount != seen) continue;
+            }
+            // A post from another thread wakes the display's wait.
+            if (waitDisplay(anyTimer ? due : UINT64_MAX)) continue;
         }
         std::unique_lock lock(s.queueMutex);
         auto posted = [&] { return s.postCount != seen; };
@@ -176,6 +189,7 @@ LRESULT DispatchMessage(const MSG* msg) {
 
 int DoEvents() {
     auto& s = st();
+    pumpDisplay();
     std::uint64_t limit;
     {
         std::lock_guard lock(s.queueMutex);

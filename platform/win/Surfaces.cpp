@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "platform/gdi/CairoInternal.h"
+#include "platform/win/DisplayInternal.h"
 #include "platform/win/Input.h"
 #include "platform/win/LayeredInternal.h"
 #include "platform/win/PaintInternal.h"
@@ -377,11 +378,16 @@ void presentWindow(HWND root) {
     if (layeredColourKey(root, key)) {
         // Left-out pixels show what is below, which may have changed.
         recomposeScreen(area);
+        const RECT box = windowRectOnScreen(root);
+        const RECT whole{0, 0, box.right - box.left, box.bottom - box.top};
+        notifyDisplay(DisplayChange::Painted, root, &whole);
         return;
     }
     const RECT r = windowRectOnScreen(root);
     auto top = surfaceOf(root);
     copyArea(top->pixels.get(), theScreen()->surface(), shifted(area, -r.left, -r.top), r.left, r.top);
+    const RECT whole{0, 0, r.right - r.left, r.bottom - r.top};
+    notifyDisplay(DisplayChange::Painted, root, &whole);
 }
 
 void recomposeScreen(const RegionData& area) {
@@ -428,6 +434,18 @@ void resetSurfaces() {
 }
 
 }  // namespace platform::win::detail
+
+namespace platform::win {
+
+cairo_surface_t* DisplaySurface(HWND root) {
+    using namespace detail;
+    Window* w = find(root);
+    if (!w || !isTopLevel(w)) return nullptr;
+    flushDrawing();
+    return surfaceOf(root)->pixels.get();
+}
+
+}  // namespace platform::win
 
 #ifdef VLK_TESTING
 namespace platform::win::testing {

@@ -1,4 +1,5 @@
 // The test-only entry points of the window core.
+#include "platform/win/DisplayInternal.h"
 #include "platform/win/Testing.h"
 
 #include <algorithm>
@@ -45,6 +46,7 @@ void ResetWindowSystem() {
     detail::resetSystemParameters();
     detail::resetCursor();
     createDesktop();
+    detail::notifyDisplay(DisplayChange::Reset, 0);
 }
 
 void SetWindowProcess(HWND h, DWORD processId, DWORD threadId) {

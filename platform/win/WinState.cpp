@@ -4,6 +4,7 @@
 // are shared with other threads under one mutex. No lock is ever held while
 // a procedure runs, and every window is looked up again after a call out,
 // because the procedure may have destroyed it.
+#include "platform/win/DisplayInternal.h"
 #include "platform/win/WinState.h"
 
 #include <unistd.h>
@@ -257,6 +258,7 @@ void pushPosted(HWND h, DWORD thread, UINT m, WPARAM wp, LPARAM lp, bool front, 
         }
     }
     s.queueChanged.notify_all();
+    wakeDisplay();
 }
 
 bool matchesFilter(const MSG& m, HWND filter, UINT lo, UINT hi) {
@@ -392,6 +394,7 @@ void forgetWindow(HWND h) {
                                      [&](const Posted& p) { return p.msg.hwnd == h; }),
                       s.queue.end());
     }
+    notifyDisplay(DisplayChange::Destroyed, h);
     if (s.active == h) s.active = 0;
     if (s.foreground == h) s.foreground = 0;
     if (s.focus == h) s.focus = 0;

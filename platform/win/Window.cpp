@@ -1,6 +1,7 @@
 // Windows: classes, creation and destruction, procedures, properties,
 // relations, rectangles and states (activation, focus and capture are in
 // Activation.cpp).
+#include "platform/win/DisplayInternal.h"
 #include "platform/win/Window.h"
 
 #include <unistd.h>
@@ -186,6 +187,7 @@ HWND CreateWindowEx(DWORD exStyle, const Text& className, const Text& windowName
     // it stays hidden.
     if (style & WS_MINIMIZE) setMinMax(h, SW_MINIMIZE);
     else if (style & WS_MAXIMIZE) setMinMax(h, SW_MAXIMIZE);
+    if (find(h)) notifyDisplay(DisplayChange::Created, h);
     if ((style & WS_VISIBLE) && find(h)) ShowWindow(h, child ? SW_SHOWNA : SW_SHOW);
     return find(h) ? h : 0;
 }
@@ -259,6 +261,7 @@ LRESULT DefWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         }
         case WM_SETTEXT:
             w->text = lp ? Text(reinterpret_cast<const char16_t*>(lp)) : Text();
+            notifyDisplay(DisplayChange::Retitled, h);
             return 1;
         case WM_GETTEXT: {
             auto* buffer = reinterpret_cast<char16_t*>(lp);
@@ -649,6 +652,16 @@ bool SetWindowPos(HWND h, HWND insertAfter, int x, int y, int cx, int cy, UINT f
     afterPlaceChange(place, wp.flags);
     w = find(h);
     if (!w) return true;
+    if (isTopLevel(w)) {
+        const bool visible = w->style & WS_VISIBLE;
+        if (visible && !wasVisible) notifyDisplay(DisplayChange::Shown, h);
+        if (moved) notifyDisplay(DisplayChange::Moved, h);
+        if (sized) notifyDisplay(DisplayChange::Sized, h);
+        if (!(wp.flags & SWP_NOZORDER)) notifyDisplay(DisplayChange::Restacked, h);
+        if (!visible && wasVisible) notifyDisplay(DisplayChange::Hidden, h);
+        w = find(h);
+        if (!w) return true;
+    }
     // A top-level window is activated before its change is reported, so it
     // hears WM_WINDOWPOSCHANGED active, as the classic order goes.
     if (isTopLevel(w) && !w->destroying && (w->style & WS_VISIBLE) && !(flags & SWP_NOACTIVATE) &&

@@ -2,10 +2,13 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "platform/display/Display.h"
 #include "platform/system/CommandLine.h"
 #include "platform/win/Constants.h"
 #include "platform/win/Message.h"
@@ -25,6 +28,15 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    // The windows show on the screen unless the program is to run headless
+    // (tests, servers); without a screen it goes on headless and says why.
+    // Started before any window exists, so the display mirrors them all.
+    if (const char* headless = std::getenv("VLK_HEADLESS"); !headless || !*headless) {
+        platform::Text reason;
+        if (!platform::display::Start(&reason))
+            std::fprintf(stderr, "JUX: %s; running without a display\n", platform::toUtf8(reason).c_str());
+    }
 
     std::vector<platform::Text> arguments;
     for (int i = 1; i < argc; ++i) arguments.push_back(platform::fromUtf8(argv[i]));
