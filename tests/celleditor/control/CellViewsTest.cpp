@@ -21,10 +21,8 @@
 #include "src/celleditor/control/ctlCellEdit.h"
 #include "src/celleditor/model/kefCell.h"
 #include "tests/celleditor/support/CellEdTestSupport.h"
-#include "tests/celleditor/support/HostWindow.h"
+#include "tests/celleditor/support/HostedEditor.h"
 #include "tests/support/ReviewedPicture.h"
-#include "vlkCellEd/kefPlugIn.h"
-#include "vlkGen/kefCreator.h"
 #include "vlkGen/kefPrinter.h"
 #include "vlkGen/zofStruc.h"
 
@@ -41,23 +39,6 @@ namespace forms = platform::forms;
 using vlkCellEd::ctlCellEdit;
 using vlkCellEd::kefCell;
 using ViewLog = std::shared_ptr<std::vector<Text>>;
-
-// The generic library's real objects; no button bars, menus or data library.
-class ViewsFactories : public vlkCellEd::EditorFactories {
-public:
-    void DataInstance(Long, const Text&) override {}
-    void GenInstance(Long iKinds) override { creator()->Instance(iKinds); }
-    ObjectRef GenNewObject(Long iKind) override {
-        if (iKind == vlkGen::OTA_COOLBAR || iKind == vlkGen::OTA_MENU) return nullptr;
-        return creator()->GetNewObject(iKind);
-    }
-    ObjectRef NewFeatureFeeder() override { return nullptr; }
-
-private:
-    static std::shared_ptr<vlkGen::kefCreator> creator() {
-        return com::queryInterface<vlkGen::kefCreator>(com::applicationObject(u"vlkGen.kefCreator"));
-    }
-};
 
 // Picture references resolve as the test says; others stay as they are.
 class ViewsDocuments : public vlkCellEd::EditorDocuments {
@@ -178,36 +159,17 @@ protected:
     void SetUp() override {
         CellEdTest::SetUp();
         log = std::make_shared<std::vector<Text>>();
-        vlkCellEd::testhooks::setEditorParts([this] {
-            vlkCellEd::EditorParts parts;
-            parts.factories = std::make_shared<ViewsFactories>();
-            parts.documents = [this](ctlCellEdit&) {
+        dialogs = std::make_shared<ViewsDialogs>(log);
+        hosted.start(
+            [this](ctlCellEdit&) {
                 documents = std::make_shared<ViewsDocuments>();
                 return documents;
-            };
-            dialogs = std::make_shared<ViewsDialogs>(log);
-            parts.dialogs = dialogs;
-            return parts;
-        });
-        factory = com::queryInterface<vlkCellEd::kefPlugIn>(com::CreateObject(u"vlkCellEd.kefPlugIn"));
-        form = std::make_shared<HostWindow>();
-        form->ScaleMode(forms::vbPixels);
-        form->Move(0, 0, 1000 * 15, 700 * 15);
-        form->picTitle->Move(0, 650, 100, 20);
-        form->Show();
-        host = std::make_shared<FakeHost>();
-        ObjectRef window, title;
-        const Text name = factory->SetUp(form, window, plugIn, u"celleditor", host, host, title);
-        editor = &dynamic_cast<ctlCellEdit&>(form->control(name));
-        com::invoke(window, u"Move", com::VbMethod,
-                    {Variant(Single(0)), Variant(Single(0)), Variant(Single(900)), Variant(Single(600))});
-        Text configuration;
-        editor->INIT(configuration);
+            },
+            dialogs);
+        editor = hosted.editor;
+        form = hosted.form;
         ASSERT_TRUE(editor->initialised());
-        editor->State().PageRec.Width = 600;
-        editor->State().PageRec.Height = 400;
-        editor->ResizeX(900, 600);
-        editor->zoom(Currency::fromLong(1));
+        hosted.page(600, 400);
         model = &editor->PageCell();
         order = std::make_shared<EventOrder>();
         model->events().connect(order);
@@ -222,11 +184,8 @@ protected:
     void TearDown() override {
         editor = nullptr;
         model = nullptr;
-        form->Unload();
         form.reset();
-        plugIn.reset();
-        factory.reset();
-        vlkCellEd::testhooks::setEditorParts(nullptr);
+        hosted.stop();
         CellEdTest::TearDown();
     }
 
@@ -272,10 +231,8 @@ protected:
     ViewLog log;
     std::shared_ptr<ViewsDialogs> dialogs;
     std::shared_ptr<ViewsDocuments> documents;
-    std::shared_ptr<vlkCellEd::kefPlugIn> factory;
+    HostedEditor hosted;
     std::shared_ptr<HostWindow> form;
-    std::shared_ptr<FakeHost> host;
-    std::shared_ptr<vlkGen::IStdPlugIn> plugIn;
     ctlCellEdit* editor = nullptr;
     kefCell* model = nullptr;
     std::shared_ptr<EventOrder> order;
