@@ -69,8 +69,6 @@ void ctlCellEdit::privSenderObjectAskForLogin() {
     state_.Login = login;
 }
 
-void ctlCellEdit::SwapToCtl(const ObjectRef& iControl) { currentCell_ = iControl; }
-
 void ctlCellEdit::HidePageFormatDialog() {
     if (auto dialog = parts_.dialogs->Window(u"dlgSeite")) dialog->Hide();
 }

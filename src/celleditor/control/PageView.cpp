@@ -336,7 +336,7 @@ void ctlCellEdit::UserControl_Resize() {
 void ctlCellEdit::picPageViewPort_Click() {
     Operation op{ClassName, u"picPageViewPort_Click", [this] { raisePleaseTerminate(); }};
     op.step([&] {
-        if (currentCell_) com::invoke(currentCell_, u"Marked", com::VbLet, {Variant(false)});
+        if (currentCell_) Marked(currentCell_, false);
     });
     op.step([&] {
         currentCell_.reset();
@@ -365,9 +365,8 @@ void ctlCellEdit::Control_DblClick(Control& sender) {
     if (&sender == this) UserControl_DblClick();
 }
 
-// Filled in by the cell views, the cell sets and the toolbars.
+// Filled in by the cell sets and the toolbars.
 void ctlCellEdit::cellsForMarked(Long /*iCode*/) {}
-void ctlCellEdit::cellsRedraw() {}
 void ctlCellEdit::SetOpenTemplateButtonPosition() {}
 
 }  // namespace vlkCellEd

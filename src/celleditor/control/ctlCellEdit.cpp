@@ -18,6 +18,7 @@
 #include "platform/win/Window.h"
 #include "src/celleditor/model/LibraryServices.h"
 #include "src/celleditor/model/kefCellEdModule.h"
+#include "src/celleditor/model/vlkPictureTrimmer.h"
 #include "src/common/Operation.h"
 #include "vlkCellEd/vlkRTFPrinter.h"
 
@@ -123,7 +124,17 @@ void ctlCellEdit::buildForm() {
     Page->Move(0, 0, 210, 297);
     Page->BackColor(0x00E0E0E0);
     Page->AutoRedraw(true);
-    add<PictureBox>(u"picCell", Page, 0).Visible(false);
+    {
+        // The model of every cell view.
+        auto& cell = add<PictureBox>(u"picCell", Page, 0);
+        cell.BackColor(0xFFFFFF);
+        cell.ForeColor(0);
+        cell.BorderStyle(0);
+        cell.ScaleMode(vbMillimeters);
+        cell.AutoRedraw(true);
+        cell.OLEDropMode(1);
+        cell.Visible(false);
+    }
     for (Integer i = 0; i <= 15; ++i) add<TextControlView>(u"RTF", Page, i).Visible(false);
     for (Integer i = 0; i <= 8; ++i) add<PictureBox>(u"Grip", Page, i).Visible(false);
     HScroll1 = &add<HScrollBar>(u"HScroll1");
@@ -247,7 +258,7 @@ void ctlCellEdit::UserControl_Initialize() {
             image->Tag(Variant(t.textID ? privSenderObjectLaguageGetString(t.textID) : Text(t.fixed)));
         }
     });
-    // The picture trimmer comes with the picture cells' trimming.
+    op.step([&] { trimmer_ = std::make_unique<vlkPictureTrimmer>(); });
     op.step([&] {
         redirector_ = 0;
         interval_ = 1000;

@@ -47,6 +47,8 @@ class ITemplateChooser;
 class OutsideEventsSink;
 class FeederEventsSink;
 class frmSavedLables;
+class vlkPictureTrimmer;
+class CellEventsSink;
 
 class __ctlCellEdit {
 public:
@@ -323,6 +325,52 @@ public:
     platform::com::EventSource<__ctlCellEdit>& events() { return events_; }
     const platform::com::DispatchTable* dispatchTable() const noexcept override;
 
+    // ---- The cell views: one picture box of picCell per cell, painted by
+    // the rendering engine, and the current cell.
+    // A view in the first free slot, its tooltip the cell's logic name.
+    ObjectRef AddNewControl(Long iKind, const Text& iToolTip, Long iCellIndex);
+    // Width and height in display millimetres; -1 or less paints whatever
+    // the view last painted.
+    void PaintCell(const ObjectRef& iView, Long iKind, Long iIndex, platform::Currency iWidth,
+                   platform::Currency iHeight, bool iNoRedraw);
+    void SwitchSizeMode(const ObjectRef& iControl, bool iSizeMode);
+    void picCell_Resize(platform::Integer Index);
+    void picCell_MouseMove(platform::Integer Index, platform::Integer Button, platform::Integer Shift,
+                           platform::Single X, platform::Single Y);
+    void picCell_Click(platform::Integer Index);
+    // The cell's logic name, or the view's control name and index.
+    Text fullName(const ObjectRef& iControl, bool iForceControlName);
+    // -1 for a slot in use, 0 for a free one, by view index.
+    const std::vector<Long>& CellSlots() const { return cellSlots_; }
+    vlkPictureTrimmer& PictureTrimmer() { return *trimmer_; }
+    Long CurrentTextHandle() const { return currentTextHandle_; }
+    void Control_Resize(platform::forms::Control& sender) override;
+    void Control_MouseMove(platform::forms::Control& sender, platform::Integer Button, platform::Integer Shift,
+                           platform::Single X, platform::Single Y) override;
+
+    // ---- The page model's events.
+    void mPageCell_AddNew(ObjectRef& Reciever, Long& Typ, Long& PageCellIndex, Text& LogicName);
+    void mPageCell_Change(ObjectRef& Reciever, Long& Typ, Long& PageCellIndex, Text& Value);
+    void mPageCell_Delete(ObjectRef& Reciever, Long& Typ, Long& PageCellIndex);
+    void mPageCell_MoveIt(ObjectRef& Reciever, Long& Typ, Long& PageCellIndex, Long& Left, Long& Top, Long& Width,
+                          Long& Height, bool& NoRedraw, bool& ForceRepaint);
+    void mPageCell_ReName(ObjectRef& Reciever, Long& Typ, Long& PageCellIndex, Text& NewName, bool& NoReturn);
+    void mPageCell_Locked(ObjectRef& Reciever, Long& Typ, Long& PageCellIndex, Long& Locked);
+    void mPageCell_SelectCell(ObjectRef& Reciever, Long& Typ, Long& PageCellIndex);
+    void mPageCell_CellsReorganized();
+    void mPageCell_ZOrdered();
+
+    // Filled in by the grips, cell sets, toolbars and the property windows;
+    // they do nothing until then.
+    void CellDive(const ObjectRef& iControl);
+    void SetGripPos(const ObjectRef& iControl);
+    void UpdatePicAlignment(Long iCellIndex, Long iKind);
+    void ReBuildCellList();
+    void formatLeiste(bool iOn);
+    void ShowToolBar();
+    void HideFXProperties();
+    void CtrlBorderAll();
+
     // Filled in by later parts; they do nothing until then.
     void filelstSave();
     void cellsDeleteAll() override;
@@ -397,6 +445,20 @@ private:
     bool layoutAuthenticated_ = false;
     ObjectRef currentCell_;
     Long currentTextHandle_ = 0;
+    // The cell views.
+    std::vector<Long> cellSlots_;
+    std::unique_ptr<vlkPictureTrimmer> trimmer_;
+    std::shared_ptr<CellEventsSink> cellSink_;
+    bool swapping_ = false;  // the switch guard
+    bool writeMode_ = false;
+    // The view's region in its window, the effective rectangle and the
+    // property window's members, shared by the painting and the handlers.
+    void writeEffectiveRect(platform::forms::PictureBox& iView, Long iIndex);
+    void fillProperty(const ObjectRef& iView, Long iMode, Long iIndex, Long iKind, Long iLeft, Long iTop,
+                      Long iWidth, Long iHeight);
+    void propertyCtrlIndex(Long iIndex);
+    // The control answers its page model's events from now on.
+    void connectPageCell();
 
     ObjectRef rtfPrinter_;
     ObjectRef highData_;

@@ -159,6 +159,7 @@ void ctlCellEdit::init() {
     op.step([&] {
         pageCell_ = std::make_shared<kefCell>(host());
         pageCell_->prt = printer_;
+        connectPageCell();
     });
     op.step([&] { pictogramCleanUp(); });
     if (op.left()) return;

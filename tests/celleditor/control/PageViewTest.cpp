@@ -20,6 +20,7 @@
 #include "platform/win/Testing.h"
 #include "src/celleditor/control/DialogStandIn.h"
 #include "src/celleditor/control/ctlCellEdit.h"
+#include "src/celleditor/model/kefCell.h"
 #include "tests/celleditor/support/CellEdTestSupport.h"
 #include "tests/celleditor/support/HostWindow.h"
 #include "tests/support/ReviewedPicture.h"
@@ -555,22 +556,15 @@ TEST_F(PageViewTest, TheGridDialogShowsTheSpacingOnItsSpinBar) {
 }
 
 TEST_F(PageViewTest, ClicksOnTheViewPortAndTheControl) {
-    // A current cell that records its unmarking.
-    class Cell : public com::Object {
-    public:
-        bool marked = true;
-        const com::DispatchTable* dispatchTable() const noexcept override {
-            static const com::DispatchTable table = com::dispatchTableOf<Cell>(u"Cell", {
-                {u"Marked", com::VbLet, [](Cell& c, com::Args a) { c.marked = a[0].toBool(); }, 1},
-            });
-            return &table;
-        }
-    };
-    auto cell = std::make_shared<Cell>();
-    editor->SwapToCtl(cell);
+    // A cell's view made current; a click beside the page leaves no cell
+    // current and asks nothing of the view it cannot answer.
+    Text name;
+    auto& model = editor->PageCell();
+    model.AddCell(model.Create(vlkCellEd::idLine, Text(), 10, 10, 100, 50, name, Text()), false, false);
+    ASSERT_TRUE(editor->CurrentCell());
     editor->Control_Click(*editor->picPageViewPort);
-    EXPECT_FALSE(cell->marked);
     EXPECT_FALSE(editor->CurrentCell());
+    EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
 
     win::ScriptMessageBoxAnswer(1);
     editor->Control_DblClick(*editor);

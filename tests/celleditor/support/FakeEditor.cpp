@@ -116,6 +116,7 @@ const com::DispatchTable* FakeView::dispatchTable() const noexcept {
              if (v.log) v.log->push_back("Tag=" + platform::toUtf8(v.tag));
          }, 1},
         {u"Text", com::VbGet, [](V& v) { return v.text; }},
+        {u"Refresh", com::VbMethod, [](V&) {}},
         {u"ZOrder", com::VbMethod, [](V& v, com::Args) {
              if (v.stacking_) v.stacking_->push_back(v.index);
          }, 0, {Variant::missing()}},
