@@ -58,29 +58,23 @@ GdkRectangle coreGeometry(HWND h) {
     return {r.left, r.top, std::max(1, r.right - r.left), std::max(1, r.bottom - r.top)};
 }
 
-// The GDK cursor name of the program's pointer, or of the core's shape.
+// The GDK cursor name of the program's pointer, else of the shape the
+// core's windows set (a control's pointer or the frame's sizing shapes).
 const char* cursorName() {
-    switch (win::GetMousePointer()) {
-        case win::vbArrow: return "default";
-        case win::vbCrosshair: return "crosshair";
-        case win::vbIbeam: return "text";
-        case win::vbSizePointer: case win::vbSizeAll: return "move";
-        case win::vbSizeNESW: return "nesw-resize";
-        case win::vbSizeNS: return "ns-resize";
-        case win::vbSizeNWSE: return "nwse-resize";
-        case win::vbSizeWE: return "ew-resize";
-        case win::vbUpArrow: return "default";
-        case win::vbHourglass: return "wait";
-        case win::vbNoDrop: return "not-allowed";
-        case win::vbArrowHourglass: return "progress";
-        case win::vbArrowQuestion: return "help";
-        default: break;
-    }
-    switch (win::GetCursor()) {
+    win::UINT_PTR shape = win::PointerShape(win::GetMousePointer());
+    if (!shape) shape = win::GetCursor();
+    switch (shape) {
+        case win::IDC_IBEAM: return "text";
+        case win::IDC_WAIT: return "wait";
+        case win::IDC_CROSS: return "crosshair";
         case win::IDC_SIZENWSE: return "nwse-resize";
         case win::IDC_SIZENESW: return "nesw-resize";
         case win::IDC_SIZEWE: return "ew-resize";
         case win::IDC_SIZENS: return "ns-resize";
+        case win::IDC_SIZEALL: return "move";
+        case win::IDC_NO: return "not-allowed";
+        case win::IDC_APPSTARTING: return "progress";
+        case win::IDC_HELP: return "help";
         default: return "default";
     }
 }

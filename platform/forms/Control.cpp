@@ -10,6 +10,7 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/UserControl.h"
 #include "platform/forms/WebBrowser.h"
+#include "platform/win/Frame.h"
 #include "platform/win/Input.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Message.h"
@@ -127,6 +128,23 @@ LRESULT procedure(HWND h, UINT m, WPARAM wp, LPARAM lp) {
             c->paintWindow(dc, r);
             EndPaint(h, &ps);
             return 0;
+        }
+        case WM_SETCURSOR: {
+            // Over its own client area a control shows its MousePointer (a
+            // windowless label the one under the pointer); the program's
+            // pointer, when set, wins over every control's.
+            if (static_cast<HWND>(wp) != h || static_cast<SHORT>(LOWORD(lp)) != HTCLIENT ||
+                GetMousePointer() != vbDefault)
+                break;
+            Control* shown = c;
+            if (POINT p; GetCursorPos(&p) && ScreenToClient(h, &p)) {
+                if (Control* label = windowlessAt(*c, p)) shown = label;
+            }
+            if (const UINT_PTR shape = PointerShape(shown->MousePointer())) {
+                SetCursor(LoadCursor(0, shape));
+                return 1;
+            }
+            break;
         }
         case WM_SETFOCUS: case WM_KILLFOCUS: {
             // Focus moving between the windows of one control (a combo box and

@@ -217,10 +217,31 @@ void resetCursor() { currentCursor() = IDC_ARROW; }
 
 }  // namespace detail
 
+UINT_PTR PointerShape(int mousePointer) {
+    switch (mousePointer) {
+        case vbDefault: return 0;
+        case vbCrosshair: return IDC_CROSS;
+        case vbIbeam: return IDC_IBEAM;
+        case vbSizePointer: case vbSizeAll: return IDC_SIZEALL;
+        case vbSizeNESW: return IDC_SIZENESW;
+        case vbSizeNS: return IDC_SIZENS;
+        case vbSizeNWSE: return IDC_SIZENWSE;
+        case vbSizeWE: return IDC_SIZEWE;
+        case vbUpArrow: return IDC_UPARROW;
+        case vbHourglass: return IDC_WAIT;
+        case vbNoDrop: return IDC_NO;
+        case vbArrowHourglass: return IDC_APPSTARTING;
+        case vbArrowQuestion: return IDC_HELP;
+        default: return mousePointer > 0 ? IDC_ARROW : 0;
+    }
+}
+
 HCURSOR LoadCursor(HINSTANCE instance, UINT_PTR id) {
     if (instance == 0) {
         switch (id) {
-            case IDC_ARROW: case IDC_SIZENWSE: case IDC_SIZENESW: case IDC_SIZEWE: case IDC_SIZENS:
+            case IDC_ARROW: case IDC_IBEAM: case IDC_WAIT: case IDC_CROSS: case IDC_UPARROW:
+            case IDC_SIZENWSE: case IDC_SIZENESW: case IDC_SIZEWE: case IDC_SIZENS: case IDC_SIZEALL:
+            case IDC_NO: case IDC_APPSTARTING: case IDC_HELP:
                 return id;
             default: break;
         }

@@ -35,10 +35,22 @@ constexpr LRESULT WVR_VALIDRECTS = 0x0400;
 // (SetMousePointer) is set, which wins.
 using HCURSOR = std::uintptr_t;  // 0 is "no pointer"
 constexpr UINT_PTR IDC_ARROW = 32512;
+constexpr UINT_PTR IDC_IBEAM = 32513;
+constexpr UINT_PTR IDC_WAIT = 32514;
+constexpr UINT_PTR IDC_CROSS = 32515;
+constexpr UINT_PTR IDC_UPARROW = 32516;
 constexpr UINT_PTR IDC_SIZENWSE = 32642;
 constexpr UINT_PTR IDC_SIZENESW = 32643;
 constexpr UINT_PTR IDC_SIZEWE = 32644;
 constexpr UINT_PTR IDC_SIZENS = 32645;
+constexpr UINT_PTR IDC_SIZEALL = 32646;
+constexpr UINT_PTR IDC_NO = 32648;
+constexpr UINT_PTR IDC_APPSTARTING = 32650;
+constexpr UINT_PTR IDC_HELP = 32651;
+// The system shape a mouse-pointer number (vbArrow … vbSizeAll) shows; 0
+// for vbDefault, which leaves the pointer to whoever else sets it, and for
+// numbers without a shape of their own (a custom pointer shows the arrow).
+UINT_PTR PointerShape(int mousePointer);
 // Only the system's shapes (instance 0) are known; others answer 0.
 HCURSOR LoadCursor(HINSTANCE instance, UINT_PTR id);
 HCURSOR SetCursor(HCURSOR cursor);  // answers the shape before
