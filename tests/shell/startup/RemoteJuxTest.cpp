@@ -1,0 +1,84 @@
+// The real program started by a creation in another process: it runs
+// unshown as a start by COM and serves its command object.
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "platform/com/Dispatch.h"
+#include "platform/com/Factory.h"
+#include "platform/com/Remote.h"
+#include "platform/files/Folders.h"
+#include "tests/shell/startup/ConfigFixture.h"
+
+namespace JUX::test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace com = platform::com;
+
+class RemoteJuxTest : public ConfigTest {
+protected:
+    void SetUp() override {
+        ConfigTest::SetUp();
+        fs::create_directory(folder_ / "run");
+        fs::permissions(folder_ / "run", fs::perms::owner_all);
+        ::setenv("VLK_RUNTIME_DIR", (folder_ / "run").c_str(), 1);
+        ::setenv("VLK_PROGRAM_DIR", platform::toUtf8(platform::files::programFolder()).c_str(), 1);
+        logIntoFolder();
+    }
+    void TearDown() override {
+        com::remote::testing::disconnect();
+        if (const pid_t pid = listener(); pid > 0) ::kill(pid, SIGKILL);
+        ::unsetenv("VLK_RUNTIME_DIR");
+        ::unsetenv("VLK_PROGRAM_DIR");
+        ConfigTest::TearDown();
+    }
+    // The program's log lines, under the real date.
+    std::string programLog() const {
+        std::string text;
+        for (const auto& entry : fs::directory_iterator(folder_)) {
+            if (entry.path().filename().string().ends_with("-JUX.log")) {
+                std::ifstream in(entry.path(), std::ios::binary);
+                text.append(std::istreambuf_iterator<char>(in), {});
+            }
+        }
+        return text;
+    }
+    pid_t listener() const {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = (folder_ / "run" / "jux.sock").string();
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        pid_t pid = 0;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            ucred peer{};
+            socklen_t size = sizeof peer;
+            if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0) pid = peer.pid;
+        }
+        ::close(fd);
+        return pid;
+    }
+};
+
+TEST_F(RemoteJuxTest, ACreationStartsTheProgramUnshownAndItServesTheCommandObject) {
+    platform::ObjectRef commands = com::CreateObject(u"vlkWayglass.vlkJUXCMD");
+    ASSERT_TRUE(commands);
+    EXPECT_EQ(platform::TypeName(platform::Variant(commands)), u"vlkJUXCMD");
+    EXPECT_TRUE(com::invoke(commands, u"CheckIfSetupPossible", com::VbMethod, {}).toBool());
+    EXPECT_EQ(com::invoke(commands, u"Version", com::VbGet, {}).toText().rfind(u"Veltmark Online ", 0), 0u);
+    const std::string log = programLog();
+    EXPECT_NE(log.find("command line parameter: -embedding"), std::string::npos) << log;
+    EXPECT_NE(log.find("not displaying main window : COM-start "), std::string::npos) << log;
+    EXPECT_EQ(log.find("displaying main window\r"), std::string::npos);
+    EXPECT_NE(log.find("Setup is possible"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace JUX::test
