@@ -122,7 +122,7 @@ std::unique_ptr<ipc::Connection> connectOrStart(const fs::path& folder, TextView
         return nullptr;
     }
     // Released at once: the program lives on its own, and is reaped when it ends.
-    if (!system::startProcess({fromUtf8(program.string()), u"-embedding"})) {
+    if (!system::startDetachedProcess({fromUtf8(program.string()), u"-embedding"})) {
         return nullptr;
     }
     const uint32_t limit = gChannelLimitMs ? gChannelLimitMs.load() : kChannelLimitMs;
@@ -148,7 +148,9 @@ ObjectRef createRemoteObject(TextView progId, TextView component) {
         if (!current || !current->isOpen()) {
             const fs::path folder = ipc::runtimeFolder();
             auto connection = folder.empty() ? nullptr : connectOrStart(folder, component);
-            if (!connection) {
+            // The program asking itself would wait for its own answer for ever:
+            // what it does not register itself it cannot create.
+            if (!connection || connection->peerProcessId() == static_cast<uint32_t>(::getpid())) {
                 raise(err::CantCreateObject);
             }
             current = std::make_shared<Link>(std::move(connection));

@@ -63,7 +63,7 @@ private:
         case VarType::Double: return u64(std::bit_cast<uint64_t>(v.toDouble()));
         case VarType::Currency: return u64(static_cast<uint64_t>(v.toCurrency().raw()));
         case VarType::Date: return u64(std::bit_cast<uint64_t>(v.toDate().value()));
-        case VarType::String: return text(v.text());
+        case VarType::String: return v.type() == VarType::String ? text(v.text()) : text(v.toText());
         case VarType::Error: return u32(static_cast<uint32_t>(v.errorCode()));
         case VarType::Boolean: return u8(v.toBool() ? 1 : 0);
         case VarType::Byte: return u8(v.toByte());

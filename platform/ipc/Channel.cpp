@@ -495,6 +495,13 @@ Receiver::~Receiver() {
 
 Connection::~Connection() { close(); }
 
+uint32_t Connection::peerProcessId() const {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (fd_ < 0 || ::getsockopt(fd_, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return 0;
+    return static_cast<uint32_t>(peer.pid);
+}
+
 void Connection::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;

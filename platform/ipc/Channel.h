@@ -135,6 +135,8 @@ public:
     // connection is closed and every later call answers Closed.
     SendStatus call(const Frame& frame, Frame& reply, uint32_t replyTimeoutMs);
     bool isOpen() const { return fd_ >= 0; }
+    // The process id of the receiver's end (0 when unknown).
+    uint32_t peerProcessId() const;
 
 private:
     explicit Connection(int fd) : fd_(fd) {}

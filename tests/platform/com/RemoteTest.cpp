@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "platform/com/CallOrigin.h"
@@ -59,6 +60,26 @@ pid_t listenerOf(const fs::path& runtime) {
     return pid;
 }
 
+// The variables a test sets, given back as they were when it ends.
+class SavedVariables {
+public:
+    void set(const char* name, const std::string& value) {
+        const char* old = ::getenv(name);
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        ::setenv(name, value.c_str(), 1);
+    }
+    void restore() {
+        for (const auto& [name, value] : saved_) {
+            if (value) ::setenv(name.c_str(), value->c_str(), 1);
+            else ::unsetenv(name.c_str());
+        }
+        saved_.clear();
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
 class RemoteEnvironment {
 public:
     void setUp(const std::string& name) {
@@ -66,18 +87,20 @@ public:
         fs::create_directory(folder / "bin");
         fs::create_directory(folder / "run");
         fs::permissions(folder / "run", fs::perms::owner_all);
-        ::setenv("VLK_RUNTIME_DIR", (folder / "run").c_str(), 1);
-        ::setenv("VLK_PROGRAM_DIR", (folder / "bin").c_str(), 1);
+        variables_.set("VLK_RUNTIME_DIR", (folder / "run").string());
+        variables_.set("VLK_PROGRAM_DIR", (folder / "bin").string());
     }
     void tearDown() {
         remote::testing::disconnect();
         remote::testing::setChannelLimitMs(0);
-        if (const pid_t pid = listenerOf(folder / "run"); pid > 0) ::kill(pid, SIGKILL);
-        ::unsetenv("VLK_RUNTIME_DIR");
-        ::unsetenv("VLK_PROGRAM_DIR");
+        if (const pid_t pid = listenerOf(folder / "run"); pid > 0 && pid != ::getpid()) ::kill(pid, SIGKILL);
+        variables_.restore();
         removeTempFolder(folder);
     }
     fs::path folder;
+
+private:
+    SavedVariables variables_;
 };
 
 // One server for the suite: the first creation starts it.
@@ -227,6 +250,21 @@ TEST_F(RemoteStartTest, WithoutAProgramNothingIsCreated) {
     const auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(remoteErrorOf([] { com::CreateObject(kProbe); }), err::CantCreateObject);
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+}
+
+TEST_F(RemoteStartTest, TheServingProgramNeverAsksItself) {
+    // This process holds the channel, as the program does.
+    std::string why;
+    auto lock = ipc::InstanceLock::tryAcquire(environment_.folder / "run", &why);
+    ASSERT_TRUE(lock) << why;
+    ipc::ReceiverHandlers handlers;
+    handlers.request = [](const ipc::Frame& frame, uint64_t connection) {
+        return remote::serveFrame(frame.kind, frame.body, connection);
+    };
+    auto receiver = ipc::Receiver::start(environment_.folder / "run", std::move(handlers), &why);
+    ASSERT_TRUE(receiver) << why;
+    // Nobody here runs the loop that would answer: asking would never end.
+    EXPECT_EQ(remoteErrorOf([] { com::CreateObject(kProbe); }), err::CantCreateObject);
 }
 
 TEST_F(RemoteStartTest, AProgramThatNeverListensGives429AtTheChannelLimit) {

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <map>
 
 #include "platform/com/Dispatch.h"
 #include "platform/com/Factory.h"
@@ -28,15 +29,20 @@ protected:
         ConfigTest::SetUp();
         fs::create_directory(folder_ / "run");
         fs::permissions(folder_ / "run", fs::perms::owner_all);
+        for (const char* name : {"VLK_RUNTIME_DIR", "VLK_PROGRAM_DIR"})
+            if (const char* value = ::getenv(name)) saved_[name] = value;
         ::setenv("VLK_RUNTIME_DIR", (folder_ / "run").c_str(), 1);
+        // The real program, from the build.
         ::setenv("VLK_PROGRAM_DIR", platform::toUtf8(platform::files::programFolder()).c_str(), 1);
         logIntoFolder();
     }
     void TearDown() override {
         com::remote::testing::disconnect();
         if (const pid_t pid = listener(); pid > 0) ::kill(pid, SIGKILL);
-        ::unsetenv("VLK_RUNTIME_DIR");
-        ::unsetenv("VLK_PROGRAM_DIR");
+        for (const char* name : {"VLK_RUNTIME_DIR", "VLK_PROGRAM_DIR"}) {
+            if (saved_.count(name)) ::setenv(name, saved_[name].c_str(), 1);
+            else ::unsetenv(name);
+        }
         ConfigTest::TearDown();
     }
     // The program's log lines, under the real date.
@@ -65,6 +71,9 @@ protected:
         ::close(fd);
         return pid;
     }
+
+private:
+    std::map<std::string, std::string> saved_;
 };
 
 TEST_F(RemoteJuxTest, ACreationStartsTheProgramUnshownAndItServesTheCommandObject) {
