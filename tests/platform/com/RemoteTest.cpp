@@ -21,6 +21,7 @@
 #include "platform/com/Remote.h"
 #include "platform/com/RemoteFrames.h"
 #include "platform/ipc/Channel.h"
+#include "tests/support/ChannelListener.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -41,23 +42,6 @@ Long remoteErrorOf(const std::function<void()>& f, Text* description = nullptr, 
         return e.number();
     }
     return 0;
-}
-
-// The process that listens on the channel's socket, from its credentials.
-pid_t listenerOf(const fs::path& runtime) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = (runtime / "jux.sock").string();
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    pid_t pid = 0;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        ucred peer{};
-        socklen_t size = sizeof peer;
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0) pid = peer.pid;
-    }
-    ::close(fd);
-    return pid;
 }
 
 // The variables a test sets, given back as they were when it ends.
@@ -93,7 +77,7 @@ public:
     void tearDown() {
         remote::testing::disconnect();
         remote::testing::setChannelLimitMs(0);
-        if (const pid_t pid = listenerOf(folder / "run"); pid > 0 && pid != ::getpid()) ::kill(pid, SIGKILL);
+        if (const pid_t pid = channelListener(folder / "run"); pid > 0 && pid != ::getpid()) ::kill(pid, SIGKILL);
         variables_.restore();
         removeTempFolder(folder);
     }

@@ -16,6 +16,7 @@
 #include "platform/com/Remote.h"
 #include "platform/files/Folders.h"
 #include "tests/shell/startup/ConfigFixture.h"
+#include "tests/support/ChannelListener.h"
 
 namespace JUX::test {
 namespace {
@@ -38,7 +39,7 @@ protected:
     }
     void TearDown() override {
         com::remote::testing::disconnect();
-        if (const pid_t pid = listener(); pid > 0) ::kill(pid, SIGKILL);
+        if (const pid_t pid = channelListener(folder_ / "run"); pid > 0) ::kill(pid, SIGKILL);
         for (const char* name : {"VLK_RUNTIME_DIR", "VLK_PROGRAM_DIR"}) {
             if (saved_.count(name)) ::setenv(name, saved_[name].c_str(), 1);
             else ::unsetenv(name);
@@ -55,21 +56,6 @@ protected:
             }
         }
         return text;
-    }
-    pid_t listener() const {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const std::string path = (folder_ / "run" / "jux.sock").string();
-        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-        pid_t pid = 0;
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-            ucred peer{};
-            socklen_t size = sizeof peer;
-            if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0) pid = peer.pid;
-        }
-        ::close(fd);
-        return pid;
     }
 
 private:
