@@ -15,10 +15,13 @@ endfunction()
 # The environment every test runs in: libraries load from the build tree,
 # fonts come from the project's own fontconfig set, the settings store
 # (registry) lives in the build tree, never in the user's own configuration,
-# and the network layer reaches no host but this computer (trusting the
-# tests' own certificate authority as well). No test shows a window on the
-# user's screen or waits for a real user: programs stay headless and no
-# display is named (the display tests start a screen of their own).
+# a creation of an object of another program starts no program and never
+# reaches the user's own running programs (tests that want one name their
+# own folders), and the network layer reaches no host but this computer
+# (trusting the tests' own certificate authority as well). No test shows a
+# window on the user's screen or waits for a real user: programs stay
+# headless and no display is named (the display tests start a screen of
+# their own).
 set(VLK_TEST_ENV
   "VLK_HEADLESS=1"
   "DISPLAY="
@@ -32,6 +35,8 @@ set(VLK_TEST_ENV
   "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config"
   "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/cache"
   "VLK_SYSTEM_ROOT=${CMAKE_BINARY_DIR}/test-home/system"
+  "VLK_PROGRAM_DIR=${CMAKE_BINARY_DIR}/test-home/no-programs"
+  "VLK_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-home/run"
   "VLK_NET_LOOPBACK_ONLY=1"
   "VLK_NET_CA_FILE=${CMAKE_SOURCE_DIR}/tests/fixtures/tls/ca.pem"
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"

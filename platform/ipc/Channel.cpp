@@ -41,8 +41,9 @@ std::atomic<int64_t> gPeerUid{-1};
 using Clock = std::chrono::steady_clock;
 
 int msLeft(Clock::time_point deadline) {
+    if (deadline == Clock::time_point::max()) return INT32_MAX;
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left < 0 ? 0 : static_cast<int>(left);
+    return left < 0 ? 0 : left > INT32_MAX ? INT32_MAX : static_cast<int>(left);
 }
 
 void pause(int ms) { ::poll(nullptr, 0, ms); }
@@ -206,34 +207,49 @@ std::unique_ptr<InstanceLock> InstanceLock::acquire(const fs::path& folder, uint
 
 // ---------------------------------------------------------------- receiver
 
+namespace {
+// More peers at once than any program's starts and clients need: beyond
+// this a peer is refused rather than given a thread.
+constexpr int kMaxPeers = 64;
+}  // namespace
+
 struct Receiver::State {
+    struct Pending {
+        Frame frame;
+        uint64_t connection = 0;
+        std::optional<std::string> reply;
+    };
+
     std::mutex mutex;
     std::condition_variable changed;
-    RequestHandler handler;
-    LogSink log;
+    ReceiverHandlers handlers;
     win::HWND window = 0;
     int listenFd = -1;
     int wakeRead = -1;
     int wakeWrite = -1;
     fs::path socketPath;
     bool stop = false;
-    std::optional<Frame> request;
-    std::optional<std::string> reply;
+    int peers = 0;
+    uint64_t lastConnection = 0;
+    std::deque<std::shared_ptr<Pending>> requests;
+    std::deque<uint64_t> closed;
     std::deque<std::string> logLines;
     std::thread thread;
 
-    // From the listener thread: hands a line to the receiving thread.
+    // From the listener and peer threads: wakes the receiving thread.
+    void post() { win::PostMessage(window, kRequestMessage, 0, 0); }
+    // From the listener and peer threads: hands a line to the receiving thread.
     void postLog(std::string line) {
         {
             std::lock_guard lock(mutex);
             logLines.push_back(std::move(line));
         }
-        win::PostMessage(window, kRequestMessage, 0, 0);
+        post();
     }
     // On the receiving thread: answers what is waiting.
     void serve();
-    void listen();
-    void talk(int fd);
+    void listen(const std::shared_ptr<State>& self);
+    void talk(int fd, uint64_t connection);
 };
 
 namespace {
@@ -266,30 +282,42 @@ win::LRESULT receiverProc(win::HWND hwnd, win::UINT message, win::WPARAM wParam,
 
 void Receiver::State::serve() {
     std::deque<std::string> lines;
-    std::optional<Frame> frame;
+    std::deque<uint64_t> ended;
+    std::shared_ptr<Pending> pending;
     {
         // Taken out, so that a loop the handler runs cannot answer it again.
         std::lock_guard lock(mutex);
         lines.swap(logLines);
-        frame.swap(request);
+        ended.swap(closed);
+        if (!requests.empty()) {
+            pending = std::move(requests.front());
+            requests.pop_front();
+        }
     }
     for (const std::string& line : lines)
-        if (log) log(line);
-    if (!frame) return;
+        if (handlers.log) handlers.log(line);
+    for (uint64_t connection : ended) {
+        try {
+            if (handlers.closed) handlers.closed(connection);
+        } catch (...) {
+            // What the connection held is gone either way.
+        }
+    }
+    if (!pending) return;
     std::string answer;
     try {
-        if (handler) answer = handler(*frame);
+        if (handlers.request) answer = handlers.request(pending->frame, pending->connection);
     } catch (...) {
         // The sender still gets its (empty) reply rather than waiting out its limit.
     }
     {
         std::lock_guard lock(mutex);
-        reply = std::move(answer);
+        pending->reply = std::move(answer);
     }
     changed.notify_all();
 }
 
-void Receiver::State::talk(int fd) {
+void Receiver::State::talk(int fd, uint64_t connection) {
     ucred peer{};
     socklen_t size = sizeof peer;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) {
@@ -302,36 +330,49 @@ void Receiver::State::talk(int fd) {
         postLog("refused a peer of user id " + std::to_string(uid) + " (process " + std::to_string(peer.pid) + ")");
         return;
     }
+    bool served = false;
     for (;;) {
-        Frame frame;
-        std::string why;
-        // A connected peer may stay idle between its frames as long as it likes
-        // within the I/O limit; the stop request ends the wait too.
+        // A connected peer may stay idle between its frames as long as it
+        // likes; once a frame begins, it has the I/O limit to deliver it. The
+        // stop request ends the wait too.
         pollfd p[2] = {{fd, POLLIN, 0}, {wakeRead, POLLIN, 0}};
-        if (::poll(p, 2, kPeerIoMs) <= 0 || (p[1].revents & POLLIN)) return;
-        const auto result = readFrame(fd, frame, Clock::now() + std::chrono::milliseconds(kPeerIoMs), &why);
+        const int ready = ::poll(p, 2, -1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || (p[1].revents & POLLIN)) break;
+        auto pending = std::make_shared<Pending>();
+        pending->connection = connection;
+        std::string why;
+        const auto result = readFrame(fd, pending->frame, Clock::now() + std::chrono::milliseconds(kPeerIoMs), &why);
         if (result == ReadResult::Bad) postLog("bad request: " + why);
-        if (result != ReadResult::Ok) return;
+        if (result != ReadResult::Ok) break;
         {
-            std::unique_lock lock(mutex);
-            request = frame;
-            reply.reset();
+            std::lock_guard lock(mutex);
+            if (stop) break;
+            requests.push_back(pending);
         }
-        if (!win::PostMessage(window, kRequestMessage, 0, 0)) return;
+        served = true;
+        post();
         std::string answer;
         {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return stop || reply.has_value(); });
-            if (stop) return;
-            answer = std::move(*reply);
-            reply.reset();
+            changed.wait(lock, [&] { return stop || pending->reply.has_value(); });
+            if (stop) break;
+            answer = std::move(*pending->reply);
         }
-        if (!writeAll(fd, encode(Frame{frame.kind, answer}), Clock::now() + std::chrono::milliseconds(kPeerIoMs)))
-            return;
+        if (!writeAll(fd, encode(Frame{pending->frame.kind, answer}),
+                      Clock::now() + std::chrono::milliseconds(kPeerIoMs)))
+            break;
     }
+    if (!served) return;
+    {
+        std::lock_guard lock(mutex);
+        if (stop) return;
+        closed.push_back(connection);
+    }
+    post();
 }
 
-void Receiver::State::listen() {
+void Receiver::State::listen(const std::shared_ptr<State>& self) {
     for (;;) {
         pollfd p[2] = {{listenFd, POLLIN, 0}, {wakeRead, POLLIN, 0}};
         if (::poll(p, 2, -1) < 0) {
@@ -341,18 +382,48 @@ void Receiver::State::listen() {
         if (p[1].revents) return;
         int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
-        talk(fd);
-        ::close(fd);
-        std::lock_guard lock(mutex);
-        if (stop) return;
+        uint64_t connection = 0;
+        {
+            std::lock_guard lock(mutex);
+            if (stop) {
+                ::close(fd);
+                return;
+            }
+            if (peers < kMaxPeers) {
+                ++peers;
+                connection = ++lastConnection;
+            }
+        }
+        if (connection == 0) {
+            ::close(fd);
+            postLog("refused a peer: too many connections");
+            continue;
+        }
+        // The peer's thread keeps the state alive; the receiver's end waits
+        // until every peer thread has let go of the window.
+        std::thread([self, fd, connection] {
+            self->talk(fd, connection);
+            ::close(fd);
+            {
+                std::lock_guard lock(self->mutex);
+                --self->peers;
+            }
+            self->changed.notify_all();
+        }).detach();
     }
 }
 
 std::unique_ptr<Receiver> Receiver::start(const fs::path& folder, RequestHandler handler, LogSink log,
                                           std::string* why) {
+    ReceiverHandlers handlers;
+    if (handler) handlers.request = [handler = std::move(handler)](const Frame& frame, uint64_t) { return handler(frame); };
+    handlers.log = std::move(log);
+    return start(folder, std::move(handlers), why);
+}
+
+std::unique_ptr<Receiver> Receiver::start(const fs::path& folder, ReceiverHandlers handlers, std::string* why) {
     auto state = std::make_shared<State>();
-    state->handler = std::move(handler);
-    state->log = std::move(log);
+    state->handlers = std::move(handlers);
     sockaddr_un address;
     if (!socketAddress(folder, address)) {
         if (why) *why = "socket path too long";
@@ -394,7 +465,7 @@ std::unique_ptr<Receiver> Receiver::start(const fs::path& folder, RequestHandler
     if (::pipe2(wake, O_CLOEXEC) != 0) return fail("pipe");
     state->wakeRead = wake[0];
     state->wakeWrite = wake[1];
-    state->thread = std::thread([raw = state.get()] { raw->listen(); });
+    state->thread = std::thread([state] { state->listen(state); });
     return std::unique_ptr<Receiver>(new Receiver(state));
 }
 
@@ -407,6 +478,10 @@ Receiver::~Receiver() {
     const char byte = 0;
     [[maybe_unused]] ssize_t written = ::write(state_->wakeWrite, &byte, 1);
     state_->thread.join();
+    {
+        std::unique_lock lock(state_->mutex);
+        state_->changed.wait(lock, [&] { return state_->peers == 0; });
+    }
     ::close(state_->listenFd);
     ::close(state_->wakeRead);
     ::close(state_->wakeWrite);
@@ -418,39 +493,63 @@ Receiver::~Receiver() {
 
 // ---------------------------------------------------------------- sender
 
-SendOutcome send(const fs::path& folder, const Frame& frame, uint32_t connectTimeoutMs, uint32_t replyTimeoutMs) {
-    SendOutcome outcome;
+Connection::~Connection() { close(); }
+
+uint32_t Connection::peerProcessId() const {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (fd_ < 0 || ::getsockopt(fd_, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return 0;
+    return static_cast<uint32_t>(peer.pid);
+}
+
+void Connection::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+std::unique_ptr<Connection> Connection::open(const fs::path& folder, uint32_t connectTimeoutMs) {
     sockaddr_un address;
-    if (!socketAddress(folder, address)) return outcome;
-    const auto connectDeadline = Clock::now() + std::chrono::milliseconds(connectTimeoutMs);
-    int fd = -1;
+    if (!socketAddress(folder, address)) return nullptr;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(connectTimeoutMs);
     for (;;) {
-        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) return outcome;
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) break;
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return nullptr;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            return std::unique_ptr<Connection>(new Connection(fd));
         const int error = errno;
         ::close(fd);
-        fd = -1;
         // Not there yet, or its queue is full: the receiver may still be starting.
-        if (error != ENOENT && error != ECONNREFUSED && error != EAGAIN && error != EINTR) return outcome;
-        const int left = msLeft(connectDeadline);
-        if (left == 0) return outcome;
+        if (error != ENOENT && error != ECONNREFUSED && error != EAGAIN && error != EINTR) return nullptr;
+        const int left = msLeft(deadline);
+        if (left == 0) return nullptr;
         pause(left < 50 ? left : 50);
     }
-    const auto replyDeadline = Clock::now() + std::chrono::milliseconds(replyTimeoutMs);
-    outcome.status = SendStatus::Closed;
-    if (writeAll(fd, encode(frame), replyDeadline)) {
-        Frame reply;
-        if (!waitFd(fd, POLLIN, replyDeadline)) {
-            outcome.status = SendStatus::TimedOut;
-        } else if (readFrame(fd, reply, replyDeadline, nullptr) == ReadResult::Ok) {
-            outcome.status = SendStatus::Replied;
-            outcome.reply = std::move(reply);
-        } else if (msLeft(replyDeadline) == 0) {
-            outcome.status = SendStatus::TimedOut;
+}
+
+SendStatus Connection::call(const Frame& frame, Frame& reply, uint32_t replyTimeoutMs) {
+    if (fd_ < 0) return SendStatus::Closed;
+    // "No limit" is a deadline beyond any wait a program makes.
+    const auto deadline = replyTimeoutMs == kNoLimit ? Clock::time_point::max()
+                                                     : Clock::now() + std::chrono::milliseconds(replyTimeoutMs);
+    SendStatus status = SendStatus::Closed;
+    if (writeAll(fd_, encode(frame), deadline)) {
+        if (!waitFd(fd_, POLLIN, deadline)) {
+            status = SendStatus::TimedOut;
+        } else if (readFrame(fd_, reply, deadline, nullptr) == ReadResult::Ok) {
+            return SendStatus::Replied;
+        } else if (msLeft(deadline) == 0) {
+            status = SendStatus::TimedOut;
         }
     }
-    ::close(fd);
+    close();
+    return status;
+}
+
+SendOutcome send(const fs::path& folder, const Frame& frame, uint32_t connectTimeoutMs, uint32_t replyTimeoutMs) {
+    SendOutcome outcome;
+    auto connection = Connection::open(folder, connectTimeoutMs);
+    if (!connection) return outcome;
+    outcome.status = connection->call(frame, outcome.reply, replyTimeoutMs);
     return outcome;
 }
 

@@ -7,7 +7,9 @@
 // window message would; the sender waits for each reply.
 //
 // A frame is "VLK1", its kind and its body length (32 bits each, little
-// endian; at most 1 MiB), then the body. A reply is a frame of the same kind.
+// endian; at most 16 MiB), then the body. A reply is a frame of the same kind.
+// Each peer has a connection of its own, which it may keep open between
+// requests; the receiver answers one request at a time per connection.
 #include "platform/base/Api.h"
 
 #include <cstdint>
@@ -21,7 +23,9 @@ PLATFORM_API_BEGIN
 
 namespace platform::ipc {
 
-inline constexpr uint32_t kMaxFrameBody = 1u << 20;
+inline constexpr uint32_t kMaxFrameBody = 16u << 20;
+// Waits without a limit (Connection::call).
+inline constexpr uint32_t kNoLimit = 0xFFFFFFFFu;
 
 struct Frame {
     uint32_t kind = 0;
@@ -60,10 +64,23 @@ using RequestHandler = std::function<std::string(const Frame&)>;
 // Gets the receiver's log lines (refused peers, bad frames), also on the
 // receiving thread.
 using LogSink = std::function<void(const std::string&)>;
+// The same with the number of the connection the request came on (never 0,
+// never used twice by one receiver).
+using ConnectionHandler = std::function<std::string(const Frame&, uint64_t connection)>;
+// A connection has ended; every request of it has been answered before.
+using ClosedHandler = std::function<void(uint64_t connection)>;
+
+struct ReceiverHandlers {
+    ConnectionHandler request;
+    ClosedHandler closed;
+    LogSink log;
+};
 
 // Listens on "jux.sock" of the folder (a stale socket file is replaced;
-// mode 0600). A listener thread accepts one peer at a time, refuses a peer
-// of another user id, reads its frames and waits for the handler's reply.
+// mode 0600). A listener thread accepts peers and refuses one of another
+// user id; each connection has a thread that reads its frames and waits for
+// the handler's reply. A request may arrive while the receiving thread runs
+// a loop inside another request's handler: it is answered there (nested).
 class Receiver {
 public:
     ~Receiver();
@@ -74,6 +91,8 @@ public:
     // loop for requests to be answered. Null on failure (why).
     static std::unique_ptr<Receiver> start(const std::filesystem::path& folder, RequestHandler handler,
                                            LogSink log, std::string* why = nullptr);
+    static std::unique_ptr<Receiver> start(const std::filesystem::path& folder, ReceiverHandlers handlers,
+                                           std::string* why = nullptr);
 
     struct State;
 
@@ -99,6 +118,31 @@ struct SendOutcome {
 // reply is awaited for replyTimeoutMs.
 SendOutcome send(const std::filesystem::path& folder, const Frame& frame, uint32_t connectTimeoutMs,
                  uint32_t replyTimeoutMs);
+
+// A connection to a receiver that stays open for several requests. Not
+// shared between threads without a lock of the caller's.
+class Connection {
+public:
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Connecting is tried again until connectTimeoutMs have passed (0: once).
+    // Null when nobody listens.
+    static std::unique_ptr<Connection> open(const std::filesystem::path& folder, uint32_t connectTimeoutMs);
+    // Sends one frame and waits for its reply up to replyTimeoutMs (kNoLimit:
+    // as long as the connection stays open). After anything but Replied the
+    // connection is closed and every later call answers Closed.
+    SendStatus call(const Frame& frame, Frame& reply, uint32_t replyTimeoutMs);
+    bool isOpen() const { return fd_ >= 0; }
+    // The process id of the receiver's end (0 when unknown).
+    uint32_t peerProcessId() const;
+
+private:
+    explicit Connection(int fd) : fd_(fd) {}
+    void close();
+    int fd_;
+};
 
 // The little-endian 32-bit value at the start of bytes (0 when too short),
 // and its text form, for the bodies callers build.

@@ -84,6 +84,10 @@ Text HTMLFromResource(TextView page);
 Text mNullTrim(TextView text);
 void RemoveTrayIcon();
 void CheckForUpdatedBinary();
+// Asks for an administrator login and starts the program again under that
+// account with the same command line; asks again after a failed start until
+// the user cancels. Nothing in the shell calls it.
+void RestartWithAdminLogin();
 
 // ---------------------------------------------------------------- commands
 

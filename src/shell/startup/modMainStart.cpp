@@ -13,6 +13,7 @@
 #include "platform/files/Folders.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/ObjectWindowControl.h"
+#include "platform/com/Remote.h"
 #include "platform/ipc/Channel.h"
 #include "platform/richtext/TextControl.h"
 #include "platform/system/CommandLine.h"
@@ -134,9 +135,16 @@ std::string answerRequest(const ipc::Frame& frame) {
 
 void startReceiver(const std::filesystem::path& folder) {
     std::string why;
-    channel().receiver = ipc::Receiver::start(
-        folder, answerRequest, [](const std::string& line) { WriteDebugLog(platform::fromUtf8(line), false, true); },
-        &why);
+    // The same channel serves the command object to other processes.
+    ipc::ReceiverHandlers handlers;
+    handlers.request = [](const ipc::Frame& frame, uint64_t connection) {
+        return platform::com::remote::isRemoteKind(frame.kind)
+                   ? platform::com::remote::serveFrame(frame.kind, frame.body, connection)
+                   : answerRequest(frame);
+    };
+    handlers.closed = [](uint64_t connection) { platform::com::remote::connectionClosed(connection); };
+    handlers.log = [](const std::string& line) { WriteDebugLog(platform::fromUtf8(line), false, true); };
+    channel().receiver = ipc::Receiver::start(folder, std::move(handlers), &why);
     if (!channel().receiver) WriteDebugLog(u"no receiver for later starts: " + platform::fromUtf8(why), false, true);
 }
 
