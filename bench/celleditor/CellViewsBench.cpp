@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/celleditor/RunFolder.h"
 #include "platform/base/Conversions.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/imaging/Imaging.h"
 #include "platform/settings/Registry.h"
-#include "platform/settings/TestHooks.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Window.h"
 #include "src/celleditor/control/DialogStandIn.h"
@@ -40,20 +40,7 @@ using platform::Text;
 
 constexpr int kBigSide = 2000;
 
-const std::string& runFolder() {
-    static const std::string folder = [] {
-        std::string f = (fs::temp_directory_path() / "vlkcellviewsbench-XXXXXX").string();
-        if (!::mkdtemp(f.data())) std::abort();
-        ::setenv("VLK_SETTINGS_ROOT", f.c_str(), 1);
-        platform::settings::testhooks::reopen();
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(runFolder(), ec);
-        });
-        return f;
-    }();
-    return folder;
-}
+const std::string& runFolder() { return celleditorbench::runFolder("vlkcellviewsbench"); }
 
 // A picture of side × side pixels with a gradient and bands that differ
 // by seed, saved as BMP or JPEG.

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/celleditor/RunFolder.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/Text.h"
-#include "platform/settings/TestHooks.h"
 #include "tests/celleditor/support/FakeEditor.h"
 #include "tests/celleditor/support/FakeHost.h"
 #include "tests/support/TestGraphFilter.h"
@@ -33,21 +33,7 @@ constexpr int kSide = 200;
 // A picture box of 1000 twips at 15 twips a pixel.
 constexpr int kBox = 67;
 
-// The run's folder: the settings store and the pictures, removed at exit.
-const std::string& runFolder() {
-    static const std::string folder = [] {
-        std::string f = (fs::temp_directory_path() / "vlkpictogrambench-XXXXXX").string();
-        if (!::mkdtemp(f.data())) std::abort();
-        ::setenv("VLK_SETTINGS_ROOT", f.c_str(), 1);
-        platform::settings::testhooks::reopen();
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(runFolder(), ec);
-        });
-        return f;
-    }();
-    return folder;
-}
+const std::string& runFolder() { return celleditorbench::runFolder("vlkpictogrambench"); }
 
 // Pictograms drawn with Cairo: a coloured ring on white, each a little
 // different.
