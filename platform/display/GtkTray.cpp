@@ -153,12 +153,11 @@ private:
 
     static void show(Shown& s) {
         const std::string tip = toUtf8(s.icon.szTip);
-        if (tip.empty()) {
-            gtk_status_icon_set_has_tooltip(s.status, FALSE);
-        } else {
-            gtk_status_icon_set_tooltip_text(s.status, tip.c_str());
-            gtk_status_icon_set_title(s.status, tip.c_str());
-        }
+        gtk_status_icon_set_title(s.status, tip.c_str());
+        // Without a tip the tooltip query still comes (it is the pointer's
+        // notice) and shows nothing.
+        gtk_status_icon_set_tooltip_text(s.status, tip.empty() ? nullptr : tip.c_str());
+        gtk_status_icon_set_has_tooltip(s.status, TRUE);
         GdkPixbuf* picture = pixbufOf(s.icon.hIcon);
         if (picture) {
             gtk_status_icon_set_from_pixbuf(s.status, picture);

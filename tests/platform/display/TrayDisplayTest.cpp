@@ -170,6 +170,10 @@ TEST_F(TrayDisplayTest, AStatusIconFollowsTheTableItsTipAndPicture) {
     picture = gtk_status_icon_get_pixbuf(icon);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(pixelAt(picture, 10, 10), (PixelRgba{0, 0, 255, 255}));
+    ASSERT_TRUE(notify(win::NIM_MODIFY, 1, u"", nullptr, win::NIF_TIP));
+    tip = gtk_status_icon_get_tooltip_text(icon);
+    EXPECT_EQ(tip, nullptr) << "an empty tip shows none";
+    g_free(tip);
 
     ASSERT_TRUE(notify(win::NIM_ADD, 2, u"Second", red));
     EXPECT_NE(status(2), nullptr);
