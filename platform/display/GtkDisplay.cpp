@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/base/Text.h"
+#include "platform/display/GtkTray.h"
 #include "platform/display/KeyTable.h"
 #include "platform/win/Display.h"
 #include "platform/win/Frame.h"
@@ -89,6 +90,7 @@ public:
         g_signal_connect(screen, "monitors-changed", G_CALLBACK(onScreenChanged), this);
         g_signal_connect(screen, "size-changed", G_CALLBACK(onScreenChanged), this);
         if (GDK_IS_X11_DISPLAY(display_)) gdk_window_add_filter(nullptr, onXEvent, this);
+        startTray(display_);
         win::SetDisplayBackend(this);
     }
 
@@ -96,7 +98,10 @@ public:
         using C = win::DisplayChange;
         switch (change) {
             case C::Created: mirrorOf(h); break;
-            case C::Destroyed: drop(h); break;
+            case C::Destroyed:
+                drop(h);
+                trayWindowGone(h);
+                break;
             case C::Shown: show(h); break;
             case C::Hidden:
                 if (Mirror* m = find(h)) gtk_widget_hide(m->widget);
@@ -123,6 +128,7 @@ public:
             case C::Layered: layered(h); break;
             case C::Reset:
                 while (!mirrors_.empty()) drop(mirrors_.begin()->first);
+                resetTray();
                 applyScreen(false);
                 break;
         }

@@ -38,92 +38,13 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-extern char** environ;
+#include "ScreenServer.h"
 
 namespace {
 
 using namespace platform::win;
 
-// ---------------------------------------------------------------- the X server
-
-// One private Xvfb for the whole program: the toolkit, once started, keeps
-// its connection to the end.
-struct ScreenServer {
-    pid_t pid = 0;
-    std::string display;
-    std::string failure;
-
-    void start() {
-        int fds[2];
-        if (::pipe(fds) != 0) {
-            failure = "no pipe";
-            return;
-        }
-        const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24",
-                                         "-nolisten", "tcp", "-noreset"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        const int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        if (rc != 0) {
-            pid = 0;
-            ::close(fds[0]);
-            failure = "Xvfb is not installed";
-            return;
-        }
-        // The server writes its display number once it listens.
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < until) {
-            if (::poll(&p, 1, 200) <= 0) continue;
-            char c = 0;
-            if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number += c;
-        }
-        ::close(fds[0]);
-        if (number.empty()) {
-            failure = "Xvfb did not start";
-            stop();
-            return;
-        }
-        display = ":" + number;
-    }
-
-    void stop() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-            pid = 0;
-        }
-    }
-};
-
-ScreenServer& server() {
-    static ScreenServer s;
-    return s;
-}
-
-Display*& xdisplay() {
-    static Display* d = nullptr;
-    return d;
-}
-
-class ScreenEnvironment : public ::testing::Environment {
-public:
-    void TearDown() override {
-        // The toolkit's connection stays open to the end; the server goes
-        // with the program.
-        server().stop();
-    }
-};
-const auto* const screenEnvironment = ::testing::AddGlobalTestEnvironment(new ScreenEnvironment);
+using screentest::xdisplay;
 
 // ---------------------------------------------------------------- the windows
 
@@ -261,28 +182,10 @@ bool sawKey(HWND h, UINT message, WPARAM code) {
 
 class DisplayTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        auto& s = server();
-        if (s.pid == 0 && s.failure.empty()) {
-            s.start();
-            if (!s.display.empty()) {
-                ::setenv("DISPLAY", s.display.c_str(), 1);
-                ::setenv("NO_AT_BRIDGE", "1", 1);
-                ::unsetenv("GDK_BACKEND");
-                ::unsetenv("WAYLAND_DISPLAY");
-                xdisplay() = XOpenDisplay(s.display.c_str());
-            }
-        }
-    }
+    static void SetUpTestSuite() { screentest::startScreen(); }
 
     void SetUp() override {
-        auto& s = server();
-        if (!xdisplay()) {
-            const std::string why = s.failure.empty() ? "no X server" : s.failure;
-            if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
-                FAIL() << "the display tests need an X server under CI: " << why;
-            GTEST_SKIP() << why;
-        }
+        VLK_REQUIRE_SCREEN();
         int event = 0, error = 0, major = 0, minor = 0;
         ASSERT_TRUE(XTestQueryExtension(xdisplay(), &event, &error, &major, &minor));
         platform::win::testing::ResetWindowSystem();
