@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/base/Text.h"
+#include "platform/display/GtkDialogs.h"
 #include "platform/display/KeyTable.h"
 #include "platform/win/Display.h"
 #include "platform/win/Frame.h"
@@ -299,6 +300,7 @@ private:
         }
         if (above) gdk_window_restack(mine, above, FALSE);
         else gdk_window_raise(mine);
+        raiseDialogs();
     }
 
     // Without a window manager the X input focus is set directly; a window
@@ -307,6 +309,7 @@ private:
         Mirror* m = find(h);
         if (!m || m->popup || !gtk_widget_get_mapped(m->widget)) return;
         gdk_window_focus(gtk_widget_get_window(m->widget), gtk_get_current_event_time());
+        raiseDialogs();
     }
 
     void grab(HWND capture) {
@@ -643,5 +646,6 @@ extern "C" __attribute__((visibility("default"))) int vlkDisplayStart(char* reas
     }
     backend = new GtkBackend(display);
     backend->start();
+    installDialogs();
     return 1;
 }
