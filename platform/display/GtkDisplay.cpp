@@ -13,10 +13,12 @@
 
 #include "platform/base/Text.h"
 #include "platform/display/GtkDialogs.h"
+#include "platform/display/InputMethod.h"
 #include "platform/display/KeyTable.h"
 #include "platform/win/Display.h"
 #include "platform/win/Frame.h"
 #include "platform/win/Input.h"
+#include "platform/win/KeyCharacter.h"
 #include "platform/win/Layered.h"
 #include "platform/win/Message.h"
 #include "platform/win/VirtualKeys.h"
@@ -535,8 +537,14 @@ private:
         if (vk != win::VK_NUMLOCK) toggle(win::VK_NUMLOCK, (e->state & GDK_MOD2_MASK) != 0);
         if (vk != win::VK_CAPITAL) toggle(win::VK_CAPITAL, (e->state & GDK_LOCK_MASK) != 0);
         if (const int side = sideKeyOf(keyval)) keys[side] = down ? 0x80 : 0;
+        // AltGr is Ctrl and right Alt to the program, as with the classic keyboard.
+        const bool altGr = keyval == GDK_KEY_ISO_Level3_Shift;
+        if (altGr) keys[win::VK_LCONTROL] = down ? 0x80 : 0;
         win::SetKeyboardState(keys);
-        win::PostKeyInput(vk, down);
+        if (altGr) win::PostKeyInput(win::VK_CONTROL, down);
+        char32_t character = 0;
+        if (down && inputMethodCharacter(e, &character)) win::PostKeyInput(vk, down, character);
+        else win::PostKeyInput(vk, down);
         static_cast<GtkBackend*>(self)->inputPosted_ = true;
         return TRUE;
     }

@@ -2,6 +2,8 @@
 // screen.
 #include "platform/win/DisplayInternal.h"
 #include "platform/win/Input.h"
+#include "platform/win/KeyCharacter.h"
+#include "platform/win/KeyCharacterInternal.h"
 
 #include <algorithm>
 #include <optional>
@@ -54,7 +56,41 @@ bool SetCursorPos(int x, int y) {
     return true;
 }
 
+namespace {
+
+// The input method's character for each key's last press, until translated.
+struct GivenCharacter {
+    bool given = false;
+    char32_t character = 0;
+};
+GivenCharacter givenCharacters[256];
+
+void postKey(int vk, bool down);
+
+}  // namespace
+
 void PostKeyInput(int vk, bool down) {
+    if (vk > 0 && vk <= 255 && down) givenCharacters[vk] = {};
+    postKey(vk, down);
+}
+
+void PostKeyInput(int vk, bool down, char32_t character) {
+    if (vk > 0 && vk <= 255 && down) givenCharacters[vk] = {true, character};
+    postKey(vk, down);
+}
+
+namespace detail {
+bool takeKeyCharacter(int vk, char32_t& character) {
+    if (vk <= 0 || vk > 255 || !givenCharacters[vk].given) return false;
+    character = givenCharacters[vk].character;
+    givenCharacters[vk] = {};
+    return true;
+}
+}  // namespace detail
+
+namespace {
+
+void postKey(int vk, bool down) {
     auto& s = st();
     if (vk <= 0 || vk > 255) return;
     const bool wasDown = s.keys[vk] & 0x80;
@@ -83,6 +119,8 @@ void PostKeyInput(int vk, bool down) {
     Window* w = find(target);
     pushPosted(target, w ? w->threadId : currentThread(), m, static_cast<WPARAM>(vk), lp);
 }
+
+}  // namespace
 
 namespace {
 

@@ -210,6 +210,8 @@ protected:
             if (!s.display.empty()) {
                 ::setenv("DISPLAY", s.display.c_str(), 1);
                 ::setenv("NO_AT_BRIDGE", "1", 1);
+                // The toolkit keeps its settings (the file chooser's) in memory.
+                ::setenv("GSETTINGS_BACKEND", "memory", 1);
                 ::unsetenv("GDK_BACKEND");
                 ::unsetenv("WAYLAND_DISPLAY");
                 xdisplay() = XOpenDisplay(s.display.c_str());
