@@ -6,6 +6,8 @@
 #include "platform/win/KeyCharacterInternal.h"
 
 #include <algorithm>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -58,33 +60,49 @@ bool SetCursorPos(int x, int y) {
 
 namespace {
 
-// The input method's character for each key's last press, until translated.
-struct GivenCharacter {
+// The presses not yet translated, oldest first, each with the input
+// method's character when one was given. Presses the program never
+// translates are dropped as later ones are.
+struct Press {
+    int vk = 0;
     bool given = false;
     char32_t character = 0;
 };
-GivenCharacter givenCharacters[256];
+std::deque<Press> presses;
+std::mutex pressesMutex;
+constexpr size_t MaxPresses = 64;
 
 void postKey(int vk, bool down);
+
+void notePress(Press press) {
+    std::lock_guard lock(pressesMutex);
+    if (presses.size() >= MaxPresses) presses.pop_front();
+    presses.push_back(press);
+}
 
 }  // namespace
 
 void PostKeyInput(int vk, bool down) {
-    if (vk > 0 && vk <= 255 && down) givenCharacters[vk] = {};
+    if (vk > 0 && vk <= 255 && down) notePress({vk, false, 0});
     postKey(vk, down);
 }
 
 void PostKeyInput(int vk, bool down, char32_t character) {
-    if (vk > 0 && vk <= 255 && down) givenCharacters[vk] = {true, character};
+    if (vk > 0 && vk <= 255 && down) notePress({vk, true, character});
     postKey(vk, down);
 }
 
 namespace detail {
 bool takeKeyCharacter(int vk, char32_t& character) {
-    if (vk <= 0 || vk > 255 || !givenCharacters[vk].given) return false;
-    character = givenCharacters[vk].character;
-    givenCharacters[vk] = {};
-    return true;
+    std::lock_guard lock(pressesMutex);
+    while (!presses.empty()) {
+        const Press p = presses.front();
+        presses.pop_front();
+        if (p.vk != vk) continue;
+        character = p.character;
+        return p.given;
+    }
+    return false;
 }
 }  // namespace detail
 

@@ -163,8 +163,10 @@ bool TranslateMessage(const MSG* msg) {
         if (!given) return false;
         if (given > 0xFFFF) {
             const char32_t v = given - 0x10000;
-            pushPosted(msg->hwnd, currentThread(), charMessage, 0xD800 + (v >> 10), msg->lParam, true);
+            // Each goes ahead of the queue: the low half first, so the
+            // high half leads.
             pushPosted(msg->hwnd, currentThread(), charMessage, 0xDC00 + (v & 0x3FF), msg->lParam, true);
+            pushPosted(msg->hwnd, currentThread(), charMessage, 0xD800 + (v >> 10), msg->lParam, true);
         } else {
             pushPosted(msg->hwnd, currentThread(), charMessage, given, msg->lParam, true);
         }

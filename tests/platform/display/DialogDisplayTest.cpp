@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/com/Factory.h"
+#include "platform/files/Paths.h"
 #include "platform/win/Constants.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/FileDialogs.h"
@@ -260,6 +261,25 @@ TEST_F(DialogDisplayTest, TheFolderDialogStartsOnThePreselectedFolder) {
                   [&] { return ShowDialog(request); });
     EXPECT_EQ(answer.result, IDOK);
     EXPECT_EQ(answer.value, platform::fromUtf8(files.dir + "/export"));
+}
+
+TEST_F(DialogDisplayTest, AWindowsPathComesBackInWindowsForm) {
+    PickFiles files;
+    std::filesystem::create_directory(files.dir + "/Export");
+    platform::files::setPathMapping(u"X:\\", platform::fromUtf8(files.dir));
+    DialogRequest request;
+    request.kind = u"BrowseForFolder";
+    request.owner = owner;
+    request.defaultResult = IDCANCEL;
+    request.defaultValue = u"X:\\";
+    const DialogAnswer answer =
+        withSteps({[&] { return seamCall(5, 0, files.dir) == 1; },
+                   [&] { return seamCall(4, 0, files.dir + "/Export") == 1; },
+                   [&] { return seamCall(2, GtkAccept) == 1; }},
+                  [&] { return ShowDialog(request); });
+    platform::files::resetPathMappings();
+    EXPECT_EQ(answer.result, IDOK);
+    EXPECT_EQ(answer.value, u"X:\\Export");
 }
 
 TEST_F(DialogDisplayTest, EntryDialogsAnswerTypedTextAndHiddenPasswords) {
