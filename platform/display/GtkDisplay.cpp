@@ -13,10 +13,13 @@
 
 #include "platform/base/Text.h"
 #include "platform/display/GtkTray.h"
+#include "platform/display/GtkDialogs.h"
+#include "platform/display/InputMethod.h"
 #include "platform/display/KeyTable.h"
 #include "platform/win/Display.h"
 #include "platform/win/Frame.h"
 #include "platform/win/Input.h"
+#include "platform/win/KeyCharacter.h"
 #include "platform/win/Layered.h"
 #include "platform/win/Message.h"
 #include "platform/win/VirtualKeys.h"
@@ -305,6 +308,7 @@ private:
         }
         if (above) gdk_window_restack(mine, above, FALSE);
         else gdk_window_raise(mine);
+        raiseDialogs();
     }
 
     // Without a window manager the X input focus is set directly; a window
@@ -313,6 +317,7 @@ private:
         Mirror* m = find(h);
         if (!m || m->popup || !gtk_widget_get_mapped(m->widget)) return;
         gdk_window_focus(gtk_widget_get_window(m->widget), gtk_get_current_event_time());
+        raiseDialogs();
     }
 
     void grab(HWND capture) {
@@ -538,8 +543,14 @@ private:
         if (vk != win::VK_NUMLOCK) toggle(win::VK_NUMLOCK, (e->state & GDK_MOD2_MASK) != 0);
         if (vk != win::VK_CAPITAL) toggle(win::VK_CAPITAL, (e->state & GDK_LOCK_MASK) != 0);
         if (const int side = sideKeyOf(keyval)) keys[side] = down ? 0x80 : 0;
+        // AltGr is Ctrl and right Alt to the program, as with the classic keyboard.
+        const bool altGr = keyval == GDK_KEY_ISO_Level3_Shift;
+        if (altGr) keys[win::VK_LCONTROL] = down ? 0x80 : 0;
         win::SetKeyboardState(keys);
-        win::PostKeyInput(vk, down);
+        if (altGr) win::PostKeyInput(win::VK_CONTROL, down);
+        char32_t character = 0;
+        if (down && inputMethodCharacter(e, &character)) win::PostKeyInput(vk, down, character);
+        else win::PostKeyInput(vk, down);
         static_cast<GtkBackend*>(self)->inputPosted_ = true;
         return TRUE;
     }
@@ -649,5 +660,6 @@ extern "C" __attribute__((visibility("default"))) int vlkDisplayStart(char* reas
     }
     backend = new GtkBackend(display);
     backend->start();
+    installDialogs();
     return 1;
 }

@@ -60,6 +60,11 @@ constexpr KeyPair keyTable[] = {
     {GDK_KEY_grave, win::VK_OEM_3},        {GDK_KEY_bracketleft, win::VK_OEM_4},
     {GDK_KEY_backslash, win::VK_OEM_5},    {GDK_KEY_bracketright, win::VK_OEM_6},
     {GDK_KEY_apostrophe, win::VK_OEM_7},   {GDK_KEY_less, win::VK_OEM_102},
+    // The German layout's own keys, with the codes its classic driver gives.
+    {GDK_KEY_udiaeresis, win::VK_OEM_1},   {GDK_KEY_plus, win::VK_OEM_PLUS},
+    {GDK_KEY_odiaeresis, win::VK_OEM_3},   {GDK_KEY_adiaeresis, win::VK_OEM_7},
+    {GDK_KEY_numbersign, win::VK_OEM_2},   {GDK_KEY_ssharp, win::VK_OEM_4},
+    {GDK_KEY_dead_acute, win::VK_OEM_6},   {GDK_KEY_dead_circumflex, win::VK_OEM_5},
 };
 
 }  // namespace

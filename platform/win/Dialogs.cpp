@@ -6,6 +6,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/win/Constants.h"
+#include "platform/win/DisplayDialogs.h"
 #include "platform/win/DisplayInternal.h"
 #include "platform/win/Message.h"
 #include "platform/win/WinState.h"
@@ -112,12 +113,23 @@ bool scriptedUserTurn() {
 }
 }  // namespace detail
 
+static DisplayDialogUser*& displayDialogUser() {
+    static DisplayDialogUser* user = nullptr;
+    return user;
+}
+
+void SetDisplayDialogUser(DisplayDialogUser* user) { displayDialogUser() = user; }
+
 DialogAnswer ShowDialog(const DialogRequest& request) {
     auto& s = ds();
     ShownDialog record{request, {request.defaultResult, request.defaultValue}, false};
+    DisplayDialogUser* onScreen = displayDialogUser();
     if (s.user) {
         auto user = s.user;  // the answer may replace the user
         record.answer = user->answer(request);
+        record.scripted = true;
+    } else if (onScreen && detail::displayActive() && onScreen->takes(request)) {
+        record.answer = onScreen->answer(request);
         record.scripted = true;
     } else {
         auto it = std::find_if(s.script.begin(), s.script.end(), [&](const ScriptEntry& e) {

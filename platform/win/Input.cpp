@@ -2,8 +2,12 @@
 // screen.
 #include "platform/win/DisplayInternal.h"
 #include "platform/win/Input.h"
+#include "platform/win/KeyCharacter.h"
+#include "platform/win/KeyCharacterInternal.h"
 
 #include <algorithm>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -54,7 +58,57 @@ bool SetCursorPos(int x, int y) {
     return true;
 }
 
+namespace {
+
+// The presses not yet translated, oldest first, each with the input
+// method's character when one was given. Presses the program never
+// translates are dropped as later ones are.
+struct Press {
+    int vk = 0;
+    bool given = false;
+    char32_t character = 0;
+};
+std::deque<Press> presses;
+std::mutex pressesMutex;
+constexpr size_t MaxPresses = 64;
+
+void postKey(int vk, bool down);
+
+void notePress(Press press) {
+    std::lock_guard lock(pressesMutex);
+    if (presses.size() >= MaxPresses) presses.pop_front();
+    presses.push_back(press);
+}
+
+}  // namespace
+
 void PostKeyInput(int vk, bool down) {
+    if (vk > 0 && vk <= 255 && down) notePress({vk, false, 0});
+    postKey(vk, down);
+}
+
+void PostKeyInput(int vk, bool down, char32_t character) {
+    if (vk > 0 && vk <= 255 && down) notePress({vk, true, character});
+    postKey(vk, down);
+}
+
+namespace detail {
+bool takeKeyCharacter(int vk, char32_t& character) {
+    std::lock_guard lock(pressesMutex);
+    while (!presses.empty()) {
+        const Press p = presses.front();
+        presses.pop_front();
+        if (p.vk != vk) continue;
+        character = p.character;
+        return p.given;
+    }
+    return false;
+}
+}  // namespace detail
+
+namespace {
+
+void postKey(int vk, bool down) {
     auto& s = st();
     if (vk <= 0 || vk > 255) return;
     const bool wasDown = s.keys[vk] & 0x80;
@@ -83,6 +137,8 @@ void PostKeyInput(int vk, bool down) {
     Window* w = find(target);
     pushPosted(target, w ? w->threadId : currentThread(), m, static_cast<WPARAM>(vk), lp);
 }
+
+}  // namespace
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Sending, posting, the pump, modal loops, timers, the clock, hooks and
 // broadcasts.
 #include "platform/win/DisplayInternal.h"
+#include "platform/win/KeyCharacterInternal.h"
 #include "platform/win/Message.h"
 
 #include <algorithm>
@@ -153,7 +154,25 @@ int GetMessage(MSG* msg, HWND hwnd, UINT lo, UINT hi) {
 
 bool TranslateMessage(const MSG* msg) {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return false;
-    char16_t c = characterFor(static_cast<int>(msg->wParam & 0xFF), st().keys);
+    const int vk = static_cast<int>(msg->wParam & 0xFF);
+    const UINT charMessage = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+    char32_t given = 0;
+    if (detail::takeKeyCharacter(vk, given)) {
+        // The input method's character; one beyond the basic plane comes as
+        // its two halves.
+        if (!given) return false;
+        if (given > 0xFFFF) {
+            const char32_t v = given - 0x10000;
+            // Each goes ahead of the queue: the low half first, so the
+            // high half leads.
+            pushPosted(msg->hwnd, currentThread(), charMessage, 0xDC00 + (v & 0x3FF), msg->lParam, true);
+            pushPosted(msg->hwnd, currentThread(), charMessage, 0xD800 + (v >> 10), msg->lParam, true);
+        } else {
+            pushPosted(msg->hwnd, currentThread(), charMessage, given, msg->lParam, true);
+        }
+        return true;
+    }
+    char16_t c = characterFor(vk, st().keys);
     if (!c) return false;
     DWORD thread = currentThread();
     pushPosted(msg->hwnd, thread, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, c, msg->lParam, true);

@@ -32,19 +32,14 @@
 #include "platform/win/Window.h"
 
 // Last: Xlib's macros (None, Status, True...) must not reach our headers.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-
-#include "ScreenServer.h"
+#include "ScreenFixture.h"
 
 namespace {
 
 using namespace platform::win;
 
-using screentest::xdisplay;
+using namespace screentest;
+using screentest::XGeometry;  // not Xlib's function of that name
 
 // ---------------------------------------------------------------- the windows
 
@@ -83,89 +78,6 @@ LRESULT displayTestProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 
 constexpr char16_t kDisplayClass[] = u"DisplayTestWindow";
 
-std::atomic<bool> waitTimedOut{false};
-void onWaitDeadline(HWND, UINT, UINT_PTR, DWORD) { waitTimedOut = true; }
-void onPoll(HWND, UINT, UINT_PTR, DWORD) {}
-
-// Runs the core's loop until done() holds or the time is up; a poll timer
-// asks again while nothing arrives (pixels on the server change unseen).
-bool spinUntil(const std::function<bool()>& done, UINT ms = 5000) {
-    waitTimedOut = false;
-    const UINT_PTR deadline = SetTimer(0, 0, ms, &onWaitDeadline);
-    const UINT_PTR poll = SetTimer(0, 0, 20, &onPoll);
-    RunModalLoop([&] { return done() || waitTimedOut; });
-    KillTimer(0, deadline);
-    KillTimer(0, poll);
-    return done();
-}
-
-// A top-level X window by its title (our windows are the root's children:
-// no window manager reparents them).
-Window xWindowTitled(const std::string& title) {
-    Display* d = xdisplay();
-    Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(d, root, &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        char* name = nullptr;
-        if (XFetchName(d, children[i], &name) && name) {
-            if (title == name) found = children[i];
-            XFree(name);
-        }
-    }
-    if (children) XFree(children);
-    return found;
-}
-
-struct XGeometry {
-    int x = 0, y = 0, width = 0, height = 0;
-    bool viewable = false;
-};
-
-XGeometry xGeometry(Window w) {
-    Display* d = xdisplay();
-    XGeometry g;
-    XWindowAttributes a;
-    if (!w || !XGetWindowAttributes(d, w, &a)) return g;
-    Window child = 0;
-    XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &g.x, &g.y, &child);
-    g.width = a.width;
-    g.height = a.height;
-    g.viewable = a.map_state == IsViewable;
-    return g;
-}
-
-unsigned long rootPixel(int x, int y) {
-    Display* d = xdisplay();
-    XSync(d, False);
-    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image) return 0xFFFFFFFF;
-    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
-    XDestroyImage(image);
-    return pixel;
-}
-
-void xMoveTo(int x, int y) {
-    XTestFakeMotionEvent(xdisplay(), -1, x, y, CurrentTime);
-    XFlush(xdisplay());
-}
-
-void xButton(unsigned button, bool down) {
-    XTestFakeButtonEvent(xdisplay(), button, down, CurrentTime);
-    XFlush(xdisplay());
-}
-
-void xKey(KeySym key, bool down) {
-    XTestFakeKeyEvent(xdisplay(), XKeysymToKeycode(xdisplay(), key), down, CurrentTime);
-    XFlush(xdisplay());
-}
-
-void xTap(KeySym key) {
-    xKey(key, true);
-    xKey(key, false);
-}
-
 const Seen* firstSeen(HWND h, UINT message) {
     for (const Seen& s : seen) {
         if (s.hwnd == h && s.message == message) return &s;
@@ -180,32 +92,17 @@ bool sawKey(HWND h, UINT message, WPARAM code) {
     return false;
 }
 
-class DisplayTest : public ::testing::Test {
+class DisplayTest : public screentest::ScreenTest {
 protected:
-    static void SetUpTestSuite() { screentest::startScreen(); }
-
     void SetUp() override {
-        VLK_REQUIRE_SCREEN();
-        int event = 0, error = 0, major = 0, minor = 0;
-        ASSERT_TRUE(XTestQueryExtension(xdisplay(), &event, &error, &major, &minor));
-        platform::win::testing::ResetWindowSystem();
-        platform::Text reason;
-        ASSERT_TRUE(platform::display::Start(&reason)) << platform::toUtf8(reason);
+        ScreenTest::SetUp();
+        if (screenMissing()) return;
         seen.clear();
         WNDCLASS wc;
         wc.style = CS_DBLCLKS;
         wc.lpfnWndProc = &displayTestProc;
         wc.lpszClassName = kDisplayClass;
         ASSERT_NE(RegisterClass(wc), 0);
-    }
-
-    void TearDown() override {
-        if (!xdisplay()) return;
-        for (HWND h : EnumWindows()) DestroyWindow(h);
-        spinUntil([] { return false; }, 30);
-        platform::win::testing::ResetWindowSystem();
-        // The pointer leaves no button or key held for the next test.
-        xMoveTo(1000, 750);
     }
 
     // A popup window (client area = window) of a colour, shown and on the

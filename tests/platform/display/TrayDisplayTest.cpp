@@ -20,7 +20,7 @@
 #define GDK_DISABLE_DEPRECATION_WARNINGS
 #include <gtk/gtk.h>
 
-#include "ScreenServer.h"
+#include "ScreenFixture.h"
 
 namespace {
 
@@ -67,15 +67,11 @@ struct Callback {
     win::LPARAM mouse;
 };
 
-class TrayDisplayTest : public ::testing::Test {
+class TrayDisplayTest : public screentest::ScreenTest {
 protected:
-    static void SetUpTestSuite() { screentest::startScreen(); }
-
     void SetUp() override {
-        VLK_REQUIRE_SCREEN();
-        win::testing::ResetWindowSystem();
-        platform::Text reason;
-        ASSERT_TRUE(platform::display::Start(&reason)) << platform::toUtf8(reason);
+        ScreenTest::SetUp();
+        if (screenMissing()) return;
         void* library = ::dlopen("libvlkdisplay.so", RTLD_NOW | RTLD_NOLOAD);
         ASSERT_NE(library, nullptr);
         lookup_ = reinterpret_cast<TrayIconLookup>(::dlsym(library, "vlkDisplayTrayIcon"));
@@ -87,12 +83,6 @@ protected:
         ASSERT_NE(win::RegisterClass(wc), 0);
         owner_ = win::CreateWindowEx(0, kTrayOwnerClass, u"owner", win::WS_POPUP, 0, 0, 10, 10, 0, 0);
         ASSERT_NE(owner_, 0u);
-    }
-
-    void TearDown() override {
-        if (!screentest::xdisplay()) return;
-        for (win::HWND h : win::EnumWindows()) win::DestroyWindow(h);
-        win::testing::ResetWindowSystem();
     }
 
     bool notify(win::DWORD message, win::UINT id, const platform::Text& tip, gdi::HICON icon,
