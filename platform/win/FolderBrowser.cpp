@@ -1,8 +1,8 @@
 #include "platform/win/FolderBrowser.h"
 
-#include <charconv>
 #include <map>
 
+#include "platform/base/Conversions.h"
 #include "platform/win/Constants.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/Window.h"
@@ -17,12 +17,6 @@ constexpr char16_t kClass[] = u"VlkBrowseForFolder";
 std::map<HWND, Text>& selections() {
     static std::map<HWND, Text> table;
     return table;
-}
-
-Text decimalText(LONG value) {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    return Text(digits, end);
 }
 
 Text nulTerminated(const char16_t* s) { return s ? Text(s) : Text(); }
@@ -47,7 +41,7 @@ bool SHBrowseForFolder(const BROWSEINFO& info, Text& path) {
     request.text = info.lpszTitle;
     request.style = info.ulFlags;
     request.defaultResult = IDCANCEL;
-    request.details = {{u"Root", decimalText(info.root)}};
+    request.details = {{u"Root", CStr(Long(info.root))}};
     if (info.lpfn) {
         WNDCLASS wc;
         wc.lpfnWndProc = browserProc;

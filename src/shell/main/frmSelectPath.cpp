@@ -7,8 +7,6 @@
 #include "src/common/Operation.h"
 #include "src/common/vlkFileUtility.h"
 #include "src/shell/main/ShellSkin.h"
-#include "src/shell/startup/ShellState.h"
-#include "src/shell/startup/modMain.h"
 
 namespace JUX {
 
@@ -115,9 +113,8 @@ frmSelectPath::frmSelectPath() : Form(kForm) {
 frmSelectPath::~frmSelectPath() { detachCaption(); }
 
 void frmSelectPath::detachCaption() {
-    if (!skin_) return;
-    auto skin = std::move(skin_);
-    skin->Detach(shared_from_this());
+    // ShowMe and the unload detach first, so the destructor finds no caption.
+    if (skin_) DetachCaption(skin_, shared_from_this());
 }
 
 void frmSelectPath::Form_Unload(Integer&) { detachCaption(); }
@@ -156,18 +153,8 @@ void frmSelectPath::Control_Click(forms::Control& sender) {
 Text frmSelectPath::ShowMe(forms::Form* iOwner, const std::shared_ptr<ShellSkin>& iSkin) {
     Operation op{kForm, u"ShowMe"};
     op.step([&] { Tag(Text()); });
-    op.step([&] {
-        if (gSkipSkinning() || !iSkin) return;
-        skin_ = iSkin;
-        skin_->Attach(shared_from_this());
-    });
-    op.step([&] {
-        ++gModalDisplay();
-        struct Lower {
-            ~Lower() { --gModalDisplay(); }
-        } lower;
-        Show(forms::vbModal, iOwner);
-    });
+    op.step([&] { AttachCaption(skin_, iSkin, shared_from_this()); });
+    op.step([&] { ShowModalCounted(*this, iOwner); });
     return selectedPath_;
 }
 

@@ -32,6 +32,12 @@ public:
     int detaches = 0;
 };
 
+// The modal count while the window shows.
+struct ModalCountWhileShown : forms::FormEvents {
+    void Form_Activate() override { count = gModalDisplay(); }
+    platform::Long count = -1;
+};
+
 class SelectPathTest : public CommandTestBase {
 protected:
     void SetUp() override {
@@ -48,7 +54,10 @@ protected:
         form->SelectedPath(preset);
         form->AddXRDataSubPathAfterBrowsing(addXRData);
         for (auto& action : actions) win::ScriptUserAction(u"frmSelectPath", std::move(action));
+        auto whileShown = std::make_shared<ModalCountWhileShown>();
+        form->events().connect(whileShown);
         const Text answer = form->ShowMe(nullptr, skin);
+        EXPECT_EQ(whileShown->count, 1) << "counted while it shows";
         EXPECT_EQ(win::PendingUserActions(u"frmSelectPath"), 0);
         EXPECT_EQ(gModalDisplay(), 0);
         boxText = static_cast<forms::TextBox&>(form->control(u"txtPath")).Text_();
