@@ -287,11 +287,6 @@ void SetVirtualScreen(const VirtualScreen& screen) {
 VirtualScreen GetVirtualScreen() { return st().screen; }
 int GetSystemMetrics(int index) { return metric(index); }
 
-RECT GetWorkArea() {
-    const auto& sc = st().screen;
-    return {0, 0, sc.width, sc.height - sc.taskbarHeight};
-}
-
 int TwipsPerPixelX() { return 1440 / st().screen.dpi; }
 int TwipsPerPixelY() { return 1440 / st().screen.dpi; }
 

@@ -1,6 +1,9 @@
 #include "platform/win/DisplayInternal.h"
 #include "platform/win/Layered.h"
 
+#include <utility>
+#include <vector>
+
 #include "platform/base/Error.h"
 #include "platform/win/Constants.h"
 #include "platform/win/LayeredInternal.h"
@@ -15,6 +18,9 @@ struct LayeredData final : WindowData {
     gdi::COLORREF key = 0;
     BYTE alpha = 255;
     DWORD flags = 0;
+#ifdef VLK_TESTING
+    std::vector<BYTE> alphas;  // every alpha set, for tests that follow a fade
+#endif
 };
 const char layeredKey = 0;
 
@@ -35,6 +41,10 @@ bool SetLayeredWindowAttributes(HWND hwnd, gdi::COLORREF key, BYTE alpha, DWORD 
     data->key = key & 0xFFFFFF;
     data->alpha = alpha;
     data->flags = flags;
+#ifdef VLK_TESTING
+    if (LayeredData* old = layeredOf(hwnd)) data->alphas = std::move(old->alphas);
+    if (flags & LWA_ALPHA) data->alphas.push_back(alpha);
+#endif
     SetWindowData(hwnd, &layeredKey, data);
     // What shows of the window changes at once.
     if (IsWindowVisible(hwnd)) detail::recomposeScreen(detail::shapeOf(hwnd));
@@ -69,5 +79,17 @@ void forgetLayered(HWND h) {
 }
 
 }  // namespace detail
+
+#ifdef VLK_TESTING
+namespace testing {
+std::vector<BYTE> LayeredAlphas(HWND hwnd) {
+    const LayeredData* data = isLayered(hwnd) ? layeredOf(hwnd) : nullptr;
+    return data ? data->alphas : std::vector<BYTE>{};
+}
+void ClearLayeredAlphas(HWND hwnd) {
+    if (LayeredData* data = isLayered(hwnd) ? layeredOf(hwnd) : nullptr) data->alphas.clear();
+}
+}  // namespace testing
+#endif
 
 }  // namespace platform::win

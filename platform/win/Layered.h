@@ -5,6 +5,8 @@
 // for a display backend to show.
 #include "platform/base/Api.h"
 
+#include <vector>
+
 #include "platform/gdi/Types.h"
 #include "platform/win/Types.h"
 
@@ -20,6 +22,16 @@ bool SetLayeredWindowAttributes(HWND hwnd, gdi::COLORREF key, BYTE alpha, DWORD 
 // Fails for a window without WS_EX_LAYERED or whose values were never set.
 // Any of the outputs may be null.
 bool GetLayeredWindowAttributes(HWND hwnd, gdi::COLORREF* key, BYTE* alpha, DWORD* flags);
+
+#ifdef VLK_TESTING
+namespace testing {
+// Every alpha a successful SetLayeredWindowAttributes with LWA_ALPHA gave
+// the window, oldest first, so a test can read each step of a fade. The
+// record goes with the layered style.
+std::vector<BYTE> LayeredAlphas(HWND hwnd);
+void ClearLayeredAlphas(HWND hwnd);
+}  // namespace testing
+#endif
 
 }  // namespace platform::win
 

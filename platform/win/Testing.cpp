@@ -26,6 +26,7 @@ void ResetWindowSystem() {
     std::fill(std::begin(s.keys), std::end(s.keys), BYTE{0});
     s.mousePointer = vbDefault;
     s.screen = VirtualScreen{};
+    s.taskbarEdge = 3;  // ABE_BOTTOM
     s.idleHandler = nullptr;
     s.performanceCounter = true;
     {

@@ -528,12 +528,24 @@ int metric(int index) {
     return classicMetric(index);
 }
 
+namespace {
+int workWidth() {
+    const RECT work = GetWorkArea();
+    return work.right - work.left;
+}
+int workHeight() {
+    const RECT work = GetWorkArea();
+    return work.bottom - work.top;
+}
+}  // namespace
+
 int classicMetric(int index) {
     const auto& sc = st().screen;
     switch (index) {
-        case SM_CXSCREEN: case SM_CXFULLSCREEN: return sc.width;
+        case SM_CXSCREEN: return sc.width;
         case SM_CYSCREEN: return sc.height;
-        case SM_CYFULLSCREEN: return sc.height - sc.taskbarHeight - metric(SM_CYCAPTION);
+        case SM_CXFULLSCREEN: return workWidth();
+        case SM_CYFULLSCREEN: return workHeight() - metric(SM_CYCAPTION);
         case SM_CXVSCROLL: case SM_CYHSCROLL: return 17;
         case SM_CYCAPTION: return 19;
         case SM_CXBORDER: case SM_CYBORDER: return 1;
@@ -553,8 +565,8 @@ int classicMetric(int index) {
         case SM_CXSIZE: case SM_CYSIZE: return 18;
         case SM_CXSMSIZE: return 12;
         case SM_CYSMSIZE: return 14;
-        case SM_CXMAXIMIZED: return sc.width + 2 * metric(SM_CXFRAME);
-        case SM_CYMAXIMIZED: return sc.height - sc.taskbarHeight + 2 * metric(SM_CYFRAME);
+        case SM_CXMAXIMIZED: return workWidth() + 2 * metric(SM_CXFRAME);
+        case SM_CYMAXIMIZED: return workHeight() + 2 * metric(SM_CYFRAME);
         default: return 0;
     }
 }

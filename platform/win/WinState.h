@@ -108,6 +108,7 @@ struct State {
     BYTE keys[256] = {};
     int mousePointer = vbDefault;
     VirtualScreen screen;
+    UINT taskbarEdge = 3;  // ABE_BOTTOM
     std::function<bool()> idleHandler;
     bool performanceCounter = true;  // tests take it away
 

@@ -12,6 +12,8 @@
 #include "platform/win/Constants.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/FileDialogs.h"
+#include "platform/win/FolderBrowser.h"
+#include "platform/win/Message.h"
 #include "src/gen/core/modGeneric.h"
 #include "src/gen/files/FilePaths.h"
 #include "vlkGen/kefFiles.h"
@@ -120,17 +122,22 @@ Text kefFiles::DialogSave(Long pfrmMyForm, Long& pFError, const Text& pFilter, c
 
 Text kefFiles::DialogBrowseForFolder(const Text& sPrompt, Long pBrowseFor, Long pRoot, Long hWndOwner,
                                      const Text& pPreSelectedPath) {
-    win::DialogRequest request;
-    request.kind = u"BrowseForFolder";
-    request.owner = static_cast<win::HWND>(hWndOwner);
-    request.text = sPrompt;
-    request.style = static_cast<win::UINT>(pBrowseFor);
-    request.defaultResult = win::IDCANCEL;
-    request.defaultValue = pPreSelectedPath;
-    request.details = {{u"Root", decimal(pRoot)}};
-    const win::DialogAnswer answer = win::ShowDialog(request);
+    win::BROWSEINFO info;
+    info.hwndOwner = static_cast<win::HWND>(hWndOwner);
+    info.root = pRoot;
+    info.lpszTitle = sPrompt;
+    info.ulFlags = static_cast<win::UINT>(pBrowseFor);
+    if (!pPreSelectedPath.empty()) {
+        info.lpfn = [&pPreSelectedPath](win::HWND dialog, win::UINT message, win::LPARAM, win::LPARAM) {
+            if (message == win::BFFM_INITIALIZED)
+                win::SendMessage(dialog, win::BFFM_SETSELECTIONW, 1,
+                                 reinterpret_cast<win::LPARAM>(pPreSelectedPath.c_str()));
+            return 0;
+        };
+    }
     // A virtual item (the computer, the network) has no path: empty.
-    return answer.result == win::IDOK ? TrimAtNul(answer.value) : Text();
+    Text path;
+    return win::SHBrowseForFolder(info, path) ? path : Text();
 }
 
 Long kefFiles::ShellLinkCreate(const Text& pLnkFile, const Text& pExeFile, const Text& pWorkDir,

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/base/Strings.h"
+#include "platform/forms/Forms.h"
 #include "platform/imaging/Imaging.h"
 #include "platform/imaging/StdPicture.h"
 #include "platform/xml/Xml.h"
@@ -10,6 +11,8 @@
 #include "src/shell/skin/cNeoCaption.h"
 #include "src/shell/skin/cSkinConfiguration.h"
 #include "src/shell/skin/vlkResizeBox.h"
+#include "src/shell/startup/ShellState.h"
+#include "src/shell/startup/modMain.h"
 
 namespace JUX {
 
@@ -86,6 +89,27 @@ private:
 std::shared_ptr<ShellSkin> MakeShellSkin(bool skinning) {
     if (skinning) return std::make_shared<KitSkin>();
     return std::make_shared<NoSkin>();
+}
+
+void AttachCaption(std::shared_ptr<ShellSkin>& holder, const std::shared_ptr<ShellSkin>& skin,
+                   const platform::ObjectRef& form) {
+    if (gSkipSkinning() || !skin) return;
+    holder = skin;
+    holder->Attach(form);
+}
+
+void DetachCaption(std::shared_ptr<ShellSkin>& holder, const platform::ObjectRef& form) {
+    if (!holder) return;
+    auto skin = std::move(holder);
+    skin->Detach(form);
+}
+
+void ShowModalCounted(platform::forms::Form& form, platform::forms::Form* owner) {
+    ++gModalDisplay();
+    struct Lower {
+        ~Lower() { --gModalDisplay(); }
+    } lower;
+    form.Show(platform::forms::vbModal, owner);
 }
 
 }  // namespace JUX

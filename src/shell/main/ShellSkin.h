@@ -9,6 +9,10 @@
 #include "platform/base/Text.h"
 #include "platform/com/Object.h"
 
+namespace platform::forms {
+class Form;
+}
+
 namespace JUX {
 
 class vlkResizeBox;
@@ -40,5 +44,15 @@ public:
 
 // The kit's skin when skinning is on, else the do-nothing one.
 std::shared_ptr<ShellSkin> MakeShellSkin(bool skinning);
+
+// A dialog's caption: attached through the skin unless skinning is
+// switched off (gSkipSkinning) or there is no skin; the holder then keeps
+// the skin until DetachCaption.
+void AttachCaption(std::shared_ptr<ShellSkin>& holder, const std::shared_ptr<ShellSkin>& skin,
+                   const platform::ObjectRef& form);
+void DetachCaption(std::shared_ptr<ShellSkin>& holder, const platform::ObjectRef& form);
+// Shows the form modally over the owner, counted in gModalDisplay while it
+// shows (lowered also when the show fails).
+void ShowModalCounted(platform::forms::Form& form, platform::forms::Form* owner);
 
 }  // namespace JUX

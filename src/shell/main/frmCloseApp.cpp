@@ -7,9 +7,7 @@
 #include "src/common/modDebugger.h"
 #include "src/shell/main/ShellSkin.h"
 #include "src/shell/startup/ShellMainWindow.h"
-#include "src/shell/startup/ShellState.h"
 #include "src/shell/startup/clsConfig.h"
-#include "src/shell/startup/modMain.h"
 
 namespace JUX {
 
@@ -99,9 +97,8 @@ void frmCloseApp::Form_Activate() {
 }
 
 void frmCloseApp::detachCaption() {
-    if (!skin_) return;
-    auto skin = std::move(skin_);
-    skin->Detach(shared_from_this());
+    // ShowMe and the unload detach first, so the destructor finds no caption.
+    if (skin_) DetachCaption(skin_, shared_from_this());
 }
 
 void frmCloseApp::Form_Unload(Integer&) { detachCaption(); }
@@ -127,22 +124,12 @@ EndAppResults frmCloseApp::ShowMe(forms::Form* iOwner, const std::shared_ptr<She
     EndAppResults result = RestartStandBy;
     vlk::common::Operation op{kName, u"ShowMe"};
     op.step([&] { Tag(Text()); });
-    op.step([&] {
-        if (gSkipSkinning() || !iSkin) return;
-        skin_ = iSkin;
-        skin_->Attach(shared_from_this());
-    });
+    op.step([&] { AttachCaption(skin_, iSkin, shared_from_this()); });
     op.step([&] {
         WriteDebugLog(Text(u"optCloseMode(EndAppResults.RestartStandBy).Value = ") + trueFalse(option(*this, 0).Value()));
         WriteDebugLog(Text(u"optCloseMode(EndAppResults.EndApplication).Value = ") + trueFalse(option(*this, 1).Value()));
     });
-    op.step([&] {
-        ++gModalDisplay();
-        struct Lower {
-            ~Lower() { --gModalDisplay(); }
-        } lower;
-        Show(forms::vbModal, iOwner);
-    });
+    op.step([&] { ShowModalCounted(*this, iOwner); });
     if (op.left()) {
         detachCaption();
         return result;
