@@ -174,13 +174,13 @@ Text detail(const win::DialogRequest& request, const char16_t* name) {
 
 // "Labels\0*.pld;*.plx\0All\0*.*\0": one GTK filter a pair; the chosen
 // index (1-based) is the one shown first.
-void addFilters(GtkFileChooser* chooser, const Text& spec, int chosen) {
+void addFilters(GtkFileChooser* chooser, const Text& filterText, int chosen) {
     std::vector<Text> parts;
     size_t start = 0;
-    while (start < spec.size()) {
-        size_t nul = spec.find(u'\0', start);
-        if (nul == Text::npos) nul = spec.size();
-        parts.push_back(spec.substr(start, nul - start));
+    while (start < filterText.size()) {
+        size_t nul = filterText.find(u'\0', start);
+        if (nul == Text::npos) nul = filterText.size();
+        parts.push_back(filterText.substr(start, nul - start));
         start = nul + 1;
     }
     for (size_t i = 0; i + 1 < parts.size(); i += 2) {
