@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/celleditor/RunFolder.h"
+#include "bench/data/BenchFolder.h"
 #include "platform/base/Conversions.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/gdi/Gdi.h"
@@ -40,7 +40,12 @@ using platform::Text;
 
 constexpr int kBigSide = 2000;
 
-const std::string& runFolder() { return celleditorbench::runFolder("vlkcellviewsbench"); }
+// The run's folder (settings store and pictures), removed at exit.
+const std::string& runFolder() {
+    static const vlkdatabench::BenchFolder folder("vlkcellviewsbench");
+    static const std::string path = folder.path().string();
+    return path;
+}
 
 // A picture of side × side pixels with a gradient and bands that differ
 // by seed, saved as BMP or JPEG.

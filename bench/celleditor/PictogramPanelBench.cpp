@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/celleditor/RunFolder.h"
+#include "bench/data/BenchFolder.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/Text.h"
 #include "tests/celleditor/support/FakeEditor.h"
@@ -33,7 +33,12 @@ constexpr int kSide = 200;
 // A picture box of 1000 twips at 15 twips a pixel.
 constexpr int kBox = 67;
 
-const std::string& runFolder() { return celleditorbench::runFolder("vlkpictogrambench"); }
+// The run's folder (settings store and pictures), removed at exit.
+const std::string& runFolder() {
+    static const vlkdatabench::BenchFolder folder("vlkpictogrambench");
+    static const std::string path = folder.path().string();
+    return path;
+}
 
 // Pictograms drawn with Cairo: a coloured ring on white, each a little
 // different.
