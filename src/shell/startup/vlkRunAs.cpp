@@ -41,9 +41,12 @@ Long vlkRunAs::RunAs(TextView program, TextView iUser, Text password, TextView i
     });
     std::vector<Text> argv;
     op.step([&] {
-        Text commandLine(program);
-        if (!iParameters.empty()) commandLine += u" " + Text(iParameters);
-        argv = sys::splitCommandLine(commandLine);
+        // The program is one name even with blanks in its path; only the
+        // parameters are a command line.
+        if (!program.empty()) {
+            argv = {Text(program)};
+            for (Text& parameter : sys::splitCommandLine(Text(iParameters))) argv.push_back(std::move(parameter));
+        }
         if (iDirectory.empty()) {
             std::error_code ec;
             iDirectory = platform::fromUtf8(std::filesystem::current_path(ec).string());

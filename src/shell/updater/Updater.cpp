@@ -343,6 +343,8 @@ public:
     // After a failure: the replaced files back, no part or old file left.
     void undo() {
         for (auto file = files_.rbegin(); file != files_.rend(); ++file) {
+            // An old file that could not be put back is the only copy left.
+            bool oldStays = false;
             if (file->replaced) {
                 const bool back = file->kept ? ::rename(file->old.c_str(), file->target.c_str()) == 0
                                              : ::unlink(file->target.c_str()) == 0;
@@ -351,9 +353,11 @@ public:
                     log_.line("put back " + file->target.string());
                 } else {
                     log_.line(systemError("cannot put back " + file->target.string()));
+                    oldStays = file->kept;
+                    if (oldStays) log_.line("the old file stays as " + file->old.string());
                 }
             }
-            if (file->kept) ::unlink(file->old.c_str());
+            if (file->kept && !oldStays) ::unlink(file->old.c_str());
             if (file->written) ::unlink(file->part.c_str());
         }
     }
