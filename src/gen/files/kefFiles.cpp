@@ -246,8 +246,9 @@ Text kefFiles::searchIn(Text& directory, const Text& pattern, bool subFolders, c
     if (subFolders) {
         // Walking a tree asks only what each entry is, which the folder's
         // own records tell: a look at every file would cost most of the walk.
-        entries = everyName ? listedEntries(directory) : files::findFiles(directory + u"*.*");
-        if (entries.empty() && !(everyName && isExistingFolder(directory))) return {};
+        // The matches of another pattern are listed below with their details.
+        entries = listedEntries(directory);
+        if (entries.empty() && !isExistingFolder(directory)) return {};
         if (status) {
             const Text kind = status->typeName();
             if (platform::equalsNoCase(kind, u"TextBox") || platform::equalsNoCase(kind, u"Panel")) {
