@@ -69,7 +69,13 @@ bool waitDisplay(std::uint64_t deadlineMs) {
 }
 
 void wakeDisplay() {
-    if (DisplayBackend* b = installed().load()) b->wake();
+    DisplayBackend* b = installed().load();
+    if (!b) return;
+    // The table's own thread never waits while it posts: only other
+    // threads' posts need to wake it.
+    const DWORD table = st().tableThread.load();
+    if (table != 0 && table == currentThread()) return;
+    b->wake();
 }
 
 }  // namespace detail
