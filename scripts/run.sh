@@ -1,8 +1,96 @@
 #!/usr/bin/env bash
 # Builds the system and starts the browser shell JUX with the given
 # arguments (switches such as -minimize, or a "veltmarkjux:" address).
+#
+#   --no-build   start what was built last, without building first
+#
+# With a screen (DISPLAY set) JUX opens its windows there. Without one it
+# starts GTK's Broadway display server on 127.0.0.1 only and prints the
+# address to open in a web browser; Ctrl+C or SIGTERM ends both.
+# VLK_BUILD_DIR names another build folder than build/default.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)"
-exec build/default/bin/JUX "$@"
+
+build=1
+if [ "${1:-}" = "--no-build" ]; then
+  build=0
+  shift
+fi
+build_dir="${VLK_BUILD_DIR:-build/default}"
+if [ "$build" = 1 ]; then
+  cmake --preset default >/dev/null
+  cmake --build --preset default -j "$(nproc)"
+fi
+program="$build_dir/bin/JUX"
+if [ ! -x "$program" ]; then
+  echo "run.sh: $program is missing; run without --no-build first" >&2
+  exit 1
+fi
+
+if [ -n "${DISPLAY:-}" ]; then
+  exec "$program" "$@"
+fi
+
+if ! command -v broadwayd >/dev/null; then
+  echo "run.sh: no DISPLAY and no broadwayd (package libgtk-3-bin)" >&2
+  exit 1
+fi
+
+broadway=""
+jux=""
+# JUX first, given three seconds to close its windows while the display
+# server still answers; then the display server.
+stop() {
+  trap - INT TERM EXIT
+  if [ -n "$jux" ]; then
+    kill -TERM "$jux" 2>/dev/null || true
+    for _ in $(seq 1 30); do
+      kill -0 "$jux" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$jux" 2>/dev/null || true
+    wait "$jux" 2>/dev/null || true
+  fi
+  if [ -n "$broadway" ]; then
+    kill -TERM "$broadway" 2>/dev/null || true
+    wait "$broadway" 2>/dev/null || true
+  fi
+}
+trap 'stop; exit 130' INT
+trap 'stop; exit 143' TERM
+trap stop EXIT
+
+# Answers 0 once something accepts connections on 127.0.0.1:$1.
+listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+# A display number whose web port (8080 + number, broadwayd's rule) is free
+# and which broadwayd accepts; a number another server holds makes it end.
+number=""
+for candidate in $(seq 1 99); do
+  port=$((8080 + candidate))
+  listening "$port" && continue
+  broadwayd --address 127.0.0.1 --port "$port" ":$candidate" >/dev/null 2>&1 &
+  broadway=$!
+  for _ in $(seq 1 100); do
+    if ! kill -0 "$broadway" 2>/dev/null; then break; fi
+    if listening "$port"; then number=$candidate; break; fi
+    sleep 0.05
+  done
+  [ -n "$number" ] && break
+  kill -TERM "$broadway" 2>/dev/null || true
+  wait "$broadway" 2>/dev/null || true
+  broadway=""
+done
+if [ -z "$number" ]; then
+  echo "run.sh: no free Broadway display between :1 and :99" >&2
+  exit 1
+fi
+
+echo "JUX runs in a web browser: open http://127.0.0.1:$port/"
+GDK_BACKEND=broadway BROADWAY_DISPLAY=":$number" "$program" "$@" &
+jux=$!
+# wait returns early when a signal arrives, so the traps run at once.
+status=0
+wait "$jux" || status=$?
+jux=""
+exit "$status"

@@ -17,6 +17,9 @@ namespace platform::display {
 // result.
 bool Start(Text* reason = nullptr);
 bool Started();
+// Which screen Start opened ("X11 display :1", "Broadway display :3"), or
+// the empty text while none is open.
+Text OpenedDisplay();
 
 }  // namespace platform::display
 

@@ -26,6 +26,7 @@
 #include "platform/win/Window.h"
 
 // Last: Xlib's macros (None, Status, True...) must not reach our headers.
+#include <gdk/gdkbroadway.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <X11/Xlib.h>
@@ -661,5 +662,15 @@ extern "C" __attribute__((visibility("default"))) int vlkDisplayStart(char* reas
     backend = new GtkBackend(display);
     backend->start();
     installDialogs();
+    // On success the text says which screen opened, for the program's log.
+    std::string opened = "display";
+    if (GDK_IS_X11_DISPLAY(display)) {
+        opened = std::string("X11 display ") + gdk_display_get_name(display);
+    } else if (GDK_IS_BROADWAY_DISPLAY(display)) {
+        // Broadway names every display alike; the number is the server's.
+        const char* number = std::getenv("BROADWAY_DISPLAY");
+        opened = std::string("Broadway display ") + (number && *number ? number : ":0");
+    }
+    copyReason(reason, size, opened);
     return 1;
 }

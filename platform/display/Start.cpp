@@ -16,6 +16,7 @@ struct StartState {
     bool tried = false;
     bool started = false;
     Text reason;
+    Text opened;
 };
 
 StartState& state() {
@@ -42,6 +43,7 @@ bool Start(Text* reason) {
                 s.reason = u"The display library has no entry point";
             } else if (entry(why, sizeof why) == 1) {
                 s.started = true;
+                s.opened = fromUtf8(why);
             } else {
                 s.reason = fromUtf8(why);
             }
@@ -56,5 +58,7 @@ bool Start(Text* reason) {
 }
 
 bool Started() { return state().started; }
+
+Text OpenedDisplay() { return state().opened; }
 
 }  // namespace platform::display

@@ -1,0 +1,286 @@
+// README's run command as a user starts it: scripts/run.sh --no-build on a
+// machine without a screen (Broadway in a web browser) and with one (an
+// Xvfb display).
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+int remainingMs(Clock::time_point end) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// The environment the command gets: the test's own, with the given names
+// set (an empty value removes the name).
+std::vector<std::string> environmentWith(const std::map<std::string, std::string>& changes) {
+    std::vector<std::string> out;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (!changes.count(name)) out.push_back(entry);
+    }
+    for (const auto& [name, value] : changes)
+        if (!value.empty()) out.push_back(name + "=" + value);
+    return out;
+}
+
+// A child whose standard output and error are one pipe, read with a limit.
+class Child {
+public:
+    Child(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+        std::vector<char*> argv, envp;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        out_ = fds[0];
+    }
+    ~Child() {
+        if (pid_ > 0 && !reaped_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0) ::close(out_);
+    }
+    pid_t pid() const { return pid_; }
+    const std::string& output() const { return text_; }
+
+    // Reads until the output matches or the time is up; *match gets the
+    // matched text (a copy: the output grows on).
+    bool waitForOutput(const std::regex& pattern, int ms, std::string* match = nullptr) {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            std::smatch found;
+            if (std::regex_search(text_, found, pattern)) {
+                if (match) *match = found.str(0);
+                return true;
+            }
+            pollfd p{out_, POLLIN, 0};
+            if (out_ < 0 || ::poll(&p, 1, remainingMs(end)) <= 0) return false;
+            char buffer[4096];
+            const ssize_t n = ::read(out_, buffer, sizeof buffer);
+            if (n <= 0) {
+                ::close(out_);
+                out_ = -1;
+                continue;
+            }
+            text_.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    void signal(int number) { ::kill(pid_, number); }
+    bool endsWithin(int ms) {
+        if (reaped_) return true;
+        if (!waitProcess(pid_, ms)) return false;
+        reaped_ = true;
+        return true;
+    }
+
+    // Waits for any process (a descendant this process reaps) to end.
+    static bool waitProcess(pid_t pid, int ms) {
+        const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+        if (fd < 0) return errno == ESRCH;
+        pollfd p{fd, POLLIN, 0};
+        const bool ended = ::poll(&p, 1, ms) > 0;
+        ::close(fd);
+        if (ended) ::waitpid(pid, nullptr, WNOHANG);
+        return ended;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    bool reaped_ = false;
+    std::string text_;
+};
+
+// The process and all it started, by parent links in /proc.
+std::set<pid_t> descendantsOf(pid_t root) {
+    std::map<pid_t, pid_t> parents;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const auto close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        std::string state;
+        long parent = 0;
+        rest >> state >> parent;
+        if (state != "Z") parents[static_cast<pid_t>(std::stol(name))] = static_cast<pid_t>(parent);
+    }
+    std::set<pid_t> found{root};
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [pid, parent] : parents)
+            if (found.count(parent) && found.insert(pid).second) grew = true;
+    }
+    found.erase(root);
+    return found;
+}
+
+std::string commandOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(in, name);
+    return name;
+}
+
+// Local addresses of the listening TCP sockets the processes hold, as the
+// kernel's tables write them (hex, host order per 32-bit word).
+std::vector<std::string> listeningAddresses(const std::set<pid_t>& pids) {
+    std::set<std::string> inodes;
+    for (pid_t pid : pids) {
+        std::error_code ec;
+        for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+            const std::string target = fs::read_symlink(fd.path(), ec).string();
+            if (target.rfind("socket:[", 0) == 0) inodes.insert(target.substr(8, target.size() - 9));
+        }
+    }
+    std::vector<std::string> out;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+            fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+            if (state == "0A" && inodes.count(inode)) out.push_back(local.substr(0, local.find(':')));
+        }
+    }
+    return out;
+}
+
+bool isLoopback(const std::string& hex) {
+    return hex == "0100007F" || hex == "00000000000000000000000001000000" ||
+           hex == "0000000000000000FFFF00000100007F";
+}
+
+std::string fetch(const std::string& address, long* status) {
+    std::string body;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 5000L);
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) {
+        static_cast<std::string*>(user)->append(data, size * count);
+        return size * count;
+    });
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    *status = curl_easy_perform(curl) == CURLE_OK ? 0 : -1;
+    if (*status == 0) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, status);
+    curl_easy_cleanup(curl);
+    return body;
+}
+
+class RunCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Orphans of the command (JUX, the display server) come to this
+        // process, so their end can be seen and they leave no zombies.
+        ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+        folder_ = fs::temp_directory_path() / ("vlk-runcommand-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        for (const char* sub : {"runtime", "config", "settings", "cache", "data"}) fs::create_directories(folder_ / sub);
+        fs::permissions(folder_ / "runtime", fs::perms::owner_all);
+    }
+    void TearDown() override {
+        for (pid_t pid : leftovers_) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        fs::remove_all(folder_);
+    }
+
+    // The command's environment: the user's session without the tests'
+    // headless switch, in folders of the test's own.
+    std::map<std::string, std::string> baseChanges() const {
+        return {
+            {"VLK_HEADLESS", ""},
+            {"VLK_BUILD_DIR", VLK_BUILD_TREE},
+            {"VLK_RUNTIME_DIR", (folder_ / "runtime").string()},
+            {"XDG_RUNTIME_DIR", (folder_ / "runtime").string()},
+            {"XDG_CONFIG_HOME", (folder_ / "config").string()},
+            {"XDG_CACHE_HOME", (folder_ / "cache").string()},
+            {"XDG_DATA_HOME", (folder_ / "data").string()},
+            {"VLK_SETTINGS_ROOT", (folder_ / "settings").string()},
+        };
+    }
+    std::vector<std::string> command() const { return {"/bin/bash", std::string(VLK_SOURCE_TREE) + "/scripts/run.sh", "--no-build"}; }
+
+    fs::path folder_;
+    std::set<pid_t> leftovers_;
+};
+
+TEST_F(RunCommandTest, WithoutScreenServesBroadwayOnLoopbackAndStopsBoth) {
+    auto changes = baseChanges();
+    changes["DISPLAY"] = "";
+    changes["WAYLAND_DISPLAY"] = "";
+    Child run(command(), environmentWith(changes));
+    ASSERT_GT(run.pid(), 0);
+
+    std::string address;
+    ASSERT_TRUE(run.waitForOutput(std::regex(R"(http://127\.0\.0\.1:([0-9]+)/)"), 10000, &address)) << run.output();
+    ASSERT_TRUE(run.waitForOutput(std::regex("opened the Broadway display"), 30000)) << run.output();
+
+    long status = 0;
+    const std::string page = fetch(address, &status);
+    EXPECT_EQ(status, 200);
+    EXPECT_NE(page.find("broadway"), std::string::npos) << page.substr(0, 400);
+
+    const auto processes = descendantsOf(run.pid());
+    leftovers_ = processes;
+    std::set<std::string> names;
+    for (pid_t pid : processes) names.insert(commandOf(pid));
+    EXPECT_TRUE(names.count("broadwayd")) << run.output();
+    EXPECT_TRUE(names.count("JUX")) << run.output();
+    const auto listening = listeningAddresses(processes);
+    EXPECT_FALSE(listening.empty());
+    for (const auto& local : listening) EXPECT_TRUE(isLoopback(local)) << local;
+
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    run.signal(SIGTERM);
+    EXPECT_TRUE(run.endsWithin(remainingMs(end)));
+    for (pid_t pid : processes) EXPECT_TRUE(Child::waitProcess(pid, remainingMs(end))) << commandOf(pid);
+}
+
+}  // namespace
