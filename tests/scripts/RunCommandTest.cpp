@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -212,6 +213,94 @@ std::string fetch(const std::string& address, long* status) {
     return body;
 }
 
+// A private X server for one test, numbered by the server itself.
+class PrivateXServer {
+public:
+    PrivateXServer() {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        const std::string fd = std::to_string(fds[1]);
+        const std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24",
+                                               "-nolisten", "tcp", "-noreset"};
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        std::string number;
+        const auto end = Clock::now() + std::chrono::seconds(20);
+        for (char c = 0; pid_ > 0;) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (::poll(&p, 1, remainingMs(end)) <= 0 || ::read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+        ::close(fds[0]);
+        if (!number.empty()) name_ = ":" + number;
+    }
+    ~PrivateXServer() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+// The names of the viewable windows under root, at any depth.
+void viewableNames(::Display* x, Window window, std::vector<std::string>* out) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(x, window, &attributes) && attributes.map_state == IsViewable) {
+        char* name = nullptr;
+        if (XFetchName(x, window, &name) && name) {
+            out->push_back(name);
+            XFree(name);
+        }
+        XTextProperty text;
+        if (XGetTextProperty(x, window, &text, XInternAtom(x, "_NET_WM_NAME", False)) && text.value) {
+            out->push_back(reinterpret_cast<const char*>(text.value));
+            XFree(text.value);
+        }
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(x, window, &root, &parent, &children, &count)) return;
+    for (unsigned i = 0; i < count; ++i) viewableNames(x, children[i], out);
+    if (children) XFree(children);
+}
+
+// Waits until a viewable window's name holds the text, woken by the
+// server's map and property events.
+bool waitForWindow(::Display* x, const std::string& title, int ms) {
+    XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask | PropertyChangeMask);
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        while (XPending(x)) {
+            XEvent event;
+            XNextEvent(x, &event);
+            if (event.type == MapNotify) XSelectInput(x, event.xmap.window, PropertyChangeMask);
+        }
+        std::vector<std::string> names;
+        viewableNames(x, DefaultRootWindow(x), &names);
+        for (const auto& name : names)
+            if (name.find(title) != std::string::npos) return true;
+        pollfd p{ConnectionNumber(x), POLLIN, 0};
+        // A wait with its own limit; a window may also change without an
+        // event that reaches us, so look again every quarter second.
+        const int left = remainingMs(end);
+        if (left == 0) return false;
+        ::poll(&p, 1, std::min(left, 250));
+    }
+}
+
 class RunCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -281,6 +370,26 @@ TEST_F(RunCommandTest, WithoutScreenServesBroadwayOnLoopbackAndStopsBoth) {
     run.signal(SIGTERM);
     EXPECT_TRUE(run.endsWithin(remainingMs(end)));
     for (pid_t pid : processes) EXPECT_TRUE(Child::waitProcess(pid, remainingMs(end))) << commandOf(pid);
+}
+
+TEST_F(RunCommandTest, WithScreenShowsTheMainWindowThere) {
+    PrivateXServer server;
+    ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
+    ::Display* x = XOpenDisplay(server.name().c_str());
+    ASSERT_NE(x, nullptr);
+
+    auto changes = baseChanges();
+    changes["DISPLAY"] = server.name();
+    changes["WAYLAND_DISPLAY"] = "";
+    Child run(command(), environmentWith(changes));
+    ASSERT_GT(run.pid(), 0);
+    EXPECT_TRUE(waitForWindow(x, "Veltmark Online", 30000)) << run.output();
+    EXPECT_TRUE(run.waitForOutput(std::regex("opened the X11 display " + server.name()), 1000)) << run.output();
+    leftovers_ = descendantsOf(run.pid());
+
+    run.signal(SIGTERM);
+    EXPECT_TRUE(run.endsWithin(10000)) << run.output();
+    XCloseDisplay(x);
 }
 
 }  // namespace
