@@ -37,6 +37,14 @@ gdi::HBITMAP playedBitmap(const gdi::Picture& picture, Long width, Long height) 
     return bm;
 }
 
+// A plain colour bitmap without transparency: copied onto white it stays
+// pixel for pixel the same.
+bool ownsPixelsAsIs(const gdi::Picture& picture) {
+    if (picture.kind != gdi::PictureKind::Bitmap || imaging::PictureMask(picture)) return false;
+    gdi::BITMAP bm{};
+    return gdi::GetObject(reinterpret_cast<gdi::HBITMAP>(picture.handle), &bm) && bm.bmBitsPixel == 32;
+}
+
 // Handles travel by name as 32-bit numbers, as the box's hDC does.
 Long handleNumber(const void* h) { return Long(uint32_t(reinterpret_cast<uintptr_t>(h))); }
 template <class H>
@@ -179,6 +187,12 @@ void ImagingControl::LoadFile(const Text& file) {
         raise(err::InvalidPicture, name_);
     }
     const bool vector = picture.kind == gdi::PictureKind::Metafile || picture.kind == gdi::PictureKind::EnhMetafile;
+    if (ownsPixelsAsIs(picture)) {
+        // The decoded bitmap is what a copy onto white would be: it becomes
+        // the control's own, with no second picture-sized pass.
+        replace(reinterpret_cast<gdi::HBITMAP>(picture.handle));
+        return;
+    }
     gdi::HBITMAP bm = vector ? playedBitmap(picture, size.cx, size.cy) : imaging::PictureToBitmap(picture);
     if (!bm) {
         imaging::DeletePicture(picture);

@@ -7,7 +7,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gdi/GdiObjects.h"
 
@@ -128,28 +133,106 @@ Axis makeAxis(int src, int dst) {
     return a;
 }
 
+// One output pixel of a row pass: the taps' weighted sum per channel, in
+// 16-bit channels with 8 bits below the point.
+inline void rowTaps(const uint32_t* p, const uint32_t* w, int n, uint16_t* m) {
+    uint32_t r = 0, g = 0, b = 0;
+    for (int k = 0; k < n; ++k) {
+        r += w[k] * ((p[k] >> 16) & 0xFF);
+        g += w[k] * ((p[k] >> 8) & 0xFF);
+        b += w[k] * (p[k] & 0xFF);
+    }
+    m[0] = uint16_t((r + 128) >> 8);
+    m[1] = uint16_t((g + 128) >> 8);
+    m[2] = uint16_t((b + 128) >> 8);
+}
+
+#if defined(__SSE2__)
+// The same sums four taps at a time, when every weight of the axis fits a
+// signed 16-bit lane (a shrink by about two or more): the integer products
+// and sums are those of rowTaps, so the results are equal. The weights come
+// in pairs of taps, each pair once for every channel; an output's taps are
+// padded with zero weights to whole groups of four.
+class PairedRow {
+public:
+    static bool fits(const Axis& a) {
+        return std::all_of(a.weights.begin(), a.weights.end(), [](uint32_t w) { return w <= 32767; });
+    }
+    PairedRow(const Axis& a, int srcWidth)
+        : a_(a), srcWidth_(srcWidth), taps_((a.maxTaps + 3) / 4 * 4), tail_(size_t(taps_)) {
+        const size_t outputs = a.first.size();
+        pairs_.assign(outputs * size_t(taps_ / 2), Pair{_mm_setzero_si128()});
+        for (size_t x = 0; x < outputs; ++x)
+            for (int k = 0; k < a.count[x]; k += 2) {
+                const uint32_t* w = &a.weights[x * size_t(a.maxTaps) + size_t(k)];
+                const short w0 = short(w[0]), w1 = k + 1 < a.count[x] ? short(w[1]) : short(0);
+                pairs_[x * size_t(taps_ / 2) + size_t(k / 2)].w = _mm_set_epi16(w1, w0, w1, w0, w1, w0, w1, w0);
+            }
+    }
+    void run(const uint32_t* row, uint16_t* m) {
+        const __m128i zero = _mm_setzero_si128();
+        for (size_t x = 0; x < a_.first.size(); ++x, m += 3) {
+            const int first = a_.first[x];
+            const uint32_t* p = row + first;
+            // Near the right edge the padded taps would read past the row:
+            // the pixels left go through a zero-padded copy.
+            if (first + taps_ > srcWidth_) {
+                std::fill(tail_.begin(), tail_.end(), 0u);
+                std::copy(p, row + srcWidth_, tail_.begin());
+                p = tail_.data();
+            }
+            const Pair* w = &pairs_[x * size_t(taps_ / 2)];
+            __m128i acc = zero;
+            for (int k = 0; k < taps_; k += 4, w += 2) {
+                // Pixels 0 1 2 3 as bytes B G R X; pmaddwd wants each channel
+                // of two neighbouring taps side by side: B0 B1 G0 G1 ...
+                const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+                const __m128i order = _mm_shuffle_epi32(four, _MM_SHUFFLE(3, 1, 2, 0));
+                const __m128i mixed = _mm_unpacklo_epi8(order, _mm_srli_si128(order, 8));
+                acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_unpacklo_epi8(mixed, zero), w[0].w));
+                acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_unpackhi_epi8(mixed, zero), w[1].w));
+            }
+            const __m128i sum = _mm_srli_epi32(_mm_add_epi32(acc, _mm_set1_epi32(128)), 8);
+            alignas(16) uint32_t c[4];  // B, G, R, unused
+            _mm_store_si128(reinterpret_cast<__m128i*>(c), sum);
+            m[0] = uint16_t(c[2]);
+            m[1] = uint16_t(c[1]);
+            m[2] = uint16_t(c[0]);
+        }
+    }
+
+private:
+    struct Pair {
+        __m128i w;
+    };
+    const Axis& a_;
+    int srcWidth_, taps_;
+    std::vector<Pair> pairs_;
+    std::vector<uint32_t> tail_;
+};
+#endif
+
 // Separable: each source row is resampled across into 16-bit channels with 8
 // bits below the point, then the columns down; the weights are non-negative
 // and sum to 65536, so the sums fit 32 bits.
 void resample(const View& src, const View& dst) {
     const Axis ax = makeAxis(src.width, dst.width), ay = makeAxis(src.height, dst.height);
     const size_t rowLen = size_t(dst.width) * 3;
-    std::vector<uint16_t> mid(size_t(src.height) * rowLen);
-    for (int y = 0; y < src.height; ++y) {
-        const uint32_t* s = src.row(y);
-        uint16_t* m = mid.data() + size_t(y) * rowLen;
-        for (int x = 0; x < dst.width; ++x) {
-            const uint32_t* w = &ax.weights[size_t(x) * size_t(ax.maxTaps)];
-            const uint32_t* p = s + ax.first[size_t(x)];
-            uint32_t r = 0, g = 0, b = 0;
-            for (int k = 0, n = ax.count[size_t(x)]; k < n; ++k) {
-                r += w[k] * ((p[k] >> 16) & 0xFF);
-                g += w[k] * ((p[k] >> 8) & 0xFF);
-                b += w[k] * (p[k] & 0xFF);
-            }
-            m[3 * x] = uint16_t((r + 128) >> 8);
-            m[3 * x + 1] = uint16_t((g + 128) >> 8);
-            m[3 * x + 2] = uint16_t((b + 128) >> 8);
+    // Every element is written before it is read.
+    std::unique_ptr<uint16_t[]> mid(new uint16_t[size_t(src.height) * rowLen]);
+#if defined(__SSE2__)
+    if (PairedRow::fits(ax)) {
+        PairedRow across(ax, src.width);
+        for (int y = 0; y < src.height; ++y) across.run(src.row(y), mid.get() + size_t(y) * rowLen);
+    } else
+#endif
+    {
+        for (int y = 0; y < src.height; ++y) {
+            const uint32_t* s = src.row(y);
+            uint16_t* m = mid.get() + size_t(y) * rowLen;
+            for (int x = 0; x < dst.width; ++x)
+                rowTaps(s + ax.first[size_t(x)], &ax.weights[size_t(x) * size_t(ax.maxTaps)], ax.count[size_t(x)],
+                        m + 3 * size_t(x));
         }
     }
     std::vector<uint32_t> acc(rowLen);
@@ -157,7 +240,7 @@ void resample(const View& src, const View& dst) {
         std::fill(acc.begin(), acc.end(), 1u << 23);
         const uint32_t* w = &ay.weights[size_t(y) * size_t(ay.maxTaps)];
         for (int k = 0, n = ay.count[size_t(y)]; k < n; ++k) {
-            const uint16_t* m = mid.data() + size_t(ay.first[size_t(y)] + k) * rowLen;
+            const uint16_t* m = mid.get() + size_t(ay.first[size_t(y)] + k) * rowLen;
             const uint32_t wk = w[k];
             for (size_t i = 0; i < rowLen; ++i) acc[i] += wk * m[i];
         }

@@ -136,4 +136,26 @@ TEST_F(ImagingControlTest, SaveAnswersErrorsAndKeepsTheOldFile) {
     removeTempFolder(folder);
 }
 
+TEST_F(ImagingControlTest, LoadedBitmapIsThePictureOnWhite) {
+    // Opaque pictures become the control's bitmap as decoded, transparent
+    // ones are drawn onto white: both must equal the picture drawn onto a
+    // white bitmap of its size.
+    ImagingControl& c = *form->lead1;
+    for (const char* name : {"blocks.jpg", "rgb16.png", "bmp24.bmp", "rgb.tif", "alpha.png", "transparent.gif"}) {
+        const Text path = imagingtest::fixtureText(name);
+        c.LoadFile(path);
+        imaging::Picture picture = imaging::LoadImageFile(path);
+        gdi::HBITMAP onWhite = imaging::PictureToBitmap(picture);
+        EXPECT_EQ(imagingtest::pixels(c.Bitmap()), imagingtest::pixels(onWhite)) << name;
+        gdi::DeleteObject(onWhite);
+        imaging::DeletePicture(picture);
+        // The bitmap is the control's own: resizing and releasing it leave
+        // nothing behind.
+        c.Size(7, 5, 1);
+        EXPECT_EQ(c.BitmapWidth(), 7) << name;
+    }
+    c.Bitmap(nullptr);
+    EXPECT_EQ(c.BitmapWidth(), 0);
+}
+
 }  // namespace

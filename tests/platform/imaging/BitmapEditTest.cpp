@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/Gdi.h"
@@ -155,6 +158,49 @@ TEST(BitmapEdit, ResamplesLabelPicturesToExactSizes) {
     EXPECT_EQ(all[881], 0xFFFFFFu);
     EXPECT_EQ(ResampleBitmap(source.h, 0, 5), nullptr);
     EXPECT_EQ(ResampleBitmap(nullptr, 5, 5), nullptr);
+}
+
+TEST(BitmapEdit, StrongShrinksAverageTheCoveredArea) {
+    // Thumbnails of photos: each output pixel against the exact average of
+    // the source area it covers, every channel its own pattern so that a
+    // channel mixed up or a tap lost at a row's end shows.
+    struct Shrink {
+        int sw, sh, dw, dh;
+    } shrinks[] = {{1600, 1200, 96, 72}, {401, 299, 96, 72}, {37, 5, 3, 2}, {300, 7, 1, 1}, {1000, 3, 499, 1}};
+    for (auto k : shrinks) {
+        std::vector<uint32_t> px(size_t(k.sw) * k.sh);
+        for (int y = 0; y < k.sh; ++y)
+            for (int x = 0; x < k.sw; ++x)
+                px[size_t(y) * k.sw + x] = uint32_t((x * 7 + y * 3) % 256) << 16 | uint32_t((x * x + y) % 251) << 8 |
+                                           uint32_t((x ^ y) * 13 % 256);
+        EditBitmap source(k.sw, k.sh, px);
+        EditBitmap out(ResampleBitmap(source.h, k.dw, k.dh));
+        ASSERT_EQ(out.w, k.dw);
+        const auto all = out.all();
+        auto area = [](int i, int src, int dst) {
+            return std::pair<double, double>{double(i) * src / dst, double(i + 1) * src / dst};
+        };
+        int worst = 0;
+        for (int oy = 0; oy < k.dh; ++oy)
+            for (int ox = 0; ox < k.dw; ++ox) {
+                const auto [x0, x1] = area(ox, k.sw, k.dw);
+                const auto [y0, y1] = area(oy, k.sh, k.dh);
+                double sum[3] = {0, 0, 0};
+                for (int y = int(y0); y < k.sh && y < y1; ++y)
+                    for (int x = int(x0); x < k.sw && x < x1; ++x) {
+                        const double share = (std::min(x1, x + 1.0) - std::max(x0, double(x))) *
+                                             (std::min(y1, y + 1.0) - std::max(y0, double(y)));
+                        for (int c = 0; c < 3; ++c) sum[c] += share * ((px[size_t(y) * k.sw + x] >> (8 * c)) & 0xFF);
+                    }
+                const double covered = (x1 - x0) * (y1 - y0);
+                for (int c = 0; c < 3; ++c) {
+                    const int got = int((all[size_t(oy) * k.dw + ox] >> (8 * c)) & 0xFF);
+                    worst = std::max(worst, int(std::abs(got - std::lround(sum[c] / covered))));
+                }
+            }
+        // The passes round twice, in steps of 1/256: at most one step off.
+        EXPECT_LE(worst, 1) << k.sw << " to " << k.dw;
+    }
 }
 
 TEST(BitmapEdit, FillsEveryPixel) {
