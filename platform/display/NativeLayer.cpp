@@ -89,6 +89,7 @@ void detachNative(GtkWidget* widget) {
 void syncNativeLayers() {
     if (HWND asked = std::exchange(focusAsked(), HWND(0)); asked && win::IsWindow(asked)) win::SetFocus(asked);
     const HWND focus = win::GetFocus();
+    bool changed = false;
     for (auto& n : natives()) {
         const HWND root = win::IsWindow(n.host) ? win::GetAncestor(n.host, win::GA_ROOT) : HWND(0);
         GtkWidget* mirror = root ? mirrorOf(root) : nullptr;
@@ -98,6 +99,7 @@ void syncNativeLayers() {
             n.at = {-1, -1, 0, 0};
             n.keyboard = false;
             if (layer) gtk_fixed_put(GTK_FIXED(layer), n.widget, 0, 0);
+            changed = true;
         }
         if (!layer) continue;
         win::RECT host{}, top{};
@@ -109,10 +111,15 @@ void syncNativeLayers() {
         const GdkRectangle at{left, upper, std::max(1, right - left), std::max(1, bottom - upper)};
         if (!sameRect(at, n.at)) {
             n.at = at;
+            changed = true;
             gtk_fixed_move(GTK_FIXED(layer), n.widget, at.x, at.y);
             gtk_widget_set_size_request(n.widget, at.width, at.height);
         }
-        gtk_widget_set_visible(n.widget, win::IsWindowVisible(n.host) && right > left && bottom > upper);
+        const bool visible = win::IsWindowVisible(n.host) && right > left && bottom > upper;
+        if (visible != bool(gtk_widget_get_visible(n.widget))) {
+            gtk_widget_set_visible(n.widget, visible);
+            changed = true;
+        }
         const bool keyboard = focus && (focus == n.host || win::IsChild(n.host, focus));
         if (keyboard != n.keyboard) {
             n.keyboard = keyboard;
@@ -120,11 +127,19 @@ void syncNativeLayers() {
             else if (gtk_window_get_focus(GTK_WINDOW(mirror)) == n.widget) gtk_window_set_focus(GTK_WINDOW(mirror), nullptr);
         }
     }
-    // Later hosts in the core's order lie above earlier ones: the core's
-    // z-order of siblings decides which widget is on top.
+    // The core's z-order of siblings decides which widget is on top; asked
+    // again only when a widget came, moved or showed (a restack redraws).
+    static bool restackDue = false;
+    restackDue = restackDue || changed;
+    if (!restackDue) return;
+    restackDue = false;
     for (auto& n : natives()) {
         GdkWindow* g = gtk_widget_get_window(n.widget);
-        if (!g || !gtk_widget_get_mapped(n.widget)) continue;
+        if (!g || !gtk_widget_get_mapped(n.widget)) {
+            // Not on the screen yet: asked again at the next pump.
+            if (gtk_widget_get_visible(n.widget) && gtk_widget_get_parent(n.widget)) restackDue = true;
+            continue;
+        }
         for (auto& other : natives()) {
             if (&other == &n || !gtk_widget_get_mapped(other.widget)) continue;
             if (gtk_widget_get_parent(other.widget) != gtk_widget_get_parent(n.widget)) continue;

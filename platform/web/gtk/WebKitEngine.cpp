@@ -2,8 +2,6 @@
 // control's host window. WebKit's signals only note what happened and post
 // it to the host window, so the control's events reach the program from the
 // core's message loop, in the order the headless engine raises them.
-#include <glib/gstdio.h>
-
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -182,9 +180,8 @@ class WebKitEngine;
 // scripting off; the title is the view's.
 class WebKitPage final : public forms::HTMLDocument {
 public:
-    WebKitPage(WebKitEngine* engine, Text url) : engine_(engine), url_(std::move(url)) {}
+    explicit WebKitPage(WebKitEngine* engine) : engine_(engine) {}
     Text title() const override;
-    const Text& url() const { return url_; }
     void engineGone() { engine_ = nullptr; }
 
 protected:
@@ -192,7 +189,6 @@ protected:
 
 private:
     WebKitEngine* engine_;
-    Text url_;
 };
 
 // ---------------------------------------------------------------- the engine
@@ -374,7 +370,7 @@ void WebKitEngine::handle(Pending& p) {
             load_ = Load::Committed;
             location_ = p.url;
             if (page_) page_->engineGone();
-            page_ = std::make_shared<WebKitPage>(this, p.url);
+            page_ = std::make_shared<WebKitPage>(this);
             ensureDocumentWindow();
             if (refreshing_) break;
             Variant url(p.url);

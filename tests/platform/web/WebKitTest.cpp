@@ -3,7 +3,6 @@
 // with pages from the fixtures folder and the fake server.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
