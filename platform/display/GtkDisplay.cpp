@@ -15,6 +15,7 @@
 #include "platform/display/GtkTray.h"
 #include "platform/display/GtkDialogs.h"
 #include "platform/display/InputMethod.h"
+#include "platform/display/NativeLayer.h"
 #include "platform/display/KeyTable.h"
 #include "platform/win/Display.h"
 #include "platform/win/Frame.h"
@@ -103,6 +104,7 @@ public:
         switch (change) {
             case C::Created: mirrorOf(h); break;
             case C::Destroyed:
+                nativeWindowGone(h);
                 drop(h);
                 trayWindowGone(h);
                 break;
@@ -131,6 +133,7 @@ public:
             case C::Pointer: updateCursors(); break;
             case C::Layered: layered(h); break;
             case C::Reset:
+                for (auto& [w, m] : mirrors_) nativeWindowGone(w);
                 while (!mirrors_.empty()) drop(mirrors_.begin()->first);
                 resetTray();
                 applyScreen(false);
@@ -148,6 +151,7 @@ public:
             }
         }
         runDeferred();
+        syncNativeLayers();
     }
 
     void wait(std::uint64_t deadlineMs) override {
@@ -432,6 +436,7 @@ private:
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_surface(cr, s, 0, 0);
         cairo_paint(cr);
+        drawNativeLayer(widget, cr);
         return TRUE;
     }
 
@@ -523,7 +528,9 @@ private:
         return TRUE;
     }
 
-    static gboolean onKey(GtkWidget*, GdkEventKey* e, gpointer self) {
+    static gboolean onKey(GtkWidget* widget, GdkEventKey* e, gpointer self) {
+        // A native widget with the keyboard (the browser's page) takes it.
+        if (nativeHasKeyboard(widget)) return FALSE;
         const bool down = e->type == GDK_KEY_PRESS;
         // The key's unshifted meaning names it (Shift+1 is still '1'); the
         // keypad's keys mean what NumLock makes of them.

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "platform/com/Factory.h"
+#include "platform/forms/BrowserEngine.h"
 
 namespace platform::display {
 
@@ -26,6 +27,26 @@ StartState& state() {
 
 // The backend's entry: 1 when the screen opened, else 0 with a reason.
 using StartEntry = int (*)(char* reason, std::size_t size);
+// The browser engine's entry: a new engine for the control.
+using EngineEntry = forms::BrowserEngine* (*)(forms::WebBrowser& control);
+
+// Browser controls on the screen render with WebKit, loaded with the first
+// of them; without the library they stay headless.
+EngineEntry webKitEngine() {
+    static const EngineEntry entry = []() -> EngineEntry {
+        const auto file = com::findComponentLibrary(u"vlkwebkit");
+        void* library = file.empty() ? nullptr : ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        return library ? reinterpret_cast<EngineEntry>(::dlsym(library, "vlkWebKitEngine")) : nullptr;
+    }();
+    return entry;
+}
+
+void useWebKitForBrowsers() {
+    forms::SetBrowserEngineFactory([](forms::WebBrowser& control) -> std::unique_ptr<forms::BrowserEngine> {
+        const EngineEntry entry = webKitEngine();
+        return entry ? std::unique_ptr<forms::BrowserEngine>(entry(control)) : nullptr;
+    });
+}
 
 }  // namespace
 
@@ -44,6 +65,7 @@ bool Start(Text* reason) {
             } else if (entry(why, sizeof why) == 1) {
                 s.started = true;
                 s.opened = fromUtf8(why);
+                useWebKitForBrowsers();
             } else {
                 s.reason = fromUtf8(why);
             }

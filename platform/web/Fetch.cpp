@@ -133,6 +133,19 @@ Fetched readRes(const Text& url) {
     return readFile(files::joinPath(pageFolder(), page));
 }
 
+}  // namespace
+
+bool readPageResource(const Text& url, PageResource* page) {
+    Fetched f = readRes(url);
+    if (!f.answered || f.status >= 400) return false;
+    page->contentType = std::move(f.contentType);
+    page->charset = std::move(f.charset);
+    page->body = std::move(f.body);
+    return true;
+}
+
+namespace {
+
 Long netFailure(Long code) {
     switch (code) {
         case net::ERROR_INTERNET_NAME_NOT_RESOLVED: return INET_E_RESOURCE_NOT_FOUND;

@@ -1,7 +1,7 @@
 #pragma once
 // Where the headless engine gets a page from: the built-in page folder
 // ("res:"), files, HTTP through the network layer (and its loopback switch),
-// and "about:". Inside the platform library only.
+// and "about:". Inside the platform library only, but for schemeOf.
 #include <string>
 
 #include "platform/base/Text.h"
@@ -11,7 +11,8 @@ namespace platform::web {
 enum class Scheme { About, Res, File, Http, Script, Unknown };
 
 // "command:" and "javascript:" are Script; Windows and local paths are File.
-Scheme schemeOf(TextView url);
+// Exported: the display engine (libvlkwebkit.so) sorts addresses alike.
+__attribute__((visibility("default"))) Scheme schemeOf(TextView url);
 
 struct Fetched {
     bool answered = false;      // false: status is the failure's code

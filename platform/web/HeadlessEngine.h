@@ -5,6 +5,7 @@
 #include "platform/base/Api.h"
 
 #include <memory>
+#include <string>
 
 #include "platform/base/Text.h"
 
@@ -23,6 +24,15 @@ std::unique_ptr<forms::BrowserEngine> makeHeadlessEngine(forms::WebBrowser& cont
 // the folder "pages" beside the program. An empty text restores it.
 void setPageFolder(const Text& folder);
 Text pageFolder();
+
+// A built-in page by its "res:" address, for a display engine that serves
+// the scheme itself: false when the name is refused or no such page exists.
+struct PageResource {
+    std::string contentType;  // lower-case, parameters removed
+    std::string charset;
+    std::string body;
+};
+bool readPageResource(const Text& url, PageResource* page);
 
 }  // namespace platform::web
 

@@ -1,0 +1,775 @@
+// The browser control's engine on the screen: a WebKitWebView over the
+// control's host window. WebKit's signals only note what happened and post
+// it to the host window, so the control's events reach the program from the
+// core's message loop, in the order the headless engine raises them.
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/base/Error.h"
+#include "platform/base/Text.h"
+#include "platform/com/Dispatch.h"
+#include "platform/display/NativeLayer.h"
+#include "platform/forms/BrowserEngine.h"
+#include "platform/forms/WebBrowser.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/system/Process.h"
+#include "platform/web/Fetch.h"
+#include "platform/web/HeadlessEngine.h"
+#include "platform/win/Dialogs.h"
+#include "platform/win/Message.h"
+#include "platform/win/Window.h"
+
+#include <webkit2/webkit2.h>
+
+namespace platform::web {
+
+namespace {
+
+using namespace win;
+using forms::WebBrowserEvents;
+
+constexpr Long E_FAIL = Long(0x80004005);
+constexpr Long INET_E_RESOURCE_NOT_FOUND = Long(0x800C0005);
+constexpr Long INET_E_DOWNLOAD_FAILURE = Long(0x800C0008);
+// WebKit tells the title after the load's end; the end waits this long
+// for it, so TitleChange comes before DocumentComplete as elsewhere.
+constexpr guint TitleGraceMs = 150;
+
+UINT eventMessage() {
+    static const UINT m = RegisterWindowMessage(u"VlkWebKitEvent");
+    return m;
+}
+
+Text textOf(const Variant& v) { return v.isMissing() || v.isEmpty() || v.isNull() ? Text() : v.toText(); }
+
+Text utf8Text(const char* s) { return s ? fromUtf8(s) : Text(); }
+
+bool envOn(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v && std::string(v) != "0";
+}
+
+// ---------------------------------------------------------------- context
+
+// "res:" pages come from the same folder the headless engine reads.
+void serveRes(WebKitURISchemeRequest* request, gpointer) {
+    PageResource page;
+    if (!readPageResource(utf8Text(webkit_uri_scheme_request_get_uri(request)), &page)) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "No such page");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    const gsize size = page.body.size();
+    GBytes* bytes = g_bytes_new(page.body.data(), size);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    std::string type = page.contentType.empty() ? "text/html" : page.contentType;
+    if (!page.charset.empty()) type += "; charset=" + page.charset;
+    webkit_uri_scheme_request_finish(request, stream, gint64(size), type.c_str());
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+}
+
+// Under the tests' loopback switch nothing leaves the machine: every load
+// is blocked but loopback addresses and the schemes that need no network
+// (local files included).
+constexpr const char* LoopbackRules = R"([
+ {"trigger": {"url-filter": ".*"}, "action": {"type": "block"}},
+ {"trigger": {"url-filter": "^https?://127\\.0\\.0\\.1[:/]"}, "action": {"type": "ignore-previous-rules"}},
+ {"trigger": {"url-filter": "^https?://localhost[:/]"}, "action": {"type": "ignore-previous-rules"}},
+ {"trigger": {"url-filter": "^https?://\\[::1\\]"}, "action": {"type": "ignore-previous-rules"}},
+ {"trigger": {"url-filter": "^res:"}, "action": {"type": "ignore-previous-rules"}},
+ {"trigger": {"url-filter": "^about:"}, "action": {"type": "ignore-previous-rules"}},
+ {"trigger": {"url-filter": "^data:"}, "action": {"type": "ignore-previous-rules"}},
+ {"trigger": {"url-filter": "^file:"}, "action": {"type": "ignore-previous-rules"}}
+])";
+
+struct FilterWait {
+    WebKitUserContentFilter* filter = nullptr;
+    bool done = false;
+};
+
+void onFilterSaved(GObject* store, GAsyncResult* result, gpointer data) {
+    auto* wait = static_cast<FilterWait*>(data);
+    GError* error = nullptr;
+    wait->filter = webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
+    if (error) {
+        g_warning("The loopback content filter did not compile: %s", error->message);
+        g_error_free(error);
+    }
+    wait->done = true;
+}
+
+// Compiled once; the store's folder is temporary.
+WebKitUserContentFilter* loopbackFilter() {
+    static WebKitUserContentFilter* filter = [] {
+        gchar* folder = g_dir_make_tmp("vlk-webkit-XXXXXX", nullptr);
+        if (!folder) return static_cast<WebKitUserContentFilter*>(nullptr);
+        WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(folder);
+        GBytes* rules = g_bytes_new_static(LoopbackRules, std::char_traits<char>::length(LoopbackRules));
+        FilterWait wait;
+        webkit_user_content_filter_store_save(store, "loopback", rules, nullptr, onFilterSaved, &wait);
+        const gint64 until = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+        while (!wait.done && g_get_monotonic_time() < until) g_main_context_iteration(nullptr, TRUE);
+        g_bytes_unref(rules);
+        g_object_unref(store);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        g_free(folder);
+        return wait.filter;
+    }();
+    return filter;
+}
+
+WebKitWebContext* context() {
+    static WebKitWebContext* shared = [] {
+        WebKitWebContext* c = webkit_web_context_new_ephemeral();
+        webkit_web_context_register_uri_scheme(c, "res", serveRes, nullptr, nullptr);
+        if (envOn("VLK_NET_LOOPBACK_ONLY"))
+            webkit_website_data_manager_set_network_proxy_settings(webkit_web_context_get_website_data_manager(c),
+                                                                   WEBKIT_NETWORK_PROXY_MODE_NO_PROXY, nullptr);
+        return c;
+    }();
+    return shared;
+}
+
+// What WebKit's failures are to the control.
+Long statusOf(const GError* error) {
+    if (error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL)
+        return forms::INET_E_UNKNOWN_PROTOCOL;
+    if (error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_FILE_DOES_NOT_EXIST)
+        return INET_E_RESOURCE_NOT_FOUND;
+    if (error->domain == G_IO_ERROR && error->code == G_IO_ERROR_NOT_FOUND) return INET_E_RESOURCE_NOT_FOUND;
+    return INET_E_DOWNLOAD_FAILURE;
+}
+
+// The loads WebKit ends itself on our behalf: a stop, a decision we
+// ignored, a download taking over.
+bool endedByUs(const GError* error) {
+    return (error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_CANCELLED) ||
+           (error->domain == WEBKIT_POLICY_ERROR && error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
+           (error->domain == WEBKIT_DOWNLOAD_ERROR && error->code == WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
+}
+
+Text suggestedName(WebKitURIResponse* response) {
+    if (const char* name = webkit_uri_response_get_suggested_filename(response)) return utf8Text(name);
+    const Text url = utf8Text(webkit_uri_response_get_uri(response));
+    const size_t slash = url.find_last_of(u'/');
+    return slash == Text::npos ? url : url.substr(slash + 1);
+}
+
+bool isAttachment(WebKitURIResponse* response) {
+    SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+    if (!headers) return false;
+    char* disposition = nullptr;
+    if (!soup_message_headers_get_content_disposition(headers, &disposition, nullptr)) return false;
+    const bool attachment = disposition && g_ascii_strcasecmp(disposition, "attachment") == 0;
+    g_free(disposition);
+    return attachment;
+}
+
+// ---------------------------------------------------------------- the page
+
+class WebKitEngine;
+
+// The page as the control hands it out: written markup is shown with
+// scripting off; the title is the view's.
+class WebKitPage final : public forms::HTMLDocument {
+public:
+    explicit WebKitPage(WebKitEngine* engine) : engine_(engine) {}
+    Text title() const override;
+    void engineGone() { engine_ = nullptr; }
+
+protected:
+    void markupChanged() override;
+
+private:
+    WebKitEngine* engine_;
+};
+
+// ---------------------------------------------------------------- the engine
+
+enum class Kind { Step, Policy, NewWindow, Started, Committed, Title, Finished, Failed, Response, Download,
+                  Status, Close, ShiftDown };
+
+struct Pending {
+    Pending(Kind k, GObject* o = nullptr, Text u = {}, Text t = {}, Long c = 0)
+        : kind(k), object(o), url(std::move(u)), text(std::move(t)), code(c) {}
+    Kind kind;
+    GObject* object;  // a decision or download, referenced
+    Text url;
+    Text text;
+    Long code;
+};
+
+class WebKitEngine final : public forms::BrowserEngine {
+public:
+    explicit WebKitEngine(forms::WebBrowser& control);
+    ~WebKitEngine() override;
+
+    void navigate(const forms::NavigateRequest& request) override;
+    void refresh(Long level) override;
+    void goBack() override;
+    void goForward() override;
+    void stop() override;
+    bool busy() const override {
+        return queued_ || load_ != Load::Idle || !pending_.empty() || webkit_web_view_is_loading(view_);
+    }
+    Text locationURL() const override { return location_; }
+    std::shared_ptr<forms::HTMLDocument> document() const override { return page_; }
+    HWND documentWindow() const override { return documentWindow_; }
+    bool hostMessage(UINT m, WPARAM wp, LPARAM lp, LRESULT* result) override;
+    void hostDestroying() override;
+
+    // A document written by the program: shown without any script.
+    void showWritten(const Text& markup);
+    Text viewTitle() const { return utf8Text(webkit_web_view_get_title(view_)); }
+
+private:
+    enum class Load { Idle, Begun, Committed };
+
+    void post(Pending p);
+    void handle(Pending& p);
+    void step();
+    void decide(Pending& p);
+    void newWindow(Pending& p);
+    void finished();
+    void response(Pending& p);
+    void download(Pending& p);
+    // Loads an address this side has already let through.
+    void loadApproved(const Text& url, const Text& headers);
+    void ensureDocumentWindow();
+    ObjectRef self() { return control_.shared_from_this(); }
+    template <typename F, typename... A>
+    void fire(F f, A&&... a) { control_.browserEvents().raise(f, std::forward<A>(a)...); }
+
+    static gboolean onDecide(WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType type, gpointer self);
+    static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+    static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self);
+    static void onTitle(GObject*, GParamSpec*, gpointer self);
+    static void onMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer self);
+    static gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult* hit, gpointer self);
+    static void onClose(WebKitWebView*, gpointer self);
+    static gboolean onButton(GtkWidget*, GdkEventButton* e, gpointer self);
+    static void onDownloadStarted(WebKitWebContext*, WebKitDownload* d, gpointer self);
+    static gboolean onDecideDestination(WebKitDownload* d, gchar* name, gpointer self);
+    static gboolean onTitleGrace(gpointer self);
+
+    forms::WebBrowser& control_;
+    WebKitWebView* view_ = nullptr;
+    std::deque<Pending> pending_;
+    std::unique_ptr<forms::NavigateRequest> queued_;
+    Load load_ = Load::Idle;
+    bool approved_ = false;   // the next navigation is one this side let through
+    bool silent_ = false;     // a written document loads without events
+    bool failed_ = false;     // the load ended in NavigateError
+    bool titleSeen_ = false;
+    bool refreshing_ = false;  // a reload tells only its begin, title and end
+    bool stopped_ = false;     // the stopped load's late news is dropped
+    bool quietTitles_ = false; // a written document's title is no event
+    guint titleGrace_ = 0;
+    Text location_;
+    Text status_;
+    std::shared_ptr<WebKitPage> page_;
+    HWND documentWindow_ = 0;
+    gulong downloadHandler_ = 0;
+    std::string destination_;  // where the next download of this view goes
+};
+
+Text WebKitPage::title() const { return engine_ ? engine_->viewTitle() : forms::HTMLDocument::title(); }
+
+void WebKitPage::markupChanged() {
+    if (engine_) engine_->showWritten(markup());
+}
+
+WebKitEngine::WebKitEngine(forms::WebBrowser& control) : control_(control) {
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    if (envOn("VLK_NET_LOOPBACK_ONLY"))
+        if (WebKitUserContentFilter* filter = loopbackFilter()) webkit_user_content_manager_add_filter(content, filter);
+    WebKitSettings* settings = webkit_settings_new();
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context(), "settings", settings,
+                                         "user-content-manager", content, nullptr));
+    g_object_unref(settings);
+    g_object_unref(content);
+    g_object_ref_sink(view_);
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecide), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
+    g_signal_connect(view_, "load-failed", G_CALLBACK(onLoadFailed), this);
+    g_signal_connect(view_, "notify::title", G_CALLBACK(onTitle), this);
+    g_signal_connect(view_, "mouse-target-changed", G_CALLBACK(onMouseTarget), this);
+    g_signal_connect(view_, "context-menu", G_CALLBACK(onContextMenu), this);
+    g_signal_connect(view_, "close", G_CALLBACK(onClose), this);
+    g_signal_connect(view_, "button-press-event", G_CALLBACK(onButton), this);
+    downloadHandler_ = g_signal_connect(context(), "download-started", G_CALLBACK(onDownloadStarted), this);
+    gtk_widget_show(GTK_WIDGET(view_));
+    display::attachNative(control_.hWnd(), GTK_WIDGET(view_));
+}
+
+WebKitEngine::~WebKitEngine() {
+    if (titleGrace_) g_source_remove(titleGrace_);
+    g_signal_handler_disconnect(context(), downloadHandler_);
+    g_signal_handlers_disconnect_by_data(view_, this);
+    for (auto& p : pending_)
+        if (p.object) g_object_unref(p.object);
+    if (page_) page_->engineGone();
+    display::detachNative(GTK_WIDGET(view_));
+    gtk_widget_destroy(GTK_WIDGET(view_));
+    g_object_unref(view_);
+}
+
+// ---------------------------------------------------------------- posting
+
+void WebKitEngine::post(Pending p) {
+    pending_.push_back(std::move(p));
+    PostMessage(control_.hWnd(), eventMessage(), 0, 0);
+}
+
+bool WebKitEngine::hostMessage(UINT m, WPARAM, LPARAM, LRESULT* result) {
+    if (m == eventMessage()) {
+        *result = 0;
+        if (pending_.empty()) return true;
+        Pending p = std::move(pending_.front());
+        pending_.pop_front();
+        handle(p);
+        if (p.object) g_object_unref(p.object);
+        return true;
+    }
+    if (m == WM_SIZE && documentWindow_) {
+        RECT r{0, 0, 0, 0};
+        GetClientRect(control_.hWnd(), &r);
+        MoveWindow(documentWindow_, 0, 0, r.right, r.bottom);
+    }
+    return false;
+}
+
+void WebKitEngine::hostDestroying() {
+    display::detachNative(GTK_WIDGET(view_));
+    webkit_web_view_stop_loading(view_);
+    queued_.reset();
+    documentWindow_ = 0;
+}
+
+void WebKitEngine::handle(Pending& p) {
+    switch (p.kind) {
+        case Kind::Step: step(); break;
+        case Kind::Policy: decide(p); break;
+        case Kind::NewWindow: newWindow(p); break;
+        case Kind::Started:
+            load_ = Load::Begun;
+            failed_ = false;
+            titleSeen_ = false;
+            stopped_ = false;
+            fire(&WebBrowserEvents::DownloadBegin);
+            break;
+        case Kind::Committed: {
+            if (load_ == Load::Idle) break;  // stopped meanwhile
+            load_ = Load::Committed;
+            location_ = p.url;
+            if (page_) page_->engineGone();
+            page_ = std::make_shared<WebKitPage>(this);
+            ensureDocumentWindow();
+            if (refreshing_) break;
+            Variant url(p.url);
+            fire(&WebBrowserEvents::NavigateComplete2, self(), url);
+            break;
+        }
+        case Kind::Title:
+            if (refreshing_) break;
+            if (load_ == Load::Begun || stopped_) break;  // the old page's title going
+            titleSeen_ = true;
+            fire(&WebBrowserEvents::TitleChange, p.text);
+            break;
+        case Kind::Finished: finished(); break;
+        case Kind::Failed: {
+            if (load_ == Load::Idle) break;
+            failed_ = true;
+            location_ = p.url;
+            Variant url(p.url), frame{Text()}, code(p.code);
+            bool cancel = false;
+            fire(&WebBrowserEvents::NavigateError, self(), url, frame, code, cancel);
+            break;
+        }
+        case Kind::Response: response(p); break;
+        case Kind::Download: download(p); break;
+        case Kind::Status:
+            if (p.text != status_) {
+                status_ = p.text;
+                fire(&WebBrowserEvents::StatusTextChange, p.text);
+            }
+            break;
+        case Kind::Close: {
+            bool cancel = false;
+            fire(&WebBrowserEvents::WindowClosing, false, cancel);
+            break;
+        }
+        case Kind::ShiftDown:
+            if (page_) page_->events().raise(&forms::HTMLDocumentEvents::onmousedown);
+            break;
+    }
+}
+
+// ---------------------------------------------------------------- navigation
+
+void WebKitEngine::navigate(const forms::NavigateRequest& request) {
+    // Raised from the loop, never inside the call; a second call replaces
+    // a navigation still waiting.
+    const bool waiting = queued_ != nullptr;
+    queued_ = std::make_unique<forms::NavigateRequest>(request);
+    if (!waiting) post({Kind::Step});
+}
+
+void WebKitEngine::step() {
+    if (!queued_) return;
+    const forms::NavigateRequest r = std::move(*queued_);
+    queued_.reset();
+    Variant url(r.url), flags(r.flags.isMissing() ? Variant(Long(0)) : r.flags);
+    Variant target(r.targetFrameName.isMissing() ? Variant(Text()) : r.targetFrameName);
+    Variant postData(r.postData.isMissing() ? Variant() : r.postData);
+    Variant headers(r.headers.isMissing() ? Variant(Text()) : r.headers);
+    bool cancel = false;
+    fire(&WebBrowserEvents::BeforeNavigate2, self(), url, flags, target, postData, headers, cancel);
+    if (cancel || queued_) return;
+    const Text address = url.toText();
+    switch (schemeOf(address)) {
+        case Scheme::Script: return;  // page commands are the host's, read from BeforeNavigate2
+        case Scheme::Unknown: {
+            Variant failed(address), frame{Text()}, code(forms::INET_E_UNKNOWN_PROTOCOL);
+            bool ignored = false;
+            fire(&WebBrowserEvents::NavigateError, self(), failed, frame, code, ignored);
+            return;
+        }
+        default: break;
+    }
+    loadApproved(address, textOf(headers));
+}
+
+void WebKitEngine::loadApproved(const Text& url, const Text& headers) {
+    approved_ = true;
+    silent_ = false;
+    quietTitles_ = false;
+    Text address = url;
+    if (schemeOf(address) == Scheme::File && address.rfind(u"file:", 0) != 0) address = u"file://" + address;
+    WebKitURIRequest* request = webkit_uri_request_new(toUtf8(address).c_str());
+    if (SoupMessageHeaders* h = webkit_uri_request_get_http_headers(request)) {
+        const std::string lines = toUtf8(headers);
+        size_t at = 0;
+        while (at < lines.size()) {
+            size_t end = lines.find("\r\n", at);
+            if (end == std::string::npos) end = lines.size();
+            const std::string line = lines.substr(at, end - at);
+            const size_t colon = line.find(':');
+            if (colon != std::string::npos) {
+                std::string value = line.substr(colon + 1);
+                value.erase(0, value.find_first_not_of(' '));
+                soup_message_headers_replace(h, line.substr(0, colon).c_str(), value.c_str());
+            }
+            at = end + 2;
+        }
+    }
+    webkit_web_view_load_request(view_, request);
+    g_object_unref(request);
+}
+
+void WebKitEngine::refresh(Long level) {
+    if (!page_) return;
+    approved_ = true;
+    refreshing_ = true;
+    if (level == forms::REFRESH_COMPLETELY) webkit_web_view_reload_bypass_cache(view_);
+    else webkit_web_view_reload(view_);
+}
+
+void WebKitEngine::goBack() {
+    if (!webkit_web_view_can_go_back(view_)) platform::raise(E_FAIL, u"WebBrowser", u"Unspecified error");
+    webkit_web_view_go_back(view_);
+}
+
+void WebKitEngine::goForward() {
+    if (!webkit_web_view_can_go_forward(view_)) platform::raise(E_FAIL, u"WebBrowser", u"Unspecified error");
+    webkit_web_view_go_forward(view_);
+}
+
+void WebKitEngine::stop() {
+    queued_.reset();
+    const bool downloading = load_ != Load::Idle;
+    load_ = Load::Idle;
+    stopped_ = downloading;
+    webkit_web_view_stop_loading(view_);
+    if (downloading) fire(&WebBrowserEvents::DownloadComplete);
+}
+
+// A navigation the page asked for: the host's handler may translate the
+// address, then BeforeNavigate2 decides.
+void WebKitEngine::decide(Pending& p) {
+    auto* d = WEBKIT_POLICY_DECISION(p.object);
+    Text url = p.url;
+    if (page_)
+        if (auto handler = page_->uiHandler()) url = handler->TranslateUrl(url);
+    Variant u(url), flags(Long(0)), target(p.text), postData, headers{Text()};
+    bool cancel = false;
+    fire(&WebBrowserEvents::BeforeNavigate2, self(), u, flags, target, postData, headers, cancel);
+    const Text chosen = u.toText();
+    const Scheme scheme = schemeOf(chosen);
+    if (cancel || scheme == Scheme::Script) {
+        webkit_policy_decision_ignore(d);
+    } else if (scheme == Scheme::Unknown) {
+        webkit_policy_decision_ignore(d);
+        Variant failed(chosen), frame{Text()}, code(forms::INET_E_UNKNOWN_PROTOCOL);
+        bool ignored = false;
+        fire(&WebBrowserEvents::NavigateError, self(), failed, frame, code, ignored);
+    } else if (chosen != p.url) {
+        // Another address loads instead, once, without asking again.
+        webkit_policy_decision_ignore(d);
+        loadApproved(chosen, {});
+    } else {
+        webkit_policy_decision_use(d);
+    }
+}
+
+void WebKitEngine::newWindow(Pending& p) {
+    auto* d = WEBKIT_POLICY_DECISION(p.object);
+    webkit_policy_decision_ignore(d);
+    Text url = p.url;
+    if (page_)
+        if (auto handler = page_->uiHandler()) url = handler->TranslateUrl(url);
+    ObjectRef browser;
+    bool cancel = false;
+    fire(&WebBrowserEvents::NewWindow2, browser, cancel);
+    if (cancel) return;
+    if (browser) {
+        com::invoke(browser, u"Navigate", com::VbMethod, {Variant(url)});
+        return;
+    }
+    // Nobody took it: the desktop's own browser shows it.
+    system::shellExecute(u"open", url);
+}
+
+void WebKitEngine::finished() {
+    const Load was = std::exchange(load_, Load::Idle);
+    if (was == Load::Idle) return;
+    if (std::exchange(refreshing_, false) && was == Load::Committed && !failed_) {
+        const Text title = viewTitle();
+        fire(&WebBrowserEvents::TitleChange, title.empty() ? location_ : title);
+        fire(&WebBrowserEvents::DownloadComplete);
+        return;
+    }
+    if (was == Load::Committed && !failed_) {
+        if (!titleSeen_) {
+            const Text title = viewTitle();
+            fire(&WebBrowserEvents::TitleChange, title.empty() ? location_ : title);
+        }
+        fire(&WebBrowserEvents::CommandStateChange, forms::CSC_NAVIGATEFORWARD, bool(webkit_web_view_can_go_forward(view_)));
+        fire(&WebBrowserEvents::CommandStateChange, forms::CSC_NAVIGATEBACK, bool(webkit_web_view_can_go_back(view_)));
+        fire(&WebBrowserEvents::DownloadComplete);
+        Variant url(location_);
+        fire(&WebBrowserEvents::DocumentComplete, self(), url);
+        return;
+    }
+    fire(&WebBrowserEvents::DownloadComplete);
+}
+
+// The main page answered 400 or more: NavigateError, and the page stays
+// empty unless the handler cancelled (then the old page stays).
+void WebKitEngine::response(Pending& p) {
+    webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(p.object));
+    failed_ = true;
+    Variant url(p.url), frame{Text()}, code(p.code);
+    bool cancel = false;
+    fire(&WebBrowserEvents::NavigateError, self(), url, frame, code, cancel);
+    if (!cancel) location_ = p.url;
+}
+
+// A response WebKit cannot show: FileDownload, then the dialog user says
+// where the file goes; no answer, no file.
+void WebKitEngine::download(Pending& p) {
+    auto* d = WEBKIT_POLICY_DECISION(p.object);
+    bool cancel = false;
+    fire(&WebBrowserEvents::FileDownload, true, cancel);
+    if (cancel) {
+        webkit_policy_decision_ignore(d);
+        return;
+    }
+    DialogRequest request;
+    request.kind = u"FileDownload";
+    request.owner = control_.hWnd();
+    request.caption = u"File Download";
+    request.text = p.url;
+    request.defaultValue = p.text;
+    const DialogAnswer answer = ShowDialog(request);
+    if (answer.result == IDCANCEL || answer.value.empty()) {
+        webkit_policy_decision_ignore(d);
+        return;
+    }
+    destination_ = toUtf8(answer.value);
+    webkit_policy_decision_download(d);
+}
+
+void WebKitEngine::showWritten(const Text& markup) {
+    // The program's own markup never runs script, whatever it holds.
+    webkit_settings_set_enable_javascript(webkit_web_view_get_settings(view_), FALSE);
+    silent_ = true;
+    quietTitles_ = true;
+    webkit_web_view_load_html(view_, toUtf8(markup).c_str(), "about:blank");
+}
+
+void WebKitEngine::ensureDocumentWindow() {
+    if (documentWindow_ && IsWindow(documentWindow_)) return;
+    WNDCLASS existing;
+    if (!GetClassInfo(forms::kBrowserDocumentClass, &existing)) {
+        WNDCLASS wc;
+        wc.lpfnWndProc = &DefWindowProc;
+        wc.hbrBackground = static_cast<gdi::HBRUSH>(gdi::GetStockObject(gdi::WHITE_BRUSH));
+        wc.lpszClassName = forms::kBrowserDocumentClass;
+        RegisterClass(wc);
+    }
+    RECT r{0, 0, 0, 0};
+    GetClientRect(control_.hWnd(), &r);
+    documentWindow_ = CreateWindowEx(0, forms::kBrowserDocumentClass, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0,
+                                     0, r.right, r.bottom, control_.hWnd(), 0);
+}
+
+// ---------------------------------------------------------------- WebKit's signals
+
+gboolean WebKitEngine::onDecide(WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType type, gpointer data) {
+    auto* e = static_cast<WebKitEngine*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        auto* r = WEBKIT_RESPONSE_POLICY_DECISION(d);
+        if (e->silent_ || !webkit_response_policy_decision_is_main_frame_main_resource(r)) return FALSE;
+        WebKitURIResponse* response = webkit_response_policy_decision_get_response(r);
+        const Text url = utf8Text(webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(r)));
+        const guint status = webkit_uri_response_get_status_code(response);
+        if (status >= 400) {
+            e->post({Kind::Response, G_OBJECT(g_object_ref(d)), url, {}, Long(status)});
+            return TRUE;
+        }
+        if (!webkit_response_policy_decision_is_mime_type_supported(r) || isAttachment(response)) {
+            e->post({Kind::Download, G_OBJECT(g_object_ref(d)), url, suggestedName(response)});
+            return TRUE;
+        }
+        return FALSE;
+    }
+    auto* n = WEBKIT_NAVIGATION_POLICY_DECISION(d);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(n);
+    const Text url = utf8Text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        e->post({Kind::NewWindow, G_OBJECT(g_object_ref(d)), url});
+        return TRUE;
+    }
+    const char* frame = webkit_navigation_action_get_frame_name(action);
+    const bool gesture = webkit_navigation_action_is_user_gesture(action);
+    if (e->silent_ || std::exchange(e->approved_, false) || webkit_navigation_action_is_redirect(action)) {
+        webkit_policy_decision_use(d);
+        return TRUE;
+    }
+    // A frame's own load while its page loads, or a named frame's: only
+    // the page's own navigations are the host's to decide.
+    if ((frame && *frame) || (!gesture && e->load_ == Load::Committed)) return FALSE;
+    e->quietTitles_ = false;
+    e->post({Kind::Policy, G_OBJECT(g_object_ref(d)), url, utf8Text(frame)});
+    return TRUE;
+}
+
+void WebKitEngine::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    auto* e = static_cast<WebKitEngine*>(data);
+    if (e->silent_) {
+        if (event == WEBKIT_LOAD_FINISHED) e->silent_ = false;
+        return;
+    }
+    switch (event) {
+        case WEBKIT_LOAD_STARTED: e->post({Kind::Started}); break;
+        case WEBKIT_LOAD_COMMITTED: e->post({Kind::Committed, nullptr, utf8Text(webkit_web_view_get_uri(view))}); break;
+        case WEBKIT_LOAD_FINISHED: {
+            const char* title = webkit_web_view_get_title(view);
+            if (title && *title) {
+                e->post({Kind::Finished});
+            } else {
+                if (e->titleGrace_) g_source_remove(e->titleGrace_);
+                e->titleGrace_ = g_timeout_add(TitleGraceMs, onTitleGrace, e);
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+gboolean WebKitEngine::onTitleGrace(gpointer data) {
+    auto* e = static_cast<WebKitEngine*>(data);
+    e->titleGrace_ = 0;
+    e->post({Kind::Finished});
+    return G_SOURCE_REMOVE;
+}
+
+gboolean WebKitEngine::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
+    auto* e = static_cast<WebKitEngine*>(data);
+    if (e->silent_ || endedByUs(error)) return TRUE;
+    e->post({Kind::Failed, nullptr, utf8Text(uri), {}, statusOf(error)});
+    return TRUE;  // no error page of WebKit's: the control reports it
+}
+
+void WebKitEngine::onTitle(GObject*, GParamSpec*, gpointer data) {
+    auto* e = static_cast<WebKitEngine*>(data);
+    const char* title = webkit_web_view_get_title(e->view_);
+    if (e->silent_ || e->quietTitles_ || !title || !*title) return;
+    e->post({Kind::Title, nullptr, {}, utf8Text(title)});
+    if (e->titleGrace_) {
+        g_source_remove(e->titleGrace_);
+        e->titleGrace_ = 0;
+        e->post({Kind::Finished});
+    }
+}
+
+void WebKitEngine::onMouseTarget(WebKitWebView*, WebKitHitTestResult* hit, guint, gpointer data) {
+    const char* link = webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit) : nullptr;
+    static_cast<WebKitEngine*>(data)->post({Kind::Status, nullptr, {}, utf8Text(link)});
+}
+
+// Answered at once, as WebKit needs it: the host's customiser decides
+// whether the page's menu shows.
+gboolean WebKitEngine::onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer data) {
+    auto* e = static_cast<WebKitEngine*>(data);
+    if (!e->page_) return FALSE;
+    auto handler = e->page_->uiHandler();
+    return handler && handler->ShowContextMenu(0, nullptr) ? TRUE : FALSE;
+}
+
+void WebKitEngine::onClose(WebKitWebView*, gpointer data) { static_cast<WebKitEngine*>(data)->post({Kind::Close}); }
+
+gboolean WebKitEngine::onButton(GtkWidget*, GdkEventButton* event, gpointer data) {
+    if (event->type == GDK_BUTTON_PRESS && (event->state & GDK_SHIFT_MASK))
+        static_cast<WebKitEngine*>(data)->post({Kind::ShiftDown});
+    return FALSE;
+}
+
+void WebKitEngine::onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer data) {
+    auto* e = static_cast<WebKitEngine*>(data);
+    if (webkit_download_get_web_view(download) != e->view_) return;
+    g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), e);
+}
+
+// The place was chosen before the download began.
+gboolean WebKitEngine::onDecideDestination(WebKitDownload* download, gchar*, gpointer data) {
+    auto* e = static_cast<WebKitEngine*>(data);
+    if (e->destination_.empty()) {
+        webkit_download_cancel(download);
+        return TRUE;
+    }
+    webkit_download_set_allow_overwrite(download, TRUE);
+    gchar* uri = g_filename_to_uri(e->destination_.c_str(), nullptr, nullptr);
+    webkit_download_set_destination(download, uri ? uri : e->destination_.c_str());
+    g_free(uri);
+    e->destination_.clear();
+    return TRUE;
+}
+
+}  // namespace
+
+}  // namespace platform::web
+
+// The entry the display's loader asks for each new browser control.
+extern "C" __attribute__((visibility("default"))) platform::forms::BrowserEngine* vlkWebKitEngine(
+    platform::forms::WebBrowser& control) {
+    return new platform::web::WebKitEngine(control);
+}

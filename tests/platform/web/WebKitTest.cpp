@@ -1,0 +1,386 @@
+// The browser control on the screen: the WebKit engine behind the same
+// control and events as the headless engine, on the tests' own X server,
+// with pages from the fixtures folder and the fake server.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/forms/BrowserEngine.h"
+#include "tests/platform/web/BrowserFixture.h"
+// Last: Xlib's macros must not reach the platform headers.
+#include "tests/platform/display/ScreenFixture.h"
+
+namespace webkittest {
+namespace {
+
+using namespace platform;
+using namespace platform::forms;
+using screentest::spinUntil;
+using vlk::fakeserver::Answer;
+using webtest::BrowserForm;
+using webtest::EventLog;
+using webtest::resUrl;
+using webtest::tail;
+
+std::vector<Text> plainPage(const Text& requested, const Text& loaded, const Text& title) {
+    return {u"BeforeNavigate2 top " + requested, u"DownloadBegin", u"NavigateComplete2 top " + loaded,
+            u"TitleChange " + title, u"CommandStateChange 1 off", u"CommandStateChange 2 off", u"DownloadComplete",
+            u"DocumentComplete top " + loaded};
+}
+
+// Answers the download's save dialog with a fixed answer and keeps what
+// it was asked.
+struct DownloadUser : win::DialogUser {
+    win::DialogAnswer reply{win::IDCANCEL, {}};
+    win::DialogAnswer answer(const win::DialogRequest&) override { return reply; }
+};
+
+// Counts the pixels of a screen rectangle that are close to a colour.
+int pixelsLike(const win::RECT& r, unsigned long colour) {
+    Display* d = screentest::xdisplay();
+    XSync(d, False);
+    XImage* image = XGetImage(d, DefaultRootWindow(d), r.left, r.top, unsigned(r.right - r.left),
+                              unsigned(r.bottom - r.top), AllPlanes, ZPixmap);
+    if (!image) return 0;
+    auto channel = [](unsigned long p, int shift) { return int((p >> shift) & 0xFF); };
+    int count = 0;
+    for (int y = 0; y < r.bottom - r.top; ++y)
+        for (int x = 0; x < r.right - r.left; ++x) {
+            const unsigned long p = XGetPixel(image, x, y) & 0xFFFFFF;
+            if (std::abs(channel(p, 16) - channel(colour, 16)) < 40 && std::abs(channel(p, 8) - channel(colour, 8)) < 40 &&
+                std::abs(channel(p, 0) - channel(colour, 0)) < 40)
+                ++count;
+        }
+    XDestroyImage(image);
+    return count;
+}
+
+class WebKitTest : public screentest::ScreenTest {
+protected:
+    static void SetUpTestSuite() {
+        // Software drawing: Xvfb has no GPU, and WebKit's own sandbox
+        // stays off (its default).
+        ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+        ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 1);
+        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        ScreenTest::SetUpTestSuite();
+        server_ = std::make_unique<vlk::fakeserver::FakeServer>();
+    }
+    static void TearDownTestSuite() { server_.reset(); }
+
+    void SetUp() override {
+        ScreenTest::SetUp();
+        if (screenMissing()) return;
+        server_->reset();
+        web::setPageFolder(webtest::fixtureFolder());
+        server_->handle("GET", "/Brindlet/page.htm", [](const vlk::fakeserver::Request&) {
+            return Answer{.headers = {{"Content-Type", "text/html; charset=utf-8"}},
+                          .body = "<html><head><title>Vom Server</title></head><body><p>\xc3\xbc</p></body></html>"};
+        });
+        server_->handle("GET", "/Brindlet/missing.htm", [](const vlk::fakeserver::Request&) {
+            return Answer{.status = 404, .headers = {{"Content-Type", "text/html"}}, .body = "<p>weg</p>"};
+        });
+        server_->handle("GET", "/Brindlet/report.pdf", [](const vlk::fakeserver::Request&) {
+            return Answer{.headers = {{"Content-Type", "text/html"},
+                                      {"Content-Disposition", "attachment; filename=\"bericht.pdf\""}},
+                          .body = "%PDF-Bericht"};
+        });
+        user_ = std::make_shared<DownloadUser>();
+        win::SetDialogUser(user_);
+        win::ClearShownDialogs();
+    }
+
+    void TearDown() override {
+        if (!screenMissing()) {
+            win::SetDialogUser(nullptr);
+            web::setPageFolder({});
+            system::setLauncher(nullptr);
+        }
+        ScreenTest::TearDown();
+    }
+
+    static Text serverUrl(const std::string& path) { return fromUtf8(server_->baseUrl() + path); }
+
+    // Runs the loop until the browser is idle, then a little longer, so an
+    // event arriving late is still seen.
+    static void settle(WebBrowser& b) {
+        EXPECT_TRUE(spinUntil([&] { return !b.Busy(); }, 15000)) << "the browser stays busy";
+        spinUntil([] { return false; }, 250);
+        EXPECT_FALSE(b.Busy());
+    }
+
+    std::shared_ptr<DownloadUser> user_;
+    static inline std::unique_ptr<vlk::fakeserver::FakeServer> server_;
+};
+
+struct Shown {
+    std::unique_ptr<BrowserForm> form = std::make_unique<BrowserForm>(u"frmWebKit");
+    std::shared_ptr<EventLog> log = std::make_shared<EventLog>();
+    Shown() {
+        log->self = form->browser;
+        form->browser->browserEvents().connect(log);
+        form->Show();
+    }
+    ~Shown() { form->Unload(); }
+    WebBrowser& browser() { return *form->browser; }
+    win::RECT hostRect() {
+        win::RECT r{};
+        win::GetWindowRect(browser().hWnd(), &r);
+        return r;
+    }
+};
+
+// First: the display alone maps no WebKit; the first browser does.
+TEST_F(WebKitTest, WebKitIsLoadedWithTheFirstBrowserOnly) {
+    if (screenMissing()) return;
+    auto mapped = [] {
+        std::ifstream maps("/proc/self/maps");
+        std::string line;
+        while (std::getline(maps, line))
+            if (line.find("libwebkit2gtk") != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_FALSE(mapped());
+    Shown s;
+    s.browser().Navigate(resUrl(u"page2.htm"));
+    settle(s.browser());
+    EXPECT_TRUE(mapped());
+    EXPECT_EQ(s.browser().Document()->title(), u"Zwei");
+}
+
+TEST_F(WebKitTest, EventOrderPerKindOfNavigation) {
+    if (screenMissing()) return;
+    struct Row {
+        const char* name;
+        Text url;
+        std::function<void(EventLog&, WebBrowser&)> arrange;
+        std::vector<Text> expected;
+    };
+    auto cancelAll = [](EventLog& log, WebBrowser&) { log.beforeNavigate = [](Variant&, bool& cancel) { cancel = true; }; };
+    auto redirect = [](EventLog& log, WebBrowser&) {
+        log.beforeNavigate = [](Variant& url, bool&) {
+            if (tail(url.toText()) == u"old.htm") url = Variant(resUrl(u"page2.htm"));
+        };
+    };
+    auto stopEarly = [](EventLog& log, WebBrowser& b) { log.downloadBegin = [&b] { b.Stop(); }; };
+    // The frameset row is the headless engine's only: WebKit's UI process
+    // tells no frame's completion.
+    const std::vector<Row> rows = {
+        {"built-in page", resUrl(u"page2.htm"), nullptr, plainPage(u"page2.htm", u"page2.htm", u"Zwei")},
+        {"fake server page", serverUrl("page.htm"), nullptr, plainPage(u"page.htm", u"page.htm", u"Vom Server")},
+        {"404", serverUrl("missing.htm"), nullptr,
+         {u"BeforeNavigate2 top missing.htm", u"DownloadBegin", u"NavigateError top missing.htm 404",
+          u"DownloadComplete"}},
+        {"cancelled", resUrl(u"page2.htm"), cancelAll, {u"BeforeNavigate2 top page2.htm"}},
+        {"changed address", resUrl(u"old.htm"), redirect, plainPage(u"old.htm", u"page2.htm", u"Zwei")},
+        {"page command", u"command:x", nullptr, {u"BeforeNavigate2 top command:x"}},
+        {"script address", u"javascript:void(0)", nullptr, {u"BeforeNavigate2 top javascript:void(0)"}},
+        {"unknown scheme", u"gopher:x", nullptr,
+         {u"BeforeNavigate2 top gopher:x", u"NavigateError top gopher:x -2146697203"}},
+        {"attachment", serverUrl("report.pdf"), nullptr,
+         {u"BeforeNavigate2 top report.pdf", u"DownloadBegin", u"FileDownload", u"DownloadComplete"}},
+        {"not a page", resUrl(u"archive.zip"), nullptr,
+         {u"BeforeNavigate2 top archive.zip", u"DownloadBegin", u"FileDownload", u"DownloadComplete"}},
+        {"stopped while downloading", resUrl(u"page2.htm"), stopEarly,
+         {u"BeforeNavigate2 top page2.htm", u"DownloadBegin", u"DownloadComplete"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Shown s;
+        if (row.arrange) row.arrange(*s.log, s.browser());
+        win::ClearShownDialogs();
+        s.browser().Navigate(row.url);
+        EXPECT_TRUE(s.log->log.empty()) << "nothing is raised inside Navigate";
+        EXPECT_TRUE(s.browser().Busy());
+        settle(s.browser());
+        const bool download = std::find(row.expected.begin(), row.expected.end(), u"FileDownload") != row.expected.end();
+        if (download) spinUntil([] { return !win::ShownDialogs().empty(); }, 5000);
+        EXPECT_EQ(s.log->log, row.expected);
+        const auto shown = win::ShownDialogs();
+        ASSERT_EQ(shown.size(), download ? 1u : 0u);
+        if (download) {
+            EXPECT_EQ(shown[0].request.kind, u"FileDownload");
+        }
+    }
+}
+
+TEST_F(WebKitTest, BackForwardAndRefresh) {
+    if (screenMissing()) return;
+    Shown s;
+    s.browser().Navigate(resUrl(u"page2.htm"));
+    settle(s.browser());
+    EXPECT_THROW(s.browser().GoBack(), Error) << "no page before the first";
+    s.log->log.clear();
+    s.browser().Navigate(resUrl(u"main.htm"));
+    settle(s.browser());
+    std::vector<Text> second = plainPage(u"main.htm", u"main.htm", u"Inhalt");
+    second[5] = u"CommandStateChange 2 on";
+    EXPECT_EQ(s.log->log, second);
+
+    s.log->log.clear();
+    s.browser().GoBack();
+    settle(s.browser());
+    std::vector<Text> back = plainPage(u"page2.htm", u"page2.htm", u"Zwei");
+    back[4] = u"CommandStateChange 1 on";
+    EXPECT_EQ(s.log->log, back);
+    EXPECT_EQ(tail(s.browser().LocationURL()), u"page2.htm");
+
+    s.log->log.clear();
+    s.browser().Refresh2(REFRESH_COMPLETELY);
+    settle(s.browser());
+    EXPECT_EQ(s.log->log, (std::vector<Text>{u"DownloadBegin", u"TitleChange Zwei", u"DownloadComplete"}));
+}
+
+TEST_F(WebKitTest, ADownloadIsSavedWhereTheDialogSays) {
+    if (screenMissing()) return;
+    const auto folder = std::filesystem::temp_directory_path() / ("vlk-webkit-download-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto file = folder / "bericht.pdf";
+    user_->reply = {win::IDOK, fromUtf8(file.string())};
+    Shown s;
+    s.browser().Navigate(serverUrl("report.pdf"));
+    settle(s.browser());
+    ASSERT_TRUE(spinUntil([&] { return std::filesystem::exists(file) && std::filesystem::file_size(file) == 12; }, 10000));
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "%PDF-Bericht");
+    const auto shown = win::ShownDialogs();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].request.defaultValue, u"bericht.pdf");
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(WebKitTest, AnOutsideAddressLoadsNothingUnderTheLoopbackSwitch) {
+    if (screenMissing()) return;
+    Shown s;
+    // A documentation address (TEST-NET-2): nothing would answer anyway,
+    // but the rule blocks it before any connection is tried.
+    s.browser().Navigate(u"http://198.51.100.7/seite.htm");
+    settle(s.browser());
+    ASSERT_GE(s.log->log.size(), 3u);
+    EXPECT_EQ(s.log->log[2].substr(0, 13), u"NavigateError");
+    EXPECT_EQ(std::count_if(s.log->log.begin(), s.log->log.end(),
+                            [](const Text& l) { return l.rfind(u"DocumentComplete", 0) == 0; }),
+              0);
+    EXPECT_EQ(tail(s.browser().LocationURL()), u"seite.htm");
+}
+
+TEST_F(WebKitTest, WrittenMarkupShowsItsTextAndRunsNoScript) {
+    if (screenMissing()) return;
+    Shown s;
+    s.browser().Navigate(u"about:blank");
+    settle(s.browser());
+    auto page = s.browser().Document();
+    ASSERT_TRUE(page);
+    s.log->log.clear();
+    page->write(u"<html><head><title>Alt</title><script>document.title = 'Neu';</script></head>"
+                u"<body style=\"margin:0\"><div style=\"background:#000;width:300px;height:100px\">Hallo</div>"
+                u"</body></html>");
+    page->close();
+    const win::RECT host = s.hostRect();
+    EXPECT_TRUE(spinUntil([&] { return page->title() == u"Alt" && pixelsLike(host, 0x000000) > 2000; }, 10000))
+        << toUtf8(page->title());
+    spinUntil([] { return false; }, 300);
+    EXPECT_EQ(page->title(), u"Alt") << "the script did not run";
+    EXPECT_TRUE(s.log->log.empty()) << "writing raises no navigation events";
+}
+
+TEST_F(WebKitTest, ThePageFollowsItsHostAndTakesTheKeyboard) {
+    if (screenMissing()) return;
+    Shown s;
+    const Text green = u"<html><body style=\"background:#00ff00\"><input id=i "
+                       u"oninput=\"document.title = this.value\"></body></html>";
+    const auto file = std::filesystem::temp_directory_path() / ("vlk-webkit-green-" + std::to_string(::getpid()) + ".htm");
+    {
+        std::ofstream out(file);
+        out << toUtf8(green);
+    }
+    s.browser().Navigate(fromUtf8("file://" + file.string()));
+    settle(s.browser());
+    const win::RECT at = s.hostRect();
+    const int area = (at.right - at.left) * (at.bottom - at.top);
+    EXPECT_TRUE(spinUntil([&] { return pixelsLike(at, 0x00ff00) > area / 2; }));
+
+    // Moved and sized with its host.
+    s.browser().Move(1500, 600, 3000, 2000);
+    const win::RECT moved = s.hostRect();
+    const int movedArea = (moved.right - moved.left) * (moved.bottom - moved.top);
+    EXPECT_TRUE(spinUntil([&] { return pixelsLike(moved, 0x00ff00) > movedArea / 2; }));
+    const win::RECT left{at.left, at.top, moved.left, at.bottom};
+    EXPECT_TRUE(spinUntil([&] { return pixelsLike(left, 0x00ff00) == 0; }));
+
+    // Hidden with it.
+    s.browser().Visible(false);
+    EXPECT_TRUE(spinUntil([&] { return pixelsLike(moved, 0x00ff00) == 0; }));
+    s.browser().Visible(true);
+    EXPECT_TRUE(spinUntil([&] { return pixelsLike(moved, 0x00ff00) > movedArea / 2; }));
+
+    // The core's focus on the host gives the page the keys: a click into
+    // the field, then typing.
+    s.log->log.clear();
+    win::SetFocus(s.browser().hWnd());
+    screentest::xMoveTo(moved.left + 20, moved.top + 15);
+    screentest::xButton(1, true);
+    screentest::xButton(1, false);
+    spinUntil([] { return false; }, 200);
+    screentest::xTap(XK_a);
+    screentest::xTap(XK_b);
+    EXPECT_TRUE(spinUntil([&] { return s.browser().Document() && s.browser().Document()->title() == u"ab"; }, 5000));
+    EXPECT_NE(std::find(s.log->log.begin(), s.log->log.end(), u"TitleChange ab"), s.log->log.end());
+    EXPECT_EQ(win::GetFocus(), s.browser().hWnd());
+    std::filesystem::remove(file);
+}
+
+struct CountingCustomiser : DocHostUIHandler {
+    int menus = 0;
+    Text translated;
+    bool ShowContextMenu(Long, const ObjectRef&) override {
+        ++menus;
+        return true;
+    }
+    Text TranslateUrl(const Text& url) override { return tail(url) == u"page2.htm" ? translated : url; }
+};
+
+TEST_F(WebKitTest, LinksStatusTextContextMenuAndTheCustomisersAddress) {
+    if (screenMissing()) return;
+    Shown s;
+    s.browser().Navigate(resUrl(u"links.htm"));
+    settle(s.browser());
+    auto customiser = std::make_shared<CountingCustomiser>();
+    customiser->translated = resUrl(u"main.htm");
+    s.browser().Document()->SetUIHandler(customiser);
+    const win::RECT at = s.hostRect();
+    ASSERT_TRUE(spinUntil([&] { return pixelsLike({at.left, at.top, at.left + 100, at.top + 40}, 0xff0000) > 3000; }));
+
+    // Over the link its address, away from it nothing.
+    s.log->log.clear();
+    screentest::xMoveTo(at.left + 20, at.top + 20);
+    ASSERT_TRUE(spinUntil([&] { return !s.log->log.empty(); }));
+    EXPECT_EQ(s.log->log.back(), u"StatusTextChange " + resUrl(u"page2.htm"));
+    screentest::xMoveTo(at.left + 20, at.top + 150);
+    EXPECT_TRUE(spinUntil([&] { return s.log->log.back() == u"StatusTextChange "; }));
+
+    // The customiser keeps the page's menu away.
+    screentest::xMoveTo(at.left + 20, at.top + 20);
+    screentest::xButton(3, true);
+    screentest::xButton(3, false);
+    EXPECT_TRUE(spinUntil([&] { return customiser->menus == 1; }));
+
+    // A click on the link: the customiser's address is what BeforeNavigate2
+    // sees and what loads.
+    s.log->log.clear();
+    screentest::xButton(1, true);
+    screentest::xButton(1, false);
+    ASSERT_TRUE(spinUntil([&] { return tail(s.browser().LocationURL()) == u"main.htm" && !s.browser().Busy(); }));
+    settle(s.browser());
+    std::vector<Text> navigation;
+    for (const Text& line : s.log->log)
+        if (line.rfind(u"StatusTextChange", 0) != 0) navigation.push_back(line);
+    std::vector<Text> expected = plainPage(u"main.htm", u"main.htm", u"Inhalt");
+    expected[5] = u"CommandStateChange 2 on";
+    EXPECT_EQ(navigation, expected);
+}
+
+}  // namespace
+}  // namespace webkittest
