@@ -109,13 +109,15 @@ Environment& env() {
 void BM_GridFill(benchmark::State& state) {
     Environment& e = env();
     double firstBlock = 0;
-    long rows = 0;
+    long rows = 0, repaints = 0;
     for (auto _ : state) {
         auto [grid, filler] = e.fill(firstBlock);
         rows = grid->Rows();
+        repaints = platform::grid::testing::Repaints(*grid);
         filler->Terminate();
     }
     state.counters["rows"] = double(rows);
+    state.counters["repaints"] = double(repaints);
     state.counters["first_block_ms"] = 1000 * firstBlock / double(state.iterations());
 }
 

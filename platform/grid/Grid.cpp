@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -47,8 +48,10 @@ struct SortKey {
 };
 
 // A date column orders its cells by the day they name, not by their text
-// ("02.01.2025" after "31.12.2024").
-SortKey sortKeyOf(const Text& text, Long how, Long dataType) {
+// ("02.01.2025" after "31.12.2024"). The generic settings leave the text
+// out: it is worked out afterwards, and only when a cell of the column
+// reads as no number (two numbers never look at their texts).
+SortKey sortKeyOf(const Text& text, Long how, Long dataType, const Locale& readAs) {
     SortKey key;
     if (dataType == kColumnTypeDate && how != SortStringAscending && how != SortStringDescending) {
         if (const auto date = tryTextToDate(text)) key.number = date->value();
@@ -58,12 +61,9 @@ SortKey sortKeyOf(const Text& text, Long how, Long dataType) {
     }
     switch (how) {
     case SortGenericAscending:
-    case SortGenericDescending:
-        key.number = tryTextToDouble(text);
-        key.text = textCompareKey(text);
-        break;
+    case SortGenericDescending: key.number = tryTextToDouble(text, readAs); break;
     case SortNumericAscending:
-    case SortNumericDescending: key.number = tryTextToDouble(text).value_or(0); break;
+    case SortNumericDescending: key.number = tryTextToDouble(text, readAs).value_or(0); break;
     case SortStringNoCaseAscending:
     case SortStringNoCaseDescending: key.text = textCompareKey(text); break;
     default:
@@ -77,6 +77,8 @@ SortKey sortKeyOf(const Text& text, Long how, Long dataType) {
     }
     return key;
 }
+
+bool isGeneric(Long how) { return how == SortGenericAscending || how == SortGenericDescending; }
 
 // -1, 0 or 1 for two cells under one sort setting: numbers when both are
 // (the numeric settings always), texts otherwise (binary compare by code,
@@ -109,6 +111,14 @@ using FontHandle = std::unique_ptr<std::remove_pointer_t<gdi::HFONT>, FontDelete
 
 FontHandle gridFont(bool bold, bool italic) { return FontHandle(createGridFont(bold, italic)); }
 
+// Rows keep room for one more cell than they hold: a sort on a worked-out
+// key adds a working column and drops it again, which would otherwise move
+// every row's cells to a new place.
+void fitRow(std::vector<GridCell>& row, size_t cols) {
+    if (cols > row.capacity()) row.reserve(cols + 1);
+    row.resize(cols);
+}
+
 }  // namespace
 
 gdi::HFONT createGridFont(bool bold, bool italic) {
@@ -134,6 +144,38 @@ ObjectRef GridObject(const std::shared_ptr<IGrid>& grid) {
 Long MaxCells() { return maxCells.load(std::memory_order_relaxed); }
 
 void SetMaxCells(Long cells) { maxCells.store(cells > 0 ? cells : kDefaultMaxCells, std::memory_order_relaxed); }
+
+const int* KnownWidths::find(const Text& text, size_t hash) const {
+    if (slots_.empty()) return nullptr;
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const uint32_t slot = slots_[at];
+        if (slot == 0) return nullptr;
+        const Entry& entry = entries_[slot - 1];
+        if (entry.hash == hash && entry.text == text) return &entry.width;
+    }
+}
+
+void KnownWidths::add(const Text& text, size_t hash, int width) {
+    if (entries_.size() >= kMaxKnownWidths) {
+        entries_.clear();
+        slots_.clear();
+    }
+    // At most half the slots taken, so a look-up soon meets a free one.
+    if (2 * (entries_.size() + 1) > slots_.size()) {
+        slots_.assign(std::max<size_t>(1024, 2 * slots_.size()), 0);
+        for (size_t entry = 0; entry < entries_.size(); ++entry) place(entries_[entry].hash, entry);
+    }
+    entries_.push_back({text, hash, width});
+    place(hash, entries_.size() - 1);
+}
+
+void KnownWidths::place(size_t hash, size_t entry) {
+    const size_t mask = slots_.size() - 1;
+    size_t at = hash & mask;
+    while (slots_[at] != 0) at = (at + 1) & mask;
+    slots_[at] = static_cast<uint32_t>(entry + 1);
+}
 
 // ------------------------------------------------------------ access
 
@@ -209,7 +251,8 @@ void GridModel::Rows(Long rows) {
     const Long oldRow = row_, oldCol = col_;
     const Selection before = selection();
     if (static_cast<size_t>(rows) < cells_.size()) forgetRowsFrom(static_cast<size_t>(rows));
-    cells_.resize(static_cast<size_t>(rows), std::vector<GridCell>(columns_.size()));
+    if (static_cast<size_t>(rows) < cells_.size()) cells_.resize(static_cast<size_t>(rows));
+    while (cells_.size() < static_cast<size_t>(rows)) fitRow(cells_.emplace_back(), columns_.size());
     rowHidden_.resize(static_cast<size_t>(rows), 0);
     // A grid without rows keeps row 0 as its current one, as it keeps
     // column 0 without columns.
@@ -228,7 +271,7 @@ void GridModel::Cols(Long cols) {
     const Long oldRow = row_, oldCol = col_;
     const Selection before = selection();
     columns_.resize(static_cast<size_t>(cols));
-    for (auto& row : cells_) row.resize(static_cast<size_t>(cols));
+    for (auto& row : cells_) fitRow(row, static_cast<size_t>(cols));
     fixedCols_ = std::min(fixedCols_, cols);
     col_ = std::clamp<Long>(col_, 0, std::max<Long>(cols - 1, 0));
     colSel_ = std::clamp<Long>(colSel_, 0, std::max<Long>(cols - 1, 0));
@@ -541,16 +584,16 @@ void GridModel::AutoSize(Long col1, Long col2) {
             int width = 0;
             if (!c.text.empty()) {
                 const int font = (c.bold ? 1 : 0) + (c.italic ? 2 : 0);
-                std::unordered_map<Text, int>& known = knownWidths_[static_cast<size_t>(font)];
-                if (const auto it = known.find(c.text); it != known.end()) {
-                    width = it->second;
+                KnownWidths& known = knownWidths_[static_cast<size_t>(font)];
+                const size_t hash = std::hash<Text>{}(c.text);
+                if (const int* knownWidth = known.find(c.text, hash)) {
+                    width = *knownWidth;
                 } else {
                     gdi::SelectObject(dc.get(), fonts[font].get());
                     gdi::SIZE size{};
                     if (gdi::GetTextExtentPoint32(dc.get(), c.text, &size)) {
                         width = std::max(0, size.cx);
-                        if (known.size() >= kMaxKnownWidths) known.clear();
-                        known.emplace(c.text, width);
+                        known.add(c.text, hash, width);
                     }
                 }
             }
@@ -612,24 +655,48 @@ void GridModel::sortRows(const std::vector<std::pair<Long, Long>>& keys) {
     if (Rows() <= 2 || keys.empty()) return;
     // Each cell's key is worked out once, not once per comparison.
     const size_t rows = cells_.size() - 1;
+    const Locale& readAs = platform::locale();
     std::vector<std::vector<SortKey>> weights(keys.size());
+    bool allNumbers = true;
     for (size_t k = 0; k < keys.size(); ++k) {
         const auto [col, how] = keys[k];
-        weights[k].reserve(rows);
-        for (size_t row = 1; row <= rows; ++row)
-            weights[k].push_back(sortKeyOf(cells_[row][static_cast<size_t>(col)].text, how,
-                                           columns_[static_cast<size_t>(col)].dataType));
+        const auto c = static_cast<size_t>(col);
+        const Long dataType = columns_[c].dataType;
+        std::vector<SortKey>& weight = weights[k];
+        weight.reserve(rows);
+        bool numbers = true;
+        for (size_t row = 1; row <= rows; ++row) {
+            weight.push_back(sortKeyOf(cells_[row][c].text, how, dataType, readAs));
+            numbers = numbers && weight.back().number && !std::isnan(*weight.back().number);
+        }
+        allNumbers = allNumbers && numbers;
+        // A cell without a number compares by text with every other cell.
+        if (!numbers && isGeneric(how) && dataType != kColumnTypeDate)
+            for (size_t row = 1; row <= rows; ++row) weight[row - 1].text = textCompareKey(cells_[row][c].text);
     }
     std::vector<size_t> order(rows);
-    std::iota(order.begin(), order.end(), size_t{1});
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        for (size_t k = 0; k < keys.size(); ++k) {
-            int r = compareKeys(weights[k][a - 1], weights[k][b - 1]);
-            if (descending(keys[k].second)) r = -r;
-            if (r != 0) return r < 0;
-        }
-        return false;
-    });
+    if (keys.size() == 1 && allNumbers) {
+        // One column of numbers: the numbers sort beside their rows.
+        std::vector<std::pair<double, size_t>> numbered(rows);
+        for (size_t i = 0; i < rows; ++i) numbered[i] = {*weights[0][i].number, i + 1};
+        if (descending(keys[0].second))
+            std::stable_sort(numbered.begin(), numbered.end(),
+                             [](const auto& a, const auto& b) { return a.first > b.first; });
+        else
+            std::stable_sort(numbered.begin(), numbered.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < rows; ++i) order[i] = numbered[i].second;
+    } else {
+        std::iota(order.begin(), order.end(), size_t{1});
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            for (size_t k = 0; k < keys.size(); ++k) {
+                int r = compareKeys(weights[k][a - 1], weights[k][b - 1]);
+                if (descending(keys[k].second)) r = -r;
+                if (r != 0) return r < 0;
+            }
+            return false;
+        });
+    }
     std::vector<std::vector<GridCell>> sorted;
     sorted.reserve(cells_.size());
     sorted.push_back(std::move(cells_[0]));

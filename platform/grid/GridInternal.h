@@ -3,7 +3,7 @@
 #include <array>
 #include <map>
 #include <optional>
-#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
 #include "platform/com/Dispatch.h"
@@ -39,6 +39,26 @@ struct GridCell {
 };
 inline constexpr int kUnmeasured = -1;
 inline constexpr size_t kMaxKnownWidths = 65536;
+
+// The widths of texts measured in one font. The texts lie side by side and
+// a flat table of their places finds them, so a look-up touches a slot and
+// a text, not a chain of nodes: AutoSize looks up every cell it fits.
+class KnownWidths {
+public:
+    const int* find(const Text& text, size_t hash) const;
+    // Forgets every text first when it holds kMaxKnownWidths.
+    void add(const Text& text, size_t hash, int width);
+
+private:
+    struct Entry {
+        Text text;
+        size_t hash;
+        int width;
+    };
+    void place(size_t hash, size_t entry);
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> slots_;  // an entry's index + 1; 0 is free
+};
 
 struct GridColumn {
     Long alignment = AlignGeneral;
@@ -233,7 +253,7 @@ private:
     // The widths AutoSize measured, by text and font (bold + 2 x italic):
     // an equal text in another cell is not measured again. Emptied when
     // it holds kMaxKnownWidths.
-    std::array<std::unordered_map<Text, int>, 4> knownWidths_;
+    std::array<KnownWidths, 4> knownWidths_;
     // A double click's button-up is no click.
     bool afterDoubleClick_ = false;
     // Where the left button went down, for a header click.

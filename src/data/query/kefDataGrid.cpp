@@ -1,6 +1,7 @@
 #include "vlkData/kefDataGrid.h"
 
 #include <algorithm>
+#include <map>
 
 #include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
@@ -82,6 +83,15 @@ void selectRows(IGrid& g, Long row1, Long row2) {
     g.Col(0);
     g.RowSel(row2);
     g.ColSel(std::max<Long>(0, g.Cols() - 1));
+}
+
+// Puts drawing back as it was and shows the grid as it is now. Switching
+// drawing on repaints the whole grid already; a refresh right after it
+// would paint the same pixels a second time.
+void drawAgain(IGrid& g, bool drawing) {
+    const bool switchesOn = drawing && !g.Redraw();
+    g.Redraw(drawing);
+    if (!switchesOn) g.Refresh();
 }
 
 }  // namespace
@@ -396,8 +406,7 @@ void kefDataGrid::fill(const Text& reply) {
         });
     }
     op.step([&] {
-        g.Redraw(drawing);
-        g.Refresh();
+        drawAgain(g, drawing);
         fillDone_ = true;
     });
 }
@@ -464,9 +473,7 @@ void kefDataGrid::displayBlock(Long number, Long& modResult) {
         });
     }
     op.step([&] {
-        if (!drawing) return;
-        g.Redraw(true);
-        g.Refresh();
+        if (drawing) drawAgain(g, true);
     });
 }
 
@@ -530,9 +537,7 @@ void kefDataGrid::formatColumns(const Text& pFormat, bool pNoDataTransformation,
             g.TextMatrix(0, c, vlk::data::TranslateFromGerman(m.language, g.TextMatrix(0, c)));
     });
     quietly([&] {
-        if (!drawing) return;
-        g.Redraw(true);
-        g.Refresh();
+        if (drawing) drawAgain(g, true);
     });
 }
 
@@ -702,13 +707,19 @@ void kefDataGrid::priceSort(Long col) {
     if (info > 0) {
         const Text euro = generic.CurrencyIDEuro();
         const platform::Currency zero;
+        // The same prices in the same currencies come back down a long
+        // column: each pair is converted once.
+        std::map<std::pair<int64_t, Text>, Text> inEuro;
         for (Long r = 1; r < g.Rows(); ++r) {
             const Variant raw = g.Cell(grid::CellData, r, col);
             const platform::Currency price =
                 raw.isEmpty() || !platform::IsNumeric(raw) ? zero : generic.CorrectCur(raw.toText());
             if (price > zero) {
-                const Text currency = g.Cell(grid::CellData, r, col + 1).toText();
-                g.TextMatrix(r, work, platform::CStr(generic.TransformCurrency(price, currency, euro, true)));
+                const auto [known, fresh] =
+                    inEuro.try_emplace({price.raw(), g.Cell(grid::CellData, r, col + 1).toText()});
+                if (fresh)
+                    known->second = platform::CStr(generic.TransformCurrency(price, known->first.second, euro, true));
+                g.TextMatrix(r, work, known->second);
             } else {
                 g.TextMatrix(r, work, g.TextMatrix(r, info));
             }
@@ -721,8 +732,7 @@ void kefDataGrid::priceSort(Long col) {
     g.ColSel(work);
     g.Sort(grid::SortUseColSort);
     g.Cols(work);
-    g.Redraw(drawing);
-    g.Refresh();
+    drawAgain(g, drawing);
 }
 
 }  // namespace vlkData

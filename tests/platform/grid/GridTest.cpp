@@ -518,18 +518,24 @@ TEST_F(GridTest, SortsOrderAsComparingTheCellsWould) {
             return how % 2 == 0 ? r > 0 : r < 0;
         };
     };
-    for (Long how = SortGenericAscending; how <= SortStringDescending; ++how) {
-        std::vector<std::vector<Text>> rows;
-        for (size_t i = 0; i < keys.size(); ++i) rows.push_back({keys[i], T(std::to_string(i))});
-        fill(rows);
-        std::vector<std::vector<Text>> expected = rows;
-        const auto less = cellOrder(how);
-        std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) { return less(a[0], b[0]); });
-        std::vector<Text> ids;
-        for (const auto& row : expected) ids.push_back(row[1]);
-        select(1, 0, 1, 0);
-        grid_->Sort(how);
-        EXPECT_EQ(column(1), ids) << "sort setting " << how;
+    // A column of numbers only, ties among them, sorts by the numbers alone.
+    const std::vector<Text> numbers = {u"10", u"9",   u"-1,5", u"0,5", u"10",  u"-0",  u"0",
+                                       u"2,25", u"9", u"-3",   u"100", u"0,5", u"7,0", u"7"};
+    for (const std::vector<Text>* cells : {&keys, &numbers}) {
+        for (Long how = SortGenericAscending; how <= SortStringDescending; ++how) {
+            std::vector<std::vector<Text>> rows;
+            for (size_t i = 0; i < cells->size(); ++i) rows.push_back({(*cells)[i], T(std::to_string(i))});
+            fill(rows);
+            std::vector<std::vector<Text>> expected = rows;
+            const auto less = cellOrder(how);
+            std::stable_sort(expected.begin(), expected.end(),
+                             [&](const auto& a, const auto& b) { return less(a[0], b[0]); });
+            std::vector<Text> ids;
+            for (const auto& row : expected) ids.push_back(row[1]);
+            select(1, 0, 1, 0);
+            grid_->Sort(how);
+            EXPECT_EQ(column(1), ids) << "sort setting " << how;
+        }
     }
 }
 
