@@ -20,6 +20,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/ShapedTexts.h"
 #include "vlkGen/kefPrinter.h"
 
 namespace {
@@ -78,12 +79,12 @@ std::vector<Drawn> drawnBy(const std::vector<std::string>& calls) {
     for (const std::string& call : calls) {
         const std::vector<int> n = numbers(call);
         if (call.rfind("ExtSelectClipRgn(#0,", 0) == 0) {
-            out.push_back({Drawn::Unclip});
+            out.push_back({Drawn::Unclip, 0, 0, 0, 0, {}});
         } else if (call.rfind("ExtSelectClipRgn(", 0) == 0 && n.size() >= 6) {
             // handle, mode, then the region's one rectangle
-            out.push_back({Drawn::Clip, n[2], n[3], n[4], n[5]});
+            out.push_back({Drawn::Clip, n[2], n[3], n[4], n[5], {}});
         } else if (call.rfind("Rectangle(", 0) == 0 && n.size() == 4) {
-            out.push_back({Drawn::Frame, n[0], n[1], n[2], n[3]});
+            out.push_back({Drawn::Frame, n[0], n[1], n[2], n[3], {}});
         } else if (call.rfind("TextOut(", 0) == 0 && n.size() == 2) {
             const size_t open = call.find('"'), close = call.rfind('"');
             out.push_back({Drawn::Write, n[0], n[1], 0, 0, call.substr(open + 1, close - open - 1)});
@@ -127,12 +128,13 @@ const Setup& setup() {
     return s;
 }
 
-void walkOnto(benchmark::State& state, Long mode) {
+void walkOnto(benchmark::State& state, Long mode, bool freshTexts = false) {
     const Setup& s = setup();
     kefPrinter p;
     gdi::HDC dc = gdi::CreateRecordingDC(PageWidth, PageHeight, Dpi);
     Long handle = static_cast<Long>(reinterpret_cast<uintptr_t>(dc));
     for (auto _ : state) {
+        if (freshTexts) gdi::ForgetShapedTexts();
         p.PrintCell(s.page, 0, 0, 2100, 2970, &handle, false, true, nullptr, nullptr, nullptr, nullptr, mode);
         gdi::ClearRecordedCalls(dc);
     }
@@ -143,6 +145,13 @@ void walkOnto(benchmark::State& state, Long mode) {
 
 void BM_PrintCellOntoRecordingContext(benchmark::State& state) { walkOnto(state, vlkGen::ToDevice); }
 BENCHMARK(BM_PrintCellOntoRecordingContext)->Unit(benchmark::kMillisecond);
+
+// The page painted the first time (or at a new zoom): none of its texts
+// shaped before, each shaped once in the walk.
+void BM_PrintCellOntoRecordingContextFirstTime(benchmark::State& state) {
+    walkOnto(state, vlkGen::ToDevice, true);
+}
+BENCHMARK(BM_PrintCellOntoRecordingContextFirstTime)->Unit(benchmark::kMillisecond);
 
 // The walk alone: events and counters, no drawing calls.
 void BM_PrintCellWalkOnly(benchmark::State& state) { walkOnto(state, vlkGen::ToNirwana); }

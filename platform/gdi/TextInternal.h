@@ -1,6 +1,7 @@
 #pragma once
 // What the text files of the drawing layer share: one-line Pango layouts of
 // a text as a context draws it, and their widths. Not a public header.
+#include <cstdint>
 #include <memory>
 
 #include "platform/gdi/GdiObjects.h"
@@ -22,6 +23,19 @@ int layoutWidth(PangoLayout* layout);
 // The device width of a layout that wide: the advance TextOut moves by.
 int deviceWidthOf(const FontInstance& fi, double pangoWidth);
 int deviceWidth(Dc& dc, Font& font, FontInstance& fi, const Text& text);
+// A plain text (no underline, strike-out or character spacing) shaped in a
+// font instance, kept for drawing it again: its one-line layout, which
+// nobody changes, and its logical width in Pango units.
+struct ShapedText {
+    PangoLayout* layout;
+    int width;
+};
+// The kept text of an instance's serial, or nullptr; finding it makes it
+// the latest drawn. Valid until the next text is kept on the thread.
+const ShapedText* findShaped(uint64_t serial, const Text& text);
+// Keeps a text, taking over one reference to its shaped layout; the least
+// recently drawn go when there are too many.
+const ShapedText& keepShaped(uint64_t serial, const Text& text, PangoLayout* layout, int width);
 // Device distances as logical ones, as the measuring calls give them.
 int toLogicalX(const Dc& dc, double device);
 int toLogicalY(const Dc& dc, double device);

@@ -210,23 +210,53 @@ void remember(const Dc& dc, const FontInstance& fi, const Text& text, int width)
     last.width = width;
 }
 
+bool plainText(const Dc& dc, const Font& font) {
+    return !font.lf.lfUnderline && !font.lf.lfStrikeOut && !dc.st.charExtra;
+}
+
+// The shaped lines of a plain text, shaped now when not kept.
+const ShapedText& shapedText(Dc& dc, Font& font, FontInstance& fi, const Text& text) {
+    if (const ShapedText* kept = findShaped(fi.serial, text)) return *kept;
+    LayoutHandle layout = makeLayout(dc, font, fi, text);
+    const int width = layoutWidth(layout.get());
+    // The spare (perhaps just measured) goes to the kept texts; the next
+    // text makes a new one.
+    PangoState& state = pangoState();
+    for (int i = 0; i < 2; ++i) {
+        if (state.spare[i] != layout.get()) continue;
+        g_object_unref(state.spare[i]);
+        state.spare[i] = nullptr;
+        state.spareShaped[i] = false;
+    }
+    return keepShaped(fi.serial, text, layout.release(), width);
+}
+
 // Places a text run: device reference point, alignment, escapement. Draws
 // into cr (or adds the outlines to it when asPath). With offsets, every
 // character sits at its given device distance from the reference point;
 // false when the text cannot be placed that way.
 bool placeText(Dc& dc, Font& font, FontInstance& fi, cairo_t* cr, POINT ref, const Text& text,
                bool asPath, int* advance, const std::vector<int>* offsets = nullptr) {
-    LayoutHandle layout = makeLayout(dc, font, fi, text);
-    PangoRectangle logical;
-    pango_layout_get_extents(layout.get(), nullptr, &logical);
-    remember(dc, fi, text, logical.width);
-    double w = logical.width / double(PANGO_SCALE);
+    LayoutHandle made;
+    PangoLayout* layout;
+    int width;
+    if (!offsets && plainText(dc, font)) {
+        const ShapedText& shaped = shapedText(dc, font, fi, text);
+        layout = shaped.layout;
+        width = shaped.width;
+    } else {
+        made = makeLayout(dc, font, fi, text);
+        layout = made.get();
+        width = layoutWidth(layout);
+    }
+    remember(dc, fi, text, width);
+    double w = width / double(PANGO_SCALE);
     if (offsets) {
         // The glyphs are moved in place: the spare must be shaped again.
         PangoState& state = pangoState();
         for (int i = 0; i < 2; ++i)
-            if (state.spare[i] == layout.get()) state.spareShaped[i] = false;
-        if (!fitToOffsets(layout.get(), text, *offsets, fi.scaleX)) return false;
+            if (state.spare[i] == layout) state.spareShaped[i] = false;
+        if (!fitToOffsets(layout, text, *offsets, fi.scaleX)) return false;
         w = offsets->back() / fi.scaleX;
     }
     double asc = fi.ascent, h = fi.ascent + fi.descent;
@@ -241,7 +271,7 @@ bool placeText(Dc& dc, Font& font, FontInstance& fi, cairo_t* cr, POINT ref, con
     // Counter-clockwise as seen, whichever way the logical y axis points.
     if (font.lf.lfEscapement) cairo_rotate(cr, -angle);
     cairo_scale(cr, fi.scaleX, 1);
-    PangoLayoutLine* line = pango_layout_get_line_readonly(layout.get(), 0);
+    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
     if (asPath) {
         cairo_move_to(cr, x0, y0 + asc);
         if (line) pango_cairo_layout_line_path(cr, line);
@@ -278,7 +308,7 @@ LayoutHandle makeLayout(Dc& dc, Font& font, FontInstance& fi, const Text& text) 
     const bool spareFree = G_OBJECT(spare)->ref_count == 1;
     LayoutHandle layout(spareFree ? PANGO_LAYOUT(g_object_ref(spare)) : pango_layout_new(state.contexts[which]));
     std::string utf8 = toUtf8(text);
-    const bool plain = !font.lf.lfUnderline && !font.lf.lfStrikeOut && !dc.st.charExtra;
+    const bool plain = plainText(dc, font);
     // A writer measures a line and then draws it: the spare still holding
     // the same plain text in the same font keeps its shaped lines.
     if (spareFree && plain && state.spareShaped[which] && !pango_layout_get_attributes(layout.get())) {
@@ -317,8 +347,10 @@ int deviceWidthOf(const FontInstance& fi, double pangoWidth) {
 int deviceWidth(Dc& dc, Font& font, FontInstance& fi, const Text& text) {
     if (text.empty()) return 0;
     const LastMeasure& last = lastMeasure;
-    if (last.serial != fi.serial || last.spacing != letterSpacing(dc) || last.text != text)
-        remember(dc, fi, text, layoutWidth(makeLayout(dc, font, fi, text).get()));
+    if (last.serial != fi.serial || last.spacing != letterSpacing(dc) || last.text != text) {
+        const ShapedText* kept = plainText(dc, font) ? findShaped(fi.serial, text) : nullptr;
+        remember(dc, fi, text, kept ? kept->width : layoutWidth(makeLayout(dc, font, fi, text).get()));
+    }
     return deviceWidthOf(fi, last.width);
 }
 

@@ -41,16 +41,23 @@ inline bool namesEqual(const char16_t* a, size_t an, const char16_t* b, size_t b
     return true;
 }
 
+// platform::lowerChar, with the ASCII letters of tags and marks folded in
+// line.
+inline char16_t foldChar(char16_t c) noexcept {
+    if (c < 0x80) return static_cast<char16_t>(c >= u'A' && c <= u'Z' ? c + 32 : c);
+    return platform::lowerChar(c);
+}
+
 // Whether [b, e) holds needle, compared without regard to case.
 inline bool containsNoCase(const char16_t* b, const char16_t* e, TextView needle) noexcept {
     const size_t m = needle.size();
     if (m == 0) return true;
     if (static_cast<size_t>(e - b) < m) return false;
-    const char16_t first = platform::lowerChar(needle[0]);
+    const char16_t first = foldChar(needle[0]);
     for (const char16_t* p = b; p + m <= e; ++p) {
-        if (platform::lowerChar(*p) != first) continue;
+        if (foldChar(*p) != first) continue;
         size_t j = 1;
-        while (j < m && platform::lowerChar(p[j]) == platform::lowerChar(needle[j])) ++j;
+        while (j < m && foldChar(p[j]) == foldChar(needle[j])) ++j;
         if (j == m) return true;
     }
     return false;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 
 #include "Canvas.h"
+#include "platform/gdi/ShapedTexts.h"
 
 namespace platform::gdi::test {
 namespace {
@@ -334,6 +336,47 @@ TEST(ExtTextOut, OpaqueClippedAndExplicitAdvances) {
     }
     EXPECT_EQ(cv.at(12, 8), RGB(255, 255, 255));
     DeleteObject(SelectObject(cv.dc, GetStockObject(SYSTEM_FONT)));
+}
+
+namespace {
+
+std::string drawnAlone(const Text& text, int weight, bool measureFirst = false) {
+    Canvas cv(90, 24);
+    WithFont wf(cv.dc, font(-16, 0, "Arial", weight));
+    SIZE before{}, after{};
+    if (measureFirst) GetTextExtentPoint32(cv.dc, text, &before);
+    TextOut(cv.dc, 2, 2, text);
+    GetTextExtentPoint32(cv.dc, text, &after);
+    if (measureFirst) EXPECT_EQ(after.cx, before.cx);
+    return cv.ascii();
+}
+
+}  // namespace
+
+// The layer keeps the texts it drew shaped: a text drawn again, after the
+// same text in another font, after more other texts than it keeps, or
+// measured first, looks as it looked when shaped afresh.
+TEST(TextOut, TextDrawnAgainLooksAsShapedAfresh) {
+    ForgetShapedTexts();
+    const std::string first = drawnAlone(T("Price 12"), FW_NORMAL);
+    ASSERT_NE(first.find('#'), std::string::npos);
+    EXPECT_EQ(drawnAlone(T("Price 12"), FW_NORMAL), first) << "drawn again";
+    const std::string bold = drawnAlone(T("Price 12"), FW_BOLD);
+    EXPECT_NE(bold, first) << "the same text in another font";
+    EXPECT_EQ(drawnAlone(T("Price 12"), FW_NORMAL, true), first) << "measured, then drawn";
+    {
+        Canvas cv(40, 24);
+        WithFont wf(cv.dc, font(-16));
+        for (int i = 0; i < 2100; ++i) {
+            char digits[8];
+            const auto r = std::to_chars(digits, digits + sizeof digits, i);
+            TextOut(cv.dc, 0, 0, T(std::string_view(digits, size_t(r.ptr - digits))));
+        }
+    }
+    EXPECT_EQ(drawnAlone(T("Price 12"), FW_NORMAL), first) << "after many other texts";
+    ForgetShapedTexts();
+    EXPECT_EQ(drawnAlone(T("Price 12"), FW_BOLD), bold) << "shaped afresh";
+    EXPECT_EQ(drawnAlone(T("Price 12"), FW_NORMAL, true), first) << "measured first, shaped afresh";
 }
 
 TEST(DrawText, CalcRectWithYUpwards) {
