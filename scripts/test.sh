@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the fuzz targets briefly on their
-# seed corpus (clang, sanitizers), then all unit tests under AddressSanitizer
-# and UndefinedBehaviorSanitizer. Exits non-zero when anything fails.
+# Builds the libraries and the tests once (preset `ci`) and runs every test
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets'
+# seed corpora among them (label fuzz-replay). Exits non-zero when anything
+# fails. The libFuzzer runs themselves are scripts/fuzz.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -11,12 +12,6 @@ jobs=$(nproc)
 # build of the same sources compiled.
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
-
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs"
-if ctest --preset fuzz -N | grep -q "Total Tests: [1-9]"; then
-  ctest --preset fuzz -j "$jobs"
-fi
 
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j "$jobs"
