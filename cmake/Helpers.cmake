@@ -15,9 +15,17 @@ endfunction()
 # The environment every test runs in: libraries load from the build tree,
 # fonts come from the project's own fontconfig set, the settings store
 # (registry) lives in the build tree, never in the user's own configuration,
-# and the network layer reaches no host but this computer (trusting the
-# tests' own certificate authority as well).
+# a creation of an object of another program starts no program and never
+# reaches the user's own running programs (tests that want one name their
+# own folders), and the network layer reaches no host but this computer
+# (trusting the tests' own certificate authority as well). No test shows a
+# window on the user's screen or waits for a real user: programs stay
+# headless and no display is named (the display tests start a screen of
+# their own).
 set(VLK_TEST_ENV
+  "VLK_HEADLESS=1"
+  "DISPLAY="
+  "NO_AT_BRIDGE=1"
   "VLK_LIBRARY_DIR=${CMAKE_BINARY_DIR}/lib"
   "VLK_DATA_DIR=${CMAKE_SOURCE_DIR}/data"
   "VLK_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures"
@@ -27,16 +35,21 @@ set(VLK_TEST_ENV
   "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config"
   "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/cache"
   "VLK_SYSTEM_ROOT=${CMAKE_BINARY_DIR}/test-home/system"
+  "VLK_PROGRAM_DIR=${CMAKE_BINARY_DIR}/test-home/no-programs"
+  "VLK_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-home/run"
   "VLK_NET_LOOPBACK_ONLY=1"
   "VLK_NET_CA_FILE=${CMAKE_SOURCE_DIR}/tests/fixtures/tls/ca.pem"
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
-# vlk_add_test(<name> LABEL <label> SOURCES <files...> [LIBS <targets...>])
-# One GoogleTest executable, registered in CTest with its label.
+# vlk_add_test(<name> [NO_UNITY] LABEL <label> SOURCES <files...> [LIBS <targets...>])
+# One GoogleTest executable, registered in CTest with its label. With
+# VLK_UNITY_TESTS its test sources compile in batches of eight, one unit per
+# batch; NO_UNITY keeps one unit per file for an executable whose files
+# define the same file-local names.
 function(vlk_add_test name)
-  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "NO_UNITY" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT VLK_TESTS AND NOT VLK_FUZZ)
     # The bench preset builds the fake server's folder for its libraries only.
     return()
@@ -59,9 +72,12 @@ function(vlk_add_test name)
     foreach(src ${T_SOURCES})
       get_filename_component(abs ${src} ABSOLUTE)
       if(NOT abs MATCHES "^${PROJECT_SOURCE_DIR}/tests/")
-        set_source_files_properties(${src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        set_source_files_properties(${src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
       endif()
     endforeach()
+  endif()
+  if(VLK_UNITY_TESTS AND NOT T_NO_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
   endif()
   # Test code that reaches the shared basic modules through a static library
   # needs a component name; a test that names none is its own component.

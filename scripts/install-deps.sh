@@ -5,16 +5,17 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev
   clang libclang-rt-14-dev
   libsqlite3-dev zlib1g-dev libssl-dev nettle-dev libxml2-dev media-types
   libcairo2-dev libpango1.0-dev libjpeg-dev libpng-dev libgif-dev libtiff-dev
-  libwmf-bin fonts-urw-base35 emf2svg librsvg2-bin libjpeg-turbo-progs
+  libwmf-bin fonts-urw-base35 emf2svg librsvg2-bin libjpeg-turbo-progs libturbojpeg0-dev
   libcurl4-openssl-dev libmicrohttpd-dev ca-certificates
   fontconfig fonts-liberation2
   attr locales unrtf
   zint libzint-dev libzxing-dev zbar-tools
-  libcups2-dev cups-ipp-utils avahi-daemon dbus poppler-utils
+  libcups2-dev cups-ipp-utils dbus poppler-utils
+  libgtk-3-dev xvfb xauth libxtst-dev x11-xkb-utils
 )
 
 missing=()

@@ -1,7 +1,9 @@
-// The data library's tools beside their plain peers on 10 MB: Base64 and hex
-// against OpenSSL's block coder, the MD5 object against OpenSSL's MD5, the
-// compression object against zlib's deflate/inflate with the gzip wrapper,
-// and the file enumerator against std::filesystem on 20,000 files.
+// The data library's tools beside their plain peers on 10 MB: Base64 against
+// OpenSSL's block coder, hex against a plain loop into a text of the same
+// size, the MD5 object against OpenSSL's MD5, the compression object against
+// zlib's deflate/inflate with the gzip wrapper, and the file enumerator
+// against std::filesystem on 20,000 files. Both walks read the same facts:
+// names and what the folder records say of each entry, no sizes or dates.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <zlib.h>
@@ -77,6 +79,21 @@ void Base64Decode_OpenSSL(benchmark::State& state) {
 void HexEncode_Ours(benchmark::State& state) {
     vlkCodeHex codec;
     for (auto _ : state) benchmark::DoNotOptimize(codec.EnCodeB2S(records()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSize));
+}
+
+// The same 20 MB text of digits, a nibble at a time: the peer shows what the
+// fresh text alone costs (above 32 MB glibc maps every block anew).
+void HexEncode_Plain(benchmark::State& state) {
+    for (auto _ : state) {
+        const Bytes& in = records();
+        std::u16string out(in.size() * 2, u'\0');
+        for (size_t i = 0; i < in.size(); ++i) {
+            out[2 * i] = u"0123456789ABCDEF"[in[i] >> 4];
+            out[2 * i + 1] = u"0123456789ABCDEF"[in[i] & 15];
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSize));
 }
 
@@ -168,7 +185,8 @@ struct Tree {
     Tree() : root(makeTempFolder("datatools-bench")) {
         for (int a = 0; a < 10; ++a)
             for (int b = 0; b < 10; ++b) {
-                const auto folder = root / ("f" + std::to_string(a)) / ("g" + std::to_string(b));
+                const auto folder = root / std::string("f").append(std::to_string(a)) /
+                                    std::string("g").append(std::to_string(b));
                 std::filesystem::create_directories(folder);
                 for (int c = 0; c < 200; ++c) std::ofstream(folder / ("label" + std::to_string(c) + ".txt"));
             }
@@ -215,6 +233,7 @@ BENCHMARK(Base64Encode_OpenSSL)->Unit(benchmark::kMillisecond);
 BENCHMARK(Base64Decode_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(Base64Decode_OpenSSL)->Unit(benchmark::kMillisecond);
 BENCHMARK(HexEncode_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(HexEncode_Plain)->Unit(benchmark::kMillisecond);
 BENCHMARK(HexDecode_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(MD5_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(MD5_OpenSSL)->Unit(benchmark::kMillisecond);

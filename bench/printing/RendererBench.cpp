@@ -1,17 +1,22 @@
 // A label page of 500 cells, one of them a repeater of 100 rows, walked by
-// PrintCell onto a recording context (every cell framed, clipped and handed
-// to its drawer; the record text read by name, rescanned at every lookup),
-// next to libxml2 parsing the same content as XML and walking it the same
-// way (the same fields and properties read, the repeated row walked 100
-// times). Runs in a settings folder of its own.
+// PrintCell onto a recording context (every cell clipped and handed to its
+// drawer, which wraps and writes its text), next to two peers: libxml2
+// parsing the same content as XML and walking it the same way (the same
+// fields and properties read, the repeated row walked 100 times), and Pango
+// and Cairo drawing what the walk draws (the same texts at the same places
+// in the same face and size, the same frames and clips) onto an image
+// surface of the recording context's size. Runs in a settings folder of
+// its own.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <pango/pangocairo.h>
 #include <stdlib.h>
 
 #include <charconv>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/base/Text.h"
 #include "platform/gdi/Gdi.h"
@@ -42,10 +47,56 @@ long leadingNumber(const char* begin, const char* end) {
     return v;
 }
 
+constexpr int PageWidth = 2480, PageHeight = 3508, Dpi = 300;
+
+// What the walk draws, as the recording context records it.
+struct Drawn {
+    enum Kind { Clip, Unclip, Frame, Write } kind;
+    int left = 0, top = 0, right = 0, bottom = 0;  // Write: the place in left, top
+    std::string text;
+};
+
+// The numbers of a recorded call after its name, in order.
+std::vector<int> numbers(const std::string& call) {
+    std::vector<int> out;
+    const char* p = call.data() + call.find('(');
+    const char* end = call.data() + call.size();
+    while (p < end && *p != '"') {
+        if ((*p >= '0' && *p <= '9') || *p == '-') {
+            int v = 0;
+            p = std::from_chars(p, end, v).ptr;
+            out.push_back(v);
+        } else {
+            ++p;
+        }
+    }
+    return out;
+}
+
+std::vector<Drawn> drawnBy(const std::vector<std::string>& calls) {
+    std::vector<Drawn> out;
+    for (const std::string& call : calls) {
+        const std::vector<int> n = numbers(call);
+        if (call.rfind("ExtSelectClipRgn(#0,", 0) == 0) {
+            out.push_back({Drawn::Unclip});
+        } else if (call.rfind("ExtSelectClipRgn(", 0) == 0 && n.size() >= 6) {
+            // handle, mode, then the region's one rectangle
+            out.push_back({Drawn::Clip, n[2], n[3], n[4], n[5]});
+        } else if (call.rfind("Rectangle(", 0) == 0 && n.size() == 4) {
+            out.push_back({Drawn::Frame, n[0], n[1], n[2], n[3]});
+        } else if (call.rfind("TextOut(", 0) == 0 && n.size() == 2) {
+            const size_t open = call.find('"'), close = call.rfind('"');
+            out.push_back({Drawn::Write, n[0], n[1], 0, 0, call.substr(open + 1, close - open - 1)});
+        }
+    }
+    return out;
+}
+
 struct Setup {
     std::filesystem::path root;
     Text page;
     std::string xml;
+    std::vector<Drawn> drawn;
     Setup() {
         std::string pattern = (std::filesystem::temp_directory_path() / "vlk-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
@@ -62,6 +113,11 @@ struct Setup {
         p.CellAdd(row, p.CellText(u"Name"), 500, 0, 2000, 10);
         p.CellAdd(page, row, 0, 800, 2000, 810, u"n=100 dy=10 r");
         xml = "<doc>" + platform::toUtf8(page) + "</doc>";
+        const gdi::HDC dc = gdi::CreateRecordingDC(PageWidth, PageHeight, Dpi);
+        Long handle = static_cast<Long>(reinterpret_cast<uintptr_t>(dc));
+        p.PrintCell(page, 0, 0, 2100, 2970, &handle, false, true);
+        drawn = drawnBy(gdi::GetRecordedCalls(dc));
+        gdi::DeleteDC(dc);
     }
     ~Setup() { std::filesystem::remove_all(root); }
 };
@@ -74,7 +130,7 @@ const Setup& setup() {
 void walkOnto(benchmark::State& state, Long mode) {
     const Setup& s = setup();
     kefPrinter p;
-    gdi::HDC dc = gdi::CreateRecordingDC(2480, 3508, 300);
+    gdi::HDC dc = gdi::CreateRecordingDC(PageWidth, PageHeight, Dpi);
     Long handle = static_cast<Long>(reinterpret_cast<uintptr_t>(dc));
     for (auto _ : state) {
         p.PrintCell(s.page, 0, 0, 2100, 2970, &handle, false, true, nullptr, nullptr, nullptr, nullptr, mode);
@@ -146,5 +202,52 @@ void BM_LibXml2ParseAndWalk(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * (499 + 1 + 100 * 3));
 }
 BENCHMARK(BM_LibXml2ParseAndWalk)->Unit(benchmark::kMillisecond);
+
+// The drawing peer: one layout in the page's face (the standard font, 10
+// points at 300 dpi as the engine sizes it: 41 pixels to the em), its text
+// set for every write.
+void BM_PangoCairoDrawing(benchmark::State& state) {
+    const Setup& s = setup();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, PageWidth, PageHeight);
+    cairo_t* cr = cairo_create(surface);
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoFontDescription* font = pango_font_description_from_string("Liberation Serif");
+    pango_font_description_set_absolute_size(font, 41 * PANGO_SCALE);
+    pango_layout_set_font_description(layout, font);
+    long writes = 0;
+    for (auto _ : state) {
+        writes = 0;
+        for (const Drawn& d : s.drawn) {
+            switch (d.kind) {
+                case Drawn::Clip:
+                    cairo_reset_clip(cr);
+                    cairo_rectangle(cr, d.left, d.top, d.right - d.left, d.bottom - d.top);
+                    cairo_clip(cr);
+                    break;
+                case Drawn::Unclip: cairo_reset_clip(cr); break;
+                case Drawn::Frame:
+                    cairo_rectangle(cr, d.left + 0.5, d.top + 0.5, d.right - d.left - 1, d.bottom - d.top - 1);
+                    cairo_set_source_rgb(cr, 0, 0, 0);
+                    cairo_set_line_width(cr, 1);
+                    cairo_stroke(cr);
+                    break;
+                case Drawn::Write:
+                    pango_layout_set_text(layout, d.text.data(), int(d.text.size()));
+                    cairo_move_to(cr, d.left, d.top);
+                    cairo_set_source_rgb(cr, 0, 0, 0);
+                    pango_cairo_show_layout(cr, layout);
+                    ++writes;
+                    break;
+            }
+        }
+    }
+    if (writes == 0) state.SkipWithError("nothing drawn");
+    state.counters["writes"] = static_cast<double>(writes);
+    pango_font_description_free(font);
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_PangoCairoDrawing)->Unit(benchmark::kMillisecond);
 
 }  // namespace

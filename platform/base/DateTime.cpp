@@ -8,6 +8,7 @@
 
 #include "platform/base/DigitsInternal.h"
 #include "platform/base/Error.h"
+#include "platform/base/Variant.h"
 #include "platform/base/Rounding.h"
 
 namespace platform {
@@ -219,6 +220,16 @@ Date Now() {
     int64_t day, second;
     clockDaySecond(day, second);
     return makeDate(day, static_cast<double>(second));
+}
+
+Variant DateValue(const Variant& v) {
+    if (v.isNull()) return v;
+    return Variant(makeDate(splitDate(v.toDate()).dayNumber));
+}
+
+Variant TimeValue(const Variant& v) {
+    if (v.isNull()) return v;
+    return Variant(makeDate(0, splitDate(v.toDate()).secondOfDay));
 }
 
 Date Today() {

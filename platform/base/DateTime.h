@@ -18,6 +18,8 @@ PLATFORM_API_BEGIN
 
 namespace platform {
 
+class Variant;
+
 // Classic day-of-week constants (vbUseSystemDayOfWeek = 0 takes the locale's).
 constexpr int vbUseSystemDayOfWeek = 0;
 constexpr int vbSunday = 1, vbMonday = 2, vbTuesday = 3, vbWednesday = 4, vbThursday = 5,
@@ -50,6 +52,13 @@ int64_t dayNumberOf(int year, int month, int day) noexcept;
 // (0-29 -> 2000s, 30-99 -> 1900s). Raises 5 when the result leaves the range.
 Date DateSerial(int year, int month, int day);
 Date TimeSerial(int hour, int minute, int second);
+
+// DateValue: the day of a date, of a date text (read as CDate reads it; 13
+// when it is none) or of a number of days; TimeValue: the time of day alone
+// (on 1899-12-30). Both take the parts as splitDate rounds them. Null gives
+// Null.
+Variant DateValue(const Variant& v);
+Variant TimeValue(const Variant& v);
 
 int Year(Date d);
 int Month(Date d);

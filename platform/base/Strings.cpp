@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/base/Error.h"
+#include "platform/base/TextScan.h"
 
 namespace platform {
 namespace {
@@ -658,10 +659,63 @@ Double Val(TextView s) {
     return negative && value != 0 ? -value : value;
 }
 
+namespace {
+
+// The first place of `run` in text from `from` on.
+size_t findRun(TextView text, TextView run, size_t from) {
+    const char16_t* const end = text.data() + text.size();
+    while (from + run.size() <= text.size()) {
+        const char16_t* at = findChar(text.data() + from, end, run[0]);
+        const size_t i = static_cast<size_t>(at - text.data());
+        if (i + run.size() > text.size()) return npos;
+        if (text.substr(i, run.size()) == run) return i;
+        from = i + 1;
+    }
+    return npos;
+}
+
+// A pattern of plain characters and "*" alone, compared as it stands, is
+// matched by finding its runs of characters in turn: a whole reply tested
+// against "*<*>*</*>*" is searched, not stepped through.
+bool likeBySearch(TextView text, const std::vector<LikeToken>& tokens) {
+    std::vector<Text> runs(1);
+    for (const LikeToken& t : tokens) {
+        if (t.kind != LikeToken::Star) runs.back() += t.c;
+        else if (!runs.back().empty()) runs.emplace_back();
+    }
+    if (runs.back().empty()) runs.pop_back();
+    const bool starFirst = !tokens.empty() && tokens.front().kind == LikeToken::Star;
+    const bool starLast = !tokens.empty() && tokens.back().kind == LikeToken::Star;
+    if (!starFirst && !starLast && runs.size() <= 1) return text == (runs.empty() ? Text() : runs[0]);
+    size_t from = 0, to = text.size();
+    size_t first = 0, last = runs.size();
+    if (!starFirst) {
+        if (!text.starts_with(runs[0])) return false;
+        from = runs[first++].size();
+    }
+    if (!starLast) {
+        const Text& end = runs[--last];
+        if (to - from < end.size() || !text.ends_with(end)) return false;
+        to -= end.size();
+    }
+    for (size_t i = first; i < last; ++i) {
+        const size_t at = findRun(text.substr(0, to), runs[i], from);
+        if (at == npos) return false;
+        from = at + runs[i].size();
+    }
+    return true;
+}
+
+}  // namespace
+
 bool Like(TextView text, TextView pattern, bool textCompare) {
     std::vector<LikeToken> tokens;
     std::vector<LikeRange> ranges;
     compileLike(pattern, tokens, ranges, textCompare);
+    if (!textCompare && std::all_of(tokens.begin(), tokens.end(), [](const LikeToken& t) {
+            return t.kind == LikeToken::Literal || t.kind == LikeToken::Star;
+        }))
+        return likeBySearch(text, tokens);
     // Every token but "*" takes one character, so the last "*" is the only
     // point to come back to: on a mismatch it swallows one more character.
     size_t t = 0, p = 0;

@@ -1,4 +1,5 @@
 #include "platform/base/Text.h"
+#include "platform/base/TextAppend.h"
 
 #include <array>
 
@@ -51,10 +52,37 @@ std::string toAnsi(TextView t) {
     return out;
 }
 
+// Windows-1252 differs from the first 256 code points only in 0x80 to 0x9F:
+// every byte is widened as it stands (a loop the compiler vectorises), and
+// a second look mends those bytes only where a block holds any.
+void ansiToChars(std::string_view bytes, char16_t* __restrict out) {
+    const auto* __restrict in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    unsigned high = 0;
+    for (size_t i = 0; i < n; ++i) {
+        out[i] = in[i];
+        high |= static_cast<unsigned char>(in[i] - 0x80) < 0x20;
+    }
+    if (!high) return;
+    for (size_t i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(in[i] - 0x80) < 0x20) out[i] = kHigh[in[i] - 0x80];
+}
+
 Text fromAnsi(std::string_view bytes) {
     Text out(bytes.size(), u'\0');
-    for (size_t i = 0; i < bytes.size(); ++i) out[i] = kForward[static_cast<Byte>(bytes[i])];
+    ansiToChars(bytes, out.data());
     return out;
+}
+
+void appendAnsi(Text& text, std::string_view bytes) {
+    // Through a small buffer: the text is written once, never cleared first.
+    char16_t buffer[2048];
+    while (!bytes.empty()) {
+        const std::string_view piece = bytes.substr(0, std::size(buffer));
+        ansiToChars(piece, buffer);
+        text.append(buffer, piece.size());
+        bytes.remove_prefix(piece.size());
+    }
 }
 
 Bytes toAnsiBytes(TextView t) {

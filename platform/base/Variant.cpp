@@ -109,10 +109,18 @@ Long VArray::ubound(int dimension) const {
 }
 
 Variant& VArray::at(std::initializer_list<Long> index) {
-    return const_cast<Variant&>(static_cast<const VArray*>(this)->at(index));
+    return at(std::span<const Long>(index.begin(), index.size()));
 }
 
 const Variant& VArray::at(std::initializer_list<Long> index) const {
+    return at(std::span<const Long>(index.begin(), index.size()));
+}
+
+Variant& VArray::at(std::span<const Long> index) {
+    return const_cast<Variant&>(static_cast<const VArray*>(this)->at(index));
+}
+
+const Variant& VArray::at(std::span<const Long> index) const {
     if (static_cast<int>(index.size()) != dimensions() || bounds_.empty()) raise(err::SubscriptOutOfRange);
     size_t flat = 0, stride = 1;
     int k = 0;

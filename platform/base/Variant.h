@@ -5,6 +5,7 @@
 #include "platform/base/Api.h"
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/base/Error.h"
@@ -49,6 +50,8 @@ public:
 
     Variant& at(std::initializer_list<Long> index);  // raises 9 out of range
     const Variant& at(std::initializer_list<Long> index) const;
+    Variant& at(std::span<const Long> index);  // as many indexes as a script gives
+    const Variant& at(std::span<const Long> index) const;
     Variant& operator[](size_t flat);  // no bounds check; column-major flat index
     const Variant& operator[](size_t flat) const;
 

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "platform/com/DynamicDispatch.h"
+
 namespace platform::com {
 
 namespace {
@@ -136,6 +138,12 @@ Variant invoke(const ObjectRef& object, TextView name, CallType kind, Args args)
     const DispatchTable* table = object->dispatchTable();
     const MemberInfo* member = table ? table->find(name, kind) : nullptr;
     if (!member) {
+        // Only objects without a table of their own can answer by name alone.
+        if (!table) {
+            if (auto* dynamic = dynamic_cast<DynamicDispatch*>(object.get())) {
+                return dynamic->invokeDynamic(name, kind, args);
+            }
+        }
         raise(err::NoSuchMember);
     }
     if (args.size() > member->maxArguments()) {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/base/Error.h"
+#include "platform/com/Remote.h"
 
 namespace platform::com {
 
@@ -135,9 +136,12 @@ struct Found {
     Text component;
     Text className;
     ClassEntry entry;
+    bool remote = false;  // served by a running program; no class here answers
 };
 
-Found findClass(TextView progId) {
+// With remote, a class of an out-of-process type library that this process
+// does not register is marked remote instead of refused.
+Found findClass(TextView progId, bool remote = false) {
     size_t dot = progId.find(u'.');
     if (dot == TextView::npos) {
         cannotCreate();
@@ -165,7 +169,11 @@ Found findClass(TextView progId) {
     Found found{component, Text(className), {}};
     if (!lookup(found.entry)) {
         if (tlb && tlb->outOfProcess) {
-            cannotCreate();
+            if (!remote) {
+                cannotCreate();
+            }
+            found.remote = true;
+            return found;
         }
         loadComponent(component);
         if (!lookup(found.entry)) {
@@ -222,7 +230,10 @@ void Registrar::add(TextView className, ClassFactory factory, Instancing instanc
 }
 
 ObjectRef CreateObject(TextView progId) {
-    Found found = findClass(progId);
+    Found found = findClass(progId, true);
+    if (found.remote) {
+        return remote::createRemoteObject(progId, found.component);
+    }
     if (found.entry.instancing == Instancing::NotCreatable) {
         cannotCreate();
     }
@@ -245,6 +256,21 @@ ObjectRef applicationObject(TextView progId) {
     ObjectRef object = make(found.entry);
     instances.emplace(std::move(key), object);
     return object;
+}
+
+ObjectRef remote::createRegisteredObject(TextView progId) {
+    const size_t dot = progId.find(u'.');
+    const TypeLibrary* tlb = dot == TextView::npos ? nullptr : typeLibrary(progId.substr(0, dot));
+    if (!tlb || !tlb->outOfProcess) {
+        cannotCreate();
+    }
+    // Registered classes only: findClass never loads a library for an
+    // out-of-process type library.
+    Found found = findClass(progId);
+    if (found.entry.instancing == Instancing::NotCreatable) {
+        cannotCreate();
+    }
+    return make(found.entry);
 }
 
 void registerClass(TextView library, TextView className, ClassFactory factory, Instancing instancing) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/base/Error.h"
 #include "platform/files/FilesInternal.h"
@@ -33,20 +34,64 @@ bool validStreamName(const std::string& s) {
 
 std::string attrName(const std::string& stream) { return kAttrPrefix + stream; }
 
-bool readAll(const std::string& path, std::string& out) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// Opens a sidecar folder itself, never a link planted in its place, so
+// every name below it is reached through this descriptor alone.
+int openSidecar(const std::string& side) {
+    return ::open(side.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+struct FdCloser {
+    int fd;
+    ~FdCloser() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// Reads a regular file of the sidecar, at most max bytes: a link, a FIFO or
+// a device is refused without waiting on it, a longer file without reading.
+// False with errno set (EFBIG when too long).
+bool readAll(int dir, const std::string& name, std::string& out, size_t max) {
+    int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
+    FdCloser closer{fd};
+    struct stat st;
+    if (fstat(fd, &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EACCES;
+        return false;
+    }
+    if (static_cast<uintmax_t>(st.st_size) > max) {
+        errno = EFBIG;
+        return false;
+    }
     out.clear();
     char buf[8192];
     ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-    ::close(fd);
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) {
+        // The file may have grown since it was measured.
+        if (static_cast<size_t>(n) > max - out.size()) {
+            errno = EFBIG;
+            return false;
+        }
+        out.append(buf, static_cast<size_t>(n));
+    }
     return n == 0;
 }
 
-bool writeAll(const std::string& path, std::string_view data) {
-    std::string tmp = path + kPartSuffix;
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+bool readAll(const std::string& side, const std::string& name, std::string& out, size_t max) {
+    int dir = openSidecar(side);
+    if (dir < 0) return false;
+    FdCloser closer{dir};
+    return readAll(dir, name, out, max);
+}
+
+// Writes name in the sidecar through a part file made afresh (a leftover one,
+// or a link planted under its name, is removed first, never followed), then
+// renamed into place: a stream is either its old or its new content.
+bool writeAll(int dir, const std::string& name, std::string_view data) {
+    const std::string tmp = name + kPartSuffix;
+    if (::unlinkat(dir, tmp.c_str(), 0) != 0 && errno != ENOENT) return false;
+    int fd = ::openat(dir, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     size_t done = 0;
     while (done < data.size()) {
@@ -54,15 +99,28 @@ bool writeAll(const std::string& path, std::string_view data) {
         if (n <= 0) {
             int e = errno;
             ::close(fd);
-            ::unlink(tmp.c_str());
+            ::unlinkat(dir, tmp.c_str(), 0);
             errno = e;
             return false;
         }
         done += static_cast<size_t>(n);
     }
-    ::close(fd);
-    // The rename makes a stream either its old or its new content, never half.
-    return ::rename(tmp.c_str(), path.c_str()) == 0;
+    if (::close(fd) != 0 || ::renameat(dir, tmp.c_str(), dir, name.c_str()) != 0) {
+        int e = errno;
+        ::unlinkat(dir, tmp.c_str(), 0);
+        errno = e;
+        return false;
+    }
+    return true;
+}
+
+// Makes the sidecar folder when missing and writes name into it.
+bool writeSidecar(const std::string& side, const std::string& name, std::string_view data) {
+    if (::mkdir(side.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    int dir = openSidecar(side);
+    if (dir < 0) return false;
+    FdCloser closer{dir};
+    return writeAll(dir, name, data);
 }
 
 struct Target {
@@ -98,8 +156,13 @@ std::vector<std::string> attributeStreams(const std::string& file) {
 
 std::vector<std::string> sidecarStreams(const std::string& file) {
     std::vector<std::string> names;
-    DIR* dir = opendir(detail::sidecarFolder(file).c_str());
-    if (!dir) return names;
+    int fd = openSidecar(detail::sidecarFolder(file));
+    if (fd < 0) return names;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return names;
+    }
     while (dirent* e = readdir(dir)) {
         std::string n = e->d_name;
         if (n == "." || n == ".." || n.ends_with(kPartSuffix)) continue;
@@ -122,7 +185,11 @@ std::string sidecarFolder(const std::string& file) {
 
 void removeStreams(const std::string& file) {
     const std::string side = sidecarFolder(file);
-    for (const auto& n : sidecarStreams(file)) ::unlink((side + "/" + n).c_str());
+    int dir = openSidecar(side);
+    if (dir >= 0) {
+        for (const auto& n : sidecarStreams(file)) ::unlinkat(dir, n.c_str(), 0);
+        ::close(dir);
+    }
     ::rmdir(side.c_str());
 }
 
@@ -149,18 +216,15 @@ bool copyStreams(const std::string& from, const std::string& to) {
         value.resize(static_cast<size_t>(size));
         if (setxattr(to.c_str(), attrName(n).c_str(), value.data(), value.size(), 0) != 0) {
             // The target's file system refuses: the stream goes to its sidecar.
-            const std::string side = sidecarFolder(to);
-            ::mkdir(side.c_str(), 0777);
-            ok = writeAll(side + "/" + n, value) && ok;
+            ok = writeSidecar(sidecarFolder(to), n, value) && ok;
         }
     }
     const auto side = sidecarStreams(from);
     if (!side.empty()) {
         const std::string src = sidecarFolder(from), dst = sidecarFolder(to);
-        ::mkdir(dst.c_str(), 0777);
         for (const auto& n : side) {
             std::string value;
-            ok = readAll(src + "/" + n, value) && writeAll(dst + "/" + n, value) && ok;
+            ok = readAll(src, n, value, SIZE_MAX) && writeSidecar(dst, n, value) && ok;
         }
     }
     return ok;
@@ -183,7 +247,7 @@ bool splitStreamPath(TextView path, Text& file, Text& stream) {
     return true;
 }
 
-std::optional<std::string> readStream(TextView file, TextView stream) {
+std::optional<std::string> readStream(TextView file, TextView stream, size_t maxLength) {
     auto t = target(file, stream);
     if (!t) return std::nullopt;
     if (Long code = detail::refusal(t->file, false)) {
@@ -196,6 +260,10 @@ std::optional<std::string> readStream(TextView file, TextView stream) {
         return std::nullopt;
     }
     ssize_t size = getxattr(t->file.c_str(), attrName(t->stream).c_str(), nullptr, 0);
+    if (size >= 0 && static_cast<size_t>(size) > maxLength) {
+        setLastSystemError(ERROR_INSUFFICIENT_BUFFER);
+        return std::nullopt;
+    }
     if (size >= 0) {
         std::string value(static_cast<size_t>(size), '\0');
         size = getxattr(t->file.c_str(), attrName(t->stream).c_str(), value.data(), value.size());
@@ -206,11 +274,14 @@ std::optional<std::string> readStream(TextView file, TextView stream) {
         }
     }
     std::string value;
-    if (readAll(detail::sidecarFolder(t->file) + "/" + t->stream, value)) {
+    if (readAll(detail::sidecarFolder(t->file), t->stream, value, maxLength)) {
         setLastSystemError(ERROR_SUCCESS);
         return value;
     }
-    setLastSystemError(ERROR_FILE_NOT_FOUND);
+    const int e = errno;
+    setLastSystemError(e == EFBIG ? ERROR_INSUFFICIENT_BUFFER
+                       : e == EACCES || e == ELOOP ? ERROR_ACCESS_DENIED
+                                                   : ERROR_FILE_NOT_FOUND);
     return std::nullopt;
 }
 
@@ -228,17 +299,19 @@ bool writeStream(TextView file, TextView stream, std::string_view data) {
     }
     ::close(fd);
     const std::string side = detail::sidecarFolder(t->file);
-    const std::string sideFile = side + "/" + t->stream;
     if (!gForceSidecar && setxattr(t->file.c_str(), attrName(t->stream).c_str(), data.data(), data.size(), 0) == 0) {
         // A value that once lived in the sidecar must not shadow the new one.
-        ::unlink(sideFile.c_str());
+        if (int dir = openSidecar(side); dir >= 0) {
+            ::unlinkat(dir, t->stream.c_str(), 0);
+            ::close(dir);
+        }
         ::rmdir(side.c_str());
         setLastSystemError(ERROR_SUCCESS);
         return true;
     }
     ::removexattr(t->file.c_str(), attrName(t->stream).c_str());
-    if ((::mkdir(side.c_str(), 0777) != 0 && errno != EEXIST) || !writeAll(sideFile, data)) {
-        detail::recordErrno(errno, sideFile);
+    if (!writeSidecar(side, t->stream, data)) {
+        detail::recordErrno(errno, side + "/" + t->stream);
         return false;
     }
     setLastSystemError(ERROR_SUCCESS);
@@ -254,7 +327,10 @@ bool deleteStream(TextView file, TextView stream) {
     }
     bool removed = ::removexattr(t->file.c_str(), attrName(t->stream).c_str()) == 0;
     const std::string side = detail::sidecarFolder(t->file);
-    removed = ::unlink((side + "/" + t->stream).c_str()) == 0 || removed;
+    if (int dir = openSidecar(side); dir >= 0) {
+        removed = ::unlinkat(dir, t->stream.c_str(), 0) == 0 || removed;
+        ::close(dir);
+    }
     ::rmdir(side.c_str());
     setLastSystemError(removed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
     return removed;

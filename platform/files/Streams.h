@@ -7,6 +7,8 @@
 // renaming a file through this layer takes its streams along.
 #include "platform/base/Api.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,8 +25,10 @@ namespace platform::files {
 // stream (a drive colon is no stream separator).
 bool splitStreamPath(TextView path, Text& file, Text& stream);
 
-// The stream's bytes; nothing when the file or the stream is missing.
-std::optional<std::string> readStream(TextView file, TextView stream);
+// The stream's bytes; nothing when the file or the stream is missing, when
+// it is longer than maxLength (refused before it is read), or when its
+// sidecar entry is no regular file (a link, a FIFO: refused at once).
+std::optional<std::string> readStream(TextView file, TextView stream, size_t maxLength = SIZE_MAX);
 // Creates the file when missing (as opening "file:stream" for writing does).
 bool writeStream(TextView file, TextView stream, std::string_view data);
 bool deleteStream(TextView file, TextView stream);

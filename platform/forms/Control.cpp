@@ -8,7 +8,9 @@
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/FormsInternal.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/forms/UserControl.h"
 #include "platform/forms/WebBrowser.h"
+#include "platform/win/Frame.h"
 #include "platform/win/Input.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Message.h"
@@ -27,15 +29,6 @@ namespace {
 std::unordered_map<HWND, Control*>& table() {
     static auto* t = new std::unordered_map<HWND, Control*>;
     return *t;
-}
-
-Single toSingle(int pixel, bool x, const Control& c) {
-    const double perPixel = x ? twipsPerPixelX() : twipsPerPixelY();
-    // Mouse positions are in the scale of the control's own client area: the
-    // form's or picture box's ScaleMode, twips everywhere else.
-    if (c.kind() == Kind::Form && static_cast<const Form&>(c).ScaleMode() == vbPixels) return Single(pixel);
-    if (c.kind() == Kind::PictureBox) return static_cast<const PictureBox&>(c).fromPixels(pixel, x);
-    return Single(pixel * perPixel);
 }
 
 Integer buttonOf(UINT m, WPARAM wp) {
@@ -75,12 +68,21 @@ void mouse(Control& target, HWND h, UINT m, WPARAM wp, LPARAM lp) {
         p.y -= r.top;
         sender = label;
     }
-    const Single x = toSingle(p.x, true, *sender), y = toSingle(p.y, false, *sender);
+    if (controlDragMouse(*sender, h, m, lp)) return;
+    const Single x = mouseCoordinate(p.x, true, *sender), y = mouseCoordinate(p.y, false, *sender);
     const Integer button = buttonOf(m, wp), shift = shiftState();
     auto& impl = Control::Access::impl(form);
     switch (m) {
         case WM_MOUSEMOVE:
             Control::Access::fire(form, *sender, u"MouseMove", &FormEvents::Control_MouseMove, *sender, button, shift, x, y);
+            break;
+        case WM_LBUTTONDBLCLK:
+            // The second press of a double click: no MouseDown, and its
+            // release clicks nothing.
+            if (sender->canTakeFocus() && sender->hWnd()) win::SetFocus(sender->hWnd());
+            SetCapture(h);
+            impl.pressed = nullptr;
+            Control::Access::fire(form, *sender, u"DblClick", &FormEvents::Control_DblClick, *sender);
             break;
         case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
             if (m == WM_LBUTTONDOWN) {
@@ -127,6 +129,23 @@ LRESULT procedure(HWND h, UINT m, WPARAM wp, LPARAM lp) {
             EndPaint(h, &ps);
             return 0;
         }
+        case WM_SETCURSOR: {
+            // Over its own client area a control shows its MousePointer (a
+            // windowless label the one under the pointer); the program's
+            // pointer, when set, wins over every control's.
+            if (static_cast<HWND>(wp) != h || static_cast<SHORT>(LOWORD(lp)) != HTCLIENT ||
+                GetMousePointer() != vbDefault)
+                break;
+            Control* shown = c;
+            if (POINT p; GetCursorPos(&p) && ScreenToClient(h, &p)) {
+                if (Control* label = windowlessAt(*c, p)) shown = label;
+            }
+            if (const UINT_PTR shape = PointerShape(shown->MousePointer())) {
+                SetCursor(LoadCursor(0, shape));
+                return 1;
+            }
+            break;
+        }
         case WM_SETFOCUS: case WM_KILLFOCUS: {
             // Focus moving between the windows of one control (a combo box and
             // its edit field) neither leaves nor enters it.
@@ -169,13 +188,13 @@ LRESULT procedure(HWND h, UINT m, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_MOUSEMOVE: case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_RBUTTONDOWN: case WM_RBUTTONUP:
-        case WM_MBUTTONDOWN: case WM_MBUTTONUP:
+        case WM_MBUTTONDOWN: case WM_MBUTTONUP: case WM_LBUTTONDBLCLK:
             mouse(*c, h, m, wp, lp);
             return 0;
         default:
             break;
     }
-    if (c->kind() == Kind::Form) {
+    if (c->kind() == Kind::Form || c->kind() == Kind::UserControl) {
         bool handled = false;
         LRESULT r = formMessage(static_cast<Form&>(*c), h, m, wp, lp, &handled);
         if (handled) return r;
@@ -184,6 +203,7 @@ LRESULT procedure(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT keyboardHook(int code, WPARAM wp, LPARAM lp) {
+    if (oleDragTakesKeys()) return CallNextHookEx(0, code, wp, lp);
     const bool down = !(static_cast<DWORD>(lp) & 0x80000000u);
     const int vk = static_cast<int>(wp & 0xFF);
     // An open menu takes its keys itself.
@@ -235,6 +255,17 @@ Text kindName(Kind kind) {
         case Kind::Menu: return u"Menu";
         case Kind::PictureBox: return u"PictureBox";
         case Kind::WebBrowser: return u"WebBrowser";
+        case Kind::UserControl: return u"UserControl";
+        case Kind::TextControl: return u"TextControl";
+        case Kind::Grid: return u"VSFlexGrid";
+        case Kind::ImageList: return u"ImageList";
+        case Kind::HScrollBar: return u"HScrollBar";
+        case Kind::VScrollBar: return u"VScrollBar";
+        case Kind::StatusBar: return u"StatusBar";
+        case Kind::TabStrip: return u"kefTab";
+        case Kind::Preview: return u"kefPreview";
+        case Kind::Script: return u"ScriptControl";
+        case Kind::Shape: return u"Shape";
     }
     return {};
 }
@@ -244,6 +275,8 @@ Text fold(const Text& s) { return LCase(s); }
 Text windowClassOf(Kind kind) {
     // Callers find the browser's host window by its classic class name.
     if (kind == Kind::WebBrowser) return kBrowserHostClass;
+    // Both scroll bars are of the classic class, which callers look for.
+    if (kind == Kind::HScrollBar || kind == Kind::VScrollBar) return u"ScrollBar";
     return u"Vlk" + kindName(kind);
 }
 
@@ -253,10 +286,12 @@ void ensureWindowClasses() {
     if (GetClassInfo(windowClassOf(Kind::Form), &existing)) return;
     SetWindowsHookEx(WH_KEYBOARD, &keyboardHook, 0, 0);
     for (Kind k : {Kind::Form, Kind::CommandButton, Kind::CheckBox, Kind::OptionButton, Kind::Frame,
-                   Kind::ProgressBar, Kind::TextBox, Kind::ListBox, Kind::ComboBox, Kind::PictureBox, Kind::WebBrowser}) {
+                   Kind::ProgressBar, Kind::TextBox, Kind::ListBox, Kind::ComboBox, Kind::PictureBox, Kind::WebBrowser,
+                   Kind::UserControl, Kind::VScrollBar, Kind::StatusBar, Kind::TabStrip, Kind::Preview}) {
         WNDCLASS wc;
+        wc.style = CS_DBLCLKS;
         // hDC of a picture box without AutoRedraw is its window's kept context.
-        if (k == Kind::PictureBox) wc.style = CS_OWNDC;
+        if (k == Kind::PictureBox) wc.style |= CS_OWNDC;
         wc.lpfnWndProc = &procedure;
         wc.lpszClassName = windowClassOf(k);
         RegisterClass(wc);
@@ -264,6 +299,7 @@ void ensureWindowClasses() {
     // The edit field of a combo box goes by the classic class name, which
     // callers look for among a combo's children.
     WNDCLASS edit;
+    edit.style = CS_DBLCLKS;
     edit.lpfnWndProc = &procedure;
     edit.lpszClassName = kEditClass;
     RegisterClass(edit);
@@ -276,6 +312,14 @@ Control* controlOf(HWND h) {
 void bindWindow(HWND h, Control* c) { table()[h] = c; }
 void unbindWindow(HWND h) { table().erase(h); }
 
+Single mouseCoordinate(int pixel, bool x, const Control& c) {
+    // Mouse positions are in the scale of the control's own client area: the
+    // ScaleMode of a form, user control or picture box, twips everywhere else.
+    const double twips = pixel * twipsPerPixel(x);
+    if (const ScaleSpace* s = c.scaleSpace()) return Single(s->fromTwips(twips, x, true, c.clientSize()));
+    return Single(twips);
+}
+
 Integer shiftState() {
     return Integer(((GetKeyState(VK_SHIFT) & 0x80) ? vbShiftMask : 0) | ((GetKeyState(VK_CONTROL) & 0x80) ? vbCtrlMask : 0) |
                    ((GetKeyState(VK_MENU) & 0x80) ? vbAltMask : 0));
@@ -283,6 +327,12 @@ Integer shiftState() {
 
 double twipsPerPixelX() { return TwipsPerPixelX(); }
 double twipsPerPixelY() { return TwipsPerPixelY(); }
+double twipsPerPixel(bool x) { return x ? TwipsPerPixelX() : TwipsPerPixelY(); }
+
+int toPixels(double twips, bool x) {
+    // nearbyint rounds in the default mode: to nearest, halves to even.
+    return int(std::nearbyint(twips / twipsPerPixel(x)));
+}
 
 gdi::COLORREF colorOf(gdi::OLE_COLOR c) {
     gdi::COLORREF out = 0;
@@ -319,45 +369,60 @@ Integer Control::Index() const {
 
 Text Control::typeName() const { return kindName(kind_); }
 
-namespace {
-double perPixel(bool x) { return x ? twipsPerPixelX() : twipsPerPixelY(); }
-}  // namespace
-
-// The container's scale: the form's ScaleMode, twips inside a frame. The
-// form's own position is always twips; a control of no form (a loose picture
-// box) measures in its parent window's pixels.
-namespace {
-Single inContainerScale(const Control& c, const Form* form, const Control* container, double twips, bool x) {
-    if (!form) return Single(twips / perPixel(x));
-    return c.kind() == Kind::Form || container != form ? Single(twips) : form->fromTwips(twips);
+Form* Control::placedOn() const {
+    if (kind_ == Kind::UserControl) return static_cast<const UserControl*>(this)->host();
+    return form_;
 }
-double fromContainerScale(const Control& c, const Form* form, const Control* container, Single v, bool x) {
-    if (!form) return v * perPixel(x);
-    return c.kind() == Kind::Form || container != form ? double(v) : form->toTwips(v);
-}
-}  // namespace
 
-Single Control::Left() const { return inContainerScale(*this, form_, container_, left_, true); }
-Single Control::Top() const { return inContainerScale(*this, form_, container_, top_, false); }
-Single Control::Width() const { return inContainerScale(*this, form_, container_, width_, true); }
-Single Control::Height() const { return inContainerScale(*this, form_, container_, height_, false); }
+bool Control::holdsControls() const {
+    return kind_ == Kind::Form || kind_ == Kind::Frame || kind_ == Kind::PictureBox || kind_ == Kind::UserControl;
+}
+
+gdi::SIZE Control::clientSize() const {
+    const RECT r = pixelRect();
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+// The container's scale: its ScaleMode where it has one, twips inside a
+// frame. A form's own position is always twips; a control of no form (a
+// loose picture box) measures in its parent window's pixels.
+Single Control::inContainerScale(double twips, bool x, bool position) const {
+    if (!container_) return form_ ? Single(twips) : Single(twips / twipsPerPixel(x));
+    const ScaleSpace* s = container_->scaleSpace();
+    return s ? Single(s->fromTwips(twips, x, position, container_->clientSize())) : Single(twips);
+}
+
+double Control::fromContainerScale(Single v, bool x, bool position) const {
+    if (!container_) return form_ ? double(v) : v * twipsPerPixel(x);
+    const ScaleSpace* s = container_->scaleSpace();
+    return s ? s->toTwips(v, x, position, container_->clientSize()) : double(v);
+}
+
+Single Control::Left() const { return inContainerScale(left_, true, true); }
+Single Control::Top() const { return inContainerScale(top_, false, true); }
+Single Control::Width() const { return inContainerScale(width_, true, false); }
+Single Control::Height() const { return inContainerScale(height_, false, false); }
 
 Form& Control::Parent() const {
     if (!form_) raise(err::ObjectVariableNotSet, name_);
     return *form_;
 }
 
+HWND Control::makeWindow(HWND parent, const RECT& r, DWORD style) {
+    return CreateWindowEx(0, windowClassOf(kind_), caption_, style, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                          parent, 0);
+}
+
 void Control::Move(Single left, std::optional<Single> top, std::optional<Single> width, std::optional<Single> height) {
-    auto twips = [&](Single v, bool x) { return fromContainerScale(*this, form_, container_, v, x); };
     if ((width && *width < 0) || (height && *height < 0)) raise(err::InvalidPropertyValue, name_);
-    left_ = twips(left, true);
-    if (top) top_ = twips(*top, false);
-    if (width) width_ = twips(*width, true);
-    if (height) height_ = twips(*height, false);
+    left_ = fromContainerScale(left, true, true);
+    if (top) top_ = fromContainerScale(*top, false, true);
+    if (width) width_ = fromContainerScale(*width, true, false);
+    if (height) height_ = fromContainerScale(*height, false, false);
     if (hwnd_) {
         if (kind_ == Kind::Form) {
-            MoveWindow(hwnd_, int(std::lround(left_ / perPixel(true))), int(std::lround(top_ / perPixel(false))),
-                       int(std::lround(width_ / perPixel(true))), int(std::lround(height_ / perPixel(false))));
+            MoveWindow(hwnd_, toPixels(left_, true), toPixels(top_, false), toPixels(width_, true),
+                       toPixels(height_, false));
         } else {
             RECT r = pixelRect();
             MoveWindow(hwnd_, r.left, r.top, r.right - r.left, r.bottom - r.top);
@@ -373,9 +438,8 @@ void Control::Width(Single v) { Move(Left(), Top(), v); }
 void Control::Height(Single v) { Move(Left(), Top(), Width(), v); }
 
 RECT Control::pixelRect() const {
-    const double x = perPixel(true), y = perPixel(false);
-    const int l = int(std::lround(left_ / x)), t = int(std::lround(top_ / y));
-    return {l, t, l + int(std::lround(width_ / x)), t + int(std::lround(height_ / y))};
+    const int l = toPixels(left_, true), t = toPixels(top_, false);
+    return {l, t, l + toPixels(width_, true), t + toPixels(height_, false)};
 }
 
 bool Control::showing() const {
@@ -409,15 +473,17 @@ void Control::Caption(const Text& v) {
 }
 
 Integer Control::TabIndex() const {
-    if (!form_) return 0;
-    auto& order = form_->tabOrder_;
+    Form* on = placedOn();
+    if (!on) return 0;
+    auto& order = on->tabOrder_;
     return Integer(std::find(order.begin(), order.end(), this) - order.begin());
 }
 
 void Control::TabIndex(Integer v) {
     if (v < 0) raise(err::InvalidPropertyValue, name_);
-    if (!form_) return;
-    auto& order = form_->tabOrder_;
+    Form* on = placedOn();
+    if (!on) return;
+    auto& order = on->tabOrder_;
     std::erase(order, this);
     order.insert(order.begin() + std::min<size_t>(size_t(v), order.size()), this);
 }
@@ -443,13 +509,23 @@ void Control::Font(std::shared_ptr<gdi::StdFont> font) {
 }
 
 void Control::Container(Control* container) {
-    if (!container || (container->kind_ != Kind::Form && container->kind_ != Kind::Frame) || container == this)
+    Form* on = placedOn();
+    // A container of the same form (the form itself included), never the
+    // control or one of the controls it holds.
+    if (!container || !on || !container->holdsControls() || kind_ == Kind::Form ||
+        (container != on && container->placedOn() != on))
         raise(err::InvalidPropertyValue, name_);
+    for (const Control* c = container; c; c = c->container_) {
+        if (c == this) raise(err::InvalidPropertyValue, name_);
+    }
+    Control* before = container_;
     container_ = container;
     if (hwnd_ && container->hwnd_) {
         SetParent(hwnd_, container->hwnd_);
         RECT r = pixelRect();
         MoveWindow(hwnd_, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    } else if (before && before != container) {
+        before->Refresh();
     }
     container->Refresh();
 }
@@ -467,7 +543,9 @@ void Control::ZOrder(Integer position) {
         return;
     }
     // Windowless controls are drawn in the form's list order, last on top.
-    auto& order = form_->order_;
+    Form* on = placedOn();
+    if (!on) return;
+    auto& order = on->order_;
     std::erase(order, this);
     if (position == vbSendToBack) {
         order.insert(order.begin(), this);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/forms/FormsInternal.h"
+#include "platform/imaging/StdPicture.h"
 #include "platform/win/Message.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Window.h"
@@ -68,6 +69,12 @@ void Label::BorderStyle(Integer v) {
     invalidate();
 }
 
+void Label::BackStyle(Integer v) {
+    if (v != vbTransparent && v != vbOpaque) raise(err::InvalidPropertyValue, name_);
+    backStyle_ = v;
+    invalidate();
+}
+
 // AutoSize fits the label to its caption: one line at its natural width, or
 // with WordWrap lines broken at the set width and only the height adjusted.
 void Label::fitToCaption() {
@@ -86,7 +93,7 @@ void Label::fitToCaption() {
 
 void Label::paintWindowless(HDC dc) {
     RECT r = pixelRect();
-    fill(dc, r, backColor_);
+    if (backStyle_ == vbOpaque) fill(dc, r, backColor_);
     if (borderStyle_) {
         FrameRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         InflateRect(&r, -2, -2);
@@ -122,6 +129,18 @@ void CommandButton::Value(bool v) {
     if (v) raiseClick();
 }
 
+void CommandButton::Style(Integer v) {
+    if (v != vbButtonStandard && v != vbButtonGraphical) raise(err::InvalidPropertyValue, name_);
+    if (hwnd_ && v != style_) raise(PropertyIsReadOnly, name_, u"Property is read-only");
+    style_ = v;
+}
+
+void CommandButton::Picture(const ObjectRef& picture) {
+    if (picture && !imaging::PictureOf(picture)) raise(err::TypeMismatch, name_);
+    picture_ = picture;
+    invalidate();
+}
+
 void CommandButton::paintWindow(HDC dc, const RECT& area) {
     RECT r = area;
     fill(dc, r, backColor_);
@@ -132,7 +151,24 @@ void CommandButton::paintWindow(HDC dc, const RECT& area) {
     }
     RECT edge = r;
     DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
-    text(dc, *this, caption_, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    const imaging::StdPicture* picture = style_ == vbButtonGraphical ? imaging::PictureOf(picture_) : nullptr;
+    if (picture && !picture->picture().empty()) {
+        // The picture centred above the caption, which sits at the bottom.
+        int captionHeight = 0;
+        if (!caption_.empty()) {
+            FontScope font(dc, *this);
+            SIZE extent{0, 0};
+            GetTextExtentPoint32(dc, caption_, &extent);
+            captionHeight = extent.cy + 2;
+        }
+        const SIZE size = imaging::PictureSizeInPixels(picture->picture(), 96, 96);
+        const int x = (r.left + r.right - size.cx) / 2, y = (r.top + r.bottom - captionHeight - size.cy) / 2;
+        imaging::RenderPicture(dc, picture->picture(), x, y, size.cx, size.cy);
+        RECT label{r.left, r.bottom - captionHeight - 2, r.right, r.bottom - 2};
+        text(dc, *this, caption_, label, DT_CENTER | DT_BOTTOM | DT_SINGLELINE);
+    } else {
+        text(dc, *this, caption_, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
     if (focused) {
         InflateRect(&r, -4, -4);
         DrawFocusRect(dc, &r);
@@ -221,8 +257,21 @@ Frame::Frame(Form* form, Text name, Integer index) : Control(Kind::Frame, form, 
     tabStop_ = false;
 }
 
+void Frame::BorderStyle(Integer v) {
+    if (v != 0 && v != 1) raise(err::InvalidPropertyValue, name_);
+    borderStyle_ = v;
+    invalidate();
+}
+
 void Frame::paintWindow(HDC dc, const RECT& area) {
     fill(dc, area, backColor_);
+    if (borderStyle_ == 0) {
+        // Without a border the frame shows neither edge nor caption.
+        for (Control* c : form_->allControls()) {
+            if (c->Container() == this && !c->hWnd() && c->Visible()) c->paintWindowless(dc);
+        }
+        return;
+    }
     SIZE extent{0, 0};
     {
         FontScope font(dc, *this);

@@ -5,12 +5,19 @@
 #include <cmath>
 
 #include "platform/forms/FormsInternal.h"
+#include "platform/forms/Bars.h"
+#include "platform/forms/VlkCtrls.h"
 #include "platform/forms/ComboBox.h"
+#include "platform/forms/ImageList.h"
+#include "platform/forms/ObjectWindowControl.h"
 #include "platform/forms/ListBox.h"
 #include "platform/forms/Menu.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/forms/Shape.h"
+#include "platform/forms/ScriptControlSite.h"
 #include "platform/forms/WebBrowser.h"
 #include "platform/forms/TextBox.h"
+#include "platform/forms/UserControlInternal.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
 #include "platform/win/Paint.h"
@@ -29,7 +36,7 @@ std::vector<Form*>& loadedForms() {
     return *forms;
 }
 
-int px(double twips, bool x) { return int(std::lround(twips / (x ? twipsPerPixelX() : twipsPerPixelY()))); }
+int px(double twips, bool x) { return toPixels(twips, x); }
 
 }  // namespace
 
@@ -49,35 +56,36 @@ void Form::Impl::dropWindowDC(HWND hwnd) {
     windowDC = nullptr;
 }
 
-Form::Form(Text name)
-    : Control(Kind::Form, this, std::move(name), -1), controls_(std::make_shared<ControlsCollection>(this)),
+Form::Form(Text name) : Form(Kind::Form, std::move(name)) {}
+
+Form::Form(Kind kind, Text name)
+    : Control(kind, this, std::move(name), -1), controls_(std::make_shared<ControlsCollection>(this)),
       impl_(std::make_unique<Impl>()) {
     width_ = 4800;
     height_ = 3600;
-    visible_ = false;
-    caption_ = name_;
+    // A form appears when shown; a user control as soon as its host does.
+    visible_ = kind != Kind::Form;
+    if (kind == Kind::Form) caption_ = name_;
 }
 
 Form::~Form() {
-    if (loaded_) {
-        // Going away without Unload: no events, the windows just go.
-        for (Control* c : order_) {
-            if (c->hwnd_) {
-                c->windowDestroying();
-                unbindWindow(c->hwnd_);
-            }
-        }
-        impl_->dropImage();
-        impl_->dropWindowDC(hwnd_);
-        unbindWindow(hwnd_);
-        DestroyWindow(hwnd_);
-        std::erase(loadedForms(), this);
+    // User controls leave for good while their windows still stand.
+    for (Control* c : std::vector<Control*>(order_)) {
+        if (c->kind_ == Kind::UserControl) terminateUserControl(static_cast<UserControl&>(*c));
     }
+    if (!loaded_) return;
+    // Going away without Unload: no events, the windows just go (a user
+    // control's own window goes with its host's).
+    closeChildWindows();
+    if (kind_ == Kind::UserControl) return;
+    unbindWindow(hwnd_);
+    DestroyWindow(hwnd_);
+    std::erase(loadedForms(), this);
 }
 
 void Form::adopt(std::shared_ptr<Control> control, Control* container) {
     Control& c = *control;
-    if (container && container->kind() != Kind::Form && container->kind() != Kind::Frame)
+    if (container && (!container->holdsControls() || (container != this && container->placedOn() != this)))
         raise(err::InvalidPropertyValue, c.name_);
     for (Control* other : order_) {
         if (fold(other->name_) != fold(c.name_)) continue;
@@ -86,26 +94,71 @@ void Form::adopt(std::shared_ptr<Control> control, Control* container) {
         if (other->index_ == c.index_) raise(ObjectAlreadyLoaded, name_, u"Object already loaded");
     }
     c.container_ = container ? container : this;
+    if (c.kind_ == Kind::UserControl) UserControl::State::of(static_cast<UserControl&>(c)).host = this;
     owned_.push_back(control);
     order_.push_back(&c);
     tabOrder_.push_back(&c);
     if (loaded_) createWindows(c);
 }
 
+void Form::siteUserControl(std::shared_ptr<UserControl> control, const Text& name, Control* container,
+                           Integer index, ObjectRef (*factory)()) {
+    UserControl& uc = *control;
+    auto& st = UserControl::State::of(uc);
+    st.factory = factory;
+    // Initialize comes before the control knows its host or its name.
+    static_cast<Form&>(uc).fire(uc, u"Initialize", &FormEvents::UserControl_Initialize);
+    uc.name_ = name;
+    uc.index_ = index;
+    adopt(std::move(control), container);
+}
+
+void Form::terminateUserControl(UserControl& uc) {
+    auto& st = UserControl::State::of(uc);
+    if (st.terminated) return;
+    st.terminated = true;
+    static_cast<Form&>(uc).fire(uc, u"Terminate", &FormEvents::UserControl_Terminate);
+}
+
 void Form::createWindows(Control& c) {
+    if (c.hwnd_) return;
     if (c.kind() == Kind::Timer) {
         static_cast<forms::Timer&>(c).restart();
         return;
     }
-    if (c.kind() == Kind::Label || c.kind() == Kind::Menu) return;
+    if (c.kind() == Kind::Label || c.kind() == Kind::Menu || c.kind() == Kind::ImageList || c.kind() == Kind::Shape ||
+        c.kind() == Kind::Script)
+        return;
+    // A container moved into place later in the list gets its window first.
+    Control* parent = c.container_;
+    if (parent != this && !parent->hwnd_) createWindows(*parent);
     RECT r = c.pixelRect();
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (c.visible_ ? WS_VISIBLE : 0) | (c.enabled_ ? 0 : WS_DISABLED);
-    if (c.kind() == Kind::Frame) style |= WS_CLIPCHILDREN;
-    HWND h = CreateWindowEx(0, windowClassOf(c.kind()), c.caption_, style, r.left, r.top, r.right - r.left,
-                            r.bottom - r.top, c.container_->hwnd_, 0);
+    if (c.holdsControls()) style |= WS_CLIPCHILDREN;
+    HWND h = c.makeWindow(parent->hwnd_, r, style);
     c.hwnd_ = h;
     bindWindow(h, &c);
     c.windowCreated();
+}
+
+void Form::openChildWindows() {
+    loaded_ = true;
+    for (Control* c : std::vector<Control*>(order_)) createWindows(*c);
+    if (autoRedraw_) AutoRedraw(true);
+}
+
+void Form::closeChildWindows() {
+    for (Control* c : order_) {
+        if (c->hwnd_) {
+            c->windowDestroying();
+            unbindWindow(c->hwnd_);
+        }
+        c->hwnd_ = 0;
+    }
+    impl_->dropImage();
+    impl_->dropWindowDC(hwnd_);
+    impl_->pressed = nullptr;
+    loaded_ = false;
 }
 
 Control& Form::control(const Text& name) const {
@@ -132,6 +185,22 @@ std::shared_ptr<Control> copyOf(const Control& from, Form* form, Integer index) 
         c->WordWrap(f.WordWrap());
         c->Alignment(f.Alignment());
         c->BorderStyle(f.BorderStyle());
+        c->BackStyle(f.BackStyle());
+    } else if constexpr (std::is_same_v<C, CommandButton>) {
+        c->Style(f.Style());
+        c->Picture(f.Picture());
+    } else if constexpr (std::is_same_v<C, Frame>) {
+        c->BorderStyle(f.BorderStyle());
+    } else if constexpr (std::is_same_v<C, Shape>) {
+        c->BorderStyle(f.BorderStyle());
+        c->FillStyle(f.FillStyle());
+        c->FillColor(f.FillColor());
+        c->BorderColor(f.BorderColor());
+    } else if constexpr (std::is_same_v<C, ImageListControl>) {
+        c->ImageWidth(f.ImageWidth());
+        c->ImageHeight(f.ImageHeight());
+        c->MaskColor(f.MaskColor());
+        c->UseMaskColor(f.UseMaskColor());
     } else if constexpr (std::is_same_v<C, Menu>) {
         c->ParentMenu(f.ParentMenu());
         c->Checked(f.Checked());
@@ -149,7 +218,7 @@ std::shared_ptr<Control> copyOf(const Control& from, Form* form, Integer index) 
         c->Style(f.Style());
         c->Sorted(f.Sorted());
     } else if constexpr (std::is_same_v<C, PictureBox>) {
-        c->ScaleMode(f.ScaleMode());
+        c->copyScale(f);
         c->AutoRedraw(f.AutoRedraw());
         c->BorderStyle(f.BorderStyle());
         c->Appearance(f.Appearance());
@@ -180,12 +249,38 @@ Control& Form::LoadElement(const Text& name, Integer index) {
         case Kind::ProgressBar: c = copyOf<ProgressBar>(*lowest, this, index); break;
         case Kind::TextBox: c = copyOf<TextBox>(*lowest, this, index); break;
         case Kind::ListBox: c = copyOf<ListBox>(*lowest, this, index); break;
-        case Kind::ComboBox: c = copyOf<ComboBox>(*lowest, this, index); break;
+        case Kind::ComboBox:
+            c = dynamic_cast<const kefComboList*>(lowest) ? copyOf<kefComboList>(*lowest, this, index)
+                                                          : copyOf<ComboBox>(*lowest, this, index);
+            break;
         case Kind::Menu: c = copyOf<Menu>(*lowest, this, index); break;
         case Kind::PictureBox: c = copyOf<PictureBox>(*lowest, this, index); break;
         case Kind::WebBrowser: c = copyOf<WebBrowser>(*lowest, this, index); break;
-        case Kind::Form: break;
+        case Kind::TextControl: c = copyOf<TextControlView>(*lowest, this, index); break;
+        case Kind::Grid: c = copyOf<GridView>(*lowest, this, index); break;
+        case Kind::ImageList: c = copyOf<ImageListControl>(*lowest, this, index); break;
+        case Kind::HScrollBar: c = copyOf<HScrollBar>(*lowest, this, index); break;
+        case Kind::VScrollBar: c = copyOf<VScrollBar>(*lowest, this, index); break;
+        case Kind::StatusBar: c = copyOf<StatusBar>(*lowest, this, index); break;
+        case Kind::TabStrip: c = copyOf<kefTAB>(*lowest, this, index); break;
+        case Kind::Preview: c = copyOf<kefPreview>(*lowest, this, index); break;
+        case Kind::Script: c = copyOf<ScriptControlSite>(*lowest, this, index); break;
+        case Kind::Shape: c = copyOf<Shape>(*lowest, this, index); break;
+        case Kind::UserControl: {
+            // A new control of the same class, initialised before it is sited.
+            const auto factory = UserControl::State::of(static_cast<const UserControl&>(*lowest)).factory;
+            auto uc = factory ? std::dynamic_pointer_cast<UserControl>(factory()) : nullptr;
+            if (!uc) raise(err::CantCreateObject, name_);
+            UserControl::State::of(*uc).factory = factory;
+            static_cast<Form&>(*uc).fire(*uc, u"Initialize", &FormEvents::UserControl_Initialize);
+            uc->name_ = lowest->name_;
+            uc->index_ = index;
+            c = uc;
+            break;
+        }
+        case Kind::Form: raise(ControlArrayElementMissing, name_);
     }
+    c->toolTipText_ = lowest->toolTipText_;
     c->left_ = lowest->left_;
     c->top_ = lowest->top_;
     c->width_ = lowest->width_;
@@ -199,16 +294,45 @@ Control& Form::LoadElement(const Text& name, Integer index) {
     c->visible_ = false;  // a loaded element starts hidden
     c->loadedAtRunTime_ = true;
     adopt(c, lowest->container_);
+    if (c->kind_ == Kind::Menu) {
+        // A menu lists its items in creation order; a loaded element follows
+        // the last element of its array rather than the items made after it.
+        auto last = order_.end();
+        for (auto it = order_.begin(); it != order_.end(); ++it)
+            if (*it != c.get() && fold((*it)->name_) == fold(name) && (*it)->isArrayElement()) last = it;
+        if (last != order_.end()) {
+            std::erase(order_, c.get());
+            order_.insert(std::find(order_.begin(), order_.end(), *last) + 1, c.get());
+            rebuildMenuBar(*this);
+        }
+    }
     return *c;
 }
 
 void Form::UnloadElement(const Text& name, Integer index) {
     Control& c = control(name, index);
     if (!c.loadedAtRunTime_) raise(CantUnloadDesignElement, name_, u"Can't unload controls created at design time");
+    drop(c);
+}
+
+void Form::drop(Control& c) {
+    // Kept alive until the end: a user control may be dropped from its own
+    // event handler.
+    std::shared_ptr<Control> keep;
+    for (const auto& p : owned_) {
+        if (p.get() == &c) keep = p;
+    }
+    if (!keep) return;
+    // What it holds goes first, so no control is left with a container gone.
+    for (Control* inner : std::vector<Control*>(order_)) {
+        if (inner->container_ == &c) drop(*inner);
+    }
+    if (c.kind_ == Kind::UserControl) terminateUserControl(static_cast<UserControl&>(c));
     if (c.hwnd_) {
         c.windowDestroying();
         unbindWindow(c.hwnd_);
         DestroyWindow(c.hwnd_);
+        c.hwnd_ = 0;
     } else if (c.kind_ == Kind::Timer && hwnd_) {
         KillTimer(hwnd_, reinterpret_cast<UINT_PTR>(&c));
     }
@@ -217,7 +341,9 @@ void Form::UnloadElement(const Text& name, Integer index) {
     if (impl_->pressed == &c) impl_->pressed = nullptr;
     std::erase(order_, &c);
     std::erase(tabOrder_, &c);
-    if (c.container_ && c.kind_ == Kind::Label) c.container_->Refresh();
+    if (c.container_ && (c.kind_ == Kind::Label || c.kind_ == Kind::Shape)) c.container_->Refresh();
+    if (c.kind_ == Kind::UserControl) UserControl::State::of(static_cast<UserControl&>(c)).host = nullptr;
+    c.container_ = nullptr;
     std::erase_if(owned_, [&](const auto& p) { return p.get() == &c; });
 }
 
@@ -250,6 +376,11 @@ void Form::applyStyles() {
 }
 
 void Form::Load() {
+    if (kind_ == Kind::UserControl) {
+        // Its window comes with its host's.
+        if (Form* host = static_cast<UserControl&>(*this).host()) host->Load();
+        return;
+    }
     if (loaded_) return;
     ensureWindowClasses();
     applyStyles();
@@ -266,21 +397,13 @@ void Form::Load() {
 }
 
 bool Form::Unload(Integer mode) {
-    if (!loaded_) return true;
+    if (!loaded_ || kind_ == Kind::UserControl) return true;
     Integer cancel = 0;
     fire(*this, u"QueryUnload", &FormEvents::Form_QueryUnload, cancel, mode);
     if (cancel) return false;
     fire(*this, u"Unload", &FormEvents::Form_Unload, cancel);
     if (cancel) return false;
-    for (Control* c : order_) {
-        if (c->hwnd_) {
-            c->windowDestroying();
-            unbindWindow(c->hwnd_);
-        }
-        c->hwnd_ = 0;
-    }
-    impl_->dropImage();
-    impl_->dropWindowDC(hwnd_);
+    closeChildWindows();
     rebuildMenuBar(*this, true);
     unbindWindow(hwnd_);
     HWND h = hwnd_;
@@ -354,7 +477,8 @@ void Form::Hide() {
 }
 
 void Form::Visible(bool v) {
-    if (v) Show();
+    if (kind_ == Kind::UserControl) Control::Visible(v);
+    else if (v) Show();
     else Hide();
 }
 
@@ -391,25 +515,35 @@ void Form::WindowState(Integer v) {
 }
 
 void Form::ScaleMode(Integer v) {
-    if (v != vbTwips && v != vbPixels) raise(err::InvalidPropertyValue, name_);
-    scaleMode_ = v;
+    checkScaleMode(v, false, name_);
+    scale_.mode = v;
 }
 
-double Form::toTwips(Single v) const { return scaleMode_ == vbPixels ? double(v) * twipsPerPixelX() : double(v); }
-Single Form::fromTwips(double twips) const {
-    return scaleMode_ == vbPixels ? Single(twips / twipsPerPixelX()) : Single(twips);
-}
-
-Single Form::ScaleWidth() const {
+gdi::SIZE Form::clientSize() const {
     RECT r{0, 0, 0, 0};
     if (hwnd_) GetClientRect(hwnd_, &r);
-    return scaleMode_ == vbPixels ? Single(r.right) : Single(r.right * twipsPerPixelX());
+    return {r.right, r.bottom};
+}
+
+double Form::toTwips(Single v) const { return scale_.toTwips(v, true, true, clientSize()); }
+Single Form::fromTwips(double twips) const { return Single(scale_.fromTwips(twips, true, true, clientSize())); }
+
+Single Form::ScaleWidth() const {
+    const gdi::SIZE c = clientSize();
+    return Single(scale_.fromTwips(c.cx * twipsPerPixelX(), true, false, c));
 }
 
 Single Form::ScaleHeight() const {
-    RECT r{0, 0, 0, 0};
-    if (hwnd_) GetClientRect(hwnd_, &r);
-    return scaleMode_ == vbPixels ? Single(r.bottom) : Single(r.bottom * twipsPerPixelY());
+    const gdi::SIZE c = clientSize();
+    return Single(scale_.fromTwips(c.cy * twipsPerPixelY(), false, false, c));
+}
+
+Single Form::ScaleX(Single value, Integer fromScale, std::optional<Integer> toScale) const {
+    return convertScale(value, fromScale, toScale.value_or(scale_.mode), scale_, clientSize(), true);
+}
+
+Single Form::ScaleY(Single value, Integer fromScale, std::optional<Integer> toScale) const {
+    return convertScale(value, fromScale, toScale.value_or(scale_.mode), scale_, clientSize(), false);
 }
 
 void Form::AutoRedraw(bool v) {
@@ -433,6 +567,7 @@ void Form::AutoRedraw(bool v) {
 
 gdi::HDC Form::hDC() {
     Load();
+    if (!hwnd_) return nullptr;  // a user control not sited on a loaded form
     if (autoRedraw_) return impl_->imageDC;
     if (!impl_->windowDC) impl_->windowDC = GetDC(hwnd_);
     return impl_->windowDC;
@@ -451,9 +586,9 @@ void Form::Cls() {
 
 void Form::Line(Single x1, Single y1, Single x2, Single y2, std::optional<gdi::OLE_COLOR> color) {
     gdi::HDC dc = hDC();
-    auto at = [&](Single v, bool x) {
-        return scaleMode_ == vbPixels ? int(std::lround(v)) : px(double(v), x);
-    };
+    if (!dc) return;
+    const gdi::SIZE client = clientSize();
+    auto at = [&](Single v, bool x) { return px(scale_.toTwips(v, x, true, client), x); };
     gdi::HPEN pen = gdi::CreatePen(gdi::PS_SOLID, 1, colorOf(color.value_or(foreColor_)));
     gdi::HGDIOBJ old = gdi::SelectObject(dc, pen);
     gdi::MoveToEx(dc, at(x1, true), at(y1, false), nullptr);
@@ -474,7 +609,7 @@ void Form::paintWindow(gdi::HDC dc, const RECT& r) {
     for (Control* c : order_) {
         if (c->container_ == this && !c->hwnd_ && c->visible_) c->paintWindowless(dc);
     }
-    if (!autoRedraw_) fire(*this, u"Paint", &FormEvents::Form_Paint);
+    if (!autoRedraw_ && kind_ == Kind::Form) fire(*this, u"Paint", &FormEvents::Form_Paint);
 }
 
 Control* Form::defaultButton() const {
@@ -526,6 +661,14 @@ Control& target(const Form& f, const Text& name) {
 // A click as the mouse gives it: down and up in the middle of the control,
 // on its window or on its container's for a windowless one.
 void postClick(Control& c) {
+    // A menu item has no window of its own: the user's choice reaches the
+    // form as the item's command, as the menu bar sends it.
+    if (c.kind() == Kind::Menu) {
+        const HWND form = c.Parent().hWnd();
+        if (!form) raise(err::InvalidProcedureCall, c.Name(), u"The control cannot be clicked");
+        PostMessage(form, WM_COMMAND, static_cast<const Menu&>(c).commandId(), 0);
+        return;
+    }
     RECT r = c.pixelRect();
     HWND h = c.hWnd();
     int x = (r.right - r.left) / 2, y = (r.bottom - r.top) / 2;
@@ -619,11 +762,18 @@ LRESULT formMessage(Form& f, HWND, UINT m, WPARAM wp, LPARAM lp, bool* handled) 
             f.Unload(vbFormControlMenu);
             return 0;
         case WM_MOVE:
-            Control::Access::followWindow(f);
+            if (f.kind() == Kind::Form) Control::Access::followWindow(f);
             *handled = false;
             return 0;
         case WM_SIZE:
+            if (f.kind() == Kind::UserControl) {
+                Control::Access::fire(f, f, u"Resize", &FormEvents::UserControl_Resize);
+                return 0;
+            }
             Control::Access::followWindow(f);
+            for (Control* c : f.allControls()) {
+                if (c->kind() == Kind::StatusBar && c->Container() == &f) static_cast<StatusBar*>(c)->dock();
+            }
             Control::Access::fire(f, f, u"Resize", &FormEvents::Form_Resize);
             return 0;
         case WM_ACTIVATE:
@@ -634,38 +784,5 @@ LRESULT formMessage(Form& f, HWND, UINT m, WPARAM wp, LPARAM lp, bool* handled) 
             return 0;
     }
 }
-
-// ---------------------------------------------------------------- Controls
-
-Long ControlsCollection::Count() const { return Long(form_->allControls().size()); }
-
-Control& ControlsCollection::Item(Long index) const {
-    const auto& all = form_->allControls();
-    if (index < 0 || size_t(index) >= all.size()) raise(err::SubscriptOutOfRange);
-    return *all[size_t(index)];
-}
-
-Control& ControlsCollection::Item(const Text& name) const { return form_->control(name); }
-
-Control& ControlsCollection::Add(const Text& kind, const Text& name, Control* container) {
-    Text k = fold(kind);
-    if (k.starts_with(u"vb.")) k = k.substr(3);
-    if (k == u"label") return form_->add<Label>(name, container);
-    if (k == u"commandbutton") return form_->add<CommandButton>(name, container);
-    if (k == u"checkbox") return form_->add<CheckBox>(name, container);
-    if (k == u"optionbutton") return form_->add<OptionButton>(name, container);
-    if (k == u"frame") return form_->add<Frame>(name, container);
-    if (k == u"timer") return form_->add<Timer>(name, container);
-    if (k == u"textbox") return form_->add<TextBox>(name, container);
-    if (k == u"listbox") return form_->add<ListBox>(name, container);
-    if (k == u"combobox") return form_->add<ComboBox>(name, container);
-    if (k == u"picturebox") return form_->add<PictureBox>(name, container);
-    if (k == u"webbrowser") return form_->add<WebBrowser>(name, container);
-    if (k == u"progressbar" || k == u"mscomctllib.progressbar") return form_->add<ProgressBar>(name, container);
-    raise(InvalidClassString, form_->Name(), u"Invalid class string: " + kind);
-}
-
-std::vector<Control*>::const_iterator ControlsCollection::begin() const { return form_->allControls().begin(); }
-std::vector<Control*>::const_iterator ControlsCollection::end() const { return form_->allControls().end(); }
 
 }  // namespace platform::forms

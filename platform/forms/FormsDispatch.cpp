@@ -3,28 +3,47 @@
 #include "platform/forms/FormsInternal.h"
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/ListBox.h"
+#include "platform/forms/Shape.h"
 #include "platform/forms/Menu.h"
 #include "platform/forms/TextBox.h"
+#include "platform/forms/UserControl.h"
 #include "platform/forms/WebBrowser.h"
+#include "platform/base/Strings.h"
 #include "platform/win/Input.h"
 
 namespace platform::forms {
 
 using namespace com;
 
-namespace {
-
-std::optional<Single> opt(const Variant& v) {
+std::optional<Single> detail::optionalSingle(const Variant& v) {
     if (v.isMissing() || v.isEmpty()) return std::nullopt;
     return v.toSingle();
 }
 
-ObjectRef refOf(Control* c) { return c ? c->shared_from_this() : ObjectRef(); }
+std::optional<Integer> detail::optionalInteger(const Variant& v) {
+    if (v.isMissing() || v.isEmpty()) return std::nullopt;
+    return v.toInteger();
+}
 
-Control* controlFrom(const Variant& v) {
+ObjectRef detail::refOf(Control* c) { return c ? c->shared_from_this() : ObjectRef(); }
+
+Control* detail::controlFrom(const Variant& v) {
     auto c = std::dynamic_pointer_cast<Control>(v.toObject());
     if (!c) raise(err::TypeMismatch);
     return c.get();
+}
+
+namespace {
+
+using detail::controlFrom;
+using detail::refOf;
+using detail::optionalSingle;
+
+// What a late-bound caller holds of a control: a user control's extender,
+// any other control itself.
+ObjectRef heldOf(Control& c) {
+    if (c.kind() == Kind::UserControl) return static_cast<UserControl&>(c).Extender();
+    return c.shared_from_this();
 }
 
 // Every control's members; each kind's table adds its own after them.
@@ -42,7 +61,10 @@ std::vector<MemberInfo> common() {
         Member<C>{u"Height", VbGet, [](C& c) { return c.Height(); }},
         Member<C>{u"Height", VbLet, [](C& c, Args a) { c.Height(a[0].toSingle()); }, 1},
         Member<C>{u"Move", VbMethod,
-                  [](C& c, Args a) { c.Move(a[0].toSingle(), opt(a[1]), opt(a[2]), opt(a[3])); }, 1,
+                  [](C& c, Args a) {
+                      c.Move(a[0].toSingle(), optionalSingle(a[1]), optionalSingle(a[2]), optionalSingle(a[3]));
+                  },
+                  1,
                   {Variant::missing(), Variant::missing(), Variant::missing()}},
         Member<C>{u"Visible", VbGet, [](C& c) { return c.Visible(); }},
         Member<C>{u"Visible", VbLet, [](C& c, Args a) { c.Visible(a[0].toBool()); }, 1},
@@ -50,6 +72,8 @@ std::vector<MemberInfo> common() {
         Member<C>{u"Enabled", VbLet, [](C& c, Args a) { c.Enabled(a[0].toBool()); }, 1},
         Member<C>{u"Tag", VbGet, [](C& c) { return c.Tag(); }},
         Member<C>{u"Tag", VbLet, [](C& c, Args a) { c.Tag(a[0].toText()); }, 1},
+        Member<C>{u"ToolTipText", VbGet, [](C& c) { return c.ToolTipText(); }},
+        Member<C>{u"ToolTipText", VbLet, [](C& c, Args a) { c.ToolTipText(a[0].toText()); }, 1},
         Member<C>{u"Caption", VbGet, [](C& c) { return c.Caption(); }},
         Member<C>{u"Caption", VbLet, [](C& c, Args a) { c.Caption(a[0].toText()); }, 1},
         Member<C>{u"hWnd", VbGet, [](C& c) { return Long(c.hWnd()); }},
@@ -72,12 +96,21 @@ std::vector<MemberInfo> common() {
         Member<C>{u"SetFocus", VbMethod, [](C& c) { c.SetFocus(); }},
         Member<C>{u"ZOrder", VbMethod, [](C& c, Args a) { c.ZOrder(a[0].toInteger()); }, 0, {Integer(0)}},
         Member<C>{u"Refresh", VbMethod, [](C& c) { c.Refresh(); }},
+        Member<C>{u"OLEDropMode", VbGet, [](C& c) { return c.OLEDropMode(); }},
+        Member<C>{u"OLEDropMode", VbLet, [](C& c, Args a) { c.OLEDropMode(a[0].toInteger()); }, 1},
+        Member<C>{u"OLEDrag", VbMethod, [](C& c) { c.OLEDrag(); }},
+        Member<C>{u"DragMode", VbGet, [](C& c) { return c.DragMode(); }},
+        Member<C>{u"DragMode", VbLet, [](C& c, Args a) { c.DragMode(a[0].toInteger()); }, 1},
     };
 }
 
 template <class C>
 DispatchTable tableOf(TextView name, std::initializer_list<Member<C>> own) {
     std::vector<MemberInfo> all = common();
+    // A kind's own member of a common name and call kind replaces the
+    // common one (the browser's Refresh reloads the page).
+    for (const Member<C>& m : own)
+        std::erase_if(all, [&](const MemberInfo& c) { return c.kind == m.kind && equalsNoCase(c.name, m.name); });
     all.insert(all.end(), own.begin(), own.end());
     return DispatchTable(name, std::move(all));
 }
@@ -87,8 +120,30 @@ DispatchTable tableOf(TextView name, std::initializer_list<Member<C>> own) {
 std::vector<MemberInfo> detail::commonMembers() { return common(); }
 
 const DispatchTable* Control::dispatchTable() const noexcept {
-    static const DispatchTable frame = tableOf<Control>(u"Frame", {});
-    return &frame;
+    static const DispatchTable plain = tableOf<Control>(u"Control", {});
+    return &plain;
+}
+
+const DispatchTable* Frame::dispatchTable() const noexcept {
+    static const DispatchTable t = tableOf<Frame>(u"Frame", {
+        {u"BorderStyle", VbGet, [](Frame& c) { return c.BorderStyle(); }},
+        {u"BorderStyle", VbLet, [](Frame& c, Args a) { c.BorderStyle(a[0].toInteger()); }, 1},
+    });
+    return &t;
+}
+
+const DispatchTable* Shape::dispatchTable() const noexcept {
+    static const DispatchTable t = tableOf<Shape>(u"Shape", {
+        {u"BorderStyle", VbGet, [](Shape& c) { return c.BorderStyle(); }},
+        {u"BorderStyle", VbLet, [](Shape& c, Args a) { c.BorderStyle(a[0].toInteger()); }, 1},
+        {u"FillStyle", VbGet, [](Shape& c) { return c.FillStyle(); }},
+        {u"FillStyle", VbLet, [](Shape& c, Args a) { c.FillStyle(a[0].toInteger()); }, 1},
+        {u"FillColor", VbGet, [](Shape& c) { return Long(c.FillColor()); }},
+        {u"FillColor", VbLet, [](Shape& c, Args a) { c.FillColor(gdi::OLE_COLOR(a[0].toLong())); }, 1},
+        {u"BorderColor", VbGet, [](Shape& c) { return Long(c.BorderColor()); }},
+        {u"BorderColor", VbLet, [](Shape& c, Args a) { c.BorderColor(gdi::OLE_COLOR(a[0].toLong())); }, 1},
+    });
+    return &t;
 }
 
 const DispatchTable* Label::dispatchTable() const noexcept {
@@ -101,6 +156,8 @@ const DispatchTable* Label::dispatchTable() const noexcept {
         {u"Alignment", VbLet, [](Label& c, Args a) { c.Alignment(a[0].toInteger()); }, 1},
         {u"BorderStyle", VbGet, [](Label& c) { return c.BorderStyle(); }},
         {u"BorderStyle", VbLet, [](Label& c, Args a) { c.BorderStyle(a[0].toInteger()); }, 1},
+        {u"BackStyle", VbGet, [](Label& c) { return c.BackStyle(); }},
+        {u"BackStyle", VbLet, [](Label& c, Args a) { c.BackStyle(a[0].toInteger()); }, 1},
     });
     return &t;
 }
@@ -196,6 +253,10 @@ const DispatchTable* CommandButton::dispatchTable() const noexcept {
         {u"Cancel", VbLet, [](CommandButton& c, Args a) { c.Cancel(a[0].toBool()); }, 1},
         {u"Value", VbGet, [](CommandButton&) { return false; }},
         {u"Value", VbLet, [](CommandButton& c, Args a) { c.Value(a[0].toBool()); }, 1},
+        {u"Style", VbGet, [](CommandButton& c) { return c.Style(); }},
+        {u"Style", VbLet, [](CommandButton& c, Args a) { c.Style(a[0].toInteger()); }, 1},
+        {u"Picture", VbGet, [](CommandButton& c) { return c.Picture(); }},
+        {u"Picture", VbSet, [](CommandButton& c, Args a) { c.Picture(a[0].toObject()); }, 1},
     });
     return &t;
 }
@@ -246,10 +307,20 @@ const DispatchTable* ProgressBar::dispatchTable() const noexcept {
 
 const DispatchTable* WebBrowser::dispatchTable() const noexcept {
     static const DispatchTable t = tableOf<WebBrowser>(u"WebBrowser", {
-        {u"Navigate", VbMethod, [](WebBrowser& c, Args a) { c.Navigate(a[0].toText()); }, 1},
+        {u"Navigate", VbMethod, [](WebBrowser& c, Args a) { c.Navigate(a[0].toText(), a[1], a[2], a[3], a[4]); }, 1,
+         {Variant::missing(), Variant::missing(), Variant::missing(), Variant::missing()}},
+        {u"Refresh", VbMethod, [](WebBrowser& c) { c.Refresh(); }},
+        {u"Refresh2", VbMethod, [](WebBrowser& c, Args a) { c.Refresh2(a[0].isMissing() ? 0 : a[0].toLong()); }, 0,
+         {Variant::missing()}},
+        {u"GoBack", VbMethod, [](WebBrowser& c) { c.GoBack(); }},
+        {u"GoForward", VbMethod, [](WebBrowser& c) { c.GoForward(); }},
+        {u"Stop", VbMethod, [](WebBrowser& c) { c.Stop(); }},
         {u"Busy", VbGet, [](WebBrowser& c) { return c.Busy(); }},
         {u"LocationURL", VbGet, [](WebBrowser& c) { return c.LocationURL(); }},
         {u"Document", VbGet, [](WebBrowser& c) { return ObjectRef(c.Document()); }},
+        {u"RegisterAsBrowser", VbGet, [](WebBrowser& c) { return c.RegisterAsBrowser(); }},
+        {u"RegisterAsBrowser", VbLet, [](WebBrowser& c, Args a) { c.RegisterAsBrowser(a[0].toBool()); }, 1},
+        {u"Object", VbGet, [](WebBrowser& c) { return c.Object(); }},
     });
     return &t;
 }
@@ -268,15 +339,34 @@ const DispatchTable* ControlsCollection::dispatchTable() const noexcept {
         {u"Count", VbGet, [](ControlsCollection& c) { return c.Count(); }},
         {u"Item", VbGet,
          [](ControlsCollection& c, Args a) {
-             return a[0].isNumeric() ? refOf(&c.Item(a[0].toLong())) : refOf(&c.Item(a[0].toText()));
+             return a[0].isNumeric() ? heldOf(c.Item(a[0].toLong())) : heldOf(c.Item(a[0].toText()));
          },
          1},
         {u"Add", VbMethod,
          [](ControlsCollection& c, Args a) {
              Control* container = a[2].isMissing() ? nullptr : controlFrom(a[2]);
-             return refOf(&c.Add(a[0].toText(), a[1].toText(), container));
+             return heldOf(c.Add(a[0].toText(), a[1].toText(), container));
          },
          2, {Variant::missing()}},
+        {u"Remove", VbMethod,
+         [](ControlsCollection& c, Args a) {
+             // A name, or what Add answered.
+             c.Remove(a[0].isObject() ? invoke(a[0].toObject(), u"Name", VbGet).toText() : a[0].toText());
+         },
+         1},
+    });
+    return &t;
+}
+
+const DispatchTable* ControlArray::dispatchTable() const noexcept {
+    using A = ControlArray;
+    static const DispatchTable t = dispatchTableOf<A>(u"Object", {
+        {u"Count", VbGet, [](A& c) { return c.Count(); }},
+        {u"LBound", VbGet, [](A& c) { return c.LBound(); }},
+        {u"UBound", VbGet, [](A& c) { return c.UBound(); }},
+        {u"Item", VbGet, [](A& c, Args a) { return heldOf(c.Item(a[0].toInteger())); }, 1},
+        {u"Load", VbMethod, [](A& c, Args a) { return heldOf(c.Load(a[0].toInteger())); }, 1},
+        {u"Unload", VbMethod, [](A& c, Args a) { c.Unload(a[0].toInteger()); }, 1},
     });
     return &t;
 }
@@ -298,6 +388,12 @@ const DispatchTable* Form::dispatchTable() const noexcept {
         {u"ScaleMode", VbLet, [](Form& f, Args a) { f.ScaleMode(a[0].toInteger()); }, 1},
         {u"ScaleWidth", VbGet, [](Form& f) { return f.ScaleWidth(); }},
         {u"ScaleHeight", VbGet, [](Form& f) { return f.ScaleHeight(); }},
+        {u"ScaleX", VbMethod,
+         [](Form& f, Args a) { return f.ScaleX(a[0].toSingle(), a[1].toInteger(), detail::optionalInteger(a[2])); },
+         1, {Integer(vbHimetric), Variant::missing()}},
+        {u"ScaleY", VbMethod,
+         [](Form& f, Args a) { return f.ScaleY(a[0].toSingle(), a[1].toInteger(), detail::optionalInteger(a[2])); },
+         1, {Integer(vbHimetric), Variant::missing()}},
         {u"AutoRedraw", VbGet, [](Form& f) { return f.AutoRedraw(); }},
         {u"AutoRedraw", VbLet, [](Form& f, Args a) { f.AutoRedraw(a[0].toBool()); }, 1},
         {u"hDC", VbGet, [](Form& f) { return Long(reinterpret_cast<std::intptr_t>(f.hDC())); }},

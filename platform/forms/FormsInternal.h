@@ -18,6 +18,7 @@ constexpr Long CantUnloadDesignElement = 362;
 constexpr Long InvalidClassString = 711;
 constexpr Long ControlNameInUse = 727;
 constexpr Long ControlNotFound = 730;
+constexpr Long PropertyIsReadOnly = 383;
 
 struct Form::Impl {
     gdi::HDC imageDC = nullptr;      // AutoRedraw: the persistent image
@@ -39,6 +40,7 @@ struct Form::Impl {
 struct Control::Access {
     static void setHwnd(Control& c, HWND h) { c.hwnd_ = h; }
     static void setOwner(Control& c, Control& owner) { c.owner_ = &owner; }
+    static void addedAtRunTime(Control& c) { c.loadedAtRunTime_ = true; }
     static Form::Impl& impl(Form& f) { return *f.impl_; }
     // A form's window moved or sized by others (the window helpers, the
     // user): its position follows, keeping the twips where the pixels agree.
@@ -72,9 +74,37 @@ Text kindName(Kind kind);
 std::vector<com::MemberInfo> commonMembers();
 Text fold(const Text& s);  // names compare without regard to case
 Integer shiftState();
+// A client pixel of a control in its mouse coordinates: the scale of a
+// form, user control or picture box, twips for the others.
+Single mouseCoordinate(int pixel, bool x, const Control& c);
+// The control drag (DragDrop.cpp): a mouse message of a control's window,
+// true when the drag took it.
+bool controlDragMouse(Control& sender, HWND h, win::UINT m, win::LPARAM lp);
+// While an OLE drag runs its loop takes the keys, Escape among them.
+bool oleDragTakesKeys();
 double twipsPerPixelX();
 double twipsPerPixelY();
+double twipsPerPixel(bool x);
+// Twips to whole pixels of the screen, halves to the even pixel.
+int toPixels(double twips, bool x);
+// Twips of one unit of a classic scale mode (not vbUser, not vbPixels).
+double twipsPerUnit(Integer mode, bool x);
+// 380 unless mode is a unit a surface can take (vbUser only where allowed).
+void checkScaleMode(Integer mode, bool userAllowed, const Text& source);
+// A table of `own` followed by the members of `inner` that `own` has no
+// member of the same name and kind for; those are called on the calling
+// object's forwardTarget (the object must derive from Forwarding). Made once
+// per key and inner table.
+const com::DispatchTable* forwardingTable(const void* key, TextView className, const std::vector<com::MemberInfo>& own,
+                                          const com::DispatchTable* inner);
 gdi::COLORREF colorOf(gdi::OLE_COLOR c);
+// Arguments of late-bound calls: an optional number (missing or Empty
+// gives none), the object of a control (Nothing for null), a control passed
+// in (13 for anything else).
+std::optional<Single> optionalSingle(const Variant& v);
+std::optional<Integer> optionalInteger(const Variant& v);
+ObjectRef refOf(Control* c);
+Control* controlFrom(const Variant& v);
 // The control's font selected into dc; the previous font comes back from
 // the returned guard.
 struct FontScope {
@@ -87,14 +117,29 @@ struct FontScope {
     gdi::HGDIOBJ old;
 };
 
+// By name the sender comes first, as the element's index or not at all; a
+// later control (the source of a drag) and other objects are arguments.
 template <class T>
-void pushArg(std::vector<Variant>& v, T& a) {
-    if constexpr (!std::is_base_of_v<Control, std::remove_cvref_t<T>>) v.emplace_back(a);
+void pushArg(std::vector<Variant>& v, bool& senderSeen, T& a) {
+    using U = std::remove_cvref_t<T>;
+    if constexpr (std::is_base_of_v<Control, U>) {
+        if (senderSeen) v.emplace_back(refOf(const_cast<U*>(&a)));
+        senderSeen = true;
+    } else if constexpr (std::is_base_of_v<com::Object, U>) {
+        v.emplace_back(ObjectRef(const_cast<U&>(a).shared_from_this()));
+    } else {
+        v.emplace_back(a);
+    }
 }
+// By-reference answers come back into Integer and Long arguments.
 template <class T>
-void pullArg(const std::vector<Variant>& v, size_t& i, T& a) {
-    if constexpr (!std::is_base_of_v<Control, std::remove_cvref_t<T>>) {
+void pullArg(const std::vector<Variant>& v, bool& senderSeen, size_t& i, T& a) {
+    if constexpr (std::is_base_of_v<Control, std::remove_cvref_t<T>>) {
+        if (senderSeen) ++i;
+        senderSeen = true;
+    } else {
         if constexpr (std::is_same_v<T, Integer>) a = v[i].toInteger();
+        if constexpr (std::is_same_v<T, Long>) a = v[i].toLong();
         ++i;
     }
 }
@@ -109,12 +154,16 @@ void Form::fire(Control& sender, const char16_t* name, void (FormEvents::*event)
     std::vector<Variant> v;
     if (&sender != this && sender.isArrayElement()) v.emplace_back(sender.Index());
     const size_t first = v.size();
-    (detail::pushArg(v, args), ...);
-    const Text member = (&sender == this ? Text(u"Form") : sender.Name()) + u"_" + name;
+    bool senderSeen = false;
+    (detail::pushArg(v, senderSeen, args), ...);
+    const Text self = kind_ == Kind::UserControl ? Text(u"UserControl") : Text(u"Form");
+    const Text member = (&sender == this ? self : sender.Name()) + u"_" + name;
     eventsByName_.raise(member, v);
     size_t i = first;
-    (detail::pullArg(v, i, args), ...);
+    senderSeen = false;
+    (detail::pullArg(v, senderSeen, i, args), ...);
     (void)i;
+    (void)senderSeen;
 }
 
 // The index rules of AddItem and RemoveItem that the list and combo boxes

@@ -2,6 +2,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/com/Dispatch.h"
+#include "platform/forms/FormsInternal.h"
 #include "platform/imaging/ImageList.h"
 #include "platform/imaging/StdPicture.h"
 
@@ -146,18 +147,32 @@ const DispatchTable* ListImages::dispatchTable() const noexcept {
 // ---- ImageListControl -------------------------------------------------------
 
 std::shared_ptr<ImageListControl> ImageListControl::Create() {
-    std::shared_ptr<ImageListControl> control(new ImageListControl());
-    control->images_ = std::make_shared<ListImages>(control);
-    return control;
+    return std::make_shared<ImageListControl>(nullptr, Text(u"ImageList1"), -1);
+}
+
+ImageListControl::ImageListControl(Form* form, Text name, Integer index)
+    : Control(Kind::ImageList, form, std::move(name), index) {
+    tabStop_ = false;
+    // The size it has on a form at design time (an icon's).
+    Control::width_ = Control::height_ = 480;
+}
+
+std::shared_ptr<ListImages> ImageListControl::listImages() const {
+    if (!images_) {
+        auto self = std::const_pointer_cast<ImageListControl>(
+            std::static_pointer_cast<const ImageListControl>(shared_from_this()));
+        images_ = std::make_shared<ListImages>(self);
+    }
+    return images_;
 }
 
 ImageListControl::~ImageListControl() {
     if (list_) img::ImageList_Destroy(list_);
 }
 
-void ImageListControl::ImageWidth(Long value) { setSize(width_, value, !items_.empty()); }
+void ImageListControl::ImageWidth(Long value) { setSize(imageWidth_, value, !items_.empty()); }
 
-void ImageListControl::ImageHeight(Long value) { setSize(height_, value, !items_.empty()); }
+void ImageListControl::ImageHeight(Long value) { setSize(imageHeight_, value, !items_.empty()); }
 
 Long ImageListControl::hImageList() const {
     return static_cast<Long>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(list_)));
@@ -166,9 +181,9 @@ Long ImageListControl::hImageList() const {
 void ImageListControl::ensureList() {
     // A size set while empty takes effect with the next picture.
     int cx = 0, cy = 0;
-    if (list_ && img::ImageList_GetIconSize(list_, &cx, &cy) && cx == width_ && cy == height_) return;
+    if (list_ && img::ImageList_GetIconSize(list_, &cx, &cy) && cx == imageWidth_ && cy == imageHeight_) return;
     if (list_) img::ImageList_Destroy(list_);
-    list_ = img::ImageList_Create(int(width_), int(height_), img::ILC_MASK, 4, 4);
+    list_ = img::ImageList_Create(int(imageWidth_), int(imageHeight_), img::ILC_MASK, 4, 4);
     if (!list_) raise(err::InvalidProcedureCall);
 }
 
@@ -186,7 +201,9 @@ long ImageListControl::find(const Variant& indexOrKey) const {
 
 const DispatchTable* ImageListControl::dispatchTable() const noexcept {
     using C = ImageListControl;
-    static const DispatchTable table = dispatchTableOf<C>(u"ImageList", {
+    static const DispatchTable table = [] {
+        std::vector<MemberInfo> all = detail::commonMembers();
+        const std::initializer_list<Member<C>> own = {
         {u"ImageWidth", VbGet, [](C& c) { return c.ImageWidth(); }},
         {u"ImageWidth", VbLet, [](C& c, Args a) { c.ImageWidth(a[0].toLong()); }, 1},
         {u"ImageHeight", VbGet, [](C& c) { return c.ImageHeight(); }},
@@ -197,7 +214,10 @@ const DispatchTable* ImageListControl::dispatchTable() const noexcept {
         {u"UseMaskColor", VbLet, [](C& c, Args a) { c.UseMaskColor(a[0].toBool()); }, 1},
         {u"hImageList", VbGet, [](C& c) { return c.hImageList(); }},
         {u"ListImages", VbGet, [](C& c) { return ObjectRef(c.listImages()); }},
-    });
+        };
+        all.insert(all.end(), own.begin(), own.end());
+        return DispatchTable(u"ImageList", std::move(all));
+    }();
     return &table;
 }
 

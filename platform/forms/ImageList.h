@@ -1,6 +1,7 @@
 #pragma once
 // The toolkit's image list control: pictures under keys and tags in one
-// platform image list, which menus and button bars draw from by handle.
+// platform image list, which menus and button bars draw from by handle. On a
+// form it is a control without a window, never shown.
 #include "platform/base/Api.h"
 
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "platform/base/Variant.h"
 #include "platform/com/Object.h"
+#include "platform/forms/Forms.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/imaging/ImageList.h"
 
@@ -64,15 +66,17 @@ private:
     std::weak_ptr<ImageListControl> owner_;
 };
 
-class ImageListControl : public com::Object, public std::enable_shared_from_this<ImageListControl> {
+class ImageListControl : public Control {
 public:
+    // One of no form.
     static std::shared_ptr<ImageListControl> Create();
+    ImageListControl(Form* form, Text name, Integer index);
     ~ImageListControl() override;
 
     // 16 by 16 until set; a size change with pictures in the list raises 35611.
-    Long ImageWidth() const { return width_; }
+    Long ImageWidth() const { return imageWidth_; }
     void ImageWidth(Long value);
-    Long ImageHeight() const { return height_; }
+    Long ImageHeight() const { return imageHeight_; }
     void ImageHeight(Long value);
     gdi::OLE_COLOR MaskColor() const { return mask_; }
     void MaskColor(gdi::OLE_COLOR value) { mask_ = value; }
@@ -80,24 +84,24 @@ public:
     void UseMaskColor(bool value) { useMask_ = value; }
     // Made with the first picture; 0 before.
     Long hImageList() const;
-    std::shared_ptr<ListImages> listImages() const { return images_; }
+    std::shared_ptr<ListImages> listImages() const;
 
+    bool canTakeFocus() const override { return false; }
     const com::DispatchTable* dispatchTable() const noexcept override;
     Text typeName() const override { return u"ImageList"; }
 
 private:
     friend class ListImage;
     friend class ListImages;
-    ImageListControl() = default;
     long find(const Variant& indexOrKey) const;  // position, -1 when none
     void ensureList();
 
-    Long width_ = 16, height_ = 16;
+    Long imageWidth_ = 16, imageHeight_ = 16;
     gdi::OLE_COLOR mask_ = 0xC0C0C0;
     bool useMask_ = true;
     imaging::HIMAGELIST list_ = nullptr;
     std::vector<std::shared_ptr<ListImage>> items_;
-    std::shared_ptr<ListImages> images_;
+    mutable std::shared_ptr<ListImages> images_;
 };
 
 }  // namespace platform::forms

@@ -32,10 +32,12 @@ struct PictureBox::State : WindowData {
     ObjectRef picture;
     bool autoSize = false;
     bool autoRedraw = false;
-    Integer scaleMode = vbTwips;
+    ScaleSpace scale;
     Integer borderStyle = 1;
     Integer appearance = 1;  // 3D, as a new box has
     Integer drawWidth = 1;
+    Integer fillStyle = 1;  // vbFSTransparent
+    gdi::OLE_COLOR fillColor = 0;
     double currentX = 0, currentY = 0;  // scale units
     // The persistent image: a bitmap of the client size in its own context.
     gdi::HBITMAP image = nullptr;
@@ -47,6 +49,14 @@ struct PictureBox::State : WindowData {
     gdi::HFONT font = nullptr;
     std::shared_ptr<gdi::StdFont> fontOf;
     std::vector<gdi::HFONT> retired;
+    // The pen and brush of the settings last handed out; each context keeps
+    // what it was given until it is asked for again, so a replaced one goes
+    // only with the box.
+    gdi::HPEN pen = nullptr;
+    gdi::HBRUSH brush = nullptr;
+    gdi::COLORREF penColor = 0, brushColor = 0;
+    Integer penWidth = 0, brushStyle = -1;
+    std::vector<gdi::HGDIOBJ> retiredTools;
 
     ~State() override {
         if (imageDc) {
@@ -56,6 +66,9 @@ struct PictureBox::State : WindowData {
         if (image) gdi::DeleteObject(image);
         if (font) gdi::DeleteObject(font);
         for (gdi::HFONT f : retired) gdi::DeleteObject(f);
+        if (pen) gdi::DeleteObject(pen);
+        if (brush) gdi::DeleteObject(brush);
+        for (gdi::HGDIOBJ o : retiredTools) gdi::DeleteObject(o);
     }
 
     HWND hwnd() const { return box->hWnd(); }
@@ -90,10 +103,42 @@ struct PictureBox::State : WindowData {
         }
     }
 
-    // Text goes on transparently in the box's font, as the classic box
-    // draws it.
+    // The pen of ForeColor and DrawWidth and the brush of FillStyle and
+    // FillColor, made again only when a setting changed.
+    void tools() {
+        const gdi::COLORREF fore = detail::colorOf(box->ForeColor());
+        if (!pen || fore != penColor || drawWidth != penWidth) {
+            if (pen) retiredTools.push_back(pen);
+            pen = gdi::CreatePen(gdi::PS_SOLID, drawWidth, fore);
+            penColor = fore;
+            penWidth = drawWidth;
+        }
+        const gdi::COLORREF fillWith = detail::colorOf(fillColor);
+        if (fillStyle == 1) {
+            brushStyle = 1;
+            return;
+        }
+        if (!brush || fillStyle != brushStyle || fillWith != brushColor) {
+            // The classic order of the hatches: horizontal, vertical,
+            // upward diagonal, downward diagonal, cross, diagonal cross.
+            static constexpr int hatches[] = {gdi::HS_HORIZONTAL, gdi::HS_VERTICAL, gdi::HS_BDIAGONAL,
+                                              gdi::HS_FDIAGONAL,  gdi::HS_CROSS,    gdi::HS_DIAGCROSS};
+            if (brush) retiredTools.push_back(brush);
+            brush = fillStyle == 0 ? gdi::CreateSolidBrush(fillWith)
+                                   : gdi::CreateHatchBrush(hatches[fillStyle - 2], fillWith);
+            brushStyle = fillStyle;
+            brushColor = fillWith;
+        }
+    }
+
+    // Text goes on transparently in the box's font and colour, lines in its
+    // pen and areas in its fill, as the classic box draws them.
     void prepare(gdi::HDC dc) {
         gdi::SetBkMode(dc, gdi::TRANSPARENT);
+        gdi::SetTextColor(dc, detail::colorOf(box->ForeColor()));
+        tools();
+        gdi::SelectObject(dc, pen);
+        gdi::SelectObject(dc, fillStyle == 1 ? gdi::GetStockObject(gdi::NULL_BRUSH) : gdi::HGDIOBJ(brush));
         if (!font || fontOf != box->Font()) {
             if (font) retired.push_back(font);
             gdi::LOGFONT lf = box->Font()->logFont(gdi::GetDeviceCaps(dc, gdi::LOGPIXELSY));
@@ -290,25 +335,91 @@ void PictureBox::AutoRedraw(bool v) {
     st_->sizeImage();
 }
 
-Integer PictureBox::ScaleMode() const { return st_->scaleMode; }
+Integer PictureBox::ScaleMode() const { return st_->scale.mode; }
+
+namespace {
+// The user scale starts from what the box's scale answers now.
+void toUserScale(PictureBox& box, ScaleSpace& scale) {
+    if (scale.mode == vbUser) return;
+    const gdi::SIZE client = box.clientSize();
+    scale.width = scale.fromTwips(client.cx * detail::twipsPerPixelX(), true, false, client);
+    scale.height = scale.fromTwips(client.cy * detail::twipsPerPixelY(), false, false, client);
+    scale.left = scale.top = 0;
+    scale.mode = vbUser;
+}
+}  // namespace
+
 void PictureBox::ScaleMode(Integer mode) {
-    if (mode != vbTwips && mode != vbPixels) raise(err::InvalidPropertyValue, name_);
+    detail::checkScaleMode(mode, true, name_);
     // The pen position stays where it is on the screen.
     const int x = toPixels(Single(st_->currentX), true), y = toPixels(Single(st_->currentY), false);
-    st_->scaleMode = mode;
+    if (mode == vbUser) {
+        toUserScale(*this, st_->scale);
+    } else {
+        st_->scale = ScaleSpace{mode};
+    }
     st_->currentX = fromPixels(x, true);
     st_->currentY = fromPixels(y, false);
 }
 
-int PictureBox::toPixels(Single v, bool x) const {
-    return int(std::lround(st_->scaleMode == vbTwips ? v / perPixel(x) : double(v)));
-}
-Single PictureBox::fromPixels(int pixels, bool x) const {
-    return Single(st_->scaleMode == vbTwips ? pixels * perPixel(x) : double(pixels));
+Single PictureBox::ScaleLeft() const { return st_->scale.mode == vbUser ? Single(st_->scale.left) : 0; }
+Single PictureBox::ScaleTop() const { return st_->scale.mode == vbUser ? Single(st_->scale.top) : 0; }
+
+void PictureBox::ScaleLeft(Single v) {
+    toUserScale(*this, st_->scale);
+    st_->scale.left = v;
 }
 
-Single PictureBox::ScaleWidth() const { return fromPixels(st_->client().cx, true); }
-Single PictureBox::ScaleHeight() const { return fromPixels(st_->client().cy, false); }
+void PictureBox::ScaleTop(Single v) {
+    toUserScale(*this, st_->scale);
+    st_->scale.top = v;
+}
+
+void PictureBox::ScaleWidth(Single v) {
+    if (v == 0) raise(err::InvalidPropertyValue, name_);
+    toUserScale(*this, st_->scale);
+    st_->scale.width = v;
+}
+
+void PictureBox::ScaleHeight(Single v) {
+    if (v == 0) raise(err::InvalidPropertyValue, name_);
+    toUserScale(*this, st_->scale);
+    st_->scale.height = v;
+}
+
+void PictureBox::copyScale(const PictureBox& from) { st_->scale = from.st_->scale; }
+
+const ScaleSpace* PictureBox::scaleSpace() const { return &st_->scale; }
+gdi::SIZE PictureBox::clientSize() const { return st_->client(); }
+
+int PictureBox::toPixels(Single v, bool x) const {
+    return detail::toPixels(st_->scale.toTwips(v, x, true, st_->client()), x);
+}
+Single PictureBox::fromPixels(int pixels, bool x) const {
+    return Single(st_->scale.fromTwips(pixels * perPixel(x), x, true, st_->client()));
+}
+
+namespace {
+int lengthInPixels(const ScaleSpace& scale, Single v, bool x, gdi::SIZE client) {
+    return detail::toPixels(scale.toTwips(v, x, false, client), x);
+}
+}  // namespace
+
+Single PictureBox::ScaleWidth() const {
+    const SIZE c = st_->client();
+    return Single(st_->scale.fromTwips(c.cx * perPixel(true), true, false, c));
+}
+Single PictureBox::ScaleHeight() const {
+    const SIZE c = st_->client();
+    return Single(st_->scale.fromTwips(c.cy * perPixel(false), false, false, c));
+}
+
+Single PictureBox::ScaleX(Single value, Integer fromScale, std::optional<Integer> toScale) const {
+    return convertScale(value, fromScale, toScale.value_or(st_->scale.mode), st_->scale, st_->client(), true);
+}
+Single PictureBox::ScaleY(Single value, Integer fromScale, std::optional<Integer> toScale) const {
+    return convertScale(value, fromScale, toScale.value_or(st_->scale.mode), st_->scale, st_->client(), false);
+}
 
 void PictureBox::BackColor(gdi::OLE_COLOR color) {
     Control::BackColor(color);
@@ -336,12 +447,31 @@ void PictureBox::DrawWidth(Integer width) {
     st_->drawWidth = width;
 }
 
+Integer PictureBox::FillStyle() const { return st_->fillStyle; }
+void PictureBox::FillStyle(Integer style) {
+    if (style < 0 || style > 7) raise(err::InvalidPropertyValue, name_);
+    st_->fillStyle = style;
+}
+gdi::OLE_COLOR PictureBox::FillColor() const { return st_->fillColor; }
+void PictureBox::FillColor(gdi::OLE_COLOR color) { st_->fillColor = color; }
+
 Single PictureBox::CurrentX() const { return Single(st_->currentX); }
 void PictureBox::CurrentX(Single v) { st_->currentX = v; }
 Single PictureBox::CurrentY() const { return Single(st_->currentY); }
 void PictureBox::CurrentY(Single v) { st_->currentY = v; }
 
-void PictureBox::Cls() { st_->cls(); }
+void PictureBox::Cls() {
+    // Without AutoRedraw, Cls takes away only what was drawn on the window:
+    // the persistent image shows again at once, so that drawing right after
+    // it is not painted over.
+    if (!st_->autoRedraw && hwnd_) {
+        st_->currentX = st_->currentY = 0;
+        InvalidateRect(hwnd_, nullptr, false);
+        UpdateWindow(hwnd_);
+        return;
+    }
+    st_->cls();
+}
 
 void PictureBox::Line(Single x1, Single y1, Single x2, Single y2, std::optional<gdi::OLE_COLOR> color,
                       TextView flags) {
@@ -389,8 +519,10 @@ void PictureBox::PaintPicture(const ObjectRef& picture, Single x, Single y, std:
     if (p->picture().empty()) return;
     const SIZE own = imaging::PictureSizeInPixels(p->picture(), kScreenDpi, kScreenDpi);
     gdi::HDC dc = hDC();
+    const SIZE client = st_->client();
     imaging::RenderPicture(dc, p->picture(), toPixels(x, true), toPixels(y, false),
-                           width ? toPixels(*width, true) : own.cx, height ? toPixels(*height, false) : own.cy);
+                           width ? lengthInPixels(st_->scale, *width, true, client) : own.cx,
+                           height ? lengthInPixels(st_->scale, *height, false, client) : own.cy);
     st_->drawn();
 }
 
@@ -403,7 +535,13 @@ void PictureBox::paintWindow(gdi::HDC dc, const RECT& r) {
     // while AutoRedraw was on.
     st_->sizeImage();
     gdi::BitBlt(dc, 0, 0, r.right, r.bottom, st_->imageDc, 0, 0, gdi::SRCCOPY);
-    if (!st_->autoRedraw && form_) Control::Access::fire(*form_, *this, u"Paint", &FormEvents::Control_Paint, *this);
+    if (!form_) return;
+    // The labels it holds, over the image (the windows it holds paint
+    // themselves, clipped to it).
+    for (Control* c : form_->allControls()) {
+        if (c->Container() == this && !c->hWnd() && c->Visible()) c->paintWindowless(dc);
+    }
+    if (!st_->autoRedraw) Control::Access::fire(*form_, *this, u"Paint", &FormEvents::Control_Paint, *this);
 }
 
 bool PictureBox::windowMessage(UINT m, WPARAM, LPARAM, LRESULT*) {
@@ -439,14 +577,30 @@ const com::DispatchTable* PictureBox::dispatchTable() const noexcept {
             {u"AutoRedraw", VbLet, [](C& c, Args a) { c.AutoRedraw(a[0].toBool()); }, 1},
             {u"ScaleMode", VbGet, [](C& c) { return c.ScaleMode(); }},
             {u"ScaleMode", VbLet, [](C& c, Args a) { c.ScaleMode(a[0].toInteger()); }, 1},
+            {u"ScaleLeft", VbGet, [](C& c) { return c.ScaleLeft(); }},
+            {u"ScaleLeft", VbLet, [](C& c, Args a) { c.ScaleLeft(a[0].toSingle()); }, 1},
+            {u"ScaleTop", VbGet, [](C& c) { return c.ScaleTop(); }},
+            {u"ScaleTop", VbLet, [](C& c, Args a) { c.ScaleTop(a[0].toSingle()); }, 1},
             {u"ScaleWidth", VbGet, [](C& c) { return c.ScaleWidth(); }},
+            {u"ScaleWidth", VbLet, [](C& c, Args a) { c.ScaleWidth(a[0].toSingle()); }, 1},
             {u"ScaleHeight", VbGet, [](C& c) { return c.ScaleHeight(); }},
+            {u"ScaleHeight", VbLet, [](C& c, Args a) { c.ScaleHeight(a[0].toSingle()); }, 1},
+            {u"ScaleX", VbMethod,
+             [](C& c, Args a) { return c.ScaleX(a[0].toSingle(), a[1].toInteger(), detail::optionalInteger(a[2])); },
+             1, {Integer(vbHimetric), Variant::missing()}},
+            {u"ScaleY", VbMethod,
+             [](C& c, Args a) { return c.ScaleY(a[0].toSingle(), a[1].toInteger(), detail::optionalInteger(a[2])); },
+             1, {Integer(vbHimetric), Variant::missing()}},
             {u"BorderStyle", VbGet, [](C& c) { return c.BorderStyle(); }},
             {u"BorderStyle", VbLet, [](C& c, Args a) { c.BorderStyle(a[0].toInteger()); }, 1},
             {u"Appearance", VbGet, [](C& c) { return c.Appearance(); }},
             {u"Appearance", VbLet, [](C& c, Args a) { c.Appearance(a[0].toInteger()); }, 1},
             {u"DrawWidth", VbGet, [](C& c) { return c.DrawWidth(); }},
             {u"DrawWidth", VbLet, [](C& c, Args a) { c.DrawWidth(a[0].toInteger()); }, 1},
+            {u"FillStyle", VbGet, [](C& c) { return c.FillStyle(); }},
+            {u"FillStyle", VbLet, [](C& c, Args a) { c.FillStyle(a[0].toInteger()); }, 1},
+            {u"FillColor", VbGet, [](C& c) { return Long(c.FillColor()); }},
+            {u"FillColor", VbLet, [](C& c, Args a) { c.FillColor(gdi::OLE_COLOR(a[0].toLong())); }, 1},
             {u"CurrentX", VbGet, [](C& c) { return c.CurrentX(); }},
             {u"CurrentX", VbLet, [](C& c, Args a) { c.CurrentX(a[0].toSingle()); }, 1},
             {u"CurrentY", VbGet, [](C& c) { return c.CurrentY(); }},
@@ -462,10 +616,8 @@ const com::DispatchTable* PictureBox::dispatchTable() const noexcept {
              4, {Variant::missing(), Variant::missing()}},
             {u"PaintPicture", VbMethod,
              [](C& c, Args a) {
-                 auto opt = [](const Variant& v) {
-                     return v.isMissing() || v.isEmpty() ? std::nullopt : std::optional<Single>(v.toSingle());
-                 };
-                 c.PaintPicture(a[0].toObject(), a[1].toSingle(), a[2].toSingle(), opt(a[3]), opt(a[4]));
+                 c.PaintPicture(a[0].toObject(), a[1].toSingle(), a[2].toSingle(), detail::optionalSingle(a[3]),
+                                detail::optionalSingle(a[4]));
              },
              3, {Variant::missing(), Variant::missing()}},
         };

@@ -1,9 +1,10 @@
 #pragma once
 // The picture box: a control that shows a picture and keeps a persistent
 // image to draw on (AutoRedraw), with Line, Cls and PaintPicture in its own
-// scale. A box made by Create belongs to no form: it is a child of any
-// window (or an off-screen popup), measured in that window's pixels, and
-// raises no events.
+// scale, and holds controls as a frame does (in its scale, clipped to it).
+// A box made by Create belongs to no form: it is a child of any window (or
+// an off-screen popup), measured in that window's pixels, and raises no
+// events.
 #include "platform/base/Api.h"
 
 #include <memory>
@@ -18,8 +19,6 @@ PLATFORM_API_BEGIN
 
 namespace platform::forms {
 
-constexpr Integer vbUser = 0;
-
 class PictureBox : public Control {
 public:
     PictureBox(Form* form, Text name, Integer index);
@@ -32,8 +31,10 @@ public:
 
     // With AutoRedraw the memory context on the persistent image (the same
     // one for as long as the box lives); without, the window's own kept
-    // context. Drawing on it outlives the call. Text drawn on either is
-    // transparent, in the box's font.
+    // context. Drawing on it outlives the call. Each time it is asked for it
+    // holds what the classic box selects: the box's font, transparent text
+    // in ForeColor, a solid pen of ForeColor and DrawWidth, and the brush of
+    // FillStyle and FillColor (the hollow brush for vbFSTransparent).
     gdi::HDC hDC();
     bool HasDC() const;
 
@@ -51,11 +52,27 @@ public:
     // the image, after which Paint is raised.
     bool AutoRedraw() const;
     void AutoRedraw(bool autoRedraw);
-    // vbTwips (1) or vbPixels (3); other modes raise 380.
+    // vbTwips, vbPixels, vbMillimeters, or vbUser (0): the scale that
+    // ScaleLeft, ScaleTop, ScaleWidth and ScaleHeight set, whose lets switch
+    // to it. A unit mode starts its scale at 0, 0; vbUser keeps the values
+    // the last mode had. Other modes raise 380; so do a user width or height
+    // of 0.
     Integer ScaleMode() const;
     void ScaleMode(Integer mode);
+    Single ScaleLeft() const;
+    void ScaleLeft(Single v);
+    Single ScaleTop() const;
+    void ScaleTop(Single v);
     Single ScaleWidth() const;  // the client area in scale units
+    void ScaleWidth(Single v);
     Single ScaleHeight() const;
+    void ScaleHeight(Single v);
+    // A width or height from one unit to another (vbUser being the box's
+    // own scale; the missing target is its ScaleMode); 5 for other units.
+    Single ScaleX(Single value, Integer fromScale = vbHimetric, std::optional<Integer> toScale = {}) const;
+    Single ScaleY(Single value, Integer fromScale = vbHimetric, std::optional<Integer> toScale = {}) const;
+    // Takes another box's scale (array elements).
+    void copyScale(const PictureBox& from);
 
     using Control::BackColor;
     void BackColor(gdi::OLE_COLOR color) override;  // clears the box
@@ -65,15 +82,23 @@ public:
     void Appearance(Integer appearance);
     Integer DrawWidth() const;  // pixels, 1 to 32767; 380 otherwise
     void DrawWidth(Integer width);
+    // vbFSSolid (0), vbFSTransparent (1, a new box's) or the hatches 2 to 7
+    // (horizontal, vertical, upward and downward diagonal, cross, diagonal
+    // cross); 380 otherwise.
+    Integer FillStyle() const;
+    void FillStyle(Integer style);
+    gdi::OLE_COLOR FillColor() const;  // black in a new box
+    void FillColor(gdi::OLE_COLOR color);
     // Where the last Line ended, in scale units.
     Single CurrentX() const;
     void CurrentX(Single v);
     Single CurrentY() const;
     void CurrentY(Single v);
 
-    // Clears the persistent image to the background colour and draws the
-    // picture on it again; without AutoRedraw the window shows the image
-    // once more.
+    // With AutoRedraw (or before the box has a window) clears the persistent
+    // image to the background colour and draws the picture on it again;
+    // without, takes away what was drawn on the window, which shows the
+    // persistent image again at once.
     void Cls();
     // A line from (x1, y1) up to (x2, y2) in DrawWidth pixels and the colour
     // (ForeColor when none); "B" draws the box with those corners, "BF" fills
@@ -85,9 +110,12 @@ public:
     void PaintPicture(const ObjectRef& picture, Single x, Single y, std::optional<Single> width = std::nullopt,
                       std::optional<Single> height = std::nullopt);
 
-    // Scale conversions of the box's client area.
+    // Positions of the box's scale in client pixels (halves to even) and
+    // back.
     int toPixels(Single v, bool x) const;
     Single fromPixels(int pixels, bool x) const;
+    const ScaleSpace* scaleSpace() const override;
+    gdi::SIZE clientSize() const override;
 
     void clicked() override;
     void paintWindow(gdi::HDC dc, const gdi::RECT& r) override;

@@ -11,22 +11,29 @@ using namespace gdi;
 
 int VScroll::width() { return win::GetSystemMetrics(win::SM_CXVSCROLL); }
 
-int VScroll::arrowHeight() const {
-    // A bar too short for two square arrows shares its height between them.
-    const int h = area.bottom - area.top;
-    return std::min(area.right - area.left, h / 2);
+int VScroll::start() const { return horizontal ? area.left : area.top; }
+int VScroll::end() const { return horizontal ? area.right : area.bottom; }
+
+RECT VScroll::span(int from, int to) const {
+    return horizontal ? RECT{from, area.top, to, area.bottom} : RECT{area.left, from, area.right, to};
 }
 
-RECT VScroll::upArrow() const { return {area.left, area.top, area.right, area.top + arrowHeight()}; }
-RECT VScroll::downArrow() const { return {area.left, area.bottom - arrowHeight(), area.right, area.bottom}; }
+int VScroll::arrowHeight() const {
+    // A bar too short for two square arrows shares its length between them.
+    const int thickness = horizontal ? area.bottom - area.top : area.right - area.left;
+    return std::min(thickness, (end() - start()) / 2);
+}
+
+RECT VScroll::upArrow() const { return span(start(), start() + arrowHeight()); }
+RECT VScroll::downArrow() const { return span(end() - arrowHeight(), end()); }
 
 RECT VScroll::thumb() const {
-    const int trackTop = area.top + arrowHeight(), trackBottom = area.bottom - arrowHeight();
+    const int trackTop = start() + arrowHeight(), trackBottom = end() - arrowHeight();
     const int track = trackBottom - trackTop;
-    if (!needed() || track < 8) return {area.left, trackTop, area.right, trackTop};  // no room: none
-    const int length = std::max(8, int(long(track) * page / count));
-    const int y = trackTop + int(long(track - length) * top / maxTop());
-    return {area.left, y, area.right, y + length};
+    const int length = thumbLength > 0 ? thumbLength : std::max(8, int(long(track) * page / std::max(1L, count)));
+    if (!needed() || track < 8 || length > track) return span(trackTop, trackTop);  // no room: none
+    const int at = trackTop + int(long(track - length) * top / maxTop());
+    return span(at, at + length);
 }
 
 VScroll::Part VScroll::hit(POINT p) const {
@@ -34,8 +41,8 @@ VScroll::Part VScroll::hit(POINT p) const {
     const RECT up = upArrow(), down = downArrow(), t = thumb();
     if (PtInRect(&up, p)) return Part::LineUp;
     if (PtInRect(&down, p)) return Part::LineDown;
-    if (t.bottom > t.top && PtInRect(&t, p)) return Part::Thumb;
-    return p.y < t.top ? Part::PageUp : Part::PageDown;
+    if (!IsRectEmpty(&t) && PtInRect(&t, p)) return Part::Thumb;
+    return (horizontal ? p.x < t.left : p.y < t.top) ? Part::PageUp : Part::PageDown;
 }
 
 long VScroll::after(Part part) const {
@@ -54,7 +61,8 @@ long VScroll::after(Part part) const {
 
 long VScroll::dragged(long grabTop, int grabY, int y) const {
     const RECT t = thumb();
-    const int free = (area.bottom - arrowHeight()) - (area.top + arrowHeight()) - (t.bottom - t.top);
+    const int length = horizontal ? t.right - t.left : t.bottom - t.top;
+    const int free = (end() - arrowHeight()) - (start() + arrowHeight()) - length;
     if (free <= 0 || maxTop() == 0) return top;
     // To the nearest line, so that a drag back to the grab point lands where it began.
     const long grabbedAt = long(free) * grabTop / maxTop();
@@ -72,7 +80,7 @@ void fill(HDC dc, const RECT& r, COLORREF c) {
 
 }  // namespace
 
-void paintArrowButton(HDC dc, RECT r, bool up, bool pressed) {
+void paintArrowButton(HDC dc, RECT r, bool up, bool pressed, bool sideways) {
     fill(dc, r, GetSysColor(COLOR_BTNFACE));
     RECT edge = r;
     DrawEdge(dc, &edge, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
@@ -83,6 +91,10 @@ void paintArrowButton(HDC dc, RECT r, bool up, bool pressed) {
     const int half = std::max(1, std::min(r.right - r.left, r.bottom - r.top) / 4);
     const int dy = up ? -1 : 1;
     POINT pts[3] = {{cx - half, cy - dy * half / 2}, {cx + half, cy - dy * half / 2}, {cx, cy + dy * (half + 1) / 2}};
+    if (sideways) {
+        // The same triangle turned a quarter: pointing left for the first end.
+        for (POINT& p : pts) p = {cx + (p.y - cy), cy + (p.x - cx)};
+    }
     HBRUSH b = CreateSolidBrush(GetSysColor(COLOR_BTNTEXT));
     HPEN p = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT));
     HGDIOBJ oldBrush = SelectObject(dc, b), oldPen = SelectObject(dc, p);
@@ -93,12 +105,12 @@ void paintArrowButton(HDC dc, RECT r, bool up, bool pressed) {
     DeleteObject(p);
 }
 
-void VScroll::paint(HDC dc) const {
+void VScroll::paint(HDC dc, Part pressed) const {
     fill(dc, area, GetSysColor(COLOR_SCROLLBAR));
-    paintArrowButton(dc, upArrow(), true);
-    paintArrowButton(dc, downArrow(), false);
+    paintArrowButton(dc, upArrow(), true, pressed == Part::LineUp, horizontal);
+    paintArrowButton(dc, downArrow(), false, pressed == Part::LineDown, horizontal);
     RECT t = thumb();
-    if (t.bottom <= t.top) return;
+    if (IsRectEmpty(&t)) return;
     fill(dc, t, GetSysColor(COLOR_BTNFACE));
     DrawEdge(dc, &t, EDGE_RAISED, BF_RECT);
 }

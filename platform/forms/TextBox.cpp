@@ -5,6 +5,7 @@
 
 #include "platform/forms/FormsInternal.h"
 #include "platform/forms/ScrollBarInternal.h"
+#include "platform/win/Clipboard.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Window.h"
 
@@ -92,6 +93,29 @@ bool TextBox::replaceSelection(Text s) {
     anchor_ = caret_ = start + s.size();
     invalidate();
     return true;
+}
+
+// The process's clipboard, opened by the box's window; a clipboard another
+// window holds open takes and gives nothing, as the classic control does.
+bool TextBox::copySelection() {
+    // A password is never copied out of the box.
+    if (SelLength() == 0 || (!passwordChar_.empty() && !multiLine_)) return false;
+    if (!w::OpenClipboard(hwnd_)) return false;
+    w::EmptyClipboard();
+    w::SetClipboardData(w::CF_UNICODETEXT, w::UnicodeTextBlock(SelText()));
+    w::CloseClipboard();
+    return true;
+}
+
+void TextBox::cutSelection() {
+    if (copySelection() && !locked_ && replaceSelection({})) changed();
+}
+
+void TextBox::paste() {
+    if (locked_ || !w::OpenClipboard(hwnd_)) return;
+    const auto block = w::GetClipboardData(w::CF_UNICODETEXT);
+    w::CloseClipboard();
+    if (block && replaceSelection(w::TextOfUnicodeBlock(*block))) changed();
 }
 
 void TextBox::moveCaret(size_t to, bool extend) {
@@ -289,6 +313,9 @@ void TextBox::keyDown(Integer code, Integer shift) {
                 moveCaret(caret_ + 1 + (text_.compare(caret_, 2, u"\r\n") == 0), extend);
             }
             break;
+        case 'C': if (shift == vbCtrlMask) copySelection(); break;
+        case 'X': if (shift == vbCtrlMask) cutSelection(); break;
+        case 'V': if (shift == vbCtrlMask) paste(); break;
         case w::VK_HOME: moveCaret(lineStart, extend); break;
         case w::VK_END: moveCaret(lineEnd, extend); break;
         case w::VK_DELETE:
@@ -344,8 +371,7 @@ bool TextBox::windowMessage(w::UINT m, w::WPARAM wp, w::LPARAM lp, w::LRESULT* r
         while (to < text_.size() && !isBlank(text_[to])) ++to;
         anchor_ = from;
         moveCaret(to, true);
-        *result = 0;
-        return true;
+        return false;  // the common handling raises DblClick
     }
     if (m == w::WM_MOUSEMOVE && (wp & w::MK_LBUTTON) && hwnd_ && w::GetCapture() == hwnd_) {
         moveCaret(positionAt(w::GET_X_LPARAM(lp), w::GET_Y_LPARAM(lp)), true);  // a drag selects
@@ -406,7 +432,11 @@ bool TextBox::windowMessage(w::UINT m, w::WPARAM wp, w::LPARAM lp, w::LRESULT* r
             *result = 1;
             return true;
         }
-        case w::WM_PASTE:  // nothing to paste from until there is a clipboard
+        case w::WM_COPY: copySelection(); *result = 0; return true;
+        case w::WM_CUT: cutSelection(); *result = 0; return true;
+        case w::WM_PASTE: paste(); *result = 0; return true;
+        case w::WM_CLEAR:
+            if (!locked_ && replaceSelection({})) changed();
             *result = 0;
             return true;
         default: return false;

@@ -63,6 +63,10 @@ private:
     // Replaces the selection with s, as much of it as MaxLength leaves room
     // for; false when nothing changed.
     bool replaceSelection(Text s);
+    // The clipboard: false when nothing was copied.
+    bool copySelection();
+    void cutSelection();
+    void paste();
     void moveCaret(size_t to, bool extend);
     void changed();
     // The place nearest a client point, in the text as last laid out.

@@ -1,17 +1,15 @@
-// The browser stand-in: there is no engine behind it, so a page is the
-// markup its caller wrote, an address is only recorded, and the document
-// window is a plain white window the page's owner may subclass.
+// The browser control itself is thin: it owns the engine, forwards the
+// members to it and paints the host window; the engine fetches, parses and
+// raises the events.
 #include "platform/forms/WebBrowser.h"
 
 #include "platform/base/Error.h"
+#include "platform/forms/BrowserEngine.h"
 #include "platform/forms/FormsInternal.h"
 #include "platform/gdi/Gdi.h"
-#include "platform/win/Message.h"
-#include "platform/win/Window.h"
+#include "platform/web/HeadlessEngine.h"
 
 namespace platform::forms {
-
-using namespace win;
 
 namespace {
 
@@ -28,25 +26,14 @@ size_t findFolded(const Text& text, std::u16string_view what, size_t from) {
     return Text::npos;
 }
 
-// The message that finishes a navigation once the loop comes round.
-UINT navigatedMessage() {
-    static const UINT m = RegisterWindowMessage(u"VlkBrowserNavigated");
-    return m;
-}
-
-LRESULT documentProcedure(HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(h, m, wp, lp); }
-
-void ensureDocumentClass() {
-    WNDCLASS existing;
-    if (GetClassInfo(kBrowserDocumentClass, &existing)) return;
-    WNDCLASS wc;
-    wc.lpfnWndProc = &documentProcedure;
-    wc.hbrBackground = static_cast<gdi::HBRUSH>(gdi::GetStockObject(gdi::WHITE_BRUSH));
-    wc.lpszClassName = kBrowserDocumentClass;
-    RegisterClass(wc);
+BrowserEngineFactory& engineFactory() {
+    static BrowserEngineFactory factory;
+    return factory;
 }
 
 }  // namespace
+
+void SetBrowserEngineFactory(BrowserEngineFactory factory) { engineFactory() = std::move(factory); }
 
 // ---------------------------------------------------------------- document
 
@@ -56,6 +43,7 @@ void HTMLDocument::write(const Text& markup) {
         open_ = true;
     }
     markup_ += markup;
+    markupChanged();
 }
 
 void HTMLDocument::close() { open_ = false; }
@@ -77,54 +65,66 @@ bool HTMLDocument::dragStart() {
     return allowed;
 }
 
+void HTMLDocument::SetUIHandler(const std::shared_ptr<DocHostUIHandler>& handler) {
+    handler_ = handler;
+    hostFlags_ = handler ? handler->GetHostInfo() : 0;
+}
+
 // ---------------------------------------------------------------- browser
 
 WebBrowser::WebBrowser(Form* form, Text name, Integer index) : Control(Kind::WebBrowser, form, std::move(name), index) {}
 
 WebBrowser::~WebBrowser() = default;
 
-void WebBrowser::Navigate(const Text& url) {
+BrowserEngine& WebBrowser::engine() {
+    if (!engine_) {
+        if (engineFactory()) engine_ = engineFactory()(*this);
+        if (!engine_) engine_ = web::makeHeadlessEngine(*this);
+    }
+    return *engine_;
+}
+
+void WebBrowser::Navigate(const Text& url, const Variant& Flags, const Variant& TargetFrameName,
+                          const Variant& PostData, const Variant& Headers) {
     if (!hwnd_) raise(err::ObjectVariableNotSet, name_);
-    pending_ = url;
-    busy_ = true;
-    PostMessage(hwnd_, navigatedMessage(), 0, 0);
+    engine().navigate({url, Flags, TargetFrameName, PostData, Headers});
 }
 
-void WebBrowser::completeNavigation() {
-    if (!busy_) return;
-    // Every page gets a window of its own, as a newly loaded page does.
-    if (documentWindow_ && IsWindow(documentWindow_)) DestroyWindow(documentWindow_);
-    ensureDocumentClass();
-    RECT r{0, 0, 0, 0};
-    GetClientRect(hwnd_, &r);
-    documentWindow_ = CreateWindowEx(0, kBrowserDocumentClass, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
-                                     r.right, r.bottom, hwnd_, 0);
-    document_ = std::make_shared<HTMLDocument>();
-    location_ = pending_;
-    busy_ = false;
-    Variant url(location_);
-    ObjectRef self = shared_from_this();
-    browserEvents_.raise(&WebBrowserEvents::NavigateComplete2, self, url);
+void WebBrowser::Refresh() { Refresh2(0); }
+
+void WebBrowser::Refresh2(Long level) {
+    if (!hwnd_) raise(err::ObjectVariableNotSet, name_);
+    engine().refresh(level);
 }
 
-bool WebBrowser::windowMessage(UINT m, WPARAM, LPARAM, LRESULT* result) {
-    if (m == navigatedMessage()) {
-        completeNavigation();
-        *result = 0;
-        return true;
-    }
-    if (m == WM_SIZE && documentWindow_) {
-        RECT r{0, 0, 0, 0};
-        GetClientRect(hwnd_, &r);
-        MoveWindow(documentWindow_, 0, 0, r.right, r.bottom);
-    }
-    return false;
+void WebBrowser::GoBack() {
+    if (!hwnd_) raise(err::ObjectVariableNotSet, name_);
+    engine().goBack();
+}
+
+void WebBrowser::GoForward() {
+    if (!hwnd_) raise(err::ObjectVariableNotSet, name_);
+    engine().goForward();
+}
+
+void WebBrowser::Stop() {
+    if (engine_) engine_->stop();
+}
+
+bool WebBrowser::Busy() const { return engine_ && engine_->busy(); }
+
+Text WebBrowser::LocationURL() const { return engine_ ? engine_->locationURL() : Text(); }
+
+std::shared_ptr<HTMLDocument> WebBrowser::Document() const { return engine_ ? engine_->document() : nullptr; }
+
+HWND WebBrowser::documentWindow() const { return engine_ ? engine_->documentWindow() : 0; }
+
+bool WebBrowser::windowMessage(win::UINT m, win::WPARAM wp, win::LPARAM lp, win::LRESULT* result) {
+    return engine_ && engine_->hostMessage(m, wp, lp, result);
 }
 
 void WebBrowser::windowDestroying() {
-    // The document window goes with the host window.
-    documentWindow_ = 0;
-    busy_ = false;
+    if (engine_) engine_->hostDestroying();
 }
 
 void WebBrowser::paintWindow(gdi::HDC dc, const gdi::RECT& r) {

@@ -167,6 +167,22 @@ COLORREF Dc::mapColor(COLORREF c) const {
     return isMonoColor(c) ? 0xFFFFFF : 0;
 }
 
+SharedDrawing::SharedDrawing(Dc& dc, cairo_surface_t* surface) : dc_(dc) {
+    if (!dc.drawing || cairo_get_target(dc.drawing.get()) != surface ||
+        cairo_status(dc.drawing.get()) != CAIRO_STATUS_SUCCESS)
+        dc.drawing = contextOn(surface);
+    cr_ = dc.drawing.get();
+    cairo_save(cr_);
+}
+
+SharedDrawing::~SharedDrawing() {
+    // Restoring leaves the path: a later call must not find this one's.
+    cairo_new_path(cr_);
+    cairo_restore(cr_);
+    // A context left in error stays in it: the next call starts a new one.
+    if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS && dc_.drawing.get() == cr_) dc_.drawing.reset();
+}
+
 void applyClip(cairo_t* cr, const Dc& dc) {
     if (!dc.st.clip) return;
     cairo_new_path(cr);
@@ -325,7 +341,7 @@ void drawShape(Dc& dc, RECT box, bool useRop2, const std::function<void(cairo_t*
     Access access(dc, true);
     bool direct = !useRop2 || dc.st.rop2 == R2_COPYPEN || !dc.hasPixels();
     if (direct) {
-        CairoContext cr = contextOn(surface);
+        SharedDrawing cr(dc, surface);
         applyClip(cr.get(), dc);
         cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_NONE);
         draw(cr.get());
@@ -762,14 +778,17 @@ int SelectClipRgn(HDC h, HRGN rgn) { return ExtSelectClipRgn(h, rgn, RGN_COPY); 
 int ExtSelectClipRgn(HDC h, HRGN rgn, int mode) {
     auto dc = lookupDc(h);
     if (!dc) return ERROR;
-    rec(*dc, "ExtSelectClipRgn", static_cast<const void*>(rgn), mode);
+    auto r = rgn ? lookup<Region>(rgn, Kind::Region) : nullptr;
+    // The region's rectangles go with its handle, so a recording shows
+    // where the clip lies after the region is gone.
+    if (r) rec(*dc, "ExtSelectClipRgn", static_cast<const void*>(rgn), mode, r->data.rects());
+    else rec(*dc, "ExtSelectClipRgn", static_cast<const void*>(rgn), mode);
     auto& clip = dc->st.clip;
     if (!rgn) {
         if (mode != RGN_COPY) return ERROR;
         clip.reset();
         return SIMPLEREGION;
     }
-    auto r = lookup<Region>(rgn, Kind::Region);
     if (!r || mode < RGN_AND || mode > RGN_COPY) return ERROR;
     RegionData whole = RegionData::rect(0, 0, dc->width(), dc->height());
     const RegionData& cur = clip ? *clip : whole;

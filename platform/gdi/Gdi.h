@@ -268,6 +268,38 @@ BOOL GetTextMetrics(HDC dc, TEXTMETRIC* tm);
 BOOL GetCharWidth(HDC dc, UINT first, UINT last, int* widths);
 int GetTextFace(HDC dc, Text* face);
 
+// A text that grows a character at a time, such as a line being collected
+// for word wrapping, asked at each step whether it reaches a width: the
+// same answer GetTextExtentPoint32 gives, without shaping the whole text at
+// every step. The width is bounded by the advances of the characters,
+// measured once per font and size, and by how much the font's kerning
+// changes them beside their neighbours; only when those bounds leave the
+// answer open is the text measured. Characters whose width depends on more
+// than their neighbours (other scripts, marks, controls, ligatures) have the
+// text measured whenever it holds one. Works in the font selected into the
+// context when it is made; the context must keep it selected meanwhile.
+class GrowingText {
+public:
+    explicit GrowingText(HDC dc);
+    ~GrowingText();
+    GrowingText(const GrowingText&) = delete;
+    GrowingText& operator=(const GrowingText&) = delete;
+
+    const Text& text() const;
+    void push(char16_t c);
+    void dropBack(size_t count);  // the last characters
+    void clear();
+    // Becomes a copy of another text of the same context.
+    void assign(const GrowingText& other);
+    // Whether GetTextExtentPoint32(text() + tail).cx >= limit.
+    bool reaches(const Text& tail, int limit);
+
+    struct State;
+
+private:
+    std::unique_ptr<State> s_;
+};
+
 constexpr UINT DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2,
                DT_VCENTER = 0x4, DT_BOTTOM = 0x8, DT_WORDBREAK = 0x10,
                DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40, DT_TABSTOP = 0x80,

@@ -53,6 +53,7 @@ struct Brush : Object {
 
 // A font realised at one device size: what text drawing and measuring need.
 struct FontInstance {
+    uint64_t serial = 0;  // never the same for two instances
     PangoFontDescription* desc = nullptr;
     double em = 0;       // device pixels
     double scaleX = 1;   // from a requested average width
@@ -64,7 +65,7 @@ struct FontInstance {
 struct Font : Object {
     Font() : Object(Kind::Font) {}
     LOGFONT lf;
-    std::map<std::pair<long, bool>, std::unique_ptr<FontInstance>> instances;
+    std::map<std::pair<long, bool>, std::shared_ptr<FontInstance>> instances;  // shared by fonts made alike
 };
 
 struct Bitmap : Object {
@@ -171,6 +172,9 @@ struct Dc : Object {
     std::shared_ptr<std::vector<std::string>> recorder;
     // A metafile context: no surface; the calls with a record write it.
     std::shared_ptr<MetaRecorder> meta;
+    // The context the drawing calls share while the surface stays the same
+    // (see SharedDrawing); it keeps that surface alive until replaced.
+    CairoContext drawing;
 
     cairo_surface_t* surface() const;
     int width() const;
@@ -199,6 +203,11 @@ struct Dc : Object {
 HGDIOBJ insertObject(std::shared_ptr<Object> obj);
 std::shared_ptr<Object> lookupObject(const void* handle);
 bool removeObject(const void* handle);
+#ifdef VLK_TESTING
+// How many handles of the table are live: what a drawing made and has not
+// deleted yet shows here.
+PLATFORM_API std::size_t testLiveObjectCount();
+#endif
 template <class T>
 std::shared_ptr<T> lookup(const void* handle, Kind kind) {
     auto o = lookupObject(handle);
@@ -265,6 +274,23 @@ struct Access {
     Access& operator=(const Access&) = delete;
 };
 
+// The context's shared Cairo context on its surface, its state saved for
+// the call and restored afterwards, so a call finds it as a fresh one would
+// be: no clip, no transformation, no path. Making a Cairo context per call
+// cost more than many of the calls themselves.
+class SharedDrawing {
+public:
+    SharedDrawing(Dc& dc, cairo_surface_t* surface);
+    ~SharedDrawing();
+    cairo_t* get() const { return cr_; }
+    SharedDrawing(const SharedDrawing&) = delete;
+    SharedDrawing& operator=(const SharedDrawing&) = delete;
+
+private:
+    Dc& dc_;
+    cairo_t* cr_;
+};
+
 // Formats recorded calls: name(arg, arg, ...). Numbers go through
 // to_chars, so a recording reads the same under any process locale.
 void fmtNumber(std::string& o, long long v, int base = 10);
@@ -280,6 +306,14 @@ void fmtArg(std::string& o, const RECT* r);
 inline void fmtArg(std::string& o, const void* p) {
     o += '#';
     fmtNumber(o, static_cast<long long>(reinterpret_cast<uintptr_t>(p)));
+}
+inline void fmtArg(std::string& o, const std::vector<RECT>& v) {
+    o += '[';
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (i) o += ',';
+        fmtArg(o, &v[i]);
+    }
+    o += ']';
 }
 inline void fmtArg(std::string& o, const std::vector<int>& v) {
     o += '[';

@@ -81,6 +81,14 @@ bool removeObject(const void* handle) {
     return true;
 }
 
+#ifdef VLK_TESTING
+std::size_t testLiveObjectCount() {
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    return t.slots.size() - t.free.size();
+}
+#endif
+
 CairoSurface newImage(int w, int h) {
     CairoSurface s(cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(w, 1), std::max(h, 1)));
     CairoContext cr = contextOn(s.get());

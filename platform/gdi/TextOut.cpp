@@ -1,14 +1,19 @@
 // Fonts on Pango: face substitution, realising a logical font at a device
 // size, text output with alignment and escapement, measuring and DrawText.
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
 
+#include "platform/base/Strings.h"
 #include "platform/gdi/Draw.h"
+#include "platform/gdi/FontList.h"
 #include "platform/gdi/MetafileInternal.h"
+#include "platform/gdi/TextInternal.h"
 
 namespace platform::gdi {
 using namespace detail;
@@ -57,13 +62,11 @@ std::string familyFor(const LOGFONT& lf) {
 
 // Owning handles for the Pango objects made per call.
 struct PangoRelease {
-    void operator()(PangoLayout* p) const noexcept { g_object_unref(p); }
     void operator()(PangoFont* p) const noexcept { g_object_unref(p); }
     void operator()(PangoFontDescription* d) const noexcept { pango_font_description_free(d); }
     void operator()(PangoFontMetrics* m) const noexcept { pango_font_metrics_unref(m); }
     void operator()(PangoAttrList* a) const noexcept { pango_attr_list_unref(a); }
 };
-using LayoutHandle = std::unique_ptr<PangoLayout, PangoRelease>;
 using FontHandle = std::unique_ptr<PangoFont, PangoRelease>;
 using DescriptionHandle = std::unique_ptr<PangoFontDescription, PangoRelease>;
 using MetricsHandle = std::unique_ptr<PangoFontMetrics, PangoRelease>;
@@ -72,6 +75,12 @@ using AttributesHandle = std::unique_ptr<PangoAttrList, PangoRelease>;
 struct PangoState {
     PangoFontMap* map = nullptr;
     PangoContext* contexts[2] = {};  // antialiased, not antialiased
+    // A layout on each context handed out again while nobody holds it, so
+    // that a text drawn or measured does not make a new one.
+    PangoLayout* spare[2] = {};
+    // Whether the spare's lines are as shaped for its text, font and no
+    // attributes; false once glyphs were moved to given offsets.
+    bool spareShaped[2] = {};
     PangoState() {
         map = pango_cairo_font_map_new();
         for (int i = 0; i < 2; ++i) {
@@ -87,6 +96,8 @@ struct PangoState {
         }
     }
     ~PangoState() {
+        for (auto* l : spare)
+            if (l) g_object_unref(l);
         for (auto* c : contexts) g_object_unref(c);
         g_object_unref(map);
     }
@@ -132,33 +143,6 @@ double cellRatio(const LOGFONT& lf) {
     return ratio;
 }
 
-LayoutHandle makeLayout(Dc& dc, Font& font, FontInstance& fi, const Text& text) {
-    LayoutHandle layout(pango_layout_new(pangoState().contexts[noAntialias(dc, font) ? 1 : 0]));
-    std::string utf8 = toUtf8(text);
-    pango_layout_set_text(layout.get(), utf8.data(), int(utf8.size()));
-    pango_layout_set_font_description(layout.get(), fi.desc);
-    pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
-    AttributesHandle attrs(pango_attr_list_new());
-    if (font.lf.lfUnderline) pango_attr_list_insert(attrs.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    if (font.lf.lfStrikeOut) pango_attr_list_insert(attrs.get(), pango_attr_strikethrough_new(TRUE));
-    if (dc.st.charExtra)
-        pango_attr_list_insert(attrs.get(), pango_attr_letter_spacing_new(int(std::lround(dc.widthToDevice(dc.st.charExtra) * PANGO_SCALE))));
-    pango_layout_set_attributes(layout.get(), attrs.get());
-    return layout;
-}
-
-// Device width of a text in the current font (the advance TextOut moves by).
-int deviceWidth(Dc& dc, Font& font, FontInstance& fi, const Text& text) {
-    if (text.empty()) return 0;
-    LayoutHandle layout = makeLayout(dc, font, fi, text);
-    PangoRectangle logical;
-    pango_layout_get_extents(layout.get(), nullptr, &logical);
-    return int(std::lround(logical.width / double(PANGO_SCALE) * fi.scaleX));
-}
-
-int toLogicalX(const Dc& dc, double device) { return int(std::lround(std::abs(device / dc.scaleX()))); }
-int toLogicalY(const Dc& dc, double device) { return int(std::lround(std::abs(device / dc.scaleY()))); }
-
 // Moves each cluster of a shaped one-line layout to the device distance its
 // first character is given (one entry past the end), by widening or
 // narrowing the cluster's last glyph, so the run keeps its kerning and
@@ -202,6 +186,30 @@ bool fitToOffsets(PangoLayout* layout, const Text& text, const std::vector<int>&
     return true;
 }
 
+// The text drawn or measured last on this thread with its layout width, so
+// that measuring a text just drawn, as writers do to move on past it,
+// shapes it once. An instance's serial stands for its font, size and
+// quality; the letter spacing comes from the context.
+struct LastMeasure {
+    uint64_t serial = 0;
+    int spacing = 0;
+    Text text;
+    int width = 0;
+};
+thread_local LastMeasure lastMeasure;
+
+int letterSpacing(const Dc& dc) {
+    return dc.st.charExtra ? int(std::lround(dc.widthToDevice(dc.st.charExtra) * PANGO_SCALE)) : 0;
+}
+
+void remember(const Dc& dc, const FontInstance& fi, const Text& text, int width) {
+    LastMeasure& last = lastMeasure;
+    last.serial = fi.serial;
+    last.spacing = letterSpacing(dc);
+    last.text = text;
+    last.width = width;
+}
+
 // Places a text run: device reference point, alignment, escapement. Draws
 // into cr (or adds the outlines to it when asPath). With offsets, every
 // character sits at its given device distance from the reference point;
@@ -211,8 +219,13 @@ bool placeText(Dc& dc, Font& font, FontInstance& fi, cairo_t* cr, POINT ref, con
     LayoutHandle layout = makeLayout(dc, font, fi, text);
     PangoRectangle logical;
     pango_layout_get_extents(layout.get(), nullptr, &logical);
+    remember(dc, fi, text, logical.width);
     double w = logical.width / double(PANGO_SCALE);
     if (offsets) {
+        // The glyphs are moved in place: the spare must be shaped again.
+        PangoState& state = pangoState();
+        for (int i = 0; i < 2; ++i)
+            if (state.spare[i] == layout.get()) state.spareShaped[i] = false;
         if (!fitToOffsets(layout.get(), text, *offsets, fi.scaleX)) return false;
         w = offsets->back() / fi.scaleX;
     }
@@ -234,9 +247,13 @@ bool placeText(Dc& dc, Font& font, FontInstance& fi, cairo_t* cr, POINT ref, con
         if (line) pango_cairo_layout_line_path(cr, line);
     } else {
         if (dc.st.bkMode == OPAQUE) {
+            // The background box covers whole pixels, as the classic layer
+            // fills it; that is also the fill's fast path.
             cairo_rectangle(cr, x0, y0, w, h);
             setSourceColor(cr, dc.mapColor(dc.st.bkColor));
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
             cairo_fill(cr);
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
         }
         setSourceColor(cr, dc.mapColor(dc.st.textColor));
         cairo_move_to(cr, x0, y0 + asc);
@@ -250,6 +267,63 @@ bool placeText(Dc& dc, Font& font, FontInstance& fi, cairo_t* cr, POINT ref, con
 }  // namespace
 
 namespace detail {
+
+void LayoutRelease::operator()(PangoLayout* p) const noexcept { g_object_unref(p); }
+
+LayoutHandle makeLayout(Dc& dc, Font& font, FontInstance& fi, const Text& text) {
+    PangoState& state = pangoState();
+    const int which = noAntialias(dc, font) ? 1 : 0;
+    PangoLayout*& spare = state.spare[which];
+    if (!spare) spare = pango_layout_new(state.contexts[which]);
+    const bool spareFree = G_OBJECT(spare)->ref_count == 1;
+    LayoutHandle layout(spareFree ? PANGO_LAYOUT(g_object_ref(spare)) : pango_layout_new(state.contexts[which]));
+    std::string utf8 = toUtf8(text);
+    const bool plain = !font.lf.lfUnderline && !font.lf.lfStrikeOut && !dc.st.charExtra;
+    // A writer measures a line and then draws it: the spare still holding
+    // the same plain text in the same font keeps its shaped lines.
+    if (spareFree && plain && state.spareShaped[which] && !pango_layout_get_attributes(layout.get())) {
+        const char* held = pango_layout_get_text(layout.get());
+        const PangoFontDescription* desc = pango_layout_get_font_description(layout.get());
+        if (held && utf8 == held && desc && pango_font_description_equal(desc, fi.desc)) return layout;
+    }
+    state.spareShaped[which] = spareFree && plain;
+    pango_layout_set_text(layout.get(), utf8.data(), int(utf8.size()));
+    pango_layout_set_font_description(layout.get(), fi.desc);
+    pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+    // Most texts carry no attribute: they skip making an empty list.
+    if (plain) {
+        pango_layout_set_attributes(layout.get(), nullptr);
+        return layout;
+    }
+    AttributesHandle attrs(pango_attr_list_new());
+    if (font.lf.lfUnderline) pango_attr_list_insert(attrs.get(), pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (font.lf.lfStrikeOut) pango_attr_list_insert(attrs.get(), pango_attr_strikethrough_new(TRUE));
+    if (dc.st.charExtra)
+        pango_attr_list_insert(attrs.get(), pango_attr_letter_spacing_new(letterSpacing(dc)));
+    pango_layout_set_attributes(layout.get(), attrs.get());
+    return layout;
+}
+
+int layoutWidth(PangoLayout* layout) {
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    return logical.width;
+}
+
+int deviceWidthOf(const FontInstance& fi, double pangoWidth) {
+    return int(std::lround(pangoWidth / double(PANGO_SCALE) * fi.scaleX));
+}
+
+int deviceWidth(Dc& dc, Font& font, FontInstance& fi, const Text& text) {
+    if (text.empty()) return 0;
+    const LastMeasure& last = lastMeasure;
+    if (last.serial != fi.serial || last.spacing != letterSpacing(dc) || last.text != text)
+        remember(dc, fi, text, layoutWidth(makeLayout(dc, font, fi, text).get()));
+    return deviceWidthOf(fi, last.width);
+}
+
+int toLogicalX(const Dc& dc, double device) { return int(std::lround(std::abs(device / dc.scaleX()))); }
+int toLogicalY(const Dc& dc, double device) { return int(std::lround(std::abs(device / dc.scaleY()))); }
 
 FontInstance::~FontInstance() {
     if (desc) pango_font_description_free(desc);
@@ -266,9 +340,29 @@ FontInstance& realize(Dc& dc, Font& f) {
     else em = dc.dpiY * 10.0 / 72.0;  // the default face at 10 points
     long key = std::lround(em * 64);
     bool aa = !noAntialias(dc, f);
-    auto& slot = f.instances[{key * 4096 + std::lround(std::abs(dc.scaleX()) * 64), aa}];
+    const long scaleKey = key * 4096 + std::lround(std::abs(dc.scaleX()) * 64);
+    auto& slot = f.instances[{scaleKey, aa}];
     if (slot) return *slot;
-    auto fi = std::make_unique<FontInstance>();
+    // Fonts made alike share their instances on a thread, so that a writer
+    // making the same font for every text loads it once; forgotten all at
+    // once when there are many.
+    thread_local std::map<std::string, std::shared_ptr<FontInstance>> shared;
+    std::string id = toUtf8(lf.lfFaceName);
+    for (long v : {long(lf.lfHeight), long(lf.lfWidth), long(lf.lfEscapement), long(lf.lfOrientation),
+                   long(lf.lfWeight), long(lf.lfItalic), long(lf.lfUnderline), long(lf.lfStrikeOut),
+                   long(lf.lfCharSet), long(lf.lfOutPrecision), long(lf.lfClipPrecision), long(lf.lfQuality),
+                   long(lf.lfPitchAndFamily), scaleKey, long(aa)}) {
+        id += '|';
+        fmtNumber(id, v);
+    }
+    if (auto it = shared.find(id); it != shared.end()) {
+        slot = it->second;
+        return *slot;
+    }
+    if (shared.size() > 256) shared.clear();
+    auto fi = std::make_shared<FontInstance>();
+    static std::atomic<uint64_t> serials{0};
+    fi->serial = ++serials;
     fi->em = em;
     fi->desc = describe(lf, em);
     PangoContext* ctx = pangoState().contexts[aa ? 0 : 1];
@@ -292,6 +386,7 @@ FontInstance& realize(Dc& dc, Font& f) {
         fi->aveWidth = int(std::lround(want));
         fi->maxWidth = int(std::lround(fi->maxWidth * fi->scaleX));
     }
+    shared[id] = fi;
     slot = std::move(fi);
     return *slot;
 }
@@ -315,6 +410,31 @@ bool FaceInstalled(const Text& face) {
     for (int i = 0; i < count && !found; ++i) found = sameFace(family, pango_font_family_get_name(families[i]));
     g_free(families);
     return found;
+}
+
+std::vector<Text> FontFamilies() {
+    // Fontconfig's own list: Pango's adds the generic families, which name
+    // no font of their own.
+    std::vector<Text> families;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* wanted = FcObjectSetBuild(FC_FAMILY, nullptr);
+    if (FcFontSet* fonts = pattern && wanted ? FcFontList(nullptr, pattern, wanted) : nullptr) {
+        for (int i = 0; i < fonts->nfont; ++i) {
+            FcChar8* family = nullptr;
+            // The first name is the family's own; later ones are translations.
+            if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family)
+                families.push_back(fromUtf8(reinterpret_cast<const char*>(family)));
+        }
+        FcFontSetDestroy(fonts);
+    }
+    if (wanted) FcObjectSetDestroy(wanted);
+    if (pattern) FcPatternDestroy(pattern);
+    std::stable_sort(families.begin(), families.end(),
+                     [](const Text& a, const Text& b) { return compareNoCase(a, b) < 0; });
+    families.erase(std::unique(families.begin(), families.end(),
+                               [](const Text& a, const Text& b) { return compareNoCase(a, b) == 0; }),
+                   families.end());
+    return families;
 }
 
 HFONT CreateFontIndirect(const LOGFONT* lf) {
@@ -354,9 +474,8 @@ int GetTextFace(HDC h, Text* face) {
 }
 
 namespace {
-BOOL textOut(HDC h, int x, int y, UINT options, const RECT* r, const Text& text, const int* dx) {
-    auto dc = lookupDc(h);
-    if (!dc) return 0;
+BOOL textOut(const std::shared_ptr<Dc>& dc, int x, int y, UINT options, const RECT* r, const Text& text,
+              const int* dx) {
     auto font = currentFont(*dc);
     FontInstance& fi = realize(*dc, *font);
     bool updateCp = dc->st.textAlign & TA_UPDATECP;
@@ -369,8 +488,8 @@ BOOL textOut(HDC h, int x, int y, UINT options, const RECT* r, const Text& text,
     cairo_surface_t* surface = dc->surface();
     if (!surface) return 0;
     Access access(*dc, true);
-    CairoContext context = contextOn(surface);
-    cairo_t* cr = context.get();
+    std::optional<SharedDrawing> context(std::in_place, *dc, surface);
+    cairo_t* cr = context->get();
     applyClip(cr, *dc);
     if (r && (options & (ETO_OPAQUE | ETO_CLIPPED))) {
         RECT d = dc->toDevice(*r);
@@ -423,21 +542,24 @@ BOOL textOut(HDC h, int x, int y, UINT options, const RECT* r, const Text& text,
 }  // namespace
 
 BOOL ExtTextOut(HDC h, int x, int y, UINT options, const RECT* r, const Text& text, const int* dx) {
-    if (auto dc = lookupRecordingDc(h)) {
+    // One lookup serves the whole call: texts are the most frequent calls.
+    const auto dc = lookupAnyDc(h);
+    if (!dc) return 0;
+    if (dc->meta) {
         dc->meta->text(h, x, y, options, r, text, dx);
         return 1;
     }
-    if (auto dc = lookupDc(h)) {
-        if (dx) rec(*dc, "ExtTextOut", x, y, options, r, text, std::vector<int>(dx, dx + text.size()));
-        else rec(*dc, "ExtTextOut", x, y, options, r, text);
-    }
-    return textOut(h, x, y, options, r, text, dx);
+    if (dx) rec(*dc, "ExtTextOut", x, y, options, r, text, std::vector<int>(dx, dx + text.size()));
+    else rec(*dc, "ExtTextOut", x, y, options, r, text);
+    return textOut(dc, x, y, options, r, text, dx);
 }
 
 BOOL TextOut(HDC h, int x, int y, const Text& text) {
-    if (lookupRecordingDc(h)) return ExtTextOut(h, x, y, 0, nullptr, text, nullptr);
-    if (auto dc = lookupDc(h)) rec(*dc, "TextOut", x, y, text);
-    return textOut(h, x, y, 0, nullptr, text, nullptr);
+    const auto dc = lookupAnyDc(h);
+    if (!dc) return 0;
+    if (dc->meta) return ExtTextOut(h, x, y, 0, nullptr, text, nullptr);
+    rec(*dc, "TextOut", x, y, text);
+    return textOut(dc, x, y, 0, nullptr, text, nullptr);
 }
 
 BOOL GetTextExtentPoint32(HDC h, const Text& text, SIZE* size) {

@@ -46,8 +46,16 @@ struct SortKey {
     std::string text;
 };
 
-SortKey sortKeyOf(const Text& text, Long how) {
+// A date column orders its cells by the day they name, not by their text
+// ("02.01.2025" after "31.12.2024").
+SortKey sortKeyOf(const Text& text, Long how, Long dataType) {
     SortKey key;
+    if (dataType == kColumnTypeDate && how != SortStringAscending && how != SortStringDescending) {
+        if (const auto date = tryTextToDate(text)) key.number = date->value();
+        // A cell that names no day sorts before every day.
+        else key.number = Date::Before;
+        return key;
+    }
     switch (how) {
     case SortGenericAscending:
     case SortGenericDescending:
@@ -99,17 +107,18 @@ struct FontDeleter {
 using DcHandle = std::unique_ptr<std::remove_pointer_t<gdi::HDC>, DcDeleter>;
 using FontHandle = std::unique_ptr<std::remove_pointer_t<gdi::HFONT>, FontDeleter>;
 
-// The grid's font: 8 points at 96 dpi in the classic dialog face.
-FontHandle gridFont(bool bold, bool italic) {
+FontHandle gridFont(bool bold, bool italic) { return FontHandle(createGridFont(bold, italic)); }
+
+}  // namespace
+
+gdi::HFONT createGridFont(bool bold, bool italic) {
     gdi::LOGFONT lf;
     lf.lfHeight = -11;
     lf.lfWeight = bold ? gdi::FW_BOLD : gdi::FW_NORMAL;
     lf.lfItalic = italic ? 1 : 0;
     lf.lfFaceName = u"MS Sans Serif";
-    return FontHandle(gdi::CreateFontIndirect(&lf));
+    return gdi::CreateFontIndirect(&lf);
 }
-
-}  // namespace
 
 GridModel::~GridModel() {
     if (hwnd_ && win::IsWindow(hwnd_)) win::DestroyWindow(hwnd_);
@@ -198,8 +207,10 @@ void GridModel::Rows(Long rows) {
     if (rows < 0) invalidValue();
     checkSize(rows, Cols());
     const Long oldRow = row_, oldCol = col_;
+    const Selection before = selection();
     if (static_cast<size_t>(rows) < cells_.size()) forgetRowsFrom(static_cast<size_t>(rows));
     cells_.resize(static_cast<size_t>(rows), std::vector<GridCell>(columns_.size()));
+    rowHidden_.resize(static_cast<size_t>(rows), 0);
     // A grid without rows keeps row 0 as its current one, as it keeps
     // column 0 without columns.
     const Long last = std::max<Long>(rows - 1, 0);
@@ -208,18 +219,29 @@ void GridModel::Rows(Long rows) {
     changed();
     setTop(topRow_);
     raiseEnterCellIfMoved(oldRow, oldCol);
+    raiseSelChangeIfMoved(before);
 }
 
 void GridModel::Cols(Long cols) {
     if (cols < 0) invalidValue();
     checkSize(Rows(), cols);
     const Long oldRow = row_, oldCol = col_;
+    const Selection before = selection();
     columns_.resize(static_cast<size_t>(cols));
     for (auto& row : cells_) row.resize(static_cast<size_t>(cols));
+    fixedCols_ = std::min(fixedCols_, cols);
     col_ = std::clamp<Long>(col_, 0, std::max<Long>(cols - 1, 0));
     colSel_ = std::clamp<Long>(colSel_, 0, std::max<Long>(cols - 1, 0));
     changed();
     raiseEnterCellIfMoved(oldRow, oldCol);
+    raiseSelChangeIfMoved(before);
+}
+
+void GridModel::FixedCols(Long cols) {
+    if (cols < 0 || cols > Cols()) invalidValue();
+    fixedCols_ = cols;
+    changed();
+    if (col_ < fixedCols_ && fixedCols_ < Cols()) setCurrent(row_, fixedCols_);
 }
 
 // ------------------------------------------------------------ current cell and selection
@@ -228,12 +250,24 @@ void GridModel::raiseEnterCellIfMoved(Long oldRow, Long oldCol) {
     if (row_ != oldRow || col_ != oldCol) events_.raise(&GridEvents::EnterCell);
 }
 
+void GridModel::raiseSelChangeIfMoved(const Selection& before) {
+    if (selection() != before) events_.raise(&GridEvents::SelChange);
+}
+
 void GridModel::setCurrent(Long row, Long col) {
+    if (edit_ && selection() != Selection{row, col, row, col}) {
+        // The open edit ends in its own cell, before the selection moves;
+        // its handlers may reshape the grid.
+        finishEdit(true, true);
+        if (row >= Rows() || col >= Cols()) return;
+    }
+    const Selection before = selection();
     const Long oldRow = row_, oldCol = col_;
     row_ = rowSel_ = row;
     col_ = colSel_ = col;
     changed();
     raiseEnterCellIfMoved(oldRow, oldCol);
+    raiseSelChangeIfMoved(before);
 }
 
 void GridModel::Row(Long row) {
@@ -248,14 +282,26 @@ void GridModel::Col(Long col) {
 
 void GridModel::RowSel(Long row) {
     checkRow(row);
+    if (edit_ && row != rowSel_) {
+        finishEdit(true, true);
+        if (row >= Rows()) return;
+    }
+    const Selection before = selection();
     rowSel_ = row;
     changed();
+    raiseSelChangeIfMoved(before);
 }
 
 void GridModel::ColSel(Long col) {
     checkCol(col);
+    if (edit_ && col != colSel_) {
+        finishEdit(true, true);
+        if (col >= Cols()) return;
+    }
+    const Selection before = selection();
     colSel_ = col;
     changed();
+    raiseSelChangeIfMoved(before);
 }
 
 Long GridModel::SelectedRows() const {
@@ -392,6 +438,7 @@ Variant GridModel::Cell(CellProperty what, Long row1, Long col1, Long row2, Long
     const GridCell& c = cell(row1, col1);
     switch (what) {
     case CellText: return Variant(c.text);
+    case CellAlignment: return Variant(c.alignment.value_or(columns_[static_cast<size_t>(col1)].alignment));
     case CellBackColor: return Variant(static_cast<Long>(c.backColor.value_or(kDefaultBackColor)));
     case CellForeColor: return Variant(static_cast<Long>(c.foreColor.value_or(kDefaultForeColor)));
     case CellFontBold: return Variant(c.bold);
@@ -415,6 +462,10 @@ void GridModel::Cell(CellProperty what, Long row1, Long col1, Long row2, Long co
     bool flag = false;
     switch (what) {
     case CellText: text = value.toText(); break;
+    case CellAlignment:
+        number = value.toLong();
+        if (number < AlignLeftTop || number > AlignGeneral) invalidValue();
+        break;
     case CellBackColor:
     case CellForeColor: number = value.toLong(); break;
     case CellFontBold:
@@ -427,6 +478,7 @@ void GridModel::Cell(CellProperty what, Long row1, Long col1, Long row2, Long co
             GridCell& c = cells_[static_cast<size_t>(row)][static_cast<size_t>(col)];
             switch (what) {
             case CellText: c.text = text; break;
+            case CellAlignment: c.alignment = number; break;
             case CellBackColor: c.backColor = static_cast<gdi::COLORREF>(number); break;
             case CellForeColor: c.foreColor = static_cast<gdi::COLORREF>(number); break;
             case CellFontBold: c.bold = flag; break;
@@ -514,6 +566,46 @@ void GridModel::AutoSize(Long col1, Long col2) {
     changed();
 }
 
+void GridModel::Clear() {
+    finishEdit(true, true);
+    for (size_t row = 0; row < cells_.size(); ++row) {
+        for (size_t col = 0; col < columns_.size(); ++col) {
+            // What AutoSize knew of the old text is let go as for any new text.
+            GridCell& c = cells_[row][col];
+            const int measured = c.textWidthPx;
+            c = GridCell{};
+            c.textWidthPx = measured;
+            textChanged(row, col);
+        }
+    }
+    changed();
+}
+
+void GridModel::RemoveItem(Long row) {
+    checkRow(row);
+    if (row == 0) outOfRange();
+    finishEdit(true, true);
+    // The row goes to the end and is cut off there, so that the current
+    // cell and the selection stay inside what is left.
+    const auto at = static_cast<size_t>(row);
+    std::rotate(cells_.begin() + static_cast<std::ptrdiff_t>(at), cells_.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                cells_.end());
+    std::rotate(rowHidden_.begin() + static_cast<std::ptrdiff_t>(at),
+                rowHidden_.begin() + static_cast<std::ptrdiff_t>(at) + 1, rowHidden_.end());
+    Rows(Rows() - 1);
+}
+
+bool GridModel::RowHidden(Long row) const {
+    checkRow(row);
+    return rowHidden_[static_cast<size_t>(row)] != 0;
+}
+
+void GridModel::RowHidden(Long row, bool hidden) {
+    checkRow(row);
+    rowHidden_[static_cast<size_t>(row)] = hidden ? 1 : 0;
+    changed();
+}
+
 // ------------------------------------------------------------ sorting
 
 void GridModel::sortRows(const std::vector<std::pair<Long, Long>>& keys) {
@@ -525,7 +617,8 @@ void GridModel::sortRows(const std::vector<std::pair<Long, Long>>& keys) {
         const auto [col, how] = keys[k];
         weights[k].reserve(rows);
         for (size_t row = 1; row <= rows; ++row)
-            weights[k].push_back(sortKeyOf(cells_[row][static_cast<size_t>(col)].text, how));
+            weights[k].push_back(sortKeyOf(cells_[row][static_cast<size_t>(col)].text, how,
+                                           columns_[static_cast<size_t>(col)].dataType));
     }
     std::vector<size_t> order(rows);
     std::iota(order.begin(), order.end(), size_t{1});
@@ -542,6 +635,10 @@ void GridModel::sortRows(const std::vector<std::pair<Long, Long>>& keys) {
     sorted.push_back(std::move(cells_[0]));
     for (size_t from : order) sorted.push_back(std::move(cells_[from]));
     cells_ = std::move(sorted);
+    std::vector<char> hidden(rowHidden_.size());
+    hidden[0] = rowHidden_[0];
+    for (size_t to = 0; to < rows; ++to) hidden[to + 1] = rowHidden_[order[to]];
+    rowHidden_ = std::move(hidden);
     // The rows waiting for AutoSize move with their cells.
     std::vector<Long> movedTo(rows + 1, 0);
     for (size_t to = 0; to < rows; ++to) movedTo[order[to]] = static_cast<Long>(to + 1);

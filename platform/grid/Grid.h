@@ -36,8 +36,12 @@ enum GridAlignment : Long {
 };
 
 // Column data types are Variant type numbers: 5 number, 7 date, 8 text,
-// 11 boolean; columns are text until typed otherwise.
+// 11 boolean; columns are text until typed otherwise. 30 (the grid's own
+// number for a text of single-byte characters) is text as 8 is.
+inline constexpr Long kColumnTypeDate = 7;
 inline constexpr Long kColumnTypeText = 8;
+inline constexpr Long kColumnTypeByteText = 30;
+inline constexpr bool isTextColumnType(Long type) { return type == kColumnTypeText || type == kColumnTypeByteText; }
 
 // Sort settings of Sort and ColSort. Generic compares two cells as numbers
 // when both are numeric and as texts (ignoring case) otherwise;
@@ -60,6 +64,7 @@ enum GridSort : Long {
 // The cell properties of Cell (the classic numbers).
 enum CellProperty : Long {
     CellText = 0,
+    CellAlignment = 2,  // a GridAlignment; a cell without its own has its column's
     CellBackColor = 6,
     CellForeColor = 7,
     CellFontBold = 13,
@@ -86,7 +91,29 @@ public:
     virtual void Scroll() {}
     virtual void BeforeSort(Long /*col*/, Integer& /*order*/) {}
     virtual void AfterSort(Long /*col*/, Integer& /*order*/) {}
+    // Row, Col, RowSel or ColSel changed, by the user or by code.
+    virtual void SelChange() {}
+    // A key went down while the grid itself (not its cell editor) had the
+    // focus; a handler that sets the key to 0 keeps the grid from moving.
+    virtual void KeyDown(Integer& /*keyCode*/, Integer /*shift*/) {}
+    // Cell editing: an edit is about to start (a cancel other than false
+    // keeps it from starting); the editor's text changed (typed or an item
+    // chosen); the edit ended, the editor closed and its text in the cell
+    // (Escape: the cell's old text); the editor's button was pressed.
+    virtual void BeforeEdit(Long /*row*/, Long /*col*/, bool& /*cancel*/) {}
+    virtual void ChangeEdit() {}
+    virtual void AfterEdit(Long /*row*/, Long /*col*/) {}
+    virtual void CellButtonClick(Long /*row*/, Long /*col*/) {}
 };
+
+// Editable's values: no editing by the user, the keyboard only, the
+// keyboard and a double click.
+inline constexpr Long kEditNone = 0, kEditKeyboard = 1, kEditKeyboardMouse = 2;
+
+// The class names of the grid's cell editor and of the items it drops,
+// child windows of the grid.
+inline constexpr TextView kCellEditorClass = u"GridCellEdit";
+inline constexpr TextView kCellItemsClass = u"GridCellItems";
 
 // Rows and columns count from 0; row 0 is the header and sorts never move
 // it. A row or column outside the grid raises 381; a value a setting cannot
@@ -104,6 +131,14 @@ public:
     virtual void Rows(Long rows) = 0;
     virtual Long Cols() const = 0;
     virtual void Cols(Long cols) = 0;
+    // The columns at the left that hold labels, not data: a press on one of
+    // their cells moves no current cell, the arrow keys stay right of them
+    // and no edit opens in them (EditCell included). Code may still make
+    // one current. 0 to Cols (380 otherwise); shrinking Cols below it takes
+    // it down too. Setting it moves a current cell inside the fixed columns
+    // to the first column right of them, when there is one.
+    virtual Long FixedCols() const = 0;
+    virtual void FixedCols(Long cols) = 0;
 
     // Setting Row or Col makes the current cell the whole selection.
     virtual Long Row() const = 0;
@@ -172,6 +207,49 @@ public:
     // Sorts rows 1 and on, stably, by the columns Col to ColSel (in that
     // order of keys). Raises no event.
     virtual void Sort(Long how) = 0;
+
+    // Empties every cell (texts, cell properties, data); rows and columns
+    // stay. An open edit closes first.
+    virtual void Clear() = 0;
+    // Takes one row out; the rows below move up. Row 0 and a row outside
+    // raise 381.
+    virtual void RemoveItem(Long row) = 0;
+    // A hidden row takes no room and the keys pass over it.
+    virtual bool RowHidden(Long row) const = 0;
+    virtual void RowHidden(Long row, bool hidden) = 0;
+
+    // Cell editing. The user edits a cell of the rows below the header by a
+    // printable key (Editable 1 or 2) or a double click (2); EditCell edits
+    // the current cell whatever Editable says. The editor takes the focus;
+    // Enter, Tab, a click elsewhere, the focus leaving or a change of the
+    // selection by code put its text into the cell; Escape puts the old
+    // text back. Either way AfterEdit follows, once the editor is closed.
+    virtual Long Editable() const = 0;
+    virtual void Editable(Long mode) = 0;  // 0 to 2
+    virtual void EditCell() = 0;
+    virtual bool editing() const = 0;
+    // The editor's text while an edit is open, else the current cell's; a
+    // let changes the open editor's text only.
+    virtual Text EditText() const = 0;
+    virtual void EditText(const Text& text) = 0;
+    // The list the next edit offers: "" plain text, "..." a text with an
+    // edit button (CellButtonClick), otherwise items between "|" (a leading
+    // "|" also takes typed text), each item's text after an optional "#n;"
+    // that gives it the data n.
+    virtual Text ComboList() const = 0;
+    virtual void ComboList(const Text& list) = 0;
+    // The item of the current or last edit's list that is chosen, -1 for
+    // none (a typed text chooses the first item equal to it ignoring case);
+    // a let chooses an item of the open edit (9 outside -1 to the items).
+    virtual Long ComboIndex() const = 0;
+    virtual void ComboIndex(Long index) = 0;
+    virtual Long ComboCount() const = 0;
+    // An item's text, a negative index standing for the chosen item; ""
+    // outside the items and when none is chosen.
+    virtual Text ComboItem(Long index = -1) const = 0;
+    // An item's data (0 for an item without, and when none is chosen); 9
+    // outside the items.
+    virtual Long ComboData(Long index = -1) const = 0;
 };
 
 // The most cells a grid may hold: rows times columns, where no rows or no

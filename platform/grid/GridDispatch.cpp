@@ -1,5 +1,6 @@
 // The grid's members by name, for callers that reach it late-bound.
 #include "platform/base/Error.h"
+#include "platform/forms/DragDrop.h"
 #include "platform/grid/GridInternal.h"
 
 namespace platform::grid {
@@ -25,6 +26,8 @@ const com::DispatchTable* GridModel::dispatchTable() const noexcept {
         {u"Rows", VbLet, [](G& g, Args a) { g.Rows(a[0].toLong()); }, 1},
         {u"Cols", VbGet, [](G& g) { return g.Cols(); }},
         {u"Cols", VbLet, [](G& g, Args a) { g.Cols(a[0].toLong()); }, 1},
+        {u"FixedCols", VbGet, [](G& g) { return g.FixedCols(); }},
+        {u"FixedCols", VbLet, [](G& g, Args a) { g.FixedCols(a[0].toLong()); }, 1},
         {u"Row", VbGet, [](G& g) { return g.Row(); }},
         {u"Row", VbLet, [](G& g, Args a) { g.Row(a[0].toLong()); }, 1},
         {u"Col", VbGet, [](G& g) { return g.Col(); }},
@@ -76,6 +79,24 @@ const com::DispatchTable* GridModel::dispatchTable() const noexcept {
         {u"SelectedRows", VbGet, [](G& g) { return g.SelectedRows(); }},
         {u"hWnd", VbGet, [](G& g) { return static_cast<Long>(g.hWnd()); }},
         {u"Sort", VbLet, [](G& g, Args a) { g.Sort(a[0].toLong()); }, 1},
+        {u"Clear", VbMethod, [](G& g) { g.Clear(); }},
+        {u"RemoveItem", VbMethod, [](G& g, Args a) { g.RemoveItem(a[0].toLong()); }, 1},
+        {u"RowHidden", VbGet, [](G& g, Args a) { return g.RowHidden(a[0].toLong()); }, 1},
+        {u"RowHidden", VbLet, [](G& g, Args a) { g.RowHidden(a[0].toLong(), a[1].toBool()); }, 2},
+        {u"Editable", VbGet, [](G& g) { return g.Editable(); }},
+        {u"Editable", VbLet, [](G& g, Args a) { g.Editable(a[0].toLong()); }, 1},
+        {u"EditCell", VbMethod, [](G& g) { g.EditCell(); }},
+        {u"EditText", VbGet, [](G& g) { return g.EditText(); }},
+        {u"EditText", VbLet, [](G& g, Args a) { g.EditText(a[0].toText()); }, 1},
+        {u"ComboList", VbGet, [](G& g) { return g.ComboList(); }},
+        {u"ComboList", VbLet, [](G& g, Args a) { g.ComboList(a[0].toText()); }, 1},
+        {u"ComboIndex", VbGet, [](G& g) { return g.ComboIndex(); }},
+        {u"ComboIndex", VbLet, [](G& g, Args a) { g.ComboIndex(a[0].toLong()); }, 1},
+        {u"ComboCount", VbGet, [](G& g) { return g.ComboCount(); }},
+        {u"ComboItem", VbGet, [](G& g, Args a) { return g.ComboItem(indexOr(a[0], -1)); }, 0, {Variant::missing()}},
+        {u"ComboData", VbGet, [](G& g, Args a) { return g.ComboData(indexOr(a[0], -1)); }, 0, {Variant::missing()}},
+        // An OLE drag with the grid's control on its form as the source.
+        {u"OLEDrag", VbMethod, [](G& g) { forms::OLEDragFromWindow(g.hWnd()); }},
     });
     return &table;
 }

@@ -20,11 +20,16 @@ inline constexpr int kCellPaddingPx = 3;  // each side of a cell's text
 inline constexpr gdi::COLORREF kDefaultForeColor = 0x000000;
 inline constexpr gdi::COLORREF kDefaultBackColor = 0xFFFFFF;
 
+// The grid's font (8 points at 96 dpi in the classic dialog face); the
+// caller deletes it.
+gdi::HFONT createGridFont(bool bold, bool italic);
+
 struct GridCell {
     Text text;
     Variant data;
     std::optional<gdi::COLORREF> foreColor;
     std::optional<gdi::COLORREF> backColor;
+    std::optional<Long> alignment;
     bool bold = false;
     bool italic = false;
     // The text's width in its font when AutoSize last measured it (0 for an
@@ -49,6 +54,25 @@ struct GridColumn {
     std::vector<Long> changedRows;
 };
 
+// The list of an edit: its items, their data, whether typed text counts,
+// and the chosen item. It outlives its edit, for AfterEdit's handlers.
+struct GridComboList {
+    std::vector<Text> items;
+    std::vector<Long> data;
+    bool takesText = true;
+    bool button = false;  // "...": an edit button, no items
+    Long index = -1;
+    static GridComboList parse(const Text& list);
+    Long find(const Text& text) const;  // the first item equal ignoring case, -1
+};
+
+// An open cell edit.
+struct GridEdit {
+    Long row = 0, col = 0;
+    Text text, oldText;
+    bool replaceOnType = true;  // the whole text is selected: typing replaces it
+};
+
 class GridModel final : public com::Object, public IGrid {
 public:
     struct Token {};
@@ -67,6 +91,8 @@ public:
     void Rows(Long rows) override;
     Long Cols() const override { return static_cast<Long>(columns_.size()); }
     void Cols(Long cols) override;
+    Long FixedCols() const override { return fixedCols_; }
+    void FixedCols(Long cols) override;
     Long Row() const override { return row_; }
     void Row(Long row) override;
     Long Col() const override { return col_; }
@@ -105,6 +131,33 @@ public:
     Long SelectedRows() const override;
     win::HWND hWnd() const override { return hwnd_; }
     void Sort(Long how) override;
+    void Clear() override;
+    void RemoveItem(Long row) override;
+    bool RowHidden(Long row) const override;
+    void RowHidden(Long row, bool hidden) override;
+    Long Editable() const override { return editable_; }
+    void Editable(Long mode) override;
+    void EditCell() override;
+    bool editing() const override { return edit_.has_value(); }
+    Text EditText() const override;
+    void EditText(const Text& text) override;
+    Text ComboList() const override { return comboList_; }
+    void ComboList(const Text& list) override { comboList_ = list; }
+    Long ComboIndex() const override { return combo_.index; }
+    void ComboIndex(Long index) override;
+    Long ComboCount() const override { return static_cast<Long>(combo_.items.size()); }
+    Text ComboItem(Long index = -1) const override;
+    Long ComboData(Long index = -1) const override;
+
+    // The editor's window (GridEdit.cpp): its messages, where it lies, its
+    // button.
+    win::LRESULT editorMessage(win::HWND hwnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
+    win::HWND editorWindow() const { return editor_; }
+    gdi::RECT editorButton() const;  // in the editor's client pixels; empty without
+    // The edit's items dropped below the cell (the editor's button opens
+    // and closes it; a press on an item chooses it).
+    void dropItems(bool open);
+    bool itemsDropped() const;
 
     // The window's side (GridWindow.cpp).
     win::LRESULT handleMessage(win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
@@ -125,9 +178,24 @@ private:
     void checkCol(Long col) const;
 
     // Moves the current cell (and collapses the selection onto it); raises
-    // EnterCell when the cell changed.
+    // EnterCell when the cell changed, then SelChange when the selection did.
     void setCurrent(Long row, Long col);
     void raiseEnterCellIfMoved(Long oldRow, Long oldCol);
+    struct Selection {
+        Long row, col, rowSel, colSel;
+        bool operator==(const Selection&) const = default;
+    };
+    Selection selection() const { return {row_, col_, rowSel_, colSel_}; }
+    void raiseSelChangeIfMoved(const Selection& before);
+    // Editing (GridEdit.cpp): opening an edit of a cell (BeforeEdit first),
+    // typing into it, and closing it (keep: the editor's text goes into the
+    // cell; else the old text). takeFocus gives the focus back to the grid
+    // when the editor had it.
+    void startEdit(Long row, Long col, std::optional<char16_t> first);
+    void typeIntoEditor(char16_t ch);
+    void chooseItem(Long index);
+    void finishEdit(bool keep, bool takeFocus);
+    void placeEditor();
     void setTop(Long row);
     Long maxTopRow() const;
     void keepRowInView(Long row);
@@ -152,6 +220,9 @@ private:
     std::vector<GridColumn> columns_ = std::vector<GridColumn>(2);
     Long row_ = 1, col_ = 0, rowSel_ = 1, colSel_ = 0;
     Long topRow_ = 1;
+    Long fixedCols_ = 0;
+    // Whether the user may make the cell current or edit it.
+    bool isDataCell(Long row, Long col) const { return row >= 1 && row < Rows() && col >= fixedCols_ && col < Cols(); }
     bool redraw_ = true;
     Text formatString_;
     Long mouseRow_ = -1, mouseCol_ = -1;
@@ -167,6 +238,15 @@ private:
     bool afterDoubleClick_ = false;
     // Where the left button went down, for a header click.
     Long pressedRow_ = -1, pressedCol_ = -1;
+    std::vector<char> rowHidden_ = std::vector<char>(2, 0);
+    bool anyRowHidden() const;
+    Long editable_ = kEditNone;
+    Text comboList_;
+    GridComboList combo_;
+    std::optional<GridEdit> edit_;
+    win::HWND editor_ = 0;  // made at the first edit, hidden between edits
+    win::HWND dropped_ = 0;  // the dropped items, made when first dropped
+    win::LRESULT droppedMessage(win::HWND hwnd, win::UINT message, win::WPARAM wParam, win::LPARAM lParam);
     com::EventSource<GridEvents> events_;
 };
 

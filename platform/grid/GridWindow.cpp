@@ -58,6 +58,12 @@ Integer buttonsOf(WPARAM keys) {
                                 ((keys & win::MK_MBUTTON) ? 4 : 0));
 }
 
+Integer keyShift() {
+    auto down = [](int vk) { return (win::GetKeyState(vk) & 0x8000) != 0; };
+    return static_cast<Integer>((down(win::VK_SHIFT) ? 1 : 0) | (down(win::VK_CONTROL) ? 2 : 0) |
+                                (down(win::VK_MENU) ? 4 : 0));
+}
+
 Integer shiftOf(WPARAM keys) {
     const bool alt = (win::GetKeyState(win::VK_MENU) & 0x8000) != 0;
     return static_cast<Integer>(((keys & win::MK_SHIFT) ? 1 : 0) | ((keys & win::MK_CONTROL) ? 2 : 0) | (alt ? 4 : 0));
@@ -84,8 +90,17 @@ std::pair<Long, Long> GridModel::cellAt(int x, int y) const {
     Long row = -1;
     if (y >= 0 && y < kRowHeightPx) {
         row = Rows() > 0 ? 0 : -1;
-    } else if (y >= kRowHeightPx) {
+    } else if (y >= kRowHeightPx && !anyRowHidden()) {
         const Long r = topRow_ + (y - kRowHeightPx) / kRowHeightPx;
+        row = r < Rows() ? r : -1;
+    } else if (y >= kRowHeightPx) {
+        // Hidden rows take no room.
+        Long r = topRow_;
+        for (int top = kRowHeightPx; r < Rows(); ++r) {
+            if (rowHidden_[static_cast<size_t>(r)]) continue;
+            if (y < top + kRowHeightPx) break;
+            top += kRowHeightPx;
+        }
         row = r < Rows() ? r : -1;
     }
     Long col = -1;
@@ -112,8 +127,19 @@ gdi::RECT GridModel::cellRect(Long row, Long col) const {
     }
     const GridColumn& column = columns_[static_cast<size_t>(col)];
     const int width = column.hidden ? 0 : column.widthPx;
-    const int top = row == 0 ? 0 : kRowHeightPx * (1 + row - topRow_);
-    return {left, top, left + width, top + kRowHeightPx};
+    int top = row == 0 ? 0 : kRowHeightPx * (1 + row - topRow_);
+    if (row >= topRow_ && anyRowHidden()) {
+        top = kRowHeightPx;
+        for (Long r = topRow_; r < row; ++r) {
+            if (!rowHidden_[static_cast<size_t>(r)]) top += kRowHeightPx;
+        }
+    }
+    const int height = row > 0 && rowHidden_[static_cast<size_t>(row)] ? 0 : kRowHeightPx;
+    return {left, top, left + width, top + height};
+}
+
+bool GridModel::anyRowHidden() const {
+    return std::find(rowHidden_.begin(), rowHidden_.end(), char{1}) != rowHidden_.end();
 }
 
 // ------------------------------------------------------------ messages
@@ -134,6 +160,7 @@ LRESULT GridModel::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case win::WM_SIZE:
         setTop(topRow_);
+        placeEditor();
         break;
     case win::WM_MOUSEMOVE:
     case win::WM_LBUTTONDOWN:
@@ -149,9 +176,22 @@ LRESULT GridModel::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         setTop(topRow_ - notches * kWheelLines);
         return 0;
     }
-    case win::WM_KEYDOWN:
-        key(static_cast<int>(wParam));
+    case win::WM_KEYDOWN: {
+        Integer code = static_cast<Integer>(wParam & 0xFFFF);
+        events_.raise(&GridEvents::KeyDown, code, keyShift());
+        // A handler that opened an edit has the key typed into the editor.
+        if (code && !edit_) key(code);
         return 0;
+    }
+    case win::WM_CHAR: {
+        const auto ch = static_cast<char16_t>(wParam);
+        if (edit_) {
+            typeIntoEditor(ch);
+        } else if (editable_ != kEditNone && ch >= u' ' && ch != 0x7F && isDataCell(row_, col_)) {
+            startEdit(row_, col_, ch);
+        }
+        return 0;
+    }
     case win::WM_VSCROLL:
         verticalScroll(win::LOWORD(wParam), win::HIWORD(wParam));
         return 0;
@@ -164,6 +204,10 @@ LRESULT GridModel::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void GridModel::mouseButton(UINT message, WPARAM keys, int x, int y) {
+    // A press on the grid ends an open edit first; its handlers may reshape
+    // the grid, so the cell under the mouse is found after.
+    if (message == win::WM_LBUTTONDOWN || message == win::WM_RBUTTONDOWN || message == win::WM_LBUTTONDBLCLK)
+        finishEdit(true, false);
     const auto [row, col] = cellAt(x, y);
     mouseRow_ = row;
     mouseCol_ = col;
@@ -182,14 +226,16 @@ void GridModel::mouseButton(UINT message, WPARAM keys, int x, int y) {
             afterDoubleClick_ = false;
             pressedRow_ = row;
             pressedCol_ = col;
-            if (row >= 1 && row < Rows() && col < Cols()) setCurrent(row, col);
+            if (isDataCell(row, col)) setCurrent(row, col);
         }
         break;
     case win::WM_LBUTTONDBLCLK:
         afterDoubleClick_ = true;
         pressedRow_ = pressedCol_ = -1;
-        if (row >= 1 && row < Rows() && col < Cols()) setCurrent(row, col);
+        if (isDataCell(row, col)) setCurrent(row, col);
         events_.raise(&GridEvents::DblClick);
+        if (editable_ == kEditKeyboardMouse && isDataCell(row, col) && row == row_ && col == col_)
+            startEdit(row_, col_, {});
         break;
     case win::WM_LBUTTONUP: {
         raiseMouse(&GridEvents::MouseUp, 1);
@@ -238,7 +284,14 @@ void GridModel::key(int virtualKey) {
     default: return;
     }
     row = std::clamp<Long>(row, 1, Rows() - 1);
-    col = std::clamp<Long>(col, 0, Cols() - 1);
+    // The arrows keep out of the fixed columns, unless nothing lies beside them.
+    col = std::clamp<Long>(col, fixedCols_ < Cols() ? fixedCols_ : 0, Cols() - 1);
+    if (row != row_ && rowHidden_[static_cast<size_t>(row)]) {
+        // Past the hidden rows in the key's direction; none visible there: no move.
+        const Long step = virtualKey == win::VK_HOME ? 1 : virtualKey == win::VK_END || row < row_ ? -1 : 1;
+        while (row >= 1 && row < Rows() && rowHidden_[static_cast<size_t>(row)]) row += step;
+        if (row < 1 || row >= Rows()) row = row_;
+    }
     setCurrent(row, col);
     keepRowInView(row_);
 }

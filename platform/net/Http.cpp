@@ -151,10 +151,11 @@ std::string_view proxyHost(std::string_view proxy) {
 
 // The caller's header lines as curl's list. A line "Name:" would make curl
 // drop its own header of that name; "Name;" sends it empty, as asked.
-ListPtr headerList(std::string_view headers, bool hasBody) {
+ListPtr headerList(std::string_view headers, bool hasBody, bool keepAlive) {
     curl_slist* list = nullptr;
     bool contentType = false;
     bool accept = false;
+    bool connection = false;
     auto append = [&list](const std::string& line) {
         if (curl_slist* next = curl_slist_append(list, line.c_str())) list = next;
     };
@@ -167,6 +168,7 @@ ListPtr headerList(std::string_view headers, bool hasBody) {
         std::string_view name = line.substr(0, colon);
         contentType = contentType || equalsNoCaseAscii(name, "Content-Type");
         accept = accept || equalsNoCaseAscii(name, "Accept");
+        connection = connection || equalsNoCaseAscii(name, "Connection");
         std::string_view value = line.substr(colon + 1);
         bool blank = std::all_of(value.begin(), value.end(), [](char c) { return c == ' ' || c == '\t'; });
         append(blank ? std::string(name) + ";" : std::string(line));
@@ -174,15 +176,24 @@ ListPtr headerList(std::string_view headers, bool hasBody) {
     // curl would add these on its own; the system's peers never got them.
     if (!accept) append("Accept:");
     if (hasBody && !contentType) append("Content-Type:");
+    // HTTP/1.0 closes the connection after the answer unless both sides say
+    // otherwise.
+    if (keepAlive && !connection) append("Connection: Keep-Alive");
     // curl's internal headers "Expect" and "Transfer-Encoding" never appear:
     // HTTP/1.0 and a body of known length.
     return ListPtr(list);
 }
 
 struct Transfer {
+    CURL* easy;
     HttpResponse* response;
+    HttpBodySink* sink;
+    uint64_t maxBody;  // 0: no limit
+    bool announce;     // the sink hears of the announced length
     Clock::time_point lastActivity;
     curl_off_t uploaded = 0;
+    uint64_t received = 0;
+    bool tooLong = false;
 };
 
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
@@ -193,13 +204,29 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     if (line.starts_with("HTTP/")) t->response->rawHeaders.clear();
     t->response->rawHeaders.append(line);
     t->lastActivity = Clock::now();
+    if (t->sink && t->announce && (line == "\r\n" || line == "\n")) {
+        long status = 0;
+        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+        if (status >= 200) {
+            curl_off_t length = -1;
+            curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            t->sink->expect(length < 0 ? -1 : static_cast<int64_t>(length));
+        }
+    }
     return n;
 }
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t n = size * count;
-    t->response->body.append(data, n);
+    // An answer that announces no length is counted as it comes.
+    if (t->maxBody && n > t->maxBody - t->received) {
+        t->tooLong = true;
+        return 0;  // a short count ends the transfer
+    }
+    t->received += n;
+    if (t->sink) t->sink->take(std::string_view(data, n));
+    else t->response->body.append(data, n);
     t->lastActivity = Clock::now();
     return n;
 }
@@ -268,6 +295,7 @@ Long classicCode(CURLcode rc, CURL* easy) {
     case CURLE_SSL_CONNECT_ERROR:
         return ERROR_INTERNET_SECURITY_CHANNEL_ERROR;
     case CURLE_OUT_OF_MEMORY:
+    case CURLE_FILESIZE_EXCEEDED:  // the announced length is over the limit
         return ERROR_NOT_ENOUGH_MEMORY;
     default:
         return ERROR_INTERNET_INTERNAL_ERROR;
@@ -280,7 +308,11 @@ Long fail(Long code) {
 }
 
 // Runs the transfer on the thread's multi handle, so that the idle limit is
-// measured between pieces of data, not over the whole answer.
+// measured between pieces of data, not over the whole answer. The limit runs
+// from the request's start: a kept connection has no connecting phase (its
+// connect time stays 0), and one that the server holds open without
+// answering must end as a new one would. A new connection is bounded by
+// curl's connect limit as well, and is given the whole idle limit once made.
 Long perform(ThreadHandles& h, Transfer& transfer, long idleMs) {
     CURL* easy = h.easy.get();
     CURLM* multi = h.multi.get();
@@ -305,17 +337,13 @@ Long perform(ThreadHandles& h, Transfer& transfer, long idleMs) {
             transfer.uploaded = uploaded;
             transfer.lastActivity = Clock::now();
         }
-        long wait = kPollSliceMs;
-        if (connected) {
-            auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - transfer.lastActivity);
-            long left = idleMs - static_cast<long>(idle.count());
-            if (left <= 0) {
-                timedOut = true;
-                break;
-            }
-            wait = std::min(wait, left);
+        auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - transfer.lastActivity);
+        long left = idleMs - static_cast<long>(idle.count());
+        if (left <= 0) {
+            timedOut = true;
+            break;
         }
-        curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait), nullptr);
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::min(kPollSliceMs, left)), nullptr);
     }
     CURLcode result = CURLE_OK;
     bool done = false;
@@ -328,6 +356,7 @@ Long perform(ThreadHandles& h, Transfer& transfer, long idleMs) {
     }
     curl_multi_remove_handle(multi, easy);
     if (timedOut) return ERROR_INTERNET_TIMEOUT;
+    if (transfer.tooLong) return ERROR_NOT_ENOUGH_MEMORY;
     if (!done) return ERROR_INTERNET_INTERNAL_ERROR;
     return classicCode(result, easy);
 }
@@ -350,8 +379,8 @@ Long sendHttpRequest(const HttpRequest& request, HttpResponse& response) {
 
     std::string url = buildUrl(request);
     bool hasBody = !request.body.empty() || request.verb == "POST";
-    ListPtr headers = headerList(request.headers, hasBody);
-    Transfer transfer{&response, Clock::now()};
+    ListPtr headers = headerList(request.headers, hasBody, request.keepAlive);
+    Transfer transfer{easy, &response, request.bodySink, request.maxBodyBytes, request.verb != "HEAD", Clock::now()};
     long connectMs = request.timeoutMs ? static_cast<long>(request.timeoutMs) : kDefaultConnectMs;
     long idleMs = request.timeoutMs ? static_cast<long>(request.timeoutMs) : kDefaultIdleMs;
 
@@ -369,6 +398,13 @@ Long sendHttpRequest(const HttpRequest& request, HttpResponse& response) {
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    if (request.maxBodyBytes) {
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
+    }
+    if (!request.keepAlive) {
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    }
     if (!request.userAgent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, request.userAgent.c_str());
     if (!request.referrer.empty()) curl_easy_setopt(easy, CURLOPT_REFERER, request.referrer.c_str());
 
@@ -393,14 +429,38 @@ Long sendHttpRequest(const HttpRequest& request, HttpResponse& response) {
         curl_easy_setopt(easy, CURLOPT_PROXY, request.proxy.c_str());
     }
 
+    if (!request.proxyUser.empty() || !request.proxyPassword.empty()) {
+        curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, request.proxyUser.c_str());
+        curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, request.proxyPassword.c_str());
+        curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
+    }
+    if (!request.serverUser.empty()) {
+        curl_easy_setopt(easy, CURLOPT_USERNAME, request.serverUser.c_str());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, request.serverPassword.c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+    }
+
     Long code = perform(*h, transfer, idleMs);
+    long connectStatus = 0;
+    curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
     if (code != 0) {
+        // A tunnel the proxy refused is its answer, not a broken transfer.
+        if (connectStatus >= 300) {
+            response.status = 0;
+            response.connectStatus = static_cast<Long>(connectStatus);
+            response.body.clear();
+            setLastSystemError(0);
+            return 0;
+        }
+        // Assigning an empty text would keep the body's room.
+        std::string().swap(response.body);
         response = HttpResponse{};
         return fail(code);
     }
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     response.status = static_cast<Long>(status);
+    response.connectStatus = static_cast<Long>(connectStatus);
     setLastSystemError(0);
     return 0;
 }

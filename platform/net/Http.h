@@ -29,6 +29,22 @@ constexpr Long ERROR_INTERNET_INVALID_CA = 12045;
 constexpr Long ERROR_HTTP_INVALID_SERVER_RESPONSE = 12152;
 constexpr Long ERROR_INTERNET_SECURITY_CHANNEL_ERROR = 12157;
 
+// The longest body a request takes unless it says otherwise.
+constexpr uint64_t kDefaultMaxBodyBytes = uint64_t(512) << 20;
+
+// Takes a body piece by piece as it arrives, in place of HttpResponse::body,
+// so that the caller can keep it in its own form without a second copy.
+// Pieces come in order on the requesting thread. A failed request may have
+// delivered some: the caller drops what it took.
+class HttpBodySink {
+public:
+    virtual ~HttpBodySink() = default;
+    // The length the answer announces, before its first piece; -1 when it
+    // announces none.
+    virtual void expect(int64_t /*length*/) {}
+    virtual void take(std::string_view piece) = 0;
+};
+
 // Texts are bytes: header lines, body and target go out as given.
 struct HttpRequest {
     std::string verb = "GET";  // an HTTP token; anything else is refused
@@ -41,13 +57,35 @@ struct HttpRequest {
     std::string userAgent;     // empty: no User-Agent line
     std::string referrer;
     std::string proxy;         // empty: the environment's proxy settings
-    // Milliseconds allowed for connecting and, once connected, between two
-    // pieces of data in either direction. 0: 30 s to connect, 60 s without data.
+    // Basic credentials for the proxy alone (never sent to the target),
+    // used when not empty.
+    std::string proxyUser;
+    std::string proxyPassword;
+    // Basic credentials for the target, used when the user is not empty.
+    std::string serverUser;
+    std::string serverPassword;
+    // Milliseconds allowed for connecting and, from the request's start on,
+    // between two pieces of data in either direction (a kept connection is
+    // held to the same limit). 0: 30 s to connect, 60 s without data.
     uint32_t timeoutMs = 0;
+    // Sends "Connection: Keep-Alive" and lets the thread's next request to
+    // the same server use the connection again while the server keeps it
+    // open. Without it every request has a connection of its own.
+    bool keepAlive = false;
+    // A longer body ends the request with ERROR_NOT_ENOUGH_MEMORY and
+    // nothing of it is kept. 0: no limit.
+    uint64_t maxBodyBytes = kDefaultMaxBodyBytes;
+    // Not set: the body is collected in HttpResponse::body.
+    HttpBodySink* bodySink = nullptr;
 };
 
 struct HttpResponse {
     Long status = 0;
+    // The proxy's answer to the CONNECT of an https address through a
+    // proxy; 0 without a tunnel. When the proxy refused the tunnel (300 or
+    // above) that answer is the request's answer: status stays 0 and the
+    // raw header is the proxy's.
+    Long connectStatus = 0;
     // The status line and the header lines of the final answer, each ending
     // in CR LF, followed by the empty line.
     std::string rawHeaders;
@@ -56,7 +94,8 @@ struct HttpResponse {
 
 // Sends the request as HTTP/1.0 and waits for the whole answer. 0 when an
 // answer came (whatever its status); otherwise one of the codes above, which
-// is also the last system error.
+// is also the last system error. A server that closes a kept connection
+// without a byte of answer gets the request once more on a new connection.
 //
 // With the environment variable VLK_NET_LOOPBACK_ONLY set (to anything but
 // "0"), every host but 127.0.0.1, ::1 and localhost is refused before any

@@ -72,6 +72,9 @@ struct State {
     int machineRight = -1;
     std::vector<Refusal> refusals;
     void (*hook)() = nullptr;  // set by tests only
+    // Counts up for what the stores' own generations cannot show: stores
+    // replaced or unreadable.
+    uint64_t generationBase = 0;
 
     Store& store(int kind) {
         if (!stores[kind]) stores[kind] = std::make_unique<Store>(kind == kUser ? userPath() : machinePath());
@@ -271,6 +274,23 @@ std::string userDatabasePath() {
     State& s = state();
     std::lock_guard lock(s.mutex);
     return s.store(kUser).path();
+}
+
+uint64_t changeCount() {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    uint64_t count = 0;
+    for (int kind : {kUser, kMachine}) {
+        Store& st = s.store(kind);
+        try {
+            st.beginRead();
+        } catch (const StoreFailure&) {
+            // What cannot be read now may read differently next time.
+            ++s.generationBase;
+        }
+        count += st.generation();
+    }
+    return s.generationBase + count;
 }
 
 std::string machineDatabasePath() {
@@ -574,6 +594,8 @@ namespace testhooks {
 void reopen() {
     State& s = state();
     std::lock_guard lock(s.mutex);
+    // The new stores count from 0 again; the count must still move on.
+    for (auto& st : s.stores) s.generationBase += (st ? st->generation() : 0) + 1;
     s.stores[0].reset();
     s.stores[1].reset();
     s.handles.clear();

@@ -158,6 +158,14 @@ Long exportKeys(const std::vector<std::pair<HKEY, Text>>& keys, const std::strin
 std::string userDatabasePath();
 std::string machineDatabasePath();
 
+// A number that changes whenever a key or value of either database may have
+// changed since it was last asked: a write of this process that changed
+// something, or a commit of another process. Values a caller read stay
+// current while it stays the same, so settings read on every call can be
+// kept between calls. Writing back the value a setting already has is no
+// change.
+uint64_t changeCount();
+
 }  // namespace platform::settings
 
 PLATFORM_API_END

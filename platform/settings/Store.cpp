@@ -121,6 +121,7 @@ void Store::close() {
     db_ = nullptr;
     readOnly_ = false;
     dataVersion_ = -1;
+    ++generation_;
     pathIds_.clear();
     values_.clear();
 }
@@ -221,6 +222,7 @@ void Store::beginRead() {
         pathIds_.clear();
         values_.clear();
         dataVersion_ = version;
+        ++generation_;
     }
 }
 
@@ -307,6 +309,7 @@ void Store::beginWrite() {
     openForWrite();
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) throw StoreFailure{codeFor(rc, true)};
+    changesBefore_ = sqlite3_total_changes64(db_);
 }
 
 void Store::endWrite(bool commit, void (*hook)()) {
@@ -323,8 +326,12 @@ void Store::endWrite(bool commit, void (*hook)()) {
                 throw;
             }
         }
+        const bool changed = sqlite3_total_changes64(db_) != changesBefore_;
         int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK) return;
+        if (rc == SQLITE_OK) {
+            if (changed) ++generation_;
+            return;
+        }
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw StoreFailure{codeFor(rc, true)};
     }

@@ -46,6 +46,10 @@ public:
     // when another connection has committed since the last read. A missing
     // database reads as empty.
     void beginRead();
+    // Counts up whenever what the database holds may have changed: another
+    // connection's commit seen by beginRead, a commit of this connection
+    // that changed something, the connection closed.
+    uint64_t generation() const { return generation_; }
 
     // Child key id below parent by folded name; 0 when missing.
     int64_t childId(int64_t parent, std::string_view fold);
@@ -92,6 +96,8 @@ private:
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;
     int64_t dataVersion_ = -1;
+    uint64_t generation_ = 0;
+    int64_t changesBefore_ = 0;  // the connection's change count when a write began
     std::unordered_map<const char*, sqlite3_stmt*> stmts_;
     std::unordered_map<std::string, int64_t> pathIds_;
     std::unordered_map<std::string, std::optional<StoredValue>> values_;

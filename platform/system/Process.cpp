@@ -100,7 +100,9 @@ bool Process::terminate() {
     return true;
 }
 
-std::unique_ptr<Process> startProcess(const std::vector<Text>& argv, TextView directory) {
+namespace {
+
+std::unique_ptr<Process> spawn(const std::vector<Text>& argv, TextView directory, bool detached) {
     if (argv.empty() || argv[0].empty()) {
         setLastSystemError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -132,8 +134,22 @@ std::unique_ptr<Process> startProcess(const std::vector<Text>& argv, TextView di
         dir = *d;
         posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     }
+    if (detached) {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
+    // A started program begins with no signal blocked, whatever the caller
+    // blocks for its own signal thread.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, cargs.data(), environ);
+    int rc = posix_spawnp(&pid, args[0].c_str(), &actions, &attributes, cargs.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         setLastErrorFromErrno(rc);
@@ -141,6 +157,16 @@ std::unique_ptr<Process> startProcess(const std::vector<Text>& argv, TextView di
     }
     setLastSystemError(ERROR_SUCCESS);
     return std::make_unique<Process>(pid);
+}
+
+}  // namespace
+
+std::unique_ptr<Process> startProcess(const std::vector<Text>& argv, TextView directory) {
+    return spawn(argv, directory, false);
+}
+
+std::unique_ptr<Process> startDetachedProcess(const std::vector<Text>& argv, TextView directory) {
+    return spawn(argv, directory, true);
 }
 
 std::vector<Text> splitCommandLine(TextView line) {

@@ -48,6 +48,10 @@ private:
 // are mapped) with the arguments unchanged, in directory when given, with
 // the caller's environment. Null on failure (last system error set).
 std::unique_ptr<Process> startProcess(const std::vector<Text>& argv, TextView directory = {});
+// The same for a program that lives on its own (a server started on
+// demand): its standard input and outputs are /dev/null, so it holds none
+// of the caller's open.
+std::unique_ptr<Process> startDetachedProcess(const std::vector<Text>& argv, TextView directory = {});
 
 // A classic command line split into its arguments by the rules Windows
 // programs use: blanks separate, quotes group, a backslash escapes a quote.

@@ -2,8 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <array>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <string>
 
 #include "platform/base/Error.h"
 #include "platform/files/Paths.h"
@@ -17,14 +21,10 @@ struct Entry {
     FileVersion version;
 };
 
-// The shipped components and their versions; the program is the one
-// component that is no library.
+// The shipped components and their versions (platform/system/versions.txt);
+// the program is the one component that is no library.
 constexpr Entry kVersions[] = {
-    {u"JUX", {1, 0, 0, 0}},      {u"vlkGen", {1, 0, 2, 0}},   {u"vlkData", {1, 2, 0, 117}},
-    {u"vlkCellEd", {1, 0, 0, 0}}, {u"vlkRights", {1, 0, 0, 0}}, {u"vlkClprt", {1, 0, 0, 0}},
-    {u"vlkGF001", {1, 0, 0, 0}}, {u"vlkLngEN", {1, 0, 0, 0}}, {u"vlkLngDE", {1, 0, 0, 0}},
-    {u"vlkR0000", {1, 0, 0, 0}}, {u"Brindlet", {1, 0, 0, 0}}, {u"kefSysLL", {1, 0, 0, 0}},
-    {u"platform", {1, 0, 0, 0}},
+#include "VersionList.inc"
 };
 constexpr const char16_t* kProgram = u"jux";
 
@@ -37,6 +37,67 @@ std::map<Text, FileVersion>& table() {
         return m;
     }();
     return t;
+}
+
+// The version note a built file carries: an ELF note named "Veltmark", of
+// type 1, whose description is major, minor, build and revision as 16-bit
+// little-endian numbers.
+constexpr uint32_t kSectionNote = 7;
+constexpr uint32_t kVersionNoteType = 1;
+constexpr char kVersionNoteName[] = "Veltmark";
+constexpr uint64_t kLongestNoteSection = 1u << 16;
+constexpr uint16_t kMostSections = 4096;
+
+uint64_t little(const unsigned char* p, size_t bytes) {
+    uint64_t v = 0;
+    for (size_t i = bytes; i-- > 0;) v = (v << 8) | p[i];
+    return v;
+}
+
+std::optional<FileVersion> versionInNotes(const std::string& notes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(notes.data());
+    size_t at = 0;
+    auto padded = [](uint64_t n) { return (n + 3) & ~uint64_t(3); };
+    while (at + 12 <= notes.size()) {
+        const uint64_t nameSize = little(p + at, 4), descSize = little(p + at + 4, 4), type = little(p + at + 8, 4);
+        const size_t name = at + 12;
+        if (padded(nameSize) > notes.size() - name) return std::nullopt;
+        const size_t desc = name + padded(nameSize);
+        if (padded(descSize) > notes.size() - desc) return std::nullopt;
+        if (type == kVersionNoteType && nameSize == sizeof kVersionNoteName && descSize >= 8 &&
+            std::memcmp(p + name, kVersionNoteName, sizeof kVersionNoteName) == 0)
+            return FileVersion{uint16_t(little(p + desc, 2)), uint16_t(little(p + desc + 2, 2)),
+                               uint16_t(little(p + desc + 4, 2)), uint16_t(little(p + desc + 6, 2))};
+        at = desc + padded(descSize);
+    }
+    return std::nullopt;
+}
+
+// The version note of a 64-bit little-endian ELF file; nothing for any
+// other file or one without the note.
+std::optional<FileVersion> versionNote(const std::string& native) {
+    std::ifstream in(native, std::ios::binary);
+    std::array<unsigned char, 64> header{};
+    if (!in.read(reinterpret_cast<char*>(header.data()), header.size())) return std::nullopt;
+    if (std::memcmp(header.data(), "\x7f" "ELF", 4) != 0 || header[4] != 2 || header[5] != 1) return std::nullopt;
+    const uint64_t sectionTable = little(&header[0x28], 8);
+    const uint64_t entrySize = little(&header[0x3A], 2);
+    const uint64_t sections = little(&header[0x3C], 2);
+    if (entrySize < 0x28 || sections == 0 || sections > kMostSections) return std::nullopt;
+    for (uint64_t i = 0; i < sections; ++i) {
+        std::array<unsigned char, 0x28> entry{};
+        in.clear();
+        in.seekg(static_cast<std::streamoff>(sectionTable + i * entrySize));
+        if (!in.read(reinterpret_cast<char*>(entry.data()), entry.size())) return std::nullopt;
+        if (little(&entry[4], 4) != kSectionNote) continue;
+        const uint64_t offset = little(&entry[0x18], 8), size = little(&entry[0x20], 8);
+        if (size == 0 || size > kLongestNoteSection) continue;
+        std::string notes(size, '\0');
+        in.seekg(static_cast<std::streamoff>(offset));
+        if (!in.read(notes.data(), static_cast<std::streamsize>(size))) continue;
+        if (auto version = versionInNotes(notes)) return version;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -69,7 +130,9 @@ std::optional<FixedFileInfo> fileVersionInfo(TextView path) {
         return std::nullopt;
     }
     const Text component = componentOfFile(path);
-    auto version = componentVersion(component);
+    // A file's own note first: a replaced library tells its own version.
+    auto version = S_ISREG(st.st_mode) ? versionNote(*native) : std::nullopt;
+    if (!version) version = componentVersion(component);
     if (!version) {
         setLastSystemError(ERROR_RESOURCE_TYPE_NOT_FOUND);
         return std::nullopt;

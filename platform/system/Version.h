@@ -39,8 +39,9 @@ void setComponentVersion(TextView component, FileVersion version);
 // The component name a file stands for: the file name without folder,
 // "lib" prefix and extension.
 Text componentOfFile(TextView path);
-// Version information of an existing file whose component is in the table;
-// nothing otherwise (as a file without version resource).
+// Version information of an existing file: the version note the build
+// writes into the file, else its component's table entry; nothing otherwise
+// (as a file without version resource).
 std::optional<FixedFileInfo> fileVersionInfo(TextView path);
 
 }  // namespace platform::system

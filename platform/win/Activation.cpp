@@ -2,6 +2,7 @@
 // which window has the keyboard and the mouse, with the messages that go
 // with each change.
 #include "platform/base/Error.h"
+#include "platform/win/DisplayInternal.h"
 #include "platform/win/Message.h"
 #include "platform/win/PaintInternal.h"
 #include "platform/win/WinState.h"
@@ -78,6 +79,8 @@ HWND SetActiveWindow(HWND h) {
                 SendMessage(top, WM_ACTIVATE, MAKELPARAM(WA_ACTIVE, (tw->style & WS_MINIMIZE) != 0), old);
         }
     }
+    if (top && s.active == top) notifyDisplay(DisplayChange::Restacked, top);
+    if (s.active == top) notifyDisplay(DisplayChange::Activated, top);
     return old;
 }
 
@@ -145,6 +148,7 @@ HWND SetCapture(HWND h) {
     HWND old = living(s.capture);
     if (!findOrFail(h)) return old;
     s.capture = h;
+    if (old != h) notifyDisplay(DisplayChange::Capture, h);
     if (old && old != h) SendMessage(old, WM_CAPTURECHANGED, 0, h);
     return old;
 }
@@ -153,7 +157,10 @@ bool ReleaseCapture() {
     auto& s = st();
     HWND old = living(s.capture);
     s.capture = 0;
-    if (old) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+    if (old) {
+        notifyDisplay(DisplayChange::Capture, 0);
+        SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+    }
     return true;
 }
 

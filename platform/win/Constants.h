@@ -109,7 +109,10 @@ constexpr UINT WM_MOVING = 0x0216;
 constexpr UINT WM_POWERBROADCAST = 0x0218;  // 536
 constexpr UINT WM_ENTERSIZEMOVE = 0x0231;
 constexpr UINT WM_EXITSIZEMOVE = 0x0232;
+constexpr UINT WM_CUT = 0x0300;
+constexpr UINT WM_COPY = 0x0301;
 constexpr UINT WM_PASTE = 0x0302;
+constexpr UINT WM_CLEAR = 0x0303;
 constexpr UINT WM_PRINTCLIENT = 0x0318;  // wParam: the context to paint the client area into
 constexpr UINT WM_ACTIVATEAPP = 0x001C;
 constexpr UINT WM_USER = 0x0400;
@@ -374,6 +377,8 @@ constexpr int SM_CYSMICON = 50;
 constexpr int SM_CYSMCAPTION = 51;
 constexpr int SM_CXSMSIZE = 52;
 constexpr int SM_CYSMSIZE = 53;
+constexpr int SM_CXDRAG = 68;  // how far a pressed mouse moves before a drag starts
+constexpr int SM_CYDRAG = 69;
 constexpr int SM_CXMAXTRACK = 59;
 constexpr int SM_CYMAXTRACK = 60;
 constexpr int SM_CXMAXIMIZED = 61;
@@ -439,6 +444,7 @@ constexpr Long ERROR_INVALID_INDEX = 1413;
 constexpr Long ERROR_INVALID_HOOK_FILTER = 1426;
 constexpr Long ERROR_MESSAGE_SYNC_ONLY = 1159;
 constexpr Long ERROR_ACCESS_DENIED = 5;
+constexpr Long ERROR_CLIPBOARD_NOT_OPEN = 1418;
 
 }  // namespace platform::win
 

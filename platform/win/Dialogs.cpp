@@ -6,6 +6,8 @@
 
 #include "platform/base/Error.h"
 #include "platform/win/Constants.h"
+#include "platform/win/DisplayDialogs.h"
+#include "platform/win/DisplayInternal.h"
 #include "platform/win/Message.h"
 #include "platform/win/WinState.h"
 
@@ -74,7 +76,8 @@ void resetDialogs() {
 
 bool scriptedUserTurn() {
     auto& s = ds();
-    if (s.user) return false;
+    // On a screen the real user answers.
+    if (s.user || displayActive()) return false;
     auto it = std::find_if(s.modal.rbegin(), s.modal.rend(),
                            [](const ModalEntry& e) { return e.window->scriptShown(); });
     if (it == s.modal.rend()) return false;
@@ -110,12 +113,23 @@ bool scriptedUserTurn() {
 }
 }  // namespace detail
 
+static DisplayDialogUser*& displayDialogUser() {
+    static DisplayDialogUser* user = nullptr;
+    return user;
+}
+
+void SetDisplayDialogUser(DisplayDialogUser* user) { displayDialogUser() = user; }
+
 DialogAnswer ShowDialog(const DialogRequest& request) {
     auto& s = ds();
     ShownDialog record{request, {request.defaultResult, request.defaultValue}, false};
+    DisplayDialogUser* onScreen = displayDialogUser();
     if (s.user) {
         auto user = s.user;  // the answer may replace the user
         record.answer = user->answer(request);
+        record.scripted = true;
+    } else if (onScreen && detail::displayActive() && onScreen->takes(request)) {
+        record.answer = onScreen->answer(request);
         record.scripted = true;
     } else {
         auto it = std::find_if(s.script.begin(), s.script.end(), [&](const ScriptEntry& e) {
@@ -133,7 +147,7 @@ DialogAnswer ShowDialog(const DialogRequest& request) {
 }
 
 namespace detail {
-bool dialogUserInstalled() { return ds().user != nullptr; }
+bool dialogUserInstalled() { return ds().user != nullptr || displayActive(); }
 }  // namespace detail
 
 void SetDialogUser(std::shared_ptr<DialogUser> user) { ds().user = std::move(user); }
@@ -215,6 +229,18 @@ int MessageBox(HWND owner, const Text& text, const Text& caption, UINT style) {
         raise(err::InvalidProcedureCall, u"platform.win.MessageBox",
               u"The answer is not one of the message box's buttons");
     return answer.result;
+}
+
+Text InputBox(const Text& prompt, const Text& title, const Text& defaultText) {
+    DialogRequest request;
+    request.kind = u"InputBox";
+    request.caption = title;
+    request.text = prompt;
+    request.style = MB_OKCANCEL;
+    request.defaultResult = IDOK;
+    request.defaultValue = defaultText;
+    const DialogAnswer answer = ShowDialog(request);
+    return answer.result == IDOK ? answer.value : Text();
 }
 
 }  // namespace platform::win

@@ -73,6 +73,11 @@ void ClearShownDialogs();
 int MessageBox(HWND owner, const Text& text, const Text& caption, UINT style);
 int MessageBoxDefaultResult(UINT style);
 
+// The standard input box: a prompt, a caption and a proposed text. A dialog
+// of kind "InputBox"; the user's answer IDOK gives its value, any other
+// answer (cancel) an empty text; unanswered it is the proposed text.
+Text InputBox(const Text& prompt, const Text& title, const Text& defaultText);
+
 // The scripted user of modal windows (forms). Actions are queued per window
 // name; when a loop finds the queue empty (GetMessage), the next action for
 // the topmost modal window is performed as synthetic input. A window with no

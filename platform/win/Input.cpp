@@ -1,10 +1,17 @@
 // Keyboard state, cursor, input events, mouse pointer and the virtual
 // screen.
+#include "platform/win/DisplayInternal.h"
 #include "platform/win/Input.h"
+#include "platform/win/KeyCharacter.h"
+#include "platform/win/KeyCharacterInternal.h"
 
 #include <algorithm>
+#include <deque>
+#include <mutex>
 #include <optional>
+#include <utility>
 
+#include "platform/win/FrameInternal.h"
 #include "platform/win/Message.h"
 #include "platform/win/PaintInternal.h"
 #include "platform/win/WinState.h"
@@ -51,7 +58,57 @@ bool SetCursorPos(int x, int y) {
     return true;
 }
 
+namespace {
+
+// The presses not yet translated, oldest first, each with the input
+// method's character when one was given. Presses the program never
+// translates are dropped as later ones are.
+struct Press {
+    int vk = 0;
+    bool given = false;
+    char32_t character = 0;
+};
+std::deque<Press> presses;
+std::mutex pressesMutex;
+constexpr size_t MaxPresses = 64;
+
+void postKey(int vk, bool down);
+
+void notePress(Press press) {
+    std::lock_guard lock(pressesMutex);
+    if (presses.size() >= MaxPresses) presses.pop_front();
+    presses.push_back(press);
+}
+
+}  // namespace
+
 void PostKeyInput(int vk, bool down) {
+    if (vk > 0 && vk <= 255 && down) notePress({vk, false, 0});
+    postKey(vk, down);
+}
+
+void PostKeyInput(int vk, bool down, char32_t character) {
+    if (vk > 0 && vk <= 255 && down) notePress({vk, true, character});
+    postKey(vk, down);
+}
+
+namespace detail {
+bool takeKeyCharacter(int vk, char32_t& character) {
+    std::lock_guard lock(pressesMutex);
+    while (!presses.empty()) {
+        const Press p = presses.front();
+        presses.pop_front();
+        if (p.vk != vk) continue;
+        character = p.character;
+        return p.given;
+    }
+    return false;
+}
+}  // namespace detail
+
+namespace {
+
+void postKey(int vk, bool down) {
     auto& s = st();
     if (vk <= 0 || vk > 255) return;
     const bool wasDown = s.keys[vk] & 0x80;
@@ -69,7 +126,9 @@ void PostKeyInput(int vk, bool down) {
     if (!down) lp |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
     lp = static_cast<LPARAM>(static_cast<DWORD>(lp));
     HWND target = GetFocus();
-    bool sys = alt && !ctrl;
+    // Alt's own release and F10 are system keys too, as with the classic
+    // keyboard; the menu bar opens on them.
+    bool sys = (alt || vk == VK_MENU || vk == VK_F10) && !ctrl;
     if (!target) {
         target = GetActiveWindow();
         if (target) sys = true;
@@ -79,7 +138,11 @@ void PostKeyInput(int vk, bool down) {
     pushPosted(target, w ? w->threadId : currentThread(), m, static_cast<WPARAM>(vk), lp);
 }
 
-void PostMouseInput(UINT m, POINT p) {
+}  // namespace
+
+namespace {
+
+void postMouse(UINT m, POINT p, WPARAM high) {
     auto& s = st();
     SetCursorPos(p.x, p.y);
     auto setButton = [&](int vk, bool down) {
@@ -106,7 +169,16 @@ void PostMouseInput(UINT m, POINT p) {
     HWND reach = GetCapture();
     if (!reach) reach = WindowFromPoint(p);
     Window* w = find(reach);
-    pushPosted(0, w ? w->threadId : currentThread(), m, keys, MAKELPARAM(p.x, p.y), false, InputRouting::Pending);
+    pushPosted(0, w ? w->threadId : currentThread(), m, keys | high, MAKELPARAM(p.x, p.y), false,
+               InputRouting::Pending);
+}
+
+}  // namespace
+
+void PostMouseInput(UINT m, POINT p) { postMouse(m, p, 0); }
+
+void PostWheelInput(int delta, POINT p) {
+    postMouse(WM_MOUSEWHEEL, p, static_cast<WPARAM>(static_cast<WORD>(static_cast<SHORT>(delta))) << 16);
 }
 
 namespace detail {
@@ -140,12 +212,17 @@ std::optional<MSG> route(MSG raw) {
         // to activate first, naming the mouse message in the high word.
         const HWND top = GetAncestor(target, GA_ROOT);
         Window* tw = find(top);
+        bool eaten = false;
         if (isButtonDown(raw.message) && top != GetActiveWindow() && tw && tw->processId == GetCurrentProcessId()) {
             const LRESULT answer =
                 SendMessage(target, WM_MOUSEACTIVATE, top, MAKELPARAM(static_cast<int>(hit), static_cast<int>(raw.message)));
             if (answer != MA_NOACTIVATE && answer != MA_NOACTIVATEANDEAT && IsWindow(top)) SetActiveWindow(top);
-            if (answer == MA_ACTIVATEANDEAT || answer == MA_NOACTIVATEANDEAT || !IsWindow(target)) return std::nullopt;
+            eaten = answer == MA_ACTIVATEANDEAT || answer == MA_NOACTIVATEANDEAT;
         }
+        // The window under the pointer sets its shape; a capture window
+        // keeps the one it has (a drag's sizing pointer stays).
+        sendSetCursor(target, hit, raw.message);
+        if (eaten || !IsWindow(target)) return std::nullopt;
     }
     MSG out = raw;
     out.hwnd = target;
@@ -191,7 +268,9 @@ void routeMouseInput(std::uint64_t seq) {
 
 }  // namespace detail
 
-void SetMousePointer(int pointer) { st().mousePointer = pointer; }
+void SetMousePointer(int pointer) {
+    if (std::exchange(st().mousePointer, pointer) != pointer) notifyDisplay(DisplayChange::Pointer, 0);
+}
 int GetMousePointer() { return st().mousePointer; }
 
 void SetVirtualScreen(const VirtualScreen& screen) {
@@ -207,11 +286,6 @@ void SetVirtualScreen(const VirtualScreen& screen) {
 
 VirtualScreen GetVirtualScreen() { return st().screen; }
 int GetSystemMetrics(int index) { return metric(index); }
-
-RECT GetWorkArea() {
-    const auto& sc = st().screen;
-    return {0, 0, sc.width, sc.height - sc.taskbarHeight};
-}
 
 int TwipsPerPixelX() { return 1440 / st().screen.dpi; }
 int TwipsPerPixelY() { return 1440 / st().screen.dpi; }

@@ -53,12 +53,12 @@ struct VirtualScreen {
     int width = 1024;
     int height = 768;
     int dpi = 96;
-    int taskbarHeight = 30;  // taken from the bottom of the work area
+    int taskbarHeight = 30;  // the task bar's thickness, taken from the work area on its edge (AppBar.h)
 };
 void SetVirtualScreen(const VirtualScreen& screen);
 VirtualScreen GetVirtualScreen();
 int GetSystemMetrics(int index);
-RECT GetWorkArea();
+RECT GetWorkArea();  // the screen without the task bar
 int TwipsPerPixelX();
 int TwipsPerPixelY();
 

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/win/MenuBar.h"
+
 namespace platform::win {
 namespace {
 
@@ -351,5 +353,13 @@ UINT EnableMenuItem(HMENU menu, UINT item, UINT flags) {
     it.state = (it.state & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
     return previous;
 }
+
+#ifdef VLK_TESTING
+int testing::LiveMenuCount() {
+    Table& t = table();
+    std::lock_guard lock(t.mutex);
+    return static_cast<int>(t.menus.size());
+}
+#endif
 
 }  // namespace platform::win

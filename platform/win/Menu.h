@@ -120,7 +120,7 @@ UINT EnableMenuItem(HMENU menu, UINT item, UINT flags);
 // The menu bar of a window that is not a child; it lives where a child
 // keeps its id, as CreateWindowEx's menu argument does. SetMenu takes 0 or
 // a live menu. The bar takes SM_CYMENU per row from the client area, below
-// the caption; it is laid out (GetMenuItemRect) but not drawn.
+// the caption; MenuBar.h tells how it is drawn and opened.
 bool SetMenu(HWND hwnd, HMENU menu);
 HMENU GetMenu(HWND hwnd);
 

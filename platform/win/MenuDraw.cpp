@@ -241,6 +241,33 @@ void drawPlainMenuItem(gdi::HDC dc, const MenuItemPlace& item, bool selected) {
     gdi::DeleteObject(font);
 }
 
+void drawMenuBarItem(gdi::HDC dc, const MENUITEMINFO& info, const RECT& rect, bool selected) {
+    fill(dc, rect, selected ? gdi::COLOR_HIGHLIGHT : gdi::COLOR_MENU);
+    if (isSeparator(info)) return;
+    gdi::HFONT font = createMenuFont(false);
+    gdi::HGDIOBJ oldFont = gdi::SelectObject(dc, font);
+    const int oldMode = gdi::SetBkMode(dc, gdi::TRANSPARENT);
+    const UINT format = gdi::DT_CENTER | gdi::DT_SINGLELINE | gdi::DT_VCENTER;
+    const Text caption = splitAtTab(info.dwTypeData).caption;
+    RECT text = rect;
+    if (!isDisabled(info)) {
+        gdi::SetTextColor(dc, gdi::GetSysColor(selected ? gdi::COLOR_HIGHLIGHTTEXT : gdi::COLOR_MENUTEXT));
+    } else if (selected) {
+        gdi::SetTextColor(dc, gdi::GetSysColor(gdi::COLOR_GRAYTEXT));
+    } else {
+        // Embossed as in the popups: the light copy first, one pixel off.
+        RECT shifted = text;
+        gdi::OffsetRect(&shifted, 1, 1);
+        gdi::SetTextColor(dc, gdi::GetSysColor(gdi::COLOR_BTNHIGHLIGHT));
+        gdi::DrawText(dc, caption, &shifted, format);
+        gdi::SetTextColor(dc, gdi::GetSysColor(gdi::COLOR_BTNSHADOW));
+    }
+    gdi::DrawText(dc, caption, &text, format);
+    gdi::SetBkMode(dc, oldMode);
+    gdi::SelectObject(dc, oldFont);
+    gdi::DeleteObject(font);
+}
+
 std::vector<RECT> layoutMenuBar(HMENU menu, int width) {
     std::vector<RECT> out;
     const int count = std::max(GetMenuItemCount(menu), 0);

@@ -76,17 +76,21 @@ bool findChoice(HMENU menu, const DialogAnswer& answer, std::vector<Step>& path,
 }
 
 // An open popup: its menu, window and items as laid out when it opened.
+// A window's menu bar is the first level of the loop over it: its window
+// is the owner, its rectangle the bar's rows.
 struct Level {
     HMENU menu = 0;
     HWND hwnd = 0;
     MenuLayout layout;
     RECT screen;  // the window's rectangle
     int selected = -1;
+    bool bar = false;
 };
 
 struct Tracker {
     HWND owner = 0;
     UINT flags = 0;
+    bool bar = false;  // the loop runs over the owner's menu bar
     std::vector<Level> levels;
     // Owner-drawn items are measured once per loop, before their menu first
     // shows; by menu and position.
@@ -186,6 +190,7 @@ void drawItem(Tracker& t, const Level& level, int position, UINT action, HDC dc)
 // Draws an item whose highlight changed, outside painting.
 void redrawItem(Tracker& t, std::size_t levelIndex, int position) {
     const HWND hwnd = t.levels[levelIndex].hwnd;
+    if (t.levels[levelIndex].bar) return drawMenuBarNow(hwnd, position);
     HDC dc = GetDC(hwnd);
     if (!dc) return;
     // The owner may change the levels while it draws; work on a copy.
@@ -238,9 +243,11 @@ void sendMenuSelect(Tracker& t, const Level& level, int position, bool byMouse) 
 
 void closeFrom(Tracker& t, std::size_t levelIndex) {
     while (t.levels.size() > levelIndex) {
-        const HWND hwnd = t.levels.back().hwnd;
+        const Level closed = std::move(t.levels.back());
         t.levels.pop_back();
-        DestroyWindow(hwnd);
+        // The bar stays with its window, drawn without the loop's highlight.
+        if (!closed.bar) DestroyWindow(closed.hwnd);
+        else if (closed.selected >= 0) drawMenuBarNow(closed.hwnd, closed.selected);
     }
 }
 
@@ -306,8 +313,12 @@ void openSub(Tracker& t, std::size_t levelIndex, int position) {
     RECT itemOnScreen = item.rect;
     gdi::OffsetRect(&itemOnScreen, parent.screen.left, parent.screen.top);
     const RECT parentScreen = parent.screen;
-    openLevel(t, item.info.hSubMenu, position,
-              [&](SIZE size) { return placeSub(size, parentScreen, itemOnScreen); });
+    // A bar's popup hangs below its item (above it where the screen ends).
+    const bool fromBar = parent.bar;
+    openLevel(t, item.info.hSubMenu, position, [&](SIZE size) {
+        return fromBar ? placeRoot(size, itemOnScreen.left, itemOnScreen.bottom, TPM_VERTICAL, itemOnScreen)
+                       : placeSub(size, parentScreen, itemOnScreen);
+    });
 }
 
 // The next item a key reaches from `from` (-1: none yet) in that direction,
@@ -365,7 +376,8 @@ void mnemonic(Tracker& t, char16_t c) {
         auto next = std::upper_bound(matches.begin(), matches.end(), level.selected);
         return select(t, levelIndex, next == matches.end() ? matches[0] : *next, false);
     }
-    const LRESULT answer = SendMessage(t.owner, WM_MENUCHAR, MakeWParam(c, MF_POPUP), static_cast<LPARAM>(level.menu));
+    const LRESULT answer =
+        SendMessage(t.owner, WM_MENUCHAR, MakeWParam(c, level.bar ? 0 : MF_POPUP), static_cast<LPARAM>(level.menu));
     if (t.ended || levelIndex >= t.levels.size()) return;
     const int position = LOWORD(static_cast<std::uintptr_t>(answer));
     const bool valid = position < static_cast<int>(t.levels[levelIndex].layout.items.size());
@@ -377,9 +389,45 @@ void mnemonic(Tracker& t, char16_t c) {
     }
 }
 
+// Left and Right along the bar; a popup that was open opens at the new
+// item too, its first item highlighted.
+void moveAlongBar(Tracker& t, int direction) {
+    const bool open = t.levels.size() > 1;
+    const int next = nextByKey(t.levels.front(), t.levels.front().selected, direction);
+    if (next < 0) return;
+    select(t, 0, next, false);
+    if (!open || t.ended || t.levels.empty() || !t.levels.front().bar) return;
+    const MENUITEMINFO info = t.levels.front().layout.items[static_cast<std::size_t>(next)].info;
+    if (info.hSubMenu && !isDisabled(info)) execute(t, 0, next, true);
+}
+
+// Keys while the bar alone is open: along it, into its popups, or out.
+void barKeyDown(Tracker& t, int vk) {
+    const int selected = t.levels.front().selected;
+    switch (vk) {
+        case VK_LEFT:
+        case VK_RIGHT:
+            moveAlongBar(t, vk == VK_RIGHT ? 1 : -1);
+            break;
+        case VK_DOWN:
+        case VK_UP:
+        case VK_RETURN:
+            if (selected >= 0) execute(t, 0, selected, true);
+            break;
+        case VK_ESCAPE:
+        case VK_MENU:
+        case VK_F10:
+            end(t, 0);
+            break;
+        default:
+            break;
+    }
+}
+
 void keyDown(Tracker& t, int vk) {
     const std::size_t deepest = t.levels.size() - 1;
     Level& level = t.levels[deepest];
+    if (level.bar) return barKeyDown(t, vk);
     switch (vk) {
         case VK_DOWN:
         case VK_UP: {
@@ -395,9 +443,13 @@ void keyDown(Tracker& t, int vk) {
         case VK_RIGHT:
             if (level.selected >= 0 && level.layout.items[static_cast<std::size_t>(level.selected)].info.hSubMenu)
                 execute(t, deepest, level.selected, true);
+            else if (t.bar)
+                moveAlongBar(t, 1);
             break;
         case VK_LEFT:
-            if (deepest > 0) closeFrom(t, deepest);
+            // The bar's own popup steps to the neighbour's.
+            if (t.bar && deepest == 1) moveAlongBar(t, -1);
+            else if (deepest > 0) closeFrom(t, deepest);
             break;
         case VK_ESCAPE:
             if (deepest > 0) closeFrom(t, deepest);
@@ -430,6 +482,21 @@ std::pair<int, int> hit(const Tracker& t, POINT p) {
     return {-1, -1};
 }
 
+// The mouse on the bar: a press opens the item's popup (or closes the
+// menu when that popup is open already), moving along the bar switches
+// popups while one is open, a release on a command chooses it.
+void barMouse(Tracker& t, int position, const MENUITEMINFO& info, bool press, bool release) {
+    const bool open = t.levels.size() > 1;
+    if (press && open && t.levels.front().selected == position) return end(t, 0);
+    if (!selectable(info, true)) return;
+    if (release) {
+        if (!info.hSubMenu && t.levels.front().selected == position) execute(t, 0, position, false);
+        return;
+    }
+    select(t, 0, position, true);
+    if ((press || open) && info.hSubMenu && !t.ended && !t.levels.empty()) openSub(t, 0, position);
+}
+
 void mouse(Tracker& t, const MSG& m) {
     POINT p{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)};
     if (isMouseMessage(m.message)) {
@@ -447,6 +514,7 @@ void mouse(Tracker& t, const MSG& m) {
     if (position < 0) return;
     const auto level = static_cast<std::size_t>(levelIndex);
     const MENUITEMINFO info = t.levels[level].layout.items[static_cast<std::size_t>(position)].info;
+    if (t.levels[level].bar) return barMouse(t, position, info, press, release);
     if (!selectable(info, true)) return;
     if (release && !info.hSubMenu) return execute(t, level, position, false);
     select(t, level, position, true);
@@ -474,6 +542,11 @@ bool take(Tracker& t, MSG& m) {
         case WM_SYSKEYUP:
         case WM_DEADCHAR:
         case WM_SYSDEADCHAR:
+            return true;
+        case WM_CANCELMODE:
+            // The owner takes the input back: the menu closes unchosen.
+            if (m.hwnd != t.owner) return false;
+            end(t, 0);
             return true;
         default:
             if (isMouseMessage(m.message) || isNcMouseMessage(m.message)) {
@@ -522,43 +595,28 @@ bool loopDone(Tracker& t) {
     return t.ended || t.levels.empty();
 }
 
-// The bar's origin on the screen: below the caption, inside the frame.
-bool barOrigin(HWND hwnd, POINT* origin, int* width) {
-    RECT window;
-    if (!GetWindowRect(hwnd, &window)) return false;
-    const RECT insets = frameInsets(static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE)),
-                                    static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_EXSTYLE)));
-    *origin = {window.left + insets.left, window.top + insets.top};
-    *width = window.right - window.left - insets.left - insets.right;
-    return true;
+// The popups, the capture and the loop's slot go when the loop ends, also
+// when the wait raises.
+struct LoopEnd {
+    Tracker& t;
+    HWND capture = 0;
+    void operator()() {
+        if (!tracker) return;
+        closeFrom(t, 0);
+        if (capture && GetCapture() == capture) ReleaseCapture();
+        tracker = nullptr;
+    }
+    ~LoopEnd() { (*this)(); }
+};
+
+void runLoop(Tracker& t, LoopEnd& done, HWND capture) {
+    if (t.ended || t.levels.empty()) return;
+    done.capture = capture;
+    SetCapture(capture);
+    RunModalLoop([&t] { return loopDone(t); }, MSGF_MENU, [&t](MSG& m) { return take(t, m); });
 }
 
 }  // namespace
-
-namespace detail {
-
-int menuBarHeight(HMENU menu, int width) {
-    const std::vector<RECT> items = layoutMenuBar(menu, width);
-    return items.empty() ? metric(SM_CYMENU) : items.back().bottom;
-}
-
-}  // namespace detail
-
-bool SetMenu(HWND hwnd, HMENU menu) {
-    if (!IsWindow(hwnd) || (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD)) return false;
-    if (menu && !IsMenu(menu)) return false;
-    SetWindowLongPtr(hwnd, GWL_ID, static_cast<LONG_PTR>(menu));
-    // The bar takes its rows from the client area.
-    SetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-    return true;
-}
-
-HMENU GetMenu(HWND hwnd) {
-    if (!IsWindow(hwnd) || (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD)) return 0;
-    const HMENU menu = static_cast<HMENU>(GetWindowLongPtr(hwnd, GWL_ID));
-    // A menu destroyed while attached no longer answers.
-    return IsMenu(menu) ? menu : 0;
-}
 
 bool GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, RECT* rect) {
     if (!rect || !IsMenu(menu)) return false;
@@ -570,14 +628,13 @@ bool GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, RECT* rect) {
             return true;
         }
     }
-    if (GetMenu(hwnd) != menu) return false;
-    POINT origin;
-    int width = 0;
-    if (!barOrigin(hwnd, &origin, &width)) return false;
-    const std::vector<RECT> items = layoutMenuBar(menu, width);
-    if (item >= items.size()) return false;
-    *rect = items[item];
-    gdi::OffsetRect(rect, origin.x, origin.y);
+    MenuBarPlace place;
+    RECT window;
+    if (!menuBarPlace(hwnd, &place) || place.menu != menu || item >= place.items.size() ||
+        !GetWindowRect(hwnd, &window))
+        return false;
+    *rect = place.items[item];
+    gdi::OffsetRect(rect, window.left + place.area.left, window.top + place.area.top);
     return true;
 }
 
@@ -589,19 +646,7 @@ int TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPM
     t.owner = owner;
     t.flags = flags;
     tracker = &t;
-    // The popups, the capture and the loop's slot go when the loop ends,
-    // also when the wait raises.
-    struct Done {
-        Tracker& t;
-        HWND capture = 0;
-        void operator()() {
-            if (!tracker) return;
-            closeFrom(t, 0);
-            if (capture && GetCapture() == capture) ReleaseCapture();
-            tracker = nullptr;
-        }
-        ~Done() { (*this)(); }
-    } done{t};
+    LoopEnd done{t};
 
     SendMessage(owner, WM_ENTERMENULOOP, 1, 0);
     SendMessage(owner, WM_INITMENU, static_cast<WPARAM>(menu), 0);
@@ -617,9 +662,7 @@ int TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPM
     if (openLevel(t, menu, 0, [&](SIZE size) { return placeRoot(size, x, y, flags, exclude); })) {
         // The root popup captures the mouse, so every move and press comes
         // to the loop, inside the menus or not.
-        done.capture = t.levels.front().hwnd;
-        SetCapture(done.capture);
-        RunModalLoop([&t] { return loopDone(t); }, MSGF_MENU, [&t](MSG& m) { return take(t, m); });
+        runLoop(t, done, t.levels.front().hwnd);
     }
     done();
     SendMessage(owner, WM_MENUSELECT, MakeWParam(0, 0xFFFF), 0);
@@ -629,5 +672,67 @@ int TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPM
     if (chosen && IsWindow(owner)) SendMessage(owner, WM_COMMAND, MakeWParam(chosen, 0), 0);
     return 1;
 }
+
+namespace detail {
+
+int trackedBarItem(HWND hwnd) {
+    if (!tracker || !tracker->bar || tracker->levels.empty() || tracker->owner != hwnd) return -1;
+    return tracker->levels.front().selected;
+}
+
+void trackMenuBar(HWND owner, const POINT* press, char16_t key) {
+    MenuBarPlace place;
+    RECT window;
+    if (tracker || !menuBarPlace(owner, &place) || place.items.empty() || !GetWindowRect(owner, &window)) return;
+    Level bar;
+    bar.bar = true;
+    bar.menu = place.menu;
+    bar.hwnd = owner;
+    bar.screen = place.area;
+    gdi::OffsetRect(&bar.screen, window.left, window.top);
+    for (std::size_t i = 0; i < place.items.size(); ++i)
+        bar.layout.items.push_back({menuItemAt(place.menu, static_cast<int>(i)), place.items[i], 0});
+    int pressed = -1;
+    if (press) {
+        const POINT local{press->x - bar.screen.left, press->y - bar.screen.top};
+        for (std::size_t i = 0; i < bar.layout.items.size(); ++i)
+            if (gdi::PtInRect(&bar.layout.items[i].rect, local)) pressed = static_cast<int>(i);
+        // Between the items, or on one the mouse cannot reach: no menu.
+        if (pressed < 0 || !selectable(bar.layout.items[static_cast<std::size_t>(pressed)].info, true)) return;
+    }
+
+    Tracker t;
+    t.owner = owner;
+    t.bar = true;
+    // Nobody scripts the bar: headless, the loop ends once the input that
+    // waits has been handled.
+    t.scripted = !dialogUserInstalled();
+    t.answerRead = true;
+    tracker = &t;
+    LoopEnd done{t};
+    SendMessage(owner, WM_ENTERMENULOOP, 0, 0);
+    SendMessage(owner, WM_INITMENU, static_cast<WPARAM>(place.menu), 0);
+    if (IsWindow(owner) && IsMenu(place.menu)) {
+        t.levels.push_back(std::move(bar));
+        if (press) {
+            const MENUITEMINFO info = t.levels.front().layout.items[static_cast<std::size_t>(pressed)].info;
+            barMouse(t, pressed, info, true, false);
+        } else if (key) {
+            mnemonic(t, key);
+            // A letter no item has leaves the bar at once.
+            if (!t.ended && t.levels.size() == 1 && t.levels.front().selected < 0) end(t, 0);
+        } else {
+            select(t, 0, nextByKey(t.levels.front(), -1, 1), false);
+        }
+        // The owner captures the mouse, so presses off the menus end it.
+        runLoop(t, done, owner);
+    }
+    done();
+    SendMessage(owner, WM_MENUSELECT, MakeWParam(0, 0xFFFF), 0);
+    SendMessage(owner, WM_EXITMENULOOP, 0, 0);
+    if (t.chosen && IsWindow(owner)) PostMessage(owner, WM_COMMAND, MakeWParam(t.chosen, 0), 0);
+}
+
+}  // namespace detail
 
 }  // namespace platform::win

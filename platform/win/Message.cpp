@@ -1,9 +1,12 @@
 // Sending, posting, the pump, modal loops, timers, the clock, hooks and
 // broadcasts.
+#include "platform/win/DisplayInternal.h"
+#include "platform/win/KeyCharacterInternal.h"
 #include "platform/win/Message.h"
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "platform/base/Error.h"
 #include "platform/win/WinState.h"
@@ -74,6 +77,7 @@ bool PostThreadMessage(DWORD threadId, UINT m, WPARAM wp, LPARAM lp) {
             ++s.postCount;
         }
         s.queueChanged.notify_all();
+        wakeDisplay();
         return true;
     }
     pushPosted(0, threadId, m, wp, lp);
@@ -98,6 +102,7 @@ UINT RegisterWindowMessage(const Text& name) {
 
 bool PeekMessage(MSG* msg, HWND hwnd, UINT lo, UINT hi, UINT flags) {
     if (!msg) return false;
+    pumpDisplay();
     return peekInternal(msg, hwnd, lo, hi, flags);
 }
 
@@ -105,6 +110,8 @@ int GetMessage(MSG* msg, HWND hwnd, UINT lo, UINT hi) {
     auto& s = st();
     if (!msg) return -1;
     for (;;) {
+        // The display's events become input in the queue first.
+        pumpDisplay();
         std::uint64_t seen;
         {
             std::lock_guard lock(s.queueMutex);
@@ -126,6 +133,14 @@ int GetMessage(MSG* msg, HWND hwnd, UINT lo, UINT hi) {
             raise(err::InvalidProcedureCall, u"platform.win.GetMessage",
                   u"GetMessage would wait forever: no message is queued and no timer is set");
         }
+        if (displayActive()) {
+            {
+                std::lock_guard lock(s.queueMutex);
+                if (s.postCount != seen) continue;
+            }
+            // A post from another thread wakes the display's wait.
+            if (waitDisplay(anyTimer ? due : UINT64_MAX)) continue;
+        }
         std::unique_lock lock(s.queueMutex);
         auto posted = [&] { return s.postCount != seen; };
         if (anyTimer) {
@@ -139,7 +154,25 @@ int GetMessage(MSG* msg, HWND hwnd, UINT lo, UINT hi) {
 
 bool TranslateMessage(const MSG* msg) {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return false;
-    char16_t c = characterFor(static_cast<int>(msg->wParam & 0xFF), st().keys);
+    const int vk = static_cast<int>(msg->wParam & 0xFF);
+    const UINT charMessage = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+    char32_t given = 0;
+    if (detail::takeKeyCharacter(vk, given)) {
+        // The input method's character; one beyond the basic plane comes as
+        // its two halves.
+        if (!given) return false;
+        if (given > 0xFFFF) {
+            const char32_t v = given - 0x10000;
+            // Each goes ahead of the queue: the low half first, so the
+            // high half leads.
+            pushPosted(msg->hwnd, currentThread(), charMessage, 0xDC00 + (v & 0x3FF), msg->lParam, true);
+            pushPosted(msg->hwnd, currentThread(), charMessage, 0xD800 + (v >> 10), msg->lParam, true);
+        } else {
+            pushPosted(msg->hwnd, currentThread(), charMessage, given, msg->lParam, true);
+        }
+        return true;
+    }
+    char16_t c = characterFor(vk, st().keys);
     if (!c) return false;
     DWORD thread = currentThread();
     pushPosted(msg->hwnd, thread, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, c, msg->lParam, true);
@@ -175,6 +208,7 @@ LRESULT DispatchMessage(const MSG* msg) {
 
 int DoEvents() {
     auto& s = st();
+    pumpDisplay();
     std::uint64_t limit;
     {
         std::lock_guard lock(s.queueMutex);
@@ -192,9 +226,19 @@ int DoEvents() {
             break;
         }
         if (m.message == WM_PAINT) painted.push_back(m.hwnd);
-        TranslateMessage(&m);
+        const bool translated = TranslateMessage(&m);
         DispatchMessage(&m);
         ++handled;
+        // The key's character is newer than the round's limit but belongs
+        // right after its key (the queue's front), before the keys that
+        // followed: Alt and a letter opens a menu that takes those keys.
+        MSG c;
+        const auto isChar = [](UINT message) { return message != WM_SYSKEYDOWN && message != WM_SYSKEYUP; };
+        if (translated && peekInternal(&c, 0, WM_CHAR, WM_SYSDEADCHAR, PM_NOREMOVE) && isChar(c.message) &&
+            peekInternal(&c, 0, WM_CHAR, WM_SYSDEADCHAR, PM_REMOVE)) {
+            DispatchMessage(&c);
+            ++handled;
+        }
     }
     return handled;
 }
@@ -222,7 +266,9 @@ bool CallMsgFilter(MSG* msg, int code) {
     return callHooks(WH_MSGFILTER, code, 0, reinterpret_cast<LPARAM>(msg)) != 0;
 }
 
-void SetIdleHandler(std::function<bool()> handler) { st().idleHandler = std::move(handler); }
+std::function<bool()> SetIdleHandler(std::function<bool()> handler) {
+    return std::exchange(st().idleHandler, std::move(handler));
+}
 
 // ---------------------------------------------------------------- timers and clock
 

@@ -55,8 +55,10 @@ bool RunModalLoop(const std::function<bool()>& done, int msgFilterCode, const st
 bool CallMsgFilter(MSG* msg, int code);
 
 // Asked by GetMessage when nothing is waiting; it may post messages or move
-// the clock and answers whether it did anything.
-void SetIdleHandler(std::function<bool()> handler);
+// the clock and answers whether it did anything. There is one handler:
+// setting one answers the handler it replaces, for a caller that puts it
+// back when it is done.
+std::function<bool()> SetIdleHandler(std::function<bool()> handler);
 
 // Timers. With a window the id is the caller's and a second SetTimer with the
 // same id restarts it; without a window the core chooses the id. Due timers

@@ -6,8 +6,13 @@
 #include <algorithm>
 
 #include "platform/base/Error.h"
+#include "platform/gdi/FrameControl.h"
+#include "platform/win/FrameInternal.h"
+#include "platform/win/MenuBar.h"
+#include "platform/win/MenuInternal.h"
 #include "platform/win/Message.h"
 #include "platform/win/PaintInternal.h"
+#include "platform/win/SystemMenu.h"
 #include "platform/win/WinState.h"
 
 namespace platform::win {
@@ -170,6 +175,7 @@ LRESULT hitTest(HWND h, POINT screen) {
         if (f.sysMenu && inside(f.icon, p)) return HTSYSMENU;
         return HTCAPTION;
     }
+    if (MenuBarPlace bar; menuBarPlace(h, &bar) && inside(bar.area, p)) return HTMENU;
     // Client and static edges (and whatever a window's own WM_NCCALCSIZE
     // left outside its client area).
     return HTBORDER;
@@ -177,45 +183,13 @@ LRESULT hitTest(HWND h, POINT screen) {
 
 void fill(gdi::HDC dc, const RECT& r, int colour) { gdi::FillRect(dc, &r, gdi::GetSysColorBrush(colour)); }
 
-void line(gdi::HDC dc, int x1, int y1, int x2, int y2) {
-    gdi::MoveToEx(dc, x1, y1, nullptr);
-    gdi::LineTo(dc, x2, y2);
-}
-
-// A raised caption button with its glyph: a cross, a window, a bar.
+// A caption button: the frame control of its kind, grey when its box is
+// missing from the style.
 void drawButton(gdi::HDC dc, RECT r, LRESULT which, bool enabled, bool zoomed) {
-    fill(dc, r, gdi::COLOR_BTNFACE);
-    gdi::DrawEdge(dc, &r, gdi::EDGE_RAISED, gdi::BF_RECT | gdi::BF_ADJUST);
-    gdi::HPEN pen = gdi::CreatePen(gdi::PS_SOLID, 1, gdi::GetSysColor(enabled ? gdi::COLOR_BTNTEXT : gdi::COLOR_GRAYTEXT));
-    gdi::HGDIOBJ old = gdi::SelectObject(dc, pen);
-    const int cx = (r.left + r.right) / 2;
-    const int cy = (r.top + r.bottom) / 2;
-    switch (which) {
-        case HTCLOSE:
-            for (int d = 0; d < 2; ++d) {
-                line(dc, cx - 4 + d, cy - 3, cx + 3 + d, cy + 4);
-                line(dc, cx + 2 + d, cy - 3, cx - 5 + d, cy + 4);
-            }
-            break;
-        case HTMAXBUTTON: {
-            const int top = zoomed ? cy - 1 : cy - 4;
-            gdi::HGDIOBJ hollow = gdi::SelectObject(dc, gdi::GetStockObject(gdi::NULL_BRUSH));
-            gdi::Rectangle(dc, cx - 4, top, cx + 5, cy + 4);
-            line(dc, cx - 4, top + 1, cx + 5, top + 1);
-            if (zoomed) {
-                gdi::Rectangle(dc, cx - 2, cy - 4, cx + 5, cy + 1);
-                line(dc, cx - 2, cy - 3, cx + 5, cy - 3);
-            }
-            gdi::SelectObject(dc, hollow);
-            break;
-        }
-        default:  // HTMINBUTTON
-            line(dc, cx - 4, cy + 2, cx + 2, cy + 2);
-            line(dc, cx - 4, cy + 3, cx + 2, cy + 3);
-            break;
-    }
-    gdi::SelectObject(dc, old);
-    gdi::DeleteObject(pen);
+    const UINT kind = which == HTCLOSE       ? gdi::DFCS_CAPTIONCLOSE
+                      : which == HTMAXBUTTON ? (zoomed ? gdi::DFCS_CAPTIONRESTORE : gdi::DFCS_CAPTIONMAX)
+                                             : gdi::DFCS_CAPTIONMIN;
+    gdi::DrawFrameControl(dc, &r, gdi::DFC_CAPTION, kind | (enabled ? 0 : gdi::DFCS_INACTIVE));
 }
 
 void paintFrame(HWND h, bool active) {
@@ -224,7 +198,9 @@ void paintFrame(HWND h, bool active) {
     const FrameLayout f = layoutOf(w);
     const bool clientEdge = w->exStyle & WS_EX_CLIENTEDGE;
     const bool staticEdge = w->exStyle & WS_EX_STATICEDGE;
-    if (!f.border && !f.caption && !clientEdge && !staticEdge) return;
+    MenuBarPlace bar;
+    const bool hasBar = menuBarPlace(h, &bar);
+    if (!f.border && !f.caption && !clientEdge && !staticEdge && !hasBar) return;
     const DWORD style = w->style;
     const Text caption = w->text;
     gdi::HDC dc = GetWindowDC(h);
@@ -245,25 +221,18 @@ void paintFrame(HWND h, bool active) {
         fill(dc, {f.bar.left, f.bar.top, f.bar.right, f.bar.bottom - 1},
              active ? gdi::COLOR_ACTIVECAPTION : gdi::COLOR_INACTIVECAPTION);
         fill(dc, {f.bar.left, f.bar.bottom - 1, f.bar.right, f.bar.bottom}, gdi::COLOR_BTNFACE);
-        if (!caption.empty()) {
-            gdi::LOGFONT lf = currentNonClientMetrics().lfCaptionFont;
-            gdi::HFONT font = gdi::CreateFontIndirect(&lf);
-            gdi::HGDIOBJ oldFont = gdi::SelectObject(dc, font);
-            gdi::SetBkMode(dc, gdi::TRANSPARENT);
-            gdi::SetTextColor(dc, gdi::GetSysColor(active ? gdi::COLOR_CAPTIONTEXT : gdi::COLOR_INACTIVECAPTIONTEXT));
-            RECT text = f.text;
-            gdi::DrawText(dc, caption, &text,
-                          gdi::DT_LEFT | gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_END_ELLIPSIS | gdi::DT_NOPREFIX);
-            gdi::SelectObject(dc, oldFont);
-            gdi::DeleteObject(font);
-        }
+        paintCaptionText(dc, f.text, caption, active);
         const bool zoomed = style & WS_MAXIMIZE;
         if (f.minMaxBoxes) {
             drawButton(dc, f.min, HTMINBUTTON, style & WS_MINIMIZEBOX, zoomed);
             drawButton(dc, f.max, HTMAXBUTTON, style & WS_MAXIMIZEBOX, zoomed);
         }
-        if (f.closeBox) drawButton(dc, f.close, HTCLOSE, true, zoomed);
+        if (f.closeBox) drawButton(dc, f.close, HTCLOSE, SystemMenuHasClose(h), zoomed);
         r.top = f.bar.bottom;
+    }
+    if (hasBar) {
+        paintMenuBar(dc, h);
+        r.top = bar.area.bottom;
     }
     if (clientEdge) gdi::DrawEdge(dc, &r, gdi::EDGE_SUNKEN, gdi::BF_RECT | gdi::BF_ADJUST);
     if (staticEdge) gdi::DrawEdge(dc, &r, gdi::BDR_SUNKENOUTER, gdi::BF_RECT | gdi::BF_ADJUST);
@@ -271,68 +240,49 @@ void paintFrame(HWND h, bool active) {
 }
 
 // The window follows the mouse until the left button goes up (Escape puts
-// it back, Enter leaves it where it is). Mouse messages meanwhile belong to
-// the loop; everything else is dispatched.
+// it back, Enter leaves it where it is).
 void moveLoop(HWND h) {
     Window* w = find(h);
     if (!w || (w->style & (WS_MAXIMIZE | WS_MINIMIZE))) return;
-    const DWORD pos = GetMessagePos();
-    const POINT anchor{GET_X_LPARAM(static_cast<LPARAM>(pos)), GET_Y_LPARAM(static_cast<LPARAM>(pos))};
     const HWND parent = (w->style & WS_CHILD) ? w->parent : 0;
     RECT start;
     GetWindowRect(h, &start);
-    auto moveBy = [&](int dx, int dy) {
+    trackDrag(h, [&](int dx, int dy) {
         RECT r = start;
         gdi::OffsetRect(&r, dx, dy);
         SendMessage(h, WM_MOVING, 0, reinterpret_cast<LPARAM>(&r));
         POINT place{r.left, r.top};
         if (parent) ScreenToClient(parent, &place);
         SetWindowPos(h, 0, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    };
-    SetCapture(h);
-    SendMessage(h, WM_ENTERSIZEMOVE, 0, 0);
-    // Also when GetMessage raises (nothing left to wait for on the manual
-    // clock), the window is let go.
-    struct Leave {
-        HWND h;
-        ~Leave() {
-            if (GetCapture() == h) ReleaseCapture();
-            if (IsWindow(h)) SendMessage(h, WM_EXITSIZEMOVE, 0, 0);
-        }
-    } leave{h};
-    MSG m;
-    while (GetCapture() == h && IsWindow(h)) {
-        if (GetMessage(&m, 0, 0, 0) == 0) {
-            PostQuitMessage(static_cast<int>(m.wParam));
-            break;
-        }
-        if (isMouseMessage(m.message) || isNcMouseMessage(m.message)) {
-            if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) {
-                moveBy(m.pt.x - anchor.x, m.pt.y - anchor.y);
-            } else if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) {
-                moveBy(m.pt.x - anchor.x, m.pt.y - anchor.y);
-                break;
-            }
-            continue;
-        }
-        if (m.message == WM_KEYDOWN && (m.wParam == VK_ESCAPE || m.wParam == VK_RETURN)) {
-            if (m.wParam == VK_ESCAPE) moveBy(0, 0);
-            break;
-        }
-        TranslateMessage(&m);
-        DispatchMessage(&m);
-    }
+    });
 }
 
 }  // namespace
 
 namespace detail {
 
+void paintCaptionText(gdi::HDC dc, RECT r, const Text& text, bool active) {
+    if (text.empty()) return;
+    gdi::LOGFONT lf = currentNonClientMetrics().lfCaptionFont;
+    gdi::HFONT font = gdi::CreateFontIndirect(&lf);
+    gdi::HGDIOBJ oldFont = gdi::SelectObject(dc, font);
+    const int oldMode = gdi::SetBkMode(dc, gdi::TRANSPARENT);
+    const gdi::COLORREF oldColour =
+        gdi::SetTextColor(dc, gdi::GetSysColor(active ? gdi::COLOR_CAPTIONTEXT : gdi::COLOR_INACTIVECAPTIONTEXT));
+    gdi::DrawText(dc, text, &r, gdi::DT_LEFT | gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_END_ELLIPSIS | gdi::DT_NOPREFIX);
+    gdi::SetTextColor(dc, oldColour);
+    gdi::SetBkMode(dc, oldMode);
+    gdi::SelectObject(dc, oldFont);
+    gdi::DeleteObject(font);
+}
+
 bool defNonClientMessage(HWND h, UINT m, WPARAM wp, LPARAM lp, LRESULT* result) {
     *result = 0;
     Window* w = find(h);
     if (!w) return false;
     const bool child = (w->style & WS_CHILD) && w->parent && w->parent != st().desktop;
+    if (defMenuBarMessage(h, m, wp, lp, result)) return true;
+    if (defFrameMessage(h, m, wp, lp, result)) return true;
     switch (m) {
         case WM_NCHITTEST:
             *result = hitTest(h, {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});

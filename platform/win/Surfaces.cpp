@@ -14,7 +14,9 @@
 #include <unordered_map>
 
 #include "platform/gdi/CairoInternal.h"
+#include "platform/win/DisplayInternal.h"
 #include "platform/win/Input.h"
+#include "platform/win/LayeredInternal.h"
 #include "platform/win/PaintInternal.h"
 #include "platform/win/Testing.h"
 
@@ -35,8 +37,11 @@ std::uint32_t* pixelRow(cairo_surface_t* s, int y) {
 }
 
 // Copies the pixels of `from` inside area (in the coordinates of `from`) to
-// `to`, moved by dx, dy; what falls outside either surface is left out.
-void copyArea(cairo_surface_t* from, cairo_surface_t* to, const RegionData& area, int dx, int dy) {
+// `to`, moved by dx, dy; what falls outside either surface is left out, and
+// with a colour key (0x00RRGGBB) so are the key's pixels, so what is
+// already below shows through.
+void copyArea(cairo_surface_t* from, cairo_surface_t* to, const RegionData& area, int dx, int dy,
+              const std::uint32_t* key = nullptr) {
     if (area.empty()) return;
     cairo_surface_flush(from);
     cairo_surface_flush(to);
@@ -46,11 +51,24 @@ void copyArea(cairo_surface_t* from, cairo_surface_t* to, const RegionData& area
         const int left = std::max({r.left, 0, -dx}), right = std::min({r.right, fw, tw - dx});
         const int top = std::max({r.top, 0, -dy}), bottom = std::min({r.bottom, fh, th - dy});
         if (left >= right) continue;
-        for (int y = top; y < bottom; ++y)
-            std::memmove(pixelRow(to, y + dy) + left + dx, pixelRow(from, y) + left,
-                         std::size_t(right - left) * sizeof(std::uint32_t));
+        for (int y = top; y < bottom; ++y) {
+            const std::uint32_t* source = pixelRow(from, y);
+            std::uint32_t* target = pixelRow(to, y + dy);
+            if (!key) {
+                std::memmove(target + left + dx, source + left, std::size_t(right - left) * sizeof(std::uint32_t));
+                continue;
+            }
+            for (int x = left; x < right; ++x)
+                if ((source[x] & 0xFFFFFF) != *key) target[x + dx] = source[x];
+        }
     }
     cairo_surface_mark_dirty(to);
+}
+
+// A top-level window's pixels onto the screen, its colour key left out.
+void copyWindowOut(HWND h, cairo_surface_t* from, cairo_surface_t* to, const RegionData& area, int dx, int dy) {
+    std::uint32_t key = 0;
+    copyArea(from, to, area, dx, dy, layeredColourKey(h, key) ? &key : nullptr);
 }
 
 void fillArea(cairo_surface_t* s, const RegionData& area, gdi::COLORREF colour) {
@@ -356,9 +374,20 @@ void presentWindow(HWND root) {
         Window* aw = find(above);
         if (aw && (aw->style & WS_VISIBLE)) area = area - shapeOf(above);
     }
+    std::uint32_t key = 0;
+    if (layeredColourKey(root, key)) {
+        // Left-out pixels show what is below, which may have changed.
+        recomposeScreen(area);
+        const RECT box = windowRectOnScreen(root);
+        const RECT whole{0, 0, box.right - box.left, box.bottom - box.top};
+        notifyDisplay(DisplayChange::Painted, root, &whole);
+        return;
+    }
     const RECT r = windowRectOnScreen(root);
     auto top = surfaceOf(root);
     copyArea(top->pixels.get(), theScreen()->surface(), shifted(area, -r.left, -r.top), r.left, r.top);
+    const RECT whole{0, 0, r.right - r.left, r.bottom - r.top};
+    notifyDisplay(DisplayChange::Painted, root, &whole);
 }
 
 void recomposeScreen(const RegionData& area) {
@@ -373,7 +402,7 @@ void recomposeScreen(const RegionData& area) {
         RegionData part = area & shapeOf(*it);
         if (part.empty()) continue;
         const RECT r = windowRectOnScreen(*it);
-        copyArea(surfaceOf(*it)->pixels.get(), screen, shifted(part, -r.left, -r.top), r.left, r.top);
+        copyWindowOut(*it, surfaceOf(*it)->pixels.get(), screen, shifted(part, -r.left, -r.top), r.left, r.top);
     }
 }
 
@@ -405,6 +434,18 @@ void resetSurfaces() {
 }
 
 }  // namespace platform::win::detail
+
+namespace platform::win {
+
+cairo_surface_t* DisplaySurface(HWND root) {
+    using namespace detail;
+    Window* w = find(root);
+    if (!w || !isTopLevel(w)) return nullptr;
+    flushDrawing();
+    return surfaceOf(root)->pixels.get();
+}
+
+}  // namespace platform::win
 
 #ifdef VLK_TESTING
 namespace platform::win::testing {

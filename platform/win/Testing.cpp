@@ -1,8 +1,10 @@
 // The test-only entry points of the window core.
+#include "platform/win/DisplayInternal.h"
 #include "platform/win/Testing.h"
 
 #include <algorithm>
 
+#include "platform/win/FrameInternal.h"
 #include "platform/win/PaintInternal.h"
 #include "platform/win/WinState.h"
 
@@ -24,6 +26,7 @@ void ResetWindowSystem() {
     std::fill(std::begin(s.keys), std::end(s.keys), BYTE{0});
     s.mousePointer = vbDefault;
     s.screen = VirtualScreen{};
+    s.taskbarEdge = 3;  // ABE_BOTTOM
     s.idleHandler = nullptr;
     s.performanceCounter = true;
     {
@@ -38,10 +41,13 @@ void ResetWindowSystem() {
     s.manualClock = false;
     s.manualNow = 0;
     detail::resetDialogs();
+    detail::resetClipboard();
     detail::resetTray();
     detail::resetPainting();
     detail::resetSystemParameters();
+    detail::resetCursor();
     createDesktop();
+    detail::notifyDisplay(DisplayChange::Reset, 0);
 }
 
 void SetWindowProcess(HWND h, DWORD processId, DWORD threadId) {

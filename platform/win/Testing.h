@@ -17,7 +17,7 @@ namespace platform::win::testing {
 // Destroys every window (without messages), and clears classes, the queue,
 // timers, hooks, focus, capture, keyboard state, cursor, pointer, screen,
 // the dialog script and record, the idle handler, the notification area's
-// icons, and returns to the system
+// icons, the clipboard, and returns to the system
 // clock. Handles go on counting, so none is ever reused.
 void ResetWindowSystem();
 

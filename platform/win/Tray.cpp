@@ -32,6 +32,20 @@ std::vector<NOTIFYICONDATA>::iterator findIcon(HWND hwnd, UINT id) {
                         [&](const NOTIFYICONDATA& d) { return d.hWnd == hwnd && d.uID == id; });
 }
 
+struct Observer {
+    TrayObserver call = nullptr;
+    void* context = nullptr;
+};
+Observer& observer() {
+    static Observer o;
+    return o;
+}
+
+void announce(TrayChange change, const NOTIFYICONDATA& icon) {
+    const Observer o = observer();
+    if (o.call) o.call(change, icon, o.context);
+}
+
 void take(NOTIFYICONDATA& icon, const NOTIFYICONDATA& data) {
     if (data.uFlags & NIF_MESSAGE) icon.uCallbackMessage = data.uCallbackMessage;
     if (data.uFlags & NIF_ICON) icon.hIcon = data.hIcon;
@@ -56,21 +70,28 @@ bool Shell_NotifyIcon(DWORD message, const NOTIFYICONDATA* data) {
             icon.uID = data->uID;
             take(icon, *data);
             table.push_back(icon);
+            announce(TrayChange::Added, icon);
             return true;
         }
         case NIM_MODIFY:
             if (it == table.end()) return false;
             take(*it, *data);
+            announce(TrayChange::Modified, NOTIFYICONDATA(*it));
             return true;
-        case NIM_DELETE:
+        case NIM_DELETE: {
             if (it == table.end()) return false;
+            const NOTIFYICONDATA gone = *it;
             table.erase(it);
+            announce(TrayChange::Deleted, gone);
             return true;
+        }
         default:
             setLastSystemError(ERROR_INVALID_PARAMETER);
             return false;
     }
 }
+
+void SetTrayObserver(TrayObserver call, void* context) { observer() = {call, context}; }
 
 #ifdef VLK_TESTING
 namespace testing {

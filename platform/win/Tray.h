@@ -4,6 +4,7 @@
 // backend) read; a click on an icon posts the icon's callback message.
 #include "platform/base/Api.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/gdi/Types.h"
@@ -35,6 +36,16 @@ struct NOTIFYICONDATA {
 // NIM_MODIFY and NIM_DELETE for a missing one; every message fails for a
 // record whose cbSize is not 88. Only the fields uFlags names are taken.
 bool Shell_NotifyIcon(DWORD message, const NOTIFYICONDATA* data);
+
+// Readers of the table besides the program (a display backend showing the
+// icons) follow it through one observer, called on the user-interface
+// thread after each successful change with the icon as the table now holds
+// it (Deleted: as it was). The tests' reset empties the table unannounced;
+// the display's own reset notice covers that.
+enum class TrayChange : std::uint8_t { Added, Modified, Deleted };
+using TrayObserver = void (*)(TrayChange change, const NOTIFYICONDATA& icon, void* context);
+// Installs the observer (nullptr: none); there is one at a time.
+void SetTrayObserver(TrayObserver observer, void* context);
 
 }  // namespace platform::win
 

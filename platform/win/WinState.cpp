@@ -4,6 +4,7 @@
 // are shared with other threads under one mutex. No lock is ever held while
 // a procedure runs, and every window is looked up again after a call out,
 // because the procedure may have destroyed it.
+#include "platform/win/DisplayInternal.h"
 #include "platform/win/WinState.h"
 
 #include <unistd.h>
@@ -14,6 +15,10 @@
 #include <utility>
 
 #include "platform/base/Error.h"
+#include "platform/win/FrameInternal.h"
+#include "platform/win/LayeredInternal.h"
+#include "platform/win/Menu.h"
+#include "platform/win/MenuInternal.h"
 #include "platform/win/Message.h"
 #include "platform/win/PaintInternal.h"
 
@@ -220,16 +225,7 @@ void recalcClient(HWND h) {
     if (!w) return;
     RECT r = w->rect;
     SendMessage(h, WM_NCCALCSIZE, 0, reinterpret_cast<LPARAM>(&r));
-    w = find(h);
-    if (!w) return;
-    int width = w->rect.right - w->rect.left;
-    int height = w->rect.bottom - w->rect.top;
-    RECT c{r.left - w->rect.left, r.top - w->rect.top, r.right - w->rect.left, r.bottom - w->rect.top};
-    c.left = std::clamp<LONG>(c.left, 0, width);
-    c.top = std::clamp<LONG>(c.top, 0, height);
-    c.right = std::clamp<LONG>(c.right, c.left, width);
-    c.bottom = std::clamp<LONG>(c.bottom, c.top, height);
-    w->client = c;
+    setClientArea(h, r);
 }
 
 bool isSyncOnly(UINT m) {
@@ -262,6 +258,7 @@ void pushPosted(HWND h, DWORD thread, UINT m, WPARAM wp, LPARAM lp, bool front, 
         }
     }
     s.queueChanged.notify_all();
+    wakeDisplay();
 }
 
 bool matchesFilter(const MSG& m, HWND filter, UINT lo, UINT hi) {
@@ -295,7 +292,9 @@ bool rangeTakesMouse(UINT lo, UINT hi) {
 
 // Input hooks see a message as it leaves the queue; a non-zero answer drops it.
 bool swallowedByHooks(const MSG& m) {
-    if (isKeyMessage(m.message)) return callHooks(WH_KEYBOARD, HC_ACTION, m.wParam, m.lParam) != 0;
+    // Keyboard hooks hear keystrokes, not the characters made of them.
+    if (m.message == WM_KEYDOWN || m.message == WM_KEYUP || m.message == WM_SYSKEYDOWN || m.message == WM_SYSKEYUP)
+        return callHooks(WH_KEYBOARD, HC_ACTION, m.wParam, m.lParam) != 0;
     if (isMouseMessage(m.message) || isNcMouseMessage(m.message)) {
         const UINT hit = isNcMouseMessage(m.message) ? static_cast<UINT>(m.wParam) : DefaultHitTest;
         MOUSEHOOKSTRUCT mh{m.pt, m.hwnd, hit, 0};
@@ -334,6 +333,7 @@ bool peekInternal(MSG* out, HWND filter, UINT lo, UINT hi, UINT flags,
             lock.unlock();
             if (swallowedByHooks(*out)) continue;
             lastMessagePos() = out->pt;
+            noteKeyRetrieved(*out);
             return true;
         }
         auto quit = s.quitRequests.find(me);
@@ -394,6 +394,7 @@ void forgetWindow(HWND h) {
                                      [&](const Posted& p) { return p.msg.hwnd == h; }),
                       s.queue.end());
     }
+    notifyDisplay(DisplayChange::Destroyed, h);
     if (s.active == h) s.active = 0;
     if (s.foreground == h) s.foreground = 0;
     if (s.focus == h) s.focus = 0;
@@ -421,6 +422,9 @@ void sendNcDestroy(HWND h) {
     auto children = w->children;
     for (HWND c : children) sendNcDestroy(c);
     SendMessage(h, WM_NCDESTROY, 0, 0);
+    // The menu bar goes with its window (a child's id is no menu).
+    if (Window* gone = find(h); gone && !(gone->style & WS_CHILD) && gone->id)
+        DestroyMenu(static_cast<HMENU>(gone->id));
     forgetWindow(h);
 }
 
@@ -524,12 +528,24 @@ int metric(int index) {
     return classicMetric(index);
 }
 
+namespace {
+int workWidth() {
+    const RECT work = GetWorkArea();
+    return work.right - work.left;
+}
+int workHeight() {
+    const RECT work = GetWorkArea();
+    return work.bottom - work.top;
+}
+}  // namespace
+
 int classicMetric(int index) {
     const auto& sc = st().screen;
     switch (index) {
-        case SM_CXSCREEN: case SM_CXFULLSCREEN: return sc.width;
+        case SM_CXSCREEN: return sc.width;
         case SM_CYSCREEN: return sc.height;
-        case SM_CYFULLSCREEN: return sc.height - sc.taskbarHeight - metric(SM_CYCAPTION);
+        case SM_CXFULLSCREEN: return workWidth();
+        case SM_CYFULLSCREEN: return workHeight() - metric(SM_CYCAPTION);
         case SM_CXVSCROLL: case SM_CYHSCROLL: return 17;
         case SM_CYCAPTION: return 19;
         case SM_CXBORDER: case SM_CYBORDER: return 1;
@@ -543,13 +559,14 @@ int classicMetric(int index) {
         case SM_CXMAXTRACK: return sc.width + 2 * (metric(SM_CXFRAME) + metric(SM_CXEDGE));
         case SM_CYMAXTRACK: return sc.height + 2 * (metric(SM_CYFRAME) + metric(SM_CYEDGE));
         case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4;
+        case SM_CXDRAG: case SM_CYDRAG: return 4;
         case SM_CXSMICON: case SM_CYSMICON: return 16;
         case SM_CYSMCAPTION: return 15;
         case SM_CXSIZE: case SM_CYSIZE: return 18;
         case SM_CXSMSIZE: return 12;
         case SM_CYSMSIZE: return 14;
-        case SM_CXMAXIMIZED: return sc.width + 2 * metric(SM_CXFRAME);
-        case SM_CYMAXIMIZED: return sc.height - sc.taskbarHeight + 2 * metric(SM_CYFRAME);
+        case SM_CXMAXIMIZED: return workWidth() + 2 * metric(SM_CXFRAME);
+        case SM_CYMAXIMIZED: return workHeight() + 2 * metric(SM_CYFRAME);
         default: return 0;
     }
 }
@@ -578,6 +595,7 @@ LONG_PTR setLong(HWND h, int index, LONG_PTR value, std::size_t bytes) {
             w = find(h);
             if (!w) return 0;
             (index == GWL_STYLE ? w->style : w->exStyle) = ss.styleNew;
+            if (index == GWL_EXSTYLE && (old & WS_EX_LAYERED) && !(ss.styleNew & WS_EX_LAYERED)) forgetLayered(h);
             placesChanged();  // clip styles
             SendMessage(h, WM_STYLECHANGED, static_cast<WPARAM>(static_cast<LONG_PTR>(index)),
                         reinterpret_cast<LPARAM>(&ss));

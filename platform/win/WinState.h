@@ -108,6 +108,7 @@ struct State {
     BYTE keys[256] = {};
     int mousePointer = vbDefault;
     VirtualScreen screen;
+    UINT taskbarEdge = 3;  // ABE_BOTTOM
     std::function<bool()> idleHandler;
     bool performanceCounter = true;  // tests take it away
 
@@ -209,6 +210,7 @@ LONG_PTR getLong(HWND h, int index, std::size_t bytes);
 char16_t characterFor(int vk, const BYTE* keys);
 void resetDialogs();  // Dialogs.cpp
 void resetTray();     // Tray.cpp
+void resetClipboard();  // Clipboard.cpp
 // An interactive user answers dialogs, so nothing may be scripted.
 bool dialogUserInstalled();
 // The scripted user's turn when a loop finds the queue empty (Dialogs.cpp):

@@ -1,6 +1,7 @@
 // Windows: classes, creation and destruction, procedures, properties,
 // relations, rectangles and states (activation, focus and capture are in
 // Activation.cpp).
+#include "platform/win/DisplayInternal.h"
 #include "platform/win/Window.h"
 
 #include <unistd.h>
@@ -8,6 +9,8 @@
 #include <algorithm>
 
 #include "platform/base/Error.h"
+#include "platform/win/Frame.h"
+#include "platform/win/FrameInternal.h"
 #include "platform/win/Menu.h"
 #include "platform/win/Message.h"
 #include "platform/win/PaintInternal.h"
@@ -184,6 +187,7 @@ HWND CreateWindowEx(DWORD exStyle, const Text& className, const Text& windowName
     // it stays hidden.
     if (style & WS_MINIMIZE) setMinMax(h, SW_MINIMIZE);
     else if (style & WS_MAXIMIZE) setMinMax(h, SW_MAXIMIZE);
+    if (find(h)) notifyDisplay(DisplayChange::Created, h);
     if ((style & WS_VISIBLE) && find(h)) ShowWindow(h, child ? SW_SHOWNA : SW_SHOW);
     return find(h) ? h : 0;
 }
@@ -237,21 +241,27 @@ LRESULT DefWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
             return 1;
         }
         case WM_NCCALCSIZE: {
-            if (wp == 0 && lp) {
-                auto* r = reinterpret_cast<RECT*>(lp);
+            // With wParam TRUE the first of the rectangles is the window's
+            // and becomes the client area, as the one rectangle does without.
+            if (lp) {
+                auto* r = wp ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lp)->rgrc[0] : reinterpret_cast<RECT*>(lp);
                 RECT f = frameInsets(w->style, w->exStyle);
+                // A window's menu bar lies between the caption and the client
+                // area, as wide as the frame leaves (client edges lie below it).
+                const RECT outer = frameInsets(w->style, w->exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE));
+                const int barWidth = std::max<int>(0, r->right - r->left - outer.left - outer.right);
                 r->left += f.left;
                 r->top += f.top;
                 r->right -= f.right;
                 r->bottom -= f.bottom;
-                // A window's menu bar lies between the caption and the client area.
                 if (!(w->style & WS_CHILD) && w->id && IsMenu(static_cast<HMENU>(w->id)))
-                    r->top = std::min(r->bottom, r->top + menuBarHeight(static_cast<HMENU>(w->id), r->right - r->left));
+                    r->top = std::min(r->bottom, r->top + menuBarHeight(static_cast<HMENU>(w->id), barWidth));
             }
             return 0;
         }
         case WM_SETTEXT:
             w->text = lp ? Text(reinterpret_cast<const char16_t*>(lp)) : Text();
+            notifyDisplay(DisplayChange::Retitled, h);
             return 1;
         case WM_GETTEXT: {
             auto* buffer = reinterpret_cast<char16_t*>(lp);
@@ -638,7 +648,7 @@ bool SetWindowPos(HWND h, HWND insertAfter, int x, int y, int cx, int cy, UINT f
                        (before.bottom - before.top) != (w->rect.bottom - w->rect.top);
     if (sized || (wp.flags & SWP_FRAMECHANGED)) {
         RECT oldClient = w->client;
-        recalcClient(h);
+        calcClientAfterPlace(h, &wp, before, oldClient);
         w = find(h);
         if (!w) return true;
         if (w->client.right - w->client.left != oldClient.right - oldClient.left ||
@@ -648,6 +658,16 @@ bool SetWindowPos(HWND h, HWND insertAfter, int x, int y, int cx, int cy, UINT f
     afterPlaceChange(place, wp.flags);
     w = find(h);
     if (!w) return true;
+    if (isTopLevel(w)) {
+        const bool visible = w->style & WS_VISIBLE;
+        if (visible && !wasVisible) notifyDisplay(DisplayChange::Shown, h);
+        if (moved) notifyDisplay(DisplayChange::Moved, h);
+        if (sized) notifyDisplay(DisplayChange::Sized, h);
+        if (!(wp.flags & SWP_NOZORDER)) notifyDisplay(DisplayChange::Restacked, h);
+        if (!visible && wasVisible) notifyDisplay(DisplayChange::Hidden, h);
+        w = find(h);
+        if (!w) return true;
+    }
     // A top-level window is activated before its change is reported, so it
     // hears WM_WINDOWPOSCHANGED active, as the classic order goes.
     if (isTopLevel(w) && !w->destroying && (w->style & WS_VISIBLE) && !(flags & SWP_NOACTIVATE) &&

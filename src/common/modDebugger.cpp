@@ -1,10 +1,14 @@
 #include "src/common/modDebugger.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/base/DateTime.h"
+#include "platform/files/Files.h"
 #include "platform/settings/AppSettings.h"
+#include "platform/settings/Registry.h"
 #include "src/common/Component.h"
 #include "src/common/Host.h"
 #include "src/common/vlkFileUtility.h"
@@ -38,10 +42,25 @@ Text dateText(const platform::DateParts& d) {
     return digits(d.year, 4) + u"-" + digits(d.month, 2) + u"-" + digits(d.day, 2);
 }
 
+// The switches are asked on every log line: they are read again only when
+// the settings have changed since.
 bool readSwitch(TextView key) {
+    struct Known {
+        Text key;
+        uint64_t changeCount = 0;
+        bool on = false;
+    };
+    thread_local std::vector<Known> known;
+    const uint64_t now = platform::settings::changeCount();
+    auto it = std::find_if(known.begin(), known.end(), [&](const Known& k) { return k.key == key; });
+    if (it != known.end() && it->changeCount == now) return it->on;
     Text section = Text(u"Debugging-") + Text(componentName());
     bool on = platform::settings::GetSetting(u"Veltmark", section, key, u"0") == u"1";
     platform::settings::SaveSetting(u"Veltmark", section, key, on ? u"1" : u"0");
+    // Writing the switch back changes nothing once it is there.
+    if (it == known.end()) it = known.insert(known.end(), Known{Text(key)});
+    it->changeCount = platform::settings::changeCount();
+    it->on = on;
     return on;
 }
 
@@ -93,9 +112,16 @@ void WriteDebugLog(TextView text, bool raw, bool isError) {
         line += text;
     }
     line += u"\r\n";
-    platform::Long length = -2;
-    platform::Long start = -1;
-    fu.FileString(file, length, start, false, line);
+    const std::string bytes = platform::toAnsi(line);
+    // One open, write and close per line; the folder is made only when the
+    // append fails, so a line costs no more than that.
+    if (platform::files::appendToFile(file, bytes)) {
+        return;
+    }
+    Text folder = file;
+    if (fu.DirectoryMake(fu.FilePath(folder))) {
+        platform::files::appendToFile(file, bytes);
+    }
 }
 
 void TraceProcedure(TextView text) {

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <microhttpd.h>
+#include <openssl/evp.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <zlib.h>
@@ -16,12 +17,18 @@
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace vlk::fakeserver {
 
 namespace {
 
 constexpr auto kMaxDelay = std::chrono::seconds(5);
+// Worker threads, each serving many connections. Kept connections cost no
+// thread, and a delayed answer holds none: its connection is put aside.
+constexpr unsigned kWorkers = 4;
+
+using Clock = std::chrono::steady_clock;
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
@@ -54,6 +61,13 @@ struct ResponseDeleter {
 struct Exchange {
     Request request;
     bool headersRead = false;
+    std::optional<Answer> delayed;  // computed, waiting for its time
+};
+
+// A connection put aside until its answer is due.
+struct Waiting {
+    Clock::time_point due;
+    MHD_Connection* connection;
 };
 
 struct Route {
@@ -70,24 +84,65 @@ struct FakeServer::State {
     uint16_t port = 0;
 
     mutable std::mutex mutex;
-    std::condition_variable stopped;
+    std::condition_variable wake;  // the clock thread: a new wait, or the stop
     bool stopping = false;
     std::map<std::pair<std::string, std::string>, Route> routes;
     std::vector<Request> record;
+    std::string proxyAuthorization;  // "Basic ..." while the proxy route is on
+    std::vector<Waiting> waiting;  // suspended connections
+    std::thread clock;
 
     // Last member: stopped first, while everything above still exists.
     std::unique_ptr<MHD_Daemon, DaemonDeleter> daemon;
 
     Answer answerFor(const Request& request);
     MHD_Result respond(MHD_Connection* connection, Exchange& exchange);
+    MHD_Result send(MHD_Connection* connection, Answer answer);
+    void runClock();
+    void stop();
 };
+
+namespace {
+
+constexpr std::string_view kProxyTarget = "http://127.0.0.1";
+
+// The path of an absolute-form target on 127.0.0.1, "/" when it has none.
+std::string originPath(std::string_view target) {
+    target.remove_prefix(kProxyTarget.size());
+    size_t slash = target.find('/');
+    return slash == std::string_view::npos ? "/" : std::string(target.substr(slash));
+}
+
+std::string basicCredentials(const std::string& user, const std::string& password) {
+    std::string plain = user + ":" + password;
+    std::string coded(4 * ((plain.size() + 2) / 3) + 1, '\0');
+    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(coded.data()),
+                            reinterpret_cast<const unsigned char*>(plain.data()), static_cast<int>(plain.size()));
+    coded.resize(static_cast<size_t>(n));
+    return "Basic " + coded;
+}
+
+}  // namespace
 
 Answer FakeServer::State::answerFor(const Request& request) {
     Handler handler;
     {
         std::lock_guard lock(mutex);
         record.push_back(request);
-        auto it = routes.find({request.method, request.path});
+        std::string path = request.path;
+        std::string_view target = request.path;
+        if (target.starts_with(kProxyTarget) && (target.size() == kProxyTarget.size() ||
+                                                 target[kProxyTarget.size()] == ':' ||
+                                                 target[kProxyTarget.size()] == '/')) {
+            if (proxyAuthorization.empty()) return Answer{.status = 404, .body = "no proxy"};
+            if (request.header("Proxy-Authorization").value_or("") != proxyAuthorization) {
+                return Answer{.status = 407,
+                              .headers = {{"Proxy-Authenticate", "Basic realm=\"fake proxy\""}},
+                              .body = "proxy login"};
+            }
+            path = originPath(target);
+        }
+        auto it = routes.find({request.method, path});
         if (it != routes.end()) {
             if (it->second.handler) {
                 handler = it->second.handler;
@@ -109,24 +164,97 @@ Answer FakeServer::State::answerFor(const Request& request) {
     }
 }
 
+// Called once the request is complete, and again when a delayed answer's
+// connection is taken up again.
 MHD_Result FakeServer::State::respond(MHD_Connection* connection, Exchange& exchange) {
+    if (exchange.delayed) {
+        Answer answer = std::move(*exchange.delayed);
+        exchange.delayed.reset();
+        {
+            std::lock_guard lock(mutex);
+            if (stopping) return MHD_NO;
+        }
+        return send(connection, std::move(answer));
+    }
     Answer answer = answerFor(exchange.request);
     if (answer.delay.count() > 0) {
-        std::unique_lock lock(mutex);
-        stopped.wait_for(lock, std::min<std::chrono::milliseconds>(answer.delay, kMaxDelay),
-                         [this] { return stopping; });
+        std::lock_guard lock(mutex);
         if (stopping) return MHD_NO;
+        const auto delay = std::min<std::chrono::milliseconds>(answer.delay, kMaxDelay);
+        exchange.delayed = std::move(answer);
+        // The worker goes on with other connections meanwhile.
+        MHD_suspend_connection(connection);
+        waiting.push_back({Clock::now() + delay, connection});
+        wake.notify_all();
+        return MHD_YES;
     }
+    return send(connection, std::move(answer));
+}
+
+namespace {
+
+// The body goes out from the answer's own text, which the response owns:
+// a large body is never copied.
+ssize_t readBody(void* cls, uint64_t position, char* buffer, size_t max) {
+    const auto& body = *static_cast<const std::string*>(cls);
+    if (position >= body.size()) return MHD_CONTENT_READER_END_OF_STREAM;
+    const size_t n = std::min<size_t>(max, body.size() - static_cast<size_t>(position));
+    std::copy_n(body.data() + position, n, buffer);
+    return static_cast<ssize_t>(n);
+}
+
+void freeBody(void* cls) { delete static_cast<std::string*>(cls); }
+
+}  // namespace
+
+MHD_Result FakeServer::State::send(MHD_Connection* connection, Answer answer) {
     if (answer.drop) return MHD_NO;
-    std::string body = answer.gzip ? gzip(answer.body) : std::move(answer.body);
+    auto body = std::make_unique<std::string>(answer.gzip ? gzip(answer.body) : std::move(answer.body));
+    const uint64_t size = answer.unsized ? MHD_SIZE_UNKNOWN : body->size();
     std::unique_ptr<MHD_Response, ResponseDeleter> response(
-        MHD_create_response_from_buffer(body.size(), body.data(), MHD_RESPMEM_MUST_COPY));
+        MHD_create_response_from_callback(size, 64 * 1024, &readBody, body.get(), &freeBody));
     if (!response) return MHD_NO;
+    body.release();
     for (const auto& [name, value] : answer.headers) {
         MHD_add_response_header(response.get(), name.c_str(), value.c_str());
     }
     if (answer.gzip) MHD_add_response_header(response.get(), "Content-Encoding", "gzip");
     return MHD_queue_response(connection, static_cast<unsigned>(answer.status), response.get());
+}
+
+// Takes up every suspended connection whose answer is due.
+void FakeServer::State::runClock() {
+    std::unique_lock lock(mutex);
+    while (!stopping) {
+        auto next = Clock::time_point::max();
+        const auto now = Clock::now();
+        for (size_t i = 0; i < waiting.size();) {
+            if (waiting[i].due <= now) {
+                MHD_resume_connection(waiting[i].connection);
+                waiting[i] = waiting.back();
+                waiting.pop_back();
+            } else {
+                next = std::min(next, waiting[i].due);
+                ++i;
+            }
+        }
+        if (next == Clock::time_point::max()) wake.wait(lock);
+        else wake.wait_until(lock, next);
+    }
+}
+
+// Suspended connections go back to the daemon before it stops (it may not
+// stop while any is suspended); each then ends without an answer.
+void FakeServer::State::stop() {
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+        for (const Waiting& w : waiting) MHD_resume_connection(w.connection);
+        waiting.clear();
+    }
+    wake.notify_all();
+    if (clock.joinable()) clock.join();
+    daemon.reset();
 }
 
 namespace {
@@ -165,6 +293,10 @@ MHD_Result onRequest(void* cls, MHD_Connection* connection, const char*, const c
         exchange->headersRead = true;
         exchange->request.method = method;
         exchange->request.version = version;
+        const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+        if (info && info->client_addr && info->client_addr->sa_family == AF_INET) {
+            exchange->request.clientPort = ntohs(reinterpret_cast<const sockaddr_in*>(info->client_addr)->sin_port);
+        }
         MHD_get_connection_values_n(connection, MHD_HEADER_KIND, &collectHeader, &exchange->request.headers);
         return MHD_YES;
     }
@@ -196,9 +328,10 @@ FakeServer::FakeServer(Transport transport) : state_(std::make_unique<State>()) 
     address.sin_port = 0;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
 
-    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION;
+    unsigned flags = MHD_USE_AUTO_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME;
     MHD_OptionItem options[] = {
         {MHD_OPTION_SOCK_ADDR, 0, &address},
+        {MHD_OPTION_THREAD_POOL_SIZE, kWorkers, nullptr},
         {MHD_OPTION_URI_LOG_CALLBACK, reinterpret_cast<intptr_t>(&onRequestLine), nullptr},
         {MHD_OPTION_NOTIFY_COMPLETED, reinterpret_cast<intptr_t>(&onCompleted), nullptr},
         {MHD_OPTION_UNESCAPE_CALLBACK, reinterpret_cast<intptr_t>(&keepEscaped), nullptr},
@@ -210,8 +343,8 @@ FakeServer::FakeServer(Transport transport) : state_(std::make_unique<State>()) 
         flags |= MHD_USE_TLS;
         state_->certificate = readFile(fixturePath("server.pem"));
         state_->key = readFile(fixturePath("server.key"));
-        options[4] = {MHD_OPTION_HTTPS_MEM_CERT, 0, state_->certificate.data()};
-        options[5] = {MHD_OPTION_HTTPS_MEM_KEY, 0, state_->key.data()};
+        options[5] = {MHD_OPTION_HTTPS_MEM_CERT, 0, state_->certificate.data()};
+        options[6] = {MHD_OPTION_HTTPS_MEM_KEY, 0, state_->key.data()};
     }
     state_->daemon.reset(MHD_start_daemon(flags, 0, nullptr, nullptr, &onRequest, state_.get(),
                                           MHD_OPTION_ARRAY, options, MHD_OPTION_END));
@@ -219,16 +352,10 @@ FakeServer::FakeServer(Transport transport) : state_(std::make_unique<State>()) 
     const MHD_DaemonInfo* info = MHD_get_daemon_info(state_->daemon.get(), MHD_DAEMON_INFO_BIND_PORT);
     if (!info || info->port == 0) throw std::runtime_error("fake server: no port");
     state_->port = info->port;
+    state_->clock = std::thread([state = state_.get()] { state->runClock(); });
 }
 
-FakeServer::~FakeServer() {
-    {
-        std::lock_guard lock(state_->mutex);
-        state_->stopping = true;
-    }
-    state_->stopped.notify_all();
-    state_->daemon.reset();
-}
+FakeServer::~FakeServer() { state_->stop(); }
 
 uint16_t FakeServer::port() const { return state_->port; }
 
@@ -263,8 +390,14 @@ void FakeServer::handle(std::string method, std::string path, Handler handler) {
     route.handler = std::move(handler);
 }
 
+void FakeServer::proxyCredentials(std::string user, std::string password) {
+    std::lock_guard lock(state_->mutex);
+    state_->proxyAuthorization = basicCredentials(user, password);
+}
+
 void FakeServer::reset() {
     std::lock_guard lock(state_->mutex);
+    state_->proxyAuthorization.clear();
     state_->routes.clear();
     state_->record.clear();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The tests' own HTTP server on 127.0.0.1 (a free port), standing in for the
 // maker's server: it answers scripted or computed answers per method and
-// path, and records every request as it arrived.
+// path, and records every request as it arrived. A client that asks for it
+// ("Connection: Keep-Alive") keeps its connection for the next request.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -25,6 +26,7 @@ struct Answer {
     bool gzip = false;                    // the body goes out gzip-encoded, with "Content-Encoding: gzip"
     std::chrono::milliseconds delay{0};   // waited before answering; at most 5 s
     bool drop = false;                    // the connection is closed without any answer
+    bool unsized = false;                 // no Content-Length: the closing connection ends the body
 };
 
 // A request as it arrived: path and query still escaped, split at the
@@ -32,6 +34,7 @@ struct Answer {
 struct Request {
     std::string method;
     std::string version;  // "HTTP/1.0"
+    uint16_t clientPort = 0;  // the client's port: requests on one connection share it
     std::string path;
     std::string query;
     Headers headers{};
@@ -41,7 +44,9 @@ struct Request {
     std::optional<std::string> header(std::string_view name) const;
 };
 
-// Computes the answer to a request; called on the server's thread.
+// Computes the answer to a request; called on one of the server's worker
+// threads, which serve many connections each: a handler that takes its time
+// holds the others of its worker (an answer's delay holds none).
 using Handler = std::function<Answer(const Request&)>;
 
 enum class Transport { Plain, Tls };
@@ -70,7 +75,14 @@ public:
     void script(std::string method, std::string path, std::vector<Answer> answers);
     // Every request of this method and path is answered by the handler.
     void handle(std::string method, std::string path, Handler handler);
-    // Forgets all routes and the record.
+    // Makes the server a proxy for plain-http targets on 127.0.0.1 as well:
+    // a request in absolute form ("GET http://127.0.0.1:PORT/path") gets 407
+    // with "Proxy-Authenticate: Basic" until its Proxy-Authorization carries
+    // these credentials, and is then answered by the route of its path. It
+    // serves no CONNECT. Without a call (or after reset) such requests get
+    // 404 "no proxy".
+    void proxyCredentials(std::string user, std::string password);
+    // Forgets all routes, the proxy and the record.
     void reset();
     // Every request so far, in the order they were complete.
     std::vector<Request> requests() const;

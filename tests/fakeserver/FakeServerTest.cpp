@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -43,6 +44,28 @@ public:
             if (n <= 0) return;
             data.remove_prefix(static_cast<size_t>(n));
         }
+    }
+    // One answer with a Content-Length, the connection left open.
+    std::string receiveOne() {
+        std::string all;
+        char buffer[4096];
+        while (true) {
+            const size_t end = all.find("\r\n\r\n");
+            if (end != std::string::npos) {
+                const size_t at = all.find("Content-Length: ");
+                size_t length = 0;
+                if (at != std::string::npos) std::from_chars(all.data() + at + 16, all.data() + end, length);
+                if (all.size() >= end + 4 + length) return all;
+            }
+            ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) return all;
+            all.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    // Whether anything (an answer or the end) has arrived, without waiting.
+    bool hasArrived() {
+        char byte;
+        return ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0;
     }
     // Everything until the server closes the connection.
     std::string receiveAll() {
@@ -168,6 +191,48 @@ TEST_F(FakeServerTest, HandlerAnswersFromTheRequest) {
     Reply failed = get(server().port(), "/throws");
     EXPECT_EQ(failed.status, 500);
     EXPECT_EQ(failed.body, "handler failed: boom");
+}
+
+TEST_F(FakeServerTest, KeepsTheConnectionOfAClientThatAsks) {
+    server().script("GET", "/k", {{.body = "one"}, {.body = "two"}});
+    Socket s(server().port());
+    ASSERT_TRUE(s.connected());
+    for (const char* body : {"one", "two"}) {
+        s.send("GET /k HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n");
+        const std::string reply = s.receiveOne();
+        EXPECT_TRUE(reply.ends_with(std::string("\r\n\r\n") + body)) << reply;
+        EXPECT_NE(reply.find("Keep-Alive"), std::string::npos) << reply;
+    }
+    const std::vector<Request> record = server().requests();
+    ASSERT_EQ(record.size(), 2u);
+    EXPECT_NE(record[0].clientPort, 0);
+    EXPECT_EQ(record[1].clientPort, record[0].clientPort);
+}
+
+TEST_F(FakeServerTest, UnsizedBodiesEndWithTheConnection) {
+    server().script("GET", "/u", {{.body = std::string(100'000, 'u'), .unsized = true}});
+    Reply r = get(server().port(), "/u");
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.head.find("Content-Length"), std::string::npos) << r.head;
+    EXPECT_EQ(r.body, std::string(100'000, 'u'));
+}
+
+// Delayed answers wait aside: more of them than the server has workers
+// still leave a quick request its answer at once.
+TEST_F(FakeServerTest, DelayedAnswersHoldNoWorker) {
+    server().script("GET", "/slow", std::vector<Answer>(6, {.body = "late", .delay = 5s}));
+    server().script("GET", "/quick", {{.body = "quick"}});
+    std::vector<std::unique_ptr<Socket>> waiting;
+    for (int i = 0; i < 6; ++i) {
+        waiting.push_back(std::make_unique<Socket>(server().port()));
+        waiting.back()->send("GET /slow HTTP/1.0\r\n\r\n");
+    }
+    // Once all six are recorded, each answer is waiting.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (server().requests().size() < 6 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_EQ(server().requests().size(), 6u);
+    EXPECT_EQ(get(server().port(), "/quick").body, "quick");
+    for (auto& socket : waiting) EXPECT_FALSE(socket->hasArrived());
 }
 
 TEST(FakeServerLifetimeTest, StopsWhileAConnectionIsOpen) {

@@ -39,6 +39,14 @@ std::string QueryModule::recordSet(const std::vector<std::string>& fields,
     return field("rows", std::to_string(rows.size())) + field("FLDS", names) + field("RS", rs);
 }
 
+void QueryModule::answerPictograms(RpcModule& rpc, long country, const std::string& ean,
+                                   const std::vector<std::pair<std::string, std::string>>& rows) {
+    std::vector<std::vector<std::string>> table;
+    for (const auto& [mediaID, address] : rows) table.push_back({mediaID, address});
+    rpc.answer("pictograms cdd:" + std::to_string(country) + " ean:" + ean,
+               RpcReply{.payload = recordSet({"MediaID", "URL"}, table)});
+}
+
 QueryModule::QueryModule(RpcModule& rpc) {
     rpc.handle([state = state_](const RpcRequest& request) {
         const std::string q = request.question();

@@ -53,6 +53,11 @@ public:
     // "pictogram <id> ToFile": the raw pictogram; an unknown one answers an
     // error record.
     void addPictogram(const std::string& id, std::string bytes);
+    // "pictograms cdd:<country> ean:<ean>" answers a record set of these
+    // rows (media id, picture address), set on the endpoint as an exact
+    // answer.
+    static void answerPictograms(RpcModule& rpc, long country, const std::string& ean,
+                                 const std::vector<std::pair<std::string, std::string>>& rows);
 
     // "strucsql …" answers a record set of these goods-group ids (column
     // WGrID) and records the SQL text after the verb.

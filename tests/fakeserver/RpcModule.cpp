@@ -293,6 +293,32 @@ void RpcModule::answer(std::string question, std::vector<RpcReply> replies) {
     state_->exact[std::move(question)] = std::move(replies);
 }
 
+std::string CurrencyTablePayload() {
+    const std::string fs = "\x02", rs = "\x03";
+    std::string names;
+    for (const char* n : {"CurrencyID", "NameOfCurrency", "SignOfCurrency", "IntCurrencyCode", "SmallestCurrencyUnit",
+                          "RoundFactor", "EuroFactor", "EuroFactorIsFix", "OwnEuroFactor"})
+        names += n + fs;
+    std::string rows;
+    for (const char* row : {"0|Deutsche Mark|DM|DEM|0.01|0|1.95583|1|0", "4|Euro|\x80|EUR|0.01|0|1|1|0",
+                            "20|Schweizer Franken|Fr.|CHF|0.05|0|1.5|0|0.95", "21|D\xE4nische Krone|kr.|DKK|0.01|0|7.46|1|0"}) {
+        std::string line = row;
+        for (char& c : line) {
+            if (c == '|') c = '\x02';
+        }
+        rows += line + fs + rs;
+    }
+    return "<rows >4</rows><FLDS >" + names + "</FLDS><RS >" + rows + "</RS>";
+}
+
+void RpcModule::answerCurrencies(std::string defaultCurrency) {
+    answer("gen currencyex", RpcReply{.payload = CurrencyTablePayload(), .form = ReplyForm::Packed});
+    answer("gen property ndpCurrencyID",
+           RpcReply{.payload = "<rows >1</rows><FLDS >Name\x02Value\x02</FLDS><RS >ndpCurrencyID\x02" +
+                               defaultCurrency + "\x02\x03</RS>",
+                    .form = ReplyForm::Packed});
+}
+
 void RpcModule::answerFirstWord(std::string word, RpcReply reply) {
     std::lock_guard lock(state_->mutex);
     state_->firstWord[std::move(word)] = std::move(reply);
@@ -301,6 +327,11 @@ void RpcModule::answerFirstWord(std::string word, RpcReply reply) {
 void RpcModule::handle(RpcHandler handler) {
     std::lock_guard lock(state_->mutex);
     state_->handler = std::move(handler);
+}
+
+RpcHandler RpcModule::handler() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->handler;
 }
 
 void RpcModule::setDataFolder(std::string folder) {

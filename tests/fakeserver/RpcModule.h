@@ -59,9 +59,17 @@ public:
     void answerFirstWord(std::string word, RpcReply reply);
     // Computes the answer to any question no answer above covers.
     void handle(RpcHandler handler);
+    // The handler set now (empty when none), for a module that answers some
+    // questions itself and hands the others on.
+    RpcHandler handler() const;
     // "computerproperty get|me,2" answers this folder (empty at first);
     // "...|me,3" answers the server's base address.
     void setDataFolder(std::string folder);
+    // The label editor's currency questions: "gen currencyex" answers a
+    // table of four currencies (CurrencyTablePayload) and "gen property
+    // ndpCurrencyID" a one-row record set whose column 1 is
+    // `defaultCurrency` (a currency id, or any text).
+    void answerCurrencies(std::string defaultCurrency);
     // From now on a request whose P is not this session answers
     // "login failed : unknown session".
     void requireSession(std::string session);
@@ -82,6 +90,12 @@ private:
 // the payload Packed, as its records would end a Raw content early.
 std::string cachePushPayload(const std::vector<std::pair<std::string, std::string>>& fields,
                              const std::string& answer = {}, bool closed = true);
+
+// The currency table the server keeps for a customer, a record set of the
+// nine columns CurrencyID ... OwnEuroFactor: the mark (0) and the euro (4)
+// at their fixed rates, a currency with a floating rate and the customer's
+// own rate (20, "Fr.", CHF) and one with a fixed rate (21, "kr.", DKK).
+std::string CurrencyTablePayload();
 
 // The light coding of a record value: & < > ' as numeric entities.
 std::string lightEntities(std::string_view payload);

@@ -6,6 +6,7 @@
 // register() makes it the class "vlkGFLLead.kefGFLead"; switching that
 // library off (setLibraryRegistered) leaves its users without a filter.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/com/Dispatch.h"
@@ -29,7 +30,10 @@ struct FilterLog {
     int terminated = 0;
     int pictureLoads = 0;
     int boxLoads = 0;
+    int centredLoads = 0;  // of boxLoads, through LoadPictureBoxCentered
+    std::function<void()> onBoxLoad;  // called before each box load
     int prints = 0;
+    Long printX = 0, printY = 0, printDX = 0, printDY = 0;  // the last PrintToDC rectangle
     bool autoResize = false;
     bool fixRatio = false;
 };
@@ -60,6 +64,7 @@ public:
 
     Long LoadPictureBox(Text& pFileName, ObjectRef pPicture, Long* /*pHWnd*/) override {
         ++log().boxLoads;
+        if (log().onBoxLoad) log().onBoxLoad();
         using platform::com::invoke;
         invoke(pPicture, u"Picture", platform::com::VbSet, {platform::Variant(ObjectRef())});
         if (log().boxLoadFails) return 0x1060001;
@@ -72,9 +77,19 @@ public:
         }
     }
 
+    // As LoadPictureBox; counted apart.
+    Long LoadPictureBoxCentered(Text& pFileName, ObjectRef pPicture, Long* pHWnd) override {
+        ++log().centredLoads;
+        return LoadPictureBox(pFileName, std::move(pPicture), pHWnd);
+    }
+
     // Stretched into the rectangle of the context's device units.
     Long PrintToDC(Long pDC, Long pX1, Long pY1, Long pDX, Long pDY, ObjectRef pPic) override {
         ++log().prints;
+        log().printX = pX1;
+        log().printY = pY1;
+        log().printDX = pDX;
+        log().printDY = pDY;
         const platform::imaging::StdPicture* picture = platform::imaging::PictureOf(pPic);
         if (log().printFails || picture == nullptr || picture->picture().empty()) return 0;
         const auto dc = reinterpret_cast<platform::gdi::HDC>(static_cast<uintptr_t>(static_cast<uint32_t>(pDC)));

@@ -1,17 +1,6 @@
-// The headers nearly every test includes, compiled once for all test
-// executables.
+// The one header every test includes, compiled once for all test
+// executables. Only GoogleTest pays for itself here: a header that compiles
+// faster than the precompiled image it adds can be loaded (gmock and the
+// standard headers measured so) stays with the files that include it.
 #pragma once
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cstdint>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <map>
-#include <memory>
-#include <sstream>
-#include <string>
-#include <vector>

@@ -55,6 +55,9 @@ inline constexpr char16_t kCustomerIDSetting[] = u"CustomerID";            // 32
 inline constexpr char16_t kDefaultCountryIDSetting[] = u"DefaultCountryID";  // 32-bit country bit, default 1
 inline constexpr char16_t kStockInfoCodesSetting[] = u"StockInfoCodes";      // text, default empty
 inline constexpr char16_t kStockSymbolMediaIDSetting[] = u"StockSymbolMediaID";  // text ("mid..."), default empty
+// The pictogram picture service's host (e.g. "media.example.net"); picture
+// addresses holding it followed by "/pictograms" are pictograms. Empty: none.
+inline constexpr char16_t kPictogramHostSetting[] = u"PictogramHost";
 
 struct VLKCELLED_TEST_VISIBLE EditorState {
     PageRecord PageRec;
@@ -65,6 +68,7 @@ struct VLKCELLED_TEST_VISIBLE EditorState {
     bool Ruler = false;        // the rulers are shown
     Text TemplateText;         // the decompressed document of the label's template
     Text ProductQuestion;      // the last product question
+    Text Login;                // the login the host gave the editor, for the grid filler's questions
     bool FormatChanged = false;  // set by the host message "changeformat"
 
     // Marks of the roads that run: the reader builds the page (the view
@@ -74,10 +78,19 @@ struct VLKCELLED_TEST_VISIBLE EditorState {
     bool PageBeingBuilt = false;
     bool PageBeingCreated = false;
     bool LoadingLabel = false;
+    // The pictogram list is being loaded or sorted back: the panel ignores
+    // ticks and mouse presses and shows the progress window.
+    bool PictogramsLoading = false;
 
     // While set, the host wrappers make no host call and the reader ends
     // once the page is marked unchanged.
     bool HostCallsOff = false;
+
+    // The typed price: the focus-loss check of a price cell runs (a second
+    // focus loss meanwhile does nothing), and it hands the typed price to the
+    // key handler (which then leaves the focus where the user put it).
+    bool PriceCheckRunning = false;
+    bool PriceFromFocusLoss = false;
 
     // Prefixes of the current editor command or question.
     bool Silent = false;              // "silent ": no messages or dialogs
@@ -88,6 +101,7 @@ struct VLKCELLED_TEST_VISIBLE EditorState {
     Long DefaultCountryID() const;
     Text StockInfoCodes() const;
     Text StockSymbolMediaID() const;
+    Text PictogramHost() const;
 };
 
 }  // namespace vlkCellEd

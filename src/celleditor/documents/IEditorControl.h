@@ -19,9 +19,21 @@ namespace vlkGen {
 class kefPrinter;
 }
 
+namespace platform::grid {
+class IGrid;
+}
+
+namespace platform::script {
+class ScriptControl;
+}
+namespace platform::forms {
+class Form;
+}
+
 namespace vlkCellEd {
 
 struct EditorState;
+class EditorDialogs;
 class ITemplateChooser;
 class IPrintList;
 class kefCell;
@@ -43,8 +55,13 @@ public:
     virtual std::shared_ptr<ITemplateChooser> TemplateChooser(bool iNew = false) = 0;
     // The print list the control made at its start; Nothing without one.
     virtual std::shared_ptr<IPrintList> PrintList() = 0;
+    // The control's dialog windows by their form names.
+    virtual EditorDialogs& Dialogs() = 0;
     // The control's PleaseTerminate event (the error handler's terminate request).
     virtual void RaisePleaseTerminate() = 0;
+    // The script engine page and cell scripts run in (scrScript), kept for
+    // the control's life.
+    virtual platform::script::ScriptControl& scrScript() = 0;
 
     // Control procedures.
     // Deletes all cells and the grips (while State().PageBeingCreated,
@@ -73,6 +90,10 @@ public:
                                              platform::Integer iLineMeasure, platform::Integer iZoom) = 0;
     // Hides the page-format dialog, no longer topmost, when it is open.
     virtual void HidePageFormatDialog() = 0;
+    // Shows a stored menu of the editor's menu object ("savelable": the
+    // save menu) and runs the chosen item; nothing while the control has
+    // no menus.
+    virtual void privPopupMenu(const Text& /*iMenuName*/) {}
 
     // Text controls: the element of the control array RTF with a cell
     // view's Index (null when not loaded), whether a cell uses it, and the
@@ -89,6 +110,9 @@ public:
     virtual void PageCls() = 0;
     virtual platform::Currency ZoomFactor() = 0;
     virtual void TitleText(const Text& iText) = 0;
+    // The page view's size in pixels (the preview takes it).
+    virtual Long PageViewWidth() = 0;
+    virtual Long PageViewHeight() = 0;
 
     // Toolbars: a toggle of the main bar (e.g. "AddPictureBox"), the main
     // bar's repaint, and the buttons of the feature panel's bar
@@ -97,6 +121,16 @@ public:
     virtual void ToolbarRepaint() = 0;
     virtual void FeatureButtonHidden(const Text& iKey, bool iHidden) = 0;
     virtual void FeatureButtonStatus(const Text& iKey, Long iStatus) = 0;
+    // The feature panel: its grid (grdFeature), and its feature view (the
+    // grid shown, the pictogram frame hidden) or pictogram view.
+    virtual std::shared_ptr<platform::grid::IGrid> FeatureGrid() = 0;
+    virtual void FeatureViewShown(bool iFeatures) = 0;
+    // The form that holds the control's own controls of the pictogram panel:
+    // the frame fraMarketting, the control arrays picPicture and chkPicture
+    // inside it (element 0 made at design time, the others loaded as
+    // needed), and the picture list box lstPicture. Their events go to the
+    // documents' handlers. Null while the control has no panel.
+    virtual platform::forms::Form* PanelForm() { return nullptr; }
 
     // Pointers and windows.
     virtual void MousePointer(platform::Integer iPointer) = 0;  // the control's own pointer

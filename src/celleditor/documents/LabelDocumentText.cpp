@@ -138,7 +138,14 @@ void LabelDocuments::LoadFromString(Text& ioText, bool iKeepLabelID, bool iKeepC
             return;
         }
         const Text templ = rec::property(codec, ioText, Page, u"template");
-        r.TemplatePath = templ.empty() ? r.SourcePath : ReplaceDataPath(templ, false);
+        if (templ.empty()) {
+            r.TemplatePath = r.SourcePath;
+            return;
+        }
+        // A template that cannot be found here stays as stored, so that the
+        // label names it again when it is written.
+        const Text resolved = ReplaceDataPath(templ, false);
+        r.TemplatePath = resolved.empty() ? templ : resolved;
     });
     op.step([&] {
         s.TemplateText.clear();

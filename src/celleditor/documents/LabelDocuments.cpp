@@ -1,10 +1,14 @@
 #include "src/celleditor/documents/LabelDocuments.h"
+#include "src/celleditor/documents/ServerCall.h"
 
 #include "platform/base/Strings.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Factory.h"
 #include "platform/richtext/TextControl.h"
+#include "platform/win/Message.h"
 #include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
+#include "src/celleditor/model/UserRights.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/common/Host.h"
 #include "src/common/Operation.h"
@@ -14,25 +18,35 @@
 
 namespace vlkCellEd {
 
-namespace {
+IEditorControl::~IEditorControl() = default;
 
 // Web addresses are never opened as files, whatever a folder may hold.
-bool isWebAddress(TextView path) {
+bool LabelDocuments::isWebAddress(TextView path) {
     return platform::equalsNoCase(path.substr(0, 5), u"http:") || platform::equalsNoCase(path.substr(0, 6), u"https:");
 }
 
-}  // namespace
-
-IEditorControl::~IEditorControl() = default;
-
-LabelDocuments::LabelDocuments(IEditorControl& editor) : editor_(editor) {}
-LabelDocuments::~LabelDocuments() = default;
 
 vlk::common::Operation LabelDocuments::operation(TextView procedure) {
     return vlk::common::Operation{u"ctlCellEdit", procedure, [this] { editor_.RaisePleaseTerminate(); }};
 }
 
+#ifdef VLK_TESTING
+vlkGen::kefGeneric& LabelDocuments::generic() { return services_.generic(); }
+#endif
+
 Text LabelDocuments::text(Long iTextID) { return editor_.privSenderObjectLaguageGetString(iTextID); }
+
+Text LabelDocuments::serverCall(const Text& iQuestion) { return callDataServer(iQuestion); }
+
+// The data library's one server object holds the session; it is reached by
+// name, as the library is loaded only when a road asks the server.
+Text callDataServer(const Text& iQuestion) {
+    namespace com = platform::com;
+    const ObjectRef server = com::invoke(com::applicationObject(u"vlkData.kefCreator"), u"Server", com::VbGet).toObject();
+    return com::invoke(server, u"CallVeltmarkServer", com::VbMethod,
+                       {Variant(iQuestion), Variant(Text()), Variant(ObjectRef()), Variant(false)})
+        .toText();
+}
 
 Long LabelDocuments::plainMessage(const Text& iText, Long iStyle) {
     if (editor_.State().Silent) return 0;
@@ -53,16 +67,35 @@ Text LabelDocuments::labelFileText(const Text& iPath) {
     return content;
 }
 
+bool LabelDocuments::userRight(Long iAction, Long iAccess) { return UserHoldsRight(iAction, iAccess); }
+
 void LabelDocuments::forEachTextCell(const std::function<void(Long, platform::richtext::TextControl&)>& action) {
     kefCell& cells = editor_.PageCell();
     for (Long i = 0; i < cells.CellCount(); ++i) {
         if (cells.TypeID(i) != idTxt) continue;
-        const ObjectRef view = cells.Control(i);
-        if (!view) continue;
-        const Long index = platform::com::invoke(view, u"Index", platform::com::VbGet).toLong();
-        const auto control = editor_.RTF(index);
-        if (control && editor_.RTFUsed(index)) action(i, *control);
+        if (const auto control = textControlOf(i)) action(i, *control);
     }
+}
+
+std::shared_ptr<platform::richtext::TextControl> LabelDocuments::textControlOf(Long iCellIndex) {
+    const ObjectRef view = editor_.PageCell().Control(iCellIndex);
+    if (!view) return nullptr;
+    const Long index = platform::com::invoke(view, u"Index", platform::com::VbGet).toLong();
+    return editor_.RTFUsed(index) ? editor_.RTF(index) : nullptr;
+}
+
+Long LabelDocuments::cellOfElement(Long iIndex) {
+    kefCell& cells = editor_.PageCell();
+    for (Long i = 0; i < cells.CellCount(); ++i) {
+        const ObjectRef view = cells.Control(i);
+        if (view && platform::com::invoke(view, u"Index", platform::com::VbGet).toLong() == iIndex) return i;
+    }
+    return -1;
+}
+
+Long LabelDocuments::sendFormat(platform::richtext::TextControl& control, unsigned iMessage, Long iSetting) {
+    namespace win = platform::win;
+    return static_cast<Long>(win::SendMessage(control.hWnd(), iMessage, static_cast<win::WPARAM>(iSetting), 0));
 }
 
 }  // namespace vlkCellEd

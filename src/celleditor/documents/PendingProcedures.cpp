@@ -9,7 +9,6 @@ namespace vlkCellEd {
 
 namespace {
 
-Text flag(bool value) { return platform::CStr(value); }
 
 Text call(TextView name, std::initializer_list<Text> args) {
     Text line(name);
@@ -31,70 +30,14 @@ void LabelDocuments::pending([[maybe_unused]] const Text& iCall) {
 #endif
 }
 
-void LabelDocuments::LoadLable(Text& ioText, bool iDifferentTemplate) {
-    pending(call(u"LoadLable", {ioText, flag(iDifferentTemplate)}));
+void LabelDocuments::AddSpecialRows(const Text& iHeadOfWGr, const Text& iNameOfColor, const Text& iWarranty) {
+    pending(call(u"AddSpecialRows", {iHeadOfWGr, iNameOfColor, iWarranty}));
 }
-
-Text LabelDocuments::ReplaceDataPath(const Text& iPath, bool iAskDelete) {
-    pending(call(u"ReplaceDataPath", {iPath, flag(iAskDelete)}));
-    return iPath;
-}
-
-void LabelDocuments::privReplaceWithPattern(bool iAllPatterns, bool iOnlyWithPattern, bool iSkipPatterns,
-                                            bool& ioSkipScripts) {
-    pending(call(u"privReplaceWithPattern",
-                 {flag(iAllPatterns), flag(iOnlyWithPattern), flag(iSkipPatterns), flag(ioSkipScripts)}));
-}
-
-void LabelDocuments::ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioScript, ObjectRef&, bool& ioStop) {
-    pending(call(u"ExecuteVBScript", {platform::CStr(ioIndex), flag(ioValidate), ioScript, flag(ioStop)}));
-}
-
-void LabelDocuments::FillWithProduct(const Text& iEAN, bool iKeepLabelID, bool iOwnPrice, bool iKeepContent,
-                                     bool iNoPatterns, bool iKeepParameters) {
-    pending(call(u"FillWithProduct", {iEAN, flag(iKeepLabelID), flag(iOwnPrice), flag(iKeepContent),
-                                      flag(iNoPatterns), flag(iKeepParameters)}));
-}
-
-void LabelDocuments::ClearCurrentPageProduct() { pending(u"ClearCurrentPageProduct()"); }
-
-void LabelDocuments::SetPrice(platform::Currency& ioPrice, Long& ioCurrencyID, bool iNoDialog, bool& ioStop) {
-    pending(call(u"SetPrice", {platform::CStr(ioPrice), platform::CStr(ioCurrencyID), flag(iNoDialog), flag(ioStop)}));
-#ifdef VLK_TESTING
-    if (pendingAnswers.setPriceStops) ioStop = true;
-#endif
-}
-
-void LabelDocuments::LoadFromDB(Text& ioText, bool iDifferentTemplate, const Text& iReplaceTemplate) {
-    pending(call(u"LoadFromDB", {ioText, flag(iDifferentTemplate), iReplaceTemplate}));
-}
-
-void LabelDocuments::SaveLable(Text& ioText, bool& ioAsTemplate) {
-    pending(call(u"SaveLable", {ioText, flag(ioAsTemplate)}));
-}
-
-platform::Integer LabelDocuments::PictogramCount() {
-    pending(u"PictogramCount()");
-#ifdef VLK_TESTING
-    return pendingAnswers.pictogramCount;
-#else
-    return 0;
-#endif
-}
-
-void LabelDocuments::PictoGramsClear() { pending(u"PictoGramsClear()"); }
-
-bool LabelDocuments::PictogramsInLabel() {
-    pending(u"PictogramsInLabel()");
-#ifdef VLK_TESTING
-    return pendingAnswers.pictogramsInLabel;
-#else
-    return false;
-#endif
-}
-
-void LabelDocuments::UpdatesPictogramsFromLable() { pending(u"UpdatesPictogramsFromLable()"); }
 
 void LabelDocuments::ClearFeatureGrid() { pending(u"ClearFeatureGrid()"); }
+
+void LabelDocuments::grdFeature_OLECompleteDrag(Long& ioEffect) {
+    pending(call(u"grdFeature_OLECompleteDrag", {platform::CStr(ioEffect)}));
+}
 
 }  // namespace vlkCellEd

@@ -1,5 +1,8 @@
 #include "src/celleditor/documents/RecordAccess.h"
 
+#include <algorithm>
+
+#include "platform/base/Variant.h"
 #include "vlkGen/zofStruc.h"
 
 namespace vlkCellEd::records {
@@ -60,6 +63,19 @@ void writeProperty(vlkGen::zofStruc& codec, Text& record, TextView path, TextVie
 Text firstRowCell(vlkGen::zofStruc& codec, Text& recordSet, TextView column) {
     bool found = false;
     return codec.recfld(recordSet, Text(column), u"0", u"<NR>", found);
+}
+
+Text tableCell(const platform::VArray& table, Long row, Long column) {
+    if (table.dimensions() != 2 || row < 0 || column < 0 || row > table.ubound(1) || column > table.ubound(2)) return {};
+    return table.at({row, column}).toText();
+}
+
+Long tableRows(const platform::VArray& table) { return table.dimensions() == 2 ? table.ubound(1) + 1 : 0; }
+
+bool isQuestionEan(TextView ean) {
+    if (!ean.empty() && ean.front() == u'@') ean.remove_prefix(1);
+    return !ean.empty() && ean.size() <= 14 &&
+           std::all_of(ean.begin(), ean.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
 }  // namespace vlkCellEd::records

@@ -4,6 +4,10 @@
 // paths by value.
 #include "vlkCellEd/Api.h"
 
+namespace platform {
+class VArray;
+}
+
 namespace vlkGen {
 class zofStruc;
 }
@@ -21,5 +25,14 @@ void writeStruc(vlkGen::zofStruc& codec, Text& record, TextView path, const Text
 void writeProperty(vlkGen::zofStruc& codec, Text& record, TextView path, TextView name, const Text& value);
 // The cell of a column in row 0 of a record set; empty when missing.
 Text firstRowCell(vlkGen::zofStruc& codec, Text& recordSet, TextView column);
+// A table of text cells as the codec's recarray gives it (row, column): a
+// cell it does not have reads as "", a table that is none has no rows.
+Text tableCell(const platform::VArray& table, Long row, Long column);
+Long tableRows(const platform::VArray& table);
+
+// The only EAN texts that go into a server question: 1 to 14 digits,
+// optionally after "@", so that no text from a host or a document adds
+// words to the question.
+bool isQuestionEan(TextView ean);
 
 }  // namespace vlkCellEd::records

@@ -1,8 +1,11 @@
 // The page's script parameters as the label document stores them: the
-// struc "Parameters" with the highest index N and the pairs K<i>, V<i>.
+// struc "Parameters" with the highest index N and the pairs K<i>, V<i>; and
+// the values a host hands in beforehand.
 #include "src/celleditor/documents/LabelDocuments.h"
 
 #include "platform/base/Conversions.h"
+#include "src/celleditor/documents/EditorState.h"
+#include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/documents/RecordAccess.h"
 #include "src/common/Operation.h"
 #include "vlkCellEd/vlkCacheCollection.h"
@@ -42,6 +45,26 @@ void LabelDocuments::DeSerializeCacheCollection(vlkCacheCollection& ioCollection
             if (!records::fieldExists(codec, iStruc, key)) break;
             ioCollection.Add(Variant(records::field(codec, iStruc, u"V" + CStr(i))),
                              records::field(codec, iStruc, key));
+        }
+    });
+}
+
+void LabelDocuments::LoadPageParameters(Text& iText) {
+    vlk::common::Operation op = operation(u"LoadPageParameters");
+    op.step([&] {
+        vlkGen::zofStruc& codec = services_.struc();
+        Text rest = records::struc(codec, iText, u"Parameters");
+        std::shared_ptr<vlkCacheCollection>& params = editor_.State().PageRec.Parameters;
+        for (;;) {
+            const Text name = records::property(codec, rest, u"Parameter", u"Name");
+            if (name.empty()) return;
+            if (!params) params = std::make_shared<vlkCacheCollection>();
+            params->Add(Variant(records::field(codec, rest, u"Parameter")), name);
+            // On from behind the field just read.
+            constexpr TextView close = u"</Parameter>";
+            const size_t end = rest.find(close);
+            if (end == Text::npos) return;
+            rest.erase(0, end + close.size());
         }
     });
 }

@@ -24,6 +24,10 @@ platform::Text profile() { return library().profile; }
 void noteLoggedOut() { NoteLoggedOut(); }
 bool logoutMode() { return LogoutMode(); }
 platform::Long busyPointerCount() { return vlk::common::BusyPointerCount(); }
+void initConstants() { vlk::common::initConstVariables(); }
 void resetLibrary() { library() = CellEdLibrary{}; }
+
+void setWindowService(std::shared_ptr<vlkGen::kefWindow> window) { library().Window = std::move(window); }
+void setGenericService(std::shared_ptr<vlkGen::kefGeneric> generic) { library().Generic = std::move(generic); }
 
 }  // namespace vlkCellEd::testhooks

@@ -10,7 +10,9 @@
 #ifdef VLK_TESTING
 
 namespace vlkGen {
+class kefGeneric;
 class kefPlugInRec;
+class kefWindow;
 }
 
 namespace vlkCellEd {
@@ -35,8 +37,15 @@ VLKCELLED_TEST_VISIBLE void noteLoggedOut();
 VLKCELLED_TEST_VISIBLE bool logoutMode();
 // The library's own busy-pointer count (its copy of the shared modules).
 VLKCELLED_TEST_VISIBLE platform::Long busyPointerCount();
+// The shared texts (field and record separator) as the factories' start
+// sets them.
+VLKCELLED_TEST_VISIBLE void initConstants();
 // Forgets everything the library holds (between tests; no factory may live).
 VLKCELLED_TEST_VISIBLE void resetLibrary();
+// The window service the factories share (Nothing: none).
+VLKCELLED_TEST_VISIBLE void setWindowService(std::shared_ptr<vlkGen::kefWindow> window);
+// The generic service the factories share (Nothing: none).
+VLKCELLED_TEST_VISIBLE void setGenericService(std::shared_ptr<vlkGen::kefGeneric> generic);
 
 }  // namespace vlkCellEd::testhooks
 #endif  // VLK_TESTING

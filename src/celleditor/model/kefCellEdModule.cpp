@@ -26,6 +26,12 @@ std::shared_ptr<vlkGen::kefPlugInRec> HostFor(const HostedPlugIn* plugIn) {
     if (plugIn && plugIn->hostGiven()) {
         return plugIn->ownHost();
     }
+    // A plug-in that a setup is still creating belongs to that setup's host.
+    if (plugIn) {
+        if (auto creating = library().settingUp.lock()) {
+            return creating;
+        }
+    }
     return library().host.lock();
 }
 

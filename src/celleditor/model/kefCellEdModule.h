@@ -38,6 +38,9 @@ struct CellEdLibrary {
     // own to ask (HostFor); never replaced while it lives.
     std::weak_ptr<vlkGen::kefPlugInRec> host;
     Long factoryCount = 0;
+    // The receiver of the setup that is adding its plug-in right now: the
+    // plug-in's initialisation asks it before the setup hands it over.
+    std::weak_ptr<vlkGen::kefPlugInRec> settingUp;
 
     // Made by the first factory object that misses them, released by the last.
     std::shared_ptr<vlkGen::zofStruc> Struc;
@@ -71,8 +74,9 @@ struct CellEdLibrary {
 CellEdLibrary& library();
 
 // The host a plug-in talks to: the receiver of its own setup (Nothing once
-// that host has gone), or, for code without a plug-in (null) and plug-ins
-// no setup has reached, the first setup's receiver while it lives.
+// that host has gone); for a plug-in a setup is still creating, that
+// setup's receiver; for code without a plug-in (null) and plug-ins no setup
+// has reached, the first setup's receiver while it lives.
 std::shared_ptr<vlkGen::kefPlugInRec> HostFor(const HostedPlugIn* plugIn);
 
 // The generic library's global objects, which this library never creates.

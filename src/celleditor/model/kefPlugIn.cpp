@@ -194,6 +194,14 @@ Text kefPlugIn::SetUp(const ObjectRef& pMainWindow, ObjectRef& bkPlugInWindow,
         // controls collection itself.
         ObjectRef controls = hasMember(pMainWindow, u"Controls") ? invoke(pMainWindow, u"Controls", VbGet).toObject()
                                                                  : pMainWindow;
+        // The new control's initialisation already asks its host.
+        struct SettingUp {
+            std::weak_ptr<kefPlugInRec> before;
+            explicit SettingUp(const std::shared_ptr<kefPlugInRec>& receiver) : before(library().settingUp) {
+                library().settingUp = receiver;
+            }
+            ~SettingUp() { library().settingUp = before; }
+        } settingUp{pRecieverObject};
         bkPlugInWindow = invoke(controls, u"Add", VbMethod, {Variant(progId), Variant(name)}).toObject();
         // The new control initialises.
         win::DoEvents();

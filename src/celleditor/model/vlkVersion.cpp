@@ -13,29 +13,10 @@ using com::Guid;
 
 namespace {
 
-// IPersistStorage, IPersistStream, IPersistPropertyBag: safe for untrusted
-// data. IDispatch and every other interface: safe for untrusted callers.
-constexpr TextView PersistenceInterfaces[] = {
-    u"{0000010A-0000-0000-C000-000000000046}",
-    u"{00000109-0000-0000-C000-000000000046}",
-    u"{37D84F60-42CB-11CE-8135-00AA004BB851}",
-};
-
 constexpr Long RefusalNumber = 9999;
-
-Long enabledOptionsFor(const Guid& riid) {
-    const Text text = riid.toText();
-    for (TextView persistence : PersistenceInterfaces) {
-        if (text == persistence) {
-            return INTERFACESAFE_FOR_UNTRUSTED_DATA;
-        }
-    }
-    return INTERFACESAFE_FOR_UNTRUSTED_CALLER;
-}
 
 }  // namespace
 
-IObjectSafety::~IObjectSafety() = default;
 __vlkVersion::~__vlkVersion() = default;
 
 vlkVersion::vlkVersion() {
@@ -61,19 +42,11 @@ Text vlkVersion::LibVersion() {
 }
 
 Long vlkVersion::GetInterfaceSafetyOptions(const Guid* riid, Long& pdwSupportedOptions, Long& pdwEnabledOptions) {
-    pdwSupportedOptions = INTERFACESAFE_FOR_UNTRUSTED_CALLER | INTERFACESAFE_FOR_UNTRUSTED_DATA;
-    if (riid) {
-        pdwEnabledOptions = enabledOptionsFor(*riid);
-    }
-    return com::S_OK;
+    return com::scriptSafeGetOptions(riid, pdwSupportedOptions, pdwEnabledOptions);
 }
 
 Long vlkVersion::SetInterfaceSafetyOptions(const Guid* riid, Long dwOptionSetMask, Long dwEnabledOptions) {
-    if (!riid) {
-        return com::S_OK;
-    }
-    // The options are fixed: only a request that asks for exactly them passes.
-    return (dwOptionSetMask & dwEnabledOptions) == enabledOptionsFor(*riid) ? com::S_OK : com::E_FAIL;
+    return com::scriptSafeSetOptions(riid, dwOptionSetMask, dwEnabledOptions);
 }
 
 const com::DispatchTable* vlkVersion::dispatchTable() const noexcept {

@@ -13,7 +13,6 @@
 #include "platform/system/System.h"
 #include "src/common/Operation.h"
 #include "src/data/core/kefDataModule.h"
-#include "src/gen/registry/vlkRegistry.h"
 #include "vlkGen/kefCrypt.h"
 #include "vlkGen/kefFiles.h"
 #include "vlkGen/zofStruc.h"
@@ -21,8 +20,6 @@
 namespace vlkData::detail {
 
 using vlk::common::Operation;
-namespace WB = vlk::VLKREGISTRYWRITEBACK;
-namespace MK = vlk::VLKREGISTRYMAINKEYS;
 
 namespace {
 
@@ -165,8 +162,7 @@ void SetCachedString(const Text& name, const Text& text) {
     });
 }
 
-bool CacheGET(const Text& question, const Text& suffix, Text& cached) {
-    DataModule& m = data();
+bool CacheGET(const Text& question, const Text& suffix, Text& cached, bool sessionSpanning) {
     bool miss = true;
     Operation op{kModule, u"CacheGET"};
     op.step([&] {
@@ -174,10 +170,7 @@ bool CacheGET(const Text& question, const Text& suffix, Text& cached) {
         miss = GetCachedString(CacheKey(question + suffix), cached);
     });
     op.step([&] {
-        if (!miss) return;
-        if (!m.registry->ValueBoolean(u"AllowSessionSpanningCache", false, vlk::kStdKeyPath, WB::WriteBack,
-                                      MK::HKEY_CURRENT_USER))
-            return;
+        if (!miss || !sessionSpanning) return;
         miss = GetCachedString(CacheKey(question), cached);
     });
     return miss;
@@ -192,10 +185,11 @@ void CacheSET(Text& payload) {
     for (long i = 1; !op.left(); ++i) {
         Text name, value;
         const bool read = op.step([&] {
-            Text field = u"n" + platform::CStr(platform::Long(i));
+            const Text number = platform::CStr(platform::Long(i));
+            Text field = Text(u"n").append(number);
             platform::Long start = 0, end = 0;
             name = m.struc->ReadField(block, field, start, end);
-            field = u"v" + platform::CStr(platform::Long(i));
+            field = Text(u"v").append(number);
             start = end = 0;
             if (!name.empty()) value = m.struc->ReadField(block, field, start, end);
         });

@@ -22,8 +22,10 @@ Text CacheKey(const Text& text);
 bool isCacheName(TextView name);
 
 Text CacheFolder();
-// Both return a miss flag: true when nothing usable was found.
-bool CacheGET(const Text& question, const Text& suffix, Text& cached);
+// Both return a miss flag: true when nothing usable was found. CacheGET
+// looks up the question without the suffix as well when sessionSpanning
+// (the setting "AllowSessionSpanningCache").
+bool CacheGET(const Text& question, const Text& suffix, Text& cached, bool sessionSpanning);
 bool GetCachedString(const Text& name, Text& text);
 void SetCachedString(const Text& name, const Text& text);
 // Stores the entries of the push block at the start of payload and leaves

@@ -1,5 +1,7 @@
 #include "src/data/core/RpcAddresses.h"
 
+#include <algorithm>
+
 #include "platform/base/Strings.h"
 #include "src/data/core/RpcLog.h"
 
@@ -53,8 +55,13 @@ bool isDataFolder(TextView text) {
 }
 
 platform::Text loggedQuestion(const platform::Text& question) {
-    const platform::Text first = question.substr(0, question.find(u' '));
-    if (platform::equalsNoCase(first, u"passwords")) return first + u" \u2026";
+    // The server takes the first word after any blanks and tabs, in any
+    // letter case, so the log has to find it the same way.
+    constexpr TextView kBlanks = u" \t";
+    const TextView text = question;
+    const size_t start = std::min(text.find_first_not_of(kBlanks), text.size());
+    const TextView first = text.substr(start, text.find_first_of(kBlanks, start) - start);
+    if (platform::equalsNoCase(first, u"passwords")) return platform::Text(first) + u" \u2026";
     return question;
 }
 

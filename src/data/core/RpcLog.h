@@ -4,8 +4,9 @@
 
 namespace vlkData::detail {
 
-// The question, except that a question whose first word is "passwords"
-// shows that word and "…": its arguments are secrets.
+// The question, except that a question whose first word (after any blanks
+// and tabs, in any letter case) is "passwords" shows that word and "…": its
+// arguments are secrets.
 platform::Text loggedQuestion(const platform::Text& question);
 
 }  // namespace vlkData::detail

@@ -17,4 +17,8 @@ static_assert(kApplicationIdMarker.size() == 7);
 
 inline constexpr platform::Long kDefaultApplicationId = 15;
 
+// The longest reply a server call takes unless the setting "MaxReplyBytes"
+// says otherwise: 512 MB.
+inline constexpr platform::TextView kDefaultMaxReplyBytes = u"536870912";
+
 }  // namespace vlkData::detail

@@ -1,5 +1,6 @@
 #include "src/data/core/kefDataModule.h"
 
+#include <charconv>
 #include <fstream>
 
 #include "platform/base/Conversions.h"
@@ -7,6 +8,7 @@
 #include "platform/com/ThreadModule.h"
 #include "platform/files/Paths.h"
 #include "platform/grid/Grid.h"
+#include "platform/settings/Registry.h"
 #include "src/common/Operation.h"
 #include "src/data/core/ServerDefaults.h"
 #include "src/data/core/modUserLanguage.h"
@@ -105,6 +107,30 @@ void StartLibrary() {
         platform::grid::SetMaxCells(m.registry->ValueLong(u"MaxGridCells", platform::grid::kDefaultMaxCells,
                                                           vlk::kStdKeyPath, WB::DontWrite, MK::HKEY_CURRENT_USER));
     });
+}
+
+const CallSettings& callSettings() {
+    DataModule& m = data();
+    if (platform::settings::changeCount() == m.callSettingsChangeCount) return m.callSettings;
+    CallSettings read;
+    Operation op{u"kefDataModule", u"callSettings"};
+    op.step([&] {
+        read.sessionSpanningCache = m.registry->ValueBoolean(u"AllowSessionSpanningCache", false, vlk::kStdKeyPath,
+                                                             WB::WriteBack, MK::HKEY_CURRENT_USER);
+    });
+    op.step([&] {
+        const std::string digits = platform::toAnsi(m.registry->Value(
+            u"MaxReplyBytes", kDefaultMaxReplyBytes, vlk::kStdKeyPath, WB::WriteBack | WB::WriteStdValue,
+            MK::HKEY_CURRENT_USER));
+        Long value = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        // Anything but a whole positive number leaves the default.
+        if (ec == std::errc() && end == digits.data() + digits.size() && value > 0) read.maxReplyBytes = value;
+    });
+    m.callSettings = read;
+    // Writing defaults back changes the store once; what it holds now is what was read.
+    m.callSettingsChangeCount = platform::settings::changeCount();
+    return m.callSettings;
 }
 
 Text readField(const Text& record, TextView name) {

@@ -4,6 +4,7 @@
 // the generic library's shared objects, the language object), and the
 // library start.
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,15 @@ namespace vlkData::detail {
 using platform::Long;
 using platform::Text;
 using platform::TextView;
+
+// The settings every server call reads, kept while the settings store
+// reports no change.
+struct CallSettings {
+    // Whether a reply cached for another session may answer.
+    bool sessionSpanningCache = false;
+    // "MaxReplyBytes": the longest reply the HTTP client takes (512 MB).
+    Long maxReplyBytes = 536'870'912;
+};
 
 struct DataModule {
     // The load-time procedure: creates the settings accessor.
@@ -66,6 +76,8 @@ struct DataModule {
     Text gridLogin;
     // Days the server's clock runs ahead of ours.
     float serverTimeShift = 0.0f;
+    CallSettings callSettings;
+    uint64_t callSettingsChangeCount = UINT64_MAX;  // the store's change count when they were read
 };
 
 DataModule& data();
@@ -75,6 +87,10 @@ std::shared_ptr<vlkGen::kefGlobal> genGlobal();
 
 // The library start: runs its work once per thread.
 void StartLibrary();
+
+// The per-call settings, read again only when the settings have changed
+// since they were last read.
+const CallSettings& callSettings();
 
 // The value of a record's field (the record codec's reading, the record
 // left as it is); empty when the record has no such field.

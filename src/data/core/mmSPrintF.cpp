@@ -8,6 +8,7 @@
 #include "platform/base/Strings.h"
 #include "platform/base/Text.h"
 #include "src/common/Operation.h"
+#include "src/common/PrintfRules.h"
 
 namespace vlkData::detail {
 
@@ -18,22 +19,16 @@ using platform::Variant;
 
 namespace {
 
-constexpr Long kObjectError = static_cast<Long>(0x80040000u);
 
 Text format(TextView pattern, const std::vector<Variant>& values) {
-    Text text = platform::Replace(pattern, u"\\\\", u"[\\]");
-    text = platform::Replace(text, u"\\t", u"\t");
-    text = platform::Replace(text, u"\\r", u"\r");
-    text = platform::Replace(text, u"\\n", u"\r\n");
-    text = platform::Replace(text, u"\\[", u"[(]");
+    Text text = vlk::common::printf::ReplaceEscapes(pattern);
 
     size_t counter = 0;
     size_t from = 0;
     for (size_t open = text.find(u'[', from); open != Text::npos; open = text.find(u'[', from)) {
         const size_t close = text.find(u']', open + 1);
         if (close == Text::npos)
-            platform::raise(kObjectError + 1, u"printf",
-                            u"Missing ']' after '[' at position " + platform::CStr(platform::Long(open + 1)) + u"!");
+            vlk::common::printf::RaiseMissingBracket(open + 1);
         const TextView content = TextView(text).substr(open + 1, close - open - 1);
         // Only one digit 1 to 9 that opens the placeholder and is followed by
         // ":" or its end names a value; it leaves the counter where it is.
@@ -48,13 +43,10 @@ Text format(TextView pattern, const std::vector<Variant>& values) {
             fmt = content.size() == 1 ? TextView() : content.substr(2);
         }
         if (!fmt.empty() && fmt[0] == u'=')
-            platform::raise(kObjectError + 3, u"msprintf",
-                            u"No script code allowed in placeholder string. Use the msprintf COM-component "
-                            u"instead.");
+            vlk::common::printf::RaiseScriptCode();
         auto value = [&]() -> const Variant& {
             if (index >= values.size())
-                platform::raise(kObjectError + 2, u"printf",
-                                u"Missing value in printf-call for format string '[" + Text(fmt) + u"]'!");
+                vlk::common::printf::RaiseMissingValue(fmt);
             return values[index];
         };
         Text inserted;

@@ -5,6 +5,7 @@
 #include "platform/base/Strings.h"
 #include "platform/settings/Registry.h"
 #include "src/common/Operation.h"
+#include "vlkData/Language.h"
 
 namespace vlkData::detail {
 
@@ -83,3 +84,9 @@ Text SelectedLocalLanguage() {
 }
 
 }  // namespace vlkData::detail
+
+namespace vlkData {
+
+Text SelectedLanguageClass() { return detail::SelectedLocalLanguage(); }
+
+}  // namespace vlkData

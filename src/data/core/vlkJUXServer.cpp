@@ -156,6 +156,8 @@ Text vlkJUXServer::zzzPost(const Text& question) {
     write(request, u"content", inner, 8, 1);
 
     const Text url = m.rpcBaseAddress + Text(kEndpoint);
+    // As CallVeltmarkServer read the settings at its start.
+    http_->LetMaxReplyBytes(m.callSettings.maxReplyBytes);
     Text body;
     for (int attempt = 0; attempt < 3; ++attempt) {
         body = http_->HTTPPOST(url, nullptr, request, u"Content-Type: application/x-www-form-urlencoded\r\n");
@@ -187,8 +189,13 @@ Text vlkJUXServer::CallVeltmarkServer(const Text& iQuestion, Text& ioFilePathNam
     Text payload, reply, fileText;
     Operation op{ClassName, u"CallVeltmarkServer", [this] { events_.raise(&__vlkJUXServer::PleaseTerminate); }};
     const uint32_t started = vlk::common::host::tickCount();
+    // The reply file's text is kept only when there is a file to write.
+    const bool wantFile = iGenerateFile || !ioFilePathName.empty();
     bool miss = true;
-    op.step([&] { miss = detail::CacheGET(iQuestion, m.sessionID + versionText_, reply); });
+    // One look at the settings store per call; the settings are read again
+    // only when it has changed.
+    const bool sessionSpanning = detail::callSettings().sessionSpanningCache;
+    op.step([&] { miss = detail::CacheGET(iQuestion, m.sessionID + versionText_, reply, sessionSpanning); });
     op.step([&] {
         if (miss) reply = zzzPost(iQuestion);
     });
@@ -209,7 +216,7 @@ Text vlkJUXServer::CallVeltmarkServer(const Text& iQuestion, Text& ioFilePathNam
         start = end = 0;
         // An unmarked content is the server's text as it stands, records included.
         payload = marked ? m.struc->ReadField(reply, name, start, end) : m.struc->ReadStruc(reply, name, start, end);
-        fileText = reply;
+        if (wantFile) fileText = reply;
     });
     op.step([&] {
         if (platform::Like(payload, u"*<*>*</*>*") || payload.size() <= 4) return;
@@ -217,9 +224,9 @@ Text vlkJUXServer::CallVeltmarkServer(const Text& iQuestion, Text& ioFilePathNam
             zzzLoggedOut();
         } else if (payload.compare(0, 4, u"_ns\u0002") == 0) {
         } else if (platform::equalsNoCase(code, u"u")) {
-            const Text plain = m.crypt->DeCrypt(payload, false, Text(), vlkGen::deflate);
-            if (!plain.empty()) payload = plain;
-            fileText = plain;
+            Text plain = m.crypt->DeCrypt(payload, false, Text(), vlkGen::deflate);
+            if (wantFile) fileText = plain;
+            if (!plain.empty()) payload = std::move(plain);
         }
     });
     op.step([&] {

@@ -89,4 +89,20 @@ std::vector<HeaderLine> HeaderLines(TextView rawHeader) {
     return lines;
 }
 
+Long ResponseStatus(Long status, Long connectStatus) {
+    return status == 0 && connectStatus >= 300 ? connectStatus : status;
+}
+
+Text Utf16Block(std::string_view bytes) {
+    Text text;
+    text.reserve(bytes.size() / 2 + 1);
+    size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2) {
+        text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                      static_cast<unsigned char>(bytes[i + 1]) << 8);
+    }
+    if (i < bytes.size()) text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]));
+    return text;
+}
+
 }  // namespace vlk::data

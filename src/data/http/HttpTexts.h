@@ -1,6 +1,7 @@
 #pragma once
 // The text rules of the HTTP client: how an address is taken apart, the URL
 // coding, the field text of a POST and the lines of a response header.
+#include <string_view>
 #include <vector>
 
 #include "platform/base/Text.h"
@@ -41,6 +42,15 @@ struct HeaderLine {
     Text name;
     Text value;
 };
+
+// The status a send answered: the target's, or, when the proxy refused the
+// tunnel of an https address (the target then answered nothing), the
+// proxy's answer to the CONNECT.
+Long ResponseStatus(Long status, Long connectStatus);
+
+// Reply bytes as UTF-16 little-endian characters; an odd last byte stands
+// alone as a character of its own value.
+Text Utf16Block(std::string_view bytes);
 
 // The lines of a raw response header, split at CR LF: name and value of a
 // line split at its first ":" (a line without one is both), blanks trimmed;

@@ -7,7 +7,12 @@
 #include "platform/base/Collection.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
+#include "platform/base/TextAppend.h"
+#include "platform/base/Variant.h"
+#include "platform/com/Dispatch.h"
 #include "platform/net/Http.h"
+#include "platform/win/Constants.h"
+#include "platform/win/Dialogs.h"
 #include "platform/system/Version.h"
 #include "src/common/Component.h"
 #include "src/common/Operation.h"
@@ -64,9 +69,82 @@ void writeProperty(vlkHTTP& self, TextView procedure, T& field, const V& value) 
     op.step([&] { field = T(value); });
 }
 
+// The reply's bytes become its text as they arrive, so the body is never
+// held twice: one character per byte, or UTF-16 little-endian, where a byte
+// left over from one piece waits for the next and an odd last byte stands
+// alone. Undecided (coding 0), the first two bytes decide: a second byte 0
+// means UTF-16; a shorter reply is single bytes.
+class TextSink : public net::HttpBodySink {
+public:
+    TextSink(Text& text, size_t limit, Long coding) : text_(text), limit_(limit), given_(coding) {}
+    // Before each send.
+    void start() {
+        coding_ = given_;
+        held_.clear();
+    }
+    void expect(int64_t length) override {
+        if (length <= 0) return;
+        size_t bytes = std::min(static_cast<size_t>(length), limit_);
+        text_.reserve(coding_ == 1 ? bytes / 2 + 1 : bytes);
+    }
+    void take(std::string_view piece) override {
+        if (coding_ == 0) {
+            size_t need = std::min(2 - held_.size(), piece.size());
+            held_.append(piece.substr(0, need));
+            piece.remove_prefix(need);
+            if (held_.size() < 2) return;
+            coding_ = held_[1] == '\0' ? 1 : 2;
+            std::string first;
+            first.swap(held_);
+            put(first);
+        }
+        put(piece);
+    }
+    // After the last piece of a reply: the coding it was read in.
+    Long finish() {
+        if (coding_ == 0) {
+            coding_ = 2;
+            std::string first;
+            first.swap(held_);
+            put(first);
+        }
+        if (!held_.empty()) text_ += static_cast<char16_t>(static_cast<unsigned char>(held_[0]));
+        held_.clear();
+        return coding_;
+    }
+
+private:
+    void put(std::string_view bytes) {
+        if (coding_ != 1) {
+            platform::appendAnsi(text_, bytes);
+            return;
+        }
+        if (!held_.empty() && !bytes.empty()) {
+            held_ += bytes.front();
+            bytes.remove_prefix(1);
+            text_ += Utf16Block(held_);
+            held_.clear();
+        }
+        size_t even = bytes.size() & ~size_t(1);
+        if (even) text_ += Utf16Block(bytes.substr(0, even));
+        if (even < bytes.size()) held_.assign(1, bytes.back());
+    }
+
+    Text& text_;
+    size_t limit_;
+    Long given_;
+    Long coding_ = 2;
+    std::string held_;  // undecided: the first bytes; UTF-16: an odd byte
+};
+
 }  // namespace
 
-vlkHTTP::vlkHTTP() : UserAgent_(defaultUserAgent()) {}
+vlkHTTP::vlkHTTP() {
+    INIT();
+    IsUnicode_ = 2;
+}
+
+vlkHTTP::~vlkHTTP() = default;
 
 Text vlkHTTP::typeName() const { return kComponent; }
 
@@ -89,6 +167,10 @@ void vlkHTTP::LetUserAgent(TextView value) { writeProperty(*this, u"UserAgent", 
 void vlkHTTP::LetConnectionTimeOutMS(Long value) {
     writeProperty(*this, u"ConnectionTimeOutMS", ConnectionTimeOutMS_, value);
 }
+Long vlkHTTP::MaxReplyBytes() { return readProperty(*this, u"MaxReplyBytes", MaxReplyBytes_); }
+void vlkHTTP::LetMaxReplyBytes(Long value) {
+    writeProperty(*this, u"MaxReplyBytes", MaxReplyBytes_, value > 0 ? value : kDefaultMaxReplyBytes);
+}
 
 Text vlkHTTP::AcceptEncoding() {
     Text value;
@@ -107,11 +189,73 @@ void vlkHTTP::LetAcceptEncoding(TextView value) {
     op.step([&] { AcceptEncodingLine_ = value.empty() ? Text() : kAcceptEncoding + Text(value) + u"\r\n"; });
 }
 
+Long vlkHTTP::IsUnicode() { return readProperty(*this, u"IsUnicode", IsUnicode_); }
+void vlkHTTP::LetIsUnicode(Long value) { writeProperty(*this, u"IsUnicode", IsUnicode_, value); }
+Text vlkHTTP::ProxyServer() { return readProperty(*this, u"ProxyServer", ProxyServer_); }
+void vlkHTTP::LetProxyServer(TextView value) {
+    Operation op = operation(*this, u"ProxyServer");
+    op.step([&] {
+        ProxyServer_ = Text(value);
+        proxyAccess_ = !ProxyServer_.empty();
+    });
+}
+void vlkHTTP::LetProxyUser(TextView value) { writeProperty(*this, u"ProxyUser", ProxyUser_, value); }
+void vlkHTTP::LetProxyPWD(TextView value) { writeProperty(*this, u"ProxyPWD", ProxyPWD_, value); }
+void vlkHTTP::LetServerUser(TextView value) { writeProperty(*this, u"ServerUser", ServerUser_, value); }
+void vlkHTTP::LetServerPWD(TextView value) { writeProperty(*this, u"ServerPWD", ServerPWD_, value); }
+bool vlkHTTP::UseCustomEncoding() { return readProperty(*this, u"UseCustomEncoding", UseCustomEncoding_); }
+void vlkHTTP::LetUseCustomEncoding(bool value) {
+    writeProperty(*this, u"UseCustomEncoding", UseCustomEncoding_, value);
+}
+bool vlkHTTP::UseAlternativePostSeperator() {
+    return readProperty(*this, u"UseAlternativePostSeperator", UseAlternativePostSeperator_);
+}
+void vlkHTTP::LetUseAlternativePostSeperator(bool value) {
+    writeProperty(*this, u"UseAlternativePostSeperator", UseAlternativePostSeperator_, value);
+}
+
+namespace {
+void setFlag(uint32_t& flags, uint32_t bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
+}  // namespace
+
+bool vlkHTTP::QueryKeepAlifeFromServer() { return (requestFlags_ & INTERNET_FLAG_KEEP_CONNECTION) != 0; }
+void vlkHTTP::LetQueryKeepAlifeFromServer(bool value) { setFlag(requestFlags_, INTERNET_FLAG_KEEP_CONNECTION, value); }
+bool vlkHTTP::ReloadFromServer() { return (requestFlags_ & INTERNET_FLAG_RELOAD) != 0; }
+void vlkHTTP::LetReloadFromServer(bool value) { setFlag(requestFlags_, INTERNET_FLAG_RELOAD, value); }
+
+void vlkHTTP::SetRequestGUIDProviderGET(platform::ObjectRef provider) { guidProvider_ = std::move(provider); }
+
+void vlkHTTP::Cancel() { cancel_ = true; }
+
+void vlkHTTP::CloseSession(bool iForce) {
+    Operation op = operation(*this, u"CloseSession");
+    // Each request opens and closes its own connection, so a session holds
+    // nothing to release; a running request is never disturbed.
+    op.step([&] { (void)iForce; });
+}
+
+void vlkHTTP::INIT(TextView iUserAgent) {
+    Operation op = operation(*this, u"INIT");
+    op.step([&] {
+        UserAgent_ = iUserAgent.empty() ? defaultUserAgent() : Text(iUserAgent);
+        LetQueryKeepAlifeFromServer(true);
+        LetReloadFromServer(true);
+        proxyAccess_ = false;
+        requestFlags_ |= INTERNET_FLAG_NO_CACHE_WRITE;
+    });
+}
+
 // ---- coding
 
 Text vlkHTTP::EncodeURL(Text& iString) {
     Operation op = operation(*this, u"EncodeURL");
-    op.step([&] { iString = EncodeURLText(iString); });
+    op.step([&] {
+        if (UseCustomEncoding_) {
+            events_.raise(&vlkHTTPEvents::CustomEncode, iString);
+        } else {
+            iString = EncodeURLText(iString);
+        }
+    });
     return iString;
 }
 
@@ -123,7 +267,18 @@ Text vlkHTTP::EncodeURL(TextView iString) {
 // ---- requests
 
 Text vlkHTTP::HTTPGET(TextView iURL, TextView iReferer, TextView iRawHeader, TextView iVerb) {
-    return zzzRequest(u"HTTPGET", iURL, iVerb, iReferer, iRawHeader, {});
+    Text url(iURL);
+    if (guidProvider_) {
+        Operation op = operation(*this, u"HTTPGET");
+        op.step([&] {
+            Text guid = platform::com::invoke(guidProvider_, u"NewGUID", platform::com::VbMethod,
+                                              {platform::Variant(Long(1))})
+                            .toText();
+            url += (url.find(u'?') == Text::npos ? u"?REGUID=" : u"&REGUID=") + guid;
+        });
+        if (op.left()) return {};
+    }
+    return zzzRequest(u"HTTPGET", iURL, url, iVerb, iReferer, iRawHeader, {});
 }
 
 Text vlkHTTP::HTTPPOST(TextView iURL, const std::shared_ptr<platform::Collection>& iFields, TextView iRawData,
@@ -132,28 +287,33 @@ Text vlkHTTP::HTTPPOST(TextView iURL, const std::shared_ptr<platform::Collection
     Operation op = operation(*this, u"HTTPPOST");
     op.step([&] { body = platform::toAnsi((iFields ? FieldText(*iFields) : Text()) + Text(iRawData)); });
     if (op.left()) return {};
-    return zzzRequest(u"HTTPPOST", iURL, u"POST", iReferer, iHeader, body);
+    return zzzRequest(u"HTTPPOST", iURL, iURL, u"POST", iReferer, iHeader, body);
 }
 
-Text vlkHTTP::zzzRequest(TextView procedure, TextView url, TextView verb, TextView referrer, TextView headers,
-                         const std::string& body) {
+Text vlkHTTP::zzzRequest(TextView procedure, TextView givenUrl, TextView url, TextView verb, TextView referrer,
+                         TextView headers, const std::string& requestBody) {
     Text result;
     Operation op = operation(*this, procedure);
     net::HttpRequest request;
     net::HttpResponse response;
+    Reply reply;
     bool opened = false;
     bool sent = false;
-    op.step([&] { LastURL_ = Text(url); });
+    op.step([&] {
+        busy_ = true;
+        LastURL_ = Text(givenUrl);
+    });
     op.step([&] { opened = zzzOpenHTTPRequest(url, verb, referrer, request); });
     if (!opened) {
         op.step([&] { raiseError(kHttpErrorNoRequest, u"Internet Connection not available"); });
-        return result;
+    } else {
+        op.step([&] {
+            request.body = requestBody;
+            sent = zzzSendRequest(request, AcceptEncodingLine_ + Text(headers), response, reply);
+        });
+        if (sent) op.step([&] { result = zzzReadResponse(response, reply); });
     }
-    op.step([&] {
-        request.body = body;
-        sent = zzzSendRequest(request, AcceptEncodingLine_ + Text(headers), response);
-    });
-    if (sent) op.step([&] { result = zzzReadResponse(response); });
+    busy_ = false;
     return result;
 }
 
@@ -179,56 +339,126 @@ bool vlkHTTP::zzzOpenHTTPRequest(TextView url, TextView verb, TextView referrer,
         request.referrer = platform::toAnsi(referrer);
         request.userAgent = platform::toAnsi(UserAgent_);
         request.timeoutMs = ConnectionTimeOutMS_ > 0 ? static_cast<uint32_t>(ConnectionTimeOutMS_) : 0;
+        request.keepAlive = (requestFlags_ & INTERNET_FLAG_KEEP_CONNECTION) != 0;
+        request.maxBodyBytes = static_cast<uint64_t>(MaxReplyBytes_);
+        if (proxyAccess_) request.proxy = platform::toUtf8(ProxyServer_);
+        if (!ServerUser_.empty()) {
+            request.serverUser = platform::toUtf8(ServerUser_);
+            request.serverPassword = platform::toUtf8(ServerPWD_);
+        }
         opened = true;
     });
     return opened;
 }
 
-// Up to four sends: a failed send is reported and tried again; an answer
-// ends the sending, and any status but 200 is reported. The result is
-// whether the last send got an answer.
-bool vlkHTTP::zzzSendRequest(net::HttpRequest& request, TextView headers, net::HttpResponse& response) {
+// Up to four sends: a failed send is reported and tried again; a proxy
+// login (407) on the first or second send sends again when it produced
+// credentials, on the third it is reported; any other status but 200 is
+// reported. The result is whether the last send got an answer; its body is
+// in `reply`.
+bool vlkHTTP::zzzSendRequest(net::HttpRequest& request, TextView headers, net::HttpResponse& response,
+                             Reply& reply) {
     bool sent = false;
+    // The prompt's credentials belong to this request alone.
+    Text dialogUser, dialogPassword;
     Operation op = operation(*this, u"zzzSendRequest");
     op.step([&] { request.headers = platform::toAnsi(Text(headers) + u"\r\n"); });
+    Text& body = reply.text;
+    TextSink sink(body, static_cast<size_t>(request.maxBodyBytes), IsUnicode_);
+    request.bodySink = &sink;
     for (int send = 1; send <= kMaxSends && !op.left(); ++send) {
         bool again = false;
         op.step([&] {
+            bool prompted = !dialogUser.empty() || !dialogPassword.empty();
+            request.proxyUser = platform::toUtf8(prompted ? dialogUser : ProxyUser_);
+            request.proxyPassword = platform::toUtf8(prompted ? dialogPassword : ProxyPWD_);
+            body.clear();
+            body.reserve(kInitialRoom);
+            sink.start();
             sent = net::sendHttpRequest(request, response) == 0;
             if (!sent) {
+                Text().swap(body);  // what a failed send read is given back at once
                 raiseError(kHttpErrorSend, u"Failed to open Request. (" + decimal(platform::lastSystemError()) + u")");
                 again = true;
                 return;
             }
-            LastResponseCode_ = response.status;
-            // Proxy logins (407) are the shell's; here that is a status like any other.
-            if (response.status != 200) {
-                raiseError(kHttpErrorStatus, u"Invalid HttpQueryInfo result: " + decimal(response.status) + u" (" +
+            reply.coding = sink.finish();
+            LastResponseCode_ = ResponseStatus(response.status, response.connectStatus);
+            if (LastResponseCode_ == 200) return;
+            if (LastResponseCode_ == 407 && send < 3) {
+                again = zzzProxyLogIn(dialogUser, dialogPassword);
+            } else if (LastResponseCode_ == 407 && send == 3) {
+                raiseError(kHttpErrorProxyLogin,
+                           u"You have specified 3 times the wrong User and Password for the proxy authentication.");
+            } else {
+                raiseError(kHttpErrorStatus, u"Invalid HttpQueryInfo result: " + decimal(LastResponseCode_) + u" (" +
                                                  decimal(platform::lastSystemError()) + u")");
             }
         });
         if (!again) break;
     }
+    request.bodySink = nullptr;
     if (sent && EnumerateResponseHeader_) op.step([&] { zzzEnumerateResponseHeader(response); });
     return sent;
 }
 
-Text vlkHTTP::zzzReadResponse(const net::HttpResponse& response) {
+// The handler may fill the credentials; when it leaves both empty without
+// cancelling, the login prompt asks for this request. True when there are
+// credentials to send again with.
+bool vlkHTTP::zzzProxyLogIn(Text& dialogUser, Text& dialogPassword) {
+    bool answer = false;
+    Operation op = operation(*this, u"zzzProxyLogIn");
+    op.step([&] {
+        Text user = ProxyUser_;
+        Text password = ProxyPWD_;
+        bool cancelDisplay = false;
+        events_.raise(&vlkHTTPEvents::ProxyLogIn, user, password, cancelDisplay);
+        ProxyUser_ = user;
+        ProxyPWD_ = password;
+        if (!cancelDisplay && user.empty() && password.empty()) {
+            platform::win::DialogRequest prompt;
+            prompt.kind = kProxyLoginDialog;
+            prompt.caption = UserAgent_;
+            prompt.text = u"The proxy server requires a user name and a password.";
+            prompt.style = platform::win::MB_OKCANCEL;
+            prompt.defaultResult = platform::win::IDCANCEL;
+            platform::win::DialogAnswer given = platform::win::ShowDialog(prompt);
+            if (given.result == platform::win::IDOK) {
+                size_t nul = given.value.find(u'\0');
+                dialogUser = given.value.substr(0, nul);
+                dialogPassword = nul == Text::npos ? Text() : given.value.substr(nul + 1);
+                answer = !dialogUser.empty() || !dialogPassword.empty();
+                return;
+            }
+        }
+        answer = !user.empty() || !password.empty();
+    });
+    return answer;
+}
+
+// The body arrived as text already, in the reply's coding; with download
+// events it goes to the owner in blocks of 1,024 bytes (as many characters,
+// or half as many in UTF-16), a block the owner refuses is left out, and a
+// Cancel from a handler stops after its block.
+Text vlkHTTP::zzzReadResponse(const net::HttpResponse& response, Reply& reply) {
     Text result;
     Operation op = operation(*this, u"zzzReadResponse");
     op.step([&] {
-        result.reserve(std::max(kInitialRoom, response.body.size()));
-        std::string_view body = response.body;
-        for (size_t at = 0; at < body.size(); at += kBlockSize) {
-            Text block = platform::fromAnsi(body.substr(at, kBlockSize));
-            if (DownloadEvents_) {
-                Text package = block;
-                bool dontAdd = false;
-                events_.raise(&vlkHTTPEvents::PackageArrived, package, dontAdd);
-                if (dontAdd) continue;
-            }
-            result += block;
+        cancel_ = false;
+        if (!DownloadEvents_) {
+            result = std::move(reply.text);
+            return;
         }
+        const TextView all = reply.text;
+        const size_t block = reply.coding == 1 ? kBlockSize / 2 : kBlockSize;
+        result.reserve(std::max(kInitialRoom, all.size()));
+        for (size_t at = 0; at < all.size() && !cancel_; at += block) {
+            Text package(all.substr(at, block));
+            bool dontAdd = false;
+            events_.raise(&vlkHTTPEvents::PackageArrived, package, dontAdd);
+            if (!dontAdd) result += all.substr(at, block);
+        }
+        Text().swap(reply.text);
     });
     op.step([&] {
         if (AcceptEncodingLine_.empty()) return;

@@ -13,7 +13,7 @@ namespace {
 
 // Output positions are counted with the line breaks, so a full line holds 74
 // symbols and the text never ends in a break.
-constexpr size_t kLine = 76;
+constexpr size_t kLineSymbols = 74;
 constexpr Byte kFill = '=';
 
 }  // namespace
@@ -48,23 +48,8 @@ Text vlkCodeBase64::EnCodeB2S(const Bytes& iBytes) {
     Text out;
     Operation op{ClassName, u"EnCodeB2S"};
     op.step([&] {
-        const auto& sym = table_->radix.symbolChar;
-        const size_t n = iBytes.size();
-        const size_t symbols = n / 3 * 4 + (n % 3 ? n % 3 + 1 : 0);
-        out.reserve(symbols + symbols / (kLine - 2) * 2 + 1);
-        size_t written = 0;
-        for (size_t i = 0; i < n; i += 3) {
-            uint32_t v = iBytes[i];
-            if (i + 1 < n) v |= uint32_t(iBytes[i + 1]) << 8;
-            if (i + 2 < n) v |= uint32_t(iBytes[i + 2]) << 16;
-            const size_t count = std::min<size_t>(4, symbols - written);
-            for (size_t k = 0; k < count; ++k) {
-                if ((out.size() + 2) % kLine == 0) out += u"\r\n";
-                out += sym[(v >> (6 * k)) & 63];
-            }
-            written += count;
-        }
-        if (n % 3) out += char16_t(kFill);
+        // The fill stands right behind the last symbol, on its line.
+        out = vlk::base64::encodeLines(table_->radix, iBytes, kLineSymbols, char16_t(kFill));
     });
     return out;
 }
@@ -72,28 +57,14 @@ Text vlkCodeBase64::EnCodeB2S(const Bytes& iBytes) {
 void vlkCodeBase64::Base64DeCodeFASTBA(TextView iString, Bytes& oBytes) {
     Operation op{ClassName, u"Base64DeCodeFASTBA"};
     op.step([&] {
-        oBytes.clear();
-        const Bytes raw = vlk::base64::textBytes(iString, vlk::base64::Unmapped::Zero);
-        Bytes symbols;
-        symbols.reserve(raw.size());
-        for (Byte b : raw)
-            if (b > 30) symbols.push_back(b);
-        if (symbols.empty()) return;
-        const size_t groups = (symbols.size() + 3) / 4;
-        const bool dropTwo = symbols.size() > (groups - 1) * 4 + 2 && symbols[(groups - 1) * 4 + 2] == kFill;
-        const bool dropOne = !dropTwo && symbols.size() > (groups - 1) * 4 + 3 && symbols[(groups - 1) * 4 + 3] == kFill;
-        symbols.resize(groups * 4, 0);
-        const auto& value = table_->radix.value;
-        oBytes.resize(groups * 3);
-        for (size_t g = 0; g < groups; ++g) {
-            const Byte* s = &symbols[g * 4];
-            // Padding symbols of value 0 stand for the missing ones.
-            auto val = [&](size_t k) -> uint32_t { return s[k] ? value[s[k]] : 0; };
-            const uint32_t v = val(0) | val(1) << 6 | val(2) << 12 | val(3) << 18;
-            oBytes[g * 3] = static_cast<Byte>(v & 0xFF);
-            oBytes[g * 3 + 1] = static_cast<Byte>((v >> 8) & 0xFF);
-            oBytes[g * 3 + 2] = static_cast<Byte>(v >> 16);
-        }
+        vlk::base64::Symbols symbols;
+        oBytes = vlk::base64::decodeSymbols(table_->radix, iString, vlk::base64::Unmapped::Zero, symbols);
+        if (symbols.count == 0) return;
+        // A fill in the last group's third or fourth place ends the data
+        // before it; missing symbols of that group count as 0.
+        const size_t inLast = symbols.count - (symbols.count - 1) / 4 * 4;
+        const bool dropTwo = inLast > 2 && symbols.last[2] == kFill;
+        const bool dropOne = !dropTwo && inLast > 3 && symbols.last[3] == kFill;
         oBytes.resize(oBytes.size() - (dropTwo ? 2 : dropOne ? 1 : 0));
     });
 }

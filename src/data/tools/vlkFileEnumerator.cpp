@@ -1,6 +1,8 @@
 #include "src/data/tools/vlkFileEnumerator.h"
 
 #include "platform/files/Files.h"
+#include "platform/files/Listing.h"
+#include "platform/files/Paths.h"
 #include "platform/win/Message.h"
 #include "src/common/Operation.h"
 
@@ -11,9 +13,9 @@ namespace files = platform::files;
 
 namespace {
 
-bool excluded(const files::FindData& entry, bool hidden, bool system) {
-    return (hidden && (entry.attributes & files::FILE_ATTRIBUTE_HIDDEN)) ||
-           (system && (entry.attributes & files::FILE_ATTRIBUTE_SYSTEM));
+bool excluded(Long attributes, bool hidden, bool system) {
+    return (hidden && (attributes & files::FILE_ATTRIBUTE_HIDDEN)) ||
+           (system && (attributes & files::FILE_ATTRIBUTE_SYSTEM));
 }
 
 }  // namespace
@@ -50,33 +52,38 @@ Text vlkFileEnumerator::start(TextView procedure, TextView directory, TextView p
         stop_ = false;
         // An empty folder is the root of the current drive.
         Text folder = directory.empty() ? Text(u"\\") : Text(directory);
-        found = searchFolder(folder, pattern, options);
+        // The tree below is walked by the names its folders hold.
+        const auto native = files::nativePath(folder);
+        if (native) found = searchFolder(folder, *native, pattern, options);
     });
     return found;
 }
 
-Text vlkFileEnumerator::searchFolder(const Text& folder, TextView pattern, const Options& options) {
+Text vlkFileEnumerator::searchFolder(const Text& folder, const std::string& native, TextView pattern,
+                                     const Options& options) {
+    const Entries entries = files::listNativeFolder(native);
     if (options.outToIn) {
-        Text found = searchFiles(folder, pattern, options);
+        Text found = searchFiles(folder, entries, pattern, options);
         if (!found.empty() || stop_) return found;
-        return searchSubFolders(folder, pattern, options);
+        return searchSubFolders(folder, native, entries, pattern, options);
     }
-    Text found = searchSubFolders(folder, pattern, options);
+    Text found = searchSubFolders(folder, native, entries, pattern, options);
     if (!found.empty() || stop_) return found;
-    return searchFiles(folder, pattern, options);
+    return searchFiles(folder, entries, pattern, options);
 }
 
-Text vlkFileEnumerator::searchSubFolders(const Text& folder, TextView pattern, const Options& options) {
+Text vlkFileEnumerator::searchSubFolders(const Text& folder, const std::string& native, const Entries& entries,
+                                         TextView pattern, const Options& options) {
     if (!options.subFolders) return {};
-    for (const files::FindData& entry : files::findFiles(paths_.FilePathName(folder, u"*.*"))) {
+    for (const files::ListedEntry& entry : entries) {
         const bool isFolder = entry.attributes & files::FILE_ATTRIBUTE_DIRECTORY;
         const bool isLink = entry.attributes & files::FILE_ATTRIBUTE_REPARSE_POINT;
         if (isFolder && !isLink && !entry.name.starts_with(u".") &&
-            !excluded(entry, options.excludeHidden, options.excludeSystem)) {
+            !excluded(entry.attributes, options.excludeHidden, options.excludeSystem)) {
             const Text path = paths_.FilePathName(folder, entry.name);
             if (options.folderEvents && options.outToIn) events_.raise(&__vlkFileEnumerator::FolderFound, path, options.id, stop_);
             Text found;
-            if (!stop_) found = searchFolder(path, pattern, options);
+            if (!stop_) found = searchFolder(path, native + "/" + entry.nativeName, pattern, options);
             if (options.folderEvents && !options.outToIn && !stop_)
                 events_.raise(&__vlkFileEnumerator::FolderFound, path, options.id, stop_);
             if (options.onlyFirst && !found.empty()) return found;
@@ -86,15 +93,17 @@ Text vlkFileEnumerator::searchSubFolders(const Text& folder, TextView pattern, c
     return {};
 }
 
-Text vlkFileEnumerator::searchFiles(const Text& folder, TextView pattern, const Options& options) {
-    for (const files::FindData& entry : files::findFiles(paths_.FilePathName(folder, pattern))) {
+Text vlkFileEnumerator::searchFiles(const Text& folder, const Entries& entries, TextView pattern,
+                                    const Options& options) {
+    for (const files::ListedEntry& entry : entries) {
         const bool isFolder = entry.attributes & files::FILE_ATTRIBUTE_DIRECTORY;
-        if (isFolder != options.searchDirs) continue;
+        if (isFolder != options.searchDirs || !files::wildcardMatch(pattern, entry.name)) continue;
         if (options.dontBlock) {
             platform::win::DoEvents();
             if (stop_) return {};
         }
-        if (entry.name.starts_with(u".") || excluded(entry, options.excludeHidden, options.excludeSystem)) continue;
+        if (entry.name.starts_with(u".") || excluded(entry.attributes, options.excludeHidden, options.excludeSystem))
+            continue;
         const Text path = paths_.FilePathName(folder, entry.name);
         if (options.onlyFirst) return path;
         events_.raise(&__vlkFileEnumerator::PathFound, path, options.id, stop_);

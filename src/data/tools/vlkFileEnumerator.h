@@ -2,10 +2,18 @@
 // Walks a folder tree and reports the files or folders whose names match a
 // pattern, through events or as the first match. Entries come in the files
 // layer's listing order; names beginning with "." (hidden) are never
-// reported or entered, and folder links are not followed.
+// reported or entered, and folder links are not followed. Each folder is
+// read once; no file is looked at beyond its folder's record.
+#include <string>
+#include <vector>
+
 #include "platform/base/Text.h"
 #include "platform/com/Events.h"
 #include "src/common/vlkFileUtility.h"
+
+namespace platform::files {
+struct ListedEntry;
+}
 
 namespace vlkData {
 
@@ -49,10 +57,13 @@ private:
         Long id;
         bool subFolders, onlyFirst, excludeHidden, excludeSystem, searchDirs, dontBlock, folderEvents, outToIn;
     };
+    using Entries = std::vector<platform::files::ListedEntry>;
     Text start(TextView procedure, TextView directory, TextView pattern, const Options& options);
-    Text searchFolder(const Text& folder, TextView pattern, const Options& options);
-    Text searchFiles(const Text& folder, TextView pattern, const Options& options);
-    Text searchSubFolders(const Text& folder, TextView pattern, const Options& options);
+    // `native` is the folder in the operating system's form.
+    Text searchFolder(const Text& folder, const std::string& native, TextView pattern, const Options& options);
+    Text searchFiles(const Text& folder, const Entries& entries, TextView pattern, const Options& options);
+    Text searchSubFolders(const Text& folder, const std::string& native, const Entries& entries, TextView pattern,
+                          const Options& options);
 
     // Joins paths as every component does.
     vlk::common::vlkFileUtility paths_;

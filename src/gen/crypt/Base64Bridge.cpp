@@ -36,8 +36,12 @@ platform::Text resourceBase64Code(platform::TextView pString) {
     return b64::encodeText(table(), b64::textBytes(pString, b64::Unmapped::Zero));
 }
 
+std::optional<platform::Bytes> resourceBase64DeCodeBytes(platform::TextView pString) {
+    return b64::decodeText(table(), pString, b64::Unmapped::Zero);
+}
+
 platform::Text resourceBase64DeCode(platform::TextView pString) {
-    auto bytes = b64::decodeText(table(), pString, b64::Unmapped::Zero);
+    auto bytes = resourceBase64DeCodeBytes(pString);
     return bytes ? platform::fromAnsiBytes(*bytes) : platform::Text();
 }
 

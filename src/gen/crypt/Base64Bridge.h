@@ -2,6 +2,8 @@
 // The length-prefixed Base64 coder as the coding modules reach it: the
 // class's own in-place text coder (Code and Decode with coding 1) and the
 // resource library's text coder (crypt blocks, hash codes).
+#include <optional>
+
 #include "platform/base/Text.h"
 
 namespace vlkGen::detail {
@@ -19,5 +21,8 @@ platform::Text Base64CodeFASTBA(platform::Bytes& pBytes);
 // for an empty text or a stated length of 0.
 platform::Text resourceBase64Code(platform::TextView pString);
 platform::Text resourceBase64DeCode(platform::TextView pString);
+// The bytes resourceBase64DeCode gives as text; nothing where it gives the
+// empty text.
+std::optional<platform::Bytes> resourceBase64DeCodeBytes(platform::TextView pString);
 
 }  // namespace vlkGen::detail

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/base/Error.h"
+#include "platform/base/TextAppend.h"
 
 #include "kefSysLL/kefSysLL.h"
 
@@ -78,6 +79,9 @@ z_stream& inflater() {
 // does not fault in fresh pages for its temporaries every time. What one
 // huge record grew them to is given back afterwards.
 constexpr std::size_t kKeptScratch = std::size_t(1) << 20;
+// Large enough that zlib's copy of its window into every piece is a small
+// part of the work, small enough to stay in the cache.
+constexpr std::size_t kUnpackPiece = std::size_t(256) << 10;
 
 struct Scratch {
     std::string plain, packed;
@@ -150,18 +154,6 @@ void zlibContainer(const std::string& data, std::string& out, Long& streamLength
         platform::raise(platform::err::OutOfMemory, kSource);
     out.resize(4 + room);
     streamLength = static_cast<Long>(room);
-}
-
-// The unpacked bytes, or nothing when the container is refused or damaged.
-bool unpackZlib(const std::string& container, std::string& out) {
-    if (container.size() < 4) return false;
-    const uint32_t n = readBE32(container, 0);
-    if (!acceptedLength(n)) return false;
-    out.assign(n, '\0');
-    uLongf produced = n;
-    return inflateInto(reinterpret_cast<Bytef*>(out.data()), produced, bytesOf(container) + 4,
-                       static_cast<uLong>(container.size() - 4)) &&
-           produced == n;
 }
 
 std::string rleContainer(const std::string& data) {
@@ -279,27 +271,68 @@ Currency DecompressString(Text& pString, Currency& pOrigSize,
     if (pString.empty()) return cy(0);
     if (pCodeType != UnCoded) Decode(pString, pCodeType);
     bool ok = true;
-    Scratch& buffers = scratch();
-    std::string local;
-    std::string& out = pCompressMethod == deflate ? buffers.plain : local;
+    Text unpacked;
+    std::string out;
     switch (pCompressMethod) {
-        case deflate:
+        case deflate: {
+            Scratch& buffers = scratch();
             ansiInto(pString, buffers.packed);
-            ok = unpackZlib(buffers.packed, out);
+            ok = unpackDeflateText({bytesOf(buffers.packed), buffers.packed.size()}, unpacked);
+            buffers.release();
             break;
-        case RLE: ok = unpackRle(platform::toAnsi(pString), out); break;
-        case Huffman: ok = unpackHuffman(platform::toAnsi(pString), out); break;
+        }
+        case RLE:
+            ok = unpackRle(platform::toAnsi(pString), out);
+            if (ok) unpacked = platform::fromAnsi(out);
+            break;
+        case Huffman:
+            ok = unpackHuffman(platform::toAnsi(pString), out);
+            if (ok) unpacked = platform::fromAnsi(out);
+            break;
         default: pOrigSize = cy(static_cast<int64_t>(pString.size())); return pOrigSize;
     }
     if (!ok) {
         pString.clear();
         pOrigSize = cy(0);
     } else {
-        pString = platform::fromAnsi(out);
-        pOrigSize = cy(static_cast<int64_t>(out.size()));
+        pOrigSize = cy(static_cast<int64_t>(unpacked.size()));
+        pString = std::move(unpacked);
     }
-    buffers.release();
     return pOrigSize;
+}
+
+bool unpackDeflateText(std::span<const Byte> container, Text& out) {
+    out.clear();
+    if (container.size() < 4) return false;
+    const uint32_t n = uint32_t(container[0]) << 24 | uint32_t(container[1]) << 16 | uint32_t(container[2]) << 8 |
+                       uint32_t(container[3]);
+    if (!acceptedLength(n)) return false;
+    // As uncompress() into n bytes: the whole stream, no byte more than n,
+    // exactly n in all. The bytes unpack piece by piece into the thread's
+    // scratch buffer and become characters at the end of the text, which is
+    // written once.
+    z_stream& z = inflater();
+    z.next_in = const_cast<Bytef*>(container.data() + 4);
+    z.avail_in = static_cast<uInt>(container.size() - 4);
+    out.reserve(n);
+    std::string& piece = scratch().plain;
+    piece.resize(kUnpackPiece);
+    bool ok = false;
+    for (;;) {
+        z.next_out = reinterpret_cast<Bytef*>(piece.data());
+        z.avail_out = static_cast<uInt>(piece.size());
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        const std::size_t got = piece.size() - z.avail_out;
+        if (got > n - out.size()) break;
+        platform::appendAnsi(out, std::string_view(piece.data(), got));
+        if (rc == Z_STREAM_END) {
+            ok = out.size() == n;
+            break;
+        }
+        if (rc != Z_OK) break;  // damaged, or the input ended first
+    }
+    if (!ok) Text().swap(out);
+    return ok;
 }
 
 Currency CompressByteArray(Bytes& pBytes, kefCompressionMethods pCompressMethod) {

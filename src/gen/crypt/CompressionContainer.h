@@ -3,6 +3,7 @@
 // method mark: writer and reader name the method. Text containers are
 // "bytes as text" (one Windows-1252 character per byte).
 #include <cstdint>
+#include <span>
 
 #include "platform/base/Text.h"
 #include "platform/base/Values.h"
@@ -43,6 +44,12 @@ Currency CompressByteArray(Bytes& pBytes, kefCompressionMethods pCompressMethod)
 // Method 4: the array is replaced only when zlib reports success; result the
 // length zlib reported. Other methods: the highest index.
 Currency DecompressByteArray(Bytes& pBytes, kefCompressionMethods pCompressMethod);
+
+// The unpacking behind DecompressString (method 4), from the container's
+// bytes: the text holds one character per unpacked byte, made as the
+// stream unpacks (no copy of the bytes beside it). False, and `out` empty,
+// for a refused length or a damaged container.
+bool unpackDeflateText(std::span<const platform::Byte> container, Text& out);
 
 // The unpacking behind DecompressByteArray (method 4) for callers that must
 // tell a damaged container from a good one: false, and out untouched, when

@@ -12,6 +12,8 @@
 #include "platform/base/Strings.h"
 #include "platform/files/Files.h"
 #include "platform/files/Folders.h"
+#include "platform/files/Listing.h"
+#include "platform/files/Paths.h"
 #include "platform/system/SystemError.h"
 #include "platform/system/Version.h"
 #include "platform/win/Message.h"
@@ -206,6 +208,30 @@ Text kefFiles::FileSearch(Text& pDirectory, const Text& pPattern, bool pInclSubF
                     pSearchDirs, pDontBlock);
 }
 
+namespace {
+
+std::vector<platform::files::FindData> listedEntries(const Text& directory) {
+    std::vector<platform::files::FindData> out;
+    const auto native = platform::files::nativePath(directory);
+    if (!native) return out;
+    auto listed = platform::files::listNativeFolder(*native);
+    out.reserve(listed.size());
+    for (auto& entry : listed) {
+        platform::files::FindData d;
+        d.attributes = entry.attributes;
+        d.name = std::move(entry.name);
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+bool isExistingFolder(const Text& directory) {
+    const Long a = platform::files::getFileAttributes(directory);
+    return a != platform::files::INVALID_FILE_ATTRIBUTES && (a & platform::files::FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
 Text kefFiles::searchIn(Text& directory, const Text& pattern, bool subFolders, const ObjectRef& results,
                         const ObjectRef& status, bool excludeHidden, bool excludeSystem, bool searchDirs,
                         bool dontBlock) {
@@ -215,9 +241,14 @@ Text kefFiles::searchIn(Text& directory, const Text& pattern, bool subFolders, c
         return (excludeHidden && (d.attributes & files::FILE_ATTRIBUTE_HIDDEN)) ||
                (excludeSystem && (d.attributes & files::FILE_ATTRIBUTE_SYSTEM));
     };
+    std::vector<files::FindData> entries;
+    const bool everyName = pattern == u"*.*";
     if (subFolders) {
-        const auto entries = files::findFiles(directory + u"*.*");
-        if (entries.empty()) return {};
+        // Walking a tree asks only what each entry is, which the folder's
+        // own records tell: a look at every file would cost most of the walk.
+        // The matches of another pattern are listed below with their details.
+        entries = listedEntries(directory);
+        if (entries.empty() && !isExistingFolder(directory)) return {};
         if (status) {
             const Text kind = status->typeName();
             if (platform::equalsNoCase(kind, u"TextBox") || platform::equalsNoCase(kind, u"Panel")) {
@@ -241,7 +272,10 @@ Text kefFiles::searchIn(Text& directory, const Text& pattern, bool subFolders, c
             if (stopSearch_) return {};
         }
     }
-    for (const auto& entry : files::findFiles(directory + pattern)) {
+    // A pattern that takes every name would list the folder a second time
+    // (a status query per entry): the listing made for the sub-folders serves.
+    if (!subFolders || !everyName) entries = files::findFiles(directory + pattern);
+    for (const auto& entry : entries) {
         if (isFolder(entry) != searchDirs) continue;
         if (dontBlock) {
             platform::win::DoEvents();

@@ -4,12 +4,16 @@
 #include <charconv>
 
 #include "platform/base/Strings.h"
+#include "platform/files/DesktopEntry.h"
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
+#include "platform/system/CommandLine.h"
 #include "platform/system/Process.h"
 #include "platform/win/Constants.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/FileDialogs.h"
+#include "platform/win/FolderBrowser.h"
+#include "platform/win/Message.h"
 #include "src/gen/core/modGeneric.h"
 #include "src/gen/files/FilePaths.h"
 #include "vlkGen/kefFiles.h"
@@ -47,115 +51,6 @@ win::OPENFILENAME fileDialogRequest(Long owner, const Text& filter, const Text& 
 std::shared_ptr<kefSystem> systemObject() {
     auto& shared = gen().System;
     return shared ? shared : std::make_shared<kefSystem>();
-}
-
-// ---- desktop entries
-
-// Reserved characters of an Exec argument (the desktop entry format).
-bool needsQuotes(TextView arg) {
-    return arg.empty() || arg.find_first_of(u" \t\n\"'\\><~|&;$*?#()`") != TextView::npos;
-}
-
-Text quoteExecArgument(TextView arg) {
-    if (!needsQuotes(arg)) return Text(arg);
-    Text out = u"\"";
-    for (char16_t c : arg) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') out += u'\\';
-        out += c;
-    }
-    return out + u"\"";
-}
-
-// The string escapes of every value: nothing in a value can start a line.
-Text escapeValue(TextView value) {
-    Text out;
-    for (size_t i = 0; i < value.size(); ++i) {
-        switch (value[i]) {
-        case u'\\': out += u"\\\\"; break;
-        case u'\n': out += u"\\n"; break;
-        case u'\t': out += u"\\t"; break;
-        case u'\r': out += u"\\r"; break;
-        case u' ': out += i == 0 ? u"\\s" : u" "; break;
-        default: out += value[i];
-        }
-    }
-    return out;
-}
-
-Text unescapeValue(TextView value) {
-    Text out;
-    for (size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != u'\\' || i + 1 == value.size()) {
-            out += value[i];
-            continue;
-        }
-        switch (value[++i]) {
-        case u's': out += u' '; break;
-        case u'n': out += u'\n'; break;
-        case u't': out += u'\t'; break;
-        case u'r': out += u'\r'; break;
-        default: out += value[i];
-        }
-    }
-    return out;
-}
-
-// The arguments of an Exec line: blanks separate, double quotes group with
-// backslash escapes, "%%" is a percent sign and other field codes drop out.
-std::vector<Text> splitExec(TextView exec) {
-    std::vector<Text> args;
-    Text current;
-    bool inArg = false;
-    for (size_t i = 0; i < exec.size(); ++i) {
-        const char16_t c = exec[i];
-        if (c == u' ' || c == u'\t') {
-            if (inArg) args.push_back(std::move(current));
-            current.clear();
-            inArg = false;
-        } else if (c == u'"') {
-            inArg = true;
-            for (++i; i < exec.size() && exec[i] != u'"'; ++i) {
-                if (exec[i] == u'\\' && i + 1 < exec.size()) ++i;
-                current += exec[i];
-            }
-        } else if (c == u'%' && i + 1 < exec.size()) {
-            inArg = true;
-            if (exec[++i] == u'%') current += u'%';
-        } else {
-            inArg = true;
-            current += c;
-        }
-    }
-    if (inArg) args.push_back(std::move(current));
-    return args;
-}
-
-// Arguments back into a classic command line (the rules splitCommandLine
-// reads).
-Text joinCommandLine(const std::vector<Text>& args, size_t from) {
-    Text out;
-    for (size_t i = from; i < args.size(); ++i) {
-        const Text& arg = args[i];
-        if (!out.empty()) out += u' ';
-        if (!arg.empty() && arg.find_first_of(u" \t\"") == Text::npos) {
-            out += arg;
-            continue;
-        }
-        out += u'"';
-        size_t backslashes = 0;
-        for (char16_t c : arg) {
-            if (c == u'\\') {
-                ++backslashes;
-            } else {
-                if (c == u'"') out.append(backslashes + 1, u'\\');
-                backslashes = 0;
-            }
-            out += c;
-        }
-        out.append(backslashes, u'\\');
-        out += u'"';
-    }
-    return out;
 }
 
 Text decimal(Long value) {
@@ -227,17 +122,22 @@ Text kefFiles::DialogSave(Long pfrmMyForm, Long& pFError, const Text& pFilter, c
 
 Text kefFiles::DialogBrowseForFolder(const Text& sPrompt, Long pBrowseFor, Long pRoot, Long hWndOwner,
                                      const Text& pPreSelectedPath) {
-    win::DialogRequest request;
-    request.kind = u"BrowseForFolder";
-    request.owner = static_cast<win::HWND>(hWndOwner);
-    request.text = sPrompt;
-    request.style = static_cast<win::UINT>(pBrowseFor);
-    request.defaultResult = win::IDCANCEL;
-    request.defaultValue = pPreSelectedPath;
-    request.details = {{u"Root", decimal(pRoot)}};
-    const win::DialogAnswer answer = win::ShowDialog(request);
+    win::BROWSEINFO info;
+    info.hwndOwner = static_cast<win::HWND>(hWndOwner);
+    info.root = pRoot;
+    info.lpszTitle = sPrompt;
+    info.ulFlags = static_cast<win::UINT>(pBrowseFor);
+    if (!pPreSelectedPath.empty()) {
+        info.lpfn = [&pPreSelectedPath](win::HWND dialog, win::UINT message, win::LPARAM, win::LPARAM) {
+            if (message == win::BFFM_INITIALIZED)
+                win::SendMessage(dialog, win::BFFM_SETSELECTIONW, 1,
+                                 reinterpret_cast<win::LPARAM>(pPreSelectedPath.c_str()));
+            return 0;
+        };
+    }
     // A virtual item (the computer, the network) has no path: empty.
-    return answer.result == win::IDOK ? TrimAtNul(answer.value) : Text();
+    Text path;
+    return win::SHBrowseForFolder(info, path) ? path : Text();
 }
 
 Long kefFiles::ShellLinkCreate(const Text& pLnkFile, const Text& pExeFile, const Text& pWorkDir,
@@ -247,17 +147,17 @@ Long kefFiles::ShellLinkCreate(const Text& pLnkFile, const Text& pExeFile, const
         // A link resolves to an existing target, as the shell's link does.
         const Text target = files::localPath(pExeFile);
         if (target.empty() || files::getFileAttributes(target) == files::INVALID_FILE_ATTRIBUTES) return 0;
-        Text exec = quoteExecArgument(target);
+        std::vector<Text> argv{target};
         if (!pExeArgs.empty())
-            for (const Text& arg : platform::system::splitCommandLine(pExeArgs)) exec += u' ' + quoteExecArgument(arg);
-        exec = platform::Replace(exec, u"%", u"%%");
+            for (const Text& arg : platform::system::splitCommandLine(pExeArgs)) argv.push_back(arg);
+        const Text exec = files::execLine(argv);
         Text name = detail::OnlyName(pLnkFile);
         if (const size_t dot = name.rfind(u'.'); dot != Text::npos && dot > 0) name.resize(dot);
-        Text entry = u"[Desktop Entry]\nType=Application\nName=" + escapeValue(name) +
-                     u"\nComment=by Veltmark\nExec=" + escapeValue(exec) + u"\n";
-        if (!pWorkDir.empty()) entry += u"Path=" + escapeValue(pWorkDir) + u"\n";
+        Text entry = u"[Desktop Entry]\nType=Application\nName=" + files::escapeValue(name) +
+                     u"\nComment=by Veltmark\nExec=" + files::escapeValue(exec) + u"\n";
+        if (!pWorkDir.empty()) entry += u"Path=" + files::escapeValue(pWorkDir) + u"\n";
         if (!pIconFile.empty())
-            entry += u"Icon=" + escapeValue(pIconFile) + u"\nX-Veltmark-IconIndex=" + decimal(pIconIdx) + u"\n";
+            entry += u"Icon=" + files::escapeValue(pIconFile) + u"\nX-Veltmark-IconIndex=" + decimal(pIconIdx) + u"\n";
         entry += u"X-Veltmark-ShowCmd=" + decimal(pShowCmd) + u"\n";
         return writeWhole(pLnkFile, platform::toUtf8(entry)) ? -1 : 0;
     } catch (const platform::Error&) {
@@ -285,7 +185,7 @@ Long kefFiles::ShellLinkInfo(Text& pLnkFile, Text& pExeFile, Text& pWorkDir, Tex
             const size_t eq = line.find(u'=');
             if (!inEntry || eq == Text::npos) continue;
             const Text key = platform::Trim(TextView(line).substr(0, eq));
-            const Text value = unescapeValue(platform::Trim(TextView(line).substr(eq + 1)));
+            const Text value = files::unescapeValue(platform::Trim(TextView(line).substr(eq + 1)));
             if (key == u"Exec") exec = value;
             else if (key == u"Path") folder = value;
             else if (key == u"Icon") icon = value;
@@ -293,11 +193,11 @@ Long kefFiles::ShellLinkInfo(Text& pLnkFile, Text& pExeFile, Text& pWorkDir, Tex
             else if (key == u"X-Veltmark-ShowCmd") show = number(value).value_or(show);
         }
         if (!exec) return 0;
-        const std::vector<Text> args = splitExec(*exec);
+        const std::vector<Text> args = files::splitExec(*exec);
         if (args.empty()) return 0;
         pExeFile = args.front();
         pWorkDir = folder;
-        pExeArgs = joinCommandLine(args, 1);
+        pExeArgs = platform::system::joinCommandLine(std::vector<Text>(args.begin() + 1, args.end()));
         pIconFile = icon;
         pIconIdx = iconIndex;
         pShowCmd = show;

@@ -27,21 +27,22 @@ Long wholeNumber(const Text& value, Long missing) {
     return platform::CLng(platform::Variant(value));
 }
 
-TextSettings readSettings(platform::TextView record) {
+TextSettings readSettings(const detail::CellProperties& property) {
     TextSettings s;
-    s.center = CorrectBool(detail::CellProperty(record, u"center"));
-    if (const Text wrap = detail::CellProperty(record, u"wordwrap"); !wrap.empty()) s.wordWrap = CorrectBool(wrap);
-    s.fontName = detail::CellProperty(record, u"fontname");
-    s.fontSize = wholeNumber(detail::CellProperty(record, u"fontsize"), -1);
-    s.insert = wholeNumber(detail::CellProperty(record, u"insert"), -1);
+    s.center = CorrectBool(property(u"center"));
+    if (const Text wrap = property(u"wordwrap"); !wrap.empty()) s.wordWrap = CorrectBool(wrap);
+    s.fontName = property(u"fontname");
+    s.fontSize = wholeNumber(property(u"fontsize"), -1);
+    s.insert = wholeNumber(property(u"insert"), -1);
     return s;
 }
 
 }  // namespace
 
 void DrawTextCell(CellDrawing& d) {
-    const TextSettings s = readSettings(d.record);
-    const bool bold = CorrectBool(detail::CellProperty(d.record, u"bold"));
+    const detail::CellProperties property(d.record);
+    const TextSettings s = readSettings(property);
+    const bool bold = CorrectBool(property(u"bold"));
     d.printer.SimpleTextPrint(d.text, d.rect.left, d.rect.top, d.rect.right, d.rect.bottom, s.center, s.wordWrap,
                               s.fontName, s.fontSize, s.insert, &d.dc, false, bold, false);
 }
@@ -55,7 +56,7 @@ void DrawVariableCell(CellDrawing& d) {
     } else {
         d.text.clear();
     }
-    const TextSettings s = readSettings(d.record);
+    const TextSettings s = readSettings(detail::CellProperties(d.record));
     d.printer.SimpleTextPrint(d.text, d.rect.left, d.rect.top, d.rect.right, d.rect.bottom, s.center, s.wordWrap,
                               s.fontName, s.fontSize, s.insert, &d.dc, false, false, true);
 }

@@ -143,31 +143,45 @@ Long kefPrinter::SimpleTextPrint(Text& pText, Long x1, Long y1, Long x2, Long y2
                 while (kept > 0 && line[kept - 1] == u' ') --kept;
                 return half(int64_t(x1) + x2 - width(line.substr(0, kept)));
             };
+            // Every character asks whether the word and the pending line
+            // with a "_" reserved after them reach the width; the growing
+            // texts answer from the characters' advances and measure only
+            // when the answer is close. pending is always line + word.
+            const Long lineHeight = height(Text());
             Text word, line;
+            gdi::GrowingText wordWidth(dc), pending(dc);
+            const auto clearWord = [&] {
+                line += word;
+                word.clear();
+                wordWidth.clear();
+            };
             size_t next = 0;  // pText is consumed from the front
             for (;;) {
                 const Long available = SubChecked(x2, from);
                 for (;;) {
-                    if (next < pText.size()) word.push_back(pText[next++]);
-                    bool ended = false;
-                    if (endsWith(word, u" ") || width(word + u"_") >= SubChecked(x2, from)) {
-                        line += word;
-                        word.clear();
+                    if (next < pText.size()) {
+                        const char16_t c = pText[next++];
+                        word.push_back(c);
+                        wordWidth.push(c);
+                        pending.push(c);
                     }
+                    bool ended = false;
+                    if (endsWith(word, u" ") || wordWidth.reaches(u"_", SubChecked(x2, from))) clearWord();
                     if (endsWith(word, u"\r\n")) {
                         word.resize(word.size() - 2);
-                        line += word;
-                        word.clear();
+                        pending.dropBack(2);
+                        clearWord();
                         ended = true;
                     }
-                    if (ended || width(line + word + u"_") >= available) {
+                    if (ended || pending.reaches(u"_", available)) {
                         // A line that would reach below the rectangle is
                         // written with the word being collected; the rest
                         // goes on below in a further pass.
-                        if (ppY > SubChecked(y2, height(line + word))) break;
+                        if (ppY > SubChecked(y2, lineHeight)) break;
                         gdi::TextOut(dc, startOf(line, false), ppY, line);
-                        ppY = AddChecked(ppY, height(line));
+                        ppY = AddChecked(ppY, lineHeight);
                         line.clear();
+                        pending.assign(wordWidth);
                         from = lineStart;
                     }
                     if (next >= pText.size()) break;
@@ -175,12 +189,14 @@ Long kefPrinter::SimpleTextPrint(Text& pText, Long x1, Long y1, Long x2, Long y2
                 const Text last = line + word;
                 gdi::TextOut(dc, startOf(last, next >= pText.size()), ppY, last);
                 lastTop = ppY;
-                ppY = AddChecked(ppY, height(last));
+                ppY = AddChecked(ppY, lineHeight);
                 from = lineStart;
                 // The further pass starts afresh: the word just written is
                 // not carried into it again.
                 line.clear();
                 word.clear();
+                wordWidth.clear();
+                pending.clear();
                 if (next >= pText.size()) break;
             }
             ppX = indented;

@@ -99,6 +99,10 @@ bool kefPrinter::OtherDCOpen(Long pDC) {
 
 void kefPrinter::OtherDCClose() { myHDC = 0; }
 
+bool kefPrinter::LentContext() const {
+    return myHDC != 0 && (!engine_->printerDC || myHDC != detail::LongFromDc(engine_->printerDC));
+}
+
 Currency kefPrinter::ScaleFactor() const { return gen().printerScaleFactor; }
 
 void kefPrinter::ScaleFactor(Currency value) { gen().printerScaleFactor = value; }

@@ -264,33 +264,40 @@ FieldLocation LocateElement(TextView text, Text& name, Long& start, Long& end) {
 
 Text DecodeFieldValue(const CodecSettings& codec, TextView stored, Long coding, Long crypt,
                       TextView tag) {
-    Text value(stored);
     // Only a start tag with a property can name a coding.
     const bool marked = tag.find(u'=') != TextView::npos;
+    // Every coding mark holds "CODE=" and every protection mark "CRYPT=":
+    // a tag without them is not searched for each of their spellings.
+    const bool codeMarked = marked && tagHas(tag, u"CODE=");
     Long c = -1;
-    if (marked && tagHas(tag, u"CODE=\"L\"")) c = coding::XMLlite;
-    else if (marked && tagHas(tag, u"CODE=\"B\"")) c = coding::Base64;
-    else if (marked && tagHas(tag, u"CODE=\"X\"")) c = coding::XMLlike;
+    if (codeMarked && tagHas(tag, u"CODE=\"L\"")) c = coding::XMLlite;
+    else if (codeMarked && tagHas(tag, u"CODE=\"B\"")) c = coding::Base64;
+    else if (codeMarked && tagHas(tag, u"CODE=\"X\"")) c = coding::XMLlike;
     else if (coding == coding::XMLlite || coding == coding::XMLlike || coding == coding::Base64) c = coding;
-    else if (marked && tagHas(tag, u"CODE='L'")) c = coding::XMLlite;
-    else if (marked && tagHas(tag, u"CODE='B'")) c = coding::Base64;
-    else if (marked && tagHas(tag, u"CODE='X'")) c = coding::XMLlike;
-    else if (marked && tagHas(tag, u"CODE=L")) c = coding::XMLlite;
-    else if (marked && tagHas(tag, u"CODE=B")) c = coding::Base64;
-    else if (marked && tagHas(tag, u"CODE=X")) c = coding::XMLlike;
-    switch (c) {
-        case coding::XMLlite: value = decodeEntities(value, false); break;
-        case coding::XMLlike: value = decodeEntities(value, true); break;
-        case coding::Base64: value = decodeBase64Text(value); break;
-        default: break;
-    }
+    else if (codeMarked && tagHas(tag, u"CODE='L'")) c = coding::XMLlite;
+    else if (codeMarked && tagHas(tag, u"CODE='B'")) c = coding::Base64;
+    else if (codeMarked && tagHas(tag, u"CODE='X'")) c = coding::XMLlike;
+    else if (codeMarked && tagHas(tag, u"CODE=L")) c = coding::XMLlite;
+    else if (codeMarked && tagHas(tag, u"CODE=B")) c = coding::Base64;
+    else if (codeMarked && tagHas(tag, u"CODE=X")) c = coding::XMLlike;
+    const bool cryptMarked = marked && tagHas(tag, u"CRYPT=");
     enum { None, Decipher, Decompress } p = None;
-    if (marked && tagHas(tag, u"CRYPT=\"F\"")) p = Decipher;
-    else if (marked && tagHas(tag, u"CRYPT=\"E\"")) p = Decompress;
-    else if (crypt == protection::BlowFish || (marked && tagHas(tag, u"CRYPT='F'"))) p = Decipher;
-    else if (marked && tagHas(tag, u"CRYPT='E'")) p = Decompress;
-    else if (marked && tagHas(tag, u"CRYPT=F")) p = Decipher;
-    else if (marked && tagHas(tag, u"CRYPT=E")) p = Decompress;
+    if (cryptMarked && tagHas(tag, u"CRYPT=\"F\"")) p = Decipher;
+    else if (cryptMarked && tagHas(tag, u"CRYPT=\"E\"")) p = Decompress;
+    else if (crypt == protection::BlowFish || (cryptMarked && tagHas(tag, u"CRYPT='F'"))) p = Decipher;
+    else if (cryptMarked && tagHas(tag, u"CRYPT='E'")) p = Decompress;
+    else if (cryptMarked && tagHas(tag, u"CRYPT=F")) p = Decipher;
+    else if (cryptMarked && tagHas(tag, u"CRYPT=E")) p = Decompress;
+    // A packed Base64 value, as large replies come, unpacks from its coding
+    // straight into the text.
+    if (c == coding::Base64 && p == Decompress) return decompressBase64Text(stored);
+    Text value;
+    switch (c) {
+        case coding::XMLlite: value = decodeEntities(stored, false); break;
+        case coding::XMLlike: value = decodeEntities(stored, true); break;
+        case coding::Base64: value = decodeBase64Text(stored); break;
+        default: value.assign(stored); break;
+    }
     if (p == Decipher) value = decipherText(value, codec.passwordName);
     else if (p == Decompress) value = decompressText(value);
     return value;
@@ -341,8 +348,8 @@ Text ReadFieldAt(const CodecSettings& codec, TextView text, const FieldLocation&
     const Span span = storedSpan(text, loc, end);
     TextView stored = text.substr(span.begin, span.end - span.begin);
     if (loc.endTag > 0 && !tagHas(tag, u"CODE=\"U\"")) {
-        const size_t cut = stored.find(u'<');
-        if (cut != TextView::npos) stored = stored.substr(0, cut);
+        const char16_t* cut = findChar(stored.data(), stored.data() + stored.size(), u'<');
+        stored = stored.substr(0, static_cast<size_t>(cut - stored.data()));
     }
     return DecodeFieldValue(codec, stored, coding::UseStd, protection::UseStd, tag);
 }

@@ -5,33 +5,15 @@
 #include <array>
 #include <cstddef>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "platform/base/Strings.h"
 #include "platform/base/Text.h"
+#include "platform/base/TextScan.h"
 
 namespace vlkGen::detail {
 
 using platform::TextView;
 
-// The first c in [p, e), or e. Records are scanned for "<" over megabytes,
-// so eight characters are compared at a time where the processor allows.
-inline const char16_t* findChar(const char16_t* p, const char16_t* e, char16_t c) noexcept {
-#if defined(__SSE2__)
-    const __m128i needle = _mm_set1_epi16(static_cast<short>(c));
-    while (e - p >= 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, needle));
-        if (mask != 0) return p + (__builtin_ctz(static_cast<unsigned>(mask)) >> 1);
-        p += 8;
-    }
-#endif
-    for (; p < e; ++p)
-        if (*p == c) return p;
-    return e;
-}
+using platform::findChar;
 
 // Upper case of the codes 0 to 255 as the code page folds the characters
 // they stand for; names compare through it.

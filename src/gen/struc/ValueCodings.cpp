@@ -61,6 +61,13 @@ Text decompressText(TextView container) {
     return v;
 }
 
+Text decompressBase64Text(TextView coded) {
+    Text v;
+    const std::optional<Bytes> container = resourceBase64DeCodeBytes(coded);
+    if (container && !container->empty()) unpackDeflateText(*container, v);
+    return v;
+}
+
 void compressBytes(Bytes& bytes) { CompressByteArray(bytes, deflate); }
 void decompressBytes(Bytes& bytes) { DecompressByteArray(bytes, deflate); }
 

@@ -30,6 +30,9 @@ std::optional<Bytes> decodeBase64Bytes(TextView coded);
 // The zlib container of a text and of a byte array.
 Text compressText(TextView value);
 Text decompressText(TextView container);
+// decompressText(decodeBase64Text(coded)) in one step, without the coded
+// container as a text between them.
+Text decompressBase64Text(TextView coded);
 void compressBytes(Bytes& bytes);
 void decompressBytes(Bytes& bytes);
 

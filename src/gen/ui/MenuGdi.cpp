@@ -1,5 +1,5 @@
-// The HLS model of Foley and van Dam, kept with the hue in sixths so that
-// the menu's lightening works on the same scale as the classic routine.
+// The menus' colour helpers: translation, and lightening in the HLS model
+// with the hue in sixths, on the same scale as the classic routine.
 #include "src/gen/ui/MenuGdi.h"
 
 #include <algorithm>
@@ -9,57 +9,6 @@ namespace vlkGen::detail {
 
 namespace gdi = platform::gdi;
 namespace img = platform::imaging;
-
-Hls RgbToHls(int red, int green, int blue) {
-    const double r = red / 255.0, g = green / 255.0, b = blue / 255.0;
-    const double hi = std::max({r, g, b}), lo = std::min({r, g, b});
-    Hls out;
-    out.lightness = (hi + lo) / 2;
-    if (hi == lo)
-        return out;  // grey: no hue, no saturation
-    const double delta = hi - lo;
-    out.saturation = out.lightness <= 0.5 ? delta / (hi + lo) : delta / (2 - hi - lo);
-    if (r == hi)
-        out.hue = (g - b) / delta;
-    else if (g == hi)
-        out.hue = 2 + (b - r) / delta;
-    else
-        out.hue = 4 + (r - g) / delta;
-    return out;
-}
-
-namespace {
-
-double channel(double m1, double m2, double hue) {
-    if (hue < 0)
-        hue += 6;
-    if (hue >= 6)
-        hue -= 6;
-    if (hue < 1)
-        return m1 + (m2 - m1) * hue;
-    if (hue < 3)
-        return m2;
-    if (hue < 4)
-        return m1 + (m2 - m1) * (4 - hue);
-    return m1;
-}
-
-int toByte(double v) {
-    // nearbyint follows the default rounding mode: to nearest, halves to even.
-    return std::clamp(static_cast<int>(std::nearbyint(v * 255)), 0, 255);
-}
-
-}  // namespace
-
-gdi::COLORREF HlsToRgb(const Hls& hls) {
-    const double l = hls.lightness, s = hls.saturation;
-    if (s == 0)
-        return gdi::RGB(toByte(l), toByte(l), toByte(l));
-    const double m2 = l <= 0.5 ? l * (1 + s) : l + s - l * s;
-    const double m1 = 2 * l - m2;
-    return gdi::RGB(toByte(channel(m1, m2, hls.hue + 2)), toByte(channel(m1, m2, hls.hue)),
-                    toByte(channel(m1, m2, hls.hue - 2)));
-}
 
 gdi::COLORREF TranslateColor(gdi::OLE_COLOR color, const void* palette) {
     gdi::COLORREF out = 0;

@@ -2,22 +2,22 @@
 // Colour and image helpers of the owner-drawn popup menu: the HLS colour
 // model, the lightened fill of checked items and icons drawn from image lists.
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/HlsColour.h"
 #include "platform/imaging/ImageList.h"
 #include "src/gen/core/TestVisible.h"
 
 namespace vlkGen::detail {
 
-// Hue in sixths of the circle (-1 to 5: red 0, green 2, blue 4); lightness
-// and saturation from 0 to 1.
-struct Hls {
-    double hue = 0;
-    double lightness = 0;
-    double saturation = 0;
-};
+// The menus' colour model, in doubles (platform/gdi/HlsColour.h).
+using Hls = platform::gdi::HlsColour<double>;
 
-VLKGEN_TEST_VISIBLE Hls RgbToHls(int red, int green, int blue);
+inline Hls RgbToHls(int red, int green, int blue) { return platform::gdi::RgbToHls<double>(red, green, blue); }
 // Channels rounded to the nearest whole number, halves to even.
-VLKGEN_TEST_VISIBLE platform::gdi::COLORREF HlsToRgb(const Hls& hls);
+inline platform::gdi::COLORREF HlsToRgb(const Hls& hls) {
+    int red = 0, green = 0, blue = 0;
+    platform::gdi::HlsToRgb(hls, red, green, blue);
+    return platform::gdi::RGB(red, green, blue);
+}
 
 // -1 when the colour cannot be translated.
 VLKGEN_TEST_VISIBLE platform::gdi::COLORREF TranslateColor(platform::gdi::OLE_COLOR color,

@@ -75,6 +75,8 @@ class ClientTable;
 struct DispatchState {
     Long currentMessage = 0;
     LONG_PTR procedure = 0;
+    LRESULT answer = 0;  // what the dispatch held when it called the client
+    int depth = 0;       // dispatches running on this thread
     std::uint64_t listChanges = 0;
     // The table of the window dispatched to last, while no table has gone
     // since (tablesGone): messages mostly come in runs to one window.
@@ -203,6 +205,37 @@ bool isListed(HWND window, const PropertyNames& names, LONG_PTR entry, Text& buf
 
 LONG_PTR dispatcherAddress() { return reinterpret_cast<LONG_PTR>(&SubclassWindowProc); }
 
+// Gives an enclosing dispatch its record back when a nested one ends; the
+// outermost dispatch leaves its own record for CurrentMessage.
+class NestedRecord {
+public:
+    explicit NestedRecord(DispatchState& state)
+        : state_(state),
+          currentMessage_(state.currentMessage),
+          procedure_(state.procedure),
+          answer_(state.answer),
+          nested_(state.depth > 0) {
+        ++state_.depth;
+    }
+    ~NestedRecord() {
+        --state_.depth;
+        if (nested_) {
+            state_.currentMessage = currentMessage_;
+            state_.procedure = procedure_;
+            state_.answer = answer_;
+        }
+    }
+    NestedRecord(const NestedRecord&) = delete;
+    NestedRecord& operator=(const NestedRecord&) = delete;
+
+private:
+    DispatchState& state_;
+    const Long currentMessage_;
+    const LONG_PTR procedure_;
+    const LRESULT answer_;
+    const bool nested_;
+};
+
 }  // namespace
 
 void RaiseSubclassError(Long number) {
@@ -217,8 +250,9 @@ void RaiseSubclassError(Long number) {
                     description);
 }
 
-void AttachWindowMessage(const std::shared_ptr<ISubclass>& client, HWND window, Long message) {
-    if (gen().NoHooks) return;
+void AttachWindowMessage(const std::shared_ptr<ISubclass>& client, HWND window, Long message,
+                         bool evenWithoutHooks) {
+    if (!evenWithoutHooks && gen().NoHooks) return;
     if (!IsWindow(window)) RaiseSubclassError(ErrInvalidWindow);
     if (!IsOwnProcessWindow(window)) RaiseSubclassError(ErrExternalWindow);
     const PropertyNames names(window, message);
@@ -281,9 +315,18 @@ void DetachWindowMessage(const std::shared_ptr<ISubclass>& client, HWND window, 
     ++dispatchState().listChanges;
 }
 
+bool IsWindowMessageClient(const std::shared_ptr<ISubclass>& client, HWND window, Long message) {
+    const Long number = FindRegistration(client);
+    if (number == 0 || !IsWindow(window)) return false;
+    const PropertyNames names(window, message);
+    Text buffer;
+    return isListed(window, names, number, buffer);
+}
+
 LRESULT SubclassWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    LRESULT result = 0;
     DispatchState& state = dispatchState();
+    const NestedRecord record(state);
+    LRESULT result = 0;
     // The message's clients as they stood when it arrived: a client that
     // attaches meanwhile waits for the next message, one that leaves is
     // skipped, and the others keep their turn.
@@ -363,6 +406,7 @@ LRESULT SubclassWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             });
             if (!windowLives()) return result;
         }
+        state.answer = result;
         attempt([&] { result = client->WindowProc(hWnd, iMsg, wParam, lParam); });
         if (i + 1 == clients.size()) {
             attempt([&] {
@@ -386,5 +430,7 @@ LRESULT CallPreviousWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 }
 
 Long CurrentMessage() { return dispatchState().currentMessage; }
+
+LRESULT CurrentAnswer() { return dispatchState().answer; }
 
 }  // namespace vlkGen::detail

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "src/gen/ui/Subclassing.h"
+#include "src/gen/ui/WindowObjects.h"
 
 namespace vlkGen {
 
@@ -24,15 +25,31 @@ LPARAM lParamOf(const Variant& value) { return value.toLong(); }
 kefSubclass::kefSubclass() = default;
 kefSubclass::~kefSubclass() = default;
 
-void kefSubclass::AttachMessage(const std::shared_ptr<ISubclass>& iwp, Long hWnd, Long iMsg) {
-    detail::AttachWindowMessage(iwp, static_cast<HWND>(hWnd), iMsg);
+void kefSubclass::AttachMessage(const std::shared_ptr<ISubclass>& iwp, Long hWnd, Long iMsg, bool evenWithoutHooks) {
+    detail::AttachWindowMessage(iwp, static_cast<HWND>(hWnd), iMsg, evenWithoutHooks);
 }
+
+bool kefSubclass::IsAttached(const std::shared_ptr<ISubclass>& iwp, Long hWnd, Long iMsg) const {
+    return detail::IsWindowMessageClient(iwp, static_cast<HWND>(hWnd), iMsg);
+}
+
+bool kefSubclass::IsWindowLocal(Long hWnd) { return detail::IsOwnProcessWindow(static_cast<HWND>(hWnd)); }
 
 void kefSubclass::DetachMessage(const std::shared_ptr<ISubclass>& iwp, Long hWnd, Long iMsg) {
     detail::DetachWindowMessage(iwp, static_cast<HWND>(hWnd), iMsg);
 }
 
 Long kefSubclass::CurrentMessage() const { return detail::CurrentMessage(); }
+
+LRESULT kefSubclass::CurrentAnswer() const { return detail::CurrentAnswer(); }
+
+Long kefSubclass::ObjectNumber(const std::shared_ptr<void>& object, const std::type_info& type) {
+    return object ? detail::RegistrationNumber(object, type, true) : 0;
+}
+
+std::shared_ptr<void> kefSubclass::NumberedObject(Long number, const std::type_info& type) {
+    return number > 0 ? detail::RegisteredObjectOf(number, type) : nullptr;
+}
 
 LRESULT kefSubclass::CallOldWindowProc(Long hWnd, Long iMsg, WPARAM wParam, LPARAM lParam) {
     return detail::CallPreviousWindowProc(static_cast<HWND>(hWnd), static_cast<UINT>(iMsg), wParam, lParam);

@@ -135,6 +135,10 @@ Currency CorrectCur(TextView pValue, Long pMaxDigits) {
 }
 
 bool CorrectBool(TextView pStr) {
+    // The texts the cell builders write, answered without the number and
+    // word scans every cell property would otherwise take.
+    if (pStr.empty() || pStr == u"False") return false;
+    if (pStr == u"True") return true;
     if (CLng(CorrectDBL(pStr)) != 0) return true;
     Text words;
     words.reserve(pStr.size() + 2);

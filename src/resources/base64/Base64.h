@@ -65,8 +65,23 @@ size_t encodedBytesLength(size_t n) noexcept;
 // The raw coder behind both forms: writes `count` symbol bytes to `out`.
 void encodeRaw(const RadixTable& table, std::span<const Byte> data, Byte* out, size_t count);
 
+// The data's groups alone, without the length prefix: a short last group
+// gives one symbol more than it holds bytes, followed by `fill` unless that
+// is 0. With a line length, "\r\n" stands between every that many symbols
+// (never at the end, nor before the fill).
+Text encodeLines(const RadixTable& table, std::span<const Byte> data, size_t lineLength, char16_t fill = 0);
+
 // Decoding. Bytes of value 30 or less (line breaks, tabs) are skipped
 // anywhere; other bytes outside the alphabet count as 0.
+// One pass over a coded text: its symbols, four at a time, become three
+// bytes each; a last short group counts its missing symbols as 0. `symbols`
+// tells how many there were and the symbol bytes of the last group (0
+// where missing), for the forms that end in a fill.
+struct Symbols {
+    size_t count = 0;
+    std::array<Byte, 4> last{};
+};
+Bytes decodeSymbols(const RadixTable& table, TextView coded, Unmapped unmapped, Symbols& symbols);
 // The decoded data bytes of a text coding; nothing for an empty text or a
 // stated length of 0 (the callers answer those differently). The stated
 // length is cut to the coded text's length. Raises 5 for a stated length of

@@ -5,7 +5,9 @@
 // read records.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,19 @@ protected:
     // A rich text whose plain text is the given one.
     static Text rtf(const std::string& plain) {
         return u"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 " + platform::fromUtf8(plain) + u"}";
+    }
+
+    // The golden file's text (tests/fixtures/celleditor); VLK_REGENERATE
+    // writes it from the output (to be reviewed before it is committed).
+    static Text golden(const std::string& name, const Text& output) {
+        const std::string path = std::string(std::getenv("VLK_FIXTURES")) + "/celleditor/" + name;
+        if (std::getenv("VLK_REGENERATE")) {
+            std::ofstream(path, std::ios::binary) << platform::toAnsi(output);
+        }
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return platform::fromAnsi(bytes.str());
     }
 
     platform::ScopedClock clock{platform::makeDate(platform::dayNumberOf(2024, 3, 5), 14 * 3600 + 7 * 60 + 9)};

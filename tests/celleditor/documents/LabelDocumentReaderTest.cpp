@@ -1,22 +1,33 @@
 // The label document as the reader builds a page from it: the page format,
 // refused and compressed documents, and the roads the reader takes through
 // the product, the scripts and the pictograms.
+#include <algorithm>
 #include <fstream>
 
+#include "platform/base/Conversions.h"
 #include "platform/richtext/TextControl.h"
+#include "platform/win/Dialogs.h"
 #include "platform/win/Input.h"
 #include "src/celleditor/model/TestHooks.h"
-#include "tests/celleditor/documents/DocumentTest.h"
+#include "tests/celleditor/documents/DocumentServerTest.h"
+#include "tests/fakeserver/QueryModule.h"
+#include "vlkCellEd/clsPictograms.h"
 #include "vlkGen/kefCrypt.h"
 
 namespace celledtest {
 namespace {
 
 namespace hooks = vlkCellEd::testhooks;
+using vlk::fakeserver::QueryModule;
+using vlk::fakeserver::ReplyForm;
+using vlk::fakeserver::RpcReply;
 
 constexpr char16_t LineCell[] =
     u"<PageCell1 ><CellCount >1</CellCount><CELL0 x1=\"100\" y1=\"500\" x2=\"1000\" y2=\"510\" CellType=\"2\" "
     u"CellVisible=\"True\"><VALUE Type=\"Line\"> </VALUE></CELL0></PageCell1>";
+constexpr char16_t PictogramLineCell[] =
+    u"<PageCell1 ><CellCount >1</CellCount><CELL0 x1=\"100\" y1=\"500\" x2=\"1000\" y2=\"510\" CellType=\"2\" "
+    u"CellVisible=\"True\" CellPattern=\"= Pictogram1\"><VALUE Type=\"Line\"> </VALUE></CELL0></PageCell1>";
 constexpr char16_t TextCell[] =
     u"<PageCell1 ><CellCount >1</CellCount><CELL0 x1=\"100\" y1=\"100\" x2=\"600\" y2=\"300\" CellType=\"1\" "
     u"CellVisible=\"True\"><VALUE Type=\"TextRTF\">{\\rtf1\\ansi\\f0 l Apfel\\par Birne}</VALUE></CELL0></PageCell1>";
@@ -26,8 +37,17 @@ struct Load {
     bool keepLabelID = false, keepContent = true, keepProduct = false, noQuestion = false;
 };
 
-class ReaderTest : public DocumentTest {
+// The product fill asks the fake server; the page starts without product.
+class ReaderTest : public DocumentServerTest {
 protected:
+    void SetUp() override {
+        DocumentServerTest::SetUp();
+        // The record separators, as the editor's start sets them.
+        hooks::initConstants();
+        page().Product = {};
+        docs().pendingAnswers.recordProductFill = false;
+    }
+
     // A document whose "Page" carries the properties given and holds the
     // cells, followed by the further elements.
     static Text document(const Text& pageProperties, const Text& cellsText = LineCell,
@@ -61,7 +81,6 @@ TEST_F(ReaderTest, TheWholeRoadOfAPlainLabel) {
     EXPECT_EQ(editor->calls, (std::vector<std::string>{
                                  "Status(baue Seite auf ...)", "PageVisible=False",           // 1
                                  "cellsDeleteAll",                                            // 3
-                                 "ReplaceDataPath(C:\\Vorlagen\\A.pld,False)",                // 4
                                  "TitleText(Sommer)", "pageSetup(1485,1050,True)",            // 6: page format
                                  "PageVisible=False", "HidePageFormatDialog", "PageCls",
                                  "DesignMode=False", "Action(zoom page)", "SwapToCtl(none)",  // 7
@@ -70,11 +89,11 @@ TEST_F(ReaderTest, TheWholeRoadOfAPlainLabel) {
                                  "PageVisible=True", "Status(bereit)",                        // 13
                                  "ExecuteVBScript(-3,False,,False)",                          // 14
                                  "ExecuteVBScript(-4,False,,False)",
-                                 "PictogramCount()", "FeatureButtonHidden(Marketing,True)",  // 15
+                                 "FeatureButtonHidden(Marketing,True)",                       // 15
                                  "MousePointer=0",                                            // 16
                              }));
     EXPECT_EQ(host->statuses, (std::vector<Text>{u"baue Seite auf ...", u"bereit"}));
-    EXPECT_EQ(page().TemplatePath, u"C:\\Vorlagen\\A.pld");
+    EXPECT_EQ(page().TemplatePath, u"C:\\Vorlagen\\A.pld") << "not found here: kept as stored";
     EXPECT_EQ(state().TemplateText, u"") << "no template file";
     EXPECT_TRUE(state().Ruler);
     EXPECT_FALSE(state().PageBeingBuilt);
@@ -264,96 +283,129 @@ TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
         Long labelID = -1;
         bool negative = false, product = false, silent = false;
         int answer = 0;  // scripted answer of the keep-product question
-        bool priceStops = false;
         platform::Integer pictograms = 0;
         bool pictogramCells = false;
         std::vector<std::string> road;
         std::vector<std::string> boxes = {};
+        std::vector<std::string> questions = {};
     };
     using S = std::vector<std::string>;
     const S scripts = {"ExecuteVBScript(-3,False,,False)", "ExecuteVBScript(-4,False,,False)"};
+    // The pattern pass over the page's one cell, which has no pattern.
+    const S pass = {"ExecuteVBScript(-1,False,,False)", "ExecuteVBScript(-3,False,,False)",
+                    "ExecuteVBScript(0,False,,False)", "ExecuteVBScript(-2,False,,False)",
+                    "ExecuteVBScript(-4,False,,False)"};
     auto with = [&](S road, const S& tail) {
         road.insert(road.end(), tail.begin(), tail.end());
         return road;
     };
     const S hidden = {"FeatureButtonHidden(Marketing,True)"};
-    const S cleared = {"ClearFeatureGrid()", "PictoGramsClear()", "ClearCurrentPageProduct()"};
+    const S cleared = {"ClearFeatureGrid()", "ClearCurrentPageProduct()"};
+    // A document with an EAN is filled twice: from its EAN with its own
+    // price and no patterns (the fill's pictogram step hides the button),
+    // then from the product record's EAN with the price window, whose
+    // proposed 0 stops the pass but for the two "always" scripts.
+    const S twoFills = with(with(hidden, scripts), hidden);
+    const S twoFillQuestions = {"product shtinfo cdd1 ean4012345678901", "feature fast cdd1 ean4012345678901 wgs",
+                                "pictograms cdd:1 ean:4012345678901",    "product shtinfo cdd1 ean4012345678901",
+                                "feature fast cdd1 ean4012345678901 wgs", "pictograms cdd:1 ean:4012345678901"};
     const Case cases[] = {
         {"EAN above 0", u"EAN=\"4012345678901\"", true, {.keepLabelID = true, .keepContent = false}, -1, false, true,
-         false, 0, false, 0, false,
-         with(with({"FillWithProduct(4012345678901,True,True,False,True,False)",
-                    "FillWithProduct(4000000000017,True,False,True,False,False)"},
-                   scripts),
-              hidden)},
-        {"keep product: Yes", u"template=\"C:\\V\\A.pld\"", true, {}, -1, false, true, false, win::IDYES, false, 0,
+         false, 0, 0, false,
+         with(with(twoFills, scripts), hidden), {"Preisschild-Preis"}, twoFillQuestions},
+        {"keep product: Yes", u"template=\"C:\\V\\A.pld\"", true, {}, -1, false, true, false, win::IDYES, 0,
          false,
-         with(with({"ReplaceDataPath(C:\\V\\A.pld,False)",
-                    "StartQuestion(dontshowsavedlables 4000000000017<EAN CODE=\"L\" >4000000000017</EAN>"
+         with(with({"StartQuestion(dontshowsavedlables 4000000000017<EAN CODE=\"L\" >4000000000017</EAN>"
                     "<via CODE=\"L\" >menu</via>)"},
                    scripts),
               hidden),
          {"neues Schild"}},
-        {"keep product: No", u"", true, {}, -1, false, true, false, win::IDNO, false, 0, false,
+        {"keep product: No", u"", true, {}, -1, false, true, false, win::IDNO, 0, false,
          with(with(with(cleared, {"ClearCurrentPageProduct()"}), scripts), hidden), {"neues Schild"}},
-        {"keep product: silent", u"", true, {}, -1, false, true, true, 0, false, 0, false,
+        {"keep product: silent", u"", true, {}, -1, false, true, true, 0, 0, false,
          with(with(with(cleared, {"ClearCurrentPageProduct()"}), scripts), hidden)},
         {"kept without asking, no question", u"", true, {.keepProduct = true, .noQuestion = true}, -1, false, true,
-         false, 0, false, 0, false, with(scripts, hidden)},
-        {"LabelID 0 or more", u"", true, {}, 5, false, true, false, 0, false, 0, false,
-         with(with({"privReplaceWithPattern(False,True,True,True)", "ClearCurrentPageProduct()"}, scripts), hidden)},
+         false, 0, 0, false, with(scripts, hidden)},
+        {"LabelID 0 or more", u"", true, {}, 5, false, true, false, 0, 0, false,
+         with(with(with(scripts, {"ClearCurrentPageProduct()"}), scripts), hidden)},
         {"DataService", u"ExternalModifiedBy=\"DataService\" CustomerProductCode=\"K-17\"", true, {}, 5, false, false,
-         false, 0, false, 0, false,
-         with({"privReplaceWithPattern(False,True,True,True)", "SetPrice(0,0,True,False)",
-               "privReplaceWithPattern(False,True,False,False)", "Action(executescripts)"},
-              hidden)},
-        {"DataService, price stopped", u"ExternalModifiedBy=\"DataService\" CustomerProductCode=\"K-17\"", true, {},
-         5, false, false, false, 0, true, 0, false,
-         with({"privReplaceWithPattern(False,True,True,True)", "SetPrice(0,0,True,False)"}, hidden)},
-        {"NegativeLabelID", u"CustomerProductCode=\"K-17\"", true, {}, -7, true, false, false, 0, false, 0, false,
-         with({"privReplaceWithPattern(False,True,True,False)"}, hidden)},
-        {"no cells: no scripts", u"", false, {}, -1, false, false, false, 0, false, 0, false,
+         false, 0, 0, false,
+         with(with(scripts, pass), {"Action(executescripts)", hidden[0]})},
+        {"NegativeLabelID", u"CustomerProductCode=\"K-17\"", true, {}, -7, true, false, false, 0, 0, false,
+         with(pass, hidden)},
+        {"no cells: no scripts", u"", false, {}, -1, false, false, false, 0, 0, false,
          with({"ClearCurrentPageProduct()"}, hidden)},
-        {"pictograms in the list", u"CustomerProductCode=\"K-17\"", true, {}, -1, false, false, false, 0, false, 2,
-         false, with(scripts, {"UpdatesPictogramsFromLable()"})},
+        {"pictograms in the list", u"CustomerProductCode=\"K-17\"", true, {}, -1, false, false, false, 0, 2,
+         false, scripts},
         {"no pictograms for the product", u"EAN=\"4012345678901\"", true, {.keepContent = false}, -1, false, true,
-         false, 0, false, 0, true,
-         with(with({"FillWithProduct(4012345678901,False,True,False,True,False)",
-                    "FillWithProduct(4000000000017,True,False,True,False,False)"},
-                   scripts),
-              hidden),
-         {"Veltmark Brindlet"}},
+         false, 0, 0, true,
+         with(with(twoFills, scripts), hidden),
+         {"Preisschild-Preis", "Veltmark Brindlet", "Veltmark Brindlet"}, twoFillQuestions},
         {"no pictograms, silent", u"EAN=\"4012345678901\"", true, {.keepContent = false}, -1, false, true, true, 0,
-         false, 0, true,
-         with(with({"FillWithProduct(4012345678901,False,True,False,True,False)",
-                    "FillWithProduct(4000000000017,True,False,True,False,False)"},
-                   scripts),
-              hidden)},
+         0, true,
+         with(with(twoFills, scripts), hidden), {"Preisschild-Preis"}, twoFillQuestions},
     };
+    // The server knows the document's product, without features.
+    const QueryModule::Table product{{"ean", "NameOfTradeMark", "NameOfProduct1", "CurrencyID"},
+                                     {{"4012345678901", "Obsthof", "Apfel", "4"}},
+                                     ""};
+    rpc_->answer("product shtinfo cdd1 ean4012345678901",
+                 RpcReply{.payload = QueryModule::tableReply(product), .form = ReplyForm::Packed});
+    rpc_->answer("feature fast cdd1 ean4012345678901 wgs",
+                 RpcReply{.payload = QueryModule::tableReply({{"n"}, {}, ""}), .form = ReplyForm::Packed});
+    // ... and has no pictograms for it.
+    QueryModule::answerPictograms(*rpc_, 1, "4012345678901", {});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         win::ClearShownDialogs();
         win::ClearDialogScript();
+        win::ClearUserActions();
         editor = std::make_shared<FakeEditor>();
         editor->setHost(host);
+        docs().pendingAnswers.recordProductFill = false;
+        // The fill that runs the pattern pass asks the price.
+        win::ScriptUserAction(u"frmPrice", win::UserAction::click(u"OKButton"));
+        const size_t askedBefore = rpc_->requests().size();
         page().LabelID = c.labelID;
         page().NegativeLabelID = c.negative;
         if (c.product) page().Product.ProductRecord = productRecord(productEan, u"Apfel");
         state().Silent = c.silent;
-        docs().pendingAnswers.setPriceStops = c.priceStops;
-        docs().pendingAnswers.pictogramCount = c.pictograms;
-        docs().pendingAnswers.pictogramsInLabel = c.pictogramCells;
+        for (int i = 0; i < c.pictograms; ++i) {
+            docs().Pictograms().AddPictogram(u"P" + platform::CStr(Long(i)), true, u"m");
+        }
         if (c.answer) win::ScriptMessageBoxAnswer(c.answer, u"neues Schild");
-        const Text read = load(document(c.properties, c.cells ? LineCell : u""), c.args);
-        EXPECT_EQ(editor->named({"FillWithProduct", "ReplaceDataPath", "StartQuestion", "Clear", "PictoGramsClear",
-                                 "privReplaceWithPattern", "SetPrice", "Action(executescripts", "ExecuteVBScript",
-                                 "UpdatesPictogramsFromLable", "FeatureButtonHidden"}),
+        const Text read =
+            load(document(c.properties, c.cells ? (c.pictogramCells ? PictogramLineCell : LineCell) : u""), c.args);
+        EXPECT_EQ(editor->named({"FillWithProduct", "StartQuestion", "Clear", "privReplaceWithPattern",
+                                 "Action(executescripts", "ExecuteVBScript", "FeatureButtonHidden"}),
                   c.road);
+        // The list is emptied with the feature grid; otherwise it stays.
+        const bool clears = std::find(c.road.begin(), c.road.end(), "ClearFeatureGrid()") != c.road.end();
+        EXPECT_EQ(docs().PictogramCount(), clears ? 0 : c.pictograms);
         EXPECT_EQ(boxes(), c.boxes);
         const bool kept = c.answer == win::IDYES || c.args.keepProduct;
         EXPECT_EQ(prop(read, u"Page", u"EAN") == productEan, kept) << "the kept product's EAN goes into the text";
         EXPECT_EQ(state().ProductQuestion.substr(0, 13), kept ? productEan : Text());
         EXPECT_EQ(hooks::busyPointerCount(), 0);
+        std::vector<std::string> asked;
+        const auto requests = rpc_->requests();
+        for (size_t i = askedBefore; i < requests.size(); ++i) asked.push_back(requests[i].question());
+        EXPECT_EQ(asked, c.questions);
     }
+    win::ClearUserActions();
+}
+
+TEST_F(ReaderTest, ADataServiceLabelPutsThePriceIntoTheProductRecord) {
+    vlkCellEd::testhooks::initConstants();
+    page().Product.ProductRecord =
+        u"<rows >1</rows><FLDS >ean\x02" u"price\x02" u"currencyid\x02</FLDS><RS >4000000000017\x02" u"9\x02" u"4\x02\x03</RS>";
+    page().Product.Price = platform::Currency::fromDouble(3.5);
+    page().Product.CurrencyID = 0;
+    // The customer's product code keeps the product on the page.
+    load(document(u"ExternalModifiedBy=\"DataService\" CustomerProductCode=\"K-17\""),
+         Load{.keepProduct = true, .noQuestion = true});
+    EXPECT_EQ(field(page().Product.ProductRecord, u"RS"), u"4000000000017\x02" u"3,5\x02" u"0\x02\x03");
+    EXPECT_TRUE(win::ShownDialogs().empty()) << "no price window";
 }
 
 TEST_F(ReaderTest, ChangedFormatRepairsBulletTextsWhileTheSearchWindowExists) {

@@ -1,8 +1,5 @@
 // The label document as the writer makes it: golden texts of one page with
 // and without product data, and write, read, write giving the same bytes.
-#include <fstream>
-#include <sstream>
-
 #include "tests/celleditor/documents/DocumentTest.h"
 
 namespace celledtest {
@@ -41,19 +38,6 @@ protected:
         cells().PageScriptStart = u"x = 1";
         cells().PageScriptEndAlways = u"y = 2";
         cells().BackGroundPicture = u"C:\\Bilder\\grund.bmp";
-    }
-
-    // The golden file's text; VLK_REGENERATE writes it from the output
-    // (to be reviewed before it is committed).
-    static Text golden(const std::string& name, const Text& output) {
-        const std::string path = std::string(std::getenv("VLK_FIXTURES")) + "/celleditor/" + name;
-        if (std::getenv("VLK_REGENERATE")) {
-            std::ofstream(path, std::ios::binary) << platform::toAnsi(output);
-        }
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        return platform::fromAnsi(bytes.str());
     }
 };
 

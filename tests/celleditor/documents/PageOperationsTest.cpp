@@ -6,6 +6,7 @@
 #include "platform/base/Conversions.h"
 #include "platform/files/Paths.h"
 #include "src/celleditor/documents/EditorState.h"
+#include "tests/celleditor/support/OutsideDoubles.h"
 #include "tests/celleditor/documents/DocumentTest.h"
 #include "vlkGen/kefCrypt.h"
 
@@ -46,52 +47,6 @@ TEST_F(PageTest, NewBlankPage) {
     EXPECT_TRUE(win::ShownDialogs().empty());
 }
 
-TEST_F(PageTest, NewPageFromTheTemplate) {
-    const Text folder = platform::fromUtf8(folder_.string());
-    std::ofstream(folder_ / "vorlage.pld", std::ios::binary) << "<Page ></Page>";
-    struct Case {
-        const char* name;
-        Text templatePath;
-        const char16_t* stdcell;  // the setting, or null when missing
-        std::vector<std::string> calls;
-    };
-    const Case cases[] = {
-        {"template file exists", folder + u"/vorlage.pld", nullptr,
-         {"cellsDeleteAll(creating)", "LoadLable(" + platform::toUtf8(folder) + "/vorlage.pld,False)"}},
-        {"template file missing: the chooser", folder + u"/fehlt.pld", nullptr,
-         {"cellsDeleteAll(creating)", "LoadLable(,False)"}},
-        {"a web address is no file", u"https://example.invalid/vorlage.pld", nullptr,
-         {"cellsDeleteAll(creating)", "LoadLable(,False)"}},
-        {"no template: stdcell", u"", u"C:\\Vorlagen\\Standard.pld",
-         {"cellsDeleteAll(creating)", "pageSetup(2100,2970,False)", "LoadLable(C:\\Vorlagen\\Standard.pld,False)"}},
-        {"no template, no stdcell: the chooser", u"", nullptr,
-         {"cellsDeleteAll(creating)", "pageSetup(2100,2970,False)", "LoadLable(,False)"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        platform::settings::deleteValue(platform::settings::HKEY_CURRENT_USER, Text(LibraryKey) + u"\\vlkCellEd",
-                                        u"stdcell");
-        if (c.stdcell) {
-            ASSERT_EQ(platform::settings::writeText(platform::settings::HKEY_CURRENT_USER,
-                                                    Text(LibraryKey) + u"\\vlkCellEd", u"stdcell", c.stdcell),
-                      0);
-        }
-        page() = PageRecord{};
-        page().TemplatePath = c.templatePath;
-        page().Caption = u"Alt";
-        page().LabelID = 17;
-        page().NegativeLabelID = true;
-        editor->take();
-        docs().NewPage(true);
-        EXPECT_EQ(editor->calls, c.calls);
-        EXPECT_EQ(page().Caption, c.templatePath.empty() ? u"" : u"Alt");
-        if (!c.templatePath.empty()) {
-            EXPECT_EQ(page().LabelID, -1);
-            EXPECT_FALSE(page().NegativeLabelID);
-        }
-    }
-}
-
 TEST_F(PageTest, NewPageOffersToSaveTheProductsLabel) {
     struct Case {
         const char* name;
@@ -111,10 +66,11 @@ TEST_F(PageTest, NewPageOffersToSaveTheProductsLabel) {
         state().Silent = c.silent;
         if (c.answer) win::ScriptMessageBoxAnswer(c.answer);
         editor->take();
+        // The save road asks the template chooser first (and is cancelled there).
+        const auto chooser = ScriptedChooser::install();
         docs().NewPage(false);
-        const std::vector<std::string> saved = {"SaveLable(,False)", "cellsDeleteAll(creating)"};
-        const std::vector<std::string> notSaved = {"cellsDeleteAll(creating)"};
-        EXPECT_EQ(editor->named({"SaveLable", "cellsDeleteAll"}), c.saved ? saved : notSaved);
+        EXPECT_EQ(chooser->calls.size(), c.saved ? 1u : 0u);
+        EXPECT_EQ(editor->named({"cellsDeleteAll"}), std::vector<std::string>{"cellsDeleteAll(creating)"});
         const auto shown = win::ShownDialogs();
         ASSERT_EQ(shown.size(), c.silent ? 0u : 1u);
         if (!c.silent) {
@@ -225,25 +181,21 @@ TEST_F(PageTest, TemplateCaptions) {
     struct Case {
         Text path;
         const char16_t* caption;
-        bool resolved;  // went through ReplaceDataPath
     };
     const Case cases[] = {
-        {u"Vorlage A", u"Vorlage A", false},  // no path: itself
-        {u"https://example.invalid/plain.pld", u"https://example.invalid/plain.pld", false},
-        {folder + u"/plain.pld", u"Sommer", true},
-        {folder + u"/packed.pld", u"Sommer", true},  // compressed like a label
-        {u"T:\\plain.pld", u"Sommer", true},          // a mapped drive
-        {u"Q:\\plain.pld", u"", true},                // an unmapped one reads as missing
-        {folder + u"/fehlt.pld", u"", true},
+        {u"Vorlage A", u"Vorlage A"},  // no path: itself
+        {u"https://example.invalid/plain.pld", u"https://example.invalid/plain.pld"},
+        {folder + u"/plain.pld", u"Sommer"},
+        {folder + u"/packed.pld", u"Sommer"},  // compressed like a label
+        {u"T:\\plain.pld", u"Sommer"},          // a mapped drive
+        {u"Q:\\plain.pld", u""},                // an unmapped one reads as missing
+        {folder + u"/fehlt.pld", u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(platform::toUtf8(c.path));
-        editor->take();
         EXPECT_EQ(docs().TemplateCaption(c.path), c.caption);
-        EXPECT_EQ(editor->named({"ReplaceDataPath"}),
-                  c.resolved ? std::vector<std::string>{"ReplaceDataPath(" + platform::toUtf8(c.path) + ",False)"}
-                             : std::vector<std::string>{});
     }
+    EXPECT_TRUE(win::ShownDialogs().empty()) << "an unresolved template is not asked about";
 }
 
 TEST_F(PageTest, StoredParameters) {

@@ -8,8 +8,11 @@
 
 
 #include "platform/com/Factory.h"
+#include "platform/forms/PictureBox.h"
+#include "platform/forms/UserControl.h"
 #include "platform/win/Input.h"
 #include "tests/celleditor/support/CellEdTestSupport.h"
+#include "tests/celleditor/support/HostWindow.h"
 #include "vlkGen/kefFiles.h"
 #include "vlkGen/kefGeneric.h"
 
@@ -20,6 +23,7 @@ using vlkCellEd::kefPlugIn;
 using vlkGen::IStdPlugIn;
 using vlkGen::kefPlugInRec;
 namespace hooks = vlkCellEd::testhooks;
+namespace forms = platform::forms;
 
 std::shared_ptr<kefPlugIn> newFactory() {
     return com::queryInterface<kefPlugIn>(com::CreateObject(u"vlkCellEd.kefPlugIn"));
@@ -167,6 +171,48 @@ TEST_F(PlugInTest, TheSwitcherSetsUpAndTakesDownTheEditor) {
     EXPECT_FALSE(added.extender->control->title->visible()) << "taken down by Remove";
     EXPECT_EQ(parentOf(added.extender->control->title->hwnd), added.extender->control->container->hwnd);
     EXPECT_TRUE(errorBoxes().empty());
+}
+
+// The editor control as the label editor library makes it: a user control
+// of the toolkit with a title box among its own controls.
+class EditorUserControl : public forms::UserControl, public IStdPlugIn, public vlkCellEd::HostedPlugIn {
+public:
+    forms::PictureBox* title;
+    bool initialisedAlone = false;
+    EditorUserControl() : UserControl(u"ctlCellEdit") { title = &add<forms::PictureBox>(u"picTitle"); }
+    void UserControl_Initialize() override { initialisedAlone = host() == nullptr; }
+    Long hWnd() override { return Long(Control::hWnd()); }
+    ObjectRef TitleWnd() override { return title->shared_from_this(); }
+};
+
+TEST_F(PlugInTest, SetUpOnAFormOfTheToolkitSitesTheEditorControl) {
+    auto factory = newFactory();
+    // Registered after the library has loaded, so the stand-in is what the
+    // identifier makes.
+    com::registerClass(u"vlkCellEd", u"ctlCellEdit",
+                       [] { return ObjectRef(std::make_shared<EditorUserControl>()); }, com::Instancing::Creatable);
+    auto host = std::make_shared<FakeHost>();
+    auto form = std::make_shared<HostWindow>();
+    form->Load();
+    Outcome o = setUp(*factory, form, u"celleditor", host);
+    EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
+    ASSERT_TRUE(isControlName(o.result)) << platform::toUtf8(o.result);
+    auto& editor = dynamic_cast<EditorUserControl&>(form->control(o.result));
+    EXPECT_TRUE(editor.initialisedAlone) << "initialised before it was sited";
+    EXPECT_EQ(editor.host(), form.get());
+    EXPECT_NE(editor.Control::hWnd(), 0u);
+    EXPECT_EQ(o.window->typeName(), u"ctlCellEdit") << "the extender";
+    EXPECT_FALSE(com::sameObject(o.window, o.plugIn));
+    EXPECT_TRUE(com::sameObject(o.plugIn, editor.shared_from_this())) << "the extender's Object";
+    EXPECT_EQ(o.titleDestination, form->picTitle->shared_from_this());
+    EXPECT_EQ(parentOf(editor.title->Control::hWnd()), form->picTitle->Control::hWnd());
+    EXPECT_EQ(hooks::hostFor(hosted(o.plugIn)), host);
+
+    // The host takes it off again by its name.
+    const win::HWND window = editor.Control::hWnd();
+    form->Controls().Remove(o.result);
+    EXPECT_FALSE(win::IsWindow(window));
+    EXPECT_THROW(form->control(o.result), platform::Error);
 }
 
 TEST_F(PlugInTest, ATypeOutsideTheTableIsReportedAndCreatesNothing) {

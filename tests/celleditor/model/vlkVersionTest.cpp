@@ -57,7 +57,7 @@ TEST_F(VersionTest, SafetyOptionsFollowTheInterface) {
         {u"{37D84F60-42CB-11CE-8135-00AA004BB851}", 2},  // IPersistPropertyBag
         {u"{00000000-0000-0000-C000-000000000046}", 1},  // IUnknown: any other
     };
-    auto version = com::queryInterface<vlkCellEd::IObjectSafety>(com::CreateObject(u"vlkCellEd.vlkVersion"));
+    auto version = com::queryInterface<com::IObjectSafety>(com::CreateObject(u"vlkCellEd.vlkVersion"));
     for (const Case& c : cases) {
         const std::string row = platform::toUtf8(c.iid);
         const auto iid = com::Guid::parse(c.iid);

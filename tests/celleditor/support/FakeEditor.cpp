@@ -4,7 +4,12 @@
 
 #include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
+#include "platform/forms/ListBox.h"
+#include "platform/forms/PictureBox.h"
+#include "platform/grid/Grid.h"
 #include "platform/richtext/TextControl.h"
+#include "platform/script/ScriptControl.h"
+#include "src/celleditor/control/DialogStandIn.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/celleditor/model/TestHooks.h"
 #include "vlkCellEd/CellControl.h"
@@ -28,6 +33,49 @@ std::string flag(bool value) { return value ? "True" : "False"; }
 std::string utf8(const Text& text) { return platform::toUtf8(text); }
 
 }  // namespace
+
+// The pictogram panel as the editor control holds it: the frame with the
+// first picture box and check box, and the picture list box beside it.
+class FakeEditor::Panel : public platform::forms::Form {
+public:
+    explicit Panel(vlkCellEd::LabelDocuments& docs) : Form(u"ctlCellEditPanel"), docs_(docs) {
+        namespace forms = platform::forms;
+        Move(0, 0, 6000, 6000);
+        auto& frame = add<forms::Frame>(u"fraMarketting");
+        frame.Caption(u"Piktogramme");
+        frame.Move(120, 120, 4500, 5000);
+        add<forms::PictureBox>(u"picPicture", &frame, 0).Visible(false);
+        add<forms::CheckBox>(u"chkPicture", &frame, 0).Visible(false);
+        auto& list = add<forms::ListBox>(u"lstPicture");
+        list.Move(0, 0, 1800, 1200);
+        list.Visible(false);
+    }
+
+    void Control_Click(platform::forms::Control& sender) override {
+        if (sender.Name() == u"chkPicture") docs_.chkPicture_Click(sender.Index());
+        else if (sender.Name() == u"lstPicture") docs_.lstPicture_Click();
+    }
+    void Control_DblClick(platform::forms::Control& sender) override {
+        if (sender.Name() == u"lstPicture") docs_.lstPicture_DblClick();
+    }
+    void Control_KeyDown(platform::forms::Control& sender, platform::Integer& key, platform::Integer shift) override {
+        if (sender.Name() == u"lstPicture") docs_.lstPicture_KeyDown(key, shift);
+    }
+    void Control_LostFocus(platform::forms::Control& sender) override {
+        if (sender.Name() == u"lstPicture") docs_.lstPicture_LostFocus();
+    }
+    void Control_MouseDown(platform::forms::Control& sender, platform::Integer button, platform::Integer shift,
+                           platform::Single x, platform::Single y) override {
+        if (sender.Name() == u"picPicture") docs_.picPicture_MouseDown(sender.Index(), button, shift, x, y);
+    }
+    void Control_DragDrop(platform::forms::Control& sender, platform::forms::Control& source, platform::Single x,
+                          platform::Single y) override {
+        if (sender.Name() == u"picPicture") docs_.picPicture_DragDrop(sender.Index(), source, x, y);
+    }
+
+private:
+    vlkCellEd::LabelDocuments& docs_;
+};
 
 TitleWindow::TitleWindow()
     : hwnd(win::CreateWindowEx(0, titleWindowClass(), Text(), win::WS_POPUP, 5, 7, 100, 20, 0, 0)) {}
@@ -68,6 +116,7 @@ const com::DispatchTable* FakeView::dispatchTable() const noexcept {
              if (v.log) v.log->push_back("Tag=" + platform::toUtf8(v.tag));
          }, 1},
         {u"Text", com::VbGet, [](V& v) { return v.text; }},
+        {u"Refresh", com::VbMethod, [](V&) {}},
         {u"ZOrder", com::VbMethod, [](V& v, com::Args) {
              if (v.stacking_) v.stacking_->push_back(v.index);
          }, 0, {Variant::missing()}},
@@ -93,6 +142,12 @@ public:
     }
     void Delete(ObjectRef& r, Long&, Long&) override {
         if (auto view = std::dynamic_pointer_cast<FakeView>(r)) editor_.unloadRTF(view->index);
+    }
+    void PatternChanged(ObjectRef&, Long&, Long& index, Text& oldPattern, Text& newPattern) override {
+        editor_.docs.mPageCell_PatternChanged(index, oldPattern, newPattern);
+    }
+    void UpdatePattern(ObjectRef&, Long&, Long& index, Text& pattern) override {
+        editor_.docs.mPageCell_UpdatePattern(index, pattern);
     }
     void QueryRTFControl(Long& index, ObjectRef& control) override {
         auto view = std::dynamic_pointer_cast<FakeView>(editor_.PageCell().Control(index));
@@ -127,6 +182,7 @@ private:
 FakeEditor::FakeEditor(bool titleIsContainer)
     : title(std::make_shared<TitleWindow>()),
       container(titleIsContainer ? title : std::make_shared<TitleWindow>()),
+      dialogs(std::make_shared<vlkCellEd::StandInDialogs>(nullptr)),
       docs(*this),
       views_(std::make_shared<Views>(*this)),
       outsideAnswers_(std::make_shared<OutsideAnswers>(*this)) {
@@ -134,6 +190,7 @@ FakeEditor::FakeEditor(bool titleIsContainer)
 }
 
 FakeEditor::~FakeEditor() {
+    if (panel_) panel_->Unload();
     // The model's last events still reach the views.
     model_.reset();
 }
@@ -154,8 +211,16 @@ vlkCellEd::kefCell& FakeEditor::PageCell() {
 }
 
 std::shared_ptr<vlkGen::kefPrinter> FakeEditor::PrinterObject() {
-    if (!printer_) printer_ = std::make_shared<vlkGen::kefPrinter>();
+    if (!printer_) {
+        printer_ = std::make_shared<vlkGen::kefPrinter>();
+        printer_->events().connect(docs.PrinterEvents());
+    }
     return printer_;
+}
+
+platform::script::ScriptControl& FakeEditor::scrScript() {
+    if (!scrScript_) scrScript_ = std::make_shared<platform::script::ScriptControl>();
+    return *scrScript_;
 }
 
 std::shared_ptr<vlkCellEd::ITemplateChooser> FakeEditor::TemplateChooser(bool iNew) {
@@ -202,7 +267,15 @@ void FakeEditor::StartQuestion(Text& ioQuestion) { note("StartQuestion", ioQuest
 
 void FakeEditor::SwapToCtl(const ObjectRef& iControl) {
     auto view = std::dynamic_pointer_cast<FakeView>(iControl);
-    note("SwapToCtl(" + (view ? "v" + std::to_string(view->index) : std::string("none")) + ")");
+    std::string line = "SwapToCtl(";
+    if (view) {
+        line += 'v';
+        line += std::to_string(view->index);
+    } else {
+        line += "none";
+    }
+    line += ')';
+    note(line);
     currentCell = iControl;
 }
 
@@ -220,9 +293,24 @@ void FakeEditor::TextRTF(TextControl& iControl, const Text& iRTF) {
     iControl.loadBytes(platform::toAnsiBytes(iRTF), platform::richtext::kRtfFormat);
 }
 
-Long FakeEditor::zzzAddBullet(TextControl&, Long iCellIndex) {
+Long FakeEditor::zzzAddBullet(TextControl& iControl, Long iCellIndex) {
     note("zzzAddBullet(" + std::to_string(iCellIndex) + ")");
-    return 0;
+    if (bulletCharacters.empty()) return 0;
+    iControl.setSelText(bulletCharacters + u"\t");
+    return platform::Len(bulletCharacters) + 1;
+}
+
+std::shared_ptr<platform::grid::IGrid> FakeEditor::FeatureGrid() {
+    if (!featureGrid_) featureGrid_ = platform::grid::CreateGrid(window.hwnd, 0, 0, 300, 200);
+    return featureGrid_;
+}
+
+platform::forms::Form* FakeEditor::PanelForm() {
+    if (!panel_) {
+        panel_ = std::make_shared<Panel>(docs);
+        panel_->Show();
+    }
+    return panel_.get();
 }
 
 void FakeEditor::ReplaceBulletsEnd(const Text& iText, Long iCellIndex) {
@@ -241,10 +329,27 @@ std::shared_ptr<FakeEditor::TextControl> FakeEditor::RTF(Long iIndex) {
 
 bool FakeEditor::RTFUsed(Long iIndex) { return rtf_.count(iIndex) != 0; }
 
+// The editor's handlers of a text cell's control: the typed price.
+class FakeEditor::TextEvents : public platform::richtext::TextControlEvents {
+public:
+    TextEvents(FakeEditor& editor, Long index) : editor_(editor), index_(index) {}
+    void KeyPress(platform::Integer& keyAscii) override {
+        editor_.docs.RTF_KeyPress(static_cast<platform::Integer>(index_), keyAscii);
+    }
+    void LostFocus() override { editor_.docs.RTF_LostFocus(static_cast<platform::Integer>(index_)); }
+
+private:
+    FakeEditor& editor_;
+    Long index_;
+};
+
 std::shared_ptr<FakeEditor::TextControl> FakeEditor::loadRTF(Long index) {
     // Loaded hidden; the editor shows it.
     auto control = platform::richtext::CreateTextControl(window.hwnd, 0, 0, 200, 100, win::WS_CHILD);
     rtf_[index] = control;
+    auto sink = std::make_shared<TextEvents>(*this, index);
+    control->events().connect(sink);
+    textEvents_[index] = sink;
     return control;
 }
 
@@ -253,6 +358,7 @@ void FakeEditor::unloadRTF(Long index) {
     if (found == rtf_.end()) return;
     win::DestroyWindow(found->second->hWnd());
     rtf_.erase(found);
+    textEvents_.erase(index);
 }
 
 FakeEditor::TextControl& FakeEditor::hidden(int which) {

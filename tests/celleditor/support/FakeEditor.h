@@ -16,6 +16,7 @@
 #include "platform/base/Strings.h"
 #include "platform/com/Dispatch.h"
 #include "platform/win/Window.h"
+#include "src/celleditor/control/EditorParts.h"
 #include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/documents/LabelDocuments.h"
@@ -25,6 +26,17 @@
 
 namespace vlkCellEd {
 class kefCell;
+}
+
+namespace platform::grid {
+class IGrid;
+}
+
+namespace platform::script {
+class ScriptControl;
+}
+namespace platform::forms {
+class Form;
 }
 
 namespace celledtest {
@@ -93,7 +105,10 @@ public:
     std::shared_ptr<vlkGen::kefPrinter> PrinterObject() override;
     std::shared_ptr<vlkCellEd::ITemplateChooser> TemplateChooser(bool iNew = false) override;
     std::shared_ptr<vlkCellEd::IPrintList> PrintList() override;
+    vlkCellEd::EditorDialogs& Dialogs() override { return *dialogs; }
     void RaisePleaseTerminate() override { note("PleaseTerminate"); }
+    // The editor's script engine, made on first use.
+    platform::script::ScriptControl& scrScript() override;
 
     void cellsDeleteAll() override;
     void cellsForAll(Long iMode) override;
@@ -114,6 +129,7 @@ public:
     platform::Integer GetNumberLines(Long iHeight, const Text& iFontName, platform::Integer iFontSize,
                                      platform::Integer iLineMeasure, platform::Integer iZoom) override;
     void HidePageFormatDialog() override { note("HidePageFormatDialog"); }
+    void privPopupMenu(const Text& iMenuName) override { note("privPopupMenu", iMenuName); }
 
     std::shared_ptr<TextControl> RTF(Long iIndex) override;
     bool RTFUsed(Long iIndex) override;
@@ -125,12 +141,20 @@ public:
     void PageVisible(bool iValue) override;
     void PageCls() override { note("PageCls"); }
     platform::Currency ZoomFactor() override { return zoom; }
+    Long PageViewWidth() override { return pageViewWidth; }
+    Long PageViewHeight() override { return pageViewHeight; }
     void TitleText(const Text& iText) override;
 
     bool ButtonIsPressed(const Text& iKey) override { return pressedButtons.count(platform::LCase(iKey)) != 0; }
     void ToolbarRepaint() override { note("ToolbarRepaint"); }
     void FeatureButtonHidden(const Text& iKey, bool iHidden) override;
     void FeatureButtonStatus(const Text& iKey, Long iStatus) override;
+    // A real grid in the control's window, made on first use.
+    std::shared_ptr<platform::grid::IGrid> FeatureGrid() override;
+    void FeatureViewShown(bool iFeatures) override { note(iFeatures ? "FeatureView" : "PictogramView"); }
+    // The pictogram panel on a form of its own, loaded and shown on first
+    // use; its events go to the documents' handlers.
+    platform::forms::Form* PanelForm() override;
 
     void MousePointer(platform::Integer iPointer) override;
     Long MainWindow() override;
@@ -158,6 +182,8 @@ public:
     std::shared_ptr<TitleWindow> container;
 
     vlkCellEd::EditorState state;
+    // The dialog windows: the library's own unless a test installs others.
+    std::shared_ptr<vlkCellEd::EditorDialogs> dialogs;
     vlkCellEd::LabelDocuments docs;
     std::vector<std::string> calls;
 
@@ -167,19 +193,31 @@ public:
     bool lowMemory = false;
     bool browserEmbedded = false;
     platform::Currency zoom = platform::Currency::fromLong(1);
+    Long pageViewWidth = 400, pageViewHeight = 300;  // the page view, pixels
     std::set<Text> pressedButtons;  // keys in lower case
     Text titleText;
     ObjectRef currentCell;
     std::map<Text, Text> serverAnswers;  // the outside classes' GetDBInformation
+    // zzzAddBullet puts these characters and a tab at the insertion point
+    // and answers their count plus 1; empty: the cell's bullet is off.
+    Text bulletCharacters;
 
     // Records a call; a call that begins with failOn raises error 5 instead.
     void note(const std::string& line);
-    void note(const char* name, const Text& argument) { note(name + ("(" + platform::toUtf8(argument) + ")")); }
+    void note(const char* name, const Text& argument) {
+        std::string line = name;
+        line += '(';
+        line += platform::toUtf8(argument);
+        line += ')';
+        note(line);
+    }
     std::string failOn;
 
 private:
     class Views;
+    class Panel;
     class OutsideAnswers;
+    class TextEvents;
     std::shared_ptr<vlkGen::kefPlugInRec> host();
     TextControl& hidden(int which);
     std::shared_ptr<TextControl> loadRTF(Long index);
@@ -192,7 +230,11 @@ private:
     std::shared_ptr<vlkCellEd::ITemplateChooser> chooser_;
     std::shared_ptr<vlkCellEd::IPrintList> printList_;
     std::map<Long, std::shared_ptr<TextControl>> rtf_;  // RTF(i) loaded; used while present
+    std::map<Long, std::shared_ptr<TextEvents>> textEvents_;  // the handlers of RTF(i)
     std::shared_ptr<TextControl> hidden_[3];
+    std::shared_ptr<platform::grid::IGrid> featureGrid_;
+    std::shared_ptr<platform::script::ScriptControl> scrScript_;
+    std::shared_ptr<Panel> panel_;
     Long nextViewIndex_ = 1;
 };
 

@@ -2,11 +2,15 @@
 // The host of the label editor library's tests: answers a plug-in's
 // questions (permissions, profile, named folders, the German language
 // library, log-in, country, user, main window) and records what the editor
-// asks and tells it (permissions, status texts, host messages).
+// asks and tells it (permissions, status texts, host messages); below it,
+// the host's rights provider and main application.
 #include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Strings.h"
+#include "platform/com/Dispatch.h"
 #include "platform/com/Factory.h"
 #include "vlkGen/PlugIn.h"
 
@@ -57,6 +61,48 @@ public:
 private:
     platform::Text profile_;
     platform::ObjectRef language_;
+};
+
+// The host's other roles: the rights provider it registers with the
+// user-rights library (answering "UserLicense" with the signed-in user's
+// rights) and the main application of the generic library (answering
+// SpecialInfo). Each records the questions it was asked.
+class FakeRightsProvider : public platform::com::Object {
+public:
+    explicit FakeRightsProvider(platform::Text rights = {}) : rights(std::move(rights)) {}
+
+    platform::Text rights;
+    std::vector<platform::Text> questions;
+
+    // Registers with the library's global object, by name as the host does,
+    // and drops the rights read so far; uninstall leaves no provider.
+    static void install(const std::shared_ptr<FakeRightsProvider>& provider) {
+        const platform::ObjectRef global = platform::com::applicationObject(u"vlkRights.kefLicGlobal");
+        platform::com::invoke(global, u"RightsProvider", platform::com::VbSet,
+                              {platform::Variant(platform::ObjectRef(provider))});
+        platform::com::invoke(global, u"ResetUserLicense", platform::com::VbMethod);
+    }
+    static void uninstall() { install(nullptr); }
+
+    const platform::com::DispatchTable* dispatchTable() const noexcept override {
+        using P = FakeRightsProvider;
+        static const platform::com::DispatchTable table = platform::com::dispatchTableOf<P>(u"FakeRightsProvider", {
+            {u"GetDBInformation", platform::com::VbMethod, [](P& p, platform::com::Args a) {
+                 p.questions.push_back(a[0].toText());
+                 return platform::Variant(p.rights);
+             }, 1},
+        });
+        return &table;
+    }
+};
+
+class FakeMainApplication : public vlkGen::IMainApplication {
+public:
+    platform::Text SpecialInfo(platform::Text& iQuestion) override {
+        questions.push_back(iQuestion);
+        return {};
+    }
+    std::vector<platform::Text> questions;
 };
 
 }  // namespace celledtest

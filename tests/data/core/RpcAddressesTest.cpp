@@ -52,10 +52,23 @@ TEST(RpcAddressesTest, TakesOnlyAbsoluteFoldersThatStayInPlace) {
 }
 
 TEST(RpcAddressesTest, DebugLogHidesPasswordArguments) {
-    EXPECT_EQ(hooks::loggedQuestion(u"passwords set|secret"), u"passwords \u2026");
-    EXPECT_EQ(hooks::loggedQuestion(u"PASSWORDS"), u"PASSWORDS \u2026");
-    EXPECT_EQ(hooks::loggedQuestion(u"password x"), u"password x");
-    EXPECT_EQ(hooks::loggedQuestion(u"chklogin a b"), u"chklogin a b");
+    const struct Case {
+        const char16_t* question;
+        const char16_t* logged;
+    } cases[] = {
+        {u"passwords set|secret", u"passwords \u2026"},
+        {u"PASSWORDS", u"PASSWORDS \u2026"},
+        {u"  passwords set|secret", u"passwords \u2026"},     // leading blanks
+        {u"\tPassWords\tset|secret", u"PassWords \u2026"},    // tabs around the word
+        {u" \t passwords", u"passwords \u2026"},
+        {u"password x", u"password x"},
+        {u"passwordsx y", u"passwordsx y"},
+        {u"chklogin passwords", u"chklogin passwords"},
+        {u"chklogin a b", u"chklogin a b"},
+        {u"", u""},
+        {u" \t", u" \t"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(hooks::loggedQuestion(c.question), c.logged) << platform::toUtf8(c.question);
 }
 
 }  // namespace

@@ -291,6 +291,31 @@ TEST_F(vlkJUXServerTest, UnpacksPayloads) {
     }
 }
 
+// "MaxReplyBytes" bounds the reply. The call's settings are kept between
+// calls and read again as soon as the store has changed.
+TEST_F(vlkJUXServerTest, MaxReplyBytesBoundsTheReply) {
+    useFakeServer();
+    const std::string big(20'000, 'x');
+    rpc().answer("big", RpcReply{.payload = big});
+    onFreshThread([&] {
+        auto server = std::make_shared<vlkJUXServer>();
+        EXPECT_EQ(platform::toAnsi(server->CallVeltmarkServer(u"big")), big);
+        EXPECT_EQ(setting(u"MaxReplyBytes"), Text(u"536870912")) << "written back";
+        EXPECT_TRUE(hooks::httpErrors(*server).empty());
+
+        setSetting(u"MaxReplyBytes", u"10000");
+        EXPECT_EQ(server->CallVeltmarkServer(u"big"), u"");
+        const std::vector<Long> errors = hooks::httpErrors(*server);
+        ASSERT_FALSE(errors.empty());
+        EXPECT_TRUE(std::all_of(errors.begin(), errors.end(), [](Long e) { return e == 2; })) << "failed sends";
+
+        for (const char16_t* notANumber : {u"0", u"-5", u"10 MB"}) {
+            setSetting(u"MaxReplyBytes", notANumber);
+            EXPECT_EQ(platform::toAnsi(server->CallVeltmarkServer(u"big")), big) << platform::toUtf8(notANumber);
+        }
+    });
+}
+
 TEST_F(vlkJUXServerTest, ShowsTheLogoutBoxOnlyWhenAsked) {
     useFakeServer();
     rpc().answer("q", RpcReply{.payload = "login failed : x"});

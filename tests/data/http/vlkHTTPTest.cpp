@@ -16,6 +16,7 @@
 #include "platform/win/Testing.h"
 #include "src/common/modError.h"
 #include "tests/fakeserver/FakeServerFixture.h"
+#include "tests/support/HeapPeak.h"
 #include "tests/support/Gunzip.h"
 
 namespace vlk::data {
@@ -165,6 +166,9 @@ TEST_F(vlkHTTPTest, FailedSendsAreTriedFourTimes) {
         {{.body = "late", .delay = 2s}, "Failed to open Request. (12002)"},  // 1: beyond ConnectionTimeOutMS
     };
     http->LetConnectionTimeOutMS(200);
+    // Every send on a connection of its own: a request that finds a kept
+    // connection closed goes out once more (the network layer's rule).
+    http->LetQueryKeepAlifeFromServer(false);
     for (size_t i = 0; i < std::size(cases); ++i) {
         server().reset();
         events->errors.clear();
@@ -253,6 +257,66 @@ TEST_F(vlkHTTPTest, TerminateRequestInAHandlerRaisesPleaseTerminate) {
     EXPECT_NE(report.find(u"Components : vlkHTTP\r\n"), Text::npos) << toUtf8(report);
     EXPECT_NE(report.find(u"Procedure : zzzReadResponse\r\n"), Text::npos) << toUtf8(report);
     platform::win::ClearShownDialogs();
+}
+
+TEST_F(vlkHTTPTest, KeepsTheConnectionWhileQueryKeepAlifeFromServerIsOn) {
+    EXPECT_TRUE(http->QueryKeepAlifeFromServer());
+    server().handle("GET", path("k"), [](const vlk::fakeserver::Request&) { return Answer{.body = "k"}; });
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(http->HTTPGET(url("k")), u"k");
+    http->LetQueryKeepAlifeFromServer(false);
+    EXPECT_FALSE(http->QueryKeepAlifeFromServer());
+    EXPECT_EQ(http->HTTPGET(url("k")), u"k");
+
+    const auto got = server().requests();
+    ASSERT_EQ(got.size(), 4u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(got[i].header("Connection"), "Keep-Alive") << i;
+    EXPECT_EQ(got[1].clientPort, got[0].clientPort);
+    EXPECT_EQ(got[2].clientPort, got[0].clientPort);
+    EXPECT_FALSE(got[3].header("Connection").has_value());
+}
+
+TEST_F(vlkHTTPTest, AReplyOverMaxReplyBytesFailsEverySend) {
+    EXPECT_EQ(http->MaxReplyBytes(), 512 << 20);
+    server().handle("GET", path("big"), [](const vlk::fakeserver::Request& r) {
+        return Answer{.body = std::string(1001, 'b'), .unsized = r.query == "unsized"};
+    });
+    http->LetMaxReplyBytes(1000);
+    EXPECT_EQ(http->MaxReplyBytes(), 1000);
+    for (const char* address : {"big", "big?unsized"}) {
+        events->errors.clear();
+        EXPECT_EQ(http->HTTPGET(url(address)), u"") << address;
+        EXPECT_EQ(http->LastResponseCode(), 0) << address;
+        EXPECT_EQ(events->errors, (std::vector<std::pair<Long, std::string>>(4, {2, "Failed to open Request. (8)"})))
+            << address;
+    }
+    http->LetMaxReplyBytes(1001);
+    EXPECT_EQ(http->HTTPGET(url("big?unsized")), Text(1001, u'b'));
+    http->LetMaxReplyBytes(0);
+    EXPECT_EQ(http->MaxReplyBytes(), 512 << 20);
+}
+
+// The reply is read into its text as it comes: its bytes are never held
+// beside it, and what a failed send read is given back.
+TEST_F(vlkHTTPTest, TheReplyIsHeldOnce) {
+    if (!vlk::testsupport::kSanitized) GTEST_SKIP() << "needs the sanitizer's allocator statistics";
+    constexpr size_t kSize = 2u << 20;
+    server().script("GET", path("r"), {{.body = std::string(kSize, 'r')}});
+    Text reply;
+    const auto peak = vlk::testsupport::peakHeapOf([&] { reply = http->HTTPGET(url("r")); });
+    EXPECT_EQ(reply.size(), kSize);
+    // The text, two bytes a character, made to the announced length.
+    ASSERT_TRUE(peak.has_value());
+    EXPECT_LT(*peak, 2 * kSize + (512u << 10));
+
+    const size_t before = __sanitizer_get_current_allocated_bytes();
+    {
+        vlk::fakeserver::FakeServer local;
+        local.script("GET", path("big"), std::vector<Answer>(4, {.body = std::string(kSize, 'b'), .unsized = true}));
+        http->LetMaxReplyBytes(kSize / 2);
+        EXPECT_EQ(http->HTTPGET(platform::fromUtf8(local.baseUrl() + "big")), u"");
+        EXPECT_EQ(local.requests().size(), 4u);
+    }
+    EXPECT_LT(__sanitizer_get_current_allocated_bytes(), before + (256u << 10)) << "what the failed sends read is kept";
 }
 
 class vlkHTTPTlsTest : public FakeTlsServerTest {};

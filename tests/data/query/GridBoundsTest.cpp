@@ -79,7 +79,9 @@ TEST_F(GridBoundsTest, ClaimedCountsBeyondTheRowsHeldGrowNothing) {
             Scene s(1);
             const auto peak = peakHeapOf([&] { s.filler->StartQuestion(u16(c.question)); });
             ASSERT_EQ(peak.has_value(), kSanitized) << "the allocator keeps statistics under the sanitizers";
-            if (peak) EXPECT_LT(*peak, kHeapBound) << c.question;
+            if (peak) {
+                EXPECT_LT(*peak, kHeapBound) << c.question;
+            }
             EXPECT_EQ(s.grid->Rows(), c.rows) << c.question;
             EXPECT_EQ(s.grid->Cols(), c.cols) << c.question;
             EXPECT_EQ(s.cell(s.grid->Rows() - 2, 0), u16(c.lastItem)) << c.question;
@@ -103,7 +105,9 @@ TEST_F(GridBoundsTest, AGridBeyondMaxGridCellsRaisesOutOfMemory) {
 
         const auto peak = peakHeapOf([&] { s.filler->StartQuestion(u"too large"); });
         ASSERT_EQ(peak.has_value(), kSanitized);
-        if (peak) EXPECT_LT(*peak, kHeapBound);
+        if (peak) {
+            EXPECT_LT(*peak, kHeapBound);
+        }
         const auto shown = platform::win::ShownDialogs();
         ASSERT_FALSE(shown.empty());
         const std::string report = u8(shown[0].request.text);
@@ -120,7 +124,9 @@ TEST_F(GridBoundsTest, AGridBeyondMaxGridCellsRaisesOutOfMemory) {
             EXPECT_EQ(errorOf([&] { s.grid->Rows(platform::grid::kDefaultMaxCells + 1); }),
                       platform::err::OutOfMemory);
         });
-        if (peak) EXPECT_LT(*peak, kHeapBound) << "refused before anything was allocated";
+        if (peak) {
+            EXPECT_LT(*peak, kHeapBound) << "refused before anything was allocated";
+        }
     });
 }
 

@@ -2,6 +2,8 @@
 // (low six bits first), line breaks, the "=" rule and the hex reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "src/data/tools/vlkCode.h"
 
 using namespace vlkData;
@@ -88,6 +90,40 @@ TEST(DataCodecs, Base64RoundTripsEveryLengthAndAnotherAlphabet) {
     codec.InitRadixTable(reversed);
     EXPECT_EQ(codec.EnCodeB2S({0x61}), u"e+=");
     EXPECT_EQ(codec.DeCodeS2B(codec.EnCodeB2S(ascending(50))), ascending(50));
+}
+
+// Long inputs are coded two symbols at a time from a table of pairs; the
+// text is the same as symbol by symbol, for either alphabet.
+TEST(DataCodecs, Base64OfLongInputsMatchesTheSymbolRule) {
+    const auto oracle = [](const Text& alphabet, const Bytes& d) {
+        Text symbols;
+        for (size_t i = 0; i < d.size(); i += 3) {
+            const size_t k = std::min<size_t>(3, d.size() - i);
+            uint32_t x = d[i];
+            if (k > 1) x |= uint32_t(d[i + 1]) << 8;
+            if (k > 2) x |= uint32_t(d[i + 2]) << 16;
+            for (size_t s = 0; s < (k == 3 ? 4 : k + 1); ++s) symbols += alphabet[(x >> (6 * s)) & 63];
+        }
+        Text out;
+        for (size_t i = 0; i < symbols.size(); ++i) {
+            if (i && i % 74 == 0) out += u"\r\n";
+            out += symbols[i];
+        }
+        if (d.size() % 3) out += u'=';
+        return out;
+    };
+    Text standard = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    Text reversed = standard;
+    std::reverse(reversed.begin(), reversed.end());
+    for (size_t n : {size_t(16 * 1024), size_t(20000), size_t(70001)}) {
+        const Bytes input = ascending(n);
+        vlkCodeBase64 codec;
+        EXPECT_EQ(codec.EnCodeB2S(input), oracle(standard, input)) << n;
+        codec.InitRadixTable(reversed);
+        const Text coded = codec.EnCodeB2S(input);
+        EXPECT_EQ(coded, oracle(reversed, input)) << n;
+        EXPECT_EQ(codec.DeCodeS2B(coded), input) << n;
+    }
 }
 
 TEST(DataCodecs, HexReadsPairsOfEitherCase) {

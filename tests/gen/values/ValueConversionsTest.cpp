@@ -86,7 +86,7 @@ TEST(CorrectBool, NumbersThatRoundToNonZero) {
         bool out;
     } cases[] = {
         {u"1", true}, {u"-1", true}, {u"2", true}, {u"0.6", true}, {u"12 pieces", true}, {u"1.5", true},
-        {u"0", false}, {u"0.4", false}, {u"0.5", false}, {u"", false},
+        {u"0", false}, {u"0.4", false}, {u"0.5", false}, {u"", false}, {u"False", false}, {u"True", true},
     };
     for (const auto& c : cases) EXPECT_EQ(CorrectBool(c.in), c.out) << toUtf8(c.in);
     EXPECT_EQ(overflowOf([] { CorrectBool(u"9999999999"); }), err::Overflow);

@@ -507,6 +507,16 @@ TEST(Patterns, Like) {
         {u"ab", u"a[]b", false, true},
         {u"x", u"[!]", false, true},
         {u"A12-b", u"[A-Z]##-?", false, true},
+        // Plain characters and stars: found run by run.
+        {u"aba", u"ab*ba", false, false},   // the ends may not overlap
+        {u"abba", u"ab*ba", false, true},
+        {u"abab", u"ab**ab", false, true},
+        {u"x<a>y</a>z", u"*<*>*</*>*", false, true},
+        {u"x</a>y<a>", u"*<*>*</*>*", false, false},  // the runs in order only
+        {u"<a></a", u"*<*>*</*>*", false, false},
+        {u"abc", u"a**", false, true},
+        {u"cab", u"*ab", false, true},
+        {u"cabx", u"*ab", false, false},
     };
     for (const auto& c : cases) {
         bool got = false;

@@ -2,6 +2,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/base/Text.h"
+#include "platform/base/TextAppend.h"
 
 using namespace platform;
 
@@ -16,6 +17,26 @@ TEST(CodePage, EveryByteRoundTrips) {
     EXPECT_EQ(ansiToChar(0x80), u'\x20AC');
     EXPECT_EQ(ansiToChar(0x8A), u'\x0160');  // Š
     EXPECT_EQ(charToAnsi(u'\x4E2D'), Byte('?'));
+}
+
+// The block-wise wideners agree with the one-byte table on every byte, at
+// every offset, across their block and buffer boundaries, and append
+// behind what a text holds.
+TEST(CodePage, WideningInBlocksMatchesTheTable) {
+    std::string bytes;
+    for (int i = 0; i < 5000; ++i) bytes += static_cast<char>((i * 7 + i / 256) & 0xFF);
+    Text expected = u"head";
+    for (char b : bytes) expected += ansiToChar(static_cast<Byte>(b));
+    for (size_t cut : {size_t(0), size_t(1), size_t(2047), size_t(2048), size_t(4097), bytes.size()}) {
+        Text t = u"head";
+        appendAnsi(t, std::string_view(bytes).substr(0, cut));
+        appendAnsi(t, std::string_view(bytes).substr(cut));
+        EXPECT_EQ(t, expected) << cut;
+    }
+    EXPECT_EQ(u"head" + fromAnsi(bytes), expected);
+    Text into(bytes.size(), u'\0');
+    ansiToChars(bytes, into.data());
+    EXPECT_EQ(u"head" + into, expected);
 }
 
 TEST(CodePage, Utf8Boundary) {

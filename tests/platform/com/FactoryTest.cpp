@@ -8,6 +8,7 @@
 #include "platform/com/Factory.h"
 #include "tests/platform/com/ComTestLibrary.h"
 #include "tests/support/ErrorNumber.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -66,6 +67,13 @@ TEST(FactoryTest, IdentifiersThatCreateNothingRaise429) {
         /*8 out-of-process server*/ u"vlkWayglass.vlkJUXCMD",
         /*9 empty                */ u"",
     };
+    // The program that serves the out-of-process library is not there.
+    const auto nowhere = makeTempFolder("factory-nowhere");
+    const char* runtime = ::getenv("VLK_RUNTIME_DIR");
+    const char* programs = ::getenv("VLK_PROGRAM_DIR");
+    const std::string savedRuntime = runtime ? runtime : "", savedPrograms = programs ? programs : "";
+    ::setenv("VLK_RUNTIME_DIR", nowhere.c_str(), 1);
+    ::setenv("VLK_PROGRAM_DIR", nowhere.c_str(), 1);
     for (size_t i = 0; i < std::size(cases); ++i) {
         try {
             CreateObject(cases[i]);
@@ -75,6 +83,11 @@ TEST(FactoryTest, IdentifiersThatCreateNothingRaise429) {
             EXPECT_EQ(e.description(), u"ActiveX component can't create object") << "case " << i;
         }
     }
+    if (runtime) ::setenv("VLK_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    else ::unsetenv("VLK_RUNTIME_DIR");
+    if (programs) ::setenv("VLK_PROGRAM_DIR", savedPrograms.c_str(), 1);
+    else ::unsetenv("VLK_PROGRAM_DIR");
+    removeTempFolder(nowhere);
 }
 
 TEST(FactoryTest, AnUnregisteredLibraryCreatesNothing) {

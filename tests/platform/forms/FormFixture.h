@@ -3,6 +3,7 @@
 // and a clean window system per test.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -77,6 +78,15 @@ struct LogForm : Form {
     void Timer_Timer(Control& c) override { note(c, u"Timer"); }
 };
 
+// A window's rectangle in its parent's client pixels.
+inline win::RECT placed(win::HWND h) {
+    win::RECT r;
+    win::GetWindowRect(h, &r);
+    win::POINT origin{0, 0};
+    win::ClientToScreen(win::GetAncestor(h, win::GA_PARENT), &origin);
+    return {r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
+}
+
 class FormTest : public ::testing::Test {
 protected:
     void SetUp() override { win::testing::ResetWindowSystem(); }
@@ -91,5 +101,8 @@ protected:
         pump();
     }
 };
+
+// A COLORREF (0x00BBGGRR) as 0xRRGGBB, the order pixel probes read.
+inline uint32_t rgb(platform::gdi::COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
 }  // namespace formtest

@@ -1,11 +1,9 @@
-#include <cairo.h>
-
-#include <cstdlib>
 #include <string>
 
 #include "FormFixture.h"
 #include "platform/forms/ComboBox.h"
 #include "platform/win/Paint.h"
+#include "tests/support/ReviewedPicture.h"
 
 namespace formtest {
 
@@ -37,40 +35,7 @@ Client clientPixels(HWND h) {
 // Compares a client area with the picture reviewed once under that name in
 // the fixtures; VLK_REGENERATE writes it again.
 void expectAsReviewed(const Client& c, const std::string& name) {
-    const std::string golden = std::string(std::getenv("VLK_FIXTURES")) + "/forms/" + name;
-    if (std::getenv("VLK_REGENERATE")) {
-        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, c.width, c.height);
-        auto* data = cairo_image_surface_get_data(s);
-        const int stride = cairo_image_surface_get_stride(s);
-        for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < c.width; ++x)
-                reinterpret_cast<uint32_t*>(data + y * stride)[x] = c.pixels[size_t(y * c.width + x)];
-        cairo_surface_mark_dirty(s);
-        cairo_surface_write_to_png(s, golden.c_str());
-        cairo_surface_destroy(s);
-        GTEST_SKIP() << "wrote " << golden;
-    }
-    cairo_surface_t* png = cairo_image_surface_create_from_png(golden.c_str());
-    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS) << golden;
-    ASSERT_EQ(cairo_image_surface_get_width(png), c.width);
-    ASSERT_EQ(cairo_image_surface_get_height(png), c.height);
-    cairo_surface_flush(png);
-    const unsigned char* data = cairo_image_surface_get_data(png);
-    const int stride = cairo_image_surface_get_stride(png);
-    // Glyph antialiasing may differ by a few levels between library builds;
-    // a misplaced control or caption changes far more than the tolerance.
-    int off = 0;
-    for (int y = 0; y < c.height; ++y)
-        for (int x = 0; x < c.width; ++x) {
-            uint32_t theirs = reinterpret_cast<const uint32_t*>(data + y * stride)[x] & 0xFFFFFF;
-            uint32_t mine = c.pixels[size_t(y * c.width + x)];
-            int worst = 0;
-            for (int shift : {0, 8, 16})
-                worst = std::max(worst, std::abs(int((theirs >> shift) & 0xFF) - int((mine >> shift) & 0xFF)));
-            off += worst > 48;
-        }
-    cairo_surface_destroy(png);
-    EXPECT_LE(off, c.width * c.height / 500) << off << " pixels differ from " << name;
+    vlktest::expectAsReviewed(c.width, c.height, c.pixels, "forms/" + name);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "FormFixture.h"
 #include "platform/com/Dispatch.h"
+#include "platform/win/Frame.h"
 
 namespace formtest {
 
@@ -238,6 +239,63 @@ TEST_F(FormTest, ScaleModeDecidesTheUnitsOfControlsOnTheForm) {
     EXPECT_EQ(f->ScaleWidth(), client.right * 15);
     EXPECT_THROW(f->ScaleMode(2), Error);
     EXPECT_TRUE(GetWindowLong(f->hWnd(), GWL_EXSTYLE) & WS_EX_DLGMODALFRAME);
+}
+
+}  // namespace formtest
+
+namespace formtest {
+
+namespace {
+
+// The pointer shape the window core holds after the mouse moved to a
+// client point of the form.
+UINT_PTR shapeAfterMoveTo(const Form& f, POINT client) {
+    ClientToScreen(f.hWnd(), &client);
+    PostMouseInput(WM_MOUSEMOVE, client);
+    for (int i = 0; i < 50 && DoEvents() > 0; ++i) {
+    }
+    return GetCursor();
+}
+
+}  // namespace
+
+TEST_F(FormTest, EachControlShowsItsMousePointerOverItselfUnlessTheProgramsPointerIsSet) {
+    auto f = std::make_shared<LogForm>();
+    f->Show();
+    f->check->MousePointer(vbCrosshair);
+    f->label->MousePointer(vbIbeam);
+    const POINT overCheck{20, 34}, overLabel{20, 12}, empty{200, 12};
+    EXPECT_EQ(shapeAfterMoveTo(*f, overCheck), IDC_CROSS);
+    EXPECT_EQ(shapeAfterMoveTo(*f, overLabel), IDC_IBEAM) << "a windowless label's own pointer";
+    EXPECT_EQ(shapeAfterMoveTo(*f, empty), IDC_ARROW) << "vbDefault leaves it to the frame";
+    f->MousePointer(vbHourglass);
+    EXPECT_EQ(shapeAfterMoveTo(*f, empty), IDC_WAIT);
+    EXPECT_EQ(shapeAfterMoveTo(*f, overCheck), IDC_CROSS) << "the control's pointer over the form's";
+    f->check->MousePointer(99);  // a custom pointer without a picture
+    EXPECT_EQ(shapeAfterMoveTo(*f, overCheck), IDC_ARROW);
+    SetMousePointer(vbSizeAll);
+    EXPECT_EQ(shapeAfterMoveTo(*f, overLabel), IDC_ARROW) << "the program's pointer wins, nothing is set";
+    SetMousePointer(vbDefault);
+    EXPECT_EQ(shapeAfterMoveTo(*f, overLabel), IDC_IBEAM);
+    f->Unload();
+}
+
+TEST(PointerShapeTest, EveryPointerNumberHasTheSystemShapeOfItsName) {
+    const struct {
+        int pointer;
+        UINT_PTR shape;
+    } cases[] = {{vbDefault, 0},       {vbArrow, IDC_ARROW},         {vbCrosshair, IDC_CROSS},
+                 {vbIbeam, IDC_IBEAM}, {vbSizePointer, IDC_SIZEALL}, {vbSizeNESW, IDC_SIZENESW},
+                 {vbSizeNS, IDC_SIZENS}, {vbSizeNWSE, IDC_SIZENWSE}, {vbSizeWE, IDC_SIZEWE},
+                 {vbUpArrow, IDC_UPARROW}, {vbHourglass, IDC_WAIT}, {vbNoDrop, IDC_NO},
+                 {vbArrowHourglass, IDC_APPSTARTING}, {vbArrowQuestion, IDC_HELP}, {vbSizeAll, IDC_SIZEALL},
+                 {99, IDC_ARROW},      {-1, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(PointerShape(c.pointer), c.shape) << c.pointer;
+        if (c.shape) {
+            EXPECT_EQ(LoadCursor(0, c.shape), c.shape) << c.pointer;
+        }
+    }
 }
 
 }  // namespace formtest

@@ -53,7 +53,7 @@ protected:
         win::ClearDialogScript();
         FormTest::TearDown();
     }
-    static std::vector<Text> clicks(const MenuForm& f) {
+    static std::vector<Text> clicks(const LogForm& f) {
         std::vector<Text> out;
         for (const Text& line : f.log)
             if (line.ends_with(u" Click")) out.push_back(line);
@@ -164,6 +164,33 @@ TEST_F(MenuControlTest, MenusByNameAndTheirErrors) {
         }
     }
     EXPECT_EQ(f.file->ParentMenu(), nullptr);
+}
+
+TEST_F(MenuControlTest, ALoadedElementFollowsItsArrayAndAScriptedClickRaisesItsClick) {
+    LogForm f(u"frmMenuArray");
+    Menu& top = AddMenu(f, u"mnuTop");
+    top.Caption(u"&Top");
+    Menu& first = AddMenu(f, u"mnuEntry", &top, 0);
+    first.Caption(u"First");
+    AddMenu(f, u"mnuSep", &top).Caption(u"-");
+    AddMenu(f, u"mnuLast", &top).Caption(u"Last");
+    Control& second = f.LoadElement(u"mnuEntry", 1);
+    second.Caption(u"Second");
+    second.Visible(true);
+    std::vector<Text> order;
+    for (const Menu* item : top.items()) order.push_back(item->Caption());
+    EXPECT_EQ(order, (std::vector<Text>{u"First", u"Second", u"-", u"Last"}));
+    f.Load();
+    const win::HMENU bar = win::GetSubMenu(win::GetMenu(f.hWnd()), 0);
+    ASSERT_EQ(win::GetMenuItemCount(bar), 4);
+    EXPECT_EQ(win::GetMenuState(bar, 2, win::MF_BYPOSITION) & win::MF_SEPARATOR, win::MF_SEPARATOR);
+
+    // The scripted user chooses the loaded item, then OK ends the wait.
+    win::ScriptUserAction(u"frmMenuArray", win::UserAction::click(u"mnuEntry(1)"));
+    win::ScriptUserAction(u"frmMenuArray", win::UserAction::click(u"cmdOK"));
+    f.Show(vbModal);
+    EXPECT_EQ(clicks(f), (std::vector<Text>{u"mnuEntry Click", u"cmdOK Click"}));
+    f.Unload();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/base/Variant.h"
 #include "platform/com/Dispatch.h"
+#include "platform/forms/Shape.h"
 #include "platform/imaging/StdPicture.h"
 #include "platform/win/Message.h"
 #include "platform/win/Paint.h"
@@ -210,8 +211,10 @@ TEST_F(PictureBoxOnAForm, OnlyThePersistentImageSurvivesARepaint) {
     for (bool autoRedraw : {true, false}) {
         SCOPED_TRACE(autoRedraw ? "AutoRedraw" : "window");
         form->Show();
-        pic().AutoRedraw(autoRedraw);
+        // An empty image first: without AutoRedraw, Cls keeps it.
+        pic().AutoRedraw(true);
         pic().Cls();
+        pic().AutoRedraw(autoRedraw);
         pic().Refresh();
         form->log.clear();
         pic().Line(2, 2, 5, 5, kRed, u"BF");
@@ -271,6 +274,48 @@ TEST_F(PictureBoxOnAForm, LinesAndBoxesInDrawWidthPixels) {
     } catch (const Error& e) {
         EXPECT_EQ(e.number(), err::InvalidProcedureCall);
     }
+}
+
+// The context holds the box's pen (ForeColor, DrawWidth) and its fill: none
+// by default, FillColor once FillStyle is solid.
+TEST_F(PictureBoxOnAForm, ItsContextDrawsWithThePenAndFillOfItsSettings) {
+    pic().AutoRedraw(true);
+    pic().ForeColor(kRed);
+    pic().DrawWidth(1);
+    gdi::HDC dc = pic().hDC();
+    gdi::Rectangle(dc, 2, 2, 12, 12);
+    EXPECT_EQ(imagePixel(2, 5), red) << "outline in ForeColor";
+    EXPECT_EQ(imagePixel(6, 6), white) << "a new box fills nothing";
+    EXPECT_EQ(pic().FillStyle(), forms::vbFSTransparent);
+    pic().FillStyle(forms::vbFSSolid);
+    pic().FillColor(gdi::RGB(0, 0, 255));
+    pic().ForeColor(0);
+    dc = pic().hDC();
+    gdi::Rectangle(dc, 14, 2, 24, 12);
+    EXPECT_EQ(imagePixel(18, 6), 0x0000FFu) << "FillColor inside";
+    EXPECT_EQ(imagePixel(14, 6), black) << "the new ForeColor's pen";
+    EXPECT_THROW(pic().FillStyle(8), Error);
+    pic().FillStyle(6);  // a cross hatch
+    EXPECT_EQ(com::invoke(pic().shared_from_this(), u"FillStyle", com::VbGet).toLong(), 6);
+}
+
+// Without AutoRedraw, Cls takes away what was drawn on the window and shows
+// the persistent image again at once; the image keeps what it holds.
+TEST_F(PictureBoxOnAForm, ClsWithoutAutoRedrawKeepsThePersistentImage) {
+    form->Show();
+    pic().AutoRedraw(true);
+    pic().Line(1, 1, 8, 8, kRed, u"BF");
+    pic().AutoRedraw(false);
+    pic().Refresh();
+    pic().Line(20, 1, 30, 8, kRed, u"BF");  // on the window only
+    EXPECT_EQ(shown(25, 4), kRed);
+    pic().Cls();
+    EXPECT_EQ(shown(25, 4), kWhite) << "the window's drawing went";
+    EXPECT_EQ(shown(4, 4), kRed) << "the image shows again";
+    EXPECT_EQ(imagePixel(4, 4), red);
+    pic().AutoRedraw(true);
+    pic().Cls();
+    EXPECT_EQ(imagePixel(4, 4), white) << "with AutoRedraw the image is cleared";
 }
 
 TEST_F(PictureBoxOnAForm, TwipsScaleAndClsToTheBackground) {

@@ -58,7 +58,7 @@ TEST_F(FormTest, WritingAfterCloseStartsANewDocument) {
     EXPECT_TRUE(d.dragStart()) << "no sink: a drag may start";
 }
 
-TEST_F(FormTest, NavigationCompletesFromTheLoopWithANewDocumentWindow) {
+TEST_F(FormTest, NavigationCompletesFromTheLoopInOneDocumentWindow) {
     BrowserForm f;
     EXPECT_THROW(f.browser->Navigate(u"about:blank"), platform::Error) << "no window before loading";
     auto sink = std::make_shared<Completions>();
@@ -80,6 +80,8 @@ TEST_F(FormTest, NavigationCompletesFromTheLoopWithANewDocumentWindow) {
     GetClientRect(first, &r);
     EXPECT_EQ(r.right, 5000 / TwipsPerPixelX()) << "the page fills the host";
 
+    // An address nobody answers: no completion, but the error page keeps
+    // the address and holds nothing.
     auto firstPage = f.browser->Document();
     firstPage->write(u"<b>x</b>");
     f.browser->Navigate(u"http://shop.example/");
@@ -87,10 +89,9 @@ TEST_F(FormTest, NavigationCompletesFromTheLoopWithANewDocumentWindow) {
     pump();
     EXPECT_EQ(f.browser->LocationURL(), u"http://shop.example/");
     EXPECT_NE(f.browser->Document(), firstPage);
-    EXPECT_EQ(f.browser->Document()->markup(), u"") << "nothing is fetched";
-    EXPECT_FALSE(IsWindow(first));
-    EXPECT_EQ(GetWindow(host, GW_CHILD), f.browser->documentWindow());
-    EXPECT_EQ(sink->urls, (std::vector<Text>{u"about:blank", u"http://shop.example/"}));
+    EXPECT_EQ(f.browser->Document()->markup(), u"");
+    EXPECT_EQ(f.browser->documentWindow(), first);
+    EXPECT_EQ(sink->urls, (std::vector<Text>{u"about:blank"}));
 
     // Late-bound callers reach the same members.
     ObjectRef browser = f.browser->shared_from_this();
@@ -102,6 +103,9 @@ TEST_F(FormTest, NavigationCompletesFromTheLoopWithANewDocumentWindow) {
     com::invoke(page, u"close", com::VbMethod);
     EXPECT_EQ(com::invoke(page, u"title", com::VbGet).toText(), u"Hallo");
     EXPECT_EQ(com::invoke(browser, u"LocationURL", com::VbGet).toText(), u"about:blank");
+    EXPECT_TRUE(com::sameObject(com::invoke(browser, u"Object", com::VbGet).toObject(), browser));
+    com::invoke(browser, u"RegisterAsBrowser", com::VbLet, {Variant(true)});
+    EXPECT_TRUE(f.browser->RegisterAsBrowser());
     f.Unload();
 }
 

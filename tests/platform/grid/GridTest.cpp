@@ -178,6 +178,18 @@ TEST_F(GridTest, GenericSortComparesNumbersAsNumbersAndTextsWithoutCase) {
     EXPECT_EQ(grid_->TextMatrix(0, 0), u"h0") << "the header never moves";
 }
 
+TEST_F(GridTest, DateColumnsSortByDayUnlessSortedAsStrings) {
+    fill({{u"02.01.2025", u"1"}, {u"31.12.2024", u"2"}, {u"", u"3"}, {u"15.06.2024", u"4"}});
+    grid_->ColDataType(0, 7);
+    select(1, 0, 1, 0);
+    grid_->Sort(SortGenericAscending);
+    EXPECT_EQ(column(1), (std::vector<Text>{u"3", u"4", u"2", u"1"})) << "a cell naming no day first";
+    grid_->Sort(SortNumericDescending);
+    EXPECT_EQ(column(1), (std::vector<Text>{u"1", u"2", u"4", u"3"}));
+    grid_->Sort(SortStringAscending);
+    EXPECT_EQ(column(1), (std::vector<Text>{u"3", u"1", u"4", u"2"}));
+}
+
 TEST_F(GridTest, SortByColSortIsStableAndRaisesNoEvent) {
     // Keys: column 0 ascending, then column 1 descending; C and D tie on
     // both and keep their order. Column 2 has no sort setting.
@@ -522,3 +534,22 @@ TEST_F(GridTest, SortsOrderAsComparingTheCellsWould) {
 }
 
 }  // namespace
+
+TEST_F(GridTest, RemoveItemTakesOneRowOut) {
+    fill({{u"a", u"1"}, {u"b", u"2"}, {u"c", u"3"}});
+    grid_->RowHidden(3, true);
+    grid_->Row(3);
+    grid_->RemoveItem(2);
+    ASSERT_EQ(grid_->Rows(), 3);
+    EXPECT_EQ(grid_->TextMatrix(1, 0), u"a");
+    EXPECT_EQ(grid_->TextMatrix(2, 0), u"c");
+    EXPECT_EQ(grid_->TextMatrix(2, 1), u"3");
+    EXPECT_TRUE(grid_->RowHidden(2)) << "a row's settings move with it";
+    EXPECT_EQ(grid_->Row(), 2) << "the current row stays inside";
+    EXPECT_EQ(errorOf([&] { grid_->RemoveItem(0); }), 381) << "the header stays";
+    EXPECT_EQ(errorOf([&] { grid_->RemoveItem(3); }), 381);
+    ObjectRef ref = GridObject(grid_);
+    com::invoke(ref, u"RemoveItem", com::VbMethod, {Variant(Long(1))});
+    EXPECT_EQ(grid_->Rows(), 2);
+    EXPECT_EQ(grid_->TextMatrix(1, 0), u"c");
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -232,6 +233,121 @@ TEST_F(FakeTlsServerTest, CertificateAndHostAreChecked) {
     r.secure = true;
     EXPECT_EQ(sendHttpRequest(r, answer), ERROR_INTERNET_INVALID_CA);
     EXPECT_EQ(answer.body, "");
+}
+
+// ---- kept connections and the body's bound
+
+TEST_F(FakeServerTest, KeepAliveIsAskedForAndTheConnectionUsedAgain) {
+    server().handle("GET", "/k", [](const vlk::fakeserver::Request&) { return Answer{.body = "k"}; });
+    HttpRequest r = to(server(), "/k");
+    HttpResponse answer;
+    for (bool keep : {false, true, true, true}) {
+        r.keepAlive = keep;
+        ASSERT_EQ(sendHttpRequest(r, answer), 0);
+        EXPECT_EQ(answer.body, "k");
+    }
+    const auto got = server().requests();
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_FALSE(got[0].header("Connection").has_value());
+    EXPECT_EQ(got[1].header("Connection"), "Keep-Alive");
+    EXPECT_EQ(got[1].version, "HTTP/1.0");
+    EXPECT_EQ(got[2].clientPort, got[1].clientPort);
+    EXPECT_EQ(got[3].clientPort, got[1].clientPort);
+}
+
+// A server that keeps the connection and then holds the next answer back is
+// held to the idle limit like a new connection, and the stalled connection
+// is given up.
+TEST_F(FakeServerTest, AKeptConnectionThatStallsEndsWithinTheLimit) {
+    using Clock = std::chrono::steady_clock;
+    server().script("GET", "/stall", {{.body = "first"}, {.body = "late", .delay = 5s}, {.body = "again"}});
+    HttpRequest r = to(server(), "/stall");
+    r.keepAlive = true;
+    r.timeoutMs = 300;
+    HttpResponse answer;
+    ASSERT_EQ(sendHttpRequest(r, answer), 0);
+    const auto start = Clock::now();
+    EXPECT_EQ(sendHttpRequest(r, answer), ERROR_INTERNET_TIMEOUT);
+    EXPECT_LT(Clock::now() - start, 300ms + 1s);
+    EXPECT_EQ(answer.body, "");
+    ASSERT_EQ(server().requests().size(), 2u);
+    EXPECT_EQ(server().requests()[1].clientPort, server().requests()[0].clientPort) << "not on the kept connection";
+
+    ASSERT_EQ(sendHttpRequest(r, answer), 0);
+    EXPECT_EQ(answer.body, "again");
+}
+
+// The server may close a kept connection at any time; a request that finds
+// it closed, before any byte of answer, goes out once more on a new one.
+// A new connection that ends without an answer is still an error.
+TEST_F(FakeServerTest, AKeptConnectionClosedWithoutAnswerIsTriedOnANewOne) {
+    server().script("GET", "/d", {{.body = "first"}, {.drop = true}, {.body = "second"}, {.drop = true}});
+    HttpRequest r = to(server(), "/d");
+    r.keepAlive = true;
+    HttpResponse answer;
+    ASSERT_EQ(sendHttpRequest(r, answer), 0);
+    ASSERT_EQ(sendHttpRequest(r, answer), 0);
+    EXPECT_EQ(answer.body, "second");
+    ASSERT_EQ(server().requests().size(), 3u);
+    EXPECT_EQ(server().requests()[1].clientPort, server().requests()[0].clientPort);
+
+    r.keepAlive = false;
+    EXPECT_EQ(sendHttpRequest(r, answer), ERROR_INTERNET_CONNECTION_ABORTED);
+    EXPECT_EQ(server().requests().size(), 4u);
+}
+
+struct CollectingSink : HttpBodySink {
+    int64_t announced = -2;
+    std::string bytes;
+    void expect(int64_t length) override { announced = length; }
+    void take(std::string_view piece) override { bytes += piece; }
+};
+
+TEST_F(FakeServerTest, ABodyLongerThanAllowedEndsTheRequest) {
+    const std::string body(100'000, 'b');
+    const struct Case {
+        bool unsized;       // the answer announces no length
+        uint64_t max;
+        Long code;
+    } cases[] = {
+        {false, 100'000, 0},                      // 0
+        {false, 99'999, ERROR_NOT_ENOUGH_MEMORY},  // 1: refused on the announced length
+        {true, 100'000, 0},                       // 2
+        {true, 99'999, ERROR_NOT_ENOUGH_MEMORY},   // 3: counted as it comes
+        {true, 0, 0},                             // 4: no limit
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        for (bool sinking : {false, true}) {
+            server().script("GET", "/big", {{.body = body, .unsized = cases[i].unsized}});
+            HttpRequest r = to(server(), "/big");
+            r.keepAlive = true;
+            r.maxBodyBytes = cases[i].max;
+            CollectingSink sink;
+            if (sinking) r.bodySink = &sink;
+            HttpResponse answer{.status = 1, .rawHeaders = "x", .body = "x"};
+            EXPECT_EQ(sendHttpRequest(r, answer), cases[i].code) << "case " << i << " sink " << sinking;
+            EXPECT_EQ(lastSystemError(), cases[i].code) << "case " << i;
+            if (cases[i].code != 0) {
+                EXPECT_EQ(answer.status, 0) << "case " << i;
+                EXPECT_EQ(answer.body, "") << "case " << i;
+                continue;
+            }
+            EXPECT_EQ(answer.body, sinking ? "" : body) << "case " << i;
+            if (sinking) {
+                EXPECT_EQ(sink.bytes, body) << "case " << i;
+                EXPECT_EQ(sink.announced, cases[i].unsized ? -1 : 100'000) << "case " << i;
+            }
+        }
+    }
+}
+
+TEST_F(FakeServerTest, WhatAFailedRequestReadIsGivenBack) {
+    HttpRequest r = to(server(), "/big");
+    r.maxBodyBytes = 3u << 20;
+    server().script("GET", "/big", {{.body = std::string(4u << 20, 'b'), .unsized = true}});
+    HttpResponse answer;
+    ASSERT_EQ(sendHttpRequest(r, answer), ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_LE(answer.body.capacity(), std::string().capacity()) << "the room of what was read is kept";
 }
 
 TEST(HeaderValueTest, FindsTheFirstLineOfTheName) {

@@ -160,3 +160,39 @@ TEST_F(SettingsTest, AWriterKilledAtAnyMomentLeavesAWholeValue) {
     testhooks::reopen();
     EXPECT_TRUE(uniform(readBlock(u"block"), kSize, "ab"));
 }
+
+// What a caller may keep between calls: the count moves with every change,
+// by this process or another, and with nothing else.
+TEST_F(SettingsTest, TheChangeCountMovesWithEveryChangeAndOnlyThen) {
+    const uint64_t start = changeCount();
+    EXPECT_EQ(changeCount(), start) << "asking is no change";
+    ASSERT_EQ(writeText(HKEY_CURRENT_USER, u"Software\\Count", u"v", u"1"), 0);
+    const uint64_t written = changeCount();
+    EXPECT_NE(written, start);
+
+    Text value;
+    ASSERT_EQ(readText(HKEY_CURRENT_USER, u"Software\\Count", u"v", value), 0);
+    ASSERT_EQ(writeText(HKEY_CURRENT_USER, u"Software\\Count", u"v", u"1"), 0);
+    EXPECT_EQ(changeCount(), written) << "reading, or writing the value it has, is no change";
+
+    uint64_t last = written;
+    auto changed = [&] {
+        const uint64_t now = changeCount();
+        const bool moved = now != last;
+        last = now;
+        return moved;
+    };
+    ASSERT_EQ(writeDword(HKEY_CURRENT_USER, u"Software\\Count", u"v", 1), 0);
+    EXPECT_TRUE(changed()) << "another type";
+    ASSERT_EQ(writeText(HKEY_CURRENT_USER, u"Software\\Count", u"v", u"2"), 0);
+    EXPECT_TRUE(changed()) << "another value";
+    Helper child({"set", "Software\\Count", "v", "3"});
+    ASSERT_TRUE(child.started());
+    ASSERT_EQ(child.wait(), 0);
+    EXPECT_TRUE(changed()) << "another process's write";
+    ASSERT_EQ(deleteValue(HKEY_CURRENT_USER, u"Software\\Count", u"v"), 0);
+    EXPECT_TRUE(changed()) << "a deletion";
+    testhooks::reopen();
+    EXPECT_TRUE(changed()) << "the store opened anew";
+    EXPECT_FALSE(changed());
+}

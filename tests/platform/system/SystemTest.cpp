@@ -1,8 +1,15 @@
+#include <pthread.h>
+#include <signal.h>
+
 #include <cerrno>
+#include <fstream>
+#include <vector>
 
 #include "tests/platform/files/TestFolder.h"
+#include "tests/support/ElfVersionNote.h"
 #include "platform/base/Error.h"
 #include "platform/files/Folders.h"
+#include "platform/system/CommandLine.h"
 #include "platform/system/Process.h"
 #include "platform/system/System.h"
 #include "platform/system/SystemError.h"
@@ -96,6 +103,29 @@ TEST(CommandLines, SplitByTheWindowsRules) {
     for (const auto& c : cases) EXPECT_EQ(splitCommandLine(c.line), c.args) << toUtf8(c.line);
 }
 
+// The program's command line: its arguments joined so that the classic
+// splitting after a program name gives them back.
+TEST(CommandLineTest, CommandJoinsArgumentsSplitCommandLineReadsBack) {
+    struct Case {
+        std::vector<Text> args;
+        const char16_t* line;
+    } cases[] = {
+        {{u"-autostart", u"-minimized"}, u"-autostart -minimized"},  // 0
+        {{u"/destination:C:\\Program Files\\x"}, u"\"/destination:C:\\Program Files\\x\""},  // 1: a blank
+        {{u"say \"hi\"", u""}, u"\"say \\\"hi\\\"\" \"\""},  // 2: quotes, empty
+        {{u"end\\ x\\"}, u"\"end\\ x\\\\\""},  // 3: backslash before the quote
+        {{}, u""},  // 4
+    };
+    for (const Case& c : cases) {
+        platform::system::setCommand(c.args);
+        EXPECT_EQ(toUtf8(platform::system::Command()), toUtf8(c.line));
+        std::vector<Text> back = splitCommandLine(u"JUX " + platform::system::Command());
+        back.erase(back.begin());
+        EXPECT_EQ(back, c.args) << toUtf8(c.line);
+    }
+    platform::system::setCommand({});
+}
+
 class ProcessTest : public TestFolder {
 protected:
     Text helper() const { return platform::files::programFolder() + u"/vlk_argv_echo"; }
@@ -126,6 +156,20 @@ TEST_F(ProcessTest, WaitingTimesOut) {
     EXPECT_EQ(p->exitCode(), 128 + 9);
     EXPECT_FALSE(startProcess({u"/nonexistent/program"}));
     EXPECT_EQ(lastSystemError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(ProcessTest, AStartedProgramBlocksNoSignals) {
+    // A program that takes its signals on a thread of its own blocks them
+    // everywhere else; what it starts must not inherit that.
+    sigset_t blocked, previous;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
+    auto p = startProcess({u"/bin/sh", u"-c", u"grep -q '^SigBlk:[[:space:]]*0*$' /proc/self/status"});
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->wait(INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(p->exitCode(), 0);
 }
 
 TEST_F(ProcessTest, ShellOpenGoesThroughTheLauncher) {
@@ -163,4 +207,37 @@ TEST(Versions, ComponentsKeepTheirVersionsInATable) {
     ASSERT_TRUE(lib);
     EXPECT_EQ(lib->fileType, VFT_DLL);
     EXPECT_FALSE(fileVersionInfo(u"/nonexistent/libvlkGen.so"));
+}
+
+using vlk::testsupport::elfVersionNote;
+using vlk::testsupport::elfWithNotes;
+
+class VersionNotes : public TestFolder {};
+
+TEST_F(VersionNotes, AFilesOwnNoteComesBeforeTheTable) {
+    auto write = [&](const char* name, const std::string& bytes) {
+        std::ofstream(root_ / name, std::ios::binary) << bytes;
+        return fromUtf8((root_ / name).string());
+    };
+    // A replaced library tells its own version, not its component's entry.
+    const std::string versioned = elfVersionNote("GNU", 3, {1, 2}) + elfVersionNote("Veltmark", 1, {1, 2, 0, 3});
+    auto own = fileVersionInfo(write("libvlkGen.so", elfWithNotes(versioned)));
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->fileVersion.major, 1);
+    EXPECT_EQ(own->fileVersion.minor, 2);
+    EXPECT_EQ(own->fileVersion.revision, 3);
+    auto unlisted = fileVersionInfo(write("libNotListed.so", elfWithNotes(elfVersionNote("Veltmark", 1, {1, 0, 0, 0}))));
+    ASSERT_TRUE(unlisted);
+    EXPECT_EQ(unlisted->fileVersion.major, 1);
+    EXPECT_EQ(unlisted->fileVersion.minor, 0);
+
+    // Without a note (or with a broken one) the table answers as before.
+    for (const std::string& bytes : {std::string("plain"), elfWithNotes(elfVersionNote("Other", 1, {9, 9, 9, 9})),
+                                     elfWithNotes(elfVersionNote("Veltmark", 1, {9, 9, 9, 9}).substr(0, 20))}) {
+        auto table = fileVersionInfo(write("vlkGen.dll", bytes));
+        ASSERT_TRUE(table);
+        EXPECT_EQ(table->fileVersion.build, 2);
+        EXPECT_EQ(table->fileVersion.minor, 0);
+    }
+    EXPECT_FALSE(fileVersionInfo(write("libNoteless.so", elfWithNotes(""))));
 }

@@ -1,5 +1,7 @@
 // Activation, focus, capture, keyboard state, cursor, mouse pointer and the
 // virtual screen.
+#include "platform/win/KeyCharacter.h"
+#include "platform/win/VirtualKeys.h"
 #include "tests/platform/win/WinFixture.h"
 
 namespace wintest {
@@ -173,6 +175,27 @@ TEST_F(WinTest, TranslatedKeysGiveCharactersBeforeLaterKeys) {
         {WM_KEYDOWN, VK_SHIFT}, {WM_KEYDOWN, 'Q'}, {WM_CHAR, u'q'}, {WM_KEYUP, 'Q'},
         {WM_KEYUP, VK_SHIFT}, {WM_KEYDOWN, '7'}, {WM_CHAR, u'7'}};
     EXPECT_EQ(seen, expected);
+}
+
+TEST_F(WinTest, AnInputMethodsCharacterReplacesTheUsTable) {
+    HWND h = topLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    ASSERT_EQ(GetFocus(), h);
+    PostKeyInput(VK_OEM_3, true, U'\u00F6');  // the German layout's key right of L
+    PostKeyInput(VK_OEM_3, false);
+    PostKeyInput(VK_OEM_5, true, 0);           // a dead key: no character yet
+    PostKeyInput(VK_OEM_5, false);
+    PostKeyInput('E', true, U'\u00EA');
+    PostKeyInput('E', false);
+    PostKeyInput('X', true, U'\U0001F600');    // beyond the basic plane: both halves
+    PostKeyInput('X', false);
+    PostKeyInput('A', true);                  // without one: the US table again
+    MSG m;
+    std::u16string chars;
+    while (PeekMessage(&m, 0, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+        if (m.message == WM_CHAR) chars += static_cast<char16_t>(m.wParam);
+        TranslateMessage(&m);
+    }
+    EXPECT_EQ(chars, u"\u00F6\u00EA\U0001F600a");
 }
 
 TEST_F(WinTest, AltKeysAreSystemKeysWithTheContextBit) {

@@ -272,6 +272,20 @@ TEST_F(MenuTrackTest, MessageFilterHooksSeeTheLoop) {
     EXPECT_EQ(keyDowns, 3);
 }
 
+TEST_F(MenuTrackTest, CancelModePostedToTheOwnerClosesTheMenu) {
+    // The cancel waits before the keys that would choose; the menu closes
+    // unchosen and the keys stay for the window.
+    PostMessage(owner_, WM_CANCELMODE, 0, 0);
+    keys({VK_DOWN, VK_RETURN});
+    EXPECT_EQ(track(), 0);
+    EXPECT_FALSE(IsMenuLoopActive());
+    // Sent to another window it changes nothing.
+    const HWND other = topLevel();
+    PostMessage(other, WM_CANCELMODE, 0, 0);
+    keys({VK_RETURN});
+    EXPECT_EQ(track(), 10);
+}
+
 TEST_F(MenuTrackTest, TheMouseHighlightsChoosesAndDismisses) {
     const std::vector<RECT> items = rootItems(200, 100);
     ASSERT_EQ(items.size(), 5u);

@@ -71,6 +71,44 @@ TEST_F(Tray, AClickPostsTheCallbackMessageWithTheMouseMessage) {
     EXPECT_EQ(seen[0].lParam, LPARAM(WM_LBUTTONDBLCLK));
 }
 
+struct TrayNotice {
+    TrayChange change;
+    UINT id;
+    platform::Text tip;
+    UINT callback;
+};
+
+void recordTrayNotice(TrayChange change, const NOTIFYICONDATA& icon, void* into) {
+    static_cast<std::vector<TrayNotice>*>(into)->push_back({change, icon.uID, icon.szTip, icon.uCallbackMessage});
+}
+
+TEST_F(Tray, TheObserverSeesEachChangeWithTheIconAsTheTableHoldsIt) {
+    HWND a = topLevel();
+    std::vector<TrayNotice> notices;
+    SetTrayObserver(&recordTrayNotice, &notices);
+    NOTIFYICONDATA icon = iconOf(a, 3, u"first");
+    EXPECT_TRUE(Shell_NotifyIcon(NIM_ADD, &icon));
+    EXPECT_FALSE(Shell_NotifyIcon(NIM_ADD, &icon)) << "refused: nothing to tell";
+    NOTIFYICONDATA tip;
+    tip.hWnd = a;
+    tip.uID = 3;
+    tip.uFlags = NIF_TIP;
+    tip.szTip = u"second";
+    EXPECT_TRUE(Shell_NotifyIcon(NIM_MODIFY, &tip));
+    EXPECT_TRUE(Shell_NotifyIcon(NIM_DELETE, &tip));
+    EXPECT_FALSE(Shell_NotifyIcon(NIM_DELETE, &tip));
+    SetTrayObserver(nullptr, nullptr);
+    EXPECT_TRUE(Shell_NotifyIcon(NIM_ADD, &icon)) << "no observer: the table alone";
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_EQ(notices[0].change, TrayChange::Added);
+    EXPECT_EQ(notices[0].tip, u"first");
+    EXPECT_EQ(notices[1].change, TrayChange::Modified);
+    EXPECT_EQ(notices[1].tip, u"second");
+    EXPECT_EQ(notices[1].callback, UINT(WM_USER + 5)) << "the whole record, not just the change";
+    EXPECT_EQ(notices[2].change, TrayChange::Deleted);
+    EXPECT_EQ(notices[2].id, 3u);
+}
+
 TEST_F(Tray, FindWindowExWalksOneParentsChildrenByClassAndText) {
     HWND top = topLevel();
     HWND c1 = child(top, 1), c2 = child(top, 2), c3 = child(top, 3);

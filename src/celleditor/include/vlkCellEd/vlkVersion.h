@@ -5,7 +5,7 @@
 // version it reports.
 #include "platform/com/Events.h"
 #include "vlkCellEd/Api.h"
-#include "vlkCellEd/IObjectSafety.h"
+#include "platform/com/ObjectSafety.h"
 
 namespace vlkCellEd {
 
@@ -15,7 +15,7 @@ public:
     virtual void PleaseTerminate() {}
 };
 
-class VLKCELLED_API vlkVersion : public platform::com::Object, public IObjectSafety {
+class VLKCELLED_API vlkVersion : public platform::com::Object, public platform::com::IObjectSafety {
 public:
     static constexpr TextView ClassName = u"vlkVersion";
 

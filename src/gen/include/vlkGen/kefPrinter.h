@@ -148,6 +148,9 @@ public:
 
     // Forgets the other context; the context stays the caller's.
     void OtherDCClose();
+    // True while myHDC is a context lent with OtherDCOpen, not one that
+    // PrinterOpen made: opening a printer over it would take it away.
+    bool LentContext() const;
     // Draws on another context than a printer's from now on.
     bool OtherDCOpen(Long pDC);
     // Ends a running job, then lets the printer go. A job that fails to end

@@ -4,6 +4,7 @@
 // and receives it in its WindowProc; CallOldWindowProc passes a message on
 // to the window's own procedure.
 #include <memory>
+#include <typeinfo>
 
 #include "platform/com/Events.h"
 #include "platform/win/Types.h"
@@ -29,15 +30,30 @@ public:
     Text Creator() const { return creator_; }
     void Creator(const Text& value) { creator_ = value; }
     // Raises 0x80040000 + 13083 for no window and + 13084 for a window of
-    // another process; does nothing while the library's NoHooks switch is on.
-    void AttachMessage(const std::shared_ptr<ISubclass>& iwp, Long hWnd, Long iMsg);
+    // another process; does nothing while the library's NoHooks switch is on,
+    // unless evenWithoutHooks (callers outside the library whose windows must
+    // always be subclassed).
+    void AttachMessage(const std::shared_ptr<ISubclass>& iwp, Long hWnd, Long iMsg, bool evenWithoutHooks = false);
     void DetachMessage(const std::shared_ptr<ISubclass>& iwp, Long hWnd, Long iMsg);
+    // Whether iwp holds a place in the message's list of the window.
+    bool IsAttached(const std::shared_ptr<ISubclass>& iwp, Long hWnd, Long iMsg) const;
+    // Whether the window belongs to this process.
+    static bool IsWindowLocal(Long hWnd);
     // The message this thread dispatched last.
     Long CurrentMessage() const;
     // The old procedure of the message dispatched last, called with these
     // values; 0 before any dispatch.
     platform::win::LRESULT CallOldWindowProc(Long hWnd, Long iMsg, platform::win::WPARAM wParam,
                                              platform::win::LPARAM lParam);
+    // The answer the dispatch held when it called the client now running:
+    // the previous procedure's when it ran first, else the earlier client's.
+    platform::win::LRESULT CurrentAnswer() const;
+
+    // The table that names objects in window properties by number, weakly,
+    // as the client lists do: RegisterObject's number (0 for Nothing) finds
+    // the object while it lives and Nothing after it ended.
+    static Long ObjectNumber(const std::shared_ptr<void>& object, const std::type_info& type);
+    static std::shared_ptr<void> NumberedObject(Long number, const std::type_info& type);
 
     platform::com::EventSource<__kefSubclass>& events() { return events_; }
 

@@ -1,0 +1,23 @@
+#pragma once
+// The display: the window core's top-level windows on a real screen (GTK 3
+// on X11) with the user's mouse and keys fed back into the core. The toolkit
+// lives in libvlkdisplay.so, which Start loads, so a process that never
+// starts the display maps no toolkit library.
+#include "platform/base/Api.h"
+#include "platform/base/Text.h"
+
+PLATFORM_API_BEGIN
+
+namespace platform::display {
+
+// Opens the screen on the calling thread, which must be the window core's
+// user-interface thread, and installs the backend. Answers false, with the
+// reason in *reason, when the library cannot be loaded or no display
+// opens; the core stays headless then. A second call answers the first's
+// result.
+bool Start(Text* reason = nullptr);
+bool Started();
+
+}  // namespace platform::display
+
+PLATFORM_API_END

@@ -1,0 +1,512 @@
+// Dialogs on the screen: the dialog kinds that have no window of the core
+// open GTK dialogs, modal to their owner's window. They run inside the
+// core's modal loop, never in a toolkit loop of their own, which would
+// starve the core's posts and timers while the dialog is up.
+#include "platform/display/GtkDialogs.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/base/Text.h"
+#include "platform/files/Paths.h"
+#include "platform/win/Constants.h"
+#include "platform/win/DisplayDialogs.h"
+#include "platform/win/FileDialogs.h"
+#include "platform/win/Message.h"
+#include "platform/win/Window.h"
+
+#include <gtk/gtk.h>
+
+namespace platform::display {
+
+namespace {
+
+namespace win = platform::win;
+
+// The GtkWindow that mirrors the owner's top-level window (the backend
+// tags each with its handle), else the active window's.
+GtkWindow* gtkWindowOf(win::HWND owner) {
+    win::HWND root = owner ? win::GetAncestor(owner, win::GA_ROOT) : win::GetActiveWindow();
+    if (!root) return nullptr;
+    GList* all = gtk_window_list_toplevels();
+    GtkWindow* found = nullptr;
+    for (GList* l = all; l && !found; l = l->next) {
+        if (static_cast<win::HWND>(GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(l->data), "vlk-hwnd"))) == root)
+            found = GTK_WINDOW(l->data);
+    }
+    g_list_free(all);
+    return found;
+}
+
+// The dialog on the screen now, innermost (for the tests' seam).
+std::vector<GtkWidget*> showing;
+
+struct Running {
+    int response = GTK_RESPONSE_NONE;
+    bool done = false;
+};
+
+void onResponse(GtkDialog*, gint response, gpointer data) {
+    auto* r = static_cast<Running*>(data);
+    r->response = response;
+    r->done = true;
+    // The core's loop asks again only when a message arrives.
+    win::PostThreadMessage(win::GetCurrentThreadId(), win::WM_NULL, 0, 0);
+}
+
+// Shows the dialog modal to its owner and runs the core's loop until it is
+// answered. The owner takes no input meanwhile, as under a classic dialog.
+int runDialog(GtkWidget* dialog, win::HWND owner) {
+    const win::HWND root = owner ? win::GetAncestor(owner, win::GA_ROOT) : win::GetActiveWindow();
+    if (GtkWindow* parent = gtkWindowOf(root)) gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    const bool disable = root && win::IsWindowEnabled(root);
+    if (disable) win::EnableWindow(root, false);
+    Running running;
+    const gulong id = g_signal_connect(dialog, "response", G_CALLBACK(onResponse), &running);
+    gtk_widget_show_all(dialog);
+    gtk_window_present(GTK_WINDOW(dialog));
+    showing.push_back(dialog);
+    win::RunModalLoop([&] { return running.done; });
+    showing.pop_back();
+    g_signal_handler_disconnect(dialog, id);
+    if (disable && win::IsWindow(root)) {
+        win::EnableWindow(root, true);
+        win::SetActiveWindow(root);
+    }
+    return running.done ? running.response : GTK_RESPONSE_NONE;
+}
+
+// ---------------------------------------------------------------- message box
+
+struct BoxButton {
+    const char* label;
+    int id;
+};
+
+std::vector<BoxButton> boxButtons(win::UINT style) {
+    switch (style & win::MB_TYPEMASK) {
+        case win::MB_OKCANCEL: return {{"_OK", win::IDOK}, {"_Cancel", win::IDCANCEL}};
+        case win::MB_ABORTRETRYIGNORE: return {{"_Abort", win::IDABORT}, {"_Retry", win::IDRETRY}, {"_Ignore", win::IDIGNORE}};
+        case win::MB_YESNOCANCEL: return {{"_Yes", win::IDYES}, {"_No", win::IDNO}, {"_Cancel", win::IDCANCEL}};
+        case win::MB_YESNO: return {{"_Yes", win::IDYES}, {"_No", win::IDNO}};
+        case win::MB_RETRYCANCEL: return {{"_Retry", win::IDRETRY}, {"_Cancel", win::IDCANCEL}};
+        default: return {{"_OK", win::IDOK}};
+    }
+}
+
+GtkMessageType boxType(win::UINT style) {
+    switch (style & win::MB_ICONMASK) {
+        case win::MB_ICONERROR: return GTK_MESSAGE_ERROR;
+        case win::MB_ICONQUESTION: return GTK_MESSAGE_QUESTION;
+        case win::MB_ICONWARNING: return GTK_MESSAGE_WARNING;
+        case win::MB_ICONINFORMATION: return GTK_MESSAGE_INFO;
+        default: return GTK_MESSAGE_OTHER;
+    }
+}
+
+// A box without Cancel cannot be closed but by its buttons (its close box
+// is off, as the classic one's), except the lone OK.
+gboolean keepOpen(GtkWidget*, GdkEvent*, gpointer) { return TRUE; }
+
+win::DialogAnswer messageBox(const win::DialogRequest& request) {
+    const auto buttons = boxButtons(request.style);
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, boxType(request.style), GTK_BUTTONS_NONE,
+                                               "%s", toUtf8(request.text).c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), toUtf8(request.caption).c_str());
+    bool cancels = false;
+    for (const BoxButton& b : buttons) {
+        gtk_dialog_add_button(GTK_DIALOG(dialog), b.label, b.id);
+        cancels = cancels || b.id == win::IDCANCEL;
+    }
+    const size_t defaultIndex = (request.style & win::MB_DEFMASK) >> 8;
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), buttons[defaultIndex < buttons.size() ? defaultIndex : 0].id);
+    const bool closable = cancels || buttons.size() == 1;
+    if (!closable) {
+        gtk_window_set_deletable(GTK_WINDOW(dialog), FALSE);
+        g_signal_connect(dialog, "delete-event", G_CALLBACK(keepOpen), nullptr);
+    }
+    int response = runDialog(dialog, request.owner);
+    gtk_widget_destroy(dialog);
+    if (response <= 0) response = cancels ? win::IDCANCEL : buttons.front().id;
+    return {response, {}};
+}
+
+// ---------------------------------------------------------------- paths
+
+// The chosen local path in the form the caller gave: a Windows form stays
+// one, through the folder mapping that leads to the chosen place.
+Text callerForm(const std::string& chosen, const Text& givenForm) {
+    Text local = fromUtf8(chosen);
+    if (!files::isWindowsAbsolute(givenForm)) return local;
+    size_t best = 0;
+    Text mapped;
+    for (const files::PathMapping& m : files::pathMappings()) {
+        Text folder = m.localFolder;
+        while (folder.size() > 1 && folder.back() == u'/') folder.pop_back();
+        const bool inside = local == folder || (local.size() > folder.size() && local.compare(0, folder.size(), folder) == 0 &&
+                                                local[folder.size()] == u'/');
+        if (!inside || folder.size() < best) continue;
+        best = folder.size();
+        Text rest = local.substr(std::min(local.size(), folder.size() + 1));
+        for (char16_t& c : rest)
+            if (c == u'/') c = u'\\';
+        Text prefix = m.windowsPrefix;
+        if (prefix.empty() || prefix.back() != u'\\') prefix += u'\\';
+        mapped = prefix + rest;
+    }
+    return mapped.empty() ? local : mapped;
+}
+
+std::string chooserPath(const Text& path) {
+    if (path.empty()) return {};
+    if (files::isWindowsAbsolute(path)) {
+        auto native = files::nativePath(path);
+        return native ? *native : std::string();
+    }
+    return toUtf8(path);
+}
+
+Text detail(const win::DialogRequest& request, const char16_t* name) {
+    auto it = request.details.find(name);
+    return it == request.details.end() ? Text() : it->second;
+}
+
+// "Labels\0*.pld;*.plx\0All\0*.*\0": one GTK filter a pair; the chosen
+// index (1-based) is the one shown first.
+void addFilters(GtkFileChooser* chooser, const Text& filterText, int chosen) {
+    std::vector<Text> parts;
+    size_t start = 0;
+    while (start < filterText.size()) {
+        size_t nul = filterText.find(u'\0', start);
+        if (nul == Text::npos) nul = filterText.size();
+        parts.push_back(filterText.substr(start, nul - start));
+        start = nul + 1;
+    }
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].empty() && parts[i + 1].empty()) break;
+        GtkFileFilter* filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(filter, toUtf8(parts[i]).c_str());
+        Text patterns = parts[i + 1];
+        size_t p = 0;
+        while (p <= patterns.size()) {
+            size_t semi = patterns.find(u';', p);
+            if (semi == Text::npos) semi = patterns.size();
+            Text pattern = patterns.substr(p, semi - p);
+            while (!pattern.empty() && pattern.front() == u' ') pattern.erase(0, 1);
+            // "*.*" means every name, with or without a dot.
+            if (pattern == u"*.*") pattern = u"*";
+            if (!pattern.empty()) gtk_file_filter_add_pattern(filter, toUtf8(pattern).c_str());
+            p = semi + 1;
+        }
+        gtk_file_chooser_add_filter(chooser, filter);
+        if (static_cast<int>(i / 2 + 1) == chosen || (chosen <= 0 && i == 0)) gtk_file_chooser_set_filter(chooser, filter);
+    }
+}
+
+std::string baseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The name to save under: the typed name in the folder shown (the
+// chooser's own answer may still name the folder it left while the new
+// one loads).
+std::string savePath(GtkFileChooser* chooser) {
+    gchar* name = gtk_file_chooser_get_current_name(chooser);
+    std::string typed = name ? name : "";
+    g_free(name);
+    if (typed.empty() || typed.front() == '/') return typed;
+    gchar* folder = gtk_file_chooser_get_current_folder(chooser);
+    std::string path = folder ? std::string(folder) : std::string();
+    g_free(folder);
+    if (path.empty()) return {};
+    return (path.back() == '/' ? path : path + "/") + typed;
+}
+
+win::DialogAnswer fileDialog(const win::DialogRequest& request) {
+    const bool open = request.kind == u"GetOpenFileName";
+    const bool folder = request.kind == u"BrowseForFolder";
+    const GtkFileChooserAction action = folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                        : open ? GTK_FILE_CHOOSER_ACTION_OPEN
+                                               : GTK_FILE_CHOOSER_ACTION_SAVE;
+    Text title = request.caption;
+    if (title.empty()) title = folder ? request.text : open ? Text(u"Open") : Text(u"Save As");
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(toUtf8(title).c_str(), nullptr, action, "_Cancel",
+                                                    GTK_RESPONSE_CANCEL, open ? "_Open" : folder ? "_Select" : "_Save",
+                                                    GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    auto* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_file_chooser_set_local_only(chooser, TRUE);
+    const win::UINT flags = request.style;
+    const bool multiple = open && (flags & win::OFN_ALLOWMULTISELECT);
+    gtk_file_chooser_set_select_multiple(chooser, multiple);
+    // The toolkit's own overwrite question would run a loop of its own:
+    // the question is ours (below).
+    const bool askOverwrite = !open && !folder && ((flags & win::OFN_OVERWRITEPROMPT) || request.kind == u"FileDownload");
+    if (!folder) {
+        int index = 0;
+        const Text indexText = detail(request, u"FilterIndex");
+        for (char16_t c : indexText)
+            if (c >= u'0' && c <= u'9') index = index * 10 + (c - u'0');
+        addFilters(chooser, detail(request, u"Filter"), index);
+    }
+
+    // Where it starts: the proposed path's folder (and name, to save), else
+    // the initial folder.
+    const Text given = request.defaultValue.empty() ? detail(request, u"InitialDir") : request.defaultValue;
+    const std::string initialDir = chooserPath(detail(request, u"InitialDir"));
+    const std::string proposed = chooserPath(request.defaultValue);
+    if (folder) {
+        if (!proposed.empty()) gtk_file_chooser_set_current_folder(chooser, proposed.c_str());
+    } else {
+        if (!initialDir.empty()) gtk_file_chooser_set_current_folder(chooser, initialDir.c_str());
+        if (!proposed.empty() && proposed.find('/') != std::string::npos && g_file_test(proposed.c_str(), G_FILE_TEST_EXISTS))
+            gtk_file_chooser_set_filename(chooser, proposed.c_str());
+        else if (!proposed.empty() && !open)
+            gtk_file_chooser_set_current_name(chooser, baseName(proposed).c_str());
+        if (!proposed.empty() && proposed.find('/') != std::string::npos && !open) {
+            const std::string dir = proposed.substr(0, proposed.rfind('/'));
+            if (g_file_test(dir.c_str(), G_FILE_TEST_IS_DIR)) gtk_file_chooser_set_current_folder(chooser, dir.c_str());
+            gtk_file_chooser_set_current_name(chooser, baseName(proposed).c_str());
+        }
+    }
+
+    int response = runDialog(dialog, request.owner);
+    while (response == GTK_RESPONSE_ACCEPT && askOverwrite) {
+        const std::string path = savePath(chooser);
+        if (path.empty() || !g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) break;
+        win::DialogRequest question;
+        question.owner = request.owner;
+        question.caption = title;
+        question.text = fromUtf8(baseName(path)) + u" already exists.\nDo you want to replace it?";
+        question.style = win::MB_YESNO | win::MB_ICONWARNING | win::MB_DEFBUTTON2;
+        if (messageBox(question).result == win::IDYES) break;
+        response = runDialog(dialog, request.owner);
+    }
+    win::DialogAnswer answer{win::IDCANCEL, {}};
+    if (response == GTK_RESPONSE_ACCEPT) {
+        std::vector<std::string> chosen;
+        if (!open && !folder) {
+            chosen.push_back(savePath(chooser));
+            if (chosen.back().empty()) chosen.clear();
+        } else {
+            GSList* names = gtk_file_chooser_get_filenames(chooser);
+            for (GSList* n = names; n; n = n->next) {
+                chosen.emplace_back(static_cast<char*>(n->data));
+                g_free(n->data);
+            }
+            g_slist_free(names);
+        }
+        if (!chosen.empty()) {
+            answer.result = win::IDOK;
+            if (chosen.size() == 1) {
+                std::string path = chosen.front();
+                const Text defExt = detail(request, u"DefExt");
+                if (!open && !folder && !defExt.empty() && baseName(path).find('.') == std::string::npos)
+                    path += "." + toUtf8(defExt);
+                answer.value = callerForm(path, given);
+            } else {
+                // The folder, then the names, as the multiple-choice buffer
+                // has them (blank-separated in the old-style dialog).
+                const char16_t separator = (flags & win::OFN_EXPLORER) ? u'\0' : u' ';
+                const std::string dir = chosen.front().substr(0, chosen.front().rfind('/'));
+                answer.value = callerForm(dir.empty() ? "/" : dir, given);
+                for (const std::string& c : chosen) {
+                    answer.value += separator;
+                    answer.value += fromUtf8(baseName(c));
+                }
+            }
+        }
+    }
+    gtk_widget_destroy(dialog);
+    return answer;
+}
+
+// ---------------------------------------------------------------- entry dialogs
+
+GtkWidget* addEntry(GtkGrid* grid, int row, const char* label, const Text& value, bool hidden) {
+    GtkWidget* caption = gtk_label_new_with_mnemonic(label);
+    gtk_widget_set_halign(caption, GTK_ALIGN_START);
+    GtkWidget* entry = gtk_entry_new();
+    gtk_entry_set_text(GTK_ENTRY(entry), toUtf8(value).c_str());
+    gtk_entry_set_visibility(GTK_ENTRY(entry), !hidden);
+    gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+    gtk_widget_set_hexpand(entry, TRUE);
+    gtk_label_set_mnemonic_widget(GTK_LABEL(caption), entry);
+    gtk_grid_attach(grid, caption, 0, row, 1, 1);
+    gtk_grid_attach(grid, entry, 1, row, 1, 1);
+    return entry;
+}
+
+// "InputBox": the value typed; "ProxyLogin", "Credentials": user, NUL,
+// password.
+win::DialogAnswer entryDialog(const win::DialogRequest& request) {
+    const bool login = request.kind != u"InputBox";
+    GtkWidget* dialog = gtk_dialog_new_with_buttons(toUtf8(request.caption).c_str(), nullptr, GTK_DIALOG_MODAL, "_OK",
+                                                    GTK_RESPONSE_OK, "_Cancel", GTK_RESPONSE_CANCEL, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
+    gtk_container_set_border_width(GTK_CONTAINER(area), 8);
+    GtkWidget* prompt = gtk_label_new(toUtf8(request.text).c_str());
+    gtk_label_set_line_wrap(GTK_LABEL(prompt), TRUE);
+    gtk_widget_set_halign(prompt, GTK_ALIGN_START);
+    gtk_box_pack_start(GTK_BOX(area), prompt, FALSE, FALSE, 4);
+    GtkWidget* grid = gtk_grid_new();
+    gtk_grid_set_row_spacing(GTK_GRID(grid), 4);
+    gtk_grid_set_column_spacing(GTK_GRID(grid), 8);
+    gtk_box_pack_start(GTK_BOX(area), grid, FALSE, FALSE, 4);
+    GtkWidget* first = nullptr;
+    GtkWidget* password = nullptr;
+    if (login) {
+        Text user = detail(request, u"user");
+        if (user.empty()) user = request.defaultValue;
+        first = addEntry(GTK_GRID(grid), 0, "_User name:", user, false);
+        password = addEntry(GTK_GRID(grid), 1, "_Password:", {}, true);
+    } else {
+        first = gtk_entry_new();
+        gtk_entry_set_text(GTK_ENTRY(first), toUtf8(request.defaultValue).c_str());
+        gtk_entry_set_activates_default(GTK_ENTRY(first), TRUE);
+        gtk_widget_set_hexpand(first, TRUE);
+        gtk_grid_attach(GTK_GRID(grid), first, 0, 0, 1, 1);
+    }
+    gtk_widget_grab_focus(first);
+    const int response = runDialog(dialog, request.owner);
+    win::DialogAnswer answer{win::IDCANCEL, {}};
+    if (response == GTK_RESPONSE_OK) {
+        answer.result = win::IDOK;
+        answer.value = fromUtf8(gtk_entry_get_text(GTK_ENTRY(first)));
+        if (password) {
+            answer.value += u'\0';
+            answer.value += fromUtf8(gtk_entry_get_text(GTK_ENTRY(password)));
+        }
+    }
+    // The password leaves no copy in the toolkit's buffer.
+    if (password) {
+        GtkEntryBuffer* buffer = gtk_entry_get_buffer(GTK_ENTRY(password));
+        const guint length = gtk_entry_buffer_get_length(buffer);
+        if (length) gtk_entry_buffer_delete_text(buffer, 0, static_cast<gint>(length));
+    }
+    gtk_widget_destroy(dialog);
+    return answer;
+}
+
+class GtkDialogUser final : public win::DisplayDialogUser {
+public:
+    bool takes(const win::DialogRequest& r) const override {
+        return r.kind == u"MessageBox" || isFileKind(r.kind) || r.kind == u"InputBox" || r.kind == u"ProxyLogin" ||
+               r.kind == u"Credentials";
+    }
+
+    win::DialogAnswer answer(const win::DialogRequest& r) override {
+        if (r.kind == u"MessageBox") return messageBox(r);
+        if (isFileKind(r.kind)) return fileDialog(r);
+        return entryDialog(r);
+    }
+
+private:
+    static bool isFileKind(const Text& kind) {
+        return kind == u"GetOpenFileName" || kind == u"GetSaveFileName" || kind == u"BrowseForFolder" ||
+               kind == u"FileDownload";
+    }
+};
+
+}  // namespace
+
+void raiseDialogs() {
+    for (GtkWidget* dialog : showing) {
+        if (gtk_widget_get_mapped(dialog)) gdk_window_raise(gtk_widget_get_window(dialog));
+    }
+    // The keys go to the innermost dialog, not to the window it disables.
+    if (!showing.empty() && gtk_widget_get_mapped(showing.back()))
+        gdk_window_focus(gtk_widget_get_window(showing.back()), GDK_CURRENT_TIME);
+}
+
+void installDialogs() {
+    static GtkDialogUser user;
+    win::SetDisplayDialogUser(&user);
+}
+
+}  // namespace platform::display
+
+#ifdef VLK_TESTING
+// The tests' hands on the dialog shown now (the innermost): op 0 answers
+// whether one is on the screen; 1 the root coordinates of the middle of the
+// button of response arg; 2 answers it with response arg; 3 whether the
+// chosen filter lets the name text through; 4 selects the file text; 5
+// whether the chooser shows the folder text; 6 proposes the name text; 7
+// the number of files selected; 8 selects every file the list shows (the
+// user's Ctrl+A).
+extern "C" __attribute__((visibility("default"))) int vlkDisplayTestDialog(int op, int arg, const char* text, int* x,
+                                                                             int* y) {
+    using platform::display::showing;
+    if (showing.empty()) return 0;
+    GtkWidget* dialog = showing.back();
+    switch (op) {
+        case 0: return gtk_widget_get_mapped(dialog) ? 1 : 0;
+        case 1: {
+            GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), arg);
+            if (!button || !gtk_widget_get_mapped(button)) return 0;
+            GtkAllocation a;
+            gtk_widget_get_allocation(button, &a);
+            int wx = 0, wy = 0;
+            gtk_widget_translate_coordinates(button, gtk_widget_get_toplevel(button), a.width / 2, a.height / 2, &wx, &wy);
+            int ox = 0, oy = 0;
+            gdk_window_get_origin(gtk_widget_get_window(gtk_widget_get_toplevel(button)), &ox, &oy);
+            *x = ox + wx;
+            *y = oy + wy;
+            return 1;
+        }
+        case 2: gtk_dialog_response(GTK_DIALOG(dialog), arg); return 1;
+        default: break;
+    }
+    if (!GTK_IS_FILE_CHOOSER(dialog)) return 0;
+    auto* chooser = GTK_FILE_CHOOSER(dialog);
+    switch (op) {
+        case 3: {
+            GtkFileFilter* filter = gtk_file_chooser_get_filter(chooser);
+            if (!filter) return 1;
+            GtkFileFilterInfo info{};
+            info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
+            info.display_name = text;
+            return gtk_file_filter_filter(filter, &info) ? 1 : 0;
+        }
+        case 4: return gtk_file_chooser_select_filename(chooser, text) ? 1 : 0;
+        case 5: {
+            gchar* folder = gtk_file_chooser_get_current_folder(chooser);
+            const bool same = folder && std::string(folder) == text;
+            g_free(folder);
+            return same ? 1 : 0;
+        }
+        case 6: gtk_file_chooser_set_current_name(chooser, text); return 1;
+        case 8: {
+            // The chooser's list of files: the first tree view inside it
+            // whose model has rows.
+            std::vector<GtkWidget*> todo{dialog};
+            while (!todo.empty()) {
+                GtkWidget* w = todo.back();
+                todo.pop_back();
+                if (GTK_IS_TREE_VIEW(w) && gtk_widget_get_mapped(w) && gtk_tree_view_get_model(GTK_TREE_VIEW(w)) &&
+                    gtk_tree_model_iter_n_children(gtk_tree_view_get_model(GTK_TREE_VIEW(w)), nullptr) > 0 &&
+                    gtk_tree_selection_get_mode(gtk_tree_view_get_selection(GTK_TREE_VIEW(w))) == GTK_SELECTION_MULTIPLE) {
+                    gtk_tree_selection_select_all(gtk_tree_view_get_selection(GTK_TREE_VIEW(w)));
+                    return 1;
+                }
+                if (GTK_IS_CONTAINER(w)) {
+                    GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+                    for (GList* c = children; c; c = c->next) todo.push_back(GTK_WIDGET(c->data));
+                    g_list_free(children);
+                }
+            }
+            return 0;
+        }
+        case 7: {
+            GSList* names = gtk_file_chooser_get_filenames(chooser);
+            const int count = static_cast<int>(g_slist_length(names));
+            g_slist_free_full(names, g_free);
+            return count;
+        }
+        default: return 0;
+    }
+}
+#endif

@@ -1,0 +1,44 @@
+#pragma once
+// The built-in names of the script language: functions and constants, found
+// after the script's own names and before the host's. Each family of
+// built-ins keeps its table in a file of its own and adds it to the list in
+// Builtins.cpp; the interpreter checks the argument count before the call.
+#include "platform/base/Api.h"
+
+#include <cstdint>
+#include <span>
+
+#include "platform/base/Variant.h"
+
+PLATFORM_API_BEGIN
+
+namespace platform::script {
+
+class Engine;
+
+struct Builtin {
+    // Refused: a name that would reach beyond the script (objects, code,
+    // the locale), 70 naming it; NotBuilt: a function of the language this
+    // engine leaves out, 35 naming it. Neither evaluates its arguments.
+    enum Kind : uint8_t { Function, Constant, Refused, NotBuilt };
+    TextView name;
+    Kind kind = Function;
+    uint16_t minArgs = 0;
+    uint16_t maxArgs = 0;
+    // The call with the arguments' values (objects stay objects; a left-out
+    // argument is Variant::missing()); a constant is called without any.
+    Variant (*call)(Engine& engine, std::span<Variant> args) = nullptr;
+};
+
+// The built-in of that name, without regard to case; nullptr for none.
+const Builtin* findBuiltin(TextView name);
+
+// What a value stands for where the language needs a plain value (an
+// operand, a Let assignment, a condition): the value itself, the Number of
+// the Err object, 91 for Nothing and 438 for any other object (the objects
+// scripts see have no default member).
+Variant defaultValue(const Variant& v);
+
+}  // namespace platform::script
+
+PLATFORM_API_END

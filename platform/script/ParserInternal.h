@@ -1,0 +1,151 @@
+#pragma once
+// The parser of the script language: recursive descent over the lexer's
+// tokens. Nesting (blocks, parentheses, unary operators, argument lists and
+// the parts of a member chain) is bounded, so no text can exhaust the stack;
+// past the bound it is a syntax error.
+#include <unordered_set>
+
+#include "platform/script/AstInternal.h"
+#include "platform/script/LexerInternal.h"
+
+namespace platform::script {
+
+constexpr int kMaxNesting = 100;
+
+// The compile errors the parser raises besides the lexer's.
+namespace compile {
+constexpr Long SyntaxError = 1002;
+constexpr Long ExpectedOpenParen = 1005;
+constexpr Long ExpectedCloseParen = 1006;
+constexpr Long ExpectedIdentifier = 1010;
+constexpr Long ExpectedEquals = 1011;
+constexpr Long ExpectedIf = 1012;
+constexpr Long ExpectedTo = 1013;
+constexpr Long ExpectedEnd = 1014;
+constexpr Long ExpectedFunction = 1015;
+constexpr Long ExpectedSub = 1016;
+constexpr Long ExpectedThen = 1017;
+constexpr Long ExpectedWend = 1018;
+constexpr Long ExpectedLoop = 1019;
+constexpr Long ExpectedNext = 1020;
+constexpr Long ExpectedCase = 1021;
+constexpr Long ExpectedSelect = 1022;
+constexpr Long ExpectedExpression = 1023;
+constexpr Long ExpectedStatement = 1024;
+constexpr Long ExpectedEndOfStatement = 1025;
+constexpr Long ExpectedIntegerConstant = 1026;
+constexpr Long ExpectedWhileUntil = 1028;
+constexpr Long ExpectedWith = 1029;
+constexpr Long LoopWithoutDo = 1038;
+constexpr Long InvalidExit = 1039;
+constexpr Long NameRedefined = 1041;
+constexpr Long ParenthesesInSubCall = 1044;
+constexpr Long ExpectedLiteralConstant = 1045;
+constexpr Long ExpectedIn = 1046;
+constexpr Long UnexpectedNext = 1055;
+}  // namespace compile
+
+// A whole text (procedures, declarations and statements).
+Unit parseCode(TextView code);
+// One expression and nothing after it.
+Unit parseExpression(TextView code);
+
+class Parser {
+public:
+    explicit Parser(TextView source);
+    Unit code();
+    Unit expression();
+
+private:
+    friend class Nest;
+
+    // tokens
+    const Token& cur() const { return t_[p_]; }
+    const Token& next() const { return t_[p_ + 1 < t_.size() ? p_ + 1 : p_]; }
+    bool isKw(Kw k) const { return cur().type == Tok::Keyword && cur().kw == k; }
+    bool isOp(Op o) const { return cur().type == Tok::Op && cur().op == o; }
+    bool isWord(TextView key) const { return cur().type == Tok::Name && cur().key == key; }
+    bool isEnd() const { return cur().type == Tok::End; }
+    void advance() {
+        if (!isEnd()) ++p_;
+    }
+    Pos pos() const { return Pos{cur().line, cur().column}; }
+    [[noreturn]] void fail(Long number) const { fail(number, cur()); }
+    [[noreturn]] static void fail(Long number, const Token& at) { compileError(number, at.line, at.column); }
+    void expectKw(Kw k, Long number);
+    void expectOp(Op o, Long number);
+    void expectEnd(Kw what, Long number);
+    const Token& expectName();
+    bool atStatementEnd() const;
+    void endStatement() const;
+    void skipSeparators();
+    [[noreturn]] void unexpectedCloser(Long missing) const;
+    bool isCloser() const;
+    void declare(const Token& name);
+
+    // statements (ParseStatements.cpp)
+    StmtPtr statement();
+    Block block();
+    Block lineStatements();
+    StmtPtr simpleStatement(bool viaCall);
+    StmtPtr setStatement();
+    StmtPtr ifStatement();
+    StmtPtr selectStatement();
+    StmtPtr forStatement();
+    StmtPtr doStatement();
+    StmtPtr whileStatement();
+    StmtPtr exitStatement();
+    StmtPtr withStatement();
+    StmtPtr onErrorStatement();
+    StmtPtr reDimStatement();
+    void optionStatement();
+    void dimStatement();
+    void constStatement();
+    void procedure();
+    Variant constLiteral();
+    std::unique_ptr<NameRef> plainName();
+
+    // expressions (ParseExpressions.cpp)
+    ExprPtr expr();
+    ExprPtr binary(int level);
+    ExprPtr notLevel();
+    ExprPtr compareLevel();
+    ExprPtr unary();
+    ExprPtr power();
+    ExprPtr powerOperand();
+    ExprPtr postfix();
+    ExprPtr primary();
+    ArgList argList();
+    ArgList bareArgs();
+    static ExprPtr negate(Pos p, ExprPtr operand);
+
+    std::vector<Token> t_;
+    size_t p_ = 0;
+    int depth_ = 0;
+    Unit unit_;
+    Procedure* proc_ = nullptr;
+    std::unordered_set<Text> globalNames_;
+    std::unordered_set<Text> localNames_;
+    int withDepth_ = 0;
+    int forDepth_ = 0;
+    int doDepth_ = 0;
+    int lineIf_ = 0;
+    int blockDepth_ = 0;
+    size_t lastArgsAt_ = SIZE_MAX;  // the "(" of the last postfix part when it was an argument list
+};
+
+// Counts one level of nesting for as long as it lives; 1002 past the bound.
+class Nest {
+public:
+    Nest(Parser& p, const Token& at) : p_(p) {
+        if (++p_.depth_ > kMaxNesting) Parser::fail(compile::SyntaxError, at);
+    }
+    ~Nest() { --p_.depth_; }
+    Nest(const Nest&) = delete;
+    Nest& operator=(const Nest&) = delete;
+
+private:
+    Parser& p_;
+};
+
+}  // namespace platform::script

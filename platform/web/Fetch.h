@@ -1,0 +1,40 @@
+#pragma once
+// Where the headless engine gets a page from: the built-in page folder
+// ("res:"), files, HTTP through the network layer (and its loopback switch),
+// and "about:". Inside the platform library only.
+#include <string>
+
+#include "platform/base/Text.h"
+
+namespace platform::web {
+
+enum class Scheme { About, Res, File, Http, Script, Unknown };
+
+// "command:" and "javascript:" are Script; Windows and local paths are File.
+Scheme schemeOf(TextView url);
+
+struct Fetched {
+    bool answered = false;      // false: status is the failure's code
+    Long status = 0;            // the HTTP status (200 for pages of other schemes)
+    std::string contentType;    // lower-case, parameters removed
+    std::string charset;        // from the content type; empty when not named
+    bool attachment = false;    // Content-Disposition names an attachment
+    std::string fileName;       // the name a download would get
+    std::string body;
+};
+
+// postData (sent as its UTF-8 bytes with POST) and headers (CR LF lines)
+// apply to HTTP only.
+Fetched fetch(const Text& url, const Text& postData, const Text& headers);
+
+// href read against the address of the page it stands in.
+Text resolveUrl(const Text& base, const Text& href);
+
+// A form field's name or value as a form sends it: UTF-8, "+" for a blank,
+// %XX for every byte but letters, digits and "*-._".
+Text formEncode(const Text& text);
+
+// True for the content types a browser shows as a page.
+bool isPageType(const std::string& contentType);
+
+}  // namespace platform::web

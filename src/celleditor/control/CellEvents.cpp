@@ -1,0 +1,191 @@
+// The editor's answers to its page model's events: the model never draws,
+// so each change it announces is made visible here, and the view made for a
+// new cell goes back to the model in Reciever.
+#include <cmath>
+
+#include "platform/base/Conversions.h"
+#include "platform/com/Dispatch.h"
+#include "platform/forms/PictureBox.h"
+#include "platform/win/Message.h"
+#include "platform/win/Window.h"
+#include "src/celleditor/control/ctlCellEdit.h"
+#include "src/celleditor/model/kefCell.h"
+#include "src/celleditor/model/kefCellEdModule.h"
+#include "src/common/Operation.h"
+#include "vlkGen/kefControl.h"
+#include "vlkGen/kefGlobal.h"
+
+namespace vlkCellEd {
+
+using namespace platform;
+using namespace platform::forms;
+using vlk::common::Operation;
+
+// Passes the model's events on to the control while both live.
+class CellEventsSink : public __kefCell {
+public:
+    explicit CellEventsSink(ctlCellEdit& editor) : editor_(editor) {}
+    void AddNew(ObjectRef& r, Long& t, Long& i, Text& name) override { editor_.mPageCell_AddNew(r, t, i, name); }
+    void Change(ObjectRef& r, Long& t, Long& i, Text& value) override { editor_.mPageCell_Change(r, t, i, value); }
+    void Delete(ObjectRef& r, Long& t, Long& i) override { editor_.mPageCell_Delete(r, t, i); }
+    void MoveIt(ObjectRef& r, Long& t, Long& i, Long& left, Long& top, Long& width, Long& height, bool& noRedraw,
+                bool& force) override {
+        editor_.mPageCell_MoveIt(r, t, i, left, top, width, height, noRedraw, force);
+    }
+    void ReName(ObjectRef& r, Long& t, Long& i, Text& name, bool& noReturn) override {
+        editor_.mPageCell_ReName(r, t, i, name, noReturn);
+    }
+    void Locked(ObjectRef& r, Long& t, Long& i, Long& locked) override { editor_.mPageCell_Locked(r, t, i, locked); }
+    void SelectCell(ObjectRef& r, Long& t, Long& i) override { editor_.mPageCell_SelectCell(r, t, i); }
+    void CellsReorganized() override { editor_.mPageCell_CellsReorganized(); }
+    void ZOrdered() override { editor_.mPageCell_ZOrdered(); }
+
+private:
+    ctlCellEdit& editor_;
+};
+
+namespace {
+
+template <class Body>
+void ignoringErrors(Body&& body) {
+    try {
+        body();
+    } catch (const Error&) {
+    }
+}
+
+}  // namespace
+
+void ctlCellEdit::connectPageCell() {
+    if (!pageCell_) return;
+    if (!cellSink_) cellSink_ = std::make_shared<CellEventsSink>(*this);
+    pageCell_->events().connect(cellSink_);
+}
+
+void ctlCellEdit::mPageCell_AddNew(ObjectRef& Reciever, Long& Typ, Long& PageCellIndex, Text& LogicName) {
+    Operation op{ClassName, u"mPageCell_AddNew", [this] { raisePleaseTerminate(); }};
+    op.step([&] { Reciever = AddNewControl(Typ, LogicName, PageCellIndex); });
+    op.step([&] { UpdatePicAlignment(PageCellIndex, Typ); });
+}
+
+void ctlCellEdit::mPageCell_Change(ObjectRef& Reciever, Long& Typ, Long& PageCellIndex, Text& /*Value*/) {
+    Operation op{ClassName, u"mPageCell_Change", [this] { raisePleaseTerminate(); }};
+    // A text cell's content goes into its text view with the in-place
+    // editing; lines and placeholders show nothing of it.
+    if (Typ != idPic && Typ != idBarCode && Typ != idFXText) return;
+    op.step([&] {
+        PaintCell(Reciever, Typ, PageCellIndex, Currency::fromLong(-1), Currency::fromLong(-1), false);
+    });
+}
+
+void ctlCellEdit::mPageCell_Delete(ObjectRef& Reciever, Long& /*Typ*/, Long& /*PageCellIndex*/) {
+    Operation op{ClassName, u"mPageCell_Delete", [this] { raisePleaseTerminate(); }};
+    op.step([&] { currentTextHandle_ = 0; });
+    op.step([&] { SwapToCtl(nullptr); });
+    op.step([&] { ignoringErrors([&] { picPageViewPort->SetFocus(); }); });
+    Long index = -1;
+    op.step([&] { index = com::invoke(Reciever, u"Index", com::VbGet).toLong(); });
+    ObjectRef view = Reciever;
+    op.step([&] {
+        com::invoke(view, u"Visible", com::VbLet, {Variant(false)});
+        win::DoEvents();
+    });
+    op.step([&] {
+        const win::HWND window = static_cast<win::HWND>(com::invoke(view, u"hWnd", com::VbGet).toLong());
+        if (window != 0) win::SetParent(window, Page->hWnd());
+    });
+    Reciever.reset();
+    op.step([&] {
+        const auto global = GenGlobal();
+        if (auto manager = global ? global->ContClass() : nullptr) manager->Remove(view);
+    });
+    op.step([&] {
+        if (index >= 0 && size_t(index) < cellSlots_.size()) cellSlots_[size_t(index)] = 0;
+    });
+    Reciever.reset();
+    view.reset();
+    // Element 0 cannot go: it stays, hidden, for the next new cell.
+    ignoringErrors([&] { UnloadElement(u"picCell", Integer(index)); });
+}
+
+void ctlCellEdit::mPageCell_MoveIt(ObjectRef& Reciever, Long& Typ, Long& PageCellIndex, Long& Left, Long& Top,
+                                   Long& Width, Long& Height, bool& NoRedraw, bool& ForceRepaint) {
+    if (!Reciever) return;
+    Operation op{ClassName, u"mPageCell_MoveIt", [this] { raisePleaseTerminate(); }};
+    auto* view = dynamic_cast<PictureBox*>(Reciever.get());
+    Currency left = Currency::fromLong(Left), top = Currency::fromLong(Top), width = Currency::fromLong(Width),
+             height = Currency::fromLong(Height);
+    double oldWidth = 0, oldHeight = 0;
+    op.step([&] {
+        oldWidth = com::invoke(Reciever, u"Width", com::VbGet).toDouble();
+        oldHeight = com::invoke(Reciever, u"Height", com::VbGet).toDouble();
+    });
+    op.step([&] { ScaleCoordinates(2, left, top, width, height); });
+    const bool placeable = width >= Currency() && height >= Currency();
+    op.step([&] {
+        if (!placeable) return;
+        com::invoke(Reciever, u"Move", com::VbMethod,
+                    {Variant(Single(left.toDouble())), Variant(Single(top.toDouble())),
+                     Variant(Single(width.toDouble())), Variant(Single(height.toDouble()))});
+        if (designMode_ && !pageCell_->InternalBatch()) DrawRulerHelpLines(left, top, width, height);
+    });
+    op.step([&] { SetGripPos(currentCell_); });
+    // A text cell's text view follows its view with the in-place editing.
+    if (Typ != idTxt) {
+        op.step([&] {
+            if (!ForceRepaint) {
+                const auto pixels = [&](double millimetres) {
+                    return std::fabs(Page->ScaleX(Single(millimetres), vbMillimeters, vbPixels));
+                };
+                if (pixels(width.toDouble() - oldWidth) <= 1 && pixels(height.toDouble() - oldHeight) <= 1) return;
+            }
+            if (view) PaintCell(Reciever, Typ, PageCellIndex, width, height, NoRedraw);
+        });
+    }
+    op.step([&] { fillProperty(Reciever, 2, PageCellIndex, Typ, Left, Top, Width, Height); });
+}
+
+void ctlCellEdit::mPageCell_ReName(ObjectRef& Reciever, Long& /*Typ*/, Long& /*PageCellIndex*/, Text& NewName,
+                                   bool& NoReturn) {
+    Operation op{ClassName, u"mPageCell_ReName", [this] { raisePleaseTerminate(); }};
+    op.step([&] {
+        if (!NewName.empty()) Umbenennen(Reciever, NewName, NoReturn);
+    });
+}
+
+void ctlCellEdit::mPageCell_Locked(ObjectRef& Reciever, Long& /*Typ*/, Long& /*PageCellIndex*/, Long& Locked) {
+    Operation op{ClassName, u"mPageCell_Locked", [this] { raisePleaseTerminate(); }};
+    op.step([&] { com::invoke(Reciever, u"Enabled", com::VbLet, {Variant(Locked != 3)}); });
+}
+
+void ctlCellEdit::mPageCell_SelectCell(ObjectRef& Reciever, Long& /*Typ*/, Long& /*PageCellIndex*/) {
+    Operation op{ClassName, u"mPageCell_SelectCell", [this] { raisePleaseTerminate(); }};
+    op.step([&] { com::invoke(Reciever, u"Visible", com::VbLet, {Variant(true)}); });
+    op.step([&] { SwapToCtl(Reciever); });
+}
+
+void ctlCellEdit::mPageCell_CellsReorganized() {
+    Operation op{ClassName, u"mPageCell_CellsReorganized", [this] { raisePleaseTerminate(); }};
+    op.step([&] { ReBuildCellList(); });
+}
+
+void ctlCellEdit::mPageCell_ZOrdered() {
+    Operation op{ClassName, u"mPageCell_ZOrdered", [this] { raisePleaseTerminate(); }};
+    if (designMode_) {
+        for (Integer i = 0; i <= 8; ++i) op.step([&] { control(u"Grip", i).ZOrder(0); });
+    }
+    op.step([&] { ReBuildCellList(); });
+}
+
+// Filled in by the grips, the cell sets, the toolbars, the text cells and
+// the effect-text window.
+void ctlCellEdit::CellDive(const ObjectRef& /*iControl*/) {}
+void ctlCellEdit::SetGripPos(const ObjectRef& /*iControl*/) {}
+void ctlCellEdit::UpdatePicAlignment(Long /*iCellIndex*/, Long /*iKind*/) {}
+void ctlCellEdit::ReBuildCellList() {}
+void ctlCellEdit::formatLeiste(bool /*iOn*/) {}
+void ctlCellEdit::ShowToolBar() {}
+void ctlCellEdit::HideFXProperties() {}
+void ctlCellEdit::CtrlBorderAll() {}
+
+}  // namespace vlkCellEd

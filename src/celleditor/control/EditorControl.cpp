@@ -1,0 +1,110 @@
+// What the label documents use of the editor control (IEditorControl): its
+// objects, text controls, page view, feature panel and windows. The members
+// that belong to the page view, cell views, toolbars, bullets and the
+// recent-file list do nothing until those parts fill them in.
+#include "platform/forms/ComboBox.h"
+#include "platform/forms/ObjectWindowControl.h"
+#include "platform/forms/PictureBox.h"
+#include "platform/forms/ScriptControlSite.h"
+#include "platform/win/Window.h"
+#include "src/celleditor/control/ctlCellEdit.h"
+#include "src/celleditor/model/kefCell.h"
+
+namespace vlkCellEd {
+
+using namespace platform;
+using namespace platform::forms;
+
+kefCell& ctlCellEdit::PageCell() {
+    if (!pageCell_) raise(err::ObjectVariableNotSet, Text(ClassName));
+    return *pageCell_;
+}
+
+std::shared_ptr<IEditorControl::TextControl> ctlCellEdit::RTF(Long iIndex) {
+    for (Control* c : allControls()) {
+        if (c->Name() == u"RTF" && c->isArrayElement() && c->Index() == iIndex)
+            return static_cast<TextControlView*>(c)->textControlRef();
+    }
+    return nullptr;
+}
+
+bool ctlCellEdit::RTFUsed(Long iIndex) {
+    return iIndex >= 0 && size_t(iIndex) < rtfTable_.size() && rtfTable_[size_t(iIndex)] != 0;
+}
+
+IEditorControl::TextControl& ctlCellEdit::RtfFormater() { return RtfFormaterView->textControl(); }
+IEditorControl::TextControl& ctlCellEdit::TXTextControl1() { return TXTextControl1View->textControl(); }
+IEditorControl::TextControl& ctlCellEdit::TXTextControl2() { return TXTextControl2View->textControl(); }
+
+bool ctlCellEdit::PageVisible() { return Page->Visible(); }
+void ctlCellEdit::PageVisible(bool iValue) { Page->Visible(iValue); }
+void ctlCellEdit::PageCls() { Page->Cls(); }
+void ctlCellEdit::TitleText(const Text& iText) { lblTitleText->Caption(iText); }
+platform::script::ScriptControl& ctlCellEdit::scrScript() { return scrScriptSite->script(); }
+Long ctlCellEdit::PageViewWidth() {
+    platform::win::RECT r{};
+    platform::win::GetClientRect(Page->hWnd(), &r);
+    return r.right - r.left;
+}
+Long ctlCellEdit::PageViewHeight() {
+    platform::win::RECT r{};
+    platform::win::GetClientRect(Page->hWnd(), &r);
+    return r.bottom - r.top;
+}
+
+std::shared_ptr<grid::IGrid> ctlCellEdit::FeatureGrid() { return grdFeature->gridRef(); }
+
+void ctlCellEdit::FeatureViewShown(bool iFeatures) {
+    grdFeature->Visible(iFeatures);
+    fraMarketting->Visible(!iFeatures);
+}
+
+void ctlCellEdit::MousePointer(Integer iPointer) { UserControl::MousePointer(iPointer); }
+
+bool ctlCellEdit::SearchWindowExists() { return parts_.dialogs->Window(u"frmSavedLables") != nullptr; }
+
+void ctlCellEdit::privSenderObjectAskForLogin() {
+    Text login;
+    privSenderObjectAskForLogin(login);
+    state_.Login = login;
+}
+
+void ctlCellEdit::HidePageFormatDialog() {
+    if (auto dialog = parts_.dialogs->Window(u"dlgSeite")) dialog->Hide();
+}
+
+// Filled in by their parts.
+void ctlCellEdit::cellsForAll(Long /*iMode*/) {}
+void ctlCellEdit::pageSetup(Long /*iWidth*/, Long /*iHeight*/, bool /*iFrame*/) {}
+void ctlCellEdit::privDrawPageSettings() {}
+void ctlCellEdit::filelstInsert(const Text& /*iPath*/, Long /*iMaxEntries*/) {}
+Text ctlCellEdit::TextRTF(TextControl& /*iControl*/) { return {}; }
+void ctlCellEdit::TextRTF(TextControl& /*iControl*/, const Text& /*iRTF*/) {}
+Long ctlCellEdit::zzzAddBullet(TextControl& /*iControl*/, Long /*iCellIndex*/) { return 0; }
+void ctlCellEdit::ReplaceBulletsEnd(const Text& /*iText*/, Long /*iCellIndex*/) {}
+Integer ctlCellEdit::GetNumberLines(Long /*iHeight*/, const Text& /*iFontName*/, Integer /*iFontSize*/,
+                                    Integer /*iLineMeasure*/, Integer /*iZoom*/) {
+    return 0;
+}
+bool ctlCellEdit::ButtonIsPressed(const Text& /*iKey*/) { return false; }
+void ctlCellEdit::ToolbarRepaint() {}
+void ctlCellEdit::FeatureButtonHidden(const Text& /*iKey*/, bool /*iHidden*/) {}
+void ctlCellEdit::FeatureButtonStatus(const Text& /*iKey*/, Long /*iStatus*/) {}
+void ctlCellEdit::mPageSetupDlg(bool /*iShowFrame*/, bool /*iAutoAdjust*/) {}
+void ctlCellEdit::clpbCopy() {}
+void ctlCellEdit::clpbPaste() {}
+void ctlCellEdit::showProperties() {}
+void ctlCellEdit::ShowFXProperties() {}
+void ctlCellEdit::Umbenennen(const ObjectRef& /*iControl*/, Text& /*ioName*/, bool /*iNoReturn*/) {}
+void ctlCellEdit::Marked(const ObjectRef& /*iControl*/, bool /*iMarked*/) {}
+void ctlCellEdit::DeleteCellByControl(const ObjectRef& /*iControl*/) {}
+void ctlCellEdit::ShowClipArts() {}
+void ctlCellEdit::ShowOstravel() {}
+Text ctlCellEdit::filelstEntry(Long /*n*/) { return {}; }
+void ctlCellEdit::btnSelectTemplate_ClickIfShown() {}
+void ctlCellEdit::layoutLockCommand(TextView /*iCommand*/) {}
+void ctlCellEdit::propertyGridText(Long /*iRow*/, Long /*iColumn*/, const Text& /*iText*/) {}
+void ctlCellEdit::propertyGridDeleteCurrent() {}
+void ctlCellEdit::bulletSettingsDialog(Text& /*ioContent*/) {}
+
+}  // namespace vlkCellEd

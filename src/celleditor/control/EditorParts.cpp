@@ -1,0 +1,139 @@
+// The real parts of the editor control: the data and generic libraries'
+// factories, the label documents, and the dialog windows' stand-ins.
+#include "src/celleditor/control/EditorParts.h"
+
+#include "platform/com/Dispatch.h"
+#include "platform/com/Factory.h"
+#include "platform/forms/Forms.h"
+#include "src/celleditor/control/DialogStandIn.h"
+#include "src/celleditor/control/ctlCellEdit.h"
+#include "src/celleditor/dialogs/EditorWindows.h"
+#include "src/celleditor/documents/LabelDocuments.h"
+#include "src/celleditor/model/kefCellEdModule.h"
+#include "vlkGen/kefCreator.h"
+
+namespace vlkCellEd {
+
+using namespace platform;
+
+EditorFactories::~EditorFactories() = default;
+EditorDocuments::~EditorDocuments() = default;
+EditorDialogs::~EditorDialogs() = default;
+
+void EditorDocuments::LoadLable(Text&, bool) {}
+void EditorDocuments::LoadFromDB(Text&, bool, const Text&) {}
+void EditorDocuments::LoadFromFile(const Text&) {}
+void EditorDocuments::LoadFromPicList() {}
+void EditorDocuments::ResetPage() {}
+void EditorDocuments::NewPage(bool) {}
+void EditorDocuments::SaveIfChanged() {}
+void EditorDocuments::SaveLable(Text&, bool&) {}
+void EditorDocuments::cellsInputDescription(Text&) {}
+void EditorDocuments::FillWithProduct(const Text&, bool, bool, bool, bool, bool) {}
+void EditorDocuments::FillPageWithExternalValues(Text&) {}
+void EditorDocuments::LoadPageParameters(Text&) {}
+void EditorDocuments::PrintPage(Currency, bool, Text&, const Text&) {}
+void EditorDocuments::preView() {}
+void EditorDocuments::PrintToPictureFile() {}
+void EditorDocuments::privReplaceWithPattern(bool, bool, bool, bool&) {}
+void EditorDocuments::SetPrice(Currency&, Long&, bool, bool&) {}
+void EditorDocuments::ConvertCurrentLabel() {}
+void EditorDocuments::ExecuteVBScript(Long&, bool&, Text&, ObjectRef&, bool&) {}
+Text EditorDocuments::ReplaceDataPath(const Text& iPath, bool) { return iPath; }
+void EditorDocuments::PictogramsRepaint() {}
+
+namespace {
+
+class LibraryFactories : public EditorFactories {
+public:
+    // The data library is reached by name: it loads when the editor starts.
+    void DataInstance(Long iKinds, const Text& iSource) override {
+        com::invoke(com::applicationObject(u"vlkData.kefCreator"), u"Instance", com::VbMethod,
+                    {Variant(iKinds), Variant(iSource)});
+    }
+    void GenInstance(Long iKinds) override { GenCreator()->Instance(iKinds); }
+    ObjectRef GenNewObject(Long iKind) override { return GenCreator()->GetNewObject(iKind); }
+    ObjectRef NewFeatureFeeder() override {
+        return com::invoke(com::applicationObject(u"vlkData.kefCreator"), u"GetNewObject", com::VbMethod,
+                           {Variant(Long(vlkGen::OTA_DATAGRID))})
+            .toObject();
+    }
+};
+
+// The label documents of the control.
+class ControlDocuments : public EditorDocuments {
+public:
+    explicit ControlDocuments(ctlCellEdit& editor) : documents_(editor) {}
+    void ExpandCurrencies() override { documents_.ExpandCurrencies(); }
+    void LoadLable(Text& ioText, bool iDifferent) override { documents_.LoadLable(ioText, iDifferent); }
+    void LoadFromDB(Text& ioText, bool iDifferent, const Text& iReplace) override {
+        documents_.LoadFromDB(ioText, iDifferent, iReplace);
+    }
+    void LoadFromFile(const Text& iPath) override { documents_.LoadFromFile(iPath); }
+    void LoadFromPicList() override { documents_.LoadFromPicList(); }
+    void ResetPage() override { documents_.ResetPage(); }
+    void NewPage(bool iFromTemplate) override { documents_.NewPage(iFromTemplate); }
+    void SaveLable(Text& ioText, bool& ioAsTemplate) override { documents_.SaveLable(ioText, ioAsTemplate); }
+    void cellsInputDescription(Text& ioCaption) override { documents_.cellsInputDescription(ioCaption); }
+    void FillWithProduct(const Text& iEAN, bool a, bool b, bool c, bool d, bool e) override {
+        documents_.FillWithProduct(iEAN, a, b, c, d, e);
+    }
+    void FillPageWithExternalValues(Text& ioValues) override { documents_.FillPageWithExternalValues(ioValues); }
+    void LoadPageParameters(Text& ioText) override { documents_.LoadPageParameters(ioText); }
+    void PrintPage(Currency iScale, bool iToList, Text& ioMode, const Text& iJobWord) override {
+        documents_.PrintPage(iScale, iToList, ioMode, iJobWord);
+    }
+    void preView() override { documents_.preView(); }
+    void PrintToPictureFile() override { documents_.PrintToPictureFile(); }
+    void privReplaceWithPattern(bool a, bool b, bool c, bool& ioSkip) override {
+        documents_.privReplaceWithPattern(a, b, c, ioSkip);
+    }
+    void SetPrice(Currency& ioPrice, Long& ioCurrency, bool iNoDialog, bool& ioStop) override {
+        documents_.SetPrice(ioPrice, ioCurrency, iNoDialog, ioStop);
+    }
+    void ConvertCurrentLabel() override { documents_.ConvertCurrentLabel(); }
+    void ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioScript, ObjectRef& ioEngine,
+                         bool& ioStop) override {
+        documents_.ExecuteVBScript(ioIndex, ioValidate, ioScript, ioEngine, ioStop);
+    }
+    Text ReplaceDataPath(const Text& iPath, bool iAskDelete) override {
+        return documents_.ReplaceDataPath(iPath, iAskDelete);
+    }
+    void PictogramsRepaint() override { documents_.PictogramsRepaint(); }
+    void SaveIfChanged() override { documents_.SaveIfChanged(); }
+
+private:
+    LabelDocuments documents_;
+};
+
+#ifdef VLK_TESTING
+std::function<EditorParts()>& installedMaker() {
+    static std::function<EditorParts()> maker;
+    return maker;
+}
+#endif
+
+}  // namespace
+
+EditorParts RealEditorParts() {
+    EditorParts parts;
+    parts.factories = std::make_shared<LibraryFactories>();
+    parts.documents = [](ctlCellEdit& editor) { return std::make_shared<ControlDocuments>(editor); };
+    parts.dialogs = std::make_shared<EditorWindows>();
+    return parts;
+}
+
+EditorParts NewEditorParts() {
+#ifdef VLK_TESTING
+    if (installedMaker()) return installedMaker()();
+#endif
+    return RealEditorParts();
+}
+
+#ifdef VLK_TESTING
+namespace testhooks {
+void setEditorParts(std::function<EditorParts()> maker) { installedMaker() = std::move(maker); }
+}  // namespace testhooks
+#endif
+
+}  // namespace vlkCellEd

@@ -1,0 +1,120 @@
+#pragma once
+// What the editor control asks of the libraries and subsystems around it
+// while it starts and ends: the factories of the data and generic
+// libraries, the label documents' procedures, and the editor's dialog
+// windows. The control made by the library gets the real ones; tests
+// install recording ones (VLK_TESTING).
+#include <functional>
+#include <memory>
+
+#include "src/celleditor/model/TestVisible.h"
+#include "vlkCellEd/Api.h"
+
+namespace platform {
+class Currency;
+}
+namespace platform::forms {
+class Form;
+}
+
+namespace vlkCellEd {
+
+using platform::Long;
+using platform::ObjectRef;
+using platform::Text;
+using platform::TextView;
+
+class ctlCellEdit;
+class kefCell;
+
+// The factories the start calls.
+class VLKCELLED_TEST_VISIBLE EditorFactories {
+public:
+    virtual ~EditorFactories();
+    // The data library's shared instance, with the object kinds and the
+    // source of its configuration.
+    virtual void DataInstance(Long iKinds, const Text& iSource) = 0;
+    // The generic library's shared instance with the object kinds.
+    virtual void GenInstance(Long iKinds) = 0;
+    // A new object of the generic library's kind (vlkGen OTA_*); Nothing
+    // for a kind it does not make.
+    virtual ObjectRef GenNewObject(Long iKind) = 0;
+    // A new feature-grid feeder of the data library (kefDataGrid).
+    virtual ObjectRef NewFeatureFeeder() = 0;
+};
+
+// The label documents' procedures the control calls.
+class VLKCELLED_TEST_VISIBLE EditorDocuments {
+public:
+    virtual ~EditorDocuments();
+    // Extends the currency table from the server.
+    virtual void ExpandCurrencies() = 0;
+
+    // The procedures of the editor's questions and commands; each does
+    // nothing unless a part overrides it.
+    virtual void LoadLable(Text& ioText, bool iDifferentTemplate);
+    virtual void LoadFromDB(Text& ioText, bool iDifferentTemplate, const Text& iReplaceTemplate);
+    virtual void LoadFromFile(const Text& iPath);
+    virtual void LoadFromPicList();
+    virtual void ResetPage();
+    virtual void NewPage(bool iFromTemplate);
+    virtual void SaveIfChanged();
+    virtual void SaveLable(Text& ioText, bool& ioAsTemplate);
+    virtual void cellsInputDescription(Text& ioCaption);
+    virtual void FillWithProduct(const Text& iEAN, bool iKeepLabelID, bool iOwnPrice, bool iKeepContent,
+                                 bool iNoPatterns, bool iKeepParameters);
+    virtual void FillPageWithExternalValues(Text& ioValues);
+    virtual void LoadPageParameters(Text& ioText);
+    virtual void PrintPage(platform::Currency iScale, bool iToList, Text& ioMode, const Text& iJobWord);
+    virtual void preView();
+    virtual void PrintToPictureFile();
+    virtual void privReplaceWithPattern(bool iAllPatterns, bool iOnlyWithPattern, bool iSkipPatterns,
+                                        bool& ioSkipScripts);
+    virtual void SetPrice(platform::Currency& ioPrice, Long& ioCurrencyID, bool iNoDialog, bool& ioStop);
+    virtual void ConvertCurrentLabel();
+    virtual void ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioScript, ObjectRef& ioEngine,
+                                 bool& ioStop);
+    virtual Text ReplaceDataPath(const Text& iPath, bool iAskDelete);
+    virtual void PictogramsRepaint();
+};
+
+// The editor's dialog windows, by their form names: "frmFXTextProperties",
+// "frmSettings", "frmProperty", "dlgSeite", "frmVorschau", "frmSavedLables",
+// "frmLableAdmin", "dlgAbstand", "dlgPasswords", "frmSaveToEAN". Each is a
+// toolkit form; the editor ends the property window by its Terminate, called
+// by name.
+class VLKCELLED_TEST_VISIBLE EditorDialogs {
+public:
+    virtual ~EditorDialogs();
+    // The window while it exists; null otherwise.
+    virtual std::shared_ptr<platform::forms::Form> Window(TextView iName) = 0;
+    // The window, made when it does not exist yet.
+    virtual std::shared_ptr<platform::forms::Form> Create(TextView iName) = 0;
+    // Unloads the window and lets go of it; nothing when it does not exist.
+    virtual void Release(TextView iName) = 0;
+    // Hands the window the page model (its sh).
+    virtual void CellModel(TextView iName, const std::shared_ptr<kefCell>& iModel) = 0;
+};
+
+struct EditorParts {
+    std::shared_ptr<EditorFactories> factories;
+    std::function<std::shared_ptr<EditorDocuments>(ctlCellEdit&)> documents;
+    std::shared_ptr<EditorDialogs> dialogs;
+};
+
+// The real parts: the libraries' factories, the label documents over the
+// control, and stand-ins for the dialog windows not built yet.
+EditorParts RealEditorParts();
+// The parts a new control takes: the real ones, or in test builds those a
+// test installed.
+EditorParts NewEditorParts();
+
+#ifdef VLK_TESTING
+namespace testhooks {
+// The parts every editor control made from now on takes; an empty maker
+// restores the real ones.
+VLKCELLED_TEST_VISIBLE void setEditorParts(std::function<EditorParts()> maker);
+}  // namespace testhooks
+#endif
+
+}  // namespace vlkCellEd

@@ -1,0 +1,172 @@
+// The editor question: the one text through which a host opens labels,
+// fills the page with a product, shows a product's saved labels, runs an
+// editor command or asks for a value, which is written back into the text.
+#include "platform/base/Strings.h"
+#include "platform/win/Message.h"
+#include "src/celleditor/control/ctlCellEdit.h"
+#include "src/celleditor/documents/RecordAccess.h"
+#include "src/celleditor/documents/ServerCall.h"
+#include "src/celleditor/model/LibraryServices.h"
+#include "src/common/Operation.h"
+#include "src/common/kefConstEnums.h"
+#include "vlkGen/kefGeneric.h"
+#include "vlkGen/zofStruc.h"
+
+namespace vlkCellEd {
+
+using namespace platform;
+using vlk::common::Operation;
+
+namespace {
+
+bool allDigits(TextView text, size_t count) {
+    if (text.size() != count) return false;
+    for (char16_t c : text)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+// Removes the prefix when the text begins with it, matched in any case.
+bool takePrefix(Text& question, TextView prefix) {
+    if (question.size() < prefix.size() || LCase(question.substr(0, prefix.size())) != prefix) return false;
+    question.erase(0, prefix.size());
+    return true;
+}
+
+// Removes the marker when the text begins with it exactly.
+bool takeMarker(Text& question, TextView marker) {
+    if (question.compare(0, marker.size(), marker) != 0) return false;
+    question.erase(0, marker.size());
+    return true;
+}
+
+}  // namespace
+
+bool ctlCellEdit::isRecordEan(TextView ean) {
+    // A record comes from a host or a web page; only a product number's
+    // shapes may go on into a server question.
+    if (allDigits(ean, 7) || allDigits(ean, 13)) return true;
+    return !ean.empty() && ean[0] == u'@' && (allDigits(ean.substr(1), 6) || allDigits(ean.substr(1), 7));
+}
+
+void ctlCellEdit::StartQuestion(Text& pQuestion) {
+    Operation op{ClassName, u"StartQuestion", [this] { raisePleaseTerminate(); }};
+    vlkGen::kefGeneric& gen = services_->generic();
+    vlkGen::zofStruc& codec = services_->struc();
+    bool counted = false;
+    // Whatever way the question ends, the busy pointer and the flags it set
+    // go back: a silent flag left on would skip every later save question.
+    struct Restore {
+        ctlCellEdit& self;
+        bool& counted;
+        ~Restore() {
+            if (counted) vlk::common::DecMP();
+            self.state_.Silent = false;
+            self.state_.DisableProductLoad = false;
+        }
+    } restore{*this, counted};
+
+    bool dontShowSaved = false, eanQuestion = false, withSaved = false, savedPresent = false;
+    Text savedLabels;  // the server's list of the product's saved labels
+    Text product, record;
+    op.step([&] {
+        vlk::common::IncMP();
+        counted = true;
+        privSenderObjectStatus(privSenderObjectLaguageGetString(3029));
+    });
+    op.step([&] {
+        // Only in this order, each at most once.
+        dontShowSaved = takePrefix(pQuestion, u"dontshowsavedlables ");
+        if (takePrefix(pQuestion, u"silent ")) state_.Silent = true;
+        if (takePrefix(pQuestion, u"reset ")) documents_->ResetPage();
+        if (takePrefix(pQuestion, u"disableproductload ")) state_.DisableProductLoad = true;
+    });
+    op.step([&] {
+        state_.ProductQuestion = pQuestion;
+        win::DoEvents();
+    });
+    op.step([&] {
+        eanQuestion = takeMarker(pQuestion, u"#EAN#");
+        withSaved = takeMarker(pQuestion, u"#S#");
+        const size_t lt = pQuestion.find(u'<');
+        if (lt != Text::npos) record = pQuestion.substr(lt);
+    });
+    op.step([&] {
+        if (gen.IsStrucString(pQuestion)) {
+            if (records::fieldExists(codec, record, u"LABEL")) {
+                Text label = records::field(codec, record, u"LABEL");
+                documents_->LoadLable(label, false);
+            }
+            Text ean = records::firstRowCell(codec, record, u"EAN");
+            if (ean.empty()) ean = records::field(codec, record, u"EAN");
+            product = isRecordEan(ean) ? ean : Text();
+        } else if (allDigits(pQuestion, 7)) {
+            product = pQuestion;
+        } else if (allDigits(Trim(pQuestion), 13)) {
+            pQuestion = Trim(pQuestion);
+            Text known = pQuestion;
+            if (!gen.EANTransDBQ(known, false)) {
+                product = pQuestion;
+            } else {
+                Text argument = pQuestion;
+                if (!gen.EANTransDBQ(argument, true)) {
+                    Text answer = callDataServer(u"product search " + argument);
+                    Text names;
+                    product = records::tableCell(codec.recarray(answer, names).array(), 0, 0);
+                } else {
+                    product = pQuestion;
+                }
+            }
+        }
+    });
+    op.step([&] {
+        if (product.size() == 7) gen.EANExpand(product);
+    });
+    op.step([&] {
+        const Text verb = gen.GetWordLCase(pQuestion);
+        if (verb == u"loadlable") {
+            const size_t at = pQuestion.find(u'§');
+            Text label = pQuestion.substr(0, at);
+            const bool other = at != Text::npos && gen.CorrectBool(pQuestion.substr(at + 1));
+            documents_->LoadLable(label, other);
+        } else if (verb == u"searchlables") {
+            savedPresent = true;
+        } else if (verb == u"action") {
+            const bool silent = state_.Silent;
+            state_.Silent = true;
+            ObjectRef none;
+            Action(pQuestion, none, Text());
+            state_.Silent = silent;
+        } else if (verb == u"getlableid") {
+            pQuestion = Variant(state_.PageRec.LabelID).toText();
+        } else if (verb == u"getlablename") {
+            pQuestion = state_.PageRec.Caption;
+        } else if (verb == u"getpathbyname") {
+            pQuestion = dataLibraryFolder(pQuestion);
+        } else if (verb == u"gettemplate") {
+            pQuestion = state_.PageRec.TemplatePath;
+        } else if (!eanQuestion || withSaved) {
+            if (!dontShowSaved && !product.empty()) {
+                Text answer = callDataServer(u"links lable ean" + product + u" ( cui0 | cui" +
+                                             Variant(state_.CustomerID()).toText() + u" )");
+                savedPresent = gen.CorrectDBL(records::field(codec, answer, u"rows")) > 0;
+                // The window shows these labels of the product.
+                if (savedPresent) savedLabels = answer;
+            }
+        }
+    });
+    op.step([&] {
+        if ((eanQuestion && !withSaved) || !savedPresent || dontShowSaved) {
+            if (!product.empty()) {
+                documents_->ResetPage();
+                documents_->FillWithProduct(product, false, false, false, false, false);
+            }
+        } else {
+            ObjectRef none;
+            Action(u"search " + product, none, savedLabels);
+        }
+    });
+    op.step([&] { privSenderObjectStatus(privSenderObjectLaguageGetString(3030)); });
+}
+
+}  // namespace vlkCellEd

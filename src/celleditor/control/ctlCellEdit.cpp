@@ -1,0 +1,389 @@
+// The editor control's form, its creation (UserControl_Initialize), the
+// plug-in interface and its own public members.
+#include "src/celleditor/control/ctlCellEdit.h"
+
+#include <cmath>
+
+#include "platform/base/Strings.h"
+#include "platform/com/Dispatch.h"
+#include "platform/forms/Bars.h"
+#include "platform/forms/ComboBox.h"
+#include "platform/forms/ImageList.h"
+#include "platform/forms/ObjectWindowControl.h"
+#include "platform/forms/PictureBox.h"
+#include "platform/forms/ScriptControlSite.h"
+#include "platform/forms/TextBox.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/imaging/StdPicture.h"
+#include "platform/win/Window.h"
+#include "src/celleditor/model/LibraryServices.h"
+#include "src/celleditor/model/kefCellEdModule.h"
+#include "src/celleditor/model/vlkPictureTrimmer.h"
+#include "src/common/Operation.h"
+#include "vlkCellEd/vlkRTFPrinter.h"
+
+namespace vlkCellEd {
+
+using namespace platform;
+using namespace platform::forms;
+using vlk::common::Operation;
+
+namespace {
+
+// A picture of our own for an image list entry: a 16 by 16 square in the
+// entry's colour with a darker edge.
+ObjectRef entryPicture(uint32_t colour) {
+    std::vector<uint32_t> px(16 * 16, colour);
+    for (int i = 0; i < 16; ++i) {
+        px[size_t(i)] = px[size_t(15 * 16 + i)] = px[size_t(i * 16)] = px[size_t(i * 16 + 15)] = 0x404040;
+    }
+    return imaging::MakePicture(gdi::PictureFromBitmap(gdi::CreateBitmap(16, 16, 1, 32, px.data())));
+}
+
+// Fills an image list with keys and form tags, one picture each.
+void fillList(ImageListControl& list, std::initializer_list<std::pair<TextView, TextView>> entries) {
+    auto images = list.listImages();
+    uint32_t colour = 0x3070C0;
+    for (const auto& [key, tag] : entries) {
+        auto image = images->Add(Variant(), Variant(Text(key)), entryPicture(colour));
+        image->Tag(Variant(Text(tag)));
+        colour = (colour + 0x1F2F11) & 0xFFFFFF;
+    }
+}
+
+}  // namespace
+
+ctlCellEdit::ctlCellEdit() : UserControl(Text(ClassName)) {
+    parts_ = NewEditorParts();
+    services_ = std::make_unique<LibraryServices>();
+    zoom_ = Currency::fromLong(1);
+    buildForm();
+    documents_ = parts_.documents(*this);
+}
+
+ctlCellEdit::~ctlCellEdit() = default;
+
+void ctlCellEdit::buildForm() {
+    BackColor(0x00E0E0E0);
+    ScaleMode(vbPixels);
+    // Positions are pixels of the control; the page view's layout moves
+    // everything on the first resize.
+    picToolBarContainer = &add<PictureBox>(u"picToolBarContainer");
+    picToolBarContainer->Move(0, 0, 600, 54);
+    picToolbar = &add<PictureBox>(u"picToolbar", picToolBarContainer);
+    picToolbar->Move(0, 0, 400, 28);
+    cmbPageZoom = &add<ComboBox>(u"cmbPageZoom", picToolBarContainer);
+    cmbPageZoom->Move(420, 4, 100, 20);
+    cmbPageZoom->Text_(u"100 %");
+    cmbPageZoom->Tag(u"helpname celledzoomlist");
+    const std::pair<TextView, Long> zooms[] = {{u"100 %", 100}, {u"75 %", 75},  {u"50 %", 50},
+                                               {u"25 %", 25},   {u"Seite", 1}, {u"Seitenbreite", 2}};
+    for (const auto& [text, data] : zooms) {
+        cmbPageZoom->AddItem(Text(text));
+        cmbPageZoom->ItemData(cmbPageZoom->ListCount() - 1, data);
+    }
+    kefRTFBar1 = &add<PictureBox>(u"kefRTFBar1", picToolBarContainer);
+    kefRTFBar1->BorderStyle(0);
+    kefRTFBar1->Move(0, 28, 400, 26);
+    picCellTools = &add<PictureBox>(u"picCellTools");
+    picCellTools->Move(0, 28, 28, 300);
+    picCellTools->Visible(false);
+    for (Integer i : {0, 3, 9}) {
+        auto& bar = add<PictureBox>(u"picTB3", picToolBarContainer, i);
+        bar.Move(0, 28, 400, 26);
+        bar.Visible(false);
+    }
+
+    picTitleContainer = &add<PictureBox>(u"picTitleContainer");
+    picTitleContainer->Move(0, 0, 300, 20);
+    picTitle = &add<PictureBox>(u"picTitle", picTitleContainer);
+    picTitle->Move(0, 0, 300, 20);
+    lblTitleText = &add<Label>(u"lblTitleText", picTitle);
+
+    // The rulers measure in millimetres and write their marks in the small
+    // ruler font (drawn in its substitute face).
+    picHorizontal = &add<PictureBox>(u"picHorizontal");
+    picHorizontal->Move(48, 57, 400, 20);
+    picVertikal = &add<PictureBox>(u"picVertikal");
+    picVertikal->Move(2, 77, 17, 300);
+    for (PictureBox* ruler : {picHorizontal, picVertikal}) {
+        ruler->ScaleMode(vbMillimeters);
+        ruler->BorderStyle(0);
+        ruler->ForeColor(0x80000008);  // the system's window-text colour
+        auto font = std::make_shared<gdi::StdFont>();
+        font->Name(u"Small Fonts");
+        font->Size(Currency::fromRaw(37500));
+        ruler->Font(font);
+    }
+    picPageViewPort = &add<PictureBox>(u"picPageViewPort");
+    picPageViewPort->Move(48, 77, 400, 300);
+    picPageViewPort->BackColor(0x00808080);
+    picPageViewPort->ScaleMode(vbMillimeters);
+    Page = &add<PictureBox>(u"Page", picPageViewPort);
+    Page->ScaleMode(vbMillimeters);
+    Page->Move(0, 0, 210, 297);
+    Page->BackColor(0x00E0E0E0);
+    Page->AutoRedraw(true);
+    {
+        // The model of every cell view.
+        auto& cell = add<PictureBox>(u"picCell", Page, 0);
+        cell.BackColor(0xFFFFFF);
+        cell.ForeColor(0);
+        cell.BorderStyle(0);
+        cell.ScaleMode(vbMillimeters);
+        cell.AutoRedraw(true);
+        cell.OLEDropMode(1);
+        cell.Visible(false);
+    }
+    for (Integer i = 0; i <= 15; ++i) add<TextControlView>(u"RTF", Page, i).Visible(false);
+    for (Integer i = 0; i <= 8; ++i) add<PictureBox>(u"Grip", Page, i).Visible(false);
+    HScroll1 = &add<HScrollBar>(u"HScroll1");
+    HScroll1->Move(48, 380, 400, 17);
+    VScroll1 = &add<VScrollBar>(u"VScroll1");
+    VScroll1->Move(451, 77, 17, 300);
+    for (ScrollBar* bar : {static_cast<ScrollBar*>(HScroll1), static_cast<ScrollBar*>(VScroll1)}) {
+        bar->Min(0);
+        bar->LargeChange(50);
+        bar->SmallChange(1);
+    }
+
+    fraFeatureToolBar = &add<Frame>(u"fraFeatureToolBar");
+    fraFeatureToolBar->Move(460, 97, 200, 28);
+    picFeatures = &add<PictureBox>(u"picFeatures", fraFeatureToolBar);
+    picFeatures->Move(0, 0, 200 * 15, 28 * 15);
+    grdFeature = &add<GridView>(u"grdFeature");
+    grdFeature->Move(460, 125, 200, 240);
+    fraSearch = &add<Frame>(u"fraSearch");
+    fraSearch->Move(460, 53, 200, 40);
+    lblSearch = &add<Label>(u"lblSearch", fraSearch);
+    lblSearch->Caption(u"Produkt- und Preisschild&suche :");
+    lblSearch->Move(4 * 15, 2 * 15, 190 * 15, 14 * 15);
+    txtSeach = &add<TextBox>(u"txtSeach", fraSearch);
+    txtSeach->Move(4 * 15, 18 * 15, 140 * 15, 20 * 15);
+    btnSearch = &add<CommandButton>(u"btnSearch", fraSearch);
+    btnSearch->Caption(u"&OK");
+    btnSearch->Move(148 * 15, 18 * 15, 30 * 15, 20 * 15);
+    imgSearch = &add<PictureBox>(u"imgSearch", fraSearch);
+    imgSearch->Move(182 * 15, 18 * 15, 16 * 15, 16 * 15);
+    fraMarketting = &add<Frame>(u"fraMarketting");
+    fraMarketting->Caption(u"Piktogramme");
+    fraMarketting->Move(460, 125, 200, 240);
+    fraMarketting->Visible(false);
+    fraToolTip = &add<Frame>(u"fraToolTip");
+    fraToolTip->Visible(false);
+    lblOSVersion = &add<Label>(u"lblOSVersion");
+    lblOSVersion->Visible(false);
+
+    Timer1 = &add<forms::Timer>(u"Timer1");
+    Timer1->Interval(1000);
+    Timer2 = &add<forms::Timer>(u"Timer2");
+    Timer2->Interval(2000);
+
+    imlToolbar = &add<ImageListControl>(u"imlToolbar");
+    fillList(*imlToolbar, {{u"page new", u"Neu"},
+                           {u"page open", u"Öffnen"},
+                           {u"page save : menu", u"Speichern"},
+                           {u"exportlabel : menu", u"Exportieren"},
+                           {u"print printermenu", u"Drucken"},
+                           {u"price", u"<Preise ändern"},
+                           {u"exportlabel", u"Inhalte übernehmen"},
+                           {u"layout1", u"Layout"}});
+    imlTB3 = &add<ImageListControl>(u"imlTB3");
+    fillList(*imlTB3, {{u"page setup", u"Format"}});
+    imlPicTool = &add<ImageListControl>(u"imlPicTool");
+    fillList(*imlPicTool, {{u"ShowClipArts", u"ClipArt"}, {u"picture load", u"Bild laden"}});
+    imlCellTools = &add<ImageListControl>(u"imlCellTools");
+    fillList(*imlCellTools, {{u"select", u"Auswahl"}, {u"AddTextBox", u"Text"}, {u"AddPictureBox", u"Bild"}});
+    imlTLBRight = &add<ImageListControl>(u"imlTLBRight");
+    fillList(*imlTLBRight, {{u"ShowFeatures", u"Merkmale"}, {u"Marketing", u"Piktogramme"}});
+    imlMenue = &add<ImageListControl>(u"imlMenü");
+    fillList(*imlMenue, {{u"Neu", u"Neu"},
+                         {u"Speichern", u"Speichern"},
+                         {u"Laden", u"Öffnen"},
+                         {u"Drucken", u"Drucken"},
+                         {u"Vorschau", u"Vorschau"},
+                         {u"AddTextBox", u"Text"},
+                         {u"AddPictureBox", u"Bild"}});
+    imlMenuPictogram = &add<ImageListControl>(u"imlMenuPictogram");
+    fillList(*imlMenuPictogram, {{u"pictogram", u"Piktogramm"}});
+
+    scrScriptSite = &add<ScriptControlSite>(u"scrScript");
+    TXTextControl1View = &add<TextControlView>(u"TXTextControl1");
+    TXTextControl1View->Visible(false);
+    TXTextControl2View = &add<TextControlView>(u"TXTextControl2");
+    TXTextControl2View->Visible(false);
+    RtfFormaterView = &add<TextControlView>(u"RtfFormater");
+    RtfFormaterView->Visible(false);
+}
+
+void ctlCellEdit::raisePleaseTerminate() { events_.raise(&__ctlCellEdit::PleaseTerminate); }
+
+std::shared_ptr<vlkGen::kefPlugInRec> ctlCellEdit::host() const { return HostFor(this); }
+
+void ctlCellEdit::UserControl_Initialize() {
+    Operation op{ClassName, u"UserControl_Initialize", [this] { raisePleaseTerminate(); }};
+    op.step([&] {
+        cmbPageZoom->List(5, privSenderObjectLaguageGetString(2996));
+        cmbPageZoom->List(4, privSenderObjectLaguageGetString(3267));
+    });
+    op.step([&] {
+        struct Tag {
+            ImageListControl* list;
+            Long entry;
+            TextView key;
+            Long textID;  // 0: the fixed text
+            TextView fixed;
+        };
+        const Tag tags[] = {
+            {imlToolbar, 1, u"page new", 3207, {}},
+            {imlToolbar, 2, u"page open", 3246, {}},
+            {imlToolbar, 3, u"page save : menu", 0, u"Speichern"},
+            {imlToolbar, 5, u"print printermenu", 3248, {}},
+            {imlToolbar, 7, u"exportlabel", 0, u"<Inhalte übernehmen"},
+            {imlToolbar, 8, u"layout1", 3249, {}},
+            {imlTB3, 1, u"page setup", 3109, {}},
+            {imlPicTool, 1, u"ShowClipArts", 3250, {}},
+            {imlPicTool, 2, u"picture load", 3251, {}},
+            {imlMenue, 1, u"Neu", 3207, {}},
+            {imlMenue, 2, u"Speichern", 3252, {}},
+            {imlMenue, 3, u"Laden", 3208, {}},
+            {imlMenue, 4, u"Drucken", 3253, {}},
+            {imlMenue, 5, u"Vorschau", 3254, {}},
+            {imlMenue, 6, u"AddTextBox", 3255, {}},
+            {imlMenue, 7, u"AddPictureBox", 3256, {}},
+        };
+        for (const Tag& t : tags) {
+            auto image = t.list->listImages()->Item(Variant(t.entry));
+            image->Key(Text(t.key));
+            image->Tag(Variant(t.textID ? privSenderObjectLaguageGetString(t.textID) : Text(t.fixed)));
+        }
+    });
+    op.step([&] { trimmer_ = std::make_unique<vlkPictureTrimmer>(); });
+    op.step([&] {
+        redirector_ = 0;
+        interval_ = 1000;
+        toolMode_ = -1;
+    });
+    op.step([&] {
+        titleWnd_ = picTitle->shared_from_this();
+        titleContainer_ = picTitleContainer->shared_from_this();
+    });
+    op.step([&] {
+        rtfTable_.assign(16, 0);
+        gripMode_ = -1;
+    });
+    op.step([&] { rtfPrinter_ = std::make_shared<vlkRTFPrinter>(); });
+    op.step([&] {
+        if (parts_.dialogs->Window(u"frmFXTextProperties")) return;
+        auto fx = parts_.dialogs->Create(u"frmFXTextProperties");
+        fx->Load();
+        win::RECT grid{}, own{};
+        win::GetWindowRect(grdFeature->hWnd(), &grid);
+        win::GetWindowRect(fx->hWnd(), &own);
+        win::SetWindowPos(fx->hWnd(), 0, grid.left, grid.top, own.right - own.left, own.bottom - own.top,
+                          win::SWP_NOZORDER | win::SWP_NOSIZE | win::SWP_FRAMECHANGED | win::SWP_NOACTIVATE);
+    });
+    op.step([&] {
+        lblOSVersion->Caption(
+            u"HINWEIS: Brindlet ist auf Microsoft Betriebssysteme ab Windows 2000 und aktuellen Druckertreibern "
+            u"optimiert. \r\nKomplexe Layout-Funktionen (z.B. Effekttexte und Druck-Skalierung) sind mit der "
+            u"installierten Windows-Version nicht mehr kompatibel. Wir empfehlen Ihnen Brindlet auf einer neueren "
+            u"Windows-Version einzusetzen.");
+    });
+}
+
+// ---------------------------------------------------------------- IStdPlugIn
+
+void ctlCellEdit::DeActivate() {
+    // Leaving layout mode comes with the layout-mode switch.
+}
+
+Long ctlCellEdit::hWnd() { return Long(Control::hWnd()); }
+
+void ctlCellEdit::INIT(Text& /*pConfiguration*/) { init(); }
+
+void ctlCellEdit::SetFocus() {
+    try {
+        UserControl::SetFocus();
+    } catch (const Error&) {
+    }
+}
+
+ObjectRef ctlCellEdit::ToolBar() { return picToolbar->shared_from_this(); }
+ObjectRef ctlCellEdit::ToolBarContainer() { return picToolBarContainer->shared_from_this(); }
+
+void ctlCellEdit::XtraAction(Long& Index) {
+    if (Index == 1) browserEmbedded_ = true;
+}
+
+// The extender's Visible is the control's own: the toolkit and the host's
+// extender both come here.
+void ctlCellEdit::Visible(bool value) {
+    try {
+        UserControl::Visible(value);
+    } catch (const Error&) {
+    }
+}
+
+bool ctlCellEdit::Visible() { return Control::Visible(); }
+
+void ctlCellEdit::AutoRedraw(bool value) { UserControl::AutoRedraw(value); }
+bool ctlCellEdit::AutoRedraw() { return UserControl::AutoRedraw(); }
+Long ctlCellEdit::ScaleHeight() { return Long(std::nearbyint(UserControl::ScaleHeight())); }
+Long ctlCellEdit::ScaleWidth() { return Long(std::nearbyint(UserControl::ScaleWidth())); }
+Long ctlCellEdit::ScaleMode() { return UserControl::ScaleMode(); }
+void ctlCellEdit::ScaleMode(Long value) { UserControl::ScaleMode(Integer(value)); }
+
+// ---------------------------------------------------------------- own members
+
+void ctlCellEdit::LoggedOut() { NoteLoggedOut(); }
+
+Text ctlCellEdit::fileOpenDlgForPicture() { return {}; }
+
+void ctlCellEdit::DesignMode(bool value) {
+    // The layout-mode switch applies the mode to cells, toolbars and windows.
+    designMode_ = value;
+}
+
+Text ctlCellEdit::GetURLPicID(const Text& /*iURL*/) { return {}; }
+
+const com::DispatchTable* ctlCellEdit::dispatchTable() const noexcept {
+    using namespace platform::com;
+    using C = ctlCellEdit;
+    static const DispatchTable table = [] {
+        std::vector<MemberInfo> all = userControlMembers();
+        const std::initializer_list<Member<C>> own = {
+            {u"Creator", VbGet, [](C& c) { return c.Creator(); }},
+            {u"Creator", VbLet, [](C& c, Args a) { c.Creator(a[0].toText()); }, 1},
+            {u"TitleWnd", VbGet, [](C& c) { return c.TitleWnd(); }},
+            {u"TitleWnd", VbSet, [](C& c, Args a) { c.TitleWnd(a[0].toObject()); }, 1},
+            {u"TitleContainer", VbGet, [](C& c) { return c.TitleContainer(); }},
+            {u"TitleContainer", VbSet, [](C& c, Args a) { c.TitleContainer(a[0].toObject()); }, 1},
+            {u"LoggedOut", VbMethod, [](C& c) { c.LoggedOut(); }},
+            {u"StartQuestion", VbMethod, [](C& c, Args a) {
+                 Text question = a[0].toText();
+                 c.StartQuestion(question);
+                 a[0] = Variant(question);
+             }, 1},
+            {u"XtraButtons", VbMethod, [](C& c) { return c.XtraButtons(); }},
+            {u"XtraAction", VbMethod, [](C& c, Args a) {
+                 Long index = a[0].toLong();
+                 c.XtraAction(index);
+             }, 1},
+            {u"init", VbMethod, [](C& c) { c.init(); }},
+            {u"ResizeX", VbMethod, [](C& c, Args a) { c.ResizeX(a[0].toLong(), a[1].toLong()); }, 2},
+            {u"Interval", VbGet, [](C& c) { return c.Interval(); }},
+            {u"Interval", VbLet, [](C& c, Args a) { c.Interval(a[0].toLong()); }, 1},
+            {u"Redirector", VbGet, [](C& c) { return c.ReDirector(); }},
+            {u"Redirector", VbLet, [](C& c, Args a) { c.ReDirector(a[0].toLong()); }, 1},
+            {u"fileOpenDlgForPicture", VbMethod, [](C& c) { return c.fileOpenDlgForPicture(); }},
+            {u"DesignMode", VbLet, [](C& c, Args a) { c.DesignMode(a[0].toBool()); }, 1},
+            {u"GetURLPicID", VbMethod, [](C& c, Args a) { return c.GetURLPicID(a[0].toText()); }, 1},
+        };
+        all.insert(all.end(), own.begin(), own.end());
+        return DispatchTable(ClassName, std::move(all));
+    }();
+    return &table;
+}
+
+}  // namespace vlkCellEd

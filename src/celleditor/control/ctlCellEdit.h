@@ -1,0 +1,477 @@
+#pragma once
+// The label editor control ("vlkCellEd.ctlCellEdit", plug-in type
+// "celleditor"): a user control of the toolkit that the plug-in factory adds
+// to a host's window. Its form holds the page view, rulers, toolbars, the
+// feature panel, image lists, timers, the script control and the hidden
+// text controls; it starts once (init), answers its host through
+// IStdPlugIn and reaches the host only through the privSenderObject
+// wrappers, which ask the host of its own setup.
+#include <memory>
+#include <vector>
+
+#include "platform/com/Events.h"
+#include "platform/forms/UserControl.h"
+#include "src/celleditor/control/EditorParts.h"
+#include "src/celleditor/documents/EditorState.h"
+#include "src/celleditor/documents/IEditorControl.h"
+#include "src/celleditor/model/HostedPlugIn.h"
+#include "vlkGen/PlugIn.h"
+
+namespace platform::forms {
+class ComboBox;
+class Frame;
+class GridView;
+class HScrollBar;
+class VScrollBar;
+class ImageListControl;
+class CommandButton;
+class Label;
+class ListBox;
+class PictureBox;
+class TextBox;
+class ScriptControlSite;
+class TextControlView;
+class Timer;
+}  // namespace platform::forms
+
+namespace vlkGen {
+class kefPrinter;
+}
+
+namespace vlkCellEd {
+
+class kefCell;
+class LibraryServices;
+class IPrintList;
+class ITemplateChooser;
+class OutsideEventsSink;
+class FeederEventsSink;
+class frmSavedLables;
+class vlkPictureTrimmer;
+class CellEventsSink;
+
+class __ctlCellEdit {
+public:
+    virtual ~__ctlCellEdit() = default;
+    virtual void PleaseTerminate() {}
+};
+
+class VLKCELLED_TEST_VISIBLE ctlCellEdit : public platform::forms::UserControl,
+                                           public vlkGen::IStdPlugIn,
+                                           public IEditorControl,
+                                           public HostedPlugIn {
+public:
+    static constexpr TextView ClassName = u"ctlCellEdit";
+    // Object kinds of the start: everything of the data library; generic,
+    // structured record, user interaction, window and encryption of the
+    // generic library.
+    static constexpr Long DataKinds = 0x7FFFFFFF;
+    static constexpr Long GenKinds = 738;
+    // Below this many bytes of memory the view draws less.
+    static constexpr Long LowMemoryBytes = 0x2200000;
+
+    ctlCellEdit();
+    ~ctlCellEdit() override;
+
+    // ---- The form's controls (design names).
+    platform::forms::PictureBox* picPageViewPort;
+    platform::forms::PictureBox* Page;
+    platform::forms::PictureBox* picHorizontal;
+    platform::forms::PictureBox* picVertikal;
+    platform::forms::PictureBox* picToolBarContainer;
+    platform::forms::PictureBox* picToolbar;
+    platform::forms::PictureBox* picCellTools;
+    platform::forms::PictureBox* picFeatures;
+    platform::forms::PictureBox* picTitleContainer;
+    platform::forms::PictureBox* picTitle;
+    platform::forms::Label* lblTitleText;
+    platform::forms::Label* lblOSVersion;
+    platform::forms::ComboBox* cmbPageZoom;
+    platform::forms::GridView* grdFeature;
+    platform::forms::Frame* fraSearch;
+    // The search box in fraSearch.
+    platform::forms::Label* lblSearch;
+    platform::forms::TextBox* txtSeach;
+    platform::forms::CommandButton* btnSearch;
+    platform::forms::PictureBox* imgSearch;
+    platform::forms::Frame* fraMarketting;
+    platform::forms::Frame* fraFeatureToolBar;  // holds picFeatures
+    platform::forms::HScrollBar* HScroll1;
+    platform::forms::VScrollBar* VScroll1;
+    // Where the text-format bar sits below the main toolbar; the bar itself
+    // comes with rich-text editing, and the layout reads its place.
+    platform::forms::PictureBox* kefRTFBar1;
+    platform::forms::Frame* fraToolTip;
+    platform::forms::Timer* Timer1;
+    platform::forms::Timer* Timer2;
+    platform::forms::ImageListControl* imlToolbar;
+    platform::forms::ImageListControl* imlTB3;
+    platform::forms::ImageListControl* imlPicTool;
+    platform::forms::ImageListControl* imlCellTools;
+    platform::forms::ImageListControl* imlTLBRight;
+    platform::forms::ImageListControl* imlMenue;  // "imlMenü"
+    platform::forms::ImageListControl* imlMenuPictogram;
+    // The form's script control "scrScript"; scrScript() gives its engine.
+    platform::forms::ScriptControlSite* scrScriptSite;
+    // The hidden text controls TXTextControl1, TXTextControl2, RtfFormater.
+    platform::forms::TextControlView* TXTextControl1View;
+    platform::forms::TextControlView* TXTextControl2View;
+    platform::forms::TextControlView* RtfFormaterView;
+    // Arrays: picCell(0), RTF(0 to 15), Grip(0 to 8), picTB3(0, 3, 9).
+
+    // ---- Life cycle.
+    void UserControl_Initialize() override;
+    void UserControl_Terminate() override;
+    // The one-time start; nothing once the control is initialised.
+    void init();
+    bool initialised() const { return initialised_; }
+
+    // ---- IStdPlugIn.
+    void Activate() override {}
+    Long DataAreas() override { return 5; }
+    void DeActivate() override;
+    Long hWnd() override;
+    void INIT(Text& pConfiguration) override;
+    void Interval(Long value) override { interval_ = value; }
+    Long Interval() override { return interval_; }
+    void ReDirector(Long value) override { redirector_ = value; }
+    Long ReDirector() override { return redirector_; }
+    void ReSized() override;
+    void ReSizeStarted() override {}
+    void SetFocus() override;
+    // Also IEditorControl's.
+    void StartQuestion(Text& pQuestion) override;
+    void Terminate() override;
+    ObjectRef TitleContainer() override { return titleContainer_; }
+    ObjectRef TitleWnd() override { return titleWnd_; }
+    ObjectRef ToolBar() override;
+    ObjectRef ToolBarContainer() override;
+    bool ToolBarExtracted() override { return toolBarExtracted_; }
+    void ToolBarExtracted(bool value) override { toolBarExtracted_ = value; }
+    void XtraAction(Long& Index) override;
+    Text XtraButtons() override { return {}; }
+    void Visible(bool value) override;
+    bool Visible() override;
+    using platform::forms::UserControl::MousePointer;
+    void AutoRedraw(bool value) override;
+    bool AutoRedraw() override;
+    Long ScaleHeight() override;
+    Long ScaleWidth() override;
+    platform::script::ScriptControl& scrScript() override;
+    Long PageViewWidth() override;
+    Long PageViewHeight() override;
+    Long ScaleMode() override;
+    void ScaleMode(Long value) override;
+    void ShowExternalContextMenu(Text& /*pName*/) override {}
+
+    // ---- Own public members.
+    Text Creator() const { return creator_; }
+    void Creator(const Text& value) { creator_ = value; }
+    void TitleWnd(ObjectRef value) { titleWnd_ = std::move(value); }
+    void TitleContainer(ObjectRef value) { titleContainer_ = std::move(value); }
+    void LoggedOut();
+    void ResizeX(Long dx, Long dy);
+    Text fileOpenDlgForPicture();
+    void DesignMode(bool value) override;
+    bool DesignMode() override { return designMode_; }
+    Text GetURLPicID(const Text& iURL);
+
+    // ---- What the editor commands call of the cell sets, the clipboard,
+    // the property windows, the page setup, the picture commands, the
+    // recent-file list and the toolbars; each does nothing until its part
+    // fills it in.
+    void mPageSetupDlg(bool iShowFrame, bool iAutoAdjust);
+    void clpbCopy();
+    void clpbPaste();
+    void showProperties();
+    void ShowFXProperties();
+    void Umbenennen(const ObjectRef& iControl, Text& ioName, bool iNoReturn);
+    void Marked(const ObjectRef& iControl, bool iMarked);
+    void DeleteCellByControl(const ObjectRef& iControl);
+    void ShowClipArts();
+    void ShowOstravel();
+    // The path of entry n of the recent-file list; empty when unused.
+    Text filelstEntry(Long n);
+    // Clicks the select-template button when it is shown.
+    void btnSelectTemplate_ClickIfShown();
+    // The layout-mode lock's commands "layout" and "page newtemplate".
+    void layoutLockCommand(TextView iCommand);
+    // The lock is open for the control's life ("userauthenticated").
+    bool LayoutAuthenticated() const { return layoutAuthenticated_; }
+
+#ifdef VLK_TESTING
+    // A page model for an editor that never started.
+    void pageCellForTests(std::shared_ptr<kefCell> model) { pageCell_ = std::move(model); }
+#endif
+
+    // ---- Host wrappers: the host's answer; "", false or nothing when the
+    // host call fails and the report is answered with ignore.
+    Text privSenderObjectLaguageGetString(Long iTextID) override;
+    Text privSenderObjectLanguageTranslateString(const Text& iText, const Text& iFromLibrary) override;
+    Text privSenderObjectNamedPath(const Text& iName) override;
+    void privSenderObjectStatus(const Text& iText) override;
+    bool privSenderObjectPermisson(const Text& iAction) override;
+    void privSenderObjectAskForCountryIDf(Long& oCountryID) override;
+    void privSenderObjectAskForUserID(Text& oUserID) override;
+    void privSenderObjectAskForLogin(Text& oLogin);
+    void privSenderObjectAskForWindowObject(Long& oMainWindow);
+    void privSenderObjectSendEvent(const Text& iMessage, const Text& iObjectType) override;
+
+    // ---- Answers to the events of the print list, template chooser and
+    // feature-grid feeder.
+    void answerGetSenderObject(ObjectRef& oSender);
+    void answerGetDBInformation(const Text& iQuestion, Text& oAnswer);
+    void answerGetLogIn(Text& oLogin);
+    void answerGetUser(Text& oUser);
+
+    // ---- State the life cycle sets.
+    Long ToolMode() const { return toolMode_; }
+    Long GripMode() const { return gripMode_; }
+    const std::vector<Long>& RTFTable() const { return rtfTable_; }
+    Long OstravelTarget() const { return ostravelTarget_; }
+    // The page model; null before the start and after the teardown.
+    std::shared_ptr<kefCell> PageCellRef() const { return pageCell_; }
+    ObjectRef FeatureFeeder() const { return highData_; }
+    const EditorParts& parts() const { return parts_; }
+
+    // ---- IEditorControl. Members whose parts come later do nothing yet.
+    EditorState& State() override { return state_; }
+    kefCell& PageCell() override;  // 91 before the start
+    std::shared_ptr<vlkGen::kefPrinter> PrinterObject() override { return printer_; }
+    std::shared_ptr<ITemplateChooser> TemplateChooser(bool iNew = false) override;
+    std::shared_ptr<IPrintList> PrintList() override { return printList_; }
+    EditorDialogs& Dialogs() override { return *parts_.dialogs; }
+    void RaisePleaseTerminate() override { raisePleaseTerminate(); }
+    void cellsForAll(Long iMode) override;
+    void pageSetup(Long iWidth, Long iHeight, bool iFrame) override;
+    void Action(const Text& iCommand, ObjectRef& ioObject, const Text& iText) override;
+    ObjectRef CurrentCell() override { return currentCell_; }
+    void SwapToCtl(const ObjectRef& iControl) override;
+    void privDrawRuler(Long iMode) override;
+    void privDrawPageSettings() override;
+    void filelstInsert(const Text& iPath, Long iMaxEntries) override;
+    Text TextRTF(TextControl& iControl) override;
+    void TextRTF(TextControl& iControl, const Text& iRTF) override;
+    Long zzzAddBullet(TextControl& iControl, Long iCellIndex) override;
+    void ReplaceBulletsEnd(const Text& iText, Long iCellIndex) override;
+    platform::Integer GetNumberLines(Long iHeight, const Text& iFontName, platform::Integer iFontSize,
+                                     platform::Integer iLineMeasure, platform::Integer iZoom) override;
+    void HidePageFormatDialog() override;
+    std::shared_ptr<TextControl> RTF(Long iIndex) override;
+    bool RTFUsed(Long iIndex) override;
+    TextControl& RtfFormater() override;
+    TextControl& TXTextControl1() override;
+    TextControl& TXTextControl2() override;
+    bool PageVisible() override;
+    void PageVisible(bool iValue) override;
+    void PageCls() override;
+    platform::Currency ZoomFactor() override { return zoom_; }
+    void TitleText(const Text& iText) override;
+    bool ButtonIsPressed(const Text& iKey) override;
+    void ToolbarRepaint() override;
+    void FeatureButtonHidden(const Text& iKey, bool iHidden) override;
+    void FeatureButtonStatus(const Text& iKey, Long iStatus) override;
+    std::shared_ptr<platform::grid::IGrid> FeatureGrid() override;
+    void FeatureViewShown(bool iFeatures) override;
+    void MousePointer(platform::Integer iPointer) override;
+    Long MainWindow() override { return mainWindow_; }
+    bool BrowserEmbedded() override { return browserEmbedded_; }
+    bool LowMemory() override { return lowMemory_; }
+    bool SearchWindowExists() override;
+    // Asks the host for the log-in and keeps it (State().Login).
+    void privSenderObjectAskForLogin() override;
+
+    // ---- The page view: units, zoom, scroll bars and layout.
+    // Mode 1: display millimetres to page units; 2: page units to display
+    // millimetres; only the two lowest bits count, other modes change
+    // nothing.
+    void ScaleCoordinates(Long iMode, platform::Currency& ioLeft, platform::Currency& ioTop,
+                          platform::Currency& ioWidth, platform::Currency& ioHeight);
+    // Page units to tenths of a screen pixel at the zoom.
+    Long RealToPixel(platform::Currency iValue);
+    void zoom(platform::Currency iFactor);
+    void privCorrectScrolls();
+    void HScroll1_Change();
+    void VScroll1_Change();
+    void cmbPageZoom_Click();
+    void cmbPageZoom_KeyPress(platform::Integer& KeyAscii);
+    void ResizeMe();
+    void UserControl_Resize() override;
+    void picPageViewPort_Click();
+    void UserControl_DblClick();
+    // The size ResizeX laid out last (-1 before the first layout).
+    Long LayoutWidth() const { return lastWidth_; }
+    Long LayoutHeight() const { return lastHeight_; }
+    // ---- The rulers and the grid spacing.
+    void DrawRulerHelpLines(platform::Currency iLeft, platform::Currency iTop, platform::Currency iWidth,
+                            platform::Currency iHeight);
+    void pagegridSetup();
+
+    // ---- The search box.
+    void txtSeach_GotFocus();
+    void txtSeach_KeyDown(platform::Integer& KeyCode, platform::Integer Shift);
+    void btnSearch_Click();
+    // Fills the list with the picture entries of a pattern description.
+    void intellisenz_aufbauen(platform::forms::ListBox& iList, const Text& iDescription);
+    void Control_Click(platform::forms::Control& sender) override;
+    void Control_GotFocus(platform::forms::Control& sender) override;
+    void Control_KeyDown(platform::forms::Control& sender, platform::Integer& KeyCode,
+                         platform::Integer Shift) override;
+    void Control_KeyPress(platform::forms::Control& sender, platform::Integer& KeyAscii) override;
+    void Control_Change(platform::forms::Control& sender) override;
+    void Control_Scroll(platform::forms::Control& sender) override;
+    void Control_DblClick(platform::forms::Control& sender) override;
+
+    platform::com::EventSource<__ctlCellEdit>& events() { return events_; }
+    const platform::com::DispatchTable* dispatchTable() const noexcept override;
+
+    // ---- The cell views: one picture box of picCell per cell, painted by
+    // the rendering engine, and the current cell.
+    // A view in the first free slot, its tooltip the cell's logic name.
+    ObjectRef AddNewControl(Long iKind, const Text& iToolTip, Long iCellIndex);
+    // Width and height in display millimetres; -1 or less paints whatever
+    // the view last painted.
+    void PaintCell(const ObjectRef& iView, Long iKind, Long iIndex, platform::Currency iWidth,
+                   platform::Currency iHeight, bool iNoRedraw);
+    void SwitchSizeMode(const ObjectRef& iControl, bool iSizeMode);
+    void picCell_Resize(platform::Integer Index);
+    void picCell_MouseMove(platform::Integer Index, platform::Integer Button, platform::Integer Shift,
+                           platform::Single X, platform::Single Y);
+    void picCell_Click(platform::Integer Index);
+    // The cell's logic name, or the view's control name and index.
+    Text fullName(const ObjectRef& iControl, bool iForceControlName);
+    // -1 for a slot in use, 0 for a free one, by view index.
+    const std::vector<Long>& CellSlots() const { return cellSlots_; }
+    vlkPictureTrimmer& PictureTrimmer() { return *trimmer_; }
+    Long CurrentTextHandle() const { return currentTextHandle_; }
+    void Control_Resize(platform::forms::Control& sender) override;
+    void Control_MouseMove(platform::forms::Control& sender, platform::Integer Button, platform::Integer Shift,
+                           platform::Single X, platform::Single Y) override;
+
+    // ---- The page model's events.
+    void mPageCell_AddNew(ObjectRef& Reciever, Long& Typ, Long& PageCellIndex, Text& LogicName);
+    void mPageCell_Change(ObjectRef& Reciever, Long& Typ, Long& PageCellIndex, Text& Value);
+    void mPageCell_Delete(ObjectRef& Reciever, Long& Typ, Long& PageCellIndex);
+    void mPageCell_MoveIt(ObjectRef& Reciever, Long& Typ, Long& PageCellIndex, Long& Left, Long& Top, Long& Width,
+                          Long& Height, bool& NoRedraw, bool& ForceRepaint);
+    void mPageCell_ReName(ObjectRef& Reciever, Long& Typ, Long& PageCellIndex, Text& NewName, bool& NoReturn);
+    void mPageCell_Locked(ObjectRef& Reciever, Long& Typ, Long& PageCellIndex, Long& Locked);
+    void mPageCell_SelectCell(ObjectRef& Reciever, Long& Typ, Long& PageCellIndex);
+    void mPageCell_CellsReorganized();
+    void mPageCell_ZOrdered();
+
+    // Filled in by the grips, cell sets, toolbars and the property windows;
+    // they do nothing until then.
+    void CellDive(const ObjectRef& iControl);
+    void SetGripPos(const ObjectRef& iControl);
+    void UpdatePicAlignment(Long iCellIndex, Long iKind);
+    void ReBuildCellList();
+    void formatLeiste(bool iOn);
+    void ShowToolBar();
+    void HideFXProperties();
+    void CtrlBorderAll();
+
+    // Filled in by later parts; they do nothing until then.
+    void filelstSave();
+    void cellsDeleteAll() override;
+    void cellsForMarked(Long iCode);
+    void cellsRedraw();
+    void SetOpenTemplateButtonPosition();
+    void termMenu();
+    void UNLoadRTF(Long iIndex, bool iAll);
+
+private:
+    // Editor questions and commands.
+    static bool isRecordEan(TextView ean);
+    void allToPrintList(const Text& iJob);
+    void savedLabelSearch(const Text& iArgs, const Text& iSearchText);
+    void releaseSearchWindow(std::shared_ptr<frmSavedLables>& ioWindow);
+    // The model index of the current cell; -1 when there is none.
+    Long currentCellIndex();
+    // A picture cell whose value is a file path takes its content from
+    // that file; iResolve first resolves the value to the named folders.
+    void pictureFollowUp(Long iIndex, bool iResolve);
+    // The property window's grid: a cell's text and the deletion of the
+    // current cell's row (nothing until that window is built).
+    void propertyGridText(Long iRow, Long iColumn, const Text& iText);
+    void propertyGridDeleteCurrent();
+    // The bullet dialog on a cell's content (nothing until it is built).
+    void bulletSettingsDialog(Text& ioContent);
+    // The editor command zoom with its argument text.
+    void zoomTo(const Text& iWord);
+    // The view port's width and height in page millimetres at 100 %,
+    // divided by the page's, to four places.
+    platform::Currency fitWidthFactor();
+    platform::Currency fitHeightFactor();
+    void drawRuler(bool iHorizontal);
+
+    void buildForm();
+    void initVariables();
+    void pictogramCleanUp();
+    std::shared_ptr<vlkGen::kefPlugInRec> host() const;
+    void raisePleaseTerminate();
+    // The answerer of the print list's and template chooser's events.
+    std::shared_ptr<OutsideEventsSink> outsideSink();
+
+    EditorParts parts_;
+    // The file service of the clean-up: the factories' shared one, or the
+    // control's own outside a plug-in setup.
+    std::unique_ptr<LibraryServices> services_;
+    std::shared_ptr<EditorDocuments> documents_;
+    EditorState state_;
+    platform::com::EventSource<__ctlCellEdit> events_;
+
+    Text creator_;
+    ObjectRef titleWnd_, titleContainer_;
+    Long redirector_ = 0;
+    Long interval_ = 1000;
+    Long toolMode_ = -1;
+    Long gripMode_ = -1;
+    std::vector<Long> rtfTable_;
+    bool initialised_ = false;
+    bool lowMemory_ = false;
+    Long ostravelTarget_ = -1;
+    platform::Currency zoom_;
+    bool zooming_ = false;  // the zoom guard
+    bool designMode_ = false;
+    bool browserEmbedded_ = false;
+    bool toolBarExtracted_ = false;
+    Long mainWindow_ = 0;
+    Long lastWidth_ = -1, lastHeight_ = -1;
+    Long frameX_ = 0, frameY_ = 0;
+    bool gripDragging_ = false;
+    bool deletingAll_ = false;
+    bool searchFocused_ = false;  // the search box had its first focus
+    bool layoutAuthenticated_ = false;
+    ObjectRef currentCell_;
+    Long currentTextHandle_ = 0;
+    // The cell views.
+    std::vector<Long> cellSlots_;
+    std::unique_ptr<vlkPictureTrimmer> trimmer_;
+    std::shared_ptr<CellEventsSink> cellSink_;
+    bool swapping_ = false;  // the switch guard
+    bool writeMode_ = false;
+    // The view's region in its window, the effective rectangle and the
+    // property window's members, shared by the painting and the handlers.
+    void writeEffectiveRect(platform::forms::PictureBox& iView, Long iIndex);
+    void fillProperty(const ObjectRef& iView, Long iMode, Long iIndex, Long iKind, Long iLeft, Long iTop,
+                      Long iWidth, Long iHeight);
+    void propertyCtrlIndex(Long iIndex);
+    // The control answers its page model's events from now on.
+    void connectPageCell();
+
+    ObjectRef rtfPrinter_;
+    ObjectRef highData_;
+    ObjectRef menu_, pictogramMenu_;
+    std::shared_ptr<vlkGen::kefPrinter> printer_;
+    ObjectRef toolbars_[6];
+    std::shared_ptr<IPrintList> printList_;
+    std::shared_ptr<ITemplateChooser> chooser_;
+    std::shared_ptr<OutsideEventsSink> outsideSink_;
+    std::shared_ptr<FeederEventsSink> feederSink_;
+    std::shared_ptr<kefCell> pageCell_;
+    ObjectRef system_;
+    ObjectRef clipArt_;
+};
+
+}  // namespace vlkCellEd

@@ -1,0 +1,384 @@
+// One run of a page or cell script: the header questions, the text
+// substitutions, the objects the script sees, the run in the script control
+// and the report of a failing script.
+//
+// Scripts come from label documents, shared pools and hosts, so every value
+// put into a script's text is data: a number or amount becomes a plain
+// number, a text is made safe for a string literal. A script that uses a
+// text value outside quotes may therefore fail to compile, but a value can
+// never become code.
+#include "src/celleditor/documents/LabelDocuments.h"
+
+#include "platform/base/Conversions.h"
+#include "platform/base/Strings.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/TextBox.h"
+#include "platform/script/ScriptControl.h"
+#include "src/celleditor/dialogs/frmPrice.h"
+#include "src/celleditor/dialogs/frmScriptError.h"
+#include "src/celleditor/documents/EditorState.h"
+#include "src/celleditor/documents/IEditorControl.h"
+#include "src/celleditor/documents/RecordAccess.h"
+#include "src/celleditor/documents/ServerCall.h"
+#include "src/celleditor/model/kefCell.h"
+#include "src/celleditor/model/kefCellEdModule.h"
+#include "src/celleditor/model/kefCellScript.h"
+#include "src/common/Operation.h"
+#include "vlkCellEd/clsProduct.h"
+#include "vlkCellEd/clsVBA.h"
+#include "vlkCellEd/vlkCacheCollection.h"
+#include "vlkGen/kefFiles.h"
+#include "vlkGen/kefGeneric.h"
+#include "src/gen/registry/vlkRegistry.h"
+#include "vlkGen/kefSystem.h"
+#include "vlkGen/kefUserInteraction.h"
+#include "vlkGen/zofStruc.h"
+
+namespace vlkCellEd {
+
+using platform::CStr;
+using platform::script::ScriptControl;
+
+namespace {
+
+constexpr char16_t CRLF[] = u"\r\n";
+constexpr char16_t ParameterTitle[] = u"Schild-Parameter";
+constexpr char16_t ValueLabel[] = u"|Parameter-Wert: ";
+
+enum class ParameterKind { Text, Number, Amount };
+
+ParameterKind kindOf(const Text& key) {
+    if (key.ends_with(u"&]")) return ParameterKind::Number;
+    if (key.ends_with(u"$]")) return ParameterKind::Amount;
+    return ParameterKind::Text;
+}
+
+Text replaceAll(const Text& text, const Text& find, const Text& with) {
+    return platform::Replace(text, find, with, 1, -1, platform::vbTextCompare);
+}
+
+// A value as it may stand in a script. Numbers and amounts: an optional
+// "-", digits and one "." ("," read as the point, "'" grouping dropped),
+// "0" for anything else. Texts: fit for a string literal.
+Text scriptValue(vlkGen::kefGeneric& generic, const Text& key, const Text& value) {
+    if (kindOf(key) == ParameterKind::Text) {
+        Text out;
+        out.reserve(value.size());
+        for (const char16_t c : value) {
+            if (c == u'"') out += u"\"\"";
+            else if (c == u'\r' || c == u'\n') out += u' ';
+            else out += c;
+        }
+        return out;
+    }
+    Text number = replaceAll(replaceAll(value, u"'", {}), u",", u".");
+    number = generic.CorrectValue(number);
+    bool digit = false;
+    for (const char16_t c : number) {
+        if (c >= u'0' && c <= u'9') digit = true;
+        else if (c != u'-' && c != u'.') return u"0";
+    }
+    return digit ? number : Text(u"0");
+}
+
+// A header line "[" name mark "|" default "|" prompt "]" split into the
+// parameter's key, default and prompt.
+struct Header {
+    Text key, defaultValue, prompt;
+};
+
+Header splitHeader(const Text& line) {
+    Header h;
+    const size_t bar = line.find(u'|');
+    if (bar == Text::npos) {
+        h.key = h.prompt = line;
+        return h;
+    }
+    h.key = line.substr(0, bar) + u"]";
+    Text rest = line.substr(bar + 1);
+    rest = rest.substr(0, rest.find(u']'));
+    const size_t second = rest.find(u'|');
+    if (second == Text::npos) {
+        h.prompt = rest;
+    } else {
+        h.defaultValue = rest.substr(0, second);
+        h.prompt = rest.substr(second + 1);
+    }
+    return h;
+}
+
+// The editor's side of the product object: the server, the customer and the
+// generic object with the currency table, held for as long as the object.
+class EditorProductData : public ProductDataProvider {
+public:
+    EditorProductData(std::shared_ptr<vlkGen::kefGeneric> generic, Long customer)
+        : generic_(std::move(generic)), customer_(customer) {}
+    Text serverCall(const Text& iQuestion) override { return callDataServer(iQuestion); }
+    Long customerID() override { return customer_; }
+    vlkGen::kefGeneric& generic() override { return *generic_; }
+
+private:
+    std::shared_ptr<vlkGen::kefGeneric> generic_;
+    Long customer_;
+};
+
+ObjectRef objectOf(platform::com::Object& object) { return object.shared_from_this(); }
+
+Text elementName(kefCell& model, Long index) {
+    switch (index) {
+        case -1: return u"PageScriptStart";
+        case -2: return u"PageScriptEnd";
+        case -3: return u"PageScriptStartAlways";
+        case -4: return u"PageScriptEndAlways";
+        default: return model.LogicName(index);
+    }
+}
+
+}  // namespace
+
+void LabelDocuments::ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioScript, ObjectRef& ioEngine,
+                                     bool& ioStop) {
+    pending(u"ExecuteVBScript(" + CStr(ioIndex) + u"," + CStr(ioValidate) + u"," + ioScript + u"," +
+            CStr(ioStop) + u")");
+    if (LogoutMode()) return;
+    vlk::common::Operation op = operation(u"ExecuteVBScript");
+    EditorState& state = editor_.State();
+    kefCell& model = editor_.PageCell();
+    vlkGen::kefGeneric& generic = services_.generic();
+
+    bool unsafe = false;
+    ScriptControl* engine = nullptr;
+    Text script = ioScript;
+    if (!op.step([&] {
+            unsafe = GenRegistry()->ValueBoolean(u"Allow Unsave Scripting", false, vlk::kStdKeyPath,
+                                                 vlk::VLKREGISTRYWRITEBACK::DontWrite);
+            if (ioEngine) {
+                engine = dynamic_cast<ScriptControl*>(ioEngine.get());
+                if (!engine) platform::raise(platform::err::TypeMismatch, u"ExecuteVBScript");
+            } else {
+                engine = &editor_.scrScript();
+            }
+            if (!script.empty()) return;
+            switch (ioIndex) {
+                case -1: script = model.PageScriptStart; break;
+                case -2: script = model.PageScriptEnd; break;
+                case -3: script = model.PageScriptStartAlways; break;
+                case -4: script = model.PageScriptEndAlways; break;
+                default: script = model.VBScript(ioIndex);
+            }
+        }))
+        return;
+    if (script.empty()) return;
+
+    // The objects of this run.
+    auto product = std::make_shared<clsProduct>();
+    auto vba = std::make_shared<clsVBA>();
+    if (!op.step([&] {
+            product->DataProvider(std::make_shared<EditorProductData>(
+                std::static_pointer_cast<vlkGen::kefGeneric>(objectOf(generic)), state.CustomerID()));
+            const PageProduct& page = state.PageRec.Product;
+            Text record = page.ProductRecord;
+            vlkGen::zofStruc& codec = services_.struc();
+            if (records::fieldExists(codec, record, u"FLDS")) {
+                const Text ean = records::firstRowCell(codec, record, u"EAN");
+                // The server's product number: anything else, a number past
+                // 32 bits included, is no product number.
+                if (platform::IsNumeric(Variant(ean))) {
+                    const double number = platform::CDbl(Variant(ean));
+                    if (number >= -2147483648.0 && number <= 2147483647.0) product->InternalID = platform::CLng(number);
+                }
+                product->ProductGroup = records::firstRowCell(codec, record, u"HeadOfWGr");
+                product->ProductName1 = records::firstRowCell(codec, record, u"NameOfProduct1");
+                product->ProductName2 = records::firstRowCell(codec, record, u"NameOfProduct2");
+                product->ProductColor = records::firstRowCell(codec, record, u"NameOfColor");
+                product->Brand = records::firstRowCell(codec, record, u"NameOfTradeMark");
+            }
+            product->Caption = page.ProductName;
+            product->DBPrice = page.Price;
+            product->DBPriceCurrency = page.CurrencyID;
+
+            vba->UnsafeAllowed(unsafe);
+            if (unsafe) {
+                vba->gen = objectOf(generic);
+                if (auto* files = dynamic_cast<platform::com::Object*>(&services_.files())) vba->fil = objectOf(*files);
+                vba->ui = objectOf(services_.userInteraction());
+                vba->sys = std::make_shared<vlkGen::kefSystem>();
+            }
+        }))
+        return;
+
+    // The engine, empty again.
+    if (!op.step([&] {
+            engine->Reset();
+            engine->AllowUI(true);
+            engine->UseSafeSubset(!unsafe);
+            engine->Language(u"VBScript");
+            if (engine->Timeout() < 0) engine->Timeout(ScriptControl::kDefaultTimeout);
+            engine->AddObject(u"PageElements", std::make_shared<kefCellScript>(model), true);
+            if (ioIndex >= 0 && ioIndex < model.CellCount()) {
+                if (const ObjectRef view = model.Control(ioIndex)) engine->AddObject(u"CurrCtrl", view, true);
+            }
+            engine->AddObject(u"VBA", vba, false);
+            engine->AddObject(u"Product", product, true);
+        }))
+        return;
+
+    // The header lines: asked (or 1 in a check), then put in.
+    for (;;) {
+        const size_t end = script.find(CRLF);
+        const Text line = script.substr(0, end);
+        if (!line.starts_with(u'[') || !line.ends_with(u']')) break;
+        script = end == Text::npos ? Text() : script.substr(end + 2);
+        Header h = splitHeader(line);
+        Text value = u"1";
+        if (!ioValidate) value = zzzQueryParameterValue(h.key, h.prompt, h.defaultValue, *engine, ioStop);
+        if (ioStop) break;
+        script = replaceAll(script, h.key, scriptValue(generic, h.key, value));
+    }
+    if (ioStop) return;
+
+    // The stored values, the index and the cells' names.
+    if (!op.step([&] {
+            if (const auto& params = state.PageRec.Parameters) {
+                for (Long i = 0; i <= params->MaxIndex(); ++i) {
+                    const Text key = params->ItemName(i);
+                    if (key.empty()) continue;
+                    script = replaceAll(script, key, scriptValue(generic, key, params->Item(key).toText()));
+                }
+            }
+            script = replaceAll(script, u"[index]", CStr(ioIndex));
+            const Long count = model.CellCount();
+            for (Long i = 0; i < count; ++i) {
+                const Text name = model.LogicName(i);
+                if (name.empty()) continue;
+                script = replaceAll(script, u"$" + name + u"$", u"PageElements.Value(" + CStr(i) + u")");
+            }
+        }))
+        return;
+
+    // The run: the script's own errors stay in the engine's Error.
+    bool evaluated = false;
+    Variant result;
+    try {
+        if (platform::LCase(script).find(u"main()") != Text::npos) {
+            engine->AddCode(script);
+            if (!ioValidate) engine->Run(u"Main");
+        } else {
+            result = engine->Eval(script);
+            evaluated = true;
+        }
+    } catch (const platform::Error&) {
+    }
+    if (evaluated && ioIndex >= 0 && !ioValidate) op.step([&] { model.Value(ioIndex, true, CStr(result)); });
+
+    if (ioValidate || engine->Error().Number() == 0) return;
+    op.step([&] {
+        const platform::script::ScriptControlError& error = engine->Error();
+        Text report = u"Ein Scriptfehler ist aufgetreten:\r\n"
+                      u"Mit OK werden die Variablen dieses Schildes f\u00FCr eine neue Eingabe zur\u00FCckgesetzt.\r\n";
+        report += u"Element: " + elementName(model, ioIndex) + CRLF;
+        report += u"Fehler : " + error.Description() + CRLF;
+        report += u"Quelle : " + error.Source() + CRLF;
+        report += u"Zeile  : " + CStr(error.Line()) + CRLF;
+        report += u"-------------- Script -------------------------\r\n";
+        report += script + CRLF;
+        report += u"------------ Variablen ------------------------\r\n";
+        if (const auto& params = state.PageRec.Parameters) {
+            for (Long i = 0; i <= params->MaxIndex(); ++i) {
+                const Text key = params->ItemName(i);
+                report += key + u" : " + params->Item(key).toText() + CRLF;
+            }
+        }
+        // Silent commands show no messages; the values stay.
+        if (state.Silent) return;
+        auto window = std::make_shared<frmScriptError>();
+        window->Load();
+        window->txtError().Text_(report);
+        window->Show(platform::forms::vbModal);
+        if (window->Tag() == u"ok") state.PageRec.Parameters.reset();
+        window->Unload();
+    });
+}
+
+Text LabelDocuments::zzzQueryParameterValue(Text& iKey, Text& iPrompt, Text& iDefault, ScriptControl& iEngine,
+                                            bool& oCancelled) {
+    Text value;
+    vlk::common::Operation op = operation(u"zzzQueryParameterValue");
+    PageRecord& page = editor_.State().PageRec;
+    if (page.Parameters && page.Parameters->CacheHit(iKey)) return page.Parameters->Item(iKey).toText();
+
+    const ParameterKind kind = kindOf(iKey);
+    Text prompt = iPrompt;
+    if (kind == ParameterKind::Number) prompt += u"\r\n(numerischer Wert)";
+    Text defaultValue = iDefault;
+    if (platform::LCase(defaultValue).starts_with(u"script:")) {
+        const Text expression = defaultValue.substr(7);
+        defaultValue.clear();
+        op.step([&] { defaultValue = CStr(iEngine.Eval(expression)); });
+    }
+    const Text withLabel = prompt.find(u'|') == Text::npos ? prompt + ValueLabel : prompt;
+
+    op.step([&] {
+        vlkGen::kefGeneric& generic = services_.generic();
+        auto dialog = std::make_shared<frmPrice>();
+        Text title = ParameterTitle;
+        switch (kind) {
+            case ParameterKind::Number: {
+                dialog->Tag(u"1");
+                dialog->txtPrice().Tag(u"& 0 autoselect");
+                Long currency = 0;
+                const Text start = defaultValue.empty() ? Text(u"0") : defaultValue;
+                value = generic.CorrectValue(dialog->GetPrice(CStr(generic.CorrectCur(start)), currency, title, withLabel));
+                break;
+            }
+            case ParameterKind::Amount: {
+                dialog->Tag(u"2");
+                const Text target = generic.CurrencyIDDefault();
+                Long source = generic.CurrencyID(defaultValue);
+                if (source < 0) source = platform::CLng(generic.CorrectDBL(target));
+                platform::Currency start;
+                try {
+                    start = generic.TransformCurrency(generic.CorrectCur(defaultValue), CStr(source), target, true);
+                } catch (const platform::Error&) {
+                    start = platform::Currency();
+                }
+                Long currency = platform::CLng(generic.CorrectDBL(target));
+                value = generic.CorrectValue(dialog->GetPrice(CStr(start), currency, title, prompt));
+                break;
+            }
+            case ParameterKind::Text: {
+                dialog->Tag(u"0");
+                dialog->txtPrice().Tag(u"autoselect");
+                Long currency = 0;
+                value = dialog->GetPrice(defaultValue, currency, title, withLabel);
+                break;
+            }
+        }
+        oCancelled = dialog->CancelPressed;
+        dialog->Unload();
+    });
+    if (!oCancelled) {
+        op.step([&] {
+            if (!page.Parameters) page.Parameters = std::make_shared<vlkCacheCollection>();
+            page.Parameters->Add(Variant(value), iKey);
+        });
+    }
+    return value;
+}
+
+void LabelDocuments::mPropertyForm_ValidateScript(const Text& iScript, ObjectRef iScriptHost) {
+    Long index = 0;
+    bool validate = true, stop = false;
+    Text script = iScript;
+    ExecuteVBScript(index, validate, script, iScriptHost, stop);
+}
+
+void LabelDocuments::mPropertyForm_TestScript(const Text& iScript, ObjectRef /*iScriptHost*/, Long iElementIndex) {
+    Long index = iElementIndex;
+    bool validate = false, stop = false;
+    Text script = iScript;
+    ObjectRef editorsOwn;
+    ExecuteVBScript(index, validate, script, editorsOwn, stop);
+}
+
+}  // namespace vlkCellEd

@@ -1,0 +1,13 @@
+#pragma once
+// The signed-in user's rights as the library asks them: through the
+// user-rights library's global object, always for resource 0.
+#include "platform/base/Values.h"
+
+namespace vlkCellEd {
+
+// True when the user holds every access bit of iAccess for the action
+// (vlkRights' action numbers and access bits); false without a user
+// licence.
+bool UserHoldsRight(platform::Long iAction, platform::Long iAccess);
+
+}  // namespace vlkCellEd

@@ -1,0 +1,147 @@
+#include "src/shell/main/SenderTrust.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/base/Error.h"
+#include "platform/base/Strings.h"
+#include "platform/base/Variant.h"
+#include "platform/com/CallOrigin.h"
+#include "platform/com/Dispatch.h"
+#include "platform/files/Folders.h"
+#include "platform/files/Paths.h"
+#include "src/gen/registry/vlkRegistry.h"
+#include "src/shell/main/clsGUIDesign.h"
+#include "src/shell/startup/clsConfig.h"
+
+namespace JUX {
+
+using platform::Text;
+using platform::TextView;
+
+namespace {
+
+// Verbs that start programs, touch paths or settings, or run code.
+constexpr TextView kPrivilegedVerbs[] = {
+    u"shellexecopen",   u"startupdate", u"finishsetup",      u"checkversions", u"browsefolder",   u"getdefaultfolder",
+    u"folderforxrdataok", u"setconfiguration", u"applyconfig", u"script",        u"brindletsearch", u"shutdown",
+};
+
+thread_local std::optional<CommandSender> tPageCall;
+
+// Lower is trusted more.
+int rank(CommandSender sender) {
+    switch (sender) {
+        case CommandSender::Program:
+        case CommandSender::OwnPage: return 0;
+        case CommandSender::Portal: return 1;
+        case CommandSender::Maker: return 2;
+        case CommandSender::Outside: return 3;
+    }
+    return 3;
+}
+
+bool isWebAddress(TextView target) {
+    const Text lower = platform::LCase(target);
+    return lower.starts_with(u"http://") || lower.starts_with(u"https://");
+}
+
+}  // namespace
+
+std::optional<CommandSender> PageSender(TextView address) {
+    const Text lower = platform::LCase(address);
+    if (lower.starts_with(u"res:") || IsOwnOverridePage(address)) return CommandSender::OwnPage;
+    auto config = gConfig();
+    if (!config) return std::nullopt;
+    if (config->IsPortalAddress(address, false)) return CommandSender::Portal;
+    if (config->IsMakerAddress(address)) return CommandSender::Maker;
+    return std::nullopt;
+}
+
+Text PageAddress(const platform::ObjectRef& browser) {
+    namespace com = platform::com;
+    try {
+        if (!browser) return {};
+        const platform::Variant document = com::invoke(browser, u"Document", com::VbGet);
+        if (!document.isObject() || !document.toObject()) return {};
+        return com::invoke(document.toObject(), u"URL", com::VbGet).toText();
+    } catch (const platform::Error&) {
+        return {};
+    }
+}
+
+CommandSender CallerSender() {
+    if (tPageCall) return *tPageCall;
+    return platform::com::currentCallOrigin() == platform::com::CallOrigin::InProcess ? CommandSender::Program
+                                                                                      : CommandSender::Outside;
+}
+
+CommandSender WeakerSender(CommandSender a, CommandSender b) { return rank(b) > rank(a) ? b : a; }
+
+ScopedPageCall::ScopedPageCall(CommandSender sender) noexcept : previous_(tPageCall) { tPageCall = sender; }
+
+ScopedPageCall::~ScopedPageCall() { tPageCall = previous_; }
+
+bool VerbAllowed(CommandSender sender, TextView verb, TextView argument) {
+    switch (sender) {
+        case CommandSender::OwnPage:
+        case CommandSender::Portal:
+        case CommandSender::Program:
+            return true;
+        case CommandSender::Maker:
+            for (TextView privileged : kPrivilegedVerbs) {
+                if (verb == privileged) return false;
+            }
+            return true;
+        case CommandSender::Outside: {
+            if (verb != u"navigate") return false;
+            auto config = gConfig();
+            return config && config->IsPortalAddress(argument, false);
+        }
+    }
+    return false;
+}
+
+const char16_t* SenderName(CommandSender sender) {
+    switch (sender) {
+        case CommandSender::OwnPage: return u"own page";
+        case CommandSender::Portal: return u"portal";
+        case CommandSender::Maker: return u"maker's page";
+        case CommandSender::Program: return u"program";
+        case CommandSender::Outside: return u"outside";
+    }
+    return u"";
+}
+
+Text LabelDataFolder() {
+    vlk::vlkRegistry registry;
+    Text folder = registry.Value(u"DATA-Path", {}, u"SOFTWARE\\Veltmark\\Brindlet", vlk::VLKREGISTRYWRITEBACK::DontWrite,
+                                 vlk::VLKREGISTRYMAINKEYS::HKEY_LOCAL_MACHINE);
+    if (!folder.empty()) return folder;
+    return platform::files::joinPath(platform::files::specialFolder(platform::files::CSIDL_COMMON_DOCUMENTS),
+                                     u"Veltmark Online");
+}
+
+bool MayShellOpen(TextView target) {
+    if (isWebAddress(target)) return true;
+    namespace fs = std::filesystem;
+    const auto file = platform::files::nativePath(target);
+    const auto folder = platform::files::nativePath(LabelDataFolder());
+    if (!file || !folder || file->empty() || folder->empty()) return false;
+    std::error_code error;
+    // Links are followed before the comparison, so a link in the folder
+    // cannot lead outside it.
+    const fs::path real = fs::canonical(*file, error);
+    if (error) return false;
+    const fs::path root = fs::canonical(*folder, error);
+    if (error) return false;
+    const auto [rootEnd, realAt] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+    if (rootEnd != root.end() || realAt == real.end()) return false;
+    const fs::file_status status = fs::status(real, error);
+    if (error || !fs::is_regular_file(status)) return false;
+    constexpr fs::perms kRunnable = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    if ((status.permissions() & kRunnable) != fs::perms::none) return false;
+    return platform::LCase(platform::fromUtf8(real.extension().string())) != u".desktop";
+}
+
+}  // namespace JUX

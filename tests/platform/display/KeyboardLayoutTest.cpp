@@ -1,0 +1,141 @@
+// Typed characters follow the real keyboard layout on the screen (the
+// toolkit's input method), and the locale the toolkit sets leaves the
+// runtime's number texts alone.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/base/Conversions.h"
+#include "platform/base/Format.h"
+#include "platform/base/Strings.h"
+#include "platform/win/Constants.h"
+#include "platform/win/Input.h"
+#include "platform/win/Message.h"
+#include "platform/win/Window.h"
+#include "tests/support/GermanCLocale.h"
+
+// Last: Xlib's macros (None, Status, True...) must not reach our headers.
+#include "ScreenFixture.h"
+
+namespace {
+
+using namespace platform::win;
+using namespace screentest;
+using screentest::XGeometry;  // not Xlib's function of that name
+
+std::u16string typedChars;
+LRESULT layoutTestProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_CHAR) typedChars += static_cast<char16_t>(wp);
+    return DefWindowProc(h, m, wp, lp);
+}
+
+class KeyboardLayoutTest : public ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        if (screenMissing()) return;
+        // The keys by their place, read while the US layout is on.
+        ASSERT_TRUE(setLayout("us"));
+        rightOfL = XKeysymToKeycode(xdisplay(), XK_semicolon);
+        keyE = XKeysymToKeycode(xdisplay(), XK_e);
+        leftOf1 = XKeysymToKeycode(xdisplay(), XK_grave);
+        rightAlt = XKeysymToKeycode(xdisplay(), XK_Alt_R);
+        WNDCLASS wc;
+        wc.lpfnWndProc = &layoutTestProc;
+        wc.lpszClassName = u"LayoutTestWindow";
+        RegisterClass(wc);
+        window = CreateWindowEx(0, u"LayoutTestWindow", u"layout", WS_POPUP, 100, 100, 200, 100, 0, 0);
+        ShowWindow(window, SW_SHOW);
+        const Window xw = [] {
+            Window found = 0;
+            spinUntil([&] { return xGeometry(found = xWindowTitled("layout")).viewable; });
+            return found;
+        }();
+        ASSERT_TRUE(spinUntil([&] {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(xdisplay(), &focus, &revert);
+            return focus == xw;
+        }));
+        typedChars.clear();
+    }
+
+    void TearDown() override {
+        if (xdisplay()) setLayout("us");
+        ScreenTest::TearDown();
+    }
+
+    static bool setLayout(const char* layout) {
+        const std::string command = "setxkbmap -display " + server().display + " " + layout + " >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) return false;
+        // The toolkit learns the new keymap from the server's notice.
+        spinUntil([] { return false; }, 100);
+        return true;
+    }
+
+    void tapCode(KeyCode code) {
+        XTestFakeKeyEvent(xdisplay(), code, True, CurrentTime);
+        XTestFakeKeyEvent(xdisplay(), code, False, CurrentTime);
+        XFlush(xdisplay());
+    }
+
+    bool typedBecomes(const std::u16string& expected) {
+        return spinUntil([&] { return typedChars == expected; }, 3000);
+    }
+
+    HWND window = 0;
+    KeyCode rightOfL = 0, keyE = 0, leftOf1 = 0, rightAlt = 0;
+};
+
+TEST_F(KeyboardLayoutTest, TheGermanLayoutTypesItsOwnCharacters) {
+    ASSERT_TRUE(setLayout("de"));
+    tapCode(rightOfL);
+    EXPECT_TRUE(typedBecomes(u"\u00F6")) << "got " << platform::toUtf8(typedChars);
+
+    typedChars.clear();
+    XTestFakeKeyEvent(xdisplay(), rightAlt, True, CurrentTime);
+    tapCode(keyE);
+    XTestFakeKeyEvent(xdisplay(), rightAlt, False, CurrentTime);
+    XFlush(xdisplay());
+    EXPECT_TRUE(typedBecomes(u"\u20AC")) << "got " << platform::toUtf8(typedChars);
+
+    // A dead circumflex waits for the letter it goes on.
+    typedChars.clear();
+    tapCode(leftOf1);
+    spinUntil([] { return false; }, 50);
+    EXPECT_EQ(typedChars, u"");
+    tapCode(keyE);
+    EXPECT_TRUE(typedBecomes(u"\u00EA")) << "got " << platform::toUtf8(typedChars);
+}
+
+TEST_F(KeyboardLayoutTest, TheUsLayoutKeepsItsCharacters) {
+    tapCode(rightOfL);
+    tapCode(keyE);
+    xKey(XK_Shift_L, true);
+    tapCode(leftOf1);
+    xKey(XK_Shift_L, false);
+    EXPECT_TRUE(typedBecomes(u";e~")) << "got " << platform::toUtf8(typedChars);
+}
+
+// The toolkit sets the process locale; the runtime's number texts never
+// follow it.
+TEST_F(ScreenTest, NumberTextsStayTheSameUnderTheGermanLocale) {
+    // The runtime's texts with the C locale the tests run in.
+    const platform::Text asText = platform::CStr(1.5);
+    const platform::Text formatted = platform::Format(platform::Variant(1234.5), u"#,##0.00");
+    const double parsed = platform::Val(u"1.5");
+    GermanCLocale german;
+    if (!german.active()) {
+        if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
+            FAIL() << "the German locale is needed under CI: " << german.problem();
+        GTEST_SKIP() << german.problem();
+    }
+    EXPECT_EQ(platform::CStr(1.5), asText);
+    EXPECT_EQ(platform::Val(u"1.5"), parsed);
+    EXPECT_EQ(parsed, 1.5);
+    EXPECT_EQ(platform::Format(platform::Variant(1234.5), u"#,##0.00"), formatted);
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+#pragma once
+// The display tests' screen: one private Xvfb for the whole program (no
+// window manager), the display backend started on it, real input through
+// XTest and the X windows read back. Include it after the platform headers:
+// Xlib's macros (None, Status, True...) must not reach them.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/display/Display.h"
+#include "platform/win/Message.h"
+#include "platform/win/Testing.h"
+#include "platform/win/Window.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+extern char** environ;
+
+namespace screentest {
+
+using namespace platform::win;
+
+// ---------------------------------------------------------------- the X server
+
+// One private Xvfb for the whole program: the toolkit, once started, keeps
+// its connection to the end.
+struct ScreenServer {
+    pid_t pid = 0;
+    std::string display;
+    std::string failure;
+
+    void start() {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            failure = "no pipe";
+            return;
+        }
+        const std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24",
+                                         "-nolisten", "tcp", "-noreset"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        const int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        if (rc != 0) {
+            pid = 0;
+            ::close(fds[0]);
+            failure = "Xvfb is not installed";
+            return;
+        }
+        // The server writes its display number once it listens.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < until) {
+            if (::poll(&p, 1, 200) <= 0) continue;
+            char c = 0;
+            if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+        ::close(fds[0]);
+        if (number.empty()) {
+            failure = "Xvfb did not start";
+            stop();
+            return;
+        }
+        display = ":" + number;
+    }
+
+    void stop() {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+            pid = 0;
+        }
+    }
+};
+
+inline ScreenServer& server() {
+    static ScreenServer s;
+    return s;
+}
+
+inline Display*& xdisplay() {
+    static Display* d = nullptr;
+    return d;
+}
+
+class ScreenEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override {
+        // The toolkit's connection stays open to the end; the server goes
+        // with the program.
+        server().stop();
+    }
+};
+inline const ::testing::Environment* const screenEnvironment = ::testing::AddGlobalTestEnvironment(new ScreenEnvironment);
+
+inline std::atomic<bool> waitTimedOut{false};
+inline void onWaitDeadline(HWND, UINT, UINT_PTR, DWORD) { waitTimedOut = true; }
+inline void onPoll(HWND, UINT, UINT_PTR, DWORD) {}
+
+// Runs the core's loop until done() holds or the time is up; a poll timer
+// asks again while nothing arrives (pixels on the server change unseen).
+inline bool spinUntil(const std::function<bool()>& done, UINT ms = 5000) {
+    waitTimedOut = false;
+    const UINT_PTR deadline = SetTimer(0, 0, ms, &onWaitDeadline);
+    const UINT_PTR poll = SetTimer(0, 0, 20, &onPoll);
+    RunModalLoop([&] { return done() || waitTimedOut; });
+    KillTimer(0, deadline);
+    KillTimer(0, poll);
+    return done();
+}
+
+// A top-level X window by its title (our windows are the root's children:
+// no window manager reparents them).
+inline Window xWindowTitled(const std::string& title) {
+    Display* d = xdisplay();
+    Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(d, root, &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        if (XFetchName(d, children[i], &name) && name) {
+            if (title == name) found = children[i];
+            XFree(name);
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+struct XGeometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool viewable = false;
+};
+
+inline XGeometry xGeometry(Window w) {
+    Display* d = xdisplay();
+    XGeometry g;
+    XWindowAttributes a;
+    if (!w || !XGetWindowAttributes(d, w, &a)) return g;
+    Window child = 0;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &g.x, &g.y, &child);
+    g.width = a.width;
+    g.height = a.height;
+    g.viewable = a.map_state == IsViewable;
+    return g;
+}
+
+inline unsigned long rootPixel(int x, int y) {
+    Display* d = xdisplay();
+    XSync(d, False);
+    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 0xFFFFFFFF;
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixel;
+}
+
+inline void xMoveTo(int x, int y) {
+    XTestFakeMotionEvent(xdisplay(), -1, x, y, CurrentTime);
+    XFlush(xdisplay());
+}
+
+inline void xButton(unsigned button, bool down) {
+    XTestFakeButtonEvent(xdisplay(), button, down, CurrentTime);
+    XFlush(xdisplay());
+}
+
+inline void xKey(KeySym key, bool down) {
+    XTestFakeKeyEvent(xdisplay(), XKeysymToKeycode(xdisplay(), key), down, CurrentTime);
+    XFlush(xdisplay());
+}
+
+inline void xTap(KeySym key) {
+    xKey(key, true);
+    xKey(key, false);
+}
+
+
+// Starts the screen once and the display on it; every test begins with a
+// fresh window core. Without an X server the test skips, and fails under CI.
+class ScreenTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        auto& s = server();
+        if (s.pid == 0 && s.failure.empty()) {
+            s.start();
+            if (!s.display.empty()) {
+                ::setenv("DISPLAY", s.display.c_str(), 1);
+                ::setenv("NO_AT_BRIDGE", "1", 1);
+                // The toolkit keeps its settings (the file chooser's) in memory.
+                ::setenv("GSETTINGS_BACKEND", "memory", 1);
+                ::unsetenv("GDK_BACKEND");
+                ::unsetenv("WAYLAND_DISPLAY");
+                xdisplay() = XOpenDisplay(s.display.c_str());
+            }
+        }
+    }
+
+    void SetUp() override {
+        auto& s = server();
+        if (!xdisplay()) {
+            const std::string why = s.failure.empty() ? "no X server" : s.failure;
+            if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
+                FAIL() << "the display tests need an X server under CI: " << why;
+            GTEST_SKIP() << why;
+        }
+        int event = 0, error = 0, major = 0, minor = 0;
+        ASSERT_TRUE(XTestQueryExtension(xdisplay(), &event, &error, &major, &minor));
+        platform::win::testing::ResetWindowSystem();
+        platform::Text reason;
+        ASSERT_TRUE(platform::display::Start(&reason)) << platform::toUtf8(reason);
+    }
+
+    // True when SetUp ended the test (skipped or failed).
+    bool screenMissing() const { return IsSkipped() || HasFatalFailure(); }
+
+    void TearDown() override {
+        if (!xdisplay()) return;
+        for (HWND h : EnumWindows()) DestroyWindow(h);
+        spinUntil([] { return false; }, 30);
+        platform::win::testing::ResetWindowSystem();
+        // The pointer leaves no button or key held for the next test.
+        xMoveTo(1000, 750);
+    }
+};
+
+}  // namespace screentest
