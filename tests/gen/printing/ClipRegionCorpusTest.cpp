@@ -27,7 +27,7 @@ using platform::Long;
 
 constexpr uint32_t Key = 0xFFFFFF;  // the transparent colour: white
 
-Long longOf(const void* handle) { return Long(uint32_t(reinterpret_cast<uintptr_t>(handle))); }
+Long corpusHandle(const void* handle) { return Long(uint32_t(reinterpret_cast<uintptr_t>(handle))); }
 gdi::HRGN regionOf(Long value) { return reinterpret_cast<gdi::HRGN>(uintptr_t(uint32_t(value))); }
 
 struct Picture {
@@ -240,7 +240,7 @@ TEST(ClipRegionCorpus, RegionsKeepTheirReferenceAndTheirPlainConstruction) {
             for (size_t i = 0; i < std::size(kScales); ++i) {
                 const Scale& s = kScales[i];
                 Long region = 0;
-                clip.GetClipRegionByColor(longOf(bm), k.probe ? longOf(screen) : 0, Long(Key), s.fx, s.fy, s.ox, s.oy,
+                clip.GetClipRegionByColor(corpusHandle(bm), k.probe ? corpusHandle(screen) : 0, Long(Key), s.fx, s.fy, s.ox, s.oy,
                                           &region);
                 out << p.name << " / " << k.name << " / " << s.fx << " " << s.fy << " " << s.ox << " " << s.oy << ": ";
                 if (region == 0) {
@@ -265,10 +265,10 @@ TEST(ClipRegionCorpus, RegionsKeepTheirReferenceAndTheirPlainConstruction) {
             }
             // Joined to a caller's region, which keeps its handle.
             gdi::HRGN caller = gdi::CreateRectRgn(-3, 5, 30, 6);
-            Long target = longOf(caller);
+            Long target = corpusHandle(caller);
             const Long answer =
-                clip.GetClipRegionByColor(longOf(bm), k.probe ? longOf(screen) : 0, Long(Key), 1.5f, 0.5f, 2, 2, &target);
-            out << p.name << " / " << k.name << " / joined: " << (answer == longOf(caller) ? "same " : "other ")
+                clip.GetClipRegionByColor(corpusHandle(bm), k.probe ? corpusHandle(screen) : 0, Long(Key), 1.5f, 0.5f, 2, 2, &target);
+            out << p.name << " / " << k.name << " / joined: " << (answer == corpusHandle(caller) ? "same " : "other ")
                 << summary(caller) << "\n";
             gdi::DeleteObject(caller);
             gdi::DeleteObject(bm);
@@ -279,7 +279,7 @@ TEST(ClipRegionCorpus, RegionsKeepTheirReferenceAndTheirPlainConstruction) {
         gdi::HBITMAP bm = bitmapOf(corpus().front());
         Long region = 0;
         try {
-            clip.GetClipRegionByColor(longOf(bm), 0, Long(Key), 3e7f, 1, 0, 0, &region);
+            clip.GetClipRegionByColor(corpusHandle(bm), 0, Long(Key), 3e7f, 1, 0, 0, &region);
             out << "too large: " << (region ? summary(regionOf(region)) : std::string("none")) << "\n";
         } catch (const platform::Error& e) {
             out << "too large: raised " << e.number() << "\n";
