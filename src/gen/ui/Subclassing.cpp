@@ -113,8 +113,13 @@ struct ClientList {
 // Set once the window of a running dispatch has gone, by the window's
 // table, which goes with it: as IsWindow would answer, window handles never
 // being given twice.
+// The watch also names the list the dispatch runs on: the table keeps that
+// list while the dispatch runs, even past a change of the properties, and
+// hands it to the watch when it goes itself.
 struct WindowWatch {
     bool gone = false;
+    const ClientList* list = nullptr;
+    std::shared_ptr<const ClientList> kept;  // only once the table has gone
 };
 
 // The lists of a subclassed window by message, hung on the window itself so
@@ -124,10 +129,28 @@ struct WindowWatch {
 class ClientTable : public WindowData {
 public:
     ~ClientTable() override {
-        for (WindowWatch* watch : watches_) watch->gone = true;
+        for (WindowWatch* watch : watches_) {
+            watch->gone = true;
+            for (auto& entry : lists_)
+                if (entry.second.get() == watch->list) watch->kept = entry.second;
+            for (auto& list : retired_)
+                if (list.get() == watch->list) watch->kept = list;
+        }
         tablesGone.fetch_add(1, std::memory_order_relaxed);
     }
-    void propertiesChanged() override { lists_.clear(); }
+    // A dispatch holds its list by address only (no count to move on every
+    // message): a list dropped while dispatches run waits until they end.
+    void propertiesChanged() override {
+        if (!watches_.empty()) {
+            for (auto& entry : lists_)
+                if (entry.second) retired_.push_back(std::move(entry.second));
+        }
+        lists_.clear();
+    }
+    void replace(std::shared_ptr<const ClientList>& kept, std::shared_ptr<const ClientList> list) {
+        if (kept && !watches_.empty()) retired_.push_back(std::move(kept));
+        kept = std::move(list);
+    }
 
     std::shared_ptr<const ClientList>& list(UINT message) {
         auto it = std::lower_bound(lists_.begin(), lists_.end(), message,
@@ -140,11 +163,13 @@ public:
         // Dispatches nest, so the innermost is last.
         auto it = std::find(watches_.rbegin(), watches_.rend(), watch);
         if (it != watches_.rend()) watches_.erase(std::next(it).base());
+        if (watches_.empty()) retired_.clear();
     }
 
 private:
     std::vector<std::pair<UINT, std::shared_ptr<const ClientList>>> lists_;  // by message
     std::vector<WindowWatch*> watches_;
+    std::vector<std::shared_ptr<const ClientList>> retired_;  // until no dispatch runs
 };
 
 const char clientTableKey = 0;
@@ -171,16 +196,19 @@ std::shared_ptr<const ClientList> readClients(HWND window, UINT message, const D
 }
 
 // The message's list as the properties give it now, and the window's table
-// (none for no window).
-std::shared_ptr<const ClientList> clientsOf(HWND window, UINT message, DispatchState& thread,
-                                            ClientTable*& table) {
+// (none for no window, and then the list is the caller's own).
+const ClientList* clientsOf(HWND window, UINT message, DispatchState& thread, ClientTable*& table,
+                            std::shared_ptr<const ClientList>& own) {
     const std::uint64_t gone = tablesGone.load(std::memory_order_relaxed);
     if (thread.lastTable && thread.lastWindow == window && thread.tablesGoneThen == gone) {
         table = thread.lastTable;
     } else {
         table = static_cast<ClientTable*>(FindWindowData(window, &clientTableKey));
         if (!table) {
-            if (!IsWindow(window)) return readClients(window, message, thread);
+            if (!IsWindow(window)) {
+                own = readClients(window, message, thread);
+                return own.get();
+            }
             auto made = std::make_shared<ClientTable>();
             SetWindowData(window, &clientTableKey, made);
             table = made.get();
@@ -190,8 +218,8 @@ std::shared_ptr<const ClientList> clientsOf(HWND window, UINT message, DispatchS
         thread.tablesGoneThen = gone;
     }
     std::shared_ptr<const ClientList>& kept = table->list(message);
-    if (!kept || kept->thread != &thread) kept = readClients(window, message, thread);
-    return kept;
+    if (!kept || kept->thread != &thread) table->replace(kept, readClients(window, message, thread));
+    return kept.get();
 }
 
 // Whether the message's list holds the entry now.
@@ -330,11 +358,13 @@ LRESULT SubclassWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     // The message's clients as they stood when it arrived: a client that
     // attaches meanwhile waits for the next message, one that leaves is
     // skipped, and the others keep their turn.
-    std::shared_ptr<const ClientList> list;
+    std::shared_ptr<const ClientList> own;
+    const ClientList* list = nullptr;
     ClientTable* table = nullptr;
-    attempt([&] { list = clientsOf(window, message, state, table); });
+    attempt([&] { list = clientsOf(window, message, state, table, own); });
     if (!list) return 0;
     WindowWatch watch;
+    watch.list = list;
     struct Watching {
         ClientTable* table;
         WindowWatch& watch;
@@ -347,6 +377,8 @@ LRESULT SubclassWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             table->watch(&watch);
             watching.table = table;
         });
+        // Not watched (out of memory): the list is held by its count instead.
+        if (!watching.table) own = table->list(message);
     }
     const auto windowLives = [&] { return watching.table ? !watch.gone : IsWindow(window); };
 
