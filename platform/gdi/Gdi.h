@@ -389,6 +389,9 @@ HRGN CreatePolyPolygonRgn(const POINT* pts, const int* counts, int polygons, int
 // The pixels of a bitmap that are not the given colour, in one pass over the
 // rows.
 HRGN CreateRegionFromBitmap(HBITMAP bm, COLORREF transparent);
+// The union of the rectangles (either corner order; empty ones add nothing),
+// in one pass when they come band by band as GetRegionRects gives them.
+HRGN CreateRegionFromRects(std::vector<RECT> rects);
 int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode);
 BOOL EqualRgn(HRGN a, HRGN b);
 int OffsetRgn(HRGN rgn, int dx, int dy);

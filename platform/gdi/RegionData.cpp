@@ -42,13 +42,29 @@ Spans combineSpans(const Spans& a, const Spans& b, int mode) {
     return out;
 }
 
-void appendBand(std::vector<Band>& bands, int32_t top, int32_t bottom, Spans spans) {
-    if (spans.empty() || top >= bottom) return;
+// Whether the band adds nothing new: it is empty, or it continues the last
+// one with the same spans and lengthens it.
+bool absorbed(std::vector<Band>& bands, int32_t top, int32_t bottom, const Spans& spans) {
+    if (spans.empty() || top >= bottom) return true;
     if (!bands.empty() && bands.back().bottom == top && bands.back().spans == spans) {
         bands.back().bottom = bottom;
-        return;
+        return true;
     }
-    bands.push_back(Band{top, bottom, std::move(spans)});
+    return false;
+}
+
+RegionData unionOf(std::vector<RegionData> parts) {
+    if (parts.empty()) return {};
+    while (parts.size() > 1) {
+        size_t kept = 0;
+        for (size_t i = 0; i < parts.size(); i += 2) {
+            if (i + 1 < parts.size()) parts[i] = RegionData::combine(parts[i], parts[i + 1], RGN_OR);
+            if (kept != i) parts[kept] = std::move(parts[i]);
+            ++kept;
+        }
+        parts.resize(kept);
+    }
+    return std::move(parts.front());
 }
 
 const Spans* spansAt(const std::vector<Band>& bands, size_t& i, int32_t y) {
@@ -70,8 +86,56 @@ RegionData RegionData::rect(int l, int t, int r, int b) {
 RegionData RegionData::fromRows(int top, const std::vector<Spans>& rows) {
     RegionData d;
     for (size_t i = 0; i < rows.size(); ++i)
-        appendBand(d.bands, top + int32_t(i), top + int32_t(i) + 1, rows[i]);
+        d.appendBand(top + int32_t(i), top + int32_t(i) + 1, rows[i]);
     return d;
+}
+
+void RegionData::appendBand(int32_t top, int32_t bottom, const Spans& spans) {
+    if (!absorbed(bands, top, bottom, spans)) bands.push_back(Band{top, bottom, spans});
+}
+
+void RegionData::appendBand(int32_t top, int32_t bottom, Spans&& spans) {
+    if (!absorbed(bands, top, bottom, spans)) bands.push_back(Band{top, bottom, std::move(spans)});
+}
+
+RegionData RegionData::fromRects(std::vector<RECT> kept) {
+    size_t count = 0;
+    for (RECT r : kept) {
+        if (r.left > r.right) std::swap(r.left, r.right);
+        if (r.top > r.bottom) std::swap(r.top, r.bottom);
+        if (r.left < r.right && r.top < r.bottom) kept[count++] = r;
+    }
+    kept.resize(count);
+    // Band by band while each run of rectangles of one height lies below the
+    // bands before it; the spans of a band are sorted and joined where they
+    // overlap or touch.
+    RegionData out;
+    Spans spans;
+    const auto byLeft = [](const RECT& a, const RECT& b) { return a.left < b.left; };
+    size_t i = 0;
+    while (i < kept.size()) {
+        const int32_t top = kept[i].top, bottom = kept[i].bottom;
+        if (!out.bands.empty() && top < out.bands.back().bottom) break;
+        size_t end = i;
+        while (end < kept.size() && kept[end].top == top && kept[end].bottom == bottom) ++end;
+        const auto first = kept.begin() + std::ptrdiff_t(i), last = kept.begin() + std::ptrdiff_t(end);
+        if (!std::is_sorted(first, last, byLeft)) std::sort(first, last, byLeft);
+        spans.clear();
+        for (; i < end; ++i) {
+            if (!spans.empty() && kept[i].left <= spans.back().second)
+                spans.back().second = std::max(spans.back().second, kept[i].right);
+            else
+                spans.emplace_back(kept[i].left, kept[i].right);
+        }
+        out.appendBand(top, bottom, spans);
+    }
+    if (i == kept.size()) return out;
+    // Out of order: every rectangle on its own, joined pairwise so that each
+    // join stays small.
+    std::vector<RegionData> parts;
+    parts.reserve(kept.size());
+    for (const RECT& r : kept) parts.push_back(rect(r.left, r.top, r.right, r.bottom));
+    return unionOf(std::move(parts));
 }
 
 RegionData RegionData::combine(const RegionData& a, const RegionData& b, int mode) {
@@ -88,7 +152,7 @@ RegionData RegionData::combine(const RegionData& a, const RegionData& b, int mod
         const Spans* sa = spansAt(a.bands, ia, ys[i]);
         const Spans* sb = spansAt(b.bands, ib, ys[i]);
         if (!sa && !sb) continue;
-        appendBand(out.bands, ys[i], ys[i + 1], combineSpans(sa ? *sa : none, sb ? *sb : none, mode));
+        out.appendBand(ys[i], ys[i + 1], combineSpans(sa ? *sa : none, sb ? *sb : none, mode));
     }
     return out;
 }
@@ -138,6 +202,9 @@ bool RegionData::intersects(const RECT& r) const {
 
 std::vector<RECT> RegionData::rects() const {
     std::vector<RECT> out;
+    size_t count = 0;
+    for (auto& b : bands) count += b.spans.size();
+    out.reserve(count);
     for (auto& b : bands)
         for (auto& s : b.spans) out.push_back(RECT{s.first, b.top, s.second, b.bottom});
     return out;

@@ -21,7 +21,17 @@ struct RegionData {
     static RegionData rect(int l, int t, int r, int b);
     // Builds from rows of spans, one row per y from top; empty rows allowed.
     static RegionData fromRows(int top, const std::vector<std::vector<std::pair<int32_t, int32_t>>>& rows);
+    // The union of the rectangles (either corner order, empty ones ignored).
+    // Rectangles that come band by band, top to bottom, are joined in one
+    // pass; others pairwise.
+    static RegionData fromRects(std::vector<RECT> rects);
     static RegionData combine(const RegionData& a, const RegionData& b, int mode);
+
+    // Adds a band below the others, or lengthens the last one where the new
+    // one continues it with the same spans. The spans are sorted, and
+    // neither overlap nor touch.
+    void appendBand(int32_t top, int32_t bottom, const std::vector<std::pair<int32_t, int32_t>>& spans);
+    void appendBand(int32_t top, int32_t bottom, std::vector<std::pair<int32_t, int32_t>>&& spans);
 
     bool empty() const { return bands.empty(); }
     int kind() const;  // NULLREGION, SIMPLEREGION or COMPLEXREGION

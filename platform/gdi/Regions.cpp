@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/gdi/Draw.h"
 
@@ -104,19 +105,32 @@ HRGN CreateRegionFromBitmap(HBITMAP h, COLORREF transparent) {
     cairo_surface_flush(bm->surface.get());
     const uint8_t* d = cairo_image_surface_get_data(bm->surface.get());
     int stride = cairo_image_surface_get_stride(bm->surface.get());
-    uint32_t key = toPixel(transparent);
-    std::vector<std::vector<std::pair<int32_t, int32_t>>> rows(size_t(bm->height));
+    const uint32_t key = toPixel(transparent);
+    const size_t width = size_t(std::max(bm->width, 0));
+    // Each row is first marked pixel by pixel (a loop the compiler turns into
+    // vector code), then its runs are found with memchr.
+    std::vector<uint8_t> opaque(width);
+    std::vector<std::pair<int32_t, int32_t>> spans;
+    RegionData data;
     for (int y = 0; y < bm->height; ++y) {
         auto* row = reinterpret_cast<const uint32_t*>(d + size_t(y) * stride);
-        for (int x = 0; x < bm->width;) {
-            if ((row[x] & 0xFFFFFF) == key) { ++x; continue; }
-            int x0 = x;
-            while (x < bm->width && (row[x] & 0xFFFFFF) != key) ++x;
-            rows[size_t(y)].emplace_back(x0, x);
+        for (size_t x = 0; x < width; ++x) opaque[x] = (row[x] & 0xFFFFFFu) != key;
+        spans.clear();
+        const uint8_t* at = opaque.data();
+        const uint8_t* const end = at + width;
+        while (at < end) {
+            const uint8_t* from = static_cast<const uint8_t*>(std::memchr(at, 1, size_t(end - at)));
+            if (!from) break;
+            at = static_cast<const uint8_t*>(std::memchr(from, 0, size_t(end - from)));
+            if (!at) at = end;
+            spans.emplace_back(int32_t(from - opaque.data()), int32_t(at - opaque.data()));
         }
+        data.appendBand(y, y + 1, spans);
     }
-    return newRegion(RegionData::fromRows(0, rows));
+    return newRegion(std::move(data));
 }
+
+HRGN CreateRegionFromRects(std::vector<RECT> rects) { return newRegion(RegionData::fromRects(std::move(rects))); }
 
 int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode) {
     auto d = region(dst), ra = region(a);
@@ -181,12 +195,9 @@ namespace {
 // Regions are in logical coordinates; in MM_TEXT that is the device.
 RegionData toDevice(const Dc& dc, const RegionData& d) {
     if (dc.st.mapMode == MM_TEXT && dc.st.wOrg == POINT{} && dc.st.vOrg == POINT{}) return d;
-    RegionData out;
-    for (auto& r : d.rects()) {
-        RECT dr = dc.toDevice(r);
-        out = RegionData::combine(out, RegionData::rect(dr.left, dr.top, dr.right, dr.bottom), RGN_OR);
-    }
-    return out;
+    std::vector<RECT> rects = d.rects();
+    for (RECT& r : rects) r = dc.toDevice(r);
+    return RegionData::fromRects(std::move(rects));
 }
 
 void fillRegion(Dc& dc, const RegionData& region, const Brush& brush) {

@@ -339,16 +339,21 @@ WORD SetWindowWord(HWND h, int index, WORD value) {
 
 // ---------------------------------------------------------------- properties
 
+namespace {
+
+void propertiesChanged(const Window& w) {
+    for (const auto& entry : w.data) entry.second->propertiesChanged();
+}
+
+}  // namespace
+
 bool SetProp(HWND h, const Text& name, LONG_PTR value) {
     Window* w = findOrFail(h);
     if (!w || name.empty()) return false;
-    for (auto& p : w->props) {
-        if (sameFolded(p.first, name)) {
-            p.second = value;
-            return true;
-        }
-    }
-    w->props.insert(w->props.begin(), {name, value});
+    auto it = std::find_if(w->props.begin(), w->props.end(), [&](const auto& p) { return sameFolded(p.first, name); });
+    if (it != w->props.end()) it->second = value;
+    else w->props.insert(w->props.begin(), {name, value});
+    propertiesChanged(*w);
     return true;
 }
 
@@ -368,6 +373,7 @@ LONG_PTR RemoveProp(HWND h, const Text& name) {
         if (sameFolded(it->first, name)) {
             LONG_PTR v = it->second;
             w->props.erase(it);
+            propertiesChanged(*w);
             return v;
         }
     }
@@ -836,6 +842,15 @@ void SetWindowData(HWND h, const void* key, std::shared_ptr<WindowData> data) {
     } else if (data) {
         d.emplace_back(key, std::move(data));
     }
+}
+
+WindowData* FindWindowData(HWND h, const void* key) {
+    Window* w = find(h);
+    if (!w) return nullptr;
+    for (const auto& [k, v] : w->data) {
+        if (k == key) return v.get();
+    }
+    return nullptr;
 }
 
 std::shared_ptr<WindowData> GetWindowData(HWND h, const void* key) {

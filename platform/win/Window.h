@@ -119,9 +119,15 @@ HWND GetCapture();
 class WindowData {
 public:
     virtual ~WindowData() = default;
+    // After every SetProp and every RemoveProp that took a property away,
+    // so that what a layer derived from the properties can be dropped; it
+    // must not call back into the window system.
+    virtual void propertiesChanged() {}
 };
 void SetWindowData(HWND hwnd, const void* key, std::shared_ptr<WindowData> data);
 std::shared_ptr<WindowData> GetWindowData(HWND hwnd, const void* key);
+// The same without a reference: valid while the window keeps that data.
+WindowData* FindWindowData(HWND hwnd, const void* key);
 
 }  // namespace platform::win
 

@@ -39,13 +39,24 @@ Text tempFolder() {
     return vlkGen::kefFiles().SystemTempDirectory();
 }
 
+// The names' source, seeded once per thread from the system's entropy:
+// opening the entropy device for every cell cost more than the file itself.
+std::mt19937_64& nameSource() {
+    thread_local std::mt19937_64 random = [] {
+        std::random_device seed;
+        return std::mt19937_64(uint64_t(seed()) << 32 | seed());
+    }();
+    return random;
+}
+
 // A new empty file of its own in the temporary folder: created exclusively
-// under a random name, so no other process can have it or guess it.
+// under a random name, so no other process can have it or guess it. The
+// folder is made only when a name could not be created in it, not for
+// every cell.
 Text newMetafilePath() {
     const Text folder = tempFolder();
-    files::createDirectories(folder);
-    std::random_device seed;
-    std::mt19937_64 random(uint64_t(seed()) << 32 | seed());
+    std::mt19937_64& random = nameSource();
+    bool folderMade = false;
     for (int i = 0; i < kNameTries; ++i) {
         const uint64_t n = random();
         char digits[17];
@@ -55,6 +66,10 @@ Text newMetafilePath() {
         if (f.open(path, files::GENERIC_WRITE, 0, files::CREATE_NEW)) {
             f.close();
             return path;
+        }
+        if (!folderMade) {
+            folderMade = true;
+            files::createDirectories(folder);
         }
     }
     raise(err::PathFileAccessError, Text(vlkRTFPrinter::ClassName));

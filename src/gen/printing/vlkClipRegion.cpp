@@ -23,21 +23,22 @@ Long scaled(double factor, int32_t value, Long offset) {
     return platform::CLng(factor * value + static_cast<double>(offset));
 }
 
-// The union of the rectangles, joined pairwise so that each join stays small.
-gdi::HRGN unionOf(std::vector<gdi::HRGN> parts) {
-    while (parts.size() > 1) {
-        size_t kept = 0;
-        for (size_t i = 0; i < parts.size(); i += 2) {
-            if (i + 1 < parts.size()) {
-                gdi::CombineRgn(parts[i], parts[i], parts[i + 1], gdi::RGN_OR);
-                gdi::DeleteObject(parts[i + 1]);
-            }
-            parts[kept++] = parts[i];
-        }
-        parts.resize(kept);
+// The scaled value of every coordinate from first to last, so that each
+// edge is looked up rather than converted again for every rectangle. The
+// scale is monotonic, so a coordinate in between overflows only where one
+// of the ends, both edges of some rectangle, does too.
+class ScaledRange {
+public:
+    ScaledRange(double factor, int32_t first, int32_t last, Long offset) : first_(first) {
+        values_.reserve(static_cast<size_t>(int64_t(last) - first + 1));
+        for (int64_t v = first; v <= last; ++v) values_.push_back(scaled(factor, static_cast<int32_t>(v), offset));
     }
-    return parts.front();
-}
+    Long operator()(int32_t value) const { return values_[static_cast<size_t>(int64_t(value) - first_)]; }
+
+private:
+    int32_t first_;
+    std::vector<Long> values_;
+};
 
 }  // namespace
 
@@ -65,16 +66,13 @@ Long vlkClipRegion::GetClipRegionByColor(Long iBitMapHandle, Long iHDC, Long iTr
     if (iFactorX == 1 && iFactorY == 1) {
         gdi::OffsetRgn(found, iOffSetX, iOffSetY);
     } else {
-        const std::vector<gdi::RECT> rects = gdi::GetRegionRects(found);
+        // Scaled by a positive factor the rectangles stay band by band and are
+        // joined in one pass; other factors take the general join.
+        std::vector<gdi::RECT> rects = gdi::GetRegionRects(found);
         gdi::DeleteObject(found);
-        std::vector<gdi::HRGN> parts;
-        parts.reserve(rects.size());
-        for (const gdi::RECT& r : rects) {
-            parts.push_back(gdi::CreateRectRgn(scaled(iFactorX, r.left, iOffSetX), scaled(iFactorY, r.top, iOffSetY),
-                                               scaled(iFactorX, r.right, iOffSetX),
-                                               scaled(iFactorY, r.bottom, iOffSetY)));
-        }
-        found = unionOf(std::move(parts));
+        const ScaledRange x(iFactorX, box.left, box.right, iOffSetX), y(iFactorY, box.top, box.bottom, iOffSetY);
+        for (gdi::RECT& r : rects) r = gdi::RECT{x(r.left), y(r.top), x(r.right), y(r.bottom)};
+        found = gdi::CreateRegionFromRects(std::move(rects));
     }
 
     if (target == 0) {

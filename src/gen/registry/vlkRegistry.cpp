@@ -153,35 +153,25 @@ Text vlkRegistry::Value(TextView iValueName, TextView iDefault, TextView iKeyPat
 
     bool success = false;
     bool notFound = false;
-    reg::HKEY key = 0;
+    // Open, query and close in one step of the store: settings read for
+    // every printed cell made three version checks of the store costly.
     Long rc = reg::ERROR_SUCCESS;
-    op.step([&] { rc = reg::RegOpenKeyEx(root, path, 0, reg::KEY_READ, &key); });
+    Bytes data;
+    reg::DWORD type = 0;
+    op.step([&] { rc = reg::readValue(root, path, iValueName, type, data); });
     if (op.left()) return result;
     if (rc != reg::ERROR_SUCCESS) {
         notFound = rc == reg::ERROR_FILE_NOT_FOUND;
         zzzSetErrorCode(rc);
     } else {
         op.step([&] {
-            reg::DWORD longest = 0;
-            reg::RegQueryInfoKey(key, nullptr, nullptr, nullptr, nullptr, nullptr, &longest);
-            Bytes data(static_cast<size_t>(longest) + 1);
-            reg::DWORD type = 0;
-            reg::DWORD length = static_cast<reg::DWORD>(data.size());
-            rc = reg::RegQueryValueEx(key, iValueName, &type, data.data(), &length);
-            if (rc != reg::ERROR_SUCCESS) {
-                notFound = rc == reg::ERROR_FILE_NOT_FOUND;
-                success = false;
-                zzzSetErrorCode(rc);
-                return;
-            }
             if (ioType) *ioType = static_cast<Long>(type);
             // The last byte is a string's terminator; a binary value has none.
-            int64_t size = static_cast<int64_t>(length) + (type == reg::REG_BINARY ? 1 : 0);
+            const int64_t size = static_cast<int64_t>(data.size()) + (type == reg::REG_BINARY ? 1 : 0);
             if (size > 0) result = textOf(data, static_cast<size_t>(size - 1));
             success = true;
             notFound = false;
         });
-        reg::RegCloseKey(key);
     }
     if (oSuccess) *oSuccess = success;
 

@@ -1,8 +1,10 @@
 #include "src/gen/ui/Subclassing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -63,26 +65,161 @@ private:
 
 Long readLong(HWND window, const Text& name) { return static_cast<Long>(GetProp(window, name)); }
 
+class ClientTable;
+
 // What the dispatcher recorded last on this thread, for CurrentMessage and
-// CallPreviousWindowProc. Nested dispatches overwrite it.
+// CallPreviousWindowProc (nested dispatches overwrite it), and a count that
+// moves on with every detach on this thread that takes a client out of a
+// list, so a dispatch knows cheaply whether one of the clients it took may
+// have left while the others ran.
 struct DispatchState {
     Long currentMessage = 0;
     LONG_PTR procedure = 0;
     LRESULT answer = 0;  // what the dispatch held when it called the client
     int depth = 0;       // dispatches running on this thread
+    std::uint64_t listChanges = 0;
+    // The table of the window dispatched to last, while no table has gone
+    // since (tablesGone): messages mostly come in runs to one window.
+    HWND lastWindow = 0;
+    ClientTable* lastTable = nullptr;
+    std::uint64_t tablesGoneThen = 0;
 };
 
-DispatchState& dispatchState() {
+// Moves on whenever a window's table goes (with its window), on any thread.
+std::atomic<std::uint64_t> tablesGone{0};
+
+// Not inlined: a caller keeps the state's address instead of asking for
+// the thread's storage again at every use.
+[[gnu::noinline]] DispatchState& dispatchState() {
     thread_local DispatchState state;
     return state;
 }
 
-// Moves on with every detach on this thread that takes a client out of a
-// list, so a dispatch knows cheaply whether one of the clients it took may
-// have left while the others ran.
-std::uint64_t& listChanges() {
-    thread_local std::uint64_t changes = 0;
-    return changes;
+// One message's clients as the window's properties listed them, with the
+// objects their numbers named in the object table of the thread that read
+// them. A list is never changed once made: a dispatch keeps the one it
+// started with while the properties change under it.
+struct ClientList {
+    struct Client {
+        LONG_PTR entry = 0;
+        std::weak_ptr<ISubclass> object;
+        bool found = false;  // a number not (yet) registered is looked up again
+    };
+    const DispatchState* thread = nullptr;
+    LONG_PTR previous = 0;
+    std::vector<Client> clients;
+};
+
+// Set once the window of a running dispatch has gone, by the window's
+// table, which goes with it: as IsWindow would answer, window handles never
+// being given twice.
+// The watch also names the list the dispatch runs on: the table keeps that
+// list while the dispatch runs, even past a change of the properties, and
+// hands it to the watch when it goes itself.
+struct WindowWatch {
+    bool gone = false;
+    const ClientList* list = nullptr;
+    std::shared_ptr<const ClientList> kept;  // only once the table has gone
+};
+
+// The lists of a subclassed window by message, hung on the window itself so
+// that they go with it, and dropped whenever its properties change
+// (SetProp, RemoveProp, the count dropped on WM_DESTROY): the properties
+// stay what counts, for the dispatcher as for every other reader.
+class ClientTable : public WindowData {
+public:
+    ~ClientTable() override {
+        for (WindowWatch* watch : watches_) {
+            watch->gone = true;
+            for (auto& entry : lists_)
+                if (entry.second.get() == watch->list) watch->kept = entry.second;
+            for (auto& list : retired_)
+                if (list.get() == watch->list) watch->kept = list;
+        }
+        tablesGone.fetch_add(1, std::memory_order_relaxed);
+    }
+    // A dispatch holds its list by address only (no count to move on every
+    // message): a list dropped while dispatches run waits until they end.
+    void propertiesChanged() override {
+        if (!watches_.empty()) {
+            for (auto& entry : lists_)
+                if (entry.second) retired_.push_back(std::move(entry.second));
+        }
+        lists_.clear();
+    }
+    void replace(std::shared_ptr<const ClientList>& kept, std::shared_ptr<const ClientList> list) {
+        if (kept && !watches_.empty()) retired_.push_back(std::move(kept));
+        kept = std::move(list);
+    }
+
+    std::shared_ptr<const ClientList>& list(UINT message) {
+        auto it = std::lower_bound(lists_.begin(), lists_.end(), message,
+                                   [](const auto& entry, UINT m) { return entry.first < m; });
+        if (it == lists_.end() || it->first != message) it = lists_.insert(it, {message, nullptr});
+        return it->second;
+    }
+    void watch(WindowWatch* watch) { watches_.push_back(watch); }
+    void unwatch(WindowWatch* watch) {
+        // Dispatches nest, so the innermost is last.
+        auto it = std::find(watches_.rbegin(), watches_.rend(), watch);
+        if (it != watches_.rend()) watches_.erase(std::next(it).base());
+        if (watches_.empty()) retired_.clear();
+    }
+
+private:
+    std::vector<std::pair<UINT, std::shared_ptr<const ClientList>>> lists_;  // by message
+    std::vector<WindowWatch*> watches_;
+    std::vector<std::shared_ptr<const ClientList>> retired_;  // until no dispatch runs
+};
+
+const char clientTableKey = 0;
+
+std::shared_ptr<const ClientList> readClients(HWND window, UINT message, const DispatchState& thread) {
+    auto list = std::make_shared<ClientList>();
+    list->thread = &thread;
+    const PropertyNames names(window, static_cast<Long>(message));
+    list->previous = GetProp(window, names.procedure());
+    const Long count = std::min(readLong(window, names.clientCount()), MaxClients);
+    list->clients.resize(static_cast<std::size_t>(std::max(count, Long(0))));
+    Text name;
+    for (Long i = 1; i <= count; ++i) {
+        ClientList::Client& client = list->clients[static_cast<std::size_t>(i - 1)];
+        client.entry = GetProp(window, names.position(i, name));
+        if (client.entry > 0 && client.entry <= 0x7FFFFFFF) {
+            if (auto object = RegisteredObject<ISubclass>(static_cast<Long>(client.entry))) {
+                client.object = object;
+                client.found = true;
+            }
+        }
+    }
+    return list;
+}
+
+// The message's list as the properties give it now, and the window's table
+// (none for no window, and then the list is the caller's own).
+const ClientList* clientsOf(HWND window, UINT message, DispatchState& thread, ClientTable*& table,
+                            std::shared_ptr<const ClientList>& own) {
+    const std::uint64_t gone = tablesGone.load(std::memory_order_relaxed);
+    if (thread.lastTable && thread.lastWindow == window && thread.tablesGoneThen == gone) {
+        table = thread.lastTable;
+    } else {
+        table = static_cast<ClientTable*>(FindWindowData(window, &clientTableKey));
+        if (!table) {
+            if (!IsWindow(window)) {
+                own = readClients(window, message, thread);
+                return own.get();
+            }
+            auto made = std::make_shared<ClientTable>();
+            SetWindowData(window, &clientTableKey, made);
+            table = made.get();
+        }
+        thread.lastWindow = window;
+        thread.lastTable = table;
+        thread.tablesGoneThen = gone;
+    }
+    std::shared_ptr<const ClientList>& kept = table->list(message);
+    if (!kept || kept->thread != &thread) table->replace(kept, readClients(window, message, thread));
+    return kept.get();
 }
 
 // Whether the message's list holds the entry now.
@@ -100,13 +237,20 @@ LONG_PTR dispatcherAddress() { return reinterpret_cast<LONG_PTR>(&SubclassWindow
 // outermost dispatch leaves its own record for CurrentMessage.
 class NestedRecord {
 public:
-    NestedRecord() : state_(dispatchState()), saved_(state_) { ++state_.depth; }
+    explicit NestedRecord(DispatchState& state)
+        : state_(state),
+          currentMessage_(state.currentMessage),
+          procedure_(state.procedure),
+          answer_(state.answer),
+          nested_(state.depth > 0) {
+        ++state_.depth;
+    }
     ~NestedRecord() {
         --state_.depth;
-        if (saved_.depth > 0) {
-            state_.currentMessage = saved_.currentMessage;
-            state_.procedure = saved_.procedure;
-            state_.answer = saved_.answer;
+        if (nested_) {
+            state_.currentMessage = currentMessage_;
+            state_.procedure = procedure_;
+            state_.answer = answer_;
         }
     }
     NestedRecord(const NestedRecord&) = delete;
@@ -114,7 +258,10 @@ public:
 
 private:
     DispatchState& state_;
-    const DispatchState saved_;
+    const Long currentMessage_;
+    const LONG_PTR procedure_;
+    const LRESULT answer_;
+    const bool nested_;
 };
 
 }  // namespace
@@ -193,7 +340,7 @@ void DetachWindowMessage(const std::shared_ptr<ISubclass>& client, HWND window, 
     for (Long i = found; i < clients; ++i) SetProp(window, names.position(i), GetProp(window, names.position(i + 1)));
     RemoveProp(window, names.position(clients));
     SetProp(window, names.clientCount(), clients - 1);
-    ++listChanges();
+    ++dispatchState().listChanges;
 }
 
 bool IsWindowMessageClient(const std::shared_ptr<ISubclass>& client, HWND window, Long message) {
@@ -205,29 +352,44 @@ bool IsWindowMessageClient(const std::shared_ptr<ISubclass>& client, HWND window
 }
 
 LRESULT SubclassWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    const NestedRecord record;
+    DispatchState& state = dispatchState();
+    const NestedRecord record(state);
     LRESULT result = 0;
-    LONG_PTR previous = 0;
     // The message's clients as they stood when it arrived: a client that
     // attaches meanwhile waits for the next message, one that leaves is
     // skipped, and the others keep their turn.
-    std::vector<LONG_PTR> clients;
+    std::shared_ptr<const ClientList> own;
+    const ClientList* list = nullptr;
+    ClientTable* table = nullptr;
+    attempt([&] { list = clientsOf(window, message, state, table, own); });
+    if (!list) return 0;
+    WindowWatch watch;
+    watch.list = list;
+    struct Watching {
+        ClientTable* table;
+        WindowWatch& watch;
+        ~Watching() {
+            if (table && !watch.gone) table->unwatch(&watch);
+        }
+    } watching{nullptr, watch};
+    if (table) {
+        attempt([&] {
+            table->watch(&watch);
+            watching.table = table;
+        });
+        // Not watched (out of memory): the list is held by its count instead.
+        if (!watching.table) own = table->list(message);
+    }
+    const auto windowLives = [&] { return watching.table ? !watch.gone : IsWindow(window); };
+
+    const LONG_PTR previous = list->previous;
+    const std::vector<ClientList::Client>& clients = list->clients;
     bool previousRan = false;
-    std::optional<PropertyNames> names;
-    Text name;
-    attempt([&] {
-        names.emplace(window, static_cast<Long>(message));
-        previous = GetProp(window, names->procedure());
-        const Long count = std::min(readLong(window, names->clientCount()), MaxClients);
-        clients.reserve(static_cast<std::size_t>(std::max(count, Long(0))));
-        for (Long i = 1; i <= count; ++i) clients.push_back(GetProp(window, names->position(i, name)));
-    });
-    if (!names) return 0;
     // A window destroyed by what ran before ends the dispatch: nothing is
     // called with its handle any more.
     auto runPrevious = [&] {
         attempt([&] {
-            if (IsCallable(previous) && IsWindow(window))
+            if (IsCallable(previous) && windowLives())
                 result = CallWindowProc(previous, window, message, wParam, lParam);
         });
     };
@@ -236,23 +398,35 @@ LRESULT SubclassWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return result;
     }
 
-    const std::uint64_t changesBefore = listChanges();
+    const std::uint64_t changesBefore = state.listChanges;
+    std::optional<PropertyNames> names;  // only once a client has left meanwhile
+    Text name;
     const auto hWnd = static_cast<Long>(window);
     const auto iMsg = static_cast<Long>(message);
     for (std::size_t i = 0; i < clients.size(); ++i) {
-        if (!IsWindow(window)) return result;
-        const LONG_PTR entry = clients[i];
-        if (listChanges() != changesBefore && !isListed(window, *names, entry, name)) continue;
+        if (!windowLives()) return result;
+        const LONG_PTR entry = clients[i].entry;
+        if (state.listChanges != changesBefore) {
+            bool listed = false;
+            attempt([&] {
+                if (!names) names.emplace(window, iMsg);
+                listed = isListed(window, *names, entry, name);
+            });
+            if (!listed) continue;
+        }
         if (entry == 0) {
             runPrevious();
             continue;
         }
         std::shared_ptr<ISubclass> client;
-        attempt([&] {
-            if (entry > 0 && entry <= 0x7FFFFFFF) client = RegisteredObject<ISubclass>(static_cast<Long>(entry));
-        });
+        if (clients[i].found) {
+            client = clients[i].object.lock();
+        } else {
+            attempt([&] {
+                if (entry > 0 && entry <= 0x7FFFFFFF) client = RegisteredObject<ISubclass>(static_cast<Long>(entry));
+            });
+        }
         if (!client) continue;  // ended without detaching
-        DispatchState& state = dispatchState();
         state.currentMessage = iMsg;
         state.procedure = previous;
         if (i == 0) {
@@ -262,7 +436,7 @@ LRESULT SubclassWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
                     runPrevious();
                 }
             });
-            if (!IsWindow(window)) return result;
+            if (!windowLives()) return result;
         }
         state.answer = result;
         attempt([&] { result = client->WindowProc(hWnd, iMsg, wParam, lParam); });
@@ -276,7 +450,8 @@ LRESULT SubclassWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         }
     }
     // The window goes: its WM_DESTROY list is forgotten (the positions stay).
-    if (message == WM_DESTROY && clients.back() != 0) attempt([&] { RemoveProp(window, names->clientCount()); });
+    if (message == WM_DESTROY && clients.back().entry != 0)
+        attempt([&] { RemoveProp(window, PropertyNames(window, iMsg).clientCount()); });
     return result;
 }
 

@@ -87,6 +87,37 @@ TEST(Regions, FromBitmapInOnePass) {
     DeleteObject(r);
 }
 
+// Each list joined at once is the same region as its rectangles joined one
+// by one, in order or out of it.
+TEST(Regions, FromRectsIsTheUnionOfTheRectangles) {
+    const std::vector<std::vector<RECT>> lists = {
+        {},
+        {{0, 0, 0, 5}, {3, 3, 3, 3}},                                  // empty ones only
+        {{0, 0, 4, 2}, {6, 0, 9, 2}, {0, 2, 4, 3}, {0, 5, 2, 6}},     // band by band, a gap
+        {{0, 0, 4, 2}, {4, 0, 6, 2}, {5, 0, 8, 2}, {0, 2, 8, 4}},     // touching and overlapping spans
+        {{9, 0, 6, 2}, {4, 2, 0, 0}, {0, 4, 3, 2}},                    // corners either way round
+        {{6, 0, 9, 2}, {0, 0, 4, 2}, {1, 1, 2, 1}},                    // a band's spans unsorted
+        {{0, 4, 5, 6}, {0, 0, 5, 2}, {2, 1, 7, 5}},                    // bands out of order, overlapping
+        {{0, 0, 3, 1}, {0, 1, 3, 2}, {0, 0, 3, 1}, {5, 0, 6, 1}},     // a band again later
+    };
+    for (size_t n = 0; n < lists.size(); ++n) {
+        HRGN one = CreateRectRgn(0, 0, 0, 0);
+        for (const RECT& r : lists[n]) {
+            HRGN part = CreateRectRgnIndirect(&r);
+            CombineRgn(one, one, part, RGN_OR);
+            DeleteObject(part);
+        }
+        HRGN all = CreateRegionFromRects(lists[n]);
+        ASSERT_NE(all, nullptr) << n;
+        EXPECT_TRUE(EqualRgn(all, one)) << n;
+        RECT a, b;
+        EXPECT_EQ(GetRgnBox(all, &a), GetRgnBox(one, &b)) << n;
+        EXPECT_EQ(a, b) << n;
+        DeleteObject(all);
+        DeleteObject(one);
+    }
+}
+
 TEST(Regions, FillFrameInvertAndPaint) {
     Canvas cv(6, 6);
     HRGN r = CreateRectRgn(1, 1, 5, 5);
