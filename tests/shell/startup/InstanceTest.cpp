@@ -174,7 +174,7 @@ TEST_F(InstanceTest, ASecondStartHandsItsProtocolAddressOverOnceAndEnds) {
     // A termination signal closes the main window, which ends the program.
     first.signal(SIGTERM);
     EXPECT_EQ(first.exitCode(kEnd), 0);
-    EXPECT_NE(childLog().find("main window: WM_CLOSE"), std::string::npos);
+    EXPECT_NE(childLog().find("unload mode : 0"), std::string::npos);
 }
 
 TEST_F(InstanceTest, AnEmptyCommandLineHandsNothingOverButRestoresTheWindow) {
