@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/forms/App.h"
 #include "platform/forms/FormsInternal.h"
 #include "platform/forms/Bars.h"
 #include "platform/forms/VlkCtrls.h"
@@ -761,6 +762,10 @@ LRESULT formMessage(Form& f, HWND, UINT m, WPARAM wp, LPARAM lp, bool* handled) 
         case WM_CLOSE:
             f.Unload(vbFormControlMenu);
             return 0;
+        case WM_QUERYENDSESSION:
+            // The session ends: the form learns it in QueryUnload and may
+            // still keep the session from ending.
+            return f.Unload(vbAppWindows) ? 1 : 0;
         case WM_MOVE:
             if (f.kind() == Kind::Form) Control::Access::followWindow(f);
             *handled = false;

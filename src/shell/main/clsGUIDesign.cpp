@@ -6,13 +6,13 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "platform/base/Error.h"
 #include "platform/base/Strings.h"
 #include "platform/files/Folders.h"
 #include "platform/files/Paths.h"
+#include "platform/files/PrivateFiles.h"
 #include "src/common/Operation.h"
 #include "src/common/modDebugger.h"
 #include "src/shell/main/vlkJUXCMD.h"
@@ -73,24 +73,36 @@ std::optional<Text> untrusted(const Text& path) {
 }
 
 // The file's bytes as the resource holds them, under a temporary name
-// renamed into place, so that a crash never leaves half a file.
+// renamed into place, so that a crash never leaves half a file. The part
+// file is made new (a link planted at its name in a shared temporary folder
+// is removed, never followed), and the rename replaces whatever stands at
+// the name itself.
 void writeWhole(const Text& path, const platform::Bytes& bytes) {
     const auto native = platform::files::nativePath(path);
     if (!native) platform::raise(76, Text(clsGUIDesign::ClassName), u"Path not found: " + path);
     const std::string part = *native + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(part, ignored);
-            platform::raise(75, Text(clsGUIDesign::ClassName), u"Path/File access error: " + path);
-        }
-    }
+    std::error_code ignored;
+    std::filesystem::remove(part, ignored);
+    const std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!platform::files::writeNewFile(part, data, 0600))
+        platform::raise(75, Text(clsGUIDesign::ClassName), u"Path/File access error: " + path);
     std::error_code error;
     std::filesystem::rename(part, *native, error);
-    if (error) platform::raise(75, Text(clsGUIDesign::ClassName), u"Path/File access error: " + path);
+    if (error) {
+        std::filesystem::remove(part, ignored);
+        platform::raise(75, Text(clsGUIDesign::ClassName), u"Path/File access error: " + path);
+    }
+}
+
+// A folder only the user may enter; anything else at its name stops the
+// skin files (error 75).
+void privateFolder(const Text& folder) {
+    const auto native = platform::files::nativePath(folder);
+    if (!native) platform::raise(76, Text(clsGUIDesign::ClassName), u"Path not found: " + folder);
+    std::string why;
+    if (!platform::files::makePrivateFolder(*native, &why))
+        platform::raise(75, Text(clsGUIDesign::ClassName), u"Path/File access error: " + folder + u" (" +
+                                                              platform::fromUtf8(why) + u")");
 }
 
 bool fileExists(const Text& path) {
@@ -158,7 +170,6 @@ void clsGUIDesign::Skin(Text& oConfiguration, Text& oCaption, Text& oBorder) {
     Text folder;
     op.step([&] {
         folder = platform::files::joinPath(std::make_shared<vlkSysInfo>()->WindowsTempPath(), kDataFolder);
-        if (const auto native = platform::files::nativePath(folder)) std::filesystem::create_directories(*native);
     });
     op.step([&] {
         const Text skin = platform::files::joinPath(folder, u"Skin");
@@ -175,8 +186,8 @@ void clsGUIDesign::Skin(Text& oConfiguration, Text& oCaption, Text& oBorder) {
     });
     if (current || op.left()) return;
     op.step([&] {
-        if (const auto native = platform::files::nativePath(platform::files::joinPath(folder, u"Skin")))
-            std::filesystem::create_directories(*native);
+        privateFolder(folder);
+        privateFolder(platform::files::joinPath(folder, u"Skin"));
     });
     op.step([&] { writeWhole(oConfiguration, resources.LoadCustom(2)); });
     op.step([&] { writeWhole(oBorder, resources.LoadCustom(0)); });

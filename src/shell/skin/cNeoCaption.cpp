@@ -149,6 +149,9 @@ void cNeoCaption::Attach2(const platform::ObjectRef& form, cSkinConfiguration& s
         same = formWindow == window_ && skin.Method() == method_;
         if (!same) Detach();
     });
+    // A form without a window has no frame to paint; before the first
+    // attach the held handle is 0 too, so it would pass for the same window.
+    if (formWindow == 0) return;
     op.step([&] {
         method_ = skin.Method();
         makeSurfaces(skin);

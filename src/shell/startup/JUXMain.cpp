@@ -13,9 +13,9 @@
 #include "platform/win/Constants.h"
 #include "platform/win/Message.h"
 #include "src/common/Operation.h"
+#include "src/shell/main/frmMain.h"
 #include "src/shell/main/vlkJUXCMD.h"
 #include "src/shell/startup/ShellMainWindow.h"
-#include "src/shell/startup/StandInMainWindow.h"
 #include "src/shell/startup/modMain.h"
 
 int main(int argc, char** argv) {
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     platform::system::setCommand(arguments);
     vlk::common::setProgramEnd([] { JUX::BrutalEnd(); });
     JUX::RegisterCommandObject();
-    JUX::setMainWindowFactory([] { return std::make_shared<JUX::StandInMainWindow>(); });
+    JUX::setMainWindowFactory(JUX::MakeMainWindow);
 
     JUX::Main();
     auto mainWindow = JUX::gMainForm();

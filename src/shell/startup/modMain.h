@@ -4,6 +4,7 @@
 // helpers the whole shell uses (the URL codec, HTTP clients that mark every
 // GET with a request identifier, URL parameters, navigation-error codes,
 // prices, the operating system's name, the older computer identity).
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -58,6 +59,10 @@ void InitializeGlobals();
 // running instance and ends; the first loads the main window.
 void StartApplication();
 void RegisterOnly();
+// Waits that long on the window core's clock (a one-shot timer of its
+// own), pumping messages meanwhile; WM_QUIT, or done answering true, ends
+// it early.
+void WaitOnClock(uint32_t ms, const std::function<bool()>& done = {});
 // Logs and ends the process at once with exit code 0.
 void BrutalEnd();
 bool CheckBrindletDependencies();

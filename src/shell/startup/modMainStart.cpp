@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 
 #include "platform/base/Conversions.h"
@@ -91,18 +92,6 @@ Text withoutIdentity(const Text& address) {
     const size_t from = static_cast<size_t>(at - 1) + 10;
     const size_t to = address.find(u'&', from);
     return address.substr(0, from) + u"(hidden)" + (to == Text::npos ? Text() : address.substr(to));
-}
-
-// Waits on the window core's clock, pumping messages meanwhile.
-void waitMs(uint32_t ms) {
-    static bool elapsed;
-    elapsed = false;
-    const auto id = win::SetTimer(0, 0, ms, [](win::HWND, win::UINT, win::UINT_PTR id, win::DWORD) {
-        elapsed = true;
-        win::KillTimer(0, id);
-    });
-    win::RunModalLoop([] { return elapsed; });
-    if (!elapsed) win::KillTimer(0, id);
 }
 
 class frmDepCheck : public forms::Form {
@@ -247,7 +236,7 @@ void StartApplication() {
     Operation op{u"modMain", u"StartApplication"};
     auto config = gConfig();
     op.step([&] {
-        if (config->StartConfigSlowStart()) waitMs(2000);
+        if (config->StartConfigSlowStart()) WaitOnClock(2000);
         std::string why;
         const auto folder = ipc::runtimeFolder(&why);
         if (folder.empty()) {
@@ -349,5 +338,35 @@ void resetStart() {
 void failDependencyCheck(bool fail) { channel().failDependencies = fail; }
 }  // namespace testing
 #endif  // VLK_TESTING
+
+// Each wait has its own timer, so a wait inside another one (a message
+// handled meanwhile) ends on its own.
+void WaitOnClock(uint32_t ms, const std::function<bool()>& done) {
+    static std::map<win::UINT_PTR, bool*> waits;
+    bool elapsed = false;
+    const auto id = win::SetTimer(0, 0, ms, [](win::HWND, win::UINT, win::UINT_PTR id, win::DWORD) {
+        win::KillTimer(0, id);
+        auto found = waits.find(id);
+        if (found == waits.end()) return;
+        *found->second = true;
+        waits.erase(found);
+    });
+    if (!id) return;
+    if (done && done()) {
+        win::KillTimer(0, id);
+        return;
+    }
+    waits[id] = &elapsed;
+    struct EndWait {
+        win::UINT_PTR id;
+        bool& elapsed;
+        ~EndWait() {
+            if (elapsed) return;
+            win::KillTimer(0, id);
+            waits.erase(id);
+        }
+    } endWait{id, elapsed};
+    win::RunModalLoop([&] { return elapsed || (done && done()); });
+}
 
 }  // namespace JUX

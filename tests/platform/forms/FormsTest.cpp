@@ -2,6 +2,7 @@
 
 #include "FormFixture.h"
 #include "platform/com/Dispatch.h"
+#include "platform/forms/App.h"
 #include "platform/win/Frame.h"
 
 namespace formtest {
@@ -116,6 +117,28 @@ TEST_F(FormTest, QueryUnloadCancelKeepsTheFormAndTellsTheMode) {
     EXPECT_EQ(f->hWnd(), 0u);
     EXPECT_EQ(f->log.back(), u"Unload");
     EXPECT_TRUE(TheScreen()->Forms().empty());
+}
+
+TEST_F(FormTest, TheEndOfTheSessionAsksEveryFormWithMode2) {
+    auto f = std::make_shared<LogForm>();
+    f->Show();
+    f->log = {u"Load"};
+    f->cancelQuery = 1;
+    // A form that keeps itself keeps the session from ending.
+    EXPECT_EQ(SendMessage(f->hWnd(), WM_QUERYENDSESSION, 0, 0), 0);
+    EXPECT_TRUE(f->loaded());
+    EXPECT_EQ(f->log.back(), u"QueryUnload 2");
+    f->cancelQuery = 0;
+    EXPECT_EQ(SendMessage(f->hWnd(), WM_QUERYENDSESSION, 0, 0), 1);
+    EXPECT_FALSE(f->loaded());
+}
+
+TEST_F(FormTest, TheProgramsTaskListEntryIsAFlag) {
+    EXPECT_TRUE(App::TaskVisible());
+    App::TaskVisible(false);
+    EXPECT_FALSE(App::TaskVisible());
+    App::TaskVisible(true);
+    EXPECT_TRUE(App::TaskVisible());
 }
 
 TEST_F(FormTest, KeyPreviewGivesTheFormTheKeyFirstAndMaySwallowIt) {

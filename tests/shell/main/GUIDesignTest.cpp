@@ -119,6 +119,36 @@ TEST_F(GUIDesignTest, SkinFilesFollowTheProgramVersion) {
     EXPECT_TRUE(reportedErrors().empty());
 }
 
+TEST_F(GUIDesignTest, SkinFilesNeverFollowPlantedLinks) {
+    // Someone else prepared the shared temporary folder: a link at a part
+    // file's name pointing at a file of the user's.
+    const fs::path victim = folder_ / "victim.txt";
+    std::ofstream(victim) << "unberührt";
+    fs::create_directories(skinFolder());
+    fs::permissions(skinFolder().parent_path(), fs::perms::owner_all);
+    fs::permissions(skinFolder(), fs::perms::owner_all);
+    fs::create_symlink(victim, skinFolder() / "skin.part");
+    clsGUIDesign design;
+    Text configuration, caption, border;
+    design.Skin(configuration, caption, border);
+    EXPECT_EQ(fileBytes(victim), "unberührt");
+    EXPECT_FALSE(fs::is_symlink(skinFolder() / "skin"));
+    EXPECT_FALSE(fs::exists(skinFolder() / "skin.part"));
+    EXPECT_EQ(fs::status(skinFolder() / "skin").permissions() & fs::perms::others_all, fs::perms::none);
+    EXPECT_TRUE(reportedErrors().empty());
+
+    // A skin folder open to others, or a link in its place, is refused:
+    // nothing is written into it.
+    fs::remove_all(skinFolder());
+    const fs::path elsewhere = folder_ / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_symlink(elsewhere, skinFolder());
+    gConfig()->AppFileVersion(u"Veltmark Online 0.0.1");
+    design.Skin(configuration, caption, border);
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_FALSE(reportedErrors().empty()) << "the refusal is reported";
+}
+
 TEST_F(GUIDesignTest, OverridePagesOnlyWhenTheProgramCanTrustThem) {
     struct Row {
         const char* subfolder;

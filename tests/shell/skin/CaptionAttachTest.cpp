@@ -196,6 +196,15 @@ TEST_F(CaptionButtons, AMissingPictureChangesNothing) {
     EXPECT_EQ(caption->hWnd(), 0);
 }
 
+TEST_F(CaptionButtons, AFormWithoutAWindowGetsNoFrame) {
+    // Before the first attach the caption holds handle 0 as well: a form not
+    // yet loaded must not pass for the window it already frames.
+    auto caption = attached(0);
+    EXPECT_EQ(caption->hWnd(), 0);
+    EXPECT_EQ(caption->testFrame(), nullptr);
+    EXPECT_EQ(caption->testMenuBar(), nullptr);
+}
+
 TEST_F(CaptionButtons, TheTransparentColourMakesTheWindowLayered) {
     const HWND h = CreateWindowEx(0, u"Framed", u"", kAllButtons, 0, 0, 300, 200, 0, 0);
     auto skin = shippedSkin();

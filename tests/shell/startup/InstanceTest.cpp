@@ -174,7 +174,7 @@ TEST_F(InstanceTest, ASecondStartHandsItsProtocolAddressOverOnceAndEnds) {
     // A termination signal closes the main window, which ends the program.
     first.signal(SIGTERM);
     EXPECT_EQ(first.exitCode(kEnd), 0);
-    EXPECT_NE(childLog().find("main window: WM_CLOSE"), std::string::npos);
+    EXPECT_NE(childLog().find("unload mode : 0"), std::string::npos);
 }
 
 TEST_F(InstanceTest, AnEmptyCommandLineHandsNothingOverButRestoresTheWindow) {
@@ -211,7 +211,7 @@ TEST_F(InstanceTest, OfTwoSimultaneousStartsOneStays) {
     EXPECT_EQ(gone.exitCode(kEnd), 0) << gone.output();
     EXPECT_TRUE(stays.waitFor("main window shown", kUp)) << stays.output();
     EXPECT_FALSE(stays.ended());
-    EXPECT_EQ(count(childLog(), "loading main window"), 1u);
+    EXPECT_EQ(count(childLog(), "setting global MainForm"), 1u) << "one main window loaded";
 }
 
 TEST_F(InstanceTest, RestartTakesOverWhenTheOldInstanceEnds) {

@@ -15,6 +15,7 @@
 #include "platform/com/Factory.h"
 #include "platform/com/Remote.h"
 #include "platform/files/Folders.h"
+#include "src/shell/startup/modMain.h"
 #include "tests/shell/startup/ConfigFixture.h"
 #include "tests/support/ChannelListener.h"
 
@@ -68,7 +69,13 @@ TEST_F(RemoteJuxTest, ACreationStartsTheProgramUnshownAndItServesTheCommandObjec
     EXPECT_EQ(platform::TypeName(platform::Variant(commands)), u"vlkJUXCMD");
     EXPECT_TRUE(com::invoke(commands, u"CheckIfSetupPossible", com::VbMethod, {}).toBool());
     EXPECT_EQ(com::invoke(commands, u"Version", com::VbGet, {}).toText().rfind(u"Veltmark Online ", 0), 0u);
-    const std::string log = programLog();
+    // The program serves calls while its main window still loads: the start
+    // decides about showing the window once the load is done.
+    std::string log = programLog();
+    for (int i = 0; i < 400 && log.find("COM-start") == std::string::npos; ++i) {
+        JUX::WaitOnClock(50);
+        log = programLog();
+    }
     EXPECT_NE(log.find("command line parameter: -embedding"), std::string::npos) << log;
     EXPECT_NE(log.find("not displaying main window : COM-start "), std::string::npos) << log;
     EXPECT_EQ(log.find("displaying main window\r"), std::string::npos);

@@ -1,0 +1,382 @@
+// The main window's showing, navigation, the label control's visibility and
+// the close path with its shutdown steps.
+#include <cmath>
+#include <vector>
+
+#include "platform/base/Conversions.h"
+#include "platform/base/Error.h"
+#include "platform/base/Strings.h"
+#include "platform/com/Dispatch.h"
+#include "platform/forms/App.h"
+#include "platform/forms/WebBrowser.h"
+#include "platform/system/Process.h"
+#include "platform/win/Constants.h"
+#include "platform/win/Message.h"
+#include "platform/win/Window.h"
+#include "src/common/Operation.h"
+#include "src/common/modDebugger.h"
+#include "src/data/http/vlkHTTP.h"
+#include "src/shell/main/ShellSkin.h"
+#include "src/shell/main/frmCloseApp.h"
+#include "src/shell/main/frmMain.h"
+#include "src/shell/main/frmPopupSearch.h"
+#include "src/shell/main/vlkTray.h"
+#include "src/shell/startup/LogMask.h"
+#include "src/shell/startup/ShellState.h"
+#include "src/shell/startup/clsConfig.h"
+#include "src/shell/startup/modMain.h"
+
+namespace JUX {
+
+namespace com = platform::com;
+namespace forms = platform::forms;
+namespace win = platform::win;
+using platform::Integer;
+using platform::Long;
+using platform::ObjectRef;
+using platform::Text;
+using platform::Variant;
+using vlk::common::Operation;
+using vlk::common::WriteDebugLog;
+
+namespace {
+
+constexpr char16_t kBrindlet[] = u"Brindlet";
+constexpr char16_t kDialogClass[] = u"#32770";
+constexpr std::uint32_t kDownloadPumpMs = 1000;
+// Each restart of the dialog walk pumps this long, so that the overall
+// limit is reached on any clock.
+constexpr std::uint32_t kDialogRestartMs = 100;
+// The longest wait for one step back of the portal browser.
+constexpr std::uint32_t kBrowserStepMs = 1000;
+
+template <class Body>
+void ignoringErrors(Body&& body) {
+    try {
+        body();
+    } catch (...) {
+    }
+}
+
+Text number(double value) { return platform::CStr(Long(std::lround(value))); }
+
+// The visible and invisible dialog windows ("#32770") of this process, in
+// the window order.
+std::vector<win::HWND> ownDialogs() {
+    std::vector<win::HWND> dialogs;
+    const win::DWORD me = win::GetCurrentProcessId();
+    for (win::HWND h : win::EnumWindows()) {
+        if (win::GetClassName(h) != kDialogClass) continue;
+        win::DWORD process = 0;
+        win::GetWindowThreadProcessId(h, &process);
+        if (process == me) dialogs.push_back(h);
+    }
+    return dialogs;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- showing
+
+void frmMain::ShowMainWindow() {
+    Operation op{FormName, u"ShowMainWindow"};
+    bool stop = false;
+    op.step([&] { stop = Visible() && WindowState() != forms::vbMinimized; });
+    if (stop || op.left()) return;
+    op.step([&] { restoreFromTray(); });
+    op.step([&] { HideMeFromTaskMan(false); });
+    op.step([&] {
+        if (gModalDisplay() > 0) {
+            WriteDebugLog(u"gModalDisplay > 0, so show command suppressed");
+            stop = true;
+        }
+    });
+    if (stop) return;
+    op.step([&] { showAndFront(); });
+}
+
+void frmMain::ForceShowMainWindow() {
+    Operation op{FormName, u"ForceShowMainWindow"};
+    op.step([&] {
+        if (WindowState() == forms::vbMinimized) restoreFromTray();
+    });
+    op.step([&] { HideMeFromTaskMan(false); });
+    op.step([&] {
+        if (gModalDisplay() > 0) WriteDebugLog(u"gModalDisplay > 0, so show command suppressed");
+        else showAndFront();
+    });
+}
+
+void frmMain::restoreFromTray() {
+    // While a modal shell dialog shows, the window only gets its normal
+    // state back: showing it would put it beside the dialog.
+    if (gModalDisplay() > 0) {
+        WindowState(forms::vbNormal);
+        return;
+    }
+    if (tray_) tray_->RestoreForm(*this, true);
+}
+
+void frmMain::showAndFront() {
+    WriteDebugLog(u"trying to 'show' the main form (non-modal)");
+    Form::Show(forms::vbModeless);
+    WindowSetFront(hWnd());
+}
+
+void frmMain::WindowSetFront(Long hwnd) {
+    Operation op{FormName, u"WindowSetFront"};
+    op.step([&] {
+        const auto target = static_cast<win::HWND>(hwnd);
+        const win::HWND foreground = win::GetForegroundWindow();
+        if (target == 0 || target == foreground) return;
+        WriteDebugLog(u"Trying to set forground window");
+        const win::DWORD foregroundThread = foreground ? win::GetWindowThreadProcessId(foreground, nullptr) : 0;
+        const win::DWORD targetThread = win::GetWindowThreadProcessId(target, nullptr);
+        if (foregroundThread == targetThread) {
+            win::SetForegroundWindow(target);
+        } else {
+            const bool attached = win::AttachThreadInput(foregroundThread, targetThread, true);
+            WriteDebugLog(attached ? u"AttachThreadInput OK" : u"AttachThreadInput FAILED");
+            win::SetForegroundWindow(target);
+            win::BringWindowToTop(target);
+            win::AttachThreadInput(foregroundThread, targetThread, false);
+        }
+        win::ShowWindow(target, win::IsIconic(target) ? win::SW_RESTORE : win::SW_SHOW);
+    });
+}
+
+// ---------------------------------------------------------------- navigation
+
+void frmMain::GoHome() {
+    Operation op{FormName, u"GoHome"};
+    op.step([&] { HideBrindlet(); });
+    op.step([&] { display_->Navigate(gConfig()->MainURL()); });
+}
+
+void frmMain::ShowUpdates() {
+    Operation op{FormName, u"ShowUpdates"};
+    op.step([&] {
+        const Text address = gConfig()->SpecificURL(u"OnlineUpdate/Check.aspx", false, true, true);
+        display_->Navigate(address + u"&mTIME=" + platform::CStr(double(win::GetTickCount())));
+    });
+}
+
+void frmMain::GoBack() {
+    Operation op{FormName, u"GoBack"};
+    Long count = 0;
+    op.step([&] {
+        try {
+            count = 1;
+            const ObjectRef document = display_->Document();
+            const ObjectRef input =
+                com::invoke(document, u"getElementById", com::VbMethod, {Variant(Text(u"vlkBackCount"))}).toObject();
+            if (!input) return;
+            const Text value = com::invoke(input, u"value", com::VbGet).toText();
+            if (!value.empty() && platform::IsNumeric(Variant(value))) count = platform::CLng(Variant(value));
+        } catch (const platform::Error&) {
+            count = 0;
+        }
+    });
+    op.step([&] {
+        while (count > 0 && canGoBack_) {
+            try {
+                display_->GoBack();
+            } catch (const platform::Error&) {
+                // The browser has no earlier page after all.
+                break;
+            }
+            --count;
+            // The browser takes the step and tells whether it can go back
+            // further before the next one.
+            WaitOnClock(kBrowserStepMs, [this] { return !display_->Busy(); });
+        }
+    });
+}
+
+void frmMain::GoForward() {
+    Operation op{FormName, u"GoForward"};
+    op.step([&] {
+        if (canGoForward_) display_->GoForward();
+    });
+}
+
+// ---------------------------------------------------------------- session and label control
+
+Text frmMain::SessionID() {
+    Operation op{FormName, u"SessionID"};
+    Text result;
+    op.step([&] {
+        const ObjectRef document = display_->Document();
+        if (!document) return;
+        const ObjectRef location = com::invoke(document, u"location", com::VbGet).toObject();
+        result = SessionIDOf(com::invoke(location, u"href", com::VbGet).toText());
+    });
+    return result;
+}
+
+void frmMain::HideBrindlet() {
+    ignoringErrors([&] {
+        forms::Control& brindlet = control(kBrindlet);
+        if (!brindlet.Visible()) return;
+        brindlet.Visible(false);
+        brindlet.ZOrder(forms::vbSendToBack);
+    });
+}
+
+bool frmMain::BrindletLoaded() {
+    bool loaded = false;
+    ignoringErrors([&] {
+        control(kBrindlet);
+        loaded = true;
+    });
+    return loaded;
+}
+
+bool frmMain::BrindletVisible() {
+    bool visible = false;
+    ignoringErrors([&] { visible = control(kBrindlet).Visible(); });
+    return visible;
+}
+
+void frmMain::RemoveTrayIcon() {
+    Operation op{FormName, u"RemoveTrayIcon"};
+    op.step([&] {
+        if (tray_) tray_->Remove();
+    });
+}
+
+// ---------------------------------------------------------------- closing
+
+void frmMain::Unload() { Form::Unload(forms::vbFormCode); }
+
+void frmMain::endFromMenu() {
+    endFromMenu_ = true;
+    Form::Unload(forms::vbFormCode);
+}
+
+void frmMain::Form_QueryUnload(Integer& Cancel, Integer UnloadMode) {
+    Operation op{FormName, u"Form_QueryUnload"};
+    EndAppResults end = EndApplication;
+    op.step([&] { WriteDebugLog(u"unload mode : " + platform::CStr(Long(UnloadMode))); });
+    op.step([&] {
+        auto config = gConfig();
+        if (suppressUnloadDialog_ || UnloadMode == forms::vbAppWindows) {
+            WriteDebugLog(u"windows is shutting down, so assume EndAppResults.EndApplication");
+        } else if (!config->SetupFinished() || endFromMenu_) {
+            WriteDebugLog(u"setup not finished => simply end application");
+        } else if (config->DoNotAskOnExit()) {
+            WriteDebugLog(u"setup is finished, and user do not want to be asked about end mode");
+        } else {
+            WriteDebugLog(u"setup is finished, so ask user about end mode");
+            auto dialog = std::make_shared<frmCloseApp>();
+            end = dialog->ShowMe(this, skin_);
+            dialog->Form::Unload();
+        }
+    });
+    if (op.left()) return;
+    switch (end) {
+        case CancelEnd:
+            Cancel = 1;
+            return;
+        case EndApplication:
+            PrepareUnload();
+            BrutalEnd();
+            return;
+        case RestartStandBy:
+            PrepareUnload();
+            op.step([&] {
+                const Text program = gConfig()->MyAppPath();
+                WriteDebugLog(u"restarting application in standby mode: " + program + u" -restart");
+                // The new process starts hidden in the tray without handing
+                // over to this one.
+                platform::system::launch({program, u"-restart"});
+            });
+            BrutalEnd();
+            return;
+    }
+}
+
+void frmMain::Form_Unload(Integer&) {
+    Operation op{FormName, u"Form_Unload"};
+    // Child windows close with their own part of the window.
+    op.step([&] { WriteDebugLog(u"closing child windows"); });
+    op.step([&] {
+        WriteDebugLog(u"removing try icon");
+        RemoveTrayIcon();
+    });
+    op.step([&] { HideMeFromTaskMan(false); });
+    op.step([&] { DetachSkin(); });
+    op.step([&] { WriteDebugLog(u"form main unload done"); });
+}
+
+void frmMain::PrepareUnload() {
+    unloading_ = true;
+    ignoringErrors([&] {
+        WriteDebugLog(u"saving size/position main window");
+        gConfig()->WindowPositionSize(number(WindowState()) + u"." + number(Width()) + u"." + number(Height()) + u"." +
+                                      number(Left()) + u"." + number(Top()));
+    });
+    ignoringErrors([&] {
+        WriteDebugLog(u"hiding main window");
+        Hide();
+    });
+    ignoringErrors([&] {
+        WriteDebugLog(u"unloading search box ...");
+        if (searchBox_) searchBox_->Form::Unload();
+    });
+    ignoringErrors([&] {
+        WriteDebugLog(u"removing tray icon");
+        if (tray_) tray_->Remove();
+    });
+    ignoringErrors([&] { HideMeFromTaskMan(false); });
+    ignoringErrors([&] {
+        WriteDebugLog(u"logging out ...");
+        // Without a session there is nobody to log out: the address is the
+        // same without waiting for one while the window closes.
+        const bool session = !SessionID().empty();
+        const Text address = AddURLParameter(gConfig()->SpecificURL(u"KillSession.aspx", true, true, session), {});
+        auto http = NewHTTP();
+        const Text answer = http->HTTPGET(address);
+        WriteDebugLog(u"log out result: " + MaskSecrets(answer));
+    });
+    ignoringErrors([&] { WriteDebugLog(u"PrepareUnload ok, navigate to KillSession.aspx performed"); });
+    ignoringErrors([&] {
+        if (!gDownloadStarted()) return;
+        WriteDebugLog(u"searching for active download window ...");
+        waitForDownloadDialogs();
+    });
+    ignoringErrors([&] {
+        WriteDebugLog(u"navigating away ...");
+        display_->Navigate(u"about:blank");
+    });
+}
+
+void frmMain::waitForDownloadDialogs() {
+    const std::uint64_t start = win::ClockMilliseconds();
+    const auto overdue = [&] {
+        if (win::ClockMilliseconds() - start < DownloadDialogLimitMs) return false;
+        WriteDebugLog(u"download dialogs still open after 30 s; closing anyway");
+        return true;
+    };
+    WaitOnClock(kDownloadPumpMs);
+    for (bool again = true; again;) {
+        again = false;
+        if (overdue()) return;
+        for (win::HWND dialog : ownDialogs()) {
+            if (win::IsWindowVisible(dialog)) {
+                // The user is finishing a download dialog.
+                WaitOnClock(kDialogRestartMs);
+                again = true;
+                break;
+            }
+            WaitOnClock(kDownloadPumpMs);
+            if (win::IsWindow(dialog) && win::IsWindowVisible(dialog)) {
+                again = true;
+                break;
+            }
+            if (overdue()) return;
+        }
+    }
+}
+
+}  // namespace JUX
