@@ -347,7 +347,9 @@ std::string drawnAlone(const Text& text, int weight, bool measureFirst = false) 
     if (measureFirst) GetTextExtentPoint32(cv.dc, text, &before);
     TextOut(cv.dc, 2, 2, text);
     GetTextExtentPoint32(cv.dc, text, &after);
-    if (measureFirst) EXPECT_EQ(after.cx, before.cx);
+    if (measureFirst) {
+        EXPECT_EQ(after.cx, before.cx);
+    }
     return cv.ascii();
 }
 
