@@ -307,7 +307,9 @@ TEST_F(PictureBoxOnAForm, TheXorPenDrawsAndErases) {
             EXPECT_EQ(imagePixel(20, 5), 0xDFBF9Fu);
             EXPECT_EQ(imagePixel(12, 10), 0x204060u) << "the inside stays";
         }
-        if (Text(c.flags) == u"BF") EXPECT_EQ(imagePixel(12, 10), 0xDFBF9Fu);
+        if (Text(c.flags) == u"BF") {
+            EXPECT_EQ(imagePixel(12, 10), 0xDFBF9Fu);
+        }
         pic().Line(5, 5, 20, 15, gdi::OLE_COLOR(0xFFFFFF), c.flags);
         EXPECT_EQ(image(), before);
     }
