@@ -115,6 +115,9 @@ protected:
     // while it starts.
     void start(bool layout) {
         log = std::make_shared<std::vector<Text>>();
+        // The user may switch the layout mode (action 11000) and the host
+        // permits "design", so layout mode may be entered at the start.
+        FakeRightsProvider::install(std::make_shared<FakeRightsProvider>(u"<11000><0>-1</0></11000>"));
         if (layout) win::PostKeyInput(win::VK_CONTROL, true);
         hosted.withBars = true;
         hosted.start(
@@ -140,6 +143,7 @@ protected:
         model = nullptr;
         bar.reset();
         hosted.stop();
+        FakeRightsProvider::uninstall();
         CellEdTest::TearDown();
     }
 
@@ -567,6 +571,25 @@ TEST_F(MouseEditingTest, BulkDeletionsAskNothing) {
     editor->cellsDeleteAll();
     EXPECT_FALSE(grip(4).Visible());
     EXPECT_EQ(model->CellCount(), 0);
+}
+
+TEST_F(MouseEditingTest, TheSelectedDeleteCommandAsksOnceForAll) {
+    start(true);
+    for (Long i = 0; i < 3; ++i) add(vlkCellEd::idLine, 100, 100 + 400 * i, 400, 300);
+    editor->SwapToCtl(nullptr);  // the new cell was current, and so marked
+    editor->Marked(view(0), true);
+    editor->Marked(view(1), true);
+    ObjectRef none;
+    win::ScriptMessageBoxAnswer(win::IDNO);
+    editor->Action(u"selected delete", none, Text());
+    EXPECT_EQ(model->CellCount(), 3);
+    win::ScriptMessageBoxAnswer(win::IDYES);
+    editor->Action(u"selected delete", none, Text());
+    EXPECT_EQ(model->CellCount(), 1);
+    const auto shown = win::ShownDialogs();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].request.text, u"Sie haben mehrere Schilder markiert!\r\nWollen Sie alle löschen?");
+    EXPECT_EQ(shown[0].request.caption, u"Veltmark Brindlet");
 }
 
 TEST_F(MouseEditingTest, TheMarkedCodesMoveAlignAndSize) {
