@@ -36,6 +36,7 @@ struct PictureBox::State : WindowData {
     Integer borderStyle = 1;
     Integer appearance = 1;  // 3D, as a new box has
     Integer drawWidth = 1;
+    Integer drawMode = 13;  // vbCopyPen
     Integer fillStyle = 1;  // vbFSTransparent
     gdi::OLE_COLOR fillColor = 0;
     double currentX = 0, currentY = 0;  // scale units
@@ -103,6 +104,8 @@ struct PictureBox::State : WindowData {
         }
     }
 
+    bool xorPen() const { return drawMode == 7; }
+
     // The pen of ForeColor and DrawWidth and the brush of FillStyle and
     // FillColor, made again only when a setting changed.
     void tools() {
@@ -136,6 +139,7 @@ struct PictureBox::State : WindowData {
     void prepare(gdi::HDC dc) {
         gdi::SetBkMode(dc, gdi::TRANSPARENT);
         gdi::SetTextColor(dc, detail::colorOf(box->ForeColor()));
+        gdi::SetROP2(dc, xorPen() ? gdi::R2_XORPEN : gdi::R2_COPYPEN);
         tools();
         gdi::SelectObject(dc, pen);
         gdi::SelectObject(dc, fillStyle == 1 ? gdi::GetStockObject(gdi::NULL_BRUSH) : gdi::HGDIOBJ(brush));
@@ -447,6 +451,12 @@ void PictureBox::DrawWidth(Integer width) {
     st_->drawWidth = width;
 }
 
+Integer PictureBox::DrawMode() const { return st_->drawMode; }
+void PictureBox::DrawMode(Integer mode) {
+    if (mode < 1 || mode > 16) raise(err::InvalidPropertyValue, name_);
+    st_->drawMode = mode;
+}
+
 Integer PictureBox::FillStyle() const { return st_->fillStyle; }
 void PictureBox::FillStyle(Integer style) {
     if (style < 0 || style > 7) raise(err::InvalidPropertyValue, name_);
@@ -483,7 +493,24 @@ void PictureBox::Line(Single x1, Single y1, Single x2, Single y2, std::optional<
     const int ax = toPixels(x1, true), ay = toPixels(y1, false), bx = toPixels(x2, true), by = toPixels(y2, false);
     const int w = st_->drawWidth;
     gdi::HBRUSH brush = gdi::CreateSolidBrush(c);
-    if (box) {
+    if (box && st_->xorPen()) {
+        // FillRect ignores the mix mode, so with the XOR pen the outline is
+        // one closed line of the pen (each pixel combined once, corners
+        // included) and the filled box a rectangle of pen and brush.
+        const int l = std::min(ax, bx), t = std::min(ay, by), r = std::max(ax, bx), b = std::max(ay, by);
+        gdi::HPEN pen = gdi::CreatePen(gdi::PS_SOLID, w, c);
+        gdi::HGDIOBJ oldPen = gdi::SelectObject(dc, pen);
+        if (filled) {
+            gdi::HGDIOBJ oldBrush = gdi::SelectObject(dc, brush);
+            gdi::Rectangle(dc, l, t, r + 1, b + 1);
+            gdi::SelectObject(dc, oldBrush);
+        } else {
+            const gdi::POINT ring[] = {{l, t}, {r, t}, {r, b}, {l, b}, {l, t}};
+            gdi::Polyline(dc, ring, 5);
+        }
+        gdi::SelectObject(dc, oldPen);
+        gdi::DeleteObject(pen);
+    } else if (box) {
         // The corners are inside the box; a wide outline is centred on its
         // edges as the pen is on a line.
         const int l = std::min(ax, bx), t = std::min(ay, by), r = std::max(ax, bx) + 1, b = std::max(ay, by) + 1;
@@ -597,6 +624,8 @@ const com::DispatchTable* PictureBox::dispatchTable() const noexcept {
             {u"Appearance", VbLet, [](C& c, Args a) { c.Appearance(a[0].toInteger()); }, 1},
             {u"DrawWidth", VbGet, [](C& c) { return c.DrawWidth(); }},
             {u"DrawWidth", VbLet, [](C& c, Args a) { c.DrawWidth(a[0].toInteger()); }, 1},
+            {u"DrawMode", VbGet, [](C& c) { return c.DrawMode(); }},
+            {u"DrawMode", VbLet, [](C& c, Args a) { c.DrawMode(a[0].toInteger()); }, 1},
             {u"FillStyle", VbGet, [](C& c) { return c.FillStyle(); }},
             {u"FillStyle", VbLet, [](C& c, Args a) { c.FillStyle(a[0].toInteger()); }, 1},
             {u"FillColor", VbGet, [](C& c) { return Long(c.FillColor()); }},

@@ -82,6 +82,10 @@ public:
     void Appearance(Integer appearance);
     Integer DrawWidth() const;  // pixels, 1 to 32767; 380 otherwise
     void DrawWidth(Integer width);
+    // 13 copy pen (a new box's) or 7 XOR pen, selected into every hDC; the
+    // other classic modes 1 to 16 are kept and draw as 13; 380 otherwise.
+    Integer DrawMode() const;
+    void DrawMode(Integer mode);
     // vbFSSolid (0), vbFSTransparent (1, a new box's) or the hatches 2 to 7
     // (horizontal, vertical, upward and downward diagonal, cross, diagonal
     // cross); 380 otherwise.

@@ -177,12 +177,7 @@ void ctlCellEdit::mPageCell_ZOrdered() {
     op.step([&] { ReBuildCellList(); });
 }
 
-// Filled in by the grips, the cell sets, the toolbars, the text cells and
-// the effect-text window.
-void ctlCellEdit::CellDive(const ObjectRef& /*iControl*/) {}
-void ctlCellEdit::SetGripPos(const ObjectRef& /*iControl*/) {}
-void ctlCellEdit::UpdatePicAlignment(Long /*iCellIndex*/, Long /*iKind*/) {}
-void ctlCellEdit::ReBuildCellList() {}
+// Filled in by the toolbars, the text cells and the effect-text window.
 void ctlCellEdit::formatLeiste(bool /*iOn*/) {}
 void ctlCellEdit::ShowToolBar() {}
 void ctlCellEdit::HideFXProperties() {}

@@ -372,10 +372,6 @@ void ctlCellEdit::Control_Resize(Control& sender) {
     if (sender.Name() == u"picCell" && sender.isArrayElement()) picCell_Resize(sender.Index());
 }
 
-void ctlCellEdit::Control_MouseMove(Control& sender, Integer Button, Integer Shift, Single X, Single Y) {
-    if (sender.Name() == u"picCell" && sender.isArrayElement()) picCell_MouseMove(sender.Index(), Button, Shift, X, Y);
-}
-
 // The property window's members; a window that does not have them yet (a
 // stand-in) is left alone.
 void ctlCellEdit::fillProperty(const ObjectRef& iView, Long iMode, Long iIndex, Long iKind, Long iLeft, Long iTop,

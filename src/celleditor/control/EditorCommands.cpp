@@ -32,7 +32,7 @@ namespace {
 
 constexpr char16_t kTitle[] = u"Veltmark Brindlet";
 constexpr char16_t kHostObjectType[] = u"vlkCellEd";
-constexpr Long kMbOk = 0, kMbYesNo = 4, kIdYes = 6;
+constexpr Long kMbOk = 0, kMbYesNo = 4, kMbQuestion = 32, kIdYes = 6;
 
 }  // namespace
 
@@ -57,6 +57,14 @@ void ctlCellEdit::Action(const Text& iCommand, ObjectRef& ioObject, const Text& 
             op.step([&] {
                 if (vlk::common::host::messageBox(u"Wollen Sie wirklich ALLES löschen?", kTitle, kMbYesNo) == kIdYes)
                     cellsDeleteAll();
+            });
+        }
+    } else if (command == u"selected") {
+        if (gen.GetWordLCase(args) == u"delete") {
+            op.step([&] {
+                if (vlk::common::host::messageBox(u"Sie haben mehrere Schilder markiert!\r\nWollen Sie alle löschen?",
+                                                  kTitle, kMbYesNo | kMbQuestion) == kIdYes)
+                    cellsForMarked(0);
             });
         }
     } else if (command == u"page") {

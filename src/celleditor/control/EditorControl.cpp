@@ -74,7 +74,6 @@ void ctlCellEdit::HidePageFormatDialog() {
 }
 
 // Filled in by their parts.
-void ctlCellEdit::cellsForAll(Long /*iMode*/) {}
 void ctlCellEdit::pageSetup(Long /*iWidth*/, Long /*iHeight*/, bool /*iFrame*/) {}
 void ctlCellEdit::privDrawPageSettings() {}
 void ctlCellEdit::filelstInsert(const Text& /*iPath*/, Long /*iMaxEntries*/) {}
@@ -95,9 +94,7 @@ void ctlCellEdit::clpbCopy() {}
 void ctlCellEdit::clpbPaste() {}
 void ctlCellEdit::showProperties() {}
 void ctlCellEdit::ShowFXProperties() {}
-void ctlCellEdit::Umbenennen(const ObjectRef& /*iControl*/, Text& /*ioName*/, bool /*iNoReturn*/) {}
-void ctlCellEdit::Marked(const ObjectRef& /*iControl*/, bool /*iMarked*/) {}
-void ctlCellEdit::DeleteCellByControl(const ObjectRef& /*iControl*/) {}
+void ctlCellEdit::makePopupMenu(const ObjectRef& /*iControl*/, Long /*iKind*/) {}
 void ctlCellEdit::ShowClipArts() {}
 void ctlCellEdit::ShowOstravel() {}
 Text ctlCellEdit::filelstEntry(Long /*n*/) { return {}; }

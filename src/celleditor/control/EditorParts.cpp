@@ -41,6 +41,8 @@ void EditorDocuments::ConvertCurrentLabel() {}
 void EditorDocuments::ExecuteVBScript(Long&, bool&, Text&, ObjectRef&, bool&) {}
 Text EditorDocuments::ReplaceDataPath(const Text& iPath, bool) { return iPath; }
 void EditorDocuments::PictogramsRepaint() {}
+bool EditorDocuments::PictogramMacrosOK() { return true; }
+void EditorDocuments::grdFeature_OLECompleteDrag(Long&) {}
 
 namespace {
 
@@ -100,6 +102,8 @@ public:
         return documents_.ReplaceDataPath(iPath, iAskDelete);
     }
     void PictogramsRepaint() override { documents_.PictogramsRepaint(); }
+    bool PictogramMacrosOK() override { return documents_.PictogramMacrosOK(); }
+    void grdFeature_OLECompleteDrag(Long& ioEffect) override { documents_.grdFeature_OLECompleteDrag(ioEffect); }
     void SaveIfChanged() override { documents_.SaveIfChanged(); }
 
 private:

@@ -76,6 +76,11 @@ public:
                                  bool& ioStop);
     virtual Text ReplaceDataPath(const Text& iPath, bool iAskDelete);
     virtual void PictogramsRepaint();
+    // Whether the label's pictogram macros are sound (true when nothing
+    // checks them).
+    virtual bool PictogramMacrosOK();
+    // The end of a drag over the page: the text views shown again.
+    virtual void grdFeature_OLECompleteDrag(Long& ioEffect);
 };
 
 // The editor's dialog windows, by their form names: "frmFXTextProperties",

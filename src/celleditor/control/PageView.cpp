@@ -352,6 +352,7 @@ void ctlCellEdit::UserControl_DblClick() {
 void ctlCellEdit::Control_Change(Control& sender) {
     if (&sender == HScroll1) HScroll1_Change();
     else if (&sender == VScroll1) VScroll1_Change();
+    else if (&sender == cmbAlignment) cmbAlignment_Change();
 }
 
 // The thumb's drag moves the page as a change does.
@@ -363,10 +364,11 @@ void ctlCellEdit::Control_KeyPress(Control& sender, Integer& KeyAscii) {
 
 void ctlCellEdit::Control_DblClick(Control& sender) {
     if (&sender == this) UserControl_DblClick();
+    else if (sender.Name() == u"picCell" && sender.isArrayElement()) picCell_DblClick(sender.Index());
+    else if (&sender == picBorder && currentCell_) picCell_DblClick(dynamic_cast<Control&>(*currentCell_).Index());
 }
 
-// Filled in by the cell sets and the toolbars.
-void ctlCellEdit::cellsForMarked(Long /*iCode*/) {}
+// Filled in by the toolbars.
 void ctlCellEdit::SetOpenTemplateButtonPosition() {}
 
 }  // namespace vlkCellEd

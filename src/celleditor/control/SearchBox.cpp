@@ -55,6 +55,9 @@ void ctlCellEdit::Control_Click(forms::Control& sender) {
     if (&sender == btnSearch) btnSearch_Click();
     else if (&sender == cmbPageZoom) cmbPageZoom_Click();
     else if (&sender == picPageViewPort) picPageViewPort_Click();
+    else if (&sender == Page) CellDive();
+    else if (&sender == picBorder && currentCell_) picCell_Click(dynamic_cast<forms::Control&>(*currentCell_).Index());
+    else if (&sender == cmbAlignment) cmbAlignment_Change();
 }
 
 void ctlCellEdit::Control_GotFocus(forms::Control& sender) {

@@ -93,6 +93,10 @@ void ctlCellEdit::buildForm() {
         bar.Move(0, 28, 400, 26);
         bar.Visible(false);
     }
+    // The picture bar's alignment box, placed by the bar at its button.
+    cmbAlignment = &add<ComboBox>(u"cmbAlignment", &dynamic_cast<PictureBox&>(control(u"picTB3", 0)));
+    cmbAlignment->Style(2);
+    cmbAlignment->Move(200, 2, 140, 20);
 
     picTitleContainer = &add<PictureBox>(u"picTitleContainer");
     picTitleContainer->Move(0, 0, 300, 20);
@@ -136,7 +140,24 @@ void ctlCellEdit::buildForm() {
         cell.Visible(false);
     }
     for (Integer i = 0; i <= 15; ++i) add<TextControlView>(u"RTF", Page, i).Visible(false);
-    for (Integer i = 0; i <= 8; ++i) add<PictureBox>(u"Grip", Page, i).Visible(false);
+    {
+        // The grips: 105 twips square, millimetres inside, the pointer of
+        // the edge or corner they drag; the selection frame beside them.
+        static constexpr Integer pointers[9] = {8, 7, 6, 9, 8, 7, 6, 9, 5};
+        for (Integer i = 0; i <= 8; ++i) {
+            auto& grip = add<PictureBox>(u"Grip", Page, i);
+            grip.BackColor(0x00C00000);
+            grip.BorderStyle(0);
+            grip.ScaleMode(vbMillimeters);
+            grip.Move(0, 0, Single(105.0 / TwipsPerMillimetre), Single(105.0 / TwipsPerMillimetre));
+            grip.MousePointer(pointers[i]);
+            grip.Visible(false);
+        }
+        picBorder = &add<PictureBox>(u"picBorder", Page);
+        picBorder->BackColor(0x00FF0000);
+        picBorder->BorderStyle(0);
+        picBorder->Visible(false);
+    }
     HScroll1 = &add<HScrollBar>(u"HScroll1");
     HScroll1->Move(48, 380, 400, 17);
     VScroll1 = &add<VScrollBar>(u"VScroll1");
@@ -193,7 +214,15 @@ void ctlCellEdit::buildForm() {
     imlPicTool = &add<ImageListControl>(u"imlPicTool");
     fillList(*imlPicTool, {{u"ShowClipArts", u"ClipArt"}, {u"picture load", u"Bild laden"}});
     imlCellTools = &add<ImageListControl>(u"imlCellTools");
-    fillList(*imlCellTools, {{u"select", u"Auswahl"}, {u"AddTextBox", u"Text"}, {u"AddPictureBox", u"Bild"}});
+    // The captions are the bar's layout markers only: the bar shows icons.
+    fillList(*imlCellTools, {{u"page setup", u""},
+                             {u"properties", u">"},
+                             {u"select", u"&"},
+                             {u"write", u">&"},
+                             {u"new text", u"&"},
+                             {u"new picture", u"&"},
+                             {u"new barcode :ZADUzavidev1", u"&"},
+                             {u"new fxtext", u">&"}});
     imlTLBRight = &add<ImageListControl>(u"imlTLBRight");
     fillList(*imlTLBRight, {{u"ShowFeatures", u"Merkmale"}, {u"Marketing", u"Piktogramme"}});
     imlMenue = &add<ImageListControl>(u"imlMenü");

@@ -49,6 +49,7 @@ class FeederEventsSink;
 class frmSavedLables;
 class vlkPictureTrimmer;
 class CellEventsSink;
+class CellToolsSink;
 
 class __ctlCellEdit {
 public:
@@ -87,6 +88,10 @@ public:
     platform::forms::Label* lblTitleText;
     platform::forms::Label* lblOSVersion;
     platform::forms::ComboBox* cmbPageZoom;
+    // The picture bar's alignment box: ten entries, item data the code.
+    platform::forms::ComboBox* cmbAlignment;
+    // The selection frame round the current cell's view.
+    platform::forms::PictureBox* picBorder;
     platform::forms::GridView* grdFeature;
     platform::forms::Frame* fraSearch;
     // The search box in fraSearch.
@@ -187,8 +192,12 @@ public:
     void ShowFXProperties();
     void Umbenennen(const ObjectRef& iControl, Text& ioName, bool iNoReturn);
     void Marked(const ObjectRef& iControl, bool iMarked);
+    bool Marked(const ObjectRef& iControl);
     void DeleteCellByControl(const ObjectRef& iControl);
     void ShowClipArts();
+    // A cell's popup menu for its view and kind (nothing until the menus
+    // are built).
+    void makePopupMenu(const ObjectRef& iControl, Long iKind);
     void ShowOstravel();
     // The path of entry n of the recent-file list; empty when unused.
     Text filelstEntry(Long n);
@@ -227,6 +236,8 @@ public:
     // ---- State the life cycle sets.
     Long ToolMode() const { return toolMode_; }
     Long GripMode() const { return gripMode_; }
+    // The cell-tools bar (Toolbar2); nothing before the start.
+    ObjectRef CellToolsBar() const { return toolbars_[1]; }
     const std::vector<Long>& RTFTable() const { return rtfTable_; }
     Long OstravelTarget() const { return ostravelTarget_; }
     // The page model; null before the start and after the teardown.
@@ -360,12 +371,39 @@ public:
     void mPageCell_CellsReorganized();
     void mPageCell_ZOrdered();
 
-    // Filled in by the grips, cell sets, toolbars and the property windows;
-    // they do nothing until then.
-    void CellDive(const ObjectRef& iControl);
+    // ---- Grips and mouse editing (Grips.cpp).
+    void CellDive(const ObjectRef& iControl = nullptr);
     void SetGripPos(const ObjectRef& iControl);
+    void Grip_MouseDown(platform::Integer Index, platform::Integer Button, platform::Integer Shift,
+                        platform::Single X, platform::Single Y);
+    void Grip_MouseMove(platform::Integer Index, platform::Integer Button, platform::Integer Shift,
+                        platform::Single X, platform::Single Y);
+    void Grip_MouseUp(platform::Integer Index, platform::Integer Button, platform::Integer Shift,
+                      platform::Single X, platform::Single Y);
+    void Page_MouseDown(platform::Integer Button, platform::Integer Shift, platform::Single X, platform::Single Y);
+    void Page_MouseMove(platform::Integer Button, platform::Integer Shift, platform::Single X, platform::Single Y);
+    void Page_MouseUp(platform::Integer Button, platform::Integer Shift, platform::Single X, platform::Single Y);
+    void picCell_MouseDown(platform::Integer Index, platform::Integer Button, platform::Integer Shift,
+                           platform::Single X, platform::Single Y);
+    void picCell_MouseUp(platform::Integer Index, platform::Integer Button, platform::Integer Shift,
+                         platform::Single X, platform::Single Y);
+    void picCell_DblClick(platform::Integer Index);
+    void Control_MouseDown(platform::forms::Control& sender, platform::Integer Button, platform::Integer Shift,
+                           platform::Single X, platform::Single Y) override;
+    void Control_MouseUp(platform::forms::Control& sender, platform::Integer Button, platform::Integer Shift,
+                         platform::Single X, platform::Single Y) override;
+
+    // ---- Cell sets, names and the picture alignment (CellSets.cpp).
     void UpdatePicAlignment(Long iCellIndex, Long iKind);
     void ReBuildCellList();
+    Text GetCurrentPattern();
+    void cmbAlignment_Change();
+    bool WriteMode() const { return writeMode_; }
+
+    // ---- The cell-tools bar (CellTools.cpp): its set-up, the alignment
+    // box's entries and the tool choice.
+    void initCellTools();
+    void Toolbar2_ButtonClick(Long& Index, Long& State, Text& Command);
     void formatLeiste(bool iOn);
     void ShowToolBar();
     void HideFXProperties();
@@ -374,7 +412,11 @@ public:
     // Filled in by later parts; they do nothing until then.
     void filelstSave();
     void cellsDeleteAll() override;
-    void cellsForMarked(Long iCode);
+    // Applies a code to every marked view: 0 delete, 4 unmark, 14 count,
+    // 15 move by (dx, dy) display millimetres; 1, 2 centre on the page, 8 to
+    // 11 align the edges, 12 and 13 give them the current cell's width or
+    // height.
+    Long cellsForMarked(Long iCode, Long iDx = 0, Long iDy = 0);
     void cellsRedraw();
     void SetOpenTemplateButtonPosition();
     void termMenu();
@@ -465,6 +507,15 @@ private:
     ObjectRef menu_, pictogramMenu_;
     std::shared_ptr<vlkGen::kefPrinter> printer_;
     ObjectRef toolbars_[6];
+    std::shared_ptr<CellToolsSink> cellToolsSink_;
+    // Grips and bands (Grips.cpp).
+    Long lastCursorX_ = 0, lastCursorY_ = 0;
+    bool moveSuppressed_ = false;
+    Long bandX1_ = 0, bandY1_ = 0, bandX2_ = 0, bandY2_ = 0;
+    bool alignmentGuard_ = false;
+    void drawBand();
+    void alignMarked(Long iCode, const std::vector<ObjectRef>& iMarked);
+    ObjectRef viewRef(platform::TextView iName, platform::Integer iIndex);
     std::shared_ptr<IPrintList> printList_;
     std::shared_ptr<ITemplateChooser> chooser_;
     std::shared_ptr<OutsideEventsSink> outsideSink_;

@@ -174,6 +174,7 @@ void ctlCellEdit::init() {
     op.step([&] { state_.GridWidth = 10; });
     op.step([&] { win::DoEvents(); });
     op.step([&] { privSenderObjectStatus(privSenderObjectLaguageGetString(3033)); });
+    op.step([&] { initCellTools(); });
     op.step([&] { DesignMode(designMode_); });
     op.step([&] { documents_->ExpandCurrencies(); });
 }
@@ -264,7 +265,6 @@ void ctlCellEdit::UserControl_Terminate() {
 // Filled in by the parts that own them: the recent-file list, the cell
 // sets, the menus and the rich-text windows.
 void ctlCellEdit::filelstSave() {}
-void ctlCellEdit::cellsDeleteAll() {}
 void ctlCellEdit::termMenu() {}
 void ctlCellEdit::UNLoadRTF(Long /*iIndex*/, bool /*iAll*/) {}
 

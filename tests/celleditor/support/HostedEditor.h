@@ -20,15 +20,18 @@ namespace celledtest {
 
 class GenOnlyFactories : public vlkCellEd::EditorFactories {
 public:
+    // With bars, the button bars are the generic library's real ones.
+    explicit GenOnlyFactories(bool bars = false) : bars_(bars) {}
     void DataInstance(platform::Long, const platform::Text&) override {}
     void GenInstance(platform::Long iKinds) override { creator()->Instance(iKinds); }
     platform::ObjectRef GenNewObject(platform::Long iKind) override {
-        if (iKind == vlkGen::OTA_COOLBAR || iKind == vlkGen::OTA_MENU) return nullptr;
+        if ((iKind == vlkGen::OTA_COOLBAR && !bars_) || iKind == vlkGen::OTA_MENU) return nullptr;
         return creator()->GetNewObject(iKind);
     }
     platform::ObjectRef NewFeatureFeeder() override { return nullptr; }
 
 private:
+    bool bars_;
     static std::shared_ptr<vlkGen::kefCreator> creator() {
         return platform::com::queryInterface<vlkGen::kefCreator>(
             platform::com::applicationObject(u"vlkGen.kefCreator"));
@@ -41,15 +44,17 @@ struct HostedEditor {
     std::shared_ptr<FakeHost> host;
     std::shared_ptr<vlkGen::IStdPlugIn> plugIn;
     vlkCellEd::ctlCellEdit* editor = nullptr;
+    // Set before start: the editor gets real button bars.
+    bool withBars = false;
 
     // Installs the parts (documents and dialogs from the callers; null ones
     // take the plain documents and the stand-in dialogs), sets the editor up
     // 900 × 600 pixels on a shown host window and starts it.
     void start(std::function<std::shared_ptr<vlkCellEd::EditorDocuments>(vlkCellEd::ctlCellEdit&)> documents,
                std::shared_ptr<vlkCellEd::EditorDialogs> dialogs) {
-        vlkCellEd::testhooks::setEditorParts([documents, dialogs] {
+        vlkCellEd::testhooks::setEditorParts([documents, dialogs, bars = withBars] {
             vlkCellEd::EditorParts parts;
-            parts.factories = std::make_shared<GenOnlyFactories>();
+            parts.factories = std::make_shared<GenOnlyFactories>(bars);
             parts.documents = documents;
             parts.dialogs = dialogs;
             return parts;

@@ -276,6 +276,54 @@ TEST_F(PictureBoxOnAForm, LinesAndBoxesInDrawWidthPixels) {
     }
 }
 
+// The XOR pen: a line, a box outline (corners combined once, so none is
+// left as a hole) and a filled box each undo themselves when drawn again;
+// the copy pen of a new box draws as before. Other classic modes are kept
+// and draw as the copy pen.
+TEST_F(PictureBoxOnAForm, TheXorPenDrawsAndErases) {
+    pic().AutoRedraw(true);
+    pic().BackColor(gdi::RGB(0x20, 0x40, 0x60));
+    EXPECT_EQ(pic().DrawMode(), 13);
+    const auto image = [&] {
+        std::vector<uint32_t> all;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) all.push_back(imagePixel(x, y));
+        return all;
+    };
+    const auto before = image();
+    pic().DrawMode(7);
+    struct Case {
+        const char16_t* flags;
+        Integer width;
+    } cases[] = {{u"", 1}, {u"B", 1}, {u"B", 3}, {u"BF", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(platform::toUtf8(c.flags));
+        pic().DrawWidth(c.width);
+        pic().Line(5, 5, 20, 15, gdi::OLE_COLOR(0xFFFFFF), c.flags);
+        // White XOR the background is its inverse, at the corners too.
+        EXPECT_EQ(imagePixel(5, 5), 0xDFBF9Fu);
+        if (Text(c.flags) == u"B") {
+            EXPECT_EQ(imagePixel(20, 15), 0xDFBF9Fu);
+            EXPECT_EQ(imagePixel(20, 5), 0xDFBF9Fu);
+            EXPECT_EQ(imagePixel(12, 10), 0x204060u) << "the inside stays";
+        }
+        if (Text(c.flags) == u"BF") {
+            EXPECT_EQ(imagePixel(12, 10), 0xDFBF9Fu);
+        }
+        pic().Line(5, 5, 20, 15, gdi::OLE_COLOR(0xFFFFFF), c.flags);
+        EXPECT_EQ(image(), before);
+    }
+    pic().DrawWidth(1);
+    pic().DrawMode(4);
+    EXPECT_EQ(pic().DrawMode(), 4);
+    pic().Line(5, 5, 20, 15, gdi::OLE_COLOR(0xFFFFFF), u"B");
+    EXPECT_EQ(imagePixel(5, 5), white) << "kept, drawn as the copy pen";
+    EXPECT_THROW(pic().DrawMode(0), Error);
+    EXPECT_THROW(pic().DrawMode(17), Error);
+    com::invoke(pic().shared_from_this(), u"DrawMode", com::VbLet, {Variant(Integer(7))});
+    EXPECT_EQ(pic().DrawMode(), 7);
+}
+
 // The context holds the box's pen (ForeColor, DrawWidth) and its fill: none
 // by default, FillColor once FillStyle is solid.
 TEST_F(PictureBoxOnAForm, ItsContextDrawsWithThePenAndFillOfItsSettings) {
