@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -146,7 +147,9 @@ std::set<pid_t> descendantsOf(pid_t root) {
         std::string state;
         long parent = 0;
         rest >> state >> parent;
-        if (state != "Z") parents[static_cast<pid_t>(std::stol(name))] = static_cast<pid_t>(parent);
+        pid_t pid = 0;
+        std::from_chars(name.data(), name.data() + name.size(), pid);
+        if (state != "Z") parents[pid] = static_cast<pid_t>(parent);
     }
     std::set<pid_t> found{root};
     for (bool grew = true; grew;) {
