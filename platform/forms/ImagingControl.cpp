@@ -11,6 +11,7 @@
 #include "platform/base/Error.h"
 #include "platform/files/Paths.h"
 #include "platform/imaging/Imaging.h"
+#include "platform/imaging/LoadLimits.h"
 #include "platform/imaging/StdPicture.h"
 #include "platform/gdi/SaveImage.h"
 #include "platform/imaging/BitmapEdit.h"
@@ -180,7 +181,13 @@ Integer ImagingControl::Save(const Text& file, Integer format, Integer bits, Int
 void ImagingControl::LoadFile(const Text& file) {
     replace(nullptr);
     if (!IsRegularFile(file)) raise(err::FileNotFound, name_);
-    imaging::Picture picture = imaging::LoadImageFile(file);
+    imaging::Picture picture;
+    {
+        // Refused from the header, so an oversized picture never takes the
+        // memory its pixels would; metafiles are checked below.
+        const imaging::LoadLimits limits(ImagingMaxSide, ImagingMaxPixels);
+        picture = imaging::LoadImageFile(file);
+    }
     gdi::SIZE size = imaging::PictureSizeInPixels(picture);
     if (!sideOk(size.cx) || !sideOk(size.cy) || int64_t(size.cx) * size.cy > ImagingMaxPixels) {
         imaging::DeletePicture(picture);

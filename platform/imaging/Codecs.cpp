@@ -72,7 +72,7 @@ Raster decodeGif(Bytes file) {
         const int width = gif->SWidth > 0 ? gif->SWidth : d.Width;
         const int height = gif->SHeight > 0 ? gif->SHeight : d.Height;
         Raster out(width, height);
-        if (d.Width > kMaxSide || int64_t(d.Width) * d.Height > kMaxPixels) bad();
+        if (d.Width > maxSide() || int64_t(d.Width) * d.Height > maxPixels()) bad();
         // What the first frame leaves uncovered shows the background.
         const bool covers = d.Left == 0 && d.Top == 0 && d.Width >= width && d.Height >= height;
         if (!covers)
@@ -150,9 +150,9 @@ bool jpegDecode(Bytes file, Raster& out) {
     // Straight into the bitmap's own row format: Cairo's 0x00RRGGBB is
     // B, G, R, X in memory.
     info.out_color_space = JCS_EXT_BGRX;
-    if (info.image_width == 0 || info.image_height == 0 || info.image_width > unsigned(kMaxSide) ||
-        info.image_height > unsigned(kMaxSide) ||
-        int64_t(info.image_width) * info.image_height > kMaxPixels) {
+    if (info.image_width == 0 || info.image_height == 0 || info.image_width > unsigned(maxSide()) ||
+        info.image_height > unsigned(maxSide()) ||
+        int64_t(info.image_width) * info.image_height > maxPixels()) {
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -189,7 +189,7 @@ Raster decodePng(Bytes file) {
         ~Free() { png_image_free(i); }
     } free{&image};
     const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    if (image.width > unsigned(kMaxSide) || image.height > unsigned(kMaxSide)) bad();
+    if (image.width > unsigned(maxSide()) || image.height > unsigned(maxSide())) bad();
     Raster out(int(image.width), int(image.height));
     image.format = PNG_FORMAT_BGRA;
     // Samples of 16 bits without a gAMA or sRGB chunk are sRGB like those of
@@ -297,7 +297,7 @@ struct OptionsFree {
 Raster decodeTiff(Bytes file) {
     TiffSource src{file};
     std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(kMaxPixels) * 4);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t(maxPixels()) * 4);
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), tiffQuiet, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), tiffQuiet, nullptr);
     std::unique_ptr<TIFF, TiffCloser> tif(TIFFClientOpenExt("memory", "rm", &src, tiffRead, tiffWrite, tiffSeek,
@@ -309,8 +309,8 @@ Raster decodeTiff(Bytes file) {
         bad();
     char message[1024];
     if (!TIFFRGBAImageOK(tif.get(), message)) bad();
-    if (width == 0 || height == 0 || width > unsigned(kMaxSide) || height > unsigned(kMaxSide) ||
-        int64_t(width) * height > kMaxPixels)
+    if (width == 0 || height == 0 || width > unsigned(maxSide()) || height > unsigned(maxSide()) ||
+        int64_t(width) * height > maxPixels())
         bad();
     if (!tiffDataFits(tif.get(), file.size(), height)) bad();
     Raster out{int(width), int(height)};

@@ -21,6 +21,12 @@ using Bytes = std::span<const uint8_t>;
 constexpr int kMaxSide = 32767;
 constexpr int64_t kMaxPixels = int64_t(1) << 26;
 
+// The limits of the load running on this thread: the ones above, or the
+// smaller ones a caller asked for (LoadImageFileWithin). Every decoder
+// checks them against the header before it allocates the pixels.
+int maxSide();
+int64_t maxPixels();
+
 // Thrown inside the loaders for a file they cannot read; the public calls
 // turn it into error 481.
 struct BadPicture {};

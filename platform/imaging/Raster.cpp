@@ -2,12 +2,40 @@
 #include <algorithm>
 
 #include "platform/imaging/ImagingInternal.h"
+#include "platform/imaging/LoadLimits.h"
 
 namespace platform::imaging::detail {
 
+namespace {
+thread_local int tLoadSide = kMaxSide;
+thread_local int64_t tLoadPixels = kMaxPixels;
+}  // namespace
+
+int maxSide() { return tLoadSide; }
+int64_t maxPixels() { return tLoadPixels; }
+
+}  // namespace platform::imaging::detail
+
+namespace platform::imaging {
+
+LoadLimits::LoadLimits(int side, int64_t pixels) : side_(detail::tLoadSide), pixels_(detail::tLoadPixels) {
+    detail::tLoadSide = std::clamp(side, 1, detail::tLoadSide);
+    detail::tLoadPixels = std::clamp<int64_t>(pixels, 1, detail::tLoadPixels);
+}
+
+LoadLimits::~LoadLimits() {
+    detail::tLoadSide = side_;
+    detail::tLoadPixels = pixels_;
+}
+
+}  // namespace platform::imaging
+
+namespace platform::imaging::detail {
+
+
 Raster::Raster(int width, int height) {
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
-        int64_t(width) * height > kMaxPixels)
+    if (width <= 0 || height <= 0 || width > maxSide() || height > maxSide() ||
+        int64_t(width) * height > maxPixels())
         bad();
     // A fresh image surface is zeroed by Cairo: no second pass over pixels a
     // decoder is about to write anyway.

@@ -1,3 +1,4 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "platform/win/Testing.h"
 #include "tests/platform/imaging/ImagingTestSupport.h"
 #include "tests/support/ErrorNumber.h"
+#include "tests/support/HeapPeak.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -133,6 +135,31 @@ TEST_F(ImagingControlTest, SaveAnswersErrorsAndKeepsTheOldFile) {
     EXPECT_EQ(c.Save(fromUtf8((folder / "missing" / "p.jpg").string()), 10, 24, 2, 0), 76);
     EXPECT_EQ(std::filesystem::file_size(folder / "p.jpg"), good);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+    removeTempFolder(folder);
+}
+
+TEST_F(ImagingControlTest, SideBeyondTheLimitIsRefusedFromTheHeader) {
+    // 20,000 x 400 pixels: within what the loaders take, beyond the
+    // control's side; refused before its 32 MB of pixels exist.
+    const auto folder = makeTempFolder("vlk-imagingcontrol-wide");
+    const auto path = folder / "wide.png";
+    {
+        cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 20000, 400);
+        ASSERT_EQ(cairo_surface_write_to_png(s, path.c_str()), CAIRO_STATUS_SUCCESS);
+        cairo_surface_destroy(s);
+    }
+    ImagingControl& c = *form->lead1;
+    Long error = 0;
+    const auto peak = vlk::testsupport::peakHeapOf([&] { error = errorOf([&] { c.LoadFile(fromUtf8(path.string())); }); });
+    EXPECT_EQ(error, 481);
+    EXPECT_EQ(c.BitmapWidth(), 0);
+    if (peak) {
+        EXPECT_LT(*peak, 16u << 20);
+    }
+    // The limit held for that load only: the system loader still reads it.
+    imaging::Picture picture = imaging::LoadImageFile(fromUtf8(path.string()));
+    EXPECT_EQ(imaging::PictureSizeInPixels(picture).cx, 20000);
+    imaging::DeletePicture(picture);
     removeTempFolder(folder);
 }
 
