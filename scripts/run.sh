@@ -6,7 +6,8 @@
 #
 # With a screen (DISPLAY set) JUX opens its windows there. Without one it
 # starts GTK's Broadway display server on 127.0.0.1 only and prints the
-# address to open in a web browser; Ctrl+C or SIGTERM ends both.
+# address to open in a web browser; Ctrl+C or SIGTERM ends both. The
+# display server has no password: every user of this machine can reach it.
 # VLK_BUILD_DIR names another build folder than build/default.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,8 +19,12 @@ if [ "${1:-}" = "--no-build" ]; then
 fi
 build_dir="${VLK_BUILD_DIR:-build/default}"
 if [ "$build" = 1 ]; then
-  cmake --preset default >/dev/null
-  cmake --build --preset default -j "$(nproc)"
+  if [ -n "${VLK_BUILD_DIR:-}" ]; then
+    cmake --build "$build_dir" -j "$(nproc)"
+  else
+    cmake --preset default >/dev/null
+    cmake --build --preset default -j "$(nproc)"
+  fi
 fi
 program="$build_dir/bin/JUX"
 if [ ! -x "$program" ]; then
@@ -87,6 +92,7 @@ if [ -z "$number" ]; then
 fi
 
 echo "JUX runs in a web browser: open http://127.0.0.1:$port/"
+echo "(the display server asks for no password: anyone who may log in to this machine can open it)"
 GDK_BACKEND=broadway BROADWAY_DISPLAY=":$number" "$program" "$@" &
 jux=$!
 # wait returns early when a signal arrives, so the traps run at once.

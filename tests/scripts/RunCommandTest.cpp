@@ -316,6 +316,10 @@ protected:
         fs::permissions(folder_ / "runtime", fs::perms::owner_all);
     }
     void TearDown() override {
+        // Whatever the command started is this process's descendant (it is
+        // their subreaper), also when a test stopped before naming them.
+        const auto started = descendantsOf(::getpid());
+        leftovers_.insert(started.begin(), started.end());
         for (pid_t pid : leftovers_) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);

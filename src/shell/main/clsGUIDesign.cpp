@@ -182,13 +182,15 @@ void clsGUIDesign::Skin(Text& oConfiguration, Text& oCaption, Text& oBorder) {
         // The version goes first, so a new one is recorded even when a
         // file cannot be written.
         current = CheckAppFileVersion();
-        current = current && fileExists(oConfiguration) && fileExists(oCaption) && fileExists(oBorder);
     });
-    if (current || op.left()) return;
+    // The temporary folder is shared: files found there are trusted only in
+    // folders of this user's own, which nobody else may write.
     op.step([&] {
         privateFolder(folder);
         privateFolder(platform::files::joinPath(folder, u"Skin"));
     });
+    op.step([&] { current = current && fileExists(oConfiguration) && fileExists(oCaption) && fileExists(oBorder); });
+    if (current || op.left()) return;
     op.step([&] { writeWhole(oConfiguration, resources.LoadCustom(2)); });
     op.step([&] { writeWhole(oBorder, resources.LoadCustom(0)); });
     op.step([&] { writeWhole(oCaption, resources.LoadCustom(1)); });

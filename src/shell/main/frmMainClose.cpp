@@ -273,7 +273,12 @@ void frmMain::Form_QueryUnload(Integer& Cancel, Integer UnloadMode) {
             dialog->Form::Unload();
         }
     });
-    if (op.left()) return;
+    // A failed question keeps the window: closing it would leave the
+    // program running without a window or tray icon.
+    if (op.left()) {
+        Cancel = 1;
+        return;
+    }
     switch (end) {
         case CancelEnd:
             Cancel = 1;
@@ -310,6 +315,9 @@ void frmMain::Form_Unload(Integer&) {
 }
 
 void frmMain::PrepareUnload() {
+    // Its waits pump messages: a second close arriving meanwhile must not
+    // log out and end the program a second time.
+    if (unloading_) return;
     unloading_ = true;
     ignoringErrors([&] {
         WriteDebugLog(u"saving size/position main window");

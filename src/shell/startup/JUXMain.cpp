@@ -51,10 +51,13 @@ int main(int argc, char** argv) {
     auto mainWindow = JUX::gMainForm();
     if (!mainWindow) return 0;
 
+    // A stop signal ends the program as the end of the session does: the
+    // window logs out and saves its place without asking (a close would
+    // ask how to end, and nobody may be there to answer).
     const auto hwnd = static_cast<win::HWND>(mainWindow->hWnd());
     std::thread([signals, hwnd] {
         int signal = 0;
-        while (sigwait(&signals, &signal) == 0) win::PostMessage(hwnd, win::WM_CLOSE, 0, 0);
+        while (sigwait(&signals, &signal) == 0) win::PostMessage(hwnd, win::WM_QUERYENDSESSION, 0, 0);
     }).detach();
 
     win::MSG message;
