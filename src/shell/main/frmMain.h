@@ -98,6 +98,7 @@ public:
     frmPopupSearch* SearchBox() const { return searchBox_.get(); }
     clsWBCustomizer* Customizer(const platform::forms::WebBrowser& browser) const;
     bool Unloading() const { return unloading_; }
+    bool preparing_ = false;  // PrepareUnload is running (its waits pump messages)
     bool ShiftClickPending() const { return shiftClickPending_; }
     platform::Date LastStatusTime() const { return lastStatusTime_; }
 

@@ -317,7 +317,12 @@ void frmMain::Form_Unload(Integer&) {
 void frmMain::PrepareUnload() {
     // Its waits pump messages: a second close arriving meanwhile must not
     // log out and end the program a second time.
-    if (unloading_) return;
+    if (preparing_) return;
+    preparing_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{preparing_};
     unloading_ = true;
     ignoringErrors([&] {
         WriteDebugLog(u"saving size/position main window");

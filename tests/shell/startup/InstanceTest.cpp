@@ -171,10 +171,11 @@ TEST_F(InstanceTest, ASecondStartHandsItsProtocolAddressOverOnceAndEnds) {
     EXPECT_EQ(count(log, "hand-over received (23 bytes)"), 1u) << log;
     EXPECT_EQ(count(log, "starting previous instance"), 1u);
     EXPECT_EQ(second.output().find("main window"), std::string::npos);
-    // A termination signal closes the main window, which ends the program.
+    // A termination signal ends the program as the session's end does,
+    // without asking how to end.
     first.signal(SIGTERM);
     EXPECT_EQ(first.exitCode(kEnd), 0);
-    EXPECT_NE(childLog().find("unload mode : 0"), std::string::npos);
+    EXPECT_NE(childLog().find("unload mode : 2"), std::string::npos);
 }
 
 TEST_F(InstanceTest, AnEmptyCommandLineHandsNothingOverButRestoresTheWindow) {
