@@ -17,6 +17,7 @@
 #include "platform/display/InputMethod.h"
 #include "platform/display/NativeLayer.h"
 #include "platform/display/KeyTable.h"
+#include "platform/forms/App.h"
 #include "platform/win/Display.h"
 #include "platform/win/Frame.h"
 #include "platform/win/Input.h"
@@ -137,6 +138,9 @@ public:
                 while (!mirrors_.empty()) drop(mirrors_.begin()->first);
                 resetTray();
                 applyScreen(false);
+                break;
+            case C::TaskList:
+                for (auto& [w, m] : mirrors_) taskEntry(w, m);
                 break;
         }
     }
@@ -292,6 +296,21 @@ private:
         gtk_window_resize(gw, g.width, g.height);
     }
 
+    // A window with an entry of its own in the task bar (none for tool
+    // windows and owned windows unless they ask for one) loses it, and its
+    // place in the pager, while the program keeps out of the task list.
+    // GDK writes the hints as the window maps and asks the window manager
+    // for the change of a mapped one.
+    void taskEntry(HWND h, Mirror& m) {
+        const auto ex = static_cast<win::DWORD>(win::GetWindowLong(h, win::GWL_EXSTYLE));
+        const bool owned = win::GetWindow(h, win::GW_OWNER) != 0;
+        const bool entry = !(ex & win::WS_EX_TOOLWINDOW) && (!owned || (ex & win::WS_EX_APPWINDOW));
+        const bool hidden = !forms::App::TaskVisible();
+        GtkWindow* gw = GTK_WINDOW(m.widget);
+        gtk_window_set_skip_taskbar_hint(gw, !entry || hidden);
+        gtk_window_set_skip_pager_hint(gw, entry && hidden);
+    }
+
     // Keep-above, the task-bar entry and the order among our windows.
     void restack(HWND h) {
         Mirror* m = find(h);
@@ -299,9 +318,7 @@ private:
         const auto ex = static_cast<win::DWORD>(win::GetWindowLong(h, win::GWL_EXSTYLE));
         GtkWindow* gw = GTK_WINDOW(m->widget);
         gtk_window_set_keep_above(gw, (ex & win::WS_EX_TOPMOST) != 0);
-        const bool owned = win::GetWindow(h, win::GW_OWNER) != 0;
-        const bool taskbar = !(ex & win::WS_EX_TOOLWINDOW) && (!owned || (ex & win::WS_EX_APPWINDOW));
-        gtk_window_set_skip_taskbar_hint(gw, !taskbar);
+        taskEntry(h, *m);
         GdkWindow* mine = gtk_widget_get_window(m->widget);
         if (!mine || !gtk_widget_get_mapped(m->widget)) return;
         // Just below the nearest mirrored window above it in the core's order.

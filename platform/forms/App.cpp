@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/win/DisplayInternal.h"
+
 namespace platform::forms::App {
 
 namespace {
@@ -9,6 +11,10 @@ std::atomic<bool> gTaskVisible{true};
 }
 
 bool TaskVisible() { return gTaskVisible.load(); }
-void TaskVisible(bool visible) { gTaskVisible.store(visible); }
+// The backend reads the flag whenever it sets a window's task-bar entry;
+// the notice only makes it do so for the windows it already shows.
+void TaskVisible(bool visible) {
+    if (gTaskVisible.exchange(visible) != visible) win::detail::notifyDisplay(win::DisplayChange::TaskList, 0);
+}
 
 }  // namespace platform::forms::App

@@ -13,9 +13,10 @@ namespace platform::forms {
 constexpr Integer vbAppWindows = 2;
 
 namespace App {
-// Whether the program shows in the task list; true at the start. A display
-// backend gives the program's windows the skip-taskbar hint while it is
-// false.
+// Whether the program shows in the task list; true at the start. While it
+// is false the display backend keeps the program's windows out of the task
+// bar and the pager; a change on the window table's thread reaches the
+// windows already shown at once, elsewhere at their next restack.
 bool TaskVisible();
 void TaskVisible(bool visible);
 }  // namespace App

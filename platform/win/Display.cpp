@@ -41,6 +41,7 @@ void notifyDisplay(DisplayChange change, HWND h, const RECT* area) {
         case DisplayChange::Capture:
         case DisplayChange::Pointer:
         case DisplayChange::Reset:
+        case DisplayChange::TaskList:
         case DisplayChange::Destroyed:
             break;
         case DisplayChange::Activated:

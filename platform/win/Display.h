@@ -32,6 +32,7 @@ enum class DisplayChange : std::uint8_t {
     Pointer,    // hwnd 0: the pointer shape to show may have changed
     Layered,    // alpha or colour key changed
     Reset,      // hwnd 0: the tests' reset dropped every window at once
+    TaskList,   // hwnd 0: the program's task-list flag (App::TaskVisible) changed
 };
 
 class DisplayBackend {

@@ -8,7 +8,7 @@
 namespace platform::win::detail {
 
 // Tells the backend of a change of a top-level window of this process (or,
-// for Capture, Pointer and Reset, of anything).
+// for Capture, Pointer, Reset and TaskList, of anything).
 void notifyDisplay(DisplayChange change, HWND h, const RECT* area = nullptr);
 bool displayActive();
 // Loop hooks: only the window table's thread pumps or waits in the display.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/display/Display.h"
+#include "platform/forms/App.h"
 #include "platform/forms/Forms.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/Display.h"
@@ -352,6 +353,87 @@ TEST_F(DisplayTest, AMinimisedWindowKeepsItsPlaceOnTheScreen) {
     GetWindowRect(h, &r);
     EXPECT_EQ(r.left, 300);
     EXPECT_EQ(r.top, 300);
+}
+
+// The states a window carries for the window manager (_NET_WM_STATE).
+bool hasNetState(Window w, const char* state) {
+    const Atom property = XInternAtom(xdisplay(), "_NET_WM_STATE", False);
+    const Atom wanted = XInternAtom(xdisplay(), state, False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(xdisplay(), w, property, 0, 32, False, XA_ATOM, &type, &format, &items, &after, &data) !=
+        Success)
+        return false;
+    bool found = false;
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; data && i < items; ++i) found = found || atoms[i] == wanted;
+    if (data) XFree(data);
+    return found;
+}
+
+// Shows the window anew: without a window manager the hints reach the
+// window's property only as it maps.
+void remapOnScreen(HWND h, Window xw) {
+    ShowWindow(h, SW_HIDE);
+    EXPECT_TRUE(spinUntil([&] { return !xGeometry(xw).viewable; }));
+    ShowWindow(h, SW_SHOWNOACTIVATE);
+    EXPECT_TRUE(spinUntil([&] { return xGeometry(xw).viewable; }));
+}
+
+TEST_F(DisplayTest, OutOfTheTaskListTheWindowsLeaveTheTaskBarAndPager) {
+    struct Restore {
+        ~Restore() { platform::forms::App::TaskVisible(true); }
+    } restore;
+    HWND h = showWindow(u"in the task bar", 100, 100, 200, 100);
+    HWND tool = CreateWindowEx(WS_EX_TOOLWINDOW, kDisplayClass, u"a tool", WS_POPUP, 400, 100, 100, 100, 0, 0);
+    ShowWindow(tool, SW_SHOWNOACTIVATE);
+    const Window xw = xWindowTitled("in the task bar");
+    Window xtool = 0;
+    ASSERT_TRUE(spinUntil([&] { return (xtool = xWindowTitled("a tool")) && xGeometry(xtool).viewable; }));
+    EXPECT_FALSE(hasNetState(xw, "_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_FALSE(hasNetState(xw, "_NET_WM_STATE_SKIP_PAGER"));
+    EXPECT_TRUE(hasNetState(xtool, "_NET_WM_STATE_SKIP_TASKBAR"));
+
+    // A shown window asks the window manager (a message to the root window).
+    const Window root = DefaultRootWindow(xdisplay());
+    XSelectInput(xdisplay(), root, SubstructureNotifyMask);
+    XSync(xdisplay(), False);
+    platform::forms::App::TaskVisible(false);
+    const Atom netState = XInternAtom(xdisplay(), "_NET_WM_STATE", False);
+    const Atom skipTaskbar = XInternAtom(xdisplay(), "_NET_WM_STATE_SKIP_TASKBAR", False);
+    bool asked = false;
+    EXPECT_TRUE(spinUntil([&] {
+        XEvent e;
+        while (XCheckTypedEvent(xdisplay(), ClientMessage, &e)) {
+            const XClientMessageEvent& c = e.xclient;
+            if (c.window == xw && c.message_type == netState && c.data.l[0] == 1 &&
+                (static_cast<Atom>(c.data.l[1]) == skipTaskbar || static_cast<Atom>(c.data.l[2]) == skipTaskbar))
+                asked = true;
+        }
+        return asked;
+    })) << "no request to leave the task bar";
+    XSelectInput(xdisplay(), root, NoEventMask);
+    XSync(xdisplay(), True);
+
+    remapOnScreen(h, xw);
+    EXPECT_TRUE(hasNetState(xw, "_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_TRUE(hasNetState(xw, "_NET_WM_STATE_SKIP_PAGER"));
+    // A window without an entry of its own stays in the pager.
+    remapOnScreen(tool, xtool);
+    EXPECT_TRUE(hasNetState(xtool, "_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_FALSE(hasNetState(xtool, "_NET_WM_STATE_SKIP_PAGER"));
+
+    // A window created meanwhile maps without an entry.
+    HWND later = showWindow(u"created later", 100, 300, 100, 100);
+    EXPECT_TRUE(hasNetState(xWindowTitled("created later"), "_NET_WM_STATE_SKIP_TASKBAR"));
+    DestroyWindow(later);
+
+    platform::forms::App::TaskVisible(true);
+    remapOnScreen(h, xw);
+    EXPECT_FALSE(hasNetState(xw, "_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_FALSE(hasNetState(xw, "_NET_WM_STATE_SKIP_PAGER"));
 }
 
 TEST_F(DisplayTest, TheCoresCaptureGrabsThePointer) {
