@@ -9,8 +9,8 @@
 #include "platform/com/Dispatch.h"
 #include "platform/files/Folders.h"
 #include "platform/files/Paths.h"
-#include "platform/gdi/Gdi.h"
 #include "platform/system/Process.h"
+#include "platform/web/DocumentWindow.h"
 #include "platform/web/Fetch.h"
 #include "platform/web/HeadlessBrowser.h"
 #include "platform/win/Dialogs.h"
@@ -55,16 +55,6 @@ LRESULT documentProcedure(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         }
     }
     return DefWindowProc(h, m, wp, lp);
-}
-
-void ensureDocumentClass() {
-    WNDCLASS existing;
-    if (GetClassInfo(forms::kBrowserDocumentClass, &existing)) return;
-    WNDCLASS wc;
-    wc.lpfnWndProc = &documentProcedure;
-    wc.hbrBackground = static_cast<gdi::HBRUSH>(gdi::GetStockObject(gdi::WHITE_BRUSH));
-    wc.lpszClassName = forms::kBrowserDocumentClass;
-    RegisterClass(wc);
 }
 
 Text textOf(const Variant& v) { return v.isMissing() || v.isEmpty() || v.isNull() ? Text() : v.toText(); }
@@ -163,11 +153,7 @@ bool HeadlessBrowser::hostMessage(UINT m, WPARAM wp, LPARAM, LRESULT* result) {
         *result = 0;
         return true;
     }
-    if (m == WM_SIZE && documentWindow_) {
-        RECT r{0, 0, 0, 0};
-        GetClientRect(control_.hWnd(), &r);
-        MoveWindow(documentWindow_, 0, 0, r.right, r.bottom);
-    }
+    if (m == WM_SIZE) fitDocumentWindow(control_.hWnd(), documentWindow_);
     return false;
 }
 
@@ -392,11 +378,7 @@ void HeadlessBrowser::showErrorPage(const Text& url) {
 
 void HeadlessBrowser::ensureDocumentWindow() {
     if (documentWindow_ && IsWindow(documentWindow_)) return;
-    ensureDocumentClass();
-    RECT r{0, 0, 0, 0};
-    GetClientRect(control_.hWnd(), &r);
-    documentWindow_ = CreateWindowEx(0, forms::kBrowserDocumentClass, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
-                                     0, 0, r.right, r.bottom, control_.hWnd(), 0);
+    documentWindow_ = createDocumentWindow(control_.hWnd(), &documentProcedure);
     documentWindows()[documentWindow_] = this;
 }
 

@@ -15,8 +15,8 @@
 #include "platform/display/NativeLayer.h"
 #include "platform/forms/BrowserEngine.h"
 #include "platform/forms/WebBrowser.h"
-#include "platform/gdi/Gdi.h"
 #include "platform/system/Process.h"
+#include "platform/web/DocumentWindow.h"
 #include "platform/web/Fetch.h"
 #include "platform/web/HeadlessEngine.h"
 #include "platform/win/Dialogs.h"
@@ -338,11 +338,7 @@ bool WebKitEngine::hostMessage(UINT m, WPARAM, LPARAM, LRESULT* result) {
         if (p.object) g_object_unref(p.object);
         return true;
     }
-    if (m == WM_SIZE && documentWindow_) {
-        RECT r{0, 0, 0, 0};
-        GetClientRect(control_.hWnd(), &r);
-        MoveWindow(documentWindow_, 0, 0, r.right, r.bottom);
-    }
+    if (m == WM_SIZE) fitDocumentWindow(control_.hWnd(), documentWindow_);
     return false;
 }
 
@@ -617,18 +613,7 @@ void WebKitEngine::showWritten(const Text& markup) {
 
 void WebKitEngine::ensureDocumentWindow() {
     if (documentWindow_ && IsWindow(documentWindow_)) return;
-    WNDCLASS existing;
-    if (!GetClassInfo(forms::kBrowserDocumentClass, &existing)) {
-        WNDCLASS wc;
-        wc.lpfnWndProc = &DefWindowProc;
-        wc.hbrBackground = static_cast<gdi::HBRUSH>(gdi::GetStockObject(gdi::WHITE_BRUSH));
-        wc.lpszClassName = forms::kBrowserDocumentClass;
-        RegisterClass(wc);
-    }
-    RECT r{0, 0, 0, 0};
-    GetClientRect(control_.hWnd(), &r);
-    documentWindow_ = CreateWindowEx(0, forms::kBrowserDocumentClass, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0,
-                                     0, r.right, r.bottom, control_.hWnd(), 0);
+    documentWindow_ = createDocumentWindow(control_.hWnd(), &DefWindowProc);
 }
 
 // ---------------------------------------------------------------- WebKit's signals

@@ -343,31 +343,46 @@ void ctlCellEdit::picCell_DblClick(Integer Index) {
     }
 }
 
-void ctlCellEdit::Control_MouseDown(Control& sender, Integer Button, Integer Shift, Single X, Single Y) {
-    if (sender.Name() == u"Grip" && sender.isArrayElement()) Grip_MouseDown(sender.Index(), Button, Shift, X, Y);
-    else if (&sender == Page) Page_MouseDown(Button, Shift, X, Y);
+namespace {
+
+// A mouse event goes to the grip, the page or the cell view it reached; the
+// frame round the current cell stands for that cell.
+using IndexedMouse = void (ctlCellEdit::*)(Integer, Integer, Integer, Single, Single);
+using PageMouse = void (ctlCellEdit::*)(Integer, Integer, Single, Single);
+struct MouseRoute {
+    IndexedMouse grip;
+    PageMouse page;
+    IndexedMouse cell;
+};
+constexpr MouseRoute MouseDownRoute{&ctlCellEdit::Grip_MouseDown, &ctlCellEdit::Page_MouseDown,
+                                    &ctlCellEdit::picCell_MouseDown};
+constexpr MouseRoute MouseUpRoute{&ctlCellEdit::Grip_MouseUp, &ctlCellEdit::Page_MouseUp,
+                                  &ctlCellEdit::picCell_MouseUp};
+constexpr MouseRoute MouseMoveRoute{&ctlCellEdit::Grip_MouseMove, &ctlCellEdit::Page_MouseMove,
+                                    &ctlCellEdit::picCell_MouseMove};
+
+void routeMouse(ctlCellEdit& editor, const ObjectRef& currentCell, const MouseRoute& route, Control& sender,
+                Integer Button, Integer Shift, Single X, Single Y) {
+    if (sender.Name() == u"Grip" && sender.isArrayElement()) (editor.*route.grip)(sender.Index(), Button, Shift, X, Y);
+    else if (&sender == editor.Page) (editor.*route.page)(Button, Shift, X, Y);
     else if (sender.Name() == u"picCell" && sender.isArrayElement())
-        picCell_MouseDown(sender.Index(), Button, Shift, X, Y);
-    else if (&sender == picBorder && currentCell_)
-        picCell_MouseDown(dynamic_cast<Control&>(*currentCell_).Index(), Button, Shift, X, Y);
+        (editor.*route.cell)(sender.Index(), Button, Shift, X, Y);
+    else if (&sender == editor.picBorder && currentCell)
+        (editor.*route.cell)(dynamic_cast<Control&>(*currentCell).Index(), Button, Shift, X, Y);
+}
+
+}  // namespace
+
+void ctlCellEdit::Control_MouseDown(Control& sender, Integer Button, Integer Shift, Single X, Single Y) {
+    routeMouse(*this, currentCell_, MouseDownRoute, sender, Button, Shift, X, Y);
 }
 
 void ctlCellEdit::Control_MouseUp(Control& sender, Integer Button, Integer Shift, Single X, Single Y) {
-    if (sender.Name() == u"Grip" && sender.isArrayElement()) Grip_MouseUp(sender.Index(), Button, Shift, X, Y);
-    else if (&sender == Page) Page_MouseUp(Button, Shift, X, Y);
-    else if (sender.Name() == u"picCell" && sender.isArrayElement())
-        picCell_MouseUp(sender.Index(), Button, Shift, X, Y);
-    else if (&sender == picBorder && currentCell_)
-        picCell_MouseUp(dynamic_cast<Control&>(*currentCell_).Index(), Button, Shift, X, Y);
+    routeMouse(*this, currentCell_, MouseUpRoute, sender, Button, Shift, X, Y);
 }
 
 void ctlCellEdit::Control_MouseMove(Control& sender, Integer Button, Integer Shift, Single X, Single Y) {
-    if (sender.Name() == u"Grip" && sender.isArrayElement()) Grip_MouseMove(sender.Index(), Button, Shift, X, Y);
-    else if (&sender == Page) Page_MouseMove(Button, Shift, X, Y);
-    else if (sender.Name() == u"picCell" && sender.isArrayElement())
-        picCell_MouseMove(sender.Index(), Button, Shift, X, Y);
-    else if (&sender == picBorder && currentCell_)
-        picCell_MouseMove(dynamic_cast<Control&>(*currentCell_).Index(), Button, Shift, X, Y);
+    routeMouse(*this, currentCell_, MouseMoveRoute, sender, Button, Shift, X, Y);
 }
 
 }  // namespace vlkCellEd

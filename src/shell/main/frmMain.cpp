@@ -24,6 +24,7 @@
 #include "src/shell/main/ShellSkin.h"
 #include "src/shell/main/clsGUIDesign.h"
 #include "src/shell/main/clsWBCustomizer.h"
+#include "src/shell/main/frmMainInternal.h"
 #include "src/shell/main/frmPopupSearch.h"
 #include "src/shell/main/vlkJUXCMD.h"
 #include "src/shell/main/vlkTray.h"
@@ -49,6 +50,7 @@ using platform::Text;
 using platform::TextView;
 using platform::Variant;
 using vlk::common::Operation;
+using mainform::ignoringErrors;
 using vlk::common::WriteDebugLog;
 
 namespace {
@@ -66,15 +68,6 @@ void tellOutside(const char* line) {
 }
 
 Long roundToLong(double value) { return static_cast<Long>(std::lround(value)); }
-
-// Steps that run with errors ignored.
-template <class Body>
-void ignoringErrors(Body&& body) {
-    try {
-        body();
-    } catch (...) {
-    }
-}
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "src/shell/main/ShellSkin.h"
 #include "src/shell/main/frmCloseApp.h"
 #include "src/shell/main/frmMain.h"
+#include "src/shell/main/frmMainInternal.h"
 #include "src/shell/main/frmPopupSearch.h"
 #include "src/shell/main/vlkTray.h"
 #include "src/shell/startup/LogMask.h"
@@ -37,6 +38,7 @@ using platform::ObjectRef;
 using platform::Text;
 using platform::Variant;
 using vlk::common::Operation;
+using mainform::ignoringErrors;
 using vlk::common::WriteDebugLog;
 
 namespace {
@@ -49,14 +51,6 @@ constexpr std::uint32_t kDownloadPumpMs = 1000;
 constexpr std::uint32_t kDialogRestartMs = 100;
 // The longest wait for one step back of the portal browser.
 constexpr std::uint32_t kBrowserStepMs = 1000;
-
-template <class Body>
-void ignoringErrors(Body&& body) {
-    try {
-        body();
-    } catch (...) {
-    }
-}
 
 Text number(double value) { return platform::CStr(Long(std::lround(value))); }
 

@@ -22,6 +22,7 @@
 #include "src/celleditor/model/kefCell.h"
 #include "tests/celleditor/support/CellEdTestSupport.h"
 #include "tests/celleditor/support/HostedEditor.h"
+#include "tests/celleditor/support/PropertyWindowDialogs.h"
 #include "tests/support/ReviewedPicture.h"
 #include "vlkGen/kefPrinter.h"
 #include "vlkGen/zofStruc.h"
@@ -76,28 +77,6 @@ public:
         }(*Form::dispatchTable());
         return &table;
     }
-
-private:
-    ViewLog log_;
-};
-
-class ViewsDialogs : public vlkCellEd::StandInDialogs {
-public:
-    explicit ViewsDialogs(ViewLog log) : StandInDialogs(nullptr), log_(std::move(log)) {}
-    std::shared_ptr<forms::Form> Window(TextView iName) override {
-        if (iName == u"frmProperty") return properties;
-        return StandInDialogs::Window(iName);
-    }
-    std::shared_ptr<forms::Form> Create(TextView iName) override {
-        if (iName != u"frmProperty") return StandInDialogs::Create(iName);
-        if (!properties) properties = std::make_shared<RecordingProperties>(log_);
-        return properties;
-    }
-    void Release(TextView iName) override {
-        if (iName == u"frmProperty") properties.reset();
-        else StandInDialogs::Release(iName);
-    }
-    std::shared_ptr<RecordingProperties> properties;
 
 private:
     ViewLog log_;
@@ -159,7 +138,8 @@ protected:
     void SetUp() override {
         CellEdTest::SetUp();
         log = std::make_shared<std::vector<Text>>();
-        dialogs = std::make_shared<ViewsDialogs>(log);
+        dialogs = std::make_shared<PropertyWindowDialogs>(
+            [log = log] { return std::make_shared<RecordingProperties>(log); });
         hosted.start(
             [this](ctlCellEdit&) {
                 documents = std::make_shared<ViewsDocuments>();
@@ -229,7 +209,7 @@ protected:
     }
 
     ViewLog log;
-    std::shared_ptr<ViewsDialogs> dialogs;
+    std::shared_ptr<PropertyWindowDialogs> dialogs;
     std::shared_ptr<ViewsDocuments> documents;
     HostedEditor hosted;
     std::shared_ptr<HostWindow> form;

@@ -27,6 +27,7 @@
 #include "src/celleditor/model/kefCell.h"
 #include "tests/celleditor/support/CellEdTestSupport.h"
 #include "tests/celleditor/support/HostedEditor.h"
+#include "tests/celleditor/support/PropertyWindowDialogs.h"
 #include "tests/support/ReviewedPicture.h"
 #include "vlkGen/kefCoolBar.h"
 #include "vlkGen/zofStruc.h"
@@ -83,27 +84,6 @@ private:
     MouseLog log_;
 };
 
-class MouseDialogs : public vlkCellEd::StandInDialogs {
-public:
-    explicit MouseDialogs(MouseLog log) : StandInDialogs(nullptr), log_(std::move(log)) {}
-    std::shared_ptr<forms::Form> Window(TextView iName) override {
-        return iName == u"frmProperty" ? properties : StandInDialogs::Window(iName);
-    }
-    std::shared_ptr<forms::Form> Create(TextView iName) override {
-        if (iName != u"frmProperty") return StandInDialogs::Create(iName);
-        if (!properties) properties = std::make_shared<ListingProperties>(log_);
-        return properties;
-    }
-    void Release(TextView iName) override {
-        if (iName == u"frmProperty") properties.reset();
-        else StandInDialogs::Release(iName);
-    }
-    std::shared_ptr<ListingProperties> properties;
-
-private:
-    MouseLog log_;
-};
-
 struct Box {
     Long x1, y1, x2, y2;
     friend bool operator==(const Box&, const Box&) = default;
@@ -125,7 +105,7 @@ protected:
                 documents = std::make_shared<MouseDocuments>();
                 return documents;
             },
-            std::make_shared<MouseDialogs>(log));
+            std::make_shared<PropertyWindowDialogs>([log = log] { return std::make_shared<ListingProperties>(log); }));
         if (layout) win::PostKeyInput(win::VK_CONTROL, false);
         pump();
         editor = hosted.editor;

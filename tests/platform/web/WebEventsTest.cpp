@@ -4,6 +4,7 @@
 #include "platform/files/Paths.h"
 #include "platform/win/Dialogs.h"
 #include "tests/platform/web/BrowserFixture.h"
+#include "tests/platform/web/NavigationRows.h"
 
 namespace webtest {
 namespace {
@@ -15,13 +16,6 @@ struct MemoryMappingStore : files::PathMappingStore {
     std::optional<std::vector<files::PathMapping>> load() override { return table; }
     void save(const std::vector<files::PathMapping>& t) override { table = t; }
 };
-
-// The events of a first page without frames, from its address to its title.
-std::vector<Text> plainPage(const Text& requested, const Text& loaded, const Text& title) {
-    return {u"BeforeNavigate2 top " + requested, u"DownloadBegin", u"NavigateComplete2 top " + loaded,
-            u"TitleChange " + title, u"CommandStateChange 1 off", u"CommandStateChange 2 off", u"DownloadComplete",
-            u"DocumentComplete top " + loaded};
-}
 
 class WebEventsTest : public BrowserTest {
 protected:
@@ -43,52 +37,12 @@ protected:
 };
 
 TEST_F(WebEventsTest, EventOrderPerKindOfNavigation) {
-    struct Row {
-        const char* name;
-        Text url;
-        std::function<void(EventLog&)> arrange;
-        std::vector<Text> expected;
-    };
-    auto cancelAll = [](EventLog& log) { log.beforeNavigate = [](Variant&, bool& cancel) { cancel = true; }; };
-    auto redirect = [](EventLog& log) {
-        log.beforeNavigate = [](Variant& url, bool&) {
-            if (tail(url.toText()) == u"old.htm") url = Variant(resUrl(u"page2.htm"));
-        };
-    };
-    WebBrowser* current = nullptr;
-    auto stopEarly = [&current](EventLog& log) { log.downloadBegin = [&current] { current->Stop(); }; };
-    const std::vector<Row> rows = {
-        {"built-in page", resUrl(u"page2.htm"), nullptr, plainPage(u"page2.htm", u"page2.htm", u"Zwei")},
-        {"fake server page", serverUrl("page.htm"), nullptr, plainPage(u"page.htm", u"page.htm", u"Vom Server")},
-        {"frameset of two frames", resUrl(u"frameset.htm"), nullptr,
-         {u"BeforeNavigate2 top frameset.htm", u"DownloadBegin", u"NavigateComplete2 top frameset.htm",
-          u"BeforeNavigate2 head head.htm", u"NavigateComplete2 head head.htm", u"BeforeNavigate2 main main.htm",
-          u"NavigateComplete2 main main.htm", u"TitleChange Rahmen", u"CommandStateChange 1 off",
-          u"CommandStateChange 2 off", u"DownloadComplete", u"DocumentComplete head head.htm",
-          u"DocumentComplete main main.htm", u"DocumentComplete top frameset.htm"}},
-        {"404", serverUrl("missing.htm"), nullptr,
-         {u"BeforeNavigate2 top missing.htm", u"DownloadBegin", u"NavigateError top missing.htm 404",
-          u"DownloadComplete"}},
-        {"cancelled", resUrl(u"page2.htm"), cancelAll, {u"BeforeNavigate2 top page2.htm"}},
-        {"changed address", resUrl(u"old.htm"), redirect, plainPage(u"old.htm", u"page2.htm", u"Zwei")},
-        {"page command", u"command:x", nullptr, {u"BeforeNavigate2 top command:x"}},
-        {"script address", u"javascript:void(0)", nullptr, {u"BeforeNavigate2 top javascript:void(0)"}},
-        {"unknown scheme", u"gopher:x", nullptr,
-         {u"BeforeNavigate2 top gopher:x", u"NavigateError top gopher:x -2146697203"}},
-        {"attachment", serverUrl("report.pdf"), nullptr,
-         {u"BeforeNavigate2 top report.pdf", u"DownloadBegin", u"FileDownload", u"DownloadComplete"}},
-        {"not a page", resUrl(u"archive.zip"), nullptr,
-         {u"BeforeNavigate2 top archive.zip", u"DownloadBegin", u"FileDownload", u"DownloadComplete"}},
-        {"stopped while downloading", resUrl(u"page2.htm"), stopEarly,
-         {u"BeforeNavigate2 top page2.htm", u"DownloadBegin", u"DownloadComplete"}},
-    };
-    for (const Row& row : rows) {
+    for (const NavigationRow& row : navigationRows(&serverUrl)) {
         SCOPED_TRACE(row.name);
         BrowserForm f(u"frmRow");
         auto log = std::make_shared<EventLog>();
         log->self = f.browser;
-        current = f.browser;
-        if (row.arrange) row.arrange(*log);
+        if (row.arrange) row.arrange(*log, *f.browser);
         f.browser->browserEvents().connect(log);
         f.Show();
         win::ClearShownDialogs();

@@ -9,6 +9,7 @@
 
 #include "platform/forms/BrowserEngine.h"
 #include "tests/platform/web/BrowserFixture.h"
+#include "tests/platform/web/NavigationRows.h"
 // Last: Xlib's macros must not reach the platform headers.
 #include "tests/platform/display/ScreenFixture.h"
 
@@ -21,14 +22,11 @@ using screentest::spinUntil;
 using vlk::fakeserver::Answer;
 using webtest::BrowserForm;
 using webtest::EventLog;
+using webtest::navigationRows;
+using webtest::NavigationRow;
+using webtest::plainPage;
 using webtest::resUrl;
 using webtest::tail;
-
-std::vector<Text> plainPage(const Text& requested, const Text& loaded, const Text& title) {
-    return {u"BeforeNavigate2 top " + requested, u"DownloadBegin", u"NavigateComplete2 top " + loaded,
-            u"TitleChange " + title, u"CommandStateChange 1 off", u"CommandStateChange 2 off", u"DownloadComplete",
-            u"DocumentComplete top " + loaded};
-}
 
 // Answers the download's save dialog with a fixed answer and keeps what
 // it was asked.
@@ -152,41 +150,8 @@ TEST_F(WebKitTest, WebKitIsLoadedWithTheFirstBrowserOnly) {
 
 TEST_F(WebKitTest, EventOrderPerKindOfNavigation) {
     if (screenMissing()) return;
-    struct Row {
-        const char* name;
-        Text url;
-        std::function<void(EventLog&, WebBrowser&)> arrange;
-        std::vector<Text> expected;
-    };
-    auto cancelAll = [](EventLog& log, WebBrowser&) { log.beforeNavigate = [](Variant&, bool& cancel) { cancel = true; }; };
-    auto redirect = [](EventLog& log, WebBrowser&) {
-        log.beforeNavigate = [](Variant& url, bool&) {
-            if (tail(url.toText()) == u"old.htm") url = Variant(resUrl(u"page2.htm"));
-        };
-    };
-    auto stopEarly = [](EventLog& log, WebBrowser& b) { log.downloadBegin = [&b] { b.Stop(); }; };
-    // The frameset row is the headless engine's only: WebKit's UI process
-    // tells no frame's completion.
-    const std::vector<Row> rows = {
-        {"built-in page", resUrl(u"page2.htm"), nullptr, plainPage(u"page2.htm", u"page2.htm", u"Zwei")},
-        {"fake server page", serverUrl("page.htm"), nullptr, plainPage(u"page.htm", u"page.htm", u"Vom Server")},
-        {"404", serverUrl("missing.htm"), nullptr,
-         {u"BeforeNavigate2 top missing.htm", u"DownloadBegin", u"NavigateError top missing.htm 404",
-          u"DownloadComplete"}},
-        {"cancelled", resUrl(u"page2.htm"), cancelAll, {u"BeforeNavigate2 top page2.htm"}},
-        {"changed address", resUrl(u"old.htm"), redirect, plainPage(u"old.htm", u"page2.htm", u"Zwei")},
-        {"page command", u"command:x", nullptr, {u"BeforeNavigate2 top command:x"}},
-        {"script address", u"javascript:void(0)", nullptr, {u"BeforeNavigate2 top javascript:void(0)"}},
-        {"unknown scheme", u"gopher:x", nullptr,
-         {u"BeforeNavigate2 top gopher:x", u"NavigateError top gopher:x -2146697203"}},
-        {"attachment", serverUrl("report.pdf"), nullptr,
-         {u"BeforeNavigate2 top report.pdf", u"DownloadBegin", u"FileDownload", u"DownloadComplete"}},
-        {"not a page", resUrl(u"archive.zip"), nullptr,
-         {u"BeforeNavigate2 top archive.zip", u"DownloadBegin", u"FileDownload", u"DownloadComplete"}},
-        {"stopped while downloading", resUrl(u"page2.htm"), stopEarly,
-         {u"BeforeNavigate2 top page2.htm", u"DownloadBegin", u"DownloadComplete"}},
-    };
-    for (const Row& row : rows) {
+    for (const NavigationRow& row : navigationRows(&serverUrl)) {
+        if (row.headlessOnly) continue;
         SCOPED_TRACE(row.name);
         Shown s;
         if (row.arrange) row.arrange(*s.log, s.browser());
