@@ -10,6 +10,7 @@
 #include "platform/base/Strings.h"
 #include "platform/files/Paths.h"
 #include "platform/net/Http.h"
+#include "platform/system/Process.h"
 #include "platform/web/HeadlessEngine.h"
 
 namespace platform::web {
@@ -227,6 +228,12 @@ Scheme schemeOf(TextView url) {
     if (startsNoCase(url, u"command:") || startsNoCase(url, u"javascript:")) return Scheme::Script;
     if (files::isWindowsAbsolute(url) || (!url.empty() && (url[0] == u'/' || url[0] == u'\\'))) return Scheme::File;
     return Scheme::Unknown;
+}
+
+bool openInDesktopBrowser(const Text& url) {
+    if (schemeOf(url) != Scheme::Http) return false;
+    system::shellExecute(u"open", url);
+    return true;
 }
 
 Text formEncode(const Text& text) {

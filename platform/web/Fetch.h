@@ -14,6 +14,12 @@ enum class Scheme { About, Res, File, Http, Script, Unknown };
 // Exported: the display engine (libvlkwebkit.so) sorts addresses alike.
 __attribute__((visibility("default"))) Scheme schemeOf(TextView url);
 
+// A window a page opens that nobody takes shows in the desktop's own
+// browser: web addresses only. Anything else a page could name (a local
+// file or program, another handler's scheme) is dropped, so no page starts
+// what it likes on this machine. Answers whether it was handed over.
+__attribute__((visibility("default"))) bool openInDesktopBrowser(const Text& url);
+
 struct Fetched {
     bool answered = false;      // false: status is the failure's code
     Long status = 0;            // the HTTP status (200 for pages of other schemes)

@@ -442,8 +442,8 @@ void HeadlessBrowser::newWindow(const Text& url, ObjectRef* opened) {
         if (opened) *opened = browser;
         return;
     }
-    // Nobody took it: the desktop's own browser shows it.
-    system::shellExecute(u"open", url);
+    // Nobody took it: the desktop's own browser shows a web address.
+    openInDesktopBrowser(url);
 }
 
 void HeadlessBrowser::mouseDown(Document& document, const ObjectRef& element, bool shift, bool right) {

@@ -539,8 +539,8 @@ void WebKitEngine::newWindow(Pending& p) {
         com::invoke(browser, u"Navigate", com::VbMethod, {Variant(url)});
         return;
     }
-    // Nobody took it: the desktop's own browser shows it.
-    system::shellExecute(u"open", url);
+    // Nobody took it: the desktop's own browser shows a web address.
+    openInDesktopBrowser(url);
 }
 
 void WebKitEngine::finished() {

@@ -134,8 +134,7 @@ TEST_F(WebHooksTest, ShiftClickAndTheEventObject) {
     customiser().log.clear();
     EXPECT_EQ(clicked(u"link", {.shift = true}), std::vector<Text>{u"NewWindow2"});
     EXPECT_EQ(customiser().log, (std::vector<Text>{u"ShiftClick", u"TranslateUrl page2.htm"}));
-    ASSERT_EQ(launched_.size(), 1u);
-    EXPECT_EQ(tail(launched_[0]), u"page2.htm?sid=1");
+    EXPECT_TRUE(launched_.empty()) << "a page of the program's own is no address for the desktop's browser";
 }
 
 TEST_F(WebHooksTest, RightClickCancelledOrTheBrowsersMenu) {
@@ -179,12 +178,25 @@ TEST_F(WebHooksTest, NewWindowsSuppliedCancelledOrLeftAlone) {
     EXPECT_EQ(tail(other.browser->LocationURL()), u"page2.htm?sid=1");
     EXPECT_TRUE(launched_.empty());
 
+    // Nobody takes it: the desktop's browser shows web addresses only; a
+    // page must not start a program or a file on this machine that way.
     events().newWindow = nullptr;
+    events().log.clear();
     clicked(u"blank");
+    EXPECT_EQ(events().log, std::vector<Text>{u"NewWindow2"});
+    EXPECT_TRUE(launched_.empty());
+    const ObjectRef window = get(document(), u"parentWindow").toObject();
+    for (const Text& address : {Text(u"file:///bin/sh"), Text(u"/bin/sh"), Text(u"smb://host/share")}) {
+        call(window, u"open", {Variant(address)});
+        settle();
+    }
+    EXPECT_TRUE(launched_.empty());
+    call(window, u"open", {Variant(Text(u"https://127.0.0.1:9/shop"))});
+    settle();
     ASSERT_EQ(launched_.size(), 1u) << "the desktop's browser shows it";
-    EXPECT_EQ(launched_[0], resUrl(u"page2.htm?sid=1"));
+    EXPECT_EQ(launched_[0], u"https://127.0.0.1:9/shop?sid=1") << "as the customiser translated it";
     // A target the page does not have is a new window too.
-    browser().Navigate(resUrl(u"main.htm"), Variant(Long(0)), Variant(u"elsewhere"));
+    browser().Navigate(u"http://127.0.0.1:9/x", Variant(Long(0)), Variant(u"elsewhere"));
     settle();
     EXPECT_EQ(launched_.size(), 2u);
     other.Unload();
