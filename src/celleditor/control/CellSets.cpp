@@ -121,7 +121,7 @@ Long ctlCellEdit::cellsForMarked(Long iCode, Long iDx, Long iDy) {
 // marked left, right, top or bottom edge; 12 and 13 the width or height of
 // the current cell, or of the first marked one when none is current.
 void ctlCellEdit::alignMarked(Long iCode, const std::vector<ObjectRef>& iMarked) {
-    Operation op{ClassName, u"cellsForMarked", [this] { raisePleaseTerminate(); }};
+    Operation op{ClassName, u"alignMarked", [this] { raisePleaseTerminate(); }};
     struct Box {
         Long index, left, top, width, height;
     };

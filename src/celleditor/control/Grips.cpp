@@ -25,6 +25,13 @@ using vlk::common::Operation;
 
 namespace {
 
+// The band is drawn with the XOR pen; the page goes back to the copy pen
+// however the drawing ends.
+struct CopyPenOnExit {
+    PictureBox* page;
+    ~CopyPenOnExit() { page->DrawMode(13); }
+};
+
 // The corners each grip changes (1 X1, 2 Y1, 4 X2, 8 Y2).
 constexpr Long GripMask[9] = {3, 2, 6, 4, 12, 8, 9, 1, 15};
 // Grips of the top and bottom rows follow the mouse up and down, those of
@@ -238,10 +245,7 @@ void ctlCellEdit::Page_MouseMove(Integer Button, Integer, Single X, Single Y) {
     if (Button != 1 || toolMode_ == -1 || lowMemory_) return;
     Operation op{ClassName, u"Page_MouseMove", [this] { raisePleaseTerminate(); }};
     op.step([&] {
-        struct CopyPen {
-            PictureBox* page;
-            ~CopyPen() { page->DrawMode(13); }
-        } copyPen{Page};
+        const CopyPenOnExit copyPen{Page};
         Page->DrawMode(7);
         if (bandX2_ > 0 && bandY2_ > 0) drawBand();
         bandX2_ = CLng(double(X));
@@ -256,10 +260,7 @@ void ctlCellEdit::Page_MouseUp(Integer, Integer, Single, Single) {
     Operation op{ClassName, u"Page_MouseUp", [this] { raisePleaseTerminate(); }};
     op.step([&] {
         if (lowMemory_) return;
-        struct CopyPen {
-            PictureBox* page;
-            ~CopyPen() { page->DrawMode(13); }
-        } copyPen{Page};
+        const CopyPenOnExit copyPen{Page};
         Page->DrawMode(7);
         if (bandX2_ > 0 && bandY2_ > 0) drawBand();
     });

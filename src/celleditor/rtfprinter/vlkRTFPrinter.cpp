@@ -49,8 +49,9 @@ std::mt19937_64& nameSource() {
     return random;
 }
 
-// A new empty file of its own in the temporary folder: created exclusively
-// under a random name, so no other process can have it or guess it. The
+// A new empty file of its own in the temporary folder. The exclusive
+// create is what keeps it ours (a name another process took or planted is
+// skipped); the random name only makes such clashes rare. The
 // folder is made only when a name could not be created in it, not for
 // every cell.
 Text newMetafilePath() {

@@ -289,10 +289,7 @@ void frmMain::Form_Load() {
         commands_ = std::make_shared<vlkJUXCMD>();
         commands_->events().connect(commandSink_);
     });
-    op.step([&] {
-        searchBox_ = std::make_shared<frmPopupSearch>();
-        searchBox_->searchEvents().connect(searchSink_);
-    });
+    op.step([&] { ensureSearchBox(); });
     op.step([&] {
         ignoringErrors([&] {
             WriteDebugLog(u"customizing webbrowser control");
@@ -522,15 +519,17 @@ void frmMain::Control_Click(forms::Control& sender) {
 
 void frmMain::openConfiguration() { OpenRedirWindow(u"config", 640, 600); }
 
+void frmMain::ensureSearchBox() {
+    if (searchBox_) return;
+    searchBox_ = std::make_shared<frmPopupSearch>();
+    searchBox_->searchEvents().connect(searchSink_);
+}
+
 void frmMain::Control_MouseMove(forms::Control& sender, Integer, Integer, Single, Single) {
     if (sender.Name() != u"picTrayRec" || unloading_) return;
     Operation op{FormName, u"picTrayRec_MouseMove"};
     op.step([&] { WriteDebugLog(u"picTrayRec_MouseMove"); });
-    op.step([&] {
-        if (searchBox_) return;
-        searchBox_ = std::make_shared<frmPopupSearch>();
-        searchBox_->searchEvents().connect(searchSink_);
-    });
+    op.step([&] { ensureSearchBox(); });
     op.step([&] { searchBox_->KeepVisible(); });
     op.step([&] { searchBox_->DisplayBox(this); });
 }

@@ -133,6 +133,7 @@ private:
 
     std::shared_ptr<vlkTray> tray_;
     std::shared_ptr<vlkJUXCMD> commands_;
+    void ensureSearchBox();  // made once, on load or the tray's first hover
     std::shared_ptr<frmPopupSearch> searchBox_;
     std::shared_ptr<clsWBCustomizer> custToolbar_;
     std::shared_ptr<clsWBCustomizer> custStatusBar_;
