@@ -67,12 +67,18 @@ Long readLong(HWND window, const Text& name) { return static_cast<Long>(GetProp(
 
 class ClientTable;
 
+// Tells the threads' states apart for the lists they made: a thread started
+// after another ended may get its state at the dead one's address.
+std::atomic<std::uint64_t> lastStateId{0};
+
 // What the dispatcher recorded last on this thread, for CurrentMessage and
 // CallPreviousWindowProc (nested dispatches overwrite it), and a count that
 // moves on with every detach on this thread that takes a client out of a
 // list, so a dispatch knows cheaply whether one of the clients it took may
 // have left while the others ran.
 struct DispatchState {
+    // The lists a thread made name the objects of its own object table.
+    const std::uint64_t id = lastStateId.fetch_add(1, std::memory_order_relaxed) + 1;
     Long currentMessage = 0;
     LONG_PTR procedure = 0;
     LRESULT answer = 0;  // what the dispatch held when it called the client
@@ -105,7 +111,7 @@ struct ClientList {
         std::weak_ptr<ISubclass> object;
         bool found = false;  // a number not (yet) registered is looked up again
     };
-    const DispatchState* thread = nullptr;
+    std::uint64_t thread = 0;  // the id of the state of the thread that read it
     LONG_PTR previous = 0;
     std::vector<Client> clients;
 };
@@ -176,7 +182,7 @@ const char clientTableKey = 0;
 
 std::shared_ptr<const ClientList> readClients(HWND window, UINT message, const DispatchState& thread) {
     auto list = std::make_shared<ClientList>();
-    list->thread = &thread;
+    list->thread = thread.id;
     const PropertyNames names(window, static_cast<Long>(message));
     list->previous = GetProp(window, names.procedure());
     const Long count = std::min(readLong(window, names.clientCount()), MaxClients);
@@ -218,7 +224,7 @@ const ClientList* clientsOf(HWND window, UINT message, DispatchState& thread, Cl
         thread.tablesGoneThen = gone;
     }
     std::shared_ptr<const ClientList>& kept = table->list(message);
-    if (!kept || kept->thread != &thread) table->replace(kept, readClients(window, message, thread));
+    if (!kept || kept->thread != thread.id) table->replace(kept, readClients(window, message, thread));
     return kept.get();
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/com/Dispatch.h"
@@ -574,6 +575,26 @@ TEST_F(SubclassTest, TheGlobalClassServesLateBoundCallers) {
     com::invoke(global, u"DetachMessage", com::VbMethod,
                 {platform::Variant(ObjectRef(a)), platform::Variant(Long(h)), platform::Variant(Long(kMsg))});
     EXPECT_EQ(GetProp(h, prop(h, "#1025C")), 0);
+}
+
+// Registration numbers resolve in the object table of the thread that
+// dispatches: what one thread found for a window never serves another,
+// even a thread started after the first ended, whose own state the system
+// may place where the first one's was.
+TEST_F(SubclassTest, ClientsFoundOnOneThreadAreNotCalledOnAnother) {
+    const HWND h = window();
+    auto a = client("A", 10);
+    std::thread([&] {
+        subclass.AttachMessage(a, Long(h), kMsg);
+        SendMessage(h, kMsg, 0, 0);
+    }).join();
+    EXPECT_EQ(joined(g_log), "A") << "the attaching thread reaches its client";
+    for (int i = 0; i < 4; ++i) {
+        g_log.clear();
+        std::thread([&] { SendMessage(h, kMsg, 0, 0); }).join();
+        EXPECT_EQ(joined(g_log), "") << "thread " << i << " knows no client of that number";
+    }
+    DestroyWindow(h);
 }
 
 TEST_F(SubclassTest, ObjectFromWindowPropertyAnswersLiveObjectsOfThisProcessOnly) {
