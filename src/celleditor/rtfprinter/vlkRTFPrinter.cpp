@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "platform/base/Error.h"
 #include "platform/com/Dispatch.h"
@@ -49,12 +50,13 @@ std::mt19937_64& nameSource() {
     return random;
 }
 
-// A new empty file of its own in the temporary folder. The exclusive
-// create is what keeps it ours (a name another process took or planted is
-// skipped); the random name only makes such clashes rare. The
-// folder is made only when a name could not be created in it, not for
-// every cell.
-Text newMetafilePath() {
+// A new empty file of its own in the temporary folder, left open in file
+// for the metafile's bytes: the file is opened once, by the create that
+// makes it. The exclusive create is what keeps it ours (a name another
+// process took or planted is skipped); the random name only makes such
+// clashes rare. The folder is made only when a name could not be created
+// in it, not for every cell.
+Text newMetafilePath(files::File& file) {
     const Text folder = tempFolder();
     std::mt19937_64& random = nameSource();
     bool folderMade = false;
@@ -63,17 +65,23 @@ Text newMetafilePath() {
         char digits[17];
         auto [end, ec] = std::to_chars(digits, digits + 16, n, 16);
         const Text path = folder + fromUtf8(std::string_view(digits, size_t(end - digits))) + u".wmf";
-        files::File f;
-        if (f.open(path, files::GENERIC_WRITE, 0, files::CREATE_NEW)) {
-            f.close();
-            return path;
-        }
+        if (file.open(path, files::GENERIC_WRITE, 0, files::CREATE_NEW)) return path;
         if (!folderMade) {
             folderMade = true;
             files::createDirectories(folder);
         }
     }
     raise(err::PathFileAccessError, Text(vlkRTFPrinter::ClassName));
+}
+
+// The recorded metafile's bytes into its file, which is closed.
+bool writeMetafile(files::File& file, gdi::HENHMETAFILE emf) {
+    std::vector<uint8_t> bytes(gdi::GetEnhMetaFileBits(emf, 0, nullptr));
+    size_t done = 0;
+    const bool written = !bytes.empty() &&
+                         gdi::GetEnhMetaFileBits(emf, gdi::UINT(bytes.size()), bytes.data()) == bytes.size() &&
+                         file.write(bytes.data(), bytes.size(), done) && done == bytes.size();
+    return file.close() && written;
 }
 
 }  // namespace
@@ -88,6 +96,7 @@ void vlkRTFPrinter::PrintRTF(Text& iRTF, Long iHDC, Long iX1, Long iY1, Long iX2
     std::shared_ptr<rt::TextControl> control;
     gdi::HDC target = nullptr, meta = nullptr;
     Text path;
+    files::File file;
     const bool direct = UseTXPrinting() && iY2 * kTwipsPerUnit < kMaxTwips;
     op.step([&] {
         control = WorkingTextControl();
@@ -96,7 +105,7 @@ void vlkRTFPrinter::PrintRTF(Text& iRTF, Long iHDC, Long iX1, Long iY1, Long iX2
             target = dc;
             return;
         }
-        path = newMetafilePath();
+        path = newMetafilePath(file);
         // The frame's corner lies where the control puts the page's corner
         // (the paper's edge, outside the printable area), so played into the
         // cell the text lands where straight printing puts it.
@@ -105,7 +114,8 @@ void vlkRTFPrinter::PrintRTF(Text& iRTF, Long iHDC, Long iX1, Long iY1, Long iX2
         const int left = -gdi::MulDiv(gdi::GetDeviceCaps(dc, gdi::PHYSICALOFFSETX), 2540, dpiX);
         const int top = -gdi::MulDiv(gdi::GetDeviceCaps(dc, gdi::PHYSICALOFFSETY), 2540, dpiY);
         const gdi::RECT frame{left, top, left + std::abs(iX2 - iX1) * 10, top + std::abs(iY2 - iY1) * 10};
-        meta = gdi::CreateEnhMetaFile(dc, path, &frame, Text(u"vlkCellEd\0RTF\0", 14));
+        // Recorded in memory and written into the file made for it above.
+        meta = gdi::CreateEnhMetaFile(dc, Text(), &frame, Text(u"vlkCellEd\0RTF\0", 14));
         if (!meta) raise(err::PathFileAccessError, Text(ClassName));
         target = meta;
     });
@@ -152,10 +162,11 @@ void vlkRTFPrinter::PrintRTF(Text& iRTF, Long iHDC, Long iX1, Long iY1, Long iX2
         c.setPrintDevice(nullptr);
     }
     if (meta) {
-        gdi::HENHMETAFILE emf = gdi::CloseEnhMetaFile(meta);
+        const gdi::HENHMETAFILE emf = gdi::CloseEnhMetaFile(meta);
+        const bool written = emf && writeMetafile(file, emf);
+        if (emf) gdi::DeleteEnhMetaFile(emf);
         step([&] {
-            if (!emf) raise(err::PathFileAccessError, Text(ClassName));
-            gdi::DeleteEnhMetaFile(emf);
+            if (!written) raise(err::PathFileAccessError, Text(ClassName));
             iRTF = path;
         });
     } else if (direct) {

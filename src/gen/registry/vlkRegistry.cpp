@@ -185,15 +185,22 @@ Text vlkRegistry::Value(TextView iValueName, TextView iDefault, TextView iKeyPat
     // A value that exists but cannot be read is never overwritten.
     if (!success && !notFound) return result;
 
+    const Long readRoot = root;
     op.step([&] {
         if (flags & VLKREGISTRYWRITEBACK::WriteBackPrivate) root = VLKREGISTRYMAINKEYS::HKEY_CURRENT_USER;
     });
     op.step([&] {
         if ((flags & VLKREGISTRYWRITEBACK::WriteBack) && defaultUsed) {
-            bool written = false;
-            Long type = VLKREGISTRYVALUETYPES::REG_SZ;
             TextView text = (flags & VLKREGISTRYWRITEBACK::WriteStdValue) ? iDefault : TextView();
-            LetValue(iValueName, iDefault, path, flags, root, &written, &type, text);
+            // An empty text stored where it would go again: writing it back
+            // changes nothing (the user's own settings can always be
+            // written), and switches stored empty are read per printed cell.
+            if (success && text.empty() && root == readRoot && root == VLKREGISTRYMAINKEYS::HKEY_CURRENT_USER &&
+                type == reg::REG_SZ && data.size() == 1 && data[0] == 0)
+                return;
+            bool written = false;
+            Long writeType = VLKREGISTRYVALUETYPES::REG_SZ;
+            LetValue(iValueName, iDefault, path, flags, root, &written, &writeType, text);
         }
     });
     return result;

@@ -128,6 +128,20 @@ TEST_F(RegistryTest, EmptyValueCountsAsFoundAndIsWrittenBackAgain) {
     EXPECT_TRUE(found);
     EXPECT_EQ(type, reg::REG_SZ);
     EXPECT_EQ(storedText(HKCU, kBase, u"Blank"), u"");
+
+    // An empty value of another kind, or one the write-back sends to the
+    // user's settings from elsewhere, is written back as the empty text.
+    ASSERT_EQ(reg::writeText(HKCU, kBase, u"Expand", u"", reg::REG_EXPAND_SZ), reg::ERROR_SUCCESS);
+    EXPECT_EQ(registry->Value(u"Expand", u"dflt", u"[_Std]", VLKREGISTRYWRITEBACK::WriteBack, StdRoot, &found), u"dflt");
+    reg::DWORD stored = 0;
+    platform::Bytes data;
+    ASSERT_EQ(reg::readValue(HKCU, kBase, u"Expand", stored, data), reg::ERROR_SUCCESS);
+    EXPECT_EQ(stored, reg::REG_SZ);
+    put(u"Elsewhere", u"", kBase, HKLM);
+    EXPECT_EQ(registry->Value(u"Elsewhere", u"dflt", u"[_Std]",
+                              VLKREGISTRYWRITEBACK::WriteBack | VLKREGISTRYWRITEBACK::WriteBackPrivate, HKLM, &found),
+              u"dflt");
+    EXPECT_EQ(storedText(HKCU, kBase, u"Elsewhere"), u"");
 }
 
 TEST_F(RegistryTest, RefusedReadGivesTheDefaultAndWritesNothing) {
