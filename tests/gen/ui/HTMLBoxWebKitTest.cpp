@@ -22,10 +22,7 @@ namespace win = platform::win;
 class HTMLBoxOnScreenTest : public screentest::ScreenTest {
 protected:
     static void SetUpTestSuite() {
-        // Software drawing: Xvfb has no GPU.
-        ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
-        ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 1);
-        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        screentest::drawWebKitInSoftware();
         ScreenTest::SetUpTestSuite();
     }
 };

@@ -178,6 +178,14 @@ inline unsigned long rootPixel(int x, int y) {
     return pixel;
 }
 
+// For the WebKit browser's tests: software drawing, as Xvfb has no GPU
+// (WebKit's own sandbox stays off, its default).
+inline void drawWebKitInSoftware() {
+    ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+    ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 1);
+    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+}
+
 // Counts the pixels of a screen rectangle that are close to a colour.
 inline int pixelsLike(const RECT& r, unsigned long colour) {
     Display* d = xdisplay();

@@ -40,11 +40,7 @@ struct DownloadUser : win::DialogUser {
 class WebKitTest : public screentest::ScreenTest {
 protected:
     static void SetUpTestSuite() {
-        // Software drawing: Xvfb has no GPU, and WebKit's own sandbox
-        // stays off (its default).
-        ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
-        ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 1);
-        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        screentest::drawWebKitInSoftware();
         ScreenTest::SetUpTestSuite();
         server_ = std::make_unique<vlk::fakeserver::FakeServer>();
     }
@@ -443,6 +439,12 @@ TEST_F(WebKitPageTest, ADownloadGoesOnlyToAFullPathAndItsFailureIsReported) {
     std::filesystem::remove_all(folder);
 }
 
+// Unloads the form when the page's title changes.
+struct TitleUnloader : WebBrowserEvents {
+    std::function<void()> unload;
+    void TitleChange(const Text&) override { unload(); }
+};
+
 TEST_F(WebKitPageTest, APageNavigationNeverGoesAheadUnanswered) {
     if (screenMissing()) return;
     serve("start.htm", redLink("ziel.htm"));
@@ -467,6 +469,29 @@ TEST_F(WebKitPageTest, APageNavigationNeverGoesAheadUnanswered) {
     }
     spinUntil([] { return false; }, 500);
     EXPECT_EQ(requestsOf("ziel.htm"), 0);
+
+    // The host goes while the decision still waits behind the title the
+    // click set: it is answered (ignored) and nothing stays busy.
+    serve("titel.htm", redLink("ziel.htm", "onclick=\"document.title = 'weg'\""));
+    {
+        Shown s;
+        s.browser().Navigate(serverUrl("titel.htm"));
+        settle(s.browser());
+        s.log->log.clear();
+        bool unloaded = false;
+        auto unload = [&] {
+            if (!std::exchange(unloaded, true)) s.form->Unload();
+        };
+        s.log->beforeNavigate = [&](Variant&, bool&) { unload(); };
+        auto titles = std::make_shared<TitleUnloader>();
+        titles->unload = unload;
+        s.browser().browserEvents().connect(std::static_pointer_cast<WebBrowserEvents>(titles));
+        clickLink(s);
+        ASSERT_TRUE(spinUntil([&] { return unloaded; }, 5000));
+        EXPECT_TRUE(spinUntil([&] { return !s.browser().Busy(); }, 2000)) << joined(s.log->log);
+        spinUntil([] { return false; }, 500);
+        EXPECT_EQ(requestsOf("ziel.htm"), 0);
+    }
 
     // A handler that raises: the error reaches the program from the loop,
     // the decision is answered (nothing loads), and the next click is
