@@ -4,6 +4,7 @@
 // core's message loop, in the order the headless engine raises them.
 #include <cstdlib>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "platform/web/DocumentWindow.h"
 #include "platform/web/Fetch.h"
 #include "platform/web/HeadlessEngine.h"
+#include "platform/web/gtk/WebKitNetwork.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
@@ -74,57 +76,6 @@ void serveRes(WebKitURISchemeRequest* request, gpointer) {
     g_bytes_unref(bytes);
 }
 
-// Under the tests' loopback switch nothing leaves the machine: every load
-// is blocked but loopback addresses and the schemes that need no network
-// (local files included).
-constexpr const char* LoopbackRules = R"([
- {"trigger": {"url-filter": ".*"}, "action": {"type": "block"}},
- {"trigger": {"url-filter": "^https?://127\\.0\\.0\\.1[:/]"}, "action": {"type": "ignore-previous-rules"}},
- {"trigger": {"url-filter": "^https?://localhost[:/]"}, "action": {"type": "ignore-previous-rules"}},
- {"trigger": {"url-filter": "^https?://\\[::1\\]"}, "action": {"type": "ignore-previous-rules"}},
- {"trigger": {"url-filter": "^res:"}, "action": {"type": "ignore-previous-rules"}},
- {"trigger": {"url-filter": "^about:"}, "action": {"type": "ignore-previous-rules"}},
- {"trigger": {"url-filter": "^data:"}, "action": {"type": "ignore-previous-rules"}},
- {"trigger": {"url-filter": "^file:"}, "action": {"type": "ignore-previous-rules"}}
-])";
-
-struct FilterWait {
-    WebKitUserContentFilter* filter = nullptr;
-    bool done = false;
-};
-
-void onFilterSaved(GObject* store, GAsyncResult* result, gpointer data) {
-    auto* wait = static_cast<FilterWait*>(data);
-    GError* error = nullptr;
-    wait->filter = webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
-    if (error) {
-        g_warning("The loopback content filter did not compile: %s", error->message);
-        g_error_free(error);
-    }
-    wait->done = true;
-}
-
-// Compiled once; the store's folder is temporary.
-WebKitUserContentFilter* loopbackFilter() {
-    static WebKitUserContentFilter* filter = [] {
-        gchar* folder = g_dir_make_tmp("vlk-webkit-XXXXXX", nullptr);
-        if (!folder) return static_cast<WebKitUserContentFilter*>(nullptr);
-        WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(folder);
-        GBytes* rules = g_bytes_new_static(LoopbackRules, std::char_traits<char>::length(LoopbackRules));
-        FilterWait wait;
-        webkit_user_content_filter_store_save(store, "loopback", rules, nullptr, onFilterSaved, &wait);
-        const gint64 until = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
-        while (!wait.done && g_get_monotonic_time() < until) g_main_context_iteration(nullptr, TRUE);
-        g_bytes_unref(rules);
-        g_object_unref(store);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-        g_free(folder);
-        return wait.filter;
-    }();
-    return filter;
-}
-
 WebKitWebContext* context() {
     static WebKitWebContext* shared = [] {
         WebKitWebContext* c = webkit_web_context_new_ephemeral();
@@ -155,23 +106,6 @@ bool endedByUs(const GError* error) {
            (error->domain == WEBKIT_DOWNLOAD_ERROR && error->code == WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
 }
 
-Text suggestedName(WebKitURIResponse* response) {
-    if (const char* name = webkit_uri_response_get_suggested_filename(response)) return utf8Text(name);
-    const Text url = utf8Text(webkit_uri_response_get_uri(response));
-    const size_t slash = url.find_last_of(u'/');
-    return slash == Text::npos ? url : url.substr(slash + 1);
-}
-
-bool isAttachment(WebKitURIResponse* response) {
-    SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
-    if (!headers) return false;
-    char* disposition = nullptr;
-    if (!soup_message_headers_get_content_disposition(headers, &disposition, nullptr)) return false;
-    const bool attachment = disposition && g_ascii_strcasecmp(disposition, "attachment") == 0;
-    g_free(disposition);
-    return attachment;
-}
-
 // ---------------------------------------------------------------- the page
 
 class WebKitEngine;
@@ -193,18 +127,34 @@ private:
 
 // ---------------------------------------------------------------- the engine
 
-enum class Kind { Step, Policy, NewWindow, Started, Committed, Title, Finished, Failed, Response, Download,
-                  Status, Close, ShiftDown };
+enum class Kind { Step, Policy, Raised, WindowReady, WindowMoved, Started, Committed, Title, Finished, Failed,
+                  Response, Download, DownloadFailed, Status, Close, ShiftDown };
 
 struct Pending {
     Pending(Kind k, GObject* o = nullptr, Text u = {}, Text t = {}, Long c = 0)
         : kind(k), object(o), url(std::move(u)), text(std::move(t)), code(c) {}
     Kind kind;
-    GObject* object;  // a decision or download, referenced
+    GObject* object;  // a policy decision, referenced
     Text url;
     Text text;
     Long code;
+    bool answered = false;
+    std::exception_ptr error;  // Raised: what a handler threw inside a signal
 };
+
+// Every decision is answered once, through here.
+void answer(Pending& p, void (*how)(WebKitPolicyDecision*)) {
+    if (!p.object || p.answered) return;
+    p.answered = true;
+    how(WEBKIT_POLICY_DECISION(p.object));
+}
+
+// A decision whose turn ended unanswered (its handler raised, the host
+// went) is ignored: left to itself WebKit would go ahead.
+void release(Pending& p) {
+    answer(p, webkit_policy_decision_ignore);
+    if (p.object) g_object_unref(std::exchange(p.object, nullptr));
+}
 
 class WebKitEngine final : public forms::BrowserEngine {
 public:
@@ -236,10 +186,20 @@ private:
     void handle(Pending& p);
     void step();
     void decide(Pending& p);
-    void newWindow(Pending& p);
+    // A window the page opens: NewWindow2 at once, as WebKit needs the
+    // new view back; null when no view of ours takes it.
+    WebKitWebView* newWindow(const Text& url);
+    // The new window's view, related to the opener's, becomes this
+    // browser's own in place of the one it had.
+    WebKitWebView* takeRelatedView(WebKitWebView* opener);
+    void windowGeometry(bool ready);
+    void connectView();
+    void disconnectView();
+    void ensureHost();
     void finished();
     void response(Pending& p);
     void download(Pending& p);
+    void downloadFailed(const Text& url, Long code);
     // Loads an address this side has already let through.
     void loadApproved(const Text& url, const Text& headers);
     void ensureDocumentWindow();
@@ -256,21 +216,28 @@ private:
     static void onClose(WebKitWebView*, gpointer self);
     static gboolean onButton(GtkWidget*, GdkEventButton* e, gpointer self);
     static void onDownloadStarted(WebKitWebContext*, WebKitDownload* d, gpointer self);
-    static gboolean onDecideDestination(WebKitDownload* d, gchar* name, gpointer self);
+    static gboolean onDecideDestination(WebKitDownload* d, gchar* name, gpointer link);
+    static void onDownloadFailed(WebKitDownload* d, GError* error, gpointer link);
     static gboolean onTitleGrace(gpointer self);
+    static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
+    static void onReadyToShow(WebKitWebView*, gpointer self);
+    static void onGeometry(GObject*, GParamSpec*, gpointer self);
 
     forms::WebBrowser& control_;
     WebKitWebView* view_ = nullptr;
     std::deque<Pending> pending_;
     std::unique_ptr<forms::NavigateRequest> queued_;
     Load load_ = Load::Idle;
-    bool approved_ = false;   // the next navigation is one this side let through
+    std::string approved_;    // the address of the navigation this side let through, once
     bool silent_ = false;     // a written document loads without events
     bool failed_ = false;     // the load ended in NavigateError
     bool titleSeen_ = false;
     bool refreshing_ = false;  // a reload tells only its begin, title and end
     bool stopped_ = false;     // the stopped load's late news is dropped
     bool quietTitles_ = false; // a written document's title is no event
+    bool hostGone_ = false;
+    bool opened_ = false;       // the view a page opened, before its first navigation
+    bool windowShown_ = false;  // that view's window was shown: later geometry is news
     guint titleGrace_ = 0;
     Text location_;
     Text status_;
@@ -278,6 +245,8 @@ private:
     HWND documentWindow_ = 0;
     gulong downloadHandler_ = 0;
     std::string destination_;  // where the next download of this view goes
+    // Weakly held by what may outlive the engine (its downloads).
+    std::shared_ptr<WebKitEngine*> handle_ = std::make_shared<WebKitEngine*>(this);
 };
 
 Text WebKitPage::title() const { return engine_ ? engine_->viewTitle() : forms::HTMLDocument::title(); }
@@ -296,6 +265,13 @@ WebKitEngine::WebKitEngine(forms::WebBrowser& control) : control_(control) {
     g_object_unref(settings);
     g_object_unref(content);
     g_object_ref_sink(view_);
+    connectView();
+    downloadHandler_ = g_signal_connect(context(), "download-started", G_CALLBACK(onDownloadStarted), this);
+    gtk_widget_show(GTK_WIDGET(view_));
+    display::attachNative(control_.hWnd(), GTK_WIDGET(view_));
+}
+
+void WebKitEngine::connectView() {
     g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecide), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
     g_signal_connect(view_, "load-failed", G_CALLBACK(onLoadFailed), this);
@@ -304,17 +280,21 @@ WebKitEngine::WebKitEngine(forms::WebBrowser& control) : control_(control) {
     g_signal_connect(view_, "context-menu", G_CALLBACK(onContextMenu), this);
     g_signal_connect(view_, "close", G_CALLBACK(onClose), this);
     g_signal_connect(view_, "button-press-event", G_CALLBACK(onButton), this);
-    downloadHandler_ = g_signal_connect(context(), "download-started", G_CALLBACK(onDownloadStarted), this);
-    gtk_widget_show(GTK_WIDGET(view_));
-    display::attachNative(control_.hWnd(), GTK_WIDGET(view_));
+    g_signal_connect(view_, "create", G_CALLBACK(onCreate), this);
+    g_signal_connect(view_, "ready-to-show", G_CALLBACK(onReadyToShow), this);
+    g_signal_connect(webkit_web_view_get_window_properties(view_), "notify::geometry", G_CALLBACK(onGeometry), this);
+}
+
+void WebKitEngine::disconnectView() {
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_window_properties(view_), this);
+    g_signal_handlers_disconnect_by_data(view_, this);
 }
 
 WebKitEngine::~WebKitEngine() {
     if (titleGrace_) g_source_remove(titleGrace_);
     g_signal_handler_disconnect(context(), downloadHandler_);
-    g_signal_handlers_disconnect_by_data(view_, this);
-    for (auto& p : pending_)
-        if (p.object) g_object_unref(p.object);
+    disconnectView();
+    for (auto& p : pending_) release(p);
     if (page_) page_->engineGone();
     display::detachNative(GTK_WIDGET(view_));
     gtk_widget_destroy(GTK_WIDGET(view_));
@@ -324,6 +304,10 @@ WebKitEngine::~WebKitEngine() {
 // ---------------------------------------------------------------- posting
 
 void WebKitEngine::post(Pending p) {
+    if (hostGone_) {
+        release(p);
+        return;
+    }
     pending_.push_back(std::move(p));
     PostMessage(control_.hWnd(), eventMessage(), 0, 0);
 }
@@ -334,8 +318,11 @@ bool WebKitEngine::hostMessage(UINT m, WPARAM, LPARAM, LRESULT* result) {
         if (pending_.empty()) return true;
         Pending p = std::move(pending_.front());
         pending_.pop_front();
+        struct Releasing {
+            Pending& p;
+            ~Releasing() { release(p); }
+        } releasing{p};
         handle(p);
-        if (p.object) g_object_unref(p.object);
         return true;
     }
     if (m == WM_SIZE) fitDocumentWindow(control_.hWnd(), documentWindow_);
@@ -343,6 +330,13 @@ bool WebKitEngine::hostMessage(UINT m, WPARAM, LPARAM, LRESULT* result) {
 }
 
 void WebKitEngine::hostDestroying() {
+    // Nothing the view says reaches a host that is gone, and nothing it
+    // still waits for goes ahead.
+    hostGone_ = true;
+    disconnectView();
+    if (titleGrace_) g_source_remove(std::exchange(titleGrace_, 0));
+    for (auto& p : pending_) release(p);
+    pending_.clear();
     display::detachNative(GTK_WIDGET(view_));
     webkit_web_view_stop_loading(view_);
     queued_.reset();
@@ -353,7 +347,9 @@ void WebKitEngine::handle(Pending& p) {
     switch (p.kind) {
         case Kind::Step: step(); break;
         case Kind::Policy: decide(p); break;
-        case Kind::NewWindow: newWindow(p); break;
+        case Kind::Raised: std::rethrow_exception(p.error);
+        case Kind::WindowReady: windowGeometry(true); break;
+        case Kind::WindowMoved: windowGeometry(false); break;
         case Kind::Started:
             load_ = Load::Begun;
             failed_ = false;
@@ -391,6 +387,7 @@ void WebKitEngine::handle(Pending& p) {
         }
         case Kind::Response: response(p); break;
         case Kind::Download: download(p); break;
+        case Kind::DownloadFailed: downloadFailed(p.url, p.code); break;
         case Kind::Status:
             if (p.text != status_) {
                 status_ = p.text;
@@ -410,7 +407,17 @@ void WebKitEngine::handle(Pending& p) {
 
 // ---------------------------------------------------------------- navigation
 
+// A form loaded again gives the control a new host window: the view
+// goes there and speaks again.
+void WebKitEngine::ensureHost() {
+    if (!hostGone_ || !control_.hWnd()) return;
+    hostGone_ = false;
+    connectView();
+    display::attachNative(control_.hWnd(), GTK_WIDGET(view_));
+}
+
 void WebKitEngine::navigate(const forms::NavigateRequest& request) {
+    ensureHost();
     // Raised from the loop, never inside the call; a second call replaces
     // a navigation still waiting.
     const bool waiting = queued_ != nullptr;
@@ -428,7 +435,7 @@ void WebKitEngine::step() {
     Variant headers(r.headers.isMissing() ? Variant(Text()) : r.headers);
     bool cancel = false;
     fire(&WebBrowserEvents::BeforeNavigate2, self(), url, flags, target, postData, headers, cancel);
-    if (cancel || queued_) return;
+    if (cancel || queued_ || hostGone_) return;
     const Text address = url.toText();
     switch (schemeOf(address)) {
         case Scheme::Script: return;  // page commands are the host's, read from BeforeNavigate2
@@ -444,35 +451,23 @@ void WebKitEngine::step() {
 }
 
 void WebKitEngine::loadApproved(const Text& url, const Text& headers) {
-    approved_ = true;
     silent_ = false;
     quietTitles_ = false;
     Text address = url;
     if (schemeOf(address) == Scheme::File && address.rfind(u"file:", 0) != 0) address = u"file://" + address;
     WebKitURIRequest* request = webkit_uri_request_new(toUtf8(address).c_str());
-    if (SoupMessageHeaders* h = webkit_uri_request_get_http_headers(request)) {
-        const std::string lines = toUtf8(headers);
-        size_t at = 0;
-        while (at < lines.size()) {
-            size_t end = lines.find("\r\n", at);
-            if (end == std::string::npos) end = lines.size();
-            const std::string line = lines.substr(at, end - at);
-            const size_t colon = line.find(':');
-            if (colon != std::string::npos) {
-                std::string value = line.substr(colon + 1);
-                value.erase(0, value.find_first_not_of(' '));
-                soup_message_headers_replace(h, line.substr(0, colon).c_str(), value.c_str());
-            }
-            at = end + 2;
-        }
-    }
+    if (SoupMessageHeaders* h = webkit_uri_request_get_http_headers(request)) addHeaders(h, toUtf8(headers));
+    // WebKit's own spelling of the address, as its decision will name it.
+    approved_ = webkit_uri_request_get_uri(request);
     webkit_web_view_load_request(view_, request);
     g_object_unref(request);
 }
 
 void WebKitEngine::refresh(Long level) {
     if (!page_) return;
-    approved_ = true;
+    ensureHost();
+    const char* current = webkit_web_view_get_uri(view_);
+    approved_ = current ? current : "";
     refreshing_ = true;
     if (level == forms::REFRESH_COMPLETELY) webkit_web_view_reload_bypass_cache(view_);
     else webkit_web_view_reload(view_);
@@ -480,11 +475,13 @@ void WebKitEngine::refresh(Long level) {
 
 void WebKitEngine::goBack() {
     if (!webkit_web_view_can_go_back(view_)) platform::raise(E_FAIL, u"WebBrowser", u"Unspecified error");
+    ensureHost();
     webkit_web_view_go_back(view_);
 }
 
 void WebKitEngine::goForward() {
     if (!webkit_web_view_can_go_forward(view_)) platform::raise(E_FAIL, u"WebBrowser", u"Unspecified error");
+    ensureHost();
     webkit_web_view_go_forward(view_);
 }
 
@@ -500,7 +497,6 @@ void WebKitEngine::stop() {
 // A navigation the page asked for: the host's handler may translate the
 // address, then BeforeNavigate2 decides.
 void WebKitEngine::decide(Pending& p) {
-    auto* d = WEBKIT_POLICY_DECISION(p.object);
     Text url = p.url;
     if (page_)
         if (auto handler = page_->uiHandler()) url = handler->TranslateUrl(url);
@@ -509,38 +505,89 @@ void WebKitEngine::decide(Pending& p) {
     fire(&WebBrowserEvents::BeforeNavigate2, self(), u, flags, target, postData, headers, cancel);
     const Text chosen = u.toText();
     const Scheme scheme = schemeOf(chosen);
-    if (cancel || scheme == Scheme::Script) {
-        webkit_policy_decision_ignore(d);
+    if (cancel || hostGone_ || scheme == Scheme::Script) {
+        answer(p, webkit_policy_decision_ignore);
     } else if (scheme == Scheme::Unknown) {
-        webkit_policy_decision_ignore(d);
+        answer(p, webkit_policy_decision_ignore);
         Variant failed(chosen), frame{Text()}, code(forms::INET_E_UNKNOWN_PROTOCOL);
         bool ignored = false;
         fire(&WebBrowserEvents::NavigateError, self(), failed, frame, code, ignored);
     } else if (chosen != p.url) {
         // Another address loads instead, once, without asking again.
-        webkit_policy_decision_ignore(d);
+        answer(p, webkit_policy_decision_ignore);
         loadApproved(chosen, {});
     } else {
-        webkit_policy_decision_use(d);
+        answer(p, webkit_policy_decision_use);
     }
 }
 
-void WebKitEngine::newWindow(Pending& p) {
-    auto* d = WEBKIT_POLICY_DECISION(p.object);
-    webkit_policy_decision_ignore(d);
-    Text url = p.url;
+// The browser a NewWindow2 handler supplied, when it shows pages with
+// this engine.
+WebKitEngine* webKitEngineOf(const ObjectRef& browser) {
+    auto control = std::dynamic_pointer_cast<forms::WebBrowser>(browser);
+    if (!control || !control->hWnd()) return nullptr;
+    return dynamic_cast<WebKitEngine*>(&control->engine());
+}
+
+WebKitWebView* WebKitEngine::newWindow(const Text& url) {
+    Text address = url;
     if (page_)
-        if (auto handler = page_->uiHandler()) url = handler->TranslateUrl(url);
+        if (auto handler = page_->uiHandler()) address = handler->TranslateUrl(address);
+    const std::weak_ptr<WebKitEngine*> alive = handle_;
     ObjectRef browser;
     bool cancel = false;
     fire(&WebBrowserEvents::NewWindow2, browser, cancel);
-    if (cancel) return;
-    if (browser) {
-        com::invoke(browser, u"Navigate", com::VbMethod, {Variant(url)});
-        return;
+    if (alive.expired() || hostGone_ || cancel) return nullptr;
+    if (!browser) {
+        // Nobody took it: the desktop's own browser shows a web address.
+        openInDesktopBrowser(address);
+        return nullptr;
     }
-    // Nobody took it: the desktop's own browser shows a web address.
-    openInDesktopBrowser(url);
+    // A browser of this engine gets a view related to ours, so the page
+    // keeps its hold on the window it opened. A translated address, or a
+    // browser of the other engine, is sent there as the headless engine does.
+    if (address == url)
+        if (WebKitEngine* other = webKitEngineOf(browser); other && other != this && !other->hostGone_)
+            return other->takeRelatedView(view_);
+    com::invoke(browser, u"Navigate", com::VbMethod, {Variant(address)});
+    return nullptr;
+}
+
+WebKitWebView* WebKitEngine::takeRelatedView(WebKitWebView* opener) {
+    auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(opener));
+    g_object_ref_sink(view);
+    disconnectView();
+    for (auto& p : pending_) release(p);
+    pending_.clear();
+    queued_.reset();
+    if (titleGrace_) g_source_remove(std::exchange(titleGrace_, 0));
+    load_ = Load::Idle;
+    approved_.clear();
+    silent_ = false;
+    display::detachNative(GTK_WIDGET(view_));
+    gtk_widget_destroy(GTK_WIDGET(view_));
+    g_object_unref(view_);
+    view_ = view;
+    opened_ = true;
+    windowShown_ = false;
+    connectView();
+    gtk_widget_show(GTK_WIDGET(view_));
+    display::attachNative(control_.hWnd(), GTK_WIDGET(view_));
+    return view_;
+}
+
+// What the page asked of its window (window.open's features, later moves
+// and sizes), told as the control's WindowSet events; what the page left
+// open (0) is not told.
+void WebKitEngine::windowGeometry(bool ready) {
+    WebKitWindowProperties* window = webkit_web_view_get_window_properties(view_);
+    if (ready) fire(&WebBrowserEvents::WindowSetResizable, bool(webkit_window_properties_get_resizable(window)));
+    GdkRectangle g{};
+    webkit_window_properties_get_geometry(window, &g);
+    if (g.x) fire(&WebBrowserEvents::WindowSetLeft, Long(g.x));
+    if (g.y) fire(&WebBrowserEvents::WindowSetTop, Long(g.y));
+    if (g.width > 0) fire(&WebBrowserEvents::WindowSetWidth, Long(g.width));
+    if (g.height > 0) fire(&WebBrowserEvents::WindowSetHeight, Long(g.height));
 }
 
 void WebKitEngine::finished() {
@@ -570,7 +617,7 @@ void WebKitEngine::finished() {
 // The main page answered 400 or more: NavigateError, and the page stays
 // empty unless the handler cancelled (then the old page stays).
 void WebKitEngine::response(Pending& p) {
-    webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(p.object));
+    answer(p, webkit_policy_decision_ignore);
     failed_ = true;
     Variant url(p.url), frame{Text()}, code(p.code);
     bool cancel = false;
@@ -581,11 +628,10 @@ void WebKitEngine::response(Pending& p) {
 // A response WebKit cannot show: FileDownload, then the dialog user says
 // where the file goes; no answer, no file.
 void WebKitEngine::download(Pending& p) {
-    auto* d = WEBKIT_POLICY_DECISION(p.object);
     bool cancel = false;
     fire(&WebBrowserEvents::FileDownload, true, cancel);
-    if (cancel) {
-        webkit_policy_decision_ignore(d);
+    if (cancel || hostGone_) {
+        answer(p, webkit_policy_decision_ignore);
         return;
     }
     DialogRequest request;
@@ -594,16 +640,33 @@ void WebKitEngine::download(Pending& p) {
     request.caption = u"File Download";
     request.text = p.url;
     request.defaultValue = p.text;
-    const DialogAnswer answer = ShowDialog(request);
-    if (answer.result == IDCANCEL || answer.value.empty()) {
-        webkit_policy_decision_ignore(d);
+    const DialogAnswer reply = ShowDialog(request);
+    if (reply.result == IDCANCEL || reply.value.empty() || hostGone_) {
+        answer(p, webkit_policy_decision_ignore);
         return;
     }
-    destination_ = toUtf8(answer.value);
-    webkit_policy_decision_download(d);
+    // A full path to a file only: a relative one would land wherever the
+    // process happens to stand.
+    const std::filesystem::path to(toUtf8(reply.value));
+    if (!to.is_absolute() || !to.has_filename()) {
+        answer(p, webkit_policy_decision_ignore);
+        downloadFailed(p.url, INET_E_DOWNLOAD_FAILURE);
+        return;
+    }
+    destination_ = to.string();
+    answer(p, webkit_policy_decision_download);
+}
+
+// A download that cannot be saved is reported as the headless engine
+// reports a failed fetch.
+void WebKitEngine::downloadFailed(const Text& url, Long code) {
+    Variant u(url), frame{Text()}, status(code);
+    bool cancel = false;
+    fire(&WebBrowserEvents::NavigateError, self(), u, frame, status, cancel);
 }
 
 void WebKitEngine::showWritten(const Text& markup) {
+    ensureHost();
     // The program's own markup never runs script, whatever it holds.
     webkit_settings_set_enable_javascript(webkit_web_view_get_settings(view_), FALSE);
     silent_ = true;
@@ -639,21 +702,28 @@ gboolean WebKitEngine::onDecide(WebKitWebView*, WebKitPolicyDecision* d, WebKitP
     auto* n = WEBKIT_NAVIGATION_POLICY_DECISION(d);
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(n);
     const Text url = utf8Text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+    // A new window goes on to "create", where the host decides.
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-        e->post({Kind::NewWindow, G_OBJECT(g_object_ref(d)), url});
+        webkit_policy_decision_use(d);
         return TRUE;
     }
     const char* frame = webkit_navigation_action_get_frame_name(action);
     const bool gesture = webkit_navigation_action_is_user_gesture(action);
-    if (e->silent_ || std::exchange(e->approved_, false) || webkit_navigation_action_is_redirect(action)) {
+    const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const bool approved = !e->approved_.empty() && address && e->approved_ == address && !(frame && *frame);
+    if (approved) e->approved_.clear();
+    if (e->silent_ || approved || webkit_navigation_action_is_redirect(action)) {
         webkit_policy_decision_use(d);
         return TRUE;
     }
     // A frame's own load while its page loads, or a named frame's: only
     // the page's own navigations are the host's to decide.
-    if ((frame && *frame) || (!gesture && e->load_ == Load::Committed)) return FALSE;
+    // The first load of a window a page opened is the host's, whatever
+    // the window's name.
+    const bool opened = std::exchange(e->opened_, false);
+    if (!opened && ((frame && *frame) || (!gesture && e->load_ == Load::Committed))) return FALSE;
     e->quietTitles_ = false;
-    e->post({Kind::Policy, G_OBJECT(g_object_ref(d)), url, utf8Text(frame)});
+    e->post({Kind::Policy, G_OBJECT(g_object_ref(d)), url, opened ? Text() : utf8Text(frame)});
     return TRUE;
 }
 
@@ -720,6 +790,37 @@ gboolean WebKitEngine::onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEven
     return handler && handler->ShowContextMenu(0, nullptr) ? TRUE : FALSE;
 }
 
+// Answered at once, as WebKit needs the view back; nothing may unwind
+// through WebKit, so what a handler raised reaches the program from the
+// loop, as the other events' errors do.
+GtkWidget* WebKitEngine::onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+    auto* e = static_cast<WebKitEngine*>(data);
+    const Text url = utf8Text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+    const std::weak_ptr<WebKitEngine*> alive = e->handle_;
+    try {
+        WebKitWebView* view = e->newWindow(url);
+        return view ? GTK_WIDGET(view) : nullptr;
+    } catch (...) {
+        if (auto engine = alive.lock()) {
+            Pending raised{Kind::Raised};
+            raised.error = std::current_exception();
+            (*engine)->post(std::move(raised));
+        }
+        return nullptr;
+    }
+}
+
+void WebKitEngine::onReadyToShow(WebKitWebView*, gpointer data) {
+    auto* e = static_cast<WebKitEngine*>(data);
+    e->windowShown_ = true;
+    e->post({Kind::WindowReady});
+}
+
+void WebKitEngine::onGeometry(GObject*, GParamSpec*, gpointer data) {
+    auto* e = static_cast<WebKitEngine*>(data);
+    if (e->windowShown_) e->post({Kind::WindowMoved});
+}
+
 void WebKitEngine::onClose(WebKitWebView*, gpointer data) { static_cast<WebKitEngine*>(data)->post({Kind::Close}); }
 
 gboolean WebKitEngine::onButton(GtkWidget*, GdkEventButton* event, gpointer data) {
@@ -728,33 +829,53 @@ gboolean WebKitEngine::onButton(GtkWidget*, GdkEventButton* event, gpointer data
     return FALSE;
 }
 
+// A download outlives the engine that began it: its handlers hold the
+// place it goes and a weak handle of the engine, owned by the download.
+struct DownloadLink {
+    std::weak_ptr<WebKitEngine*> engine;
+    std::string destination;
+};
+
 void WebKitEngine::onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer data) {
     auto* e = static_cast<WebKitEngine*>(data);
     if (webkit_download_get_web_view(download) != e->view_) return;
-    g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), e);
+    auto* link = new DownloadLink{e->handle_, std::exchange(e->destination_, {})};
+    g_object_set_data_full(G_OBJECT(download), "vlk-download", link,
+                           [](gpointer d) { delete static_cast<DownloadLink*>(d); });
+    g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), link);
+    g_signal_connect(download, "failed", G_CALLBACK(onDownloadFailed), link);
 }
 
 // The place was chosen before the download began.
 gboolean WebKitEngine::onDecideDestination(WebKitDownload* download, gchar*, gpointer data) {
-    auto* e = static_cast<WebKitEngine*>(data);
-    if (e->destination_.empty()) {
+    auto* link = static_cast<DownloadLink*>(data);
+    if (link->destination.empty()) {
         webkit_download_cancel(download);
         return TRUE;
     }
     webkit_download_set_allow_overwrite(download, TRUE);
-    gchar* uri = g_filename_to_uri(e->destination_.c_str(), nullptr, nullptr);
-    webkit_download_set_destination(download, uri ? uri : e->destination_.c_str());
+    gchar* uri = g_filename_to_uri(link->destination.c_str(), nullptr, nullptr);
+    webkit_download_set_destination(download, uri ? uri : link->destination.c_str());
     g_free(uri);
-    e->destination_.clear();
     return TRUE;
+}
+
+void WebKitEngine::onDownloadFailed(WebKitDownload* download, GError* error, gpointer data) {
+    auto engine = static_cast<DownloadLink*>(data)->engine.lock();
+    if (!engine || endedByUs(error)) return;
+    const Text url = utf8Text(webkit_uri_request_get_uri(webkit_download_get_request(download)));
+    (*engine)->post({Kind::DownloadFailed, nullptr, url, {}, statusOf(error)});
 }
 
 }  // namespace
 
 }  // namespace platform::web
 
-// The entry the display's loader asks for each new browser control.
+// The entry the display's loader asks for each new browser control. Under
+// the loopback switch a view without its filter could reach any address:
+// without the filter the control stays headless (null).
 extern "C" __attribute__((visibility("default"))) platform::forms::BrowserEngine* vlkWebKitEngine(
     platform::forms::WebBrowser& control) {
+    if (platform::web::envOn("VLK_NET_LOOPBACK_ONLY") && !platform::web::loopbackFilter()) return nullptr;
     return new platform::web::WebKitEngine(control);
 }

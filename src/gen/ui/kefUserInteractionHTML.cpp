@@ -33,6 +33,25 @@ void ignoringErrors(F&& step) {
     }
 }
 
+thread_local bool waitTooLong = false;
+void onWaitTooLong(platform::win::HWND, platform::win::UINT, platform::win::UINT_PTR, platform::win::DWORD) {
+    waitTooLong = true;
+}
+
+// The page to write into is there once the first navigation ended. A step
+// that handles nothing while still busy would wait for ever; an engine on
+// the screen, though, loads between messages, so then the loop waits for
+// its news, for a bounded time.
+void waitWhileBusy(forms::WebBrowser& browser) {
+    while (browser.Busy() && platform::win::DoEvents() > 0) {
+    }
+    if (!browser.Busy()) return;
+    waitTooLong = false;
+    const auto timer = platform::win::SetTimer(0, 0, 10000, &onWaitTooLong);
+    platform::win::RunModalLoop([&] { return !browser.Busy() || waitTooLong; });
+    platform::win::KillTimer(0, timer);
+}
+
 }  // namespace
 
 void kefUserInteraction::HTMLBox(const Text& pHTML, const Text& pTitle) {
@@ -61,9 +80,7 @@ void kefUserInteraction::HTMLBox2(const Text& pHTML, Text& pTitle, Long iLeft, L
         if (address) {
             form->Navigate(pHTML);
         } else {
-            // A step that handles nothing while still busy would wait for ever.
-            while (browser.Busy() && platform::win::DoEvents() > 0) {
-            }
+            waitWhileBusy(browser);
             if (auto document = browser.Document()) {
                 document->write(page);
                 document->close();

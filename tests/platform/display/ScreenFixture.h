@@ -178,6 +178,34 @@ inline unsigned long rootPixel(int x, int y) {
     return pixel;
 }
 
+// For the WebKit browser's tests: software drawing, as Xvfb has no GPU
+// (WebKit's own sandbox stays off, its default).
+inline void drawWebKitInSoftware() {
+    ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+    ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 1);
+    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+}
+
+// Counts the pixels of a screen rectangle that are close to a colour.
+inline int pixelsLike(const RECT& r, unsigned long colour) {
+    Display* d = xdisplay();
+    XSync(d, False);
+    XImage* image = XGetImage(d, DefaultRootWindow(d), r.left, r.top, unsigned(r.right - r.left),
+                              unsigned(r.bottom - r.top), AllPlanes, ZPixmap);
+    if (!image) return 0;
+    auto channel = [](unsigned long p, int shift) { return int((p >> shift) & 0xFF); };
+    int count = 0;
+    for (int y = 0; y < r.bottom - r.top; ++y)
+        for (int x = 0; x < r.right - r.left; ++x) {
+            const unsigned long p = XGetPixel(image, x, y) & 0xFFFFFF;
+            if (std::abs(channel(p, 16) - channel(colour, 16)) < 40 && std::abs(channel(p, 8) - channel(colour, 8)) < 40 &&
+                std::abs(channel(p, 0) - channel(colour, 0)) < 40)
+                ++count;
+        }
+    XDestroyImage(image);
+    return count;
+}
+
 inline void xMoveTo(int x, int y) {
     XTestFakeMotionEvent(xdisplay(), -1, x, y, CurrentTime);
     XFlush(xdisplay());

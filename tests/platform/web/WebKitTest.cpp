@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "platform/forms/BrowserEngine.h"
 #include "tests/platform/web/BrowserFixture.h"
@@ -18,6 +19,7 @@ namespace {
 
 using namespace platform;
 using namespace platform::forms;
+using screentest::pixelsLike;
 using screentest::spinUntil;
 using vlk::fakeserver::Answer;
 using webtest::BrowserForm;
@@ -35,34 +37,10 @@ struct DownloadUser : win::DialogUser {
     win::DialogAnswer answer(const win::DialogRequest&) override { return reply; }
 };
 
-// Counts the pixels of a screen rectangle that are close to a colour.
-int pixelsLike(const win::RECT& r, unsigned long colour) {
-    Display* d = screentest::xdisplay();
-    XSync(d, False);
-    XImage* image = XGetImage(d, DefaultRootWindow(d), r.left, r.top, unsigned(r.right - r.left),
-                              unsigned(r.bottom - r.top), AllPlanes, ZPixmap);
-    if (!image) return 0;
-    auto channel = [](unsigned long p, int shift) { return int((p >> shift) & 0xFF); };
-    int count = 0;
-    for (int y = 0; y < r.bottom - r.top; ++y)
-        for (int x = 0; x < r.right - r.left; ++x) {
-            const unsigned long p = XGetPixel(image, x, y) & 0xFFFFFF;
-            if (std::abs(channel(p, 16) - channel(colour, 16)) < 40 && std::abs(channel(p, 8) - channel(colour, 8)) < 40 &&
-                std::abs(channel(p, 0) - channel(colour, 0)) < 40)
-                ++count;
-        }
-    XDestroyImage(image);
-    return count;
-}
-
 class WebKitTest : public screentest::ScreenTest {
 protected:
     static void SetUpTestSuite() {
-        // Software drawing: Xvfb has no GPU, and WebKit's own sandbox
-        // stays off (its default).
-        ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
-        ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 1);
-        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        screentest::drawWebKitInSoftware();
         ScreenTest::SetUpTestSuite();
         server_ = std::make_unique<vlk::fakeserver::FakeServer>();
     }
@@ -345,6 +323,296 @@ TEST_F(WebKitTest, LinksStatusTextContextMenuAndTheCustomisersAddress) {
     std::vector<Text> expected = plainPage(u"main.htm", u"main.htm", u"Inhalt");
     expected[5] = u"CommandStateChange 2 on";
     EXPECT_EQ(navigation, expected);
+}
+
+// A red link block at the page's top left, as links.htm has, doing what
+// onclick says.
+std::string redLink(const std::string& href, const std::string& attributes = {}) {
+    return "<html><head><title>Start</title></head><body style=\"margin:0\"><a href=\"" + href + "\" " + attributes +
+           " style=\"display:block;width:200px;height:60px;background:#ff0000\">Los</a></body></html>";
+}
+
+std::string joined(const std::vector<Text>& lines) {
+    std::string out;
+    for (const Text& l : lines) out += toUtf8(l) + " | ";
+    return out;
+}
+
+// Runs the loop like spinUntil, but an error a handler raised out of the
+// loop is kept (the first) and the loop goes on.
+std::optional<Error> spinCatching(const std::function<bool()>& done, win::UINT ms) {
+    std::optional<Error> caught;
+    screentest::waitTimedOut = false;
+    const win::UINT_PTR deadline = win::SetTimer(0, 0, ms, &screentest::onWaitDeadline);
+    const win::UINT_PTR poll = win::SetTimer(0, 0, 20, &screentest::onPoll);
+    for (;;) {
+        try {
+            win::RunModalLoop([&] { return done() || screentest::waitTimedOut; });
+            break;
+        } catch (const Error& e) {
+            if (!caught) caught = e;
+        }
+    }
+    win::KillTimer(0, deadline);
+    win::KillTimer(0, poll);
+    return caught;
+}
+
+class WebKitPageTest : public WebKitTest {
+protected:
+    // Serves markup at the fake server's path and counts its requests.
+    void serve(const std::string& path, std::string markup, std::string type = "text/html; charset=utf-8") {
+        server_->handle("GET", "/Brindlet/" + path, [markup, type](const vlk::fakeserver::Request&) {
+            return Answer{.headers = {{"Content-Type", type}}, .body = markup};
+        });
+    }
+    static int requestsOf(const std::string& path) {
+        const auto all = server_->requests();
+        return int(std::count_if(all.begin(), all.end(),
+                                 [&](const vlk::fakeserver::Request& r) { return r.path == "/Brindlet/" + path; }));
+    }
+    // Clicks the red link of the page shown in s.
+    static void clickLink(Shown& s) {
+        const win::RECT at = s.hostRect();
+        ASSERT_TRUE(spinUntil([&] { return pixelsLike({at.left, at.top, at.left + 100, at.top + 40}, 0xff0000) > 3000; }));
+        screentest::xMoveTo(at.left + 20, at.top + 20);
+        screentest::xButton(1, true);
+        screentest::xButton(1, false);
+    }
+    static bool logged(const EventLog& log, const Text& line) {
+        return std::find(log.log.begin(), log.log.end(), line) != log.log.end();
+    }
+};
+
+TEST_F(WebKitPageTest, RequestHeadersAreTakenLineByLineAndStrictly) {
+    if (screenMissing()) return;
+    serve("headers.htm", "<html><head><title>Kopf</title></head><body>k</body></html>");
+    Shown s;
+    s.browser().Navigate(serverUrl("headers.htm"), Variant(), Variant(), Variant(),
+                         Variant(Text(u"X-Eins: 1\r\nX-Zwei:\t zwei \nKaputt Name: x\r\nX-Drei: a\rX-Vier: b\r\n"
+                                      u": leer\r\nOhneDoppelpunkt\r\nX-F\u00fcnf: 5\r\nX-Sechs: 6")));
+    settle(s.browser());
+    const auto all = server_->requests();
+    const auto it = std::find_if(all.begin(), all.end(), [](const auto& r) { return r.path == "/Brindlet/headers.htm"; });
+    ASSERT_NE(it, all.end());
+    EXPECT_EQ(it->header("X-Eins").value_or("-"), "1");
+    EXPECT_EQ(it->header("X-Zwei").value_or("-"), "zwei");
+    EXPECT_EQ(it->header("X-Sechs").value_or("-"), "6") << "the last line needs no line end";
+    for (const char* dropped : {"Kaputt Name", "Kaputt", "X-Drei", "X-Vier", "OhneDoppelpunkt", "X-F\xc3\xbcnf"})
+        EXPECT_FALSE(it->header(dropped)) << dropped;
+    EXPECT_EQ(s.log->log, plainPage(u"headers.htm", u"headers.htm", u"Kopf"));
+}
+
+TEST_F(WebKitPageTest, ADownloadGoesOnlyToAFullPathAndItsFailureIsReported) {
+    if (screenMissing()) return;
+    server_->handle("GET", "/Brindlet/boese.bin", [](const vlk::fakeserver::Request&) {
+        return Answer{.headers = {{"Content-Type", "application/octet-stream"},
+                                  {"Content-Disposition", "attachment; filename=\"../../boese.pdf\""}},
+                      .body = "%PDF-Boese"};
+    });
+    const auto folder = std::filesystem::temp_directory_path() / ("vlk-webkit-dest-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const Text failure = u"NavigateError top boese.bin -2146697208";
+    struct Row {
+        const char* name;
+        std::filesystem::path answer;
+    } rows[] = {
+        {"a relative path", "boese.pdf"},
+        {"a folder", folder / ""},
+        {"a folder that is missing", folder / "fehlt" / "boese.pdf"},
+    };
+    const auto cwd = std::filesystem::current_path();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        user_->reply = {win::IDOK, fromUtf8(row.answer.string())};
+        win::ClearShownDialogs();
+        Shown s;
+        s.browser().Navigate(serverUrl("boese.bin"));
+        settle(s.browser());
+        EXPECT_TRUE(spinUntil([&] { return logged(*s.log, failure); }, 10000));
+        const auto shown = win::ShownDialogs();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].request.defaultValue, u"boese.pdf") << "the name's folders are dropped";
+        EXPECT_FALSE(std::filesystem::exists(cwd / "boese.pdf"));
+        EXPECT_FALSE(std::filesystem::exists(folder / "fehlt"));
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// Unloads the form when the page's title changes.
+struct TitleUnloader : WebBrowserEvents {
+    std::function<void()> unload;
+    void TitleChange(const Text&) override { unload(); }
+};
+
+TEST_F(WebKitPageTest, APageNavigationNeverGoesAheadUnanswered) {
+    if (screenMissing()) return;
+    serve("start.htm", redLink("ziel.htm"));
+    serve("ziel.htm", "<html><head><title>Ziel</title></head><body>z</body></html>");
+
+    // The host goes while its handler decides: the view, still alive,
+    // loads nothing.
+    {
+        Shown s;
+        s.browser().Navigate(serverUrl("start.htm"));
+        settle(s.browser());
+        bool unloaded = false;
+        s.log->beforeNavigate = [&](Variant&, bool&) {
+            s.form->Unload();
+            unloaded = true;
+        };
+        clickLink(s);
+        ASSERT_TRUE(spinUntil([&] { return unloaded; }, 5000));
+        spinUntil([] { return false; }, 1000);
+        EXPECT_FALSE(s.browser().Busy());
+        EXPECT_EQ(requestsOf("ziel.htm"), 0);
+    }
+    spinUntil([] { return false; }, 500);
+    EXPECT_EQ(requestsOf("ziel.htm"), 0);
+
+    // The host goes while the decision still waits behind the title the
+    // click set: it is answered (ignored) and nothing stays busy.
+    serve("titel.htm", redLink("ziel.htm", "onclick=\"document.title = 'weg'\""));
+    {
+        Shown s;
+        s.browser().Navigate(serverUrl("titel.htm"));
+        settle(s.browser());
+        s.log->log.clear();
+        bool unloaded = false;
+        auto unload = [&] {
+            if (!std::exchange(unloaded, true)) s.form->Unload();
+        };
+        s.log->beforeNavigate = [&](Variant&, bool&) { unload(); };
+        auto titles = std::make_shared<TitleUnloader>();
+        titles->unload = unload;
+        s.browser().browserEvents().connect(std::static_pointer_cast<WebBrowserEvents>(titles));
+        clickLink(s);
+        ASSERT_TRUE(spinUntil([&] { return unloaded; }, 5000));
+        EXPECT_TRUE(spinUntil([&] { return !s.browser().Busy(); }, 2000)) << joined(s.log->log);
+        spinUntil([] { return false; }, 500);
+        EXPECT_EQ(requestsOf("ziel.htm"), 0);
+    }
+
+    // A handler that raises: the error reaches the program from the loop,
+    // the decision is answered (nothing loads), and the next click is
+    // asked and goes ahead as usual.
+    Shown s;
+    s.browser().Navigate(serverUrl("start.htm"));
+    settle(s.browser());
+    int asked = 0;
+    s.log->beforeNavigate = [&](Variant&, bool&) {
+        if (++asked == 1) platform::raise(5, u"Test", u"Handler fehlgeschlagen");
+    };
+    clickLink(s);
+    const auto error = spinCatching([&] { return asked == 1 && !s.browser().Busy(); }, 5000);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->number(), 5);
+    spinUntil([] { return false; }, 1000);
+    EXPECT_EQ(requestsOf("ziel.htm"), 0);
+    EXPECT_EQ(tail(s.browser().LocationURL()), u"start.htm");
+    clickLink(s);
+    EXPECT_TRUE(spinUntil([&] { return tail(s.browser().LocationURL()) == u"ziel.htm" && !s.browser().Busy(); }, 10000));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(requestsOf("ziel.htm"), 1);
+}
+
+TEST_F(WebKitPageTest, AWindowThePageOpensIsShownByTheSuppliedBrowserRelatedToIt) {
+    if (screenMissing()) return;
+    serve("opener.htm",
+          redLink("#", "onclick=\"window.open('popup.htm', 'neu', 'left=10,top=20,width=300,height=200'); return false\""));
+    serve("popup.htm", "<html><head><title>Neu</title></head><body><script>opener.document.title = 'Verbunden';"
+                       "</script>p</body></html>");
+    // The window that takes the page first, beside the opener, which then
+    // is the active one.
+    Shown second;
+    second.form->Move(6500, 0);
+    Shown s;
+    s.browser().Navigate(serverUrl("opener.htm"));
+    settle(s.browser());
+    s.log->newWindow = [&](ObjectRef& ppDisp, bool&) { ppDisp = second.browser().Object(); };
+    s.log->log.clear();
+    clickLink(s);
+    ASSERT_TRUE(spinUntil([&] { return logged(*second.log, u"DocumentComplete top popup.htm"); }, 10000))
+        << joined(second.log->log) << " / opener: " << joined(s.log->log);
+    settle(second.browser());
+    EXPECT_TRUE(logged(*s.log, u"NewWindow2"));
+    EXPECT_EQ(std::count_if(s.log->log.begin(), s.log->log.end(),
+                            [](const Text& l) { return l.rfind(u"BeforeNavigate2", 0) == 0; }),
+              0)
+        << "the opener does not navigate";
+    EXPECT_TRUE(spinUntil([&] { return logged(*s.log, u"TitleChange Verbunden"); }, 5000))
+        << "the opened page reaches its opener";
+    EXPECT_EQ(tail(s.browser().LocationURL()), u"opener.htm");
+    EXPECT_EQ(tail(second.browser().LocationURL()), u"popup.htm");
+    EXPECT_TRUE(logged(*second.log, u"BeforeNavigate2 top popup.htm"));
+    for (const Text line : {u"WindowSetLeft 10", u"WindowSetTop 20", u"WindowSetWidth 300", u"WindowSetHeight 200"})
+        EXPECT_TRUE(logged(*second.log, line)) << toUtf8(line) << ": " << joined(second.log->log);
+    EXPECT_EQ(std::count_if(second.log->log.begin(), second.log->log.end(),
+                            [](const Text& l) { return l.rfind(u"WindowSetResizable", 0) == 0; }),
+              1);
+    EXPECT_EQ(requestsOf("popup.htm"), 1);
+}
+
+TEST_F(WebKitPageTest, AWindowNobodyTakesGoesToTheDesktopOnlyForWebAddresses) {
+    if (screenMissing()) return;
+    serve("leer.htm", "<html><head><title>Leer</title></head><body>l</body></html>");
+    std::vector<Text> launched;
+    system::setLauncher([&](const std::vector<Text>& argv, const Text&) {
+        launched.push_back(argv.back());
+        return true;
+    });
+    struct Row {
+        const char* name;
+        std::string href;
+        bool cancel;
+        bool launches;
+    } rows[] = {
+        {"a web address", "leer.htm", false, true},
+        {"cancelled", "leer.htm", true, false},
+        {"a local file", "file:///bin/sh", false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        launched.clear();
+        serve("neu.htm", redLink(row.href, "target=\"_blank\""));
+        Shown s;
+        s.browser().Navigate(serverUrl("neu.htm"));
+        settle(s.browser());
+        s.log->log.clear();
+        s.log->newWindow = [&](ObjectRef&, bool& cancel) { cancel = row.cancel; };
+        clickLink(s);
+        // A page of the web may not open a local file at all.
+        EXPECT_EQ(spinUntil([&] { return logged(*s.log, u"NewWindow2"); }, row.launches || row.cancel ? 5000 : 1000),
+                  row.launches || row.cancel);
+        spinUntil([] { return false; }, 300);
+        std::vector<Text> events;
+        for (const Text& line : s.log->log)
+            if (line.rfind(u"StatusTextChange", 0) != 0) events.push_back(line);
+        EXPECT_LE(events.size(), 1u) << joined(events);
+        ASSERT_EQ(launched.size(), row.launches ? 1u : 0u);
+        if (row.launches) {
+            EXPECT_EQ(launched[0], serverUrl("leer.htm"));
+        }
+        EXPECT_EQ(tail(s.browser().LocationURL()), u"neu.htm");
+    }
+}
+
+TEST_F(WebKitPageTest, AFormLoadedAgainShowsItsPagesAgain) {
+    if (screenMissing()) return;
+    serve("gruen.htm", "<html><head><title>Gruen</title></head><body style=\"background:#00ff00\"></body></html>");
+    Shown s;
+    s.browser().Navigate(resUrl(u"page2.htm"));
+    settle(s.browser());
+    s.form->Unload();
+    s.form->Show();
+    s.log->log.clear();
+    s.browser().Navigate(serverUrl("gruen.htm"));
+    settle(s.browser());
+    EXPECT_EQ(s.log->log.size(), 8u) << joined(s.log->log);
+    EXPECT_TRUE(logged(*s.log, u"DocumentComplete top gruen.htm")) << joined(s.log->log);
+    const win::RECT at = s.hostRect();
+    const int area = (at.right - at.left) * (at.bottom - at.top);
+    EXPECT_TRUE(spinUntil([&] { return pixelsLike(at, 0x00ff00) > area / 2; }));
 }
 
 }  // namespace
