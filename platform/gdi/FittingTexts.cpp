@@ -26,17 +26,6 @@ using namespace detail;
 
 namespace {
 
-// The characters shaped alone: Latin and common ones that are neither
-// controls, marks, invisible, the soft hyphen (shown only at a break) nor
-// signs that may be drawn as pictures.
-bool fitsAlone(char16_t c) {
-    if (c >= 0x20 && c < 0x7F) return true;
-    if (c >= 0xA0 && c < 0x250) return c != 0xAD && c != 0xA9 && c != 0xAE;
-    if (c >= 0x2010 && c <= 0x2027) return true;
-    if (c >= 0x2030 && c <= 0x203A) return true;
-    return c >= 0x20A0 && c <= 0x20BF;
-}
-
 // The analysis of one kind of single item (Latin or common script) in one
 // font instance, and which characters its face is the font's choice for.
 struct Analysis {
@@ -67,7 +56,7 @@ struct Analysis {
     // Whether itemizing puts c in this face: the fontset in the item's
     // language picks it for c.
     bool drawsAlone(PangoContext* ctx, const PangoFontDescription* desc, char16_t c) {
-        if (ownFace.empty()) ownFace.assign(0x20C0, 0);
+        if (ownFace.empty()) ownFace.assign(0x2123, 0);  // past the last character shaped alone
         unsigned char& known = ownFace[c];
         if (known) return known == 1;
         if (!fontset)
@@ -105,7 +94,7 @@ InstanceAnalyses& analysesFor(PangoContext* ctx, const FontInstance& fi) {
 int shapedAlone(Dc& dc, Font& font, FontInstance& fi, const Text& text) {
     bool letter = false;
     for (char16_t c : text) {
-        if (!fitsAlone(c)) return -1;
+        if (!shapesAlone(c)) return -1;
         letter = letter || g_unichar_get_script(c) == G_UNICODE_SCRIPT_LATIN;
     }
     PangoContext* ctx = pangoContext(dc, font);

@@ -16,6 +16,10 @@ struct LayoutRelease {
 };
 using LayoutHandle = std::unique_ptr<PangoLayout, LayoutRelease>;
 
+// Latin letters, figures, punctuation and symbols that shape alone, as one
+// cluster in their font's first face: no marks, invisible characters,
+// controls or the soft hyphen (drawn only at a break).
+bool shapesAlone(char16_t c);
 // Whether a text in the font is drawn without underline, strike-out or
 // character spacing.
 bool plainText(const Dc& dc, const Font& font);

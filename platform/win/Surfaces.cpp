@@ -323,8 +323,9 @@ void WindowTarget::pull() {
 
 void WindowTarget::keepSurface() {
     // A surface reaching past the top-level one holds pixels no pull
-    // overwrites, which a new surface has black.
-    if (!top_ || !own_ || !find(hwnd_) || !top_->holds(origin_, width_, height_)) return;
+    // overwrites, which a new surface has black. (No look-up of the window:
+    // a context may end after the window state is gone.)
+    if (!top_ || !own_ || !top_->holds(origin_, width_, height_)) return;
     KeptSurface& kept = top_->kept;
     kept.pixels = std::move(own_);
     kept.origin = origin_;
