@@ -140,7 +140,40 @@ bool parseNumberText(TextView t, NumberText& out, const Locale& l) {
     return true;
 }
 
+namespace {
+
+// The most common number text, read directly: a minus or none, figures,
+// and at most one decimal separator with figures on both sides. The full
+// reading gives the same double: both round the same decimal value to the
+// nearest one.
+bool readPlainDecimal(TextView t, const Locale& l, double& value) {
+    char ascii[40];
+    if (t.empty() || t.size() > sizeof ascii) return false;
+    size_t i = 0, k = 0;
+    auto figures = [&] {
+        const size_t from = i;
+        for (; i < t.size() && t[i] >= u'0' && t[i] <= u'9'; ++i) ascii[k++] = static_cast<char>(t[i]);
+        return i > from;
+    };
+    if (t[0] == u'-') {
+        ascii[k++] = '-';
+        ++i;
+    }
+    if (!figures()) return false;
+    if (i < t.size()) {
+        if (t[i] != l.decimalSeparator) return false;
+        ++i;
+        ascii[k++] = '.';
+        if (!figures() || i != t.size()) return false;
+    }
+    const auto r = std::from_chars(ascii, ascii + k, value);
+    return r.ec == std::errc() && r.ptr == ascii + k;
+}
+
+}  // namespace
+
 std::optional<double> tryTextToDouble(TextView t, const Locale& l) {
+    if (double plain = 0; readPlainDecimal(t, l, plain)) return plain;
     NumberText nt;
     if (!parseNumberText(t, nt, l)) return std::nullopt;
     if (nt.hexOct) return static_cast<double>(nt.hexOctValue);

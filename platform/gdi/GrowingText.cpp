@@ -27,6 +27,19 @@
 namespace platform::gdi {
 using namespace detail;
 
+namespace detail {
+
+bool shapesAlone(char16_t c) {
+    if (c >= 0x20 && c < 0x7F) return true;
+    if (c >= 0xA0 && c < 0x250) return c != 0xAD;
+    if (c >= 0x2010 && c <= 0x2027) return true;
+    if (c >= 0x2030 && c <= 0x203A) return true;
+    if (c >= 0x20A0 && c <= 0x20BF) return true;
+    return c == 0x2122;
+}
+
+}  // namespace detail
+
 namespace {
 
 struct CharBounds {
@@ -41,17 +54,6 @@ struct AdvanceTable {
     Text measured;        // the usable characters, in the order measured
     bool broken = false;  // a measure fell outside its bounds: measure always
 };
-
-// Latin letters, figures, punctuation and symbols that shape alone, without
-// marks, invisible characters or the soft hyphen (drawn only at a break).
-bool latin(char16_t c) {
-    if (c >= 0x20 && c < 0x7F) return true;
-    if (c >= 0xA0 && c < 0x250) return c != 0xAD;
-    if (c >= 0x2010 && c <= 0x2027) return true;
-    if (c >= 0x2030 && c <= 0x203A) return true;
-    if (c >= 0x20A0 && c <= 0x20BF) return true;
-    return c == 0x2122;
-}
 
 // The tables of this thread (Pango's state is per thread too), by font
 // description, quality and decorations; forgotten all at once when there
@@ -109,7 +111,7 @@ bool clusterWidths(PangoLayout* layout, const Text& text, std::vector<int>& widt
 // Measures a character alone and beside every character measured so far.
 const CharBounds& measureChar(Dc& dc, Font& font, FontInstance& fi, AdvanceTable& table, char16_t c) {
     CharBounds& bounds = table.chars[c];
-    if (!latin(c)) return bounds;
+    if (!shapesAlone(c)) return bounds;
     const Text alone(1, c);
     LayoutHandle single = makeLayout(dc, font, fi, alone);
     std::vector<int> widths;

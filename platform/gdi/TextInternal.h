@@ -7,6 +7,7 @@
 #include "platform/gdi/GdiObjects.h"
 
 typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoContext PangoContext;
 
 namespace platform::gdi::detail {
 
@@ -15,6 +16,16 @@ struct LayoutRelease {
 };
 using LayoutHandle = std::unique_ptr<PangoLayout, LayoutRelease>;
 
+// Latin letters, figures, punctuation and symbols that shape alone, as one
+// cluster in their font's first face: no marks, invisible characters,
+// controls or the soft hyphen (drawn only at a break).
+bool shapesAlone(char16_t c);
+// Whether a text in the font is drawn without underline, strike-out or
+// character spacing.
+bool plainText(const Dc& dc, const Font& font);
+// The thread's Pango context the context draws the font with (antialiased
+// or not).
+PangoContext* pangoContext(const Dc& dc, const Font& font);
 // The text on one line in the font as the context draws it (underline,
 // strike-out and character spacing included).
 LayoutHandle makeLayout(Dc& dc, Font& font, FontInstance& fi, const Text& text);

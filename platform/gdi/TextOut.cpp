@@ -210,10 +210,6 @@ void remember(const Dc& dc, const FontInstance& fi, const Text& text, int width)
     last.width = width;
 }
 
-bool plainText(const Dc& dc, const Font& font) {
-    return !font.lf.lfUnderline && !font.lf.lfStrikeOut && !dc.st.charExtra;
-}
-
 // The shaped lines of a plain text, shaped now when not kept.
 const ShapedText& shapedText(Dc& dc, Font& font, FontInstance& fi, const Text& text) {
     if (const ShapedText* kept = findShaped(fi.serial, text)) return *kept;
@@ -299,6 +295,14 @@ bool placeText(Dc& dc, Font& font, FontInstance& fi, cairo_t* cr, POINT ref, con
 namespace detail {
 
 void LayoutRelease::operator()(PangoLayout* p) const noexcept { g_object_unref(p); }
+
+bool plainText(const Dc& dc, const Font& font) {
+    return !font.lf.lfUnderline && !font.lf.lfStrikeOut && !dc.st.charExtra;
+}
+
+PangoContext* pangoContext(const Dc& dc, const Font& font) {
+    return pangoState().contexts[noAntialias(dc, font) ? 1 : 0];
+}
 
 LayoutHandle makeLayout(Dc& dc, Font& font, FontInstance& fi, const Text& text) {
     PangoState& state = pangoState();

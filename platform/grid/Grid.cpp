@@ -14,6 +14,7 @@
 #include "platform/base/Strings.h"
 #include "platform/base/TextCompareKey.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/FittingTexts.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
 #include "platform/win/Paint.h"
@@ -148,10 +149,12 @@ void SetMaxCells(Long cells) { maxCells.store(cells > 0 ? cells : kDefaultMaxCel
 const int* KnownWidths::find(const Text& text, size_t hash) const {
     if (slots_.empty()) return nullptr;
     const size_t mask = slots_.size() - 1;
+    const uint64_t tag = tagOf(hash);
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
-        const uint32_t slot = slots_[at];
+        const uint64_t slot = slots_[at];
         if (slot == 0) return nullptr;
-        const Entry& entry = entries_[slot - 1];
+        if ((slot & kTagMask) != tag) continue;
+        const Entry& entry = entries_[(slot & ~kTagMask) - 1];
         if (entry.hash == hash && entry.text == text) return &entry.width;
     }
 }
@@ -174,7 +177,7 @@ void KnownWidths::place(size_t hash, size_t entry) {
     const size_t mask = slots_.size() - 1;
     size_t at = hash & mask;
     while (slots_[at] != 0) at = (at + 1) & mask;
-    slots_[at] = static_cast<uint32_t>(entry + 1);
+    slots_[at] = tagOf(hash) | (entry + 1);
 }
 
 // ------------------------------------------------------------ access
@@ -591,7 +594,7 @@ void GridModel::AutoSize(Long col1, Long col2) {
                 } else {
                     gdi::SelectObject(dc.get(), fonts[font].get());
                     gdi::SIZE size{};
-                    if (gdi::GetTextExtentPoint32(dc.get(), c.text, &size)) {
+                    if (gdi::GetTextExtentForFitting(dc.get(), c.text, &size)) {
                         width = std::max(0, size.cx);
                         known.add(c.text, hash, width);
                     }
@@ -679,12 +682,9 @@ void GridModel::sortRows(const std::vector<std::pair<Long, Long>>& keys) {
         // One column of numbers: the numbers sort beside their rows.
         std::vector<std::pair<double, size_t>> numbered(rows);
         for (size_t i = 0; i < rows; ++i) numbered[i] = {*weights[0][i].number, i + 1};
-        if (descending(keys[0].second))
-            std::stable_sort(numbered.begin(), numbered.end(),
-                             [](const auto& a, const auto& b) { return a.first > b.first; });
-        else
-            std::stable_sort(numbered.begin(), numbered.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
+        const bool down = descending(keys[0].second);
+        std::stable_sort(numbered.begin(), numbered.end(),
+                         [down](const auto& a, const auto& b) { return down ? a.first > b.first : a.first < b.first; });
         for (size_t i = 0; i < rows; ++i) order[i] = numbered[i].second;
     } else {
         std::iota(order.begin(), order.end(), size_t{1});

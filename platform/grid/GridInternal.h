@@ -55,9 +55,14 @@ private:
         size_t hash;
         int width;
     };
+    // A slot holds the high half of its text's hash beside the entry's
+    // index + 1 (0 is free), so a probe passes other texts' slots without
+    // reading their entries.
+    static constexpr uint64_t kTagMask = 0xFFFFFFFF00000000u;
+    static uint64_t tagOf(size_t hash) { return uint64_t(hash) & kTagMask; }
     void place(size_t hash, size_t entry);
     std::vector<Entry> entries_;
-    std::vector<uint32_t> slots_;  // an entry's index + 1; 0 is free
+    std::vector<uint64_t> slots_;
 };
 
 struct GridColumn {

@@ -61,8 +61,8 @@ DisplayBackend* GetDisplayBackend();
 void PostWheelInput(int delta, POINT screenPoint);
 
 // The pixels of a top-level window as everything drawn so far left them,
-// window coordinates, 32 bits a pixel (Cairo RGB24). Borrowed: valid until
-// the core next runs.
+// window coordinates, 32 bits a pixel (Cairo RGB24). Borrowed, for
+// reading: valid until the core next runs.
 cairo_surface_t* DisplaySurface(HWND root);
 
 }  // namespace platform::win

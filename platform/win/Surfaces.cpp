@@ -5,7 +5,10 @@
 // hands back as late as it can: when another context of the same top-level
 // window, the screen or a change of places needs the top-level surface. So a
 // paint of many calls costs two copies, and the drawing layer needs to know
-// nothing of offsets or clips of windows.
+// nothing of offsets or clips of windows. A context's surface outlives it:
+// the top-level window keeps the last one, and the next context of the same
+// place and size takes it, copying only what may have changed since, as a
+// window painting again and again (a grid filling) paints the same place.
 #include <cairo.h>
 
 #include <algorithm>
@@ -182,6 +185,7 @@ public:
     }
     ~WindowTarget() override {
         flush();
+        keepSurface();
         std::erase(sf().targets, this);
     }
     WindowTarget(const WindowTarget&) = delete;
@@ -216,6 +220,9 @@ public:
 private:
     void refresh();
     void pull();
+    // Gives the surface to the top-level window for the next context.
+    void keepSurface();
+    RegionData handedBack() const { return paintClip_ ? visible_ & *paintClip_ : visible_; }
 
     HWND hwnd_;
     bool whole_;
@@ -228,9 +235,23 @@ private:
     POINT origin_;       // of the context, on the top-level surface
     RegionData visible_;  // context coordinates
     std::optional<RegionData> paintClip_;
+    // Where own_ holds what the top-level surface holds, as of generation
+    // pulled_ (context coordinates).
+    RegionData same_;
 };
 
 }  // namespace
+
+// The surface of a context that ended, kept for the next one of the same
+// place and size: the pixels of the top-level surface as of a generation,
+// except in an area the context drew on and did not hand back.
+struct KeptSurface {
+    SurfacePtr pixels;
+    POINT origin{};
+    int width = 0, height = 0;
+    std::uint64_t generation = 0;  // 0: nothing of it is known to be the same
+    RegionData differs;            // its own coordinates
+};
 
 class TopSurface {
 public:
@@ -238,6 +259,24 @@ public:
     int width = 0, height = 0;
     std::uint64_t generation = 1;  // counts what was handed back
     WindowTarget* dirty = nullptr;
+    KeptSurface kept;
+
+    bool holds(POINT origin, int w, int h) const {
+        return origin.x >= 0 && origin.y >= 0 && origin.x + w <= width && origin.y + h <= height;
+    }
+    // The kept surface when it is that size, brought up to date with the
+    // top-level surface where it lies there now and nothing changed since
+    // it was kept (`current`); else, or when it is stale, nothing.
+    SurfacePtr takeKept(POINT origin, int w, int h, bool& current) {
+        current = false;
+        if (!kept.pixels || kept.width != w || kept.height != h || !holds(origin, w, h)) return nullptr;
+        if (kept.generation == generation && kept.origin.x == origin.x && kept.origin.y == origin.y) {
+            copyArea(pixels.get(), kept.pixels.get(), shifted(kept.differs, origin.x, origin.y), -origin.x,
+                     -origin.y);
+            current = true;
+        }
+        return std::move(kept.pixels);
+    }
 
     // The pixels keep their place from the top-left corner.
     void resize(int w, int h) {
@@ -264,19 +303,37 @@ void WindowTarget::endAccess(bool write) {
     if (!write || !top_) return;
     pulled_ = ++top_->generation;
     top_->dirty = this;
+    same_ = {};  // the drawing may have gone anywhere
 }
 
 void WindowTarget::flush() {
     if (!top_ || top_->dirty != this) return;
     top_->dirty = nullptr;
-    copyArea(own_.get(), top_->pixels.get(), paintClip_ ? visible_ & *paintClip_ : visible_, origin_.x,
-             origin_.y);
+    const RegionData back = handedBack();
+    copyArea(own_.get(), top_->pixels.get(), back, origin_.x, origin_.y);
+    same_ = same_ | back;
 }
 
 void WindowTarget::pull() {
     pulled_ = top_->generation;
     copyArea(top_->pixels.get(), own_.get(),
              rectRegion({origin_.x, origin_.y, origin_.x + width_, origin_.y + height_}), -origin_.x, -origin_.y);
+    same_ = rectRegion({0, 0, width_, height_});
+}
+
+void WindowTarget::keepSurface() {
+    // A surface reaching past the top-level one holds pixels no pull
+    // overwrites, which a new surface has black. (No look-up of the window:
+    // a context may end after the window state is gone.)
+    if (!top_ || !own_ || !top_->holds(origin_, width_, height_)) return;
+    KeptSurface& kept = top_->kept;
+    kept.pixels = std::move(own_);
+    kept.origin = origin_;
+    kept.width = width_;
+    kept.height = height_;
+    const bool current = pulled_ == top_->generation;
+    kept.generation = current ? pulled_ : 0;
+    kept.differs = current ? rectRegion({0, 0, width_, height_}) - same_ : RegionData{};
 }
 
 void WindowTarget::refresh() {
@@ -298,14 +355,21 @@ void WindowTarget::refresh() {
     }
     const RECT r = whole_ ? windowRectOnScreen(hwnd_) : clientRectOnScreen(hwnd_);
     const int w = r.right - r.left, h = r.bottom - r.top;
-    if (!own_ || w != width_ || h != height_) {
-        own_ = newImage(w, h);
-        width_ = w;
-        height_ = h;
-    }
     const RECT rootRect = windowRectOnScreen(root);
     origin_ = {r.left - rootRect.left, r.top - rootRect.top};
     visible_ = shifted(visibleOnScreen(hwnd_, r), -r.left, -r.top);
+    if (!own_ || w != width_ || h != height_) {
+        width_ = w;
+        height_ = h;
+        bool current = false;
+        own_ = top_ ? top_->takeKept(origin_, w, h, current) : nullptr;
+        if (!own_) own_ = newImage(w, h);
+        same_ = {};
+        if (current) {
+            pulled_ = top_->generation;
+            same_ = rectRegion({0, 0, w, h});
+        }
+    }
 }
 
 std::shared_ptr<WindowTarget> targetOf(HDC dc) {

@@ -160,3 +160,41 @@ TEST(Parse, CDateReadsShortDateAndIsoWithOptionalTime) {
     EXPECT_TRUE(IsDate(Variant(Date(1.0))));
     EXPECT_FALSE(IsDate(Variant(Long(1))));
 }
+
+// Plain decimals (a minus, figures, one decimal separator) are read on a
+// short way; a leading blank sends the same text the full way. Both give
+// the same double, bit for bit, signed zeros and long figure runs included.
+TEST(Parse, PlainDecimalsReadAsTheFullWay) {
+    auto same = [](const Text& t, const Loc& loc) {
+        const auto shortWay = tryTextToDouble(t, loc.locale);
+        const auto fullWay = tryTextToDouble(u" " + t, loc.locale);
+        ASSERT_EQ(shortWay.has_value(), fullWay.has_value()) << U8(t) << " " << loc.name;
+        if (!shortWay) return;
+        ASSERT_EQ(std::signbit(*shortWay), std::signbit(*fullWay)) << U8(t) << " " << loc.name;
+        ASSERT_EQ(*shortWay, *fullWay) << U8(t) << " " << loc.name;
+    };
+    const char16_t* const fixed[] = {u"0", u"-0", u"0.000", u"-0,000", u"007", u"12.50", u"12,50", u"-3.",
+                                     u"-.5", u".5", u"1.2.3", u"1,2,3", u"--1", u"-", u"1e5", u"0.1", u"0,1",
+                                     u"9007199254740993", u"1234567890123456789012345678901234567890",
+                                     u"12345678901234567890123456789012345678901", u"0.30000000000000004441"};
+    uint64_t x = 88172645463325252u;
+    auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    for (const Loc* loc : {&kGerman, &kEnglish}) {
+        for (const char16_t* t : fixed) same(t, *loc);
+        for (int n = 0; n < 20000; ++n) {
+            Text t = next() % 3 == 0 ? u"-" : u"";
+            const int whole = 1 + int(next() % 18), fraction = int(next() % 19);
+            for (int d = 0; d < whole; ++d) t += char16_t(u'0' + next() % 10);
+            if (fraction) {
+                t += loc->locale.decimalSeparator;
+                for (int d = 0; d < fraction; ++d) t += char16_t(u'0' + next() % 10);
+            }
+            same(t, *loc);
+        }
+    }
+}

@@ -140,6 +140,61 @@ TEST_F(Pixels, TheScreenShowsWindowsBottomToTopAndKeepsWhatIsDrawnOnIt) {
     platform::gdi::ReleaseDC(nullptr, gdiScreen);
 }
 
+// A context's surface outlives it for the next context of the same place
+// and size; that one still reads what the top-level surface holds: where
+// the last one drew without handing it back (a clipped-out child), where
+// another context or a move changed the pixels since, and at another place.
+TEST_F(Pixels, AContextReadsTheTopLevelPixelsThoughTheLastOnesSurfaceIsKept) {
+    const COLORREF navy = GetSysColor(COLOR_HIGHLIGHT), grey = GetSysColor(COLOR_BTNSHADOW);
+    constexpr COLORREF red = RGB(255, 0, 0);
+    const HWND parent = popup(u"White", 0, 0, 100, 100, WS_CLIPCHILDREN);
+    const HWND navyKid = childOf(u"Navy", parent, 10, 10, 40, 40);
+    settle();
+    const HBRUSH redBrush = CreateSolidBrush(red);
+    HDC dc = GetDC(parent);
+    const RECT all{0, 0, 100, 100};
+    FillRect(dc, &all, redBrush);  // over the child too, which is clipped out
+    ReleaseDC(parent, dc);
+    DeleteObject(redBrush);
+    EXPECT_EQ(CaptureWindow(parent).at(20, 20), navy);
+    dc = GetDC(parent);
+    EXPECT_EQ(GetPixel(dc, 20, 20), navy) << "drawn over the child, not handed back";
+    EXPECT_EQ(GetPixel(dc, 60, 60), red);
+    ReleaseDC(parent, dc);
+
+    // The child moves, its pixels with it; no context drew meanwhile.
+    SetWindowPos(navyKid, 0, 50, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    dc = GetDC(parent);
+    EXPECT_EQ(GetPixel(dc, 60, 60), navy) << "moved pixels";
+    ReleaseDC(parent, dc);
+
+    // Another context draws on the top-level surface in between.
+    dc = GetDC(parent);
+    ReleaseDC(parent, dc);
+    pixel(navyKid, 0, 0, black);
+    dc = GetDC(parent);
+    EXPECT_EQ(GetPixel(dc, 50, 50), black) << "drawn by another context";
+    ReleaseDC(parent, dc);
+
+    // A window of the same size elsewhere.
+    const HWND greyKid = childOf(u"Grey", parent, 5, 5, 40, 40);
+    settle();
+    dc = GetDC(navyKid);
+    ReleaseDC(navyKid, dc);
+    dc = GetDC(greyKid);
+    EXPECT_EQ(GetPixel(dc, 10, 10), grey) << "another place";
+    ReleaseDC(greyKid, dc);
+
+    // A paint of part of the child hands back that part only; the rest is
+    // as it was.
+    pixel(navyKid, 30, 30, red);
+    const RECT part{0, 0, 10, 10};
+    RedrawWindow(navyKid, &part, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    const auto px = CaptureWindow(navyKid);
+    EXPECT_EQ(px.at(0, 0), navy);
+    EXPECT_EQ(px.at(30, 30), red);
+}
+
 TEST_F(Pixels, NothingShowsOfAWindowWhoseRedrawingIsOff) {
     const HWND w = popup(u"White", 0, 0, 50, 50);
     settle();

@@ -1,0 +1,103 @@
+// Measuring for fitting gives GetTextExtentPoint32's sizes for every text:
+// Latin texts with strong kerning and ligatures, figures and signs alone,
+// signs before letters, and the texts it leaves to the layout (other
+// scripts, marks, controls, invisible characters, pictures), in every face,
+// size, weight, slant and quality, in scaled units, with a set average
+// width, decorations and character spacing, on colour and mono contexts.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Canvas.h"
+#include "platform/gdi/FittingTexts.h"
+
+namespace platform::gdi::test {
+namespace {
+
+const char16_t* const FittingSamples[] = {
+    u"AVATAR Tower Yacht LTV To WAVE \"Tee\" P.A. F. r, y. AT&T Yv",
+    u"office fjord ffi fl Th Donaudampfschifffahrtsgesellschaftskapit\u00E4n",
+    u"\u00C4pfel \u0152uvre na\u00EFve caf\u00E9 1.299,00 \u20AC \u2013 \u201EAngebot\u201C \u00BD \u2122 \u2026 \u01C4\u0245",
+    u"4001234561234 12,50 -7 (1) [2] 3/4 %% \u00B5 \u00D7 \u00F7 \u00AA\u00BA \u2030 \u2039\u203A",
+    u"12 \u00C4pfel 3 St\u00FCck \u00A9 \u00AE \u00A0 \u2011 \u2024\u2025",
+    u"Preis \u039A\u03B1\u03BB\u03B7 e\u0301 \u4EF7\u683C \U0001F600 \u0633\u0639\u0631 a\tb a\u00ADb "
+    u"\u200B \uFB01 A\u0308 a\u200Db \u2028 x\u202Ey 1\uFE0F\u20E3 Ende",
+};
+
+void compareAll(HDC dc, const char* what) {
+    for (const char16_t* sample : FittingSamples) {
+        const Text whole(sample);
+        // Every prefix and every suffix, so each character leads, ends and
+        // stands beside its neighbours.
+        for (size_t n = 0; n <= whole.size(); ++n) {
+            for (const Text& text : {whole.substr(0, n), whole.substr(n)}) {
+                SIZE expected{-1, -1}, fitted{-2, -2};
+                ASSERT_TRUE(GetTextExtentPoint32(dc, text, &expected));
+                ASSERT_TRUE(GetTextExtentForFitting(dc, text, &fitted));
+                ASSERT_EQ(fitted.cx, expected.cx) << what << ": \"" << toUtf8(text) << "\"";
+                ASSERT_EQ(fitted.cy, expected.cy) << what;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+TEST(FittingTexts, MeasureAsGetTextExtentPoint32) {
+    Canvas cv(8, 8);
+    for (const char* face : {"Arial", "Times New Roman", "Courier New", "No Such Face"}) {
+        for (int height : {-11, -13, 16, -41}) {
+            for (int weight : {FW_NORMAL, FW_BOLD}) {
+                for (DWORD italic : {0u, 1u}) {
+                    for (DWORD quality : {DWORD(DEFAULT_QUALITY), DWORD(NONANTIALIASED_QUALITY)}) {
+                        HFONT f = CreateFont(height, 0, 0, 0, weight, italic, 0, 0, DEFAULT_CHARSET, 0, 0, quality,
+                                             0, T(face));
+                        HGDIOBJ old = SelectObject(cv.dc, f);
+                        compareAll(cv.dc, face);
+                        SelectObject(cv.dc, old);
+                        DeleteObject(f);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(FittingTexts, ScaledUnitsWidthsDecorationsSpacingAndMono) {
+    Canvas cv(8, 8);
+    SetMapMode(cv.dc, MM_ANISOTROPIC);
+    SetWindowExtEx(cv.dc, 3, 3, nullptr);
+    SetViewportExtEx(cv.dc, 2, 2, nullptr);
+    HFONT narrow = CreateFont(-25, 7, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, 0, T("Arial"));
+    HGDIOBJ old = SelectObject(cv.dc, narrow);
+    compareAll(cv.dc, "scaled, narrowed");
+    SetTextCharacterExtra(cv.dc, 3);
+    compareAll(cv.dc, "with character spacing");
+    SetTextCharacterExtra(cv.dc, 0);
+    SelectObject(cv.dc, old);
+    DeleteObject(narrow);
+    HFONT underlined = CreateFont(-13, 0, 0, 0, FW_NORMAL, 0, 1, 1, DEFAULT_CHARSET, 0, 0, PROOF_QUALITY, 0,
+                                  T("Times New Roman"));
+    old = SelectObject(cv.dc, underlined);
+    compareAll(cv.dc, "underlined and struck out");
+    SelectObject(cv.dc, old);
+    DeleteObject(underlined);
+
+    Canvas mono(8, 8, 1);
+    HFONT f = CreateFont(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, DEFAULT_QUALITY, 0, T("Arial"));
+    old = SelectObject(mono.dc, f);
+    compareAll(mono.dc, "mono");
+    SelectObject(mono.dc, old);
+    DeleteObject(f);
+}
+
+TEST(FittingTexts, RefusesWhatGetTextExtentPoint32Refuses) {
+    SIZE size{5, 5};
+    EXPECT_FALSE(GetTextExtentForFitting(nullptr, u"x", &size));
+    Canvas cv(8, 8);
+    EXPECT_FALSE(GetTextExtentForFitting(cv.dc, u"x", nullptr));
+    ASSERT_TRUE(GetTextExtentForFitting(cv.dc, u"", &size));
+    EXPECT_EQ(size.cx, 0);
+}
+
+}  // namespace platform::gdi::test
