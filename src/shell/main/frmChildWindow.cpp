@@ -17,6 +17,7 @@
 #include "src/shell/main/ShellSkin.h"
 #include "src/shell/main/clsWBCustomizer.h"
 #include "src/shell/main/frmMain.h"
+#include "src/shell/main/frmMainInternal.h"
 #include "src/shell/main/vlkJUXCMD.h"
 #include "src/shell/startup/ShellState.h"
 #include "src/shell/startup/clsConfig.h"
@@ -35,6 +36,7 @@ using platform::Single;
 using platform::Text;
 using platform::TextView;
 using platform::Variant;
+using mainform::ignoringErrors;
 using vlk::common::Operation;
 using vlk::common::WriteDebugLog;
 
@@ -47,13 +49,6 @@ constexpr Long kFarLeft = -99998;
 
 double twipsX() { return forms::TheScreen()->TwipsPerPixelX(); }
 double twipsY() { return forms::TheScreen()->TwipsPerPixelY(); }
-
-void quietly(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (...) {
-    }
-}
 
 std::shared_ptr<forms::Form> mainForm() { return std::dynamic_pointer_cast<forms::Form>(gMainForm()); }
 
@@ -111,7 +106,7 @@ frmChildWindow::frmChildWindow() : Form(Text(FormName)) {
     listener_ = std::make_shared<OwnedListener<frmChildWindow>>(this);
 }
 
-frmChildWindow::~frmChildWindow() { quietly([&] { UnHookWebBrowser(); }); }
+frmChildWindow::~frmChildWindow() { ignoringErrors([&] { UnHookWebBrowser(); }); }
 
 void frmChildWindow::AttachSkin() {
     Operation op{FormName, u"AttachSkin"};
@@ -119,7 +114,7 @@ void frmChildWindow::AttachSkin() {
 }
 
 void frmChildWindow::Form_Load() {
-    quietly([&] {
+    ignoringErrors([&] {
         customizer_ = std::make_shared<clsWBCustomizer>();
         customizer_->events().connect(customizerSink_);
         customizer_->WebBrowser(*display_);
@@ -226,7 +221,7 @@ void frmChildWindow::navigateComplete(const Text& url) {
     Operation op{FormName, u"wbDisplay_NavigateComplete2"};
     if (!positioned_) {
         positioned_ = true;
-        quietly([&] {
+        ignoringErrors([&] {
             if (!lastPositionOnComplete_ || (lastPosX_ == 0 && lastPosY_ == 0)) centreOnMain();
             else Move(Single(lastPosX_), Single(lastPosY_));
         });
@@ -239,7 +234,7 @@ void frmChildWindow::navigateComplete(const Text& url) {
 void frmChildWindow::documentComplete() {
     Operation op{FormName, u"wbDisplay_DocumentComplete"};
     ObjectRef document;
-    quietly([&] { document = display_->Document(); });
+    ignoringErrors([&] { document = display_->Document(); });
     bool stop = false;
     op.step([&] {
         if (gStart().browserClass > 1 || vlk::common::InDevelopmentEnvironment() || !document) return;
@@ -252,7 +247,7 @@ void frmChildWindow::documentComplete() {
         stop = true;
     });
     if (stop) return;
-    quietly([&] {
+    ignoringErrors([&] {
         const auto metaNumber = [&](TextView name) {
             const ObjectRef found =
                 com::invoke(document, u"getElementsByName", com::VbMethod, {Variant(Text(name))}).toObject();
@@ -260,8 +255,8 @@ void frmChildWindow::documentComplete() {
             return platform::CLng(Variant(com::invoke(first, u"content", com::VbGet).toText()));
         };
         Long height = 0, width = 0;
-        quietly([&] { height = metaNumber(u"window.height"); });
-        quietly([&] { width = metaNumber(u"window.width"); });
+        ignoringErrors([&] { height = metaNumber(u"window.height"); });
+        ignoringErrors([&] { width = metaNumber(u"window.width"); });
         if (height > 0) Height(Single(height * twipsY()));
         if (width > 0) Width(Single(width * twipsX()));
     });
@@ -343,7 +338,7 @@ win::LRESULT frmChildWindow::WindowProc(Long, Long iMsg, win::WPARAM, win::LPARA
     resizePending_ = true;
     if (iMsg != kWindowPosChanging || inWindowProc_ || lParam == 0) return 0;
     inWindowProc_ = true;
-    quietly([&] {
+    ignoringErrors([&] {
         const auto* position = reinterpret_cast<const win::WINDOWPOS*>(lParam);
         if (position->flags & kNoSize) return;
         if (WindowState() == forms::vbMinimized) return;
@@ -358,7 +353,7 @@ win::LRESULT frmChildWindow::WindowProc(Long, Long iMsg, win::WPARAM, win::LPARA
 }
 
 void frmChildWindow::enforceSize() {
-    quietly([&] {
+    ignoringErrors([&] {
         if (WindowState() == forms::vbMinimized) return;
         for (int i = 0; i < 2; ++i)
             Move(Single(std::lround(Left())), Single(std::lround(Top())), Single(std::lround(Width())),
