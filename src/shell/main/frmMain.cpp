@@ -184,6 +184,9 @@ struct frmMain::CustomizerSink : clsWBCustomizerEvents {
     void ShiftClick() override {
         if (browser != owner->statusBar_) owner->shiftClickPending_ = true;
     }
+    void TranslateURL(Text& url) override {
+        if (browser == owner->display_) owner->TranslatePortalURL(url);
+    }
     frmMain* owner;
     forms::WebBrowser* browser;
 };
@@ -231,6 +234,7 @@ frmMain::frmMain() : Form(Text(FormName)) {
     toolbarCustSink_ = std::make_shared<CustomizerSink>(this, toolbar_);
     statusCustSink_ = std::make_shared<CustomizerSink>(this, statusBar_);
     displayCustSink_ = std::make_shared<CustomizerSink>(this, display_);
+    connectPageChannel();
 }
 
 frmMain::~frmMain() = default;
@@ -534,8 +538,8 @@ void frmMain::Control_MouseMove(forms::Control& sender, Integer, Integer, Single
     op.step([&] { searchBox_->DisplayBox(this); });
 }
 
-void frmMain::Timer_Timer(forms::Control&) {
-    // The command queue runs here (its own part of the window).
+void frmMain::Timer_Timer(forms::Control& sender) {
+    if (sender.Name() == u"trmQueue") queueTick();
 }
 
 void frmMain::trayDoubleClick() {

@@ -19,6 +19,7 @@ namespace JUX {
 
 class ShellSkin;
 class clsWBCustomizer;
+class frmChildWindow;
 class frmPopupSearch;
 class vlkJUXCMD;
 class vlkResizeBox;
@@ -102,7 +103,51 @@ public:
     bool ShiftClickPending() const { return shiftClickPending_; }
     platform::Date LastStatusTime() const { return lastStatusTime_; }
 
+    // ---- the page channel and child windows (frmMainCommands.cpp)
+    void OpenChildWindow(const platform::Text& iURL, const platform::Text& iName, platform::Long iWidth,
+                         platform::Long iHeight, const platform::Text& iProperties) override;
+    void OpenRedirWindow(const platform::Text& iDestination, platform::Long iWidth, platform::Long iHeight) override;
+    void zzzOpenWindow(const platform::Text& iURL, const platform::Text& iName, platform::Long iWidth,
+                       platform::Long iHeight, const platform::Text& iProperties);
+    void JavascriptHandler(const platform::Text& script);
+    // The portal address rule: the session and the user-agent marker on the
+    // portal's own addresses.
+    void TranslatePortalURL(platform::Text& url);
+    // A comparison window hands its position back when it closes (twips).
+    void RememberChildPosition(platform::Long x, platform::Long y);
+    void LastPos(platform::Long x, platform::Long y) { lastPosX_ = x, lastPosY_ = y; }
+    const std::vector<std::shared_ptr<frmChildWindow>>& ChildWindows() const { return childWindows_; }
+    platform::Long NextWindowWidth() const { return nextWindowWidth_; }
+    platform::Long NextWindowHeight() const { return nextWindowHeight_; }
+    platform::Long LastPosX() const { return lastPosX_; }
+    platform::Long LastPosY() const { return lastPosY_; }
+    bool CanGoBack() const { return canGoBack_; }
+    bool CanGoForward() const { return canGoForward_; }
+    bool Comparing() const { return compareMarker_; }
+
 private:
+    struct PageChannelSink;
+    void connectPageChannel();
+    void toolbarBeforeNavigate(const platform::ObjectRef& pDisp, platform::Variant& url, bool& cancel);
+    void portalBeforeNavigate(const platform::ObjectRef& pDisp, platform::Variant& url, bool& cancel);
+    void newWindow(platform::ObjectRef& ppDisp, bool& cancel);
+    void portalNavigateError(const platform::Text& url, platform::Long status, bool& cancel);
+    void portalDocumentComplete();
+    void loader(bool running);
+    void portalStatusText(const platform::Text& text);
+    void queueTick();
+    void closeChildWindows();
+    std::vector<std::shared_ptr<PageChannelSink>> pageChannelSinks_;
+    std::vector<std::shared_ptr<frmChildWindow>> childWindows_;
+    platform::Long nextWindowWidth_ = 0;
+    platform::Long nextWindowHeight_ = 0;
+    platform::Date nextWindowTime_{};
+    bool compareMarker_ = false;
+    platform::Long lastPosX_ = 0;
+    platform::Long lastPosY_ = 0;
+    bool queueRunning_ = false;
+    // ---- end of the page channel
+
     struct CommandSink;
     struct TraySink;
     struct SearchSink;

@@ -297,8 +297,10 @@ void frmMain::Form_QueryUnload(Integer& Cancel, Integer UnloadMode) {
 
 void frmMain::Form_Unload(Integer&) {
     Operation op{FormName, u"Form_Unload"};
-    // Child windows close with their own part of the window.
-    op.step([&] { WriteDebugLog(u"closing child windows"); });
+    op.step([&] {
+        WriteDebugLog(u"closing child windows");
+        closeChildWindows();
+    });
     op.step([&] {
         WriteDebugLog(u"removing try icon");
         RemoveTrayIcon();

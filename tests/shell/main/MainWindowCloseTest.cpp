@@ -123,7 +123,10 @@ TEST_F(MainWindowCloseTest, PrepareUnloadRunsItsStepsInOrder) {
         }
     }
     EXPECT_FALSE(logged("searching for active download window"));
-    EXPECT_EQ(toUtf8(w.wbDisplay().LocationURL()), "about:blank");
+    // Once unloading, the portal browser cancels every navigation, the
+    // step away included: the page stays.
+    EXPECT_NE(toUtf8(w.wbDisplay().LocationURL()).find("session.htm?sid=S9"), std::string::npos)
+        << toUtf8(w.wbDisplay().LocationURL());
 }
 
 TEST_F(MainWindowCloseTest, TheDownloadDialogWaitEndsOnTheClock) {

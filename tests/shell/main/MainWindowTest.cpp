@@ -70,8 +70,9 @@ TEST_F(MainWindowTest, LoadsInOrderWithAndWithoutTheSkin) {
         EXPECT_EQ(w.Customizer(w.wbDisplay())->HostFlags(), 0x4080);
         ASSERT_TRUE(w.wbToolbar().Document());
         EXPECT_EQ(w.wbToolbar().Document()->hostFlags(), 8);
-        // The load began with the loading page and went home.
-        EXPECT_NE(url(w.wbDisplay()).find("/Wayglass/"), std::string::npos) << url(w.wbDisplay());
+        // The load began with the loading page and went home (the fake
+        // portal's home page is missing, so the built-in error page shows).
+        EXPECT_GT(asked("/Wayglass/"), 0u) << url(w.wbDisplay());
         dropWindow();
     }
 }
@@ -323,6 +324,8 @@ TEST_F(MainWindowTest, WindowSetFrontOnTheSameAndAnotherThread) {
 }
 
 TEST_F(MainWindowTest, HomeAndUpdatesNavigateThePortal) {
+    page("", "<html><body>home</body></html>");
+    page("OnlineUpdate/Check.aspx", "<html><body>updates</body></html>");
     frmMain& w = load();
     withSession("S7");
     w.GoHome();
