@@ -113,10 +113,14 @@ const char16_t* SenderName(CommandSender sender) {
     return u"";
 }
 
-Text LabelDataFolder() {
+Text RegisteredDataFolder() {
     vlk::vlkRegistry registry;
-    Text folder = registry.Value(u"DATA-Path", {}, u"SOFTWARE\\Veltmark\\Brindlet", vlk::VLKREGISTRYWRITEBACK::DontWrite,
-                                 vlk::VLKREGISTRYMAINKEYS::HKEY_LOCAL_MACHINE);
+    return registry.Value(u"DATA-Path", {}, u"SOFTWARE\\Veltmark\\Brindlet", vlk::VLKREGISTRYWRITEBACK::DontWrite,
+                          vlk::VLKREGISTRYMAINKEYS::HKEY_LOCAL_MACHINE);
+}
+
+Text LabelDataFolder() {
+    Text folder = RegisteredDataFolder();
     if (!folder.empty()) return folder;
     return platform::files::joinPath(platform::files::specialFolder(platform::files::CSIDL_COMMON_DOCUMENTS),
                                      u"Veltmark Online");

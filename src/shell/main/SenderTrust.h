@@ -38,6 +38,9 @@ private:
     std::optional<CommandSender> previous_;
 };
 
+// The label product's registered data folder ("DATA-Path"); empty when
+// none.
+platform::Text RegisteredDataFolder();
 // The label product's data folder: the machine's registered "DATA-Path",
 // else "Veltmark Online" in the common documents folder.
 platform::Text LabelDataFolder();

@@ -21,7 +21,7 @@
 #include "src/common/Operation.h"
 #include "src/common/modDebugger.h"
 #include "src/common/vlkFileUtility.h"
-#include "src/gen/registry/vlkRegistry.h"
+#include "src/shell/main/SenderTrust.h"
 #include "src/shell/main/vlkJUXCMD.h"
 #include "src/shell/startup/LogMask.h"
 #include "src/shell/startup/clsConfig.h"
@@ -40,13 +40,6 @@ namespace {
 
 constexpr std::uint32_t kConfigurationWaitMs = 30000;
 constexpr Long kOsMajorWithCommonDocuments = 5;
-
-// The label product's registered data folder; empty when none.
-Text registeredDataFolder() {
-    vlk::vlkRegistry registry;
-    return registry.Value(u"DATA-Path", {}, u"SOFTWARE\\Veltmark\\Brindlet", vlk::VLKREGISTRYWRITEBACK::DontWrite,
-                          vlk::VLKREGISTRYMAINKEYS::HKEY_LOCAL_MACHINE);
-}
 
 bool contains(TextView text, TextView part) { return text.find(part) != TextView::npos; }
 
@@ -215,7 +208,7 @@ Text vlkJUXCMD::GetDefaultFolder(Text& text) {
         if (contains(text, u"[programs]")) {
             result = platform::Replace(text, u"[programs]", FolderProgramFiles());
         } else if (contains(text, u"[install]") || contains(text, u"[local]")) {
-            Text folder = registeredDataFolder();
+            Text folder = RegisteredDataFolder();
             if (folder.empty()) {
                 Text name, version;
                 Long major = 0;
@@ -227,7 +220,7 @@ Text vlkJUXCMD::GetDefaultFolder(Text& text) {
             }
             result = platform::Replace(platform::Replace(text, u"[install]", folder), u"[local]", folder);
         } else if (contains(text, u"[server]")) {
-            const Text folder = registeredDataFolder();
+            const Text folder = RegisteredDataFolder();
             result = folder.empty() ? platform::Replace(text, u"[server]", u"") : folder;
         }
     });
