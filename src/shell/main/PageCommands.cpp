@@ -29,10 +29,13 @@ using vlk::common::WriteDebugLog;
 namespace {
 
 constexpr TextView kPrefix = u"command:";
-constexpr Long kNotAvailable = 9999;
 
-[[noreturn]] void notAvailable(TextView member) {
-    platform::raise(kNotAvailable, Text(vlkJUXCMD::ClassName), Text(member) + u" is not available in this build");
+// The element collection of the sending page's first form.
+ObjectRef firstFormElements(const ObjectRef& browser) {
+    const ObjectRef document = com::invoke(browser, u"Document", com::VbGet).toObject();
+    const ObjectRef forms = com::invoke(document, u"forms", com::VbGet).toObject();
+    const ObjectRef form = com::invoke(forms, u"item", com::VbMethod, {Variant(Long(0))}).toObject();
+    return com::invoke(form, u"elements", com::VbGet).toObject();
 }
 
 bool isNumber(const Text& text) {
@@ -124,10 +127,10 @@ bool vlkJUXCMD::runVerb(const Text& verb, Text& argument, Text& result, const Ob
         if (main) main->ShowMainWindow();
     } else if (verb == u"finishsetup") {
         argument.clear();
-        notAvailable(u"zzzSetup");
+        zzzSetup();
     } else if (verb == u"browsefolder") {
-        argument.clear();
-        notAvailable(u"zzzBrowseFolder");
+        result = zzzBrowseFolder(argument);
+        if (result.empty()) argument.clear();
     } else if (verb == u"search") {
         SearchThis(argument, sender);
     } else if (verb == u"navigate") {
@@ -138,7 +141,7 @@ bool vlkJUXCMD::runVerb(const Text& verb, Text& argument, Text& result, const Ob
     } else if (verb == u"hidebrindlet") {
         if (main) main->HideBrindlet();
     } else if (verb == u"setconfiguration" || verb == u"applyconfig") {
-        notAvailable(u"zzzConfiguration");
+        zzzConfiguration();
     } else if (verb == u"refresh") {
         TemplateFolderReported() = false;
         if (main) {
@@ -160,9 +163,10 @@ bool vlkJUXCMD::runVerb(const Text& verb, Text& argument, Text& result, const Ob
         events_.raise(&__vlkJUXCMD::ClickStop);
     } else if (verb == u"checkversions") {
         if (!pDisp) platform::raise(91, Text(ClassName), u"checkversions needs the sending page");
-        notAvailable(u"zzzCheckVersion");
+        zzzCheckVersion(firstFormElements(pDisp));
     } else if (verb == u"startupdate") {
-        notAvailable(u"zzzStartUpdate");
+        Text noList;
+        zzzStartUpdate(noList);
     } else if (verb == u"script") {
         ScriptThis(argument);
     } else if (verb == u"retry") {
@@ -170,11 +174,12 @@ bool vlkJUXCMD::runVerb(const Text& verb, Text& argument, Text& result, const Ob
     } else if (verb == u"showupdates") {
         if (main) main->ShowUpdates();
     } else if (verb == u"testbr") {
+        bool fullCheck = true;
+        TestBR(argument, pDisp, fullCheck);
         argument.clear();
-        notAvailable(u"TestBR");
     } else if (verb == u"checkandsetupbr") {
+        CheckAndSetupBR(argument, pDisp);
         argument.clear();
-        notAvailable(u"CheckAndSetupBR");
     } else if (verb == u"compare") {
         CompareThis(argument);
     } else if (verb == u"shutdown") {
@@ -183,18 +188,18 @@ bool vlkJUXCMD::runVerb(const Text& verb, Text& argument, Text& result, const Ob
             main->Unload();
         }
     } else if (verb == u"getdefaultfolder") {
-        argument.clear();
-        notAvailable(u"zzzGetDefaultFolder");
+        result = zzzGetDefaultFolder(argument);
+        if (result.empty()) argument.clear();
     } else if (verb == u"folderforxrdataok") {
-        argument.clear();
-        notAvailable(u"zzzFolderForXRDataOK");
+        result = zzzFolderForXRDataOK(argument);
+        if (result.empty()) argument.clear();
     } else if (verb == u"shellexecopen") {
         if (MayShellOpen(argument)) platform::system::shellExecute(u"open", argument);
         else WriteDebugLog(u"vlkJUXCMD.Execute: shellexecopen refused " + MaskSecrets(argument));
     } else if (verb == u"queue") {
         ExecuteQueue().push_back({argument, sender});
     } else if (verb == u"brindletsearch") {
-        notAvailable(u"BrindletSearch");
+        BrindletSearch(argument);
     } else if (verb == u"openchildwindow") {
         ShowChildWindow(argument);
     } else if (verb == u"startbrindlet") {
@@ -208,7 +213,6 @@ bool vlkJUXCMD::runVerb(const Text& verb, Text& argument, Text& result, const Ob
     } else {
         return false;
     }
-    (void)result;
     return true;
 }
 

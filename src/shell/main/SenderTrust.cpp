@@ -113,20 +113,23 @@ const char16_t* SenderName(CommandSender sender) {
     return u"";
 }
 
-Text LabelDataFolder() {
+Text RegisteredDataFolder() {
     vlk::vlkRegistry registry;
-    Text folder = registry.Value(u"DATA-Path", {}, u"SOFTWARE\\Veltmark\\Brindlet", vlk::VLKREGISTRYWRITEBACK::DontWrite,
-                                 vlk::VLKREGISTRYMAINKEYS::HKEY_LOCAL_MACHINE);
+    return registry.Value(u"DATA-Path", {}, u"SOFTWARE\\Veltmark\\Brindlet", vlk::VLKREGISTRYWRITEBACK::DontWrite,
+                          vlk::VLKREGISTRYMAINKEYS::HKEY_LOCAL_MACHINE);
+}
+
+Text LabelDataFolder() {
+    Text folder = RegisteredDataFolder();
     if (!folder.empty()) return folder;
     return platform::files::joinPath(platform::files::specialFolder(platform::files::CSIDL_COMMON_DOCUMENTS),
                                      u"Veltmark Online");
 }
 
-bool MayShellOpen(TextView target) {
-    if (isWebAddress(target)) return true;
+bool FileInsideFolder(TextView target, TextView container) {
     namespace fs = std::filesystem;
     const auto file = platform::files::nativePath(target);
-    const auto folder = platform::files::nativePath(LabelDataFolder());
+    const auto folder = platform::files::nativePath(container);
     if (!file || !folder || file->empty() || folder->empty()) return false;
     std::error_code error;
     // Links are followed before the comparison, so a link in the folder
@@ -136,7 +139,16 @@ bool MayShellOpen(TextView target) {
     const fs::path root = fs::canonical(*folder, error);
     if (error) return false;
     const auto [rootEnd, realAt] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
-    if (rootEnd != root.end() || realAt == real.end()) return false;
+    return rootEnd == root.end() && realAt != real.end();
+}
+
+bool MayShellOpen(TextView target) {
+    if (isWebAddress(target)) return true;
+    namespace fs = std::filesystem;
+    if (!FileInsideFolder(target, LabelDataFolder())) return false;
+    std::error_code error;
+    const fs::path real = fs::canonical(*platform::files::nativePath(target), error);
+    if (error) return false;
     const fs::file_status status = fs::status(real, error);
     if (error || !fs::is_regular_file(status)) return false;
     constexpr fs::perms kRunnable = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;

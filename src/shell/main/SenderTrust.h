@@ -38,9 +38,14 @@ private:
     std::optional<CommandSender> previous_;
 };
 
+// The label product's registered data folder ("DATA-Path"); empty when
+// none.
+platform::Text RegisteredDataFolder();
 // The label product's data folder: the machine's registered "DATA-Path",
 // else "Veltmark Online" in the common documents folder.
 platform::Text LabelDataFolder();
+// Whether the existing file lies below the folder, links followed in both.
+bool FileInsideFolder(platform::TextView file, platform::TextView folder);
 // What shellexecopen may hand to the system: an http or https address, or
 // an existing plain file inside the label product's data folder that is
 // neither executable nor a desktop link.

@@ -134,6 +134,7 @@ struct frmMain::CommandSink : __vlkJUXCMD {
         op.step([&] { owner->wbDisplay().Stop(); });
     }
     void Retry() override { owner->GoHome(); }
+    void SelectFolder(Text& path) override { owner->selectFolder(path); }
     frmMain* owner;
 };
 
@@ -400,7 +401,7 @@ void frmMain::zLayout() {
             const Single top = toolbar_->Visible() ? toolbar_->Top() + toolbar_->Height() : Single(0);
             display_->Move(0, top, width, std::max(Single(0), height - top - statusBar_->Height()));
         });
-        // The label control's place over the portal comes with its hosting.
+        ignoringErrors([&] { placeBrindlet(); });
         ignoringErrors([&] {
             if (!gConfig()->ShowSizeInformationInCaption()) return;
             const auto screen = forms::TheScreen();

@@ -92,6 +92,16 @@ public:
     bool windowMessage(platform::win::UINT m, platform::win::WPARAM wp, platform::win::LPARAM lp,
                        platform::win::LRESULT* result) override;
 
+    // ---- the label control over the portal (frmMainLabel.cpp)
+    void DisplayBrindlet(bool fullCheck) override;
+    platform::ObjectRef Brindlet() override;
+    // The portal's head frame's height in pixels; 0 without frames.
+    platform::Long HeadHeight();
+    // The label control's word that the portal logged the user out.
+    void LoggedOut();
+    // hWnd, JUXCMD and LoggedOut for the label control, beside the form's.
+    const platform::com::DispatchTable* dispatchTable() const noexcept override;
+
     platform::forms::WebBrowser& wbToolbar() const { return *toolbar_; }
     platform::forms::WebBrowser& wbDisplay() const { return *display_; }
     platform::forms::WebBrowser& wbStatusBar() const { return *statusBar_; }
@@ -153,6 +163,11 @@ private:
     struct SearchSink;
     struct BrowserSink;
     struct CustomizerSink;
+
+    platform::Long measureHeadHeight();
+    void placeBrindlet();
+    // The folder dialog for the command object's SelectFolder.
+    void selectFolder(platform::Text& path);
 
     void zInitializeGUI();
     void zSetSkin(const platform::Text& configurationFile, const platform::Text& captionFile,

@@ -194,7 +194,11 @@ Text vlkJUXCMD::SpecialInfo(Text& iQuestion) {
             // The environment is the user's own business, not a page's.
             if (!calledFromOutside()) answer = platform::Left(platform::system::environmentVariable(rest).value_or(Text()), 255);
         } else if (word == u"folderforxrdataok") {
-            if (!calledFromOutside()) platform::raise(9999, Text(ClassName), u"not available in this build");
+            // Folder tests only for the senders trusted with folders.
+            if (VerbAllowed(CallerSender(), u"folderforxrdataok", rest)) {
+                Text question = iQuestion;
+                answer = zzzFolderForXRDataOK(question);
+            }
         } else if (word == u"xrdata-version") {
             answer = u"9.9.9";
             // A name that could leave the folder is not read.
@@ -265,11 +269,6 @@ Text vlkJUXCMD::GetCommand(Text& iURL) {
     });
     return result;
 }
-
-Text vlkJUXCMD::CreateBrindletLabel(const Text&) { platform::raise(9999, Text(ClassName), u"label commands are not available"); }
-Text vlkJUXCMD::UpdateBrindletLabel(const Text&) { platform::raise(9999, Text(ClassName), u"label commands are not available"); }
-Text vlkJUXCMD::OpenBrindletLabel(const Text&) { platform::raise(9999, Text(ClassName), u"label commands are not available"); }
-Text vlkJUXCMD::FillBrindletLabel(const Text&) { platform::raise(9999, Text(ClassName), u"label commands are not available"); }
 
 Long vlkJUXCMD::GetInterfaceSafetyOptions(const com::Guid* riid, Long& pdwSupportedOptions, Long& pdwEnabledOptions) {
     return com::scriptSafeGetOptions(riid, pdwSupportedOptions, pdwEnabledOptions);

@@ -9,6 +9,10 @@
 #include "platform/com/ObjectSafety.h"
 #include "src/shell/startup/ShellState.h"
 
+namespace platform::xml {
+class DOMDocument;
+}
+
 namespace JUX {
 
 using platform::Long;
@@ -83,6 +87,45 @@ public:
     // Runs JavaScript in the portal page; the text comes back empty.
     void ScriptThis(Text& script, bool flag = true);
 
+    // ---- the label product (LabelCommands.cpp)
+    // Whether the label editor library is there and, with the full check,
+    // not older than the version asked for; the version comes back empty.
+    bool TestBR(Text& iVersion, const ObjectRef& pDisp, bool& iFullCheck);
+    // Whether the library is at least the version before the first ","; when
+    // not, the sending browser goes to the update page. The text comes back
+    // empty.
+    bool CheckAndSetupBR(Text& iText, const ObjectRef& pDisp);
+    // Hands an editor command text to the label control.
+    void BrindletSearch(Text& iText);
+    // Label ids leave the shell only scrambled: two hexadecimal digits per
+    // character, then the salt index.
+    static Text Encrypt(const Text& iLabelID);
+    // Raises 13 for a text that is no scrambled id.
+    static Text Decrypt(const Text& iEncrypted);
+    static Long GetEncryptSaltIndex(TextView text);
+    static Long GetDecryptSaltIndex(TextView text);
+    // The salt word of an index 0 to 9, empty outside.
+    static Text GetSalt(Long index);
+
+    // ---- setup and configuration (SetupCommands.cpp)
+    void zzzSetup();
+    // The installation configuration from the portal; null when it could
+    // not be loaded or is empty.
+    std::shared_ptr<platform::xml::DOMDocument> GetConfigurationDOM();
+    bool zXMLInstalled();
+    void zDisplaySetupErrorMessage(Long errorNumber);
+    void zzzConfiguration();
+    void zzzCheckVersion(const ObjectRef& elements);
+    void zzzStartUpdate(Text& list);
+    // Resolves the markers [programs], [install], [local] and [server].
+    Text GetDefaultFolder(Text& text);
+    Text zzzGetDefaultFolder(Text& text);
+    Text zzzBrowseFolder(Text& text);
+    Text zzzFolderForXRDataOK(Text& text);
+    static Text zSetupConfigValue(TextView path, const platform::xml::DOMDocument& document, TextView fallback);
+    static bool zSetupConfigBoolean(TextView path, const platform::xml::DOMDocument& document, bool fallback);
+    Text zCheckInstallFolder(const Text& folder);
+
 private:
     void Navigate(Text& address);
     void SearchThis(Text& text, CommandSender sender);
@@ -92,6 +135,13 @@ private:
     // Runs a verb; false when the verb is unknown.
     bool runVerb(const Text& verb, Text& argument, Text& result, const ObjectRef& pDisp, CommandSender sender);
     void raiseTerminate();
+    // The label control's start: the portal session, the portal's label
+    // page, the main window and the control shown.
+    void StartBrindlet();
+    // The template file of a label, or empty when it lies in neither folder.
+    Text resolveTemplate(const ObjectRef& brindlet, const Text& field);
+    // Create (save true) and Fill share the series up to the label's name.
+    Text createOrFill(const Text& iParameters, bool save, TextView member);
 
     platform::com::EventSource<__vlkJUXCMD> events_;
 };

@@ -53,6 +53,10 @@ public:
     // The window's command object, whose events it sinks; Nothing while it
     // has none.
     virtual platform::ObjectRef JUXCMD() { return {}; }
+
+    // The label control's object (the control named "Brindlet"); raises
+    // while there is none.
+    virtual platform::ObjectRef Brindlet() { return {}; }
 };
 
 using MainWindowFactory = std::function<std::shared_ptr<IShellMainWindow>()>;

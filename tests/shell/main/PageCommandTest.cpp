@@ -8,6 +8,7 @@
 
 #include "platform/system/Process.h"
 #include "platform/win/Dialogs.h"
+#include "platform/win/Message.h"
 #include "tests/shell/main/CommandFixture.h"
 
 namespace JUX::test {
@@ -113,12 +114,15 @@ TEST_F(PageCommandTest, CommandsWaitForTheFirstSessionExceptFinishSetup) {
     ASSERT_EQ(ExecuteQueue().size(), 2u);
     EXPECT_EQ(ExecuteQueue()[0], (QueuedCommand{u"command:show()", CommandSender::Portal}));
 
-    // Runs at once, and reports that setup is not part of this build.
+    // Runs at once: the setup asks for its configuration (the address
+    // waits for a session on the core's clock).
+    platform::win::UseManualClock(1000);
     commands->Execute(u"command:FinishSetup()", pageAt(kPortalPage));
+    platform::win::UseSystemClock();
     EXPECT_EQ(ExecuteQueue().size(), 2u);
+    EXPECT_TRUE(logged("check xml installation..."));
     auto errors = reportedErrors();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("not available"), std::string::npos) << errors[0];
+    EXPECT_TRUE(errors.empty());
     // Any case runs at once; the prefix in capitals stays part of the verb.
     commands->Execute(u"COMMAND:FINISHSETUP()", pageAt(kPortalPage));
     EXPECT_EQ(ExecuteQueue().size(), 2u);
