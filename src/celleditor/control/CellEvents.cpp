@@ -11,6 +11,7 @@
 #include "platform/richtext/TextControl.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
+#include "src/celleditor/control/IgnoringErrors.h"
 #include "src/celleditor/control/ctlCellEdit.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/celleditor/model/kefCellEdModule.h"
@@ -50,18 +51,6 @@ public:
 private:
     ctlCellEdit& editor_;
 };
-
-namespace {
-
-template <class Body>
-void ignoringErrors(Body&& body) {
-    try {
-        body();
-    } catch (const Error&) {
-    }
-}
-
-}  // namespace
 
 void ctlCellEdit::connectPageCell() {
     if (!pageCell_) return;

@@ -13,6 +13,7 @@
 #include "platform/richtext/TextControl.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/Window.h"
+#include "src/celleditor/control/IgnoringErrors.h"
 #include "src/celleditor/control/ctlCellEdit.h"
 #include "src/celleditor/model/LibraryServices.h"
 #include "src/celleditor/model/kefCell.h"
@@ -39,14 +40,6 @@ constexpr TextView CellEdKey = u".\\vlkCellEd";
 PictureBox* viewOf(const ObjectRef& control) { return dynamic_cast<PictureBox*>(control.get()); }
 
 ObjectRef refOf(Control& control) { return std::static_pointer_cast<com::Object>(control.shared_from_this()); }
-
-template <class Body>
-void ignoringErrors(Body&& body) {
-    try {
-        body();
-    } catch (const Error&) {
-    }
-}
 
 // A colour property as a number rounded to 32 bits; 0 when it is none.
 Long colourOf(const Text& value) {

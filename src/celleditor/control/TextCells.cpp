@@ -12,6 +12,7 @@
 #include "platform/win/Message.h"
 #include "platform/win/Paint.h"
 #include "platform/win/Window.h"
+#include "src/celleditor/control/IgnoringErrors.h"
 #include "src/celleditor/control/ctlCellEdit.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/celleditor/rtfprinter/RtfControl.h"
@@ -25,18 +26,6 @@ using namespace platform;
 using namespace platform::forms;
 using vlk::common::Operation;
 namespace rt = platform::richtext;
-
-namespace {
-
-template <class Body>
-void passingOver(Body&& body) {
-    try {
-        body();
-    } catch (const Error&) {
-    }
-}
-
-}  // namespace
 
 // The events of one element of RTF, passed on with the element's index.
 class RtfEventsSink : public rt::TextControlEvents {
@@ -142,7 +131,7 @@ void ctlCellEdit::LoadRTF(Long iIndex) {
     op.step([&] {
         if (rtfTable_[at] != 0) return;
         // An element loaded already (0 to 15 always) is taken as it is.
-        passingOver([&] { LoadElement(u"RTF", Integer(iIndex)); });
+        ignoringErrors([&] { LoadElement(u"RTF", Integer(iIndex)); });
         rtfView(iIndex)->Container(&control(u"picCell", Integer(iIndex)));
     });
     op.step([&] { rtfTable_[at] = -1; });
@@ -162,20 +151,20 @@ void ctlCellEdit::UNLoadRTF(Long iIndex, bool iAll) {
     // control always completes.
     const size_t at = size_t(iIndex);
     if (iIndex < 0) return;
-    passingOver([&] {
+    ignoringErrors([&] {
         if (rtfTable_.size() <= at) rtfTable_.resize(at + 1, 0);
     });
-    passingOver([&] { rtfView(iIndex)->Visible(false); });
-    passingOver([&] {
+    ignoringErrors([&] { rtfView(iIndex)->Visible(false); });
+    ignoringErrors([&] {
         if (!subclass_ || !framesClient_) return;
         static_cast<vlkGen::kefSubclass&>(*subclass_)
             .DetachMessage(framesClient_, Long(rtfView(iIndex)->hWnd()), win::WM_PAINT);
     });
-    passingOver([&] { kefRTFBar1->TextControl(nullptr); });
-    passingOver([&] { rtfView(iIndex)->textControl().setText(u""); });
-    if (iAll) passingOver([&] { UnloadElement(u"RTF", Integer(iIndex)); });
-    passingOver([&] { rtfView(iIndex)->Container(this); });
-    passingOver([&] { rtfTable_.at(at) = 0; });
+    ignoringErrors([&] { kefRTFBar1->TextControl(nullptr); });
+    ignoringErrors([&] { rtfView(iIndex)->textControl().setText(u""); });
+    if (iAll) ignoringErrors([&] { UnloadElement(u"RTF", Integer(iIndex)); });
+    ignoringErrors([&] { rtfView(iIndex)->Container(this); });
+    ignoringErrors([&] { rtfTable_.at(at) = 0; });
 }
 
 ObjectRef ctlCellEdit::mRTF(const Variant& iIndex) {

@@ -203,6 +203,15 @@ TEST_F(TextCellsTest, TheTeardownResetsEveryElementWithoutUnloadingIt) {
     for (Integer i = 0; i <= 15; ++i) EXPECT_NE(editor->RTF(i), nullptr) << i;
 }
 
+TEST_F(TextCellsTest, TheEditorsEndEndsTheFormatBar) {
+    addText(u"Apfel");
+    ASSERT_NE(editor->kefRTFBar1->TextControl(), nullptr);
+    editor->Terminate();
+    EXPECT_TRUE(editor->kefRTFBar1->terminated());
+    EXPECT_EQ(editor->kefRTFBar1->TextControl(), nullptr);
+    EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
+}
+
 TEST_F(TextCellsTest, ANewTextCellsViewHoldsItsTextControlTwiceAsHigh) {
     const Long cell = addText(u"Apfel");
     forms::TextControlView& rtf = textView(cell);
@@ -375,6 +384,21 @@ TEST_F(TextCellsTest, CtrlKeysSelectAllAddABulletAndOpenTheBulletSettings) {
     Long start = 0, end = 0;
     EXPECT_FALSE(struc.ReadPropertyBool2(content, field, u"Use", start, end)) << "ticked off";
     EXPECT_EQ(text(cell).text(), u"* Apfel") << "consumed";
+}
+
+TEST_F(TextCellsTest, APressOnATextControlMakesItsCellCurrent) {
+    const Long first = addText(u"Apfel", false, 20, 20, 200, 80);
+    const Long second = addText(u"Birne", false, 20, 200, 200, 80);
+    ASSERT_EQ(editor->CurrentCell(), model->Control(second));
+    win::POINT p{10, 10};
+    win::ClientToScreen(textView(first).hWnd(), &p);
+    win::PostMouseInput(win::WM_LBUTTONDOWN, p);
+    win::PostMouseInput(win::WM_LBUTTONUP, p);
+    settle();
+    EXPECT_EQ(editor->CurrentCell(), model->Control(first));
+    EXPECT_EQ(editor->CurrentTextHandle(), Long(textView(first).hWnd()));
+    EXPECT_EQ(editor->kefRTFBar1->TextControl(), editor->RTF(view(first).Index()));
+    EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
 }
 
 TEST_F(TextCellsTest, TheControlsErrorsAreNotShown) {
