@@ -5,14 +5,20 @@
 
 #include "platform/base/Conversions.h"
 #include "platform/com/Dispatch.h"
+#include "platform/forms/ObjectWindowControl.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/forms/RtfBar.h"
+#include "platform/richtext/TextControl.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
+#include "src/celleditor/control/IgnoringErrors.h"
 #include "src/celleditor/control/ctlCellEdit.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "src/common/Operation.h"
+#include "src/celleditor/model/LibraryServices.h"
 #include "vlkGen/kefControl.h"
+#include "vlkGen/kefGeneric.h"
 #include "vlkGen/kefGlobal.h"
 
 namespace vlkCellEd {
@@ -37,24 +43,14 @@ public:
     }
     void Locked(ObjectRef& r, Long& t, Long& i, Long& locked) override { editor_.mPageCell_Locked(r, t, i, locked); }
     void SelectCell(ObjectRef& r, Long& t, Long& i) override { editor_.mPageCell_SelectCell(r, t, i); }
+    void ReadId(ObjectRef& r, Long& t, Long& i, Text& value) override { editor_.mPageCell_ReadId(r, t, i, value); }
+    void QueryRTFControl(Long& i, ObjectRef& control) override { editor_.mPageCell_QueryRTFControl(i, control); }
     void CellsReorganized() override { editor_.mPageCell_CellsReorganized(); }
     void ZOrdered() override { editor_.mPageCell_ZOrdered(); }
 
 private:
     ctlCellEdit& editor_;
 };
-
-namespace {
-
-template <class Body>
-void ignoringErrors(Body&& body) {
-    try {
-        body();
-    } catch (const Error&) {
-    }
-}
-
-}  // namespace
 
 void ctlCellEdit::connectPageCell() {
     if (!pageCell_) return;
@@ -68,17 +64,35 @@ void ctlCellEdit::mPageCell_AddNew(ObjectRef& Reciever, Long& Typ, Long& PageCel
     op.step([&] { UpdatePicAlignment(PageCellIndex, Typ); });
 }
 
-void ctlCellEdit::mPageCell_Change(ObjectRef& Reciever, Long& Typ, Long& PageCellIndex, Text& /*Value*/) {
+void ctlCellEdit::mPageCell_Change(ObjectRef& Reciever, Long& Typ, Long& PageCellIndex, Text& Value) {
     Operation op{ClassName, u"mPageCell_Change", [this] { raisePleaseTerminate(); }};
-    // A text cell's content goes into its text view with the in-place
-    // editing; lines and placeholders show nothing of it.
+    if (Typ == idTxt) {
+        TextControlView* view = nullptr;
+        op.step([&] { view = rtfView(com::invoke(Reciever, u"Index", com::VbGet).toLong()); });
+        if (!view) return;
+        richtext::TextControl& text = view->textControl();
+        op.step([&] {
+            if (TextView(Value).substr(0, 6) != u"{\\rtf1") text.setText(Value);
+            else if (TextRTF(text) != Value) TextRTF(text, Value);
+        });
+        op.step([&] {
+            if (PriceCellFlag()) pageCell_->Value(PageCellIndex, false, TextRTF(text));
+        });
+        op.step([&] {
+            const Text colour = pageCell_->CellProperty(PageCellIndex, u"BackColor");
+            const Long back = colour.empty() ? 0xFFFFFF : CLng(services_->generic().CorrectDBL(colour));
+            if (text.backColor() != back) text.setBackColor(back);
+        });
+        return;
+    }
+    // Lines and placeholders show nothing of their content.
     if (Typ != idPic && Typ != idBarCode && Typ != idFXText) return;
     op.step([&] {
         PaintCell(Reciever, Typ, PageCellIndex, Currency::fromLong(-1), Currency::fromLong(-1), false);
     });
 }
 
-void ctlCellEdit::mPageCell_Delete(ObjectRef& Reciever, Long& /*Typ*/, Long& /*PageCellIndex*/) {
+void ctlCellEdit::mPageCell_Delete(ObjectRef& Reciever, Long& Typ, Long& /*PageCellIndex*/) {
     Operation op{ClassName, u"mPageCell_Delete", [this] { raisePleaseTerminate(); }};
     op.step([&] { currentTextHandle_ = 0; });
     op.step([&] { SwapToCtl(nullptr); });
@@ -86,6 +100,13 @@ void ctlCellEdit::mPageCell_Delete(ObjectRef& Reciever, Long& /*Typ*/, Long& /*P
     Long index = -1;
     op.step([&] { index = com::invoke(Reciever, u"Index", com::VbGet).toLong(); });
     ObjectRef view = Reciever;
+    if (Typ == idTxt) {
+        op.step([&] {
+            TextControlView* text = rtfView(index);
+            text->Visible(false);
+            text->textControl().setAlignment(richtext::kAlignLeft);
+        });
+    }
     op.step([&] {
         com::invoke(view, u"Visible", com::VbLet, {Variant(false)});
         win::DoEvents();
@@ -94,6 +115,7 @@ void ctlCellEdit::mPageCell_Delete(ObjectRef& Reciever, Long& /*Typ*/, Long& /*P
         const win::HWND window = static_cast<win::HWND>(com::invoke(view, u"hWnd", com::VbGet).toLong());
         if (window != 0) win::SetParent(window, Page->hWnd());
     });
+    if (Typ == idTxt) op.step([&] { kefRTFBar1->TextControl(nullptr); });
     Reciever.reset();
     op.step([&] {
         const auto global = GenGlobal();
@@ -102,6 +124,7 @@ void ctlCellEdit::mPageCell_Delete(ObjectRef& Reciever, Long& /*Typ*/, Long& /*P
     op.step([&] {
         if (index >= 0 && size_t(index) < cellSlots_.size()) cellSlots_[size_t(index)] = 0;
     });
+    if (Typ == idTxt) op.step([&] { UNLoadRTF(index, true); });
     Reciever.reset();
     view.reset();
     // Element 0 cannot go: it stays, hidden, for the next new cell.
@@ -130,8 +153,11 @@ void ctlCellEdit::mPageCell_MoveIt(ObjectRef& Reciever, Long& Typ, Long& PageCel
         if (designMode_ && !pageCell_->InternalBatch()) DrawRulerHelpLines(left, top, width, height);
     });
     op.step([&] { SetGripPos(currentCell_); });
-    // A text cell's text view follows its view with the in-place editing.
-    if (Typ != idTxt) {
+    if (Typ == idTxt) {
+        op.step([&] {
+            if (placeable) placeTextView(com::invoke(Reciever, u"Index", com::VbGet).toLong());
+        });
+    } else {
         op.step([&] {
             if (!ForceRepaint) {
                 const auto pixels = [&](double millimetres) {
@@ -153,14 +179,20 @@ void ctlCellEdit::mPageCell_ReName(ObjectRef& Reciever, Long& /*Typ*/, Long& /*P
     });
 }
 
-void ctlCellEdit::mPageCell_Locked(ObjectRef& Reciever, Long& /*Typ*/, Long& /*PageCellIndex*/, Long& Locked) {
+void ctlCellEdit::mPageCell_Locked(ObjectRef& Reciever, Long& Typ, Long& /*PageCellIndex*/, Long& Locked) {
     Operation op{ClassName, u"mPageCell_Locked", [this] { raisePleaseTerminate(); }};
     op.step([&] { com::invoke(Reciever, u"Enabled", com::VbLet, {Variant(Locked != 3)}); });
+    if (Typ == idTxt) {
+        op.step([&] { rtfView(com::invoke(Reciever, u"Index", com::VbGet).toLong())->Enabled(Locked != 3); });
+    }
 }
 
-void ctlCellEdit::mPageCell_SelectCell(ObjectRef& Reciever, Long& /*Typ*/, Long& /*PageCellIndex*/) {
+void ctlCellEdit::mPageCell_SelectCell(ObjectRef& Reciever, Long& Typ, Long& /*PageCellIndex*/) {
     Operation op{ClassName, u"mPageCell_SelectCell", [this] { raisePleaseTerminate(); }};
     op.step([&] { com::invoke(Reciever, u"Visible", com::VbLet, {Variant(true)}); });
+    if (Typ == idTxt) {
+        op.step([&] { rtfView(com::invoke(Reciever, u"Index", com::VbGet).toLong())->Visible(true); });
+    }
     op.step([&] { SwapToCtl(Reciever); });
 }
 
@@ -177,10 +209,20 @@ void ctlCellEdit::mPageCell_ZOrdered() {
     op.step([&] { ReBuildCellList(); });
 }
 
-// Filled in by the toolbars, the text cells and the effect-text window.
-void ctlCellEdit::formatLeiste(bool /*iOn*/) {}
+void ctlCellEdit::mPageCell_ReadId(ObjectRef& Reciever, Long& /*Typ*/, Long& /*PageCellIndex*/, Text& Value) {
+    Operation op{ClassName, u"mPageCell_ReadId", [this] { raisePleaseTerminate(); }};
+    op.step([&] { Value = TextRTF(rtfView(com::invoke(Reciever, u"Index", com::VbGet).toLong())->textControl()); });
+}
+
+void ctlCellEdit::mPageCell_QueryRTFControl(Long& PageCellIndex, ObjectRef& Control) {
+    ignoringErrors([&] {
+        const ObjectRef view = pageCell_->Control(PageCellIndex);
+        Control = rtfView(com::invoke(view, u"Index", com::VbGet).toLong())->shared_from_this();
+    });
+}
+
+// Filled in by the toolbars and the effect-text window.
 void ctlCellEdit::ShowToolBar() {}
 void ctlCellEdit::HideFXProperties() {}
-void ctlCellEdit::CtrlBorderAll() {}
 
 }  // namespace vlkCellEd

@@ -181,6 +181,10 @@ void ctlCellEdit::cellsForAll(Long iMode) {
             break;
         case 7:
             op.step([&] {
+                if (pageCell_->TypeID(i) == idTxt) {
+                    resetTextSource(i);
+                    return;
+                }
                 if (pageCell_->TypeID(i) != idPic) return;
                 const Text original = pageCell_->OriginalPattern(i);
                 if (!original.empty()) pageCell_->Pattern(i, original);

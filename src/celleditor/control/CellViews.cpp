@@ -8,9 +8,12 @@
 #include "platform/base/Conversions.h"
 #include "platform/base/Strings.h"
 #include "platform/com/Dispatch.h"
+#include "platform/forms/ObjectWindowControl.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/richtext/TextControl.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/Window.h"
+#include "src/celleditor/control/IgnoringErrors.h"
 #include "src/celleditor/control/ctlCellEdit.h"
 #include "src/celleditor/model/LibraryServices.h"
 #include "src/celleditor/model/kefCell.h"
@@ -38,14 +41,6 @@ PictureBox* viewOf(const ObjectRef& control) { return dynamic_cast<PictureBox*>(
 
 ObjectRef refOf(Control& control) { return std::static_pointer_cast<com::Object>(control.shared_from_this()); }
 
-template <class Body>
-void ignoringErrors(Body&& body) {
-    try {
-        body();
-    } catch (const Error&) {
-    }
-}
-
 // A colour property as a number rounded to 32 bits; 0 when it is none.
 Long colourOf(const Text& value) {
     const double number = Val(value);
@@ -61,7 +56,7 @@ Long handleValue(const void* handle) {
 
 }  // namespace
 
-ObjectRef ctlCellEdit::AddNewControl(Long iKind, const Text& iToolTip, Long /*iCellIndex*/) {
+ObjectRef ctlCellEdit::AddNewControl(Long iKind, const Text& iToolTip, Long iCellIndex) {
     Operation op{ClassName, u"AddNewControl", [this] { raisePleaseTerminate(); }};
     ObjectRef result;
     Long slot = 0;
@@ -95,8 +90,16 @@ ObjectRef ctlCellEdit::AddNewControl(Long iKind, const Text& iToolTip, Long /*iC
         view->BackColor(0xFFFFFF);
         trimmer_->UnTrimPicture(result);
     });
-    // A text cell's text view comes with the in-place editing.
-    if (iKind == idTxt) op.step([&] { view->ZOrder(1); });
+    if (iKind == idTxt) {
+        op.step([&] { view->ZOrder(1); });
+        op.step([&] { LoadRTF(slot); });
+        op.step([&] {
+            placeTextView(slot);
+            TextControlView* text = rtfView(slot);
+            text->Visible(true);
+            text->Enabled(!pageCell_->CellObject(iCellIndex).NoManualEdit);
+        });
+    }
     op.step([&] { view->ToolTipText(iToolTip); });
     op.step([&] {
         const auto global = GenGlobal();
@@ -129,10 +132,21 @@ void ctlCellEdit::SwapToCtl(const ObjectRef& iControl) {
         if (!currentCell_) return;
         Marked(currentCell_, false);
         com::invoke(currentCell_, u"Refresh", com::VbMethod);
+        const Long old = pageCell_ ? pageCell_->CellIndex(currentCell_, Text()) : -1;
+        if (old >= 0 && pageCell_->TypeID(old) == idTxt) {
+            TextControlView* text = rtfView(com::invoke(currentCell_, u"Index", com::VbGet).toLong());
+            text->textControl().setSelLength(0);
+            text->Refresh();
+        }
     });
     if (iControl) {
         op.step([&] {
             currentCell_ = iControl;
+            if (index >= 0 && pageCell_->TypeID(index) == idTxt) {
+                TextControlView* text = rtfView(com::invoke(iControl, u"Index", com::VbGet).toLong());
+                currentTextHandle_ = Long(text->hWnd());
+                text->Refresh();
+            }
             propertyCtrlIndex(index);
             com::invoke(iControl, u"Refresh", com::VbMethod);
             HideFXProperties();
@@ -334,6 +348,9 @@ void ctlCellEdit::picCell_Resize(Integer Index) {
         ScaleCoordinates(1, left, top, width, height);
         pageCell_->width(index, false, CLng(width.toDouble()));
         pageCell_->height(index, false, CLng(height.toDouble()));
+    });
+    op.step([&] {
+        if (pageCell_->TypeID(index) == idTxt) placeTextView(Index);
     });
     op.step([&] { fillProperty(view, 2, index, pageCell_->TypeID(index), -1, -1, -1, -1); });
 }

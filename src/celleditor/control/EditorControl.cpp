@@ -1,7 +1,7 @@
 // What the label documents use of the editor control (IEditorControl): its
 // objects, text controls, page view, feature panel and windows. The members
-// that belong to the page view, cell views, toolbars, bullets and the
-// recent-file list do nothing until those parts fill them in.
+// that belong to the toolbars and the recent-file list do nothing until
+// those parts fill them in.
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/ObjectWindowControl.h"
 #include "platform/forms/PictureBox.h"
@@ -77,14 +77,6 @@ void ctlCellEdit::HidePageFormatDialog() {
 void ctlCellEdit::pageSetup(Long /*iWidth*/, Long /*iHeight*/, bool /*iFrame*/) {}
 void ctlCellEdit::privDrawPageSettings() {}
 void ctlCellEdit::filelstInsert(const Text& /*iPath*/, Long /*iMaxEntries*/) {}
-Text ctlCellEdit::TextRTF(TextControl& /*iControl*/) { return {}; }
-void ctlCellEdit::TextRTF(TextControl& /*iControl*/, const Text& /*iRTF*/) {}
-Long ctlCellEdit::zzzAddBullet(TextControl& /*iControl*/, Long /*iCellIndex*/) { return 0; }
-void ctlCellEdit::ReplaceBulletsEnd(const Text& /*iText*/, Long /*iCellIndex*/) {}
-Integer ctlCellEdit::GetNumberLines(Long /*iHeight*/, const Text& /*iFontName*/, Integer /*iFontSize*/,
-                                    Integer /*iLineMeasure*/, Integer /*iZoom*/) {
-    return 0;
-}
 bool ctlCellEdit::ButtonIsPressed(const Text& /*iKey*/) { return false; }
 void ctlCellEdit::ToolbarRepaint() {}
 void ctlCellEdit::FeatureButtonHidden(const Text& /*iKey*/, bool /*iHidden*/) {}
@@ -102,6 +94,5 @@ void ctlCellEdit::btnSelectTemplate_ClickIfShown() {}
 void ctlCellEdit::layoutLockCommand(TextView /*iCommand*/) {}
 void ctlCellEdit::propertyGridText(Long /*iRow*/, Long /*iColumn*/, const Text& /*iText*/) {}
 void ctlCellEdit::propertyGridDeleteCurrent() {}
-void ctlCellEdit::bulletSettingsDialog(Text& /*ioContent*/) {}
 
 }  // namespace vlkCellEd

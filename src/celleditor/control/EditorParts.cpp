@@ -42,6 +42,7 @@ void EditorDocuments::ExecuteVBScript(Long&, bool&, Text&, ObjectRef&, bool&) {}
 Text EditorDocuments::ReplaceDataPath(const Text& iPath, bool) { return iPath; }
 void EditorDocuments::PictogramsRepaint() {}
 bool EditorDocuments::PictogramMacrosOK() { return true; }
+Text EditorDocuments::ChangePrice(const Text& iText) { return iText; }
 void EditorDocuments::grdFeature_OLECompleteDrag(Long&) {}
 
 namespace {
@@ -104,6 +105,10 @@ public:
     void PictogramsRepaint() override { documents_.PictogramsRepaint(); }
     bool PictogramMacrosOK() override { return documents_.PictogramMacrosOK(); }
     void grdFeature_OLECompleteDrag(Long& ioEffect) override { documents_.grdFeature_OLECompleteDrag(ioEffect); }
+    Text ChangePrice(const Text& iText) override {
+        Text text = iText;
+        return documents_.ChangePrice(text);
+    }
     void SaveIfChanged() override { documents_.SaveIfChanged(); }
 
 private:

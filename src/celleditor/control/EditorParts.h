@@ -81,6 +81,9 @@ public:
     virtual bool PictogramMacrosOK();
     // The end of a drag over the page: the text views shown again.
     virtual void grdFeature_OLECompleteDrag(Long& ioEffect);
+    // A text's price replaced by the print list's (the text as it is when
+    // nothing re-prices).
+    virtual Text ChangePrice(const Text& iText);
 };
 
 // The editor's dialog windows, by their form names: "frmFXTextProperties",

@@ -11,6 +11,7 @@
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/ObjectWindowControl.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/forms/RtfBar.h"
 #include "platform/forms/TextBox.h"
 #include "platform/richtext/TextControl.h"
 #include "platform/win/Input.h"

@@ -21,6 +21,7 @@
 #include "src/celleditor/model/vlkPictureTrimmer.h"
 #include "src/common/Operation.h"
 #include "vlkCellEd/vlkRTFPrinter.h"
+#include "platform/forms/RtfBar.h"
 
 namespace vlkCellEd {
 
@@ -82,8 +83,7 @@ void ctlCellEdit::buildForm() {
         cmbPageZoom->AddItem(Text(text));
         cmbPageZoom->ItemData(cmbPageZoom->ListCount() - 1, data);
     }
-    kefRTFBar1 = &add<PictureBox>(u"kefRTFBar1", picToolBarContainer);
-    kefRTFBar1->BorderStyle(0);
+    kefRTFBar1 = &add<kefRTFBar>(u"kefRTFBar1", picToolBarContainer);
     kefRTFBar1->Move(0, 28, 400, 26);
     picCellTools = &add<PictureBox>(u"picCellTools");
     picCellTools->Move(0, 28, 28, 300);

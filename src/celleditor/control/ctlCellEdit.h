@@ -32,6 +32,7 @@ class TextBox;
 class ScriptControlSite;
 class TextControlView;
 class Timer;
+class kefRTFBar;
 }  // namespace platform::forms
 
 namespace vlkGen {
@@ -49,6 +50,9 @@ class FeederEventsSink;
 class frmSavedLables;
 class vlkPictureTrimmer;
 class CellEventsSink;
+class RtfEventsSink;
+class TextViewFrames;
+class FormatBarSink;
 class CellToolsSink;
 
 class __ctlCellEdit {
@@ -103,9 +107,8 @@ public:
     platform::forms::Frame* fraFeatureToolBar;  // holds picFeatures
     platform::forms::HScrollBar* HScroll1;
     platform::forms::VScrollBar* VScroll1;
-    // Where the text-format bar sits below the main toolbar; the bar itself
-    // comes with rich-text editing, and the layout reads its place.
-    platform::forms::PictureBox* kefRTFBar1;
+    // The text-format bar below the main toolbar.
+    platform::forms::kefRTFBar* kefRTFBar1;
     platform::forms::Frame* fraToolTip;
     platform::forms::Timer* Timer1;
     platform::forms::Timer* Timer2;
@@ -370,6 +373,40 @@ public:
     void mPageCell_SelectCell(ObjectRef& Reciever, Long& Typ, Long& PageCellIndex);
     void mPageCell_CellsReorganized();
     void mPageCell_ZOrdered();
+    void mPageCell_ReadId(ObjectRef& Reciever, Long& Typ, Long& PageCellIndex, Text& Value);
+    void mPageCell_QueryRTFControl(Long& PageCellIndex, ObjectRef& Control);
+
+    // ---- Text cells (TextCells.cpp): each text cell's text control, an
+    // element of RTF inside the cell's view, edited in place.
+    void LoadRTF(Long iIndex);
+    // The element of RTF with that index (both the same control).
+    ObjectRef mRTF(const platform::Variant& iIndex);
+    ObjectRef mOrgRTF(const platform::Variant& iIndex);
+    void RTF_GotFocus(platform::Integer Index);
+    void RTF_Change(platform::Integer Index);
+    void RTF_KeyDown(platform::Integer Index, platform::Integer& KeyCode, platform::Integer Shift);
+    void RTF_MouseDown(platform::Integer Index, platform::Integer Button, platform::Integer Shift,
+                       platform::Single X, platform::Single Y);
+    void RTF_MouseUp(platform::Integer Index, platform::Integer Button, platform::Integer Shift,
+                     platform::Single X, platform::Single Y);
+    void RTF_Click(platform::Integer Index);
+    void RTF_Error(platform::Integer Index, bool& CancelDisplay);
+    void RtfFormater_Error(bool& CancelDisplay);
+    // The frame of a text view's window over what the control painted; a
+    // device context of 0 takes the window's own.
+    void PaintBorder(Long iWnd, Long iDC);
+    // The subclassed text views' messages: WM_PAINT draws the frame while
+    // layout mode is on or frames are shown.
+    Long WindowProc(Long hWnd, Long iMsg, Long wParam, Long lParam);
+    // Text views get their frame also outside layout mode (a page with a
+    // background picture); the layout-mode switch sets it.
+    bool FramesShown() const { return framesShown_; }
+    void FramesShown(bool value) { framesShown_ = value; }
+    // The format bar's start-up settings.
+    void initFormatBar();
+    // ---- Bullets (Bullets.cpp): the format bar's questions.
+    void kefRTFBar1_GetBulletState2(bool& State, Long hWnd);
+    void kefRTFBar1_ToggleBulletState2(bool& State, Long hWnd);
 
     // ---- Grips and mouse editing (Grips.cpp).
     void CellDive(const ObjectRef& iControl = nullptr);
@@ -399,6 +436,8 @@ public:
     Text GetCurrentPattern();
     void cmbAlignment_Change();
     bool WriteMode() const { return writeMode_; }
+    // The text cell's text becomes "Text:" in the format it had.
+    void resetTextSource(Long iCellIndex);
 
     // ---- The cell-tools bar (CellTools.cpp): its set-up, the alignment
     // box's entries and the tool choice.
@@ -491,6 +530,18 @@ private:
     std::vector<Long> cellSlots_;
     std::unique_ptr<vlkPictureTrimmer> trimmer_;
     std::shared_ptr<CellEventsSink> cellSink_;
+    // Text cells: a sink per loaded element of RTF, the frames' subclass
+    // client and the format bar's sink.
+    std::vector<std::shared_ptr<RtfEventsSink>> rtfSinks_;
+    std::shared_ptr<TextViewFrames> framesClient_;
+    ObjectRef subclass_;
+    std::shared_ptr<FormatBarSink> barSink_;
+    bool framesShown_ = false;
+    platform::forms::TextControlView* rtfView(Long iIndex);
+    void connectRtfEvents(Long iIndex);
+    // The text view i at the top-left corner of its cell view, as wide and
+    // twice as high.
+    void placeTextView(Long iIndex);
     bool swapping_ = false;  // the switch guard
     bool writeMode_ = false;
     // The view's region in its window, the effective rectangle and the

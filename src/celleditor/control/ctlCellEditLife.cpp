@@ -9,6 +9,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/forms/ObjectWindowControl.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/forms/RtfBar.h"
 #include "platform/win/Constants.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
@@ -175,6 +176,7 @@ void ctlCellEdit::init() {
     op.step([&] { win::DoEvents(); });
     op.step([&] { privSenderObjectStatus(privSenderObjectLaguageGetString(3033)); });
     op.step([&] { initCellTools(); });
+    op.step([&] { initFormatBar(); });
     op.step([&] { DesignMode(designMode_); });
     op.step([&] { documents_->ExpandCurrencies(); });
 }
@@ -220,7 +222,8 @@ void ctlCellEdit::Terminate() {
         currentCell_.reset();
         currentTextHandle_ = 0;
     });
-    // The input controls and the text-format bar come with their own parts.
+    // The input controls come with their own part.
+    op.step([&] { com::invoke(kefRTFBar1->shared_from_this(), u"Terminate", com::VbMethod); });
     op.step([&] {
         if (auto properties = parts_.dialogs->Window(u"frmProperty")) {
             invoke(ObjectRef(properties), u"Terminate", VbMethod);
@@ -263,9 +266,8 @@ void ctlCellEdit::UserControl_Terminate() {
 }
 
 // Filled in by the parts that own them: the recent-file list, the cell
-// sets, the menus and the rich-text windows.
+// sets and the menus.
 void ctlCellEdit::filelstSave() {}
 void ctlCellEdit::termMenu() {}
-void ctlCellEdit::UNLoadRTF(Long /*iIndex*/, bool /*iAll*/) {}
 
 }  // namespace vlkCellEd

@@ -13,6 +13,7 @@
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/ObjectWindowControl.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/forms/RtfBar.h"
 #include "platform/forms/TextBox.h"
 #include "platform/win/Constants.h"
 #include "platform/win/Input.h"

@@ -1,0 +1,184 @@
+// The control library's text-format bar on a form: its elements by group,
+// presses that format the connected text control's selection, the bullet
+// events, and the bar disconnected or ended.
+#include <string>
+#include <vector>
+
+#include "FormFixture.h"
+#include "platform/com/Dispatch.h"
+#include "platform/forms/ObjectWindowControl.h"
+#include "platform/forms/RtfBar.h"
+#include "platform/richtext/TextControl.h"
+#include "tests/support/ErrorNumber.h"
+
+namespace formtest {
+
+namespace {
+
+namespace rt = platform::richtext;
+using namespace platform::win;
+using platform::gdi::RECT;
+using platform::gdi::POINT;
+
+struct BarForm : Form {
+    kefRTFBar* bar;
+    TextControlView* text;
+    BarForm() : Form(u"frmBar") {
+        ScaleMode(vbPixels);
+        Move(0, 0, 420 * 15, 200 * 15);
+        bar = &add<kefRTFBar>(u"kefRTFBar1");
+        bar->Move(0, 0, 400, kefRTFBar::BarPx);
+        text = &add<TextControlView>(u"txtEdit");
+        text->Move(0, 40, 400, 100);
+    }
+};
+
+// What the bar asked, and the state the user's side answers.
+struct BulletAnswers : kefRTFBarEvents {
+    std::vector<std::string> asked;
+    bool stored = false;
+    void GetBulletState2(bool& state, Long hWnd) override {
+        asked.push_back("Get " + std::to_string(hWnd));
+        state = stored;
+    }
+    void ToggleBulletState2(bool& state, Long hWnd) override {
+        asked.push_back("Toggle " + std::to_string(hWnd));
+        stored = !stored;
+        state = stored;
+    }
+};
+
+class RtfBarTest : public FormTest {
+protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        form = std::make_shared<BarForm>();
+        form->Show();
+        answers = std::make_shared<BulletAnswers>();
+        form->bar->events().connect(answers);
+        control = form->text->textControlRef();
+        control->setText(u"Apfel Birne");
+        pump();
+    }
+    void TearDown() override {
+        control.reset();
+        form->Unload();
+        form.reset();
+        FormTest::TearDown();
+    }
+    void click(kefRTFBar::Element e) {
+        const RECT place = form->bar->elementRect(e);
+        ASSERT_GT(place.right, place.left) << "element " << int(e) << " is shown";
+        POINT p{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
+        ClientToScreen(form->bar->hWnd(), &p);
+        PostMouseInput(WM_LBUTTONDOWN, p);
+        PostMouseInput(WM_LBUTTONUP, p);
+        pump();
+    }
+    std::string window() const { return std::to_string(Long(control->hWnd())); }
+
+    std::shared_ptr<BarForm> form;
+    std::shared_ptr<BulletAnswers> answers;
+    std::shared_ptr<rt::TextControl> control;
+};
+
+TEST_F(RtfBarTest, ElementsFollowTheGroupsInOneRow) {
+    kefRTFBar& bar = *form->bar;
+    EXPECT_DOUBLE_EQ(bar.Height(), 28);
+    bar.Setup();
+    EXPECT_TRUE(bar.ElementGroup(1));
+    EXPECT_FALSE(bar.ElementGroup(32)) << "bullets start off";
+    EXPECT_FALSE(bar.ElementGroup(64));
+    EXPECT_EQ(bar.elementRect(kefRTFBar::Bullets).right, 0);
+    const RECT bold = bar.elementRect(kefRTFBar::Bold);
+    EXPECT_EQ(bold.right - bold.left, 24);
+    EXPECT_EQ(bold.bottom - bold.top, 24);
+
+    // The editor's settings: 1, 512 and 64 off, 32 on.
+    bar.ElementGroup(1, false);
+    bar.ElementGroup(512, false);
+    bar.ElementGroup(32, true);
+    bar.ElementGroup(64, false);
+    EXPECT_EQ(bar.elementRect(kefRTFBar::FontName).right, 0);
+    EXPECT_FALSE(bar.ElementGroup(1));
+    EXPECT_FALSE(bar.ElementGroup(512));
+    EXPECT_TRUE(bar.ElementGroup(32));
+    int left = 0;
+    for (auto e : {kefRTFBar::FontSize, kefRTFBar::Bold, kefRTFBar::Italic, kefRTFBar::Underline, kefRTFBar::Strike,
+                   kefRTFBar::AlignLeft, kefRTFBar::AlignCenter, kefRTFBar::AlignRight, kefRTFBar::Bullets}) {
+        const RECT r = bar.elementRect(e);
+        EXPECT_GT(r.right, r.left) << int(e);
+        EXPECT_GE(r.left, left) << "one row, left to right: " << int(e);
+        left = r.right;
+    }
+    // Other bits are kept and show nothing.
+    bar.ElementGroup(128, true);
+    EXPECT_TRUE(bar.ElementGroup(128));
+}
+
+TEST_F(RtfBarTest, PressesFormatTheConnectedSelection) {
+    kefRTFBar& bar = *form->bar;
+    bar.ElementGroup(32, true);
+    bar.Setup();
+    control->setSelStart(0);
+    control->setSelLength(5);
+    com::invoke(ObjectRef(bar.shared_from_this()), u"TextControl", com::VbSet, {Variant(ObjectRef(form->text->shared_from_this()))});
+    ASSERT_EQ(bar.TextControl(), control) << "a view stands for its control";
+    EXPECT_EQ(answers->asked, (std::vector<std::string>{"Get " + window()})) << "asked when connected";
+
+    click(kefRTFBar::Bold);
+    EXPECT_TRUE(control->selBold());
+    EXPECT_TRUE(bar.pressedLook(kefRTFBar::Bold));
+    control->setSelStart(6);
+    control->setSelLength(1);
+    EXPECT_FALSE(control->selBold()) << "only the selection";
+
+    click(kefRTFBar::AlignCenter);
+    EXPECT_EQ(control->alignment(), rt::kAlignCenter);
+    EXPECT_TRUE(bar.pressedLook(kefRTFBar::AlignCenter));
+    click(kefRTFBar::Italic);
+    EXPECT_TRUE(control->selItalic());
+    bar.chooseFontSize(20);
+    EXPECT_DOUBLE_EQ(control->selFontSize(), 20);
+
+    answers->asked.clear();
+    click(kefRTFBar::Bullets);
+    EXPECT_EQ(answers->asked, (std::vector<std::string>{"Toggle " + window(), "Get " + window()}));
+    EXPECT_TRUE(bar.pressedLook(kefRTFBar::Bullets));
+}
+
+TEST_F(RtfBarTest, DisconnectedOrEndedItDoesNothing) {
+    kefRTFBar& bar = *form->bar;
+    bar.Setup();
+    control->setSelStart(0);
+    control->setSelLength(-1);
+    bar.press(kefRTFBar::Bold);
+    EXPECT_FALSE(control->selBold()) << "not connected";
+
+    bar.TextControl(control);
+    bar.ElementGroup(4, false);
+    bar.press(kefRTFBar::Bold);
+    EXPECT_FALSE(control->selBold()) << "a hidden element";
+    bar.ElementGroup(4, true);
+
+    com::invoke(ObjectRef(bar.shared_from_this()), u"Terminate", com::VbMethod);
+    EXPECT_EQ(bar.TextControl(), nullptr);
+    EXPECT_TRUE(bar.terminated());
+    bar.TextControl(control);
+    bar.press(kefRTFBar::Bold);
+    EXPECT_EQ(bar.TextControl(), nullptr);
+    EXPECT_FALSE(control->selBold());
+    answers->asked.clear();
+    bar.UpdateState();
+    EXPECT_TRUE(answers->asked.empty());
+    // By name: anything but a text control is a type mismatch.
+    bar.TextControl(nullptr);
+    EXPECT_EQ(errorOf([&] {
+                  com::invoke(ObjectRef(bar.shared_from_this()), u"TextControl", com::VbSet,
+                              {Variant(ObjectRef(form->shared_from_this()))});
+              }),
+              13);
+}
+
+}  // namespace
+}  // namespace formtest
