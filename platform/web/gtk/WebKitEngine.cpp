@@ -19,6 +19,8 @@
 #include "platform/web/DocumentWindow.h"
 #include "platform/web/Fetch.h"
 #include "platform/web/HeadlessEngine.h"
+#include "platform/web/gtk/BridgeDom.h"
+#include "platform/web/gtk/PageLink.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
@@ -129,6 +131,7 @@ WebKitWebContext* context() {
     static WebKitWebContext* shared = [] {
         WebKitWebContext* c = webkit_web_context_new_ephemeral();
         webkit_web_context_register_uri_scheme(c, "res", serveRes, nullptr, nullptr);
+        prepareBridge(c);
         if (envOn("VLK_NET_LOOPBACK_ONLY"))
             webkit_website_data_manager_set_network_proxy_settings(webkit_web_context_get_website_data_manager(c),
                                                                    WEBKIT_NETWORK_PROXY_MODE_NO_PROXY, nullptr);
@@ -177,10 +180,12 @@ bool isAttachment(WebKitURIResponse* response) {
 class WebKitEngine;
 
 // The page as the control hands it out: written markup is shown with
-// scripting off; the title is the view's.
-class WebKitPage final : public forms::HTMLDocument {
+// scripting off; the title is the view's; the rest is the page's own model
+// through the bridge.
+class WebKitPage final : public BridgeDocument {
 public:
-    explicit WebKitPage(WebKitEngine* engine) : engine_(engine) {}
+    WebKitPage(WebKitEngine* engine, std::weak_ptr<PageLink> link, Text address)
+        : BridgeDocument(std::move(link), std::move(address)), engine_(engine) {}
     Text title() const override;
     void engineGone() { engine_ = nullptr; }
 
@@ -278,6 +283,7 @@ private:
     HWND documentWindow_ = 0;
     gulong downloadHandler_ = 0;
     std::string destination_;  // where the next download of this view goes
+    std::shared_ptr<PageLink> link_;
 };
 
 Text WebKitPage::title() const { return engine_ ? engine_->viewTitle() : forms::HTMLDocument::title(); }
@@ -305,11 +311,13 @@ WebKitEngine::WebKitEngine(forms::WebBrowser& control) : control_(control) {
     g_signal_connect(view_, "close", G_CALLBACK(onClose), this);
     g_signal_connect(view_, "button-press-event", G_CALLBACK(onButton), this);
     downloadHandler_ = g_signal_connect(context(), "download-started", G_CALLBACK(onDownloadStarted), this);
+    link_ = std::make_shared<PageLink>(view_, control_.hWnd(), control_);
     gtk_widget_show(GTK_WIDGET(view_));
     display::attachNative(control_.hWnd(), GTK_WIDGET(view_));
 }
 
 WebKitEngine::~WebKitEngine() {
+    link_.reset();
     if (titleGrace_) g_source_remove(titleGrace_);
     g_signal_handler_disconnect(context(), downloadHandler_);
     g_signal_handlers_disconnect_by_data(view_, this);
@@ -329,6 +337,10 @@ void WebKitEngine::post(Pending p) {
 }
 
 bool WebKitEngine::hostMessage(UINT m, WPARAM, LPARAM, LRESULT* result) {
+    if (link_->hostMessage(m)) {
+        *result = 0;
+        return true;
+    }
     if (m == eventMessage()) {
         *result = 0;
         if (pending_.empty()) return true;
@@ -366,7 +378,8 @@ void WebKitEngine::handle(Pending& p) {
             load_ = Load::Committed;
             location_ = p.url;
             if (page_) page_->engineGone();
-            page_ = std::make_shared<WebKitPage>(this);
+            page_ = std::make_shared<WebKitPage>(this, link_, p.url);
+            link_->setDocument(page_);
             ensureDocumentWindow();
             if (refreshing_) break;
             Variant url(p.url);
@@ -506,7 +519,9 @@ void WebKitEngine::decide(Pending& p) {
         if (auto handler = page_->uiHandler()) url = handler->TranslateUrl(url);
     Variant u(url), flags(Long(0)), target(p.text), postData, headers{Text()};
     bool cancel = false;
-    fire(&WebBrowserEvents::BeforeNavigate2, self(), u, flags, target, postData, headers, cancel);
+    const bool command = g_ascii_strncasecmp(toUtf8(p.url).c_str(), "command:", 8) == 0;
+    fire(&WebBrowserEvents::BeforeNavigate2, command ? link_->takeSender(p.object) : self(), u, flags, target, postData,
+         headers, cancel);
     const Text chosen = u.toText();
     const Scheme scheme = schemeOf(chosen);
     if (cancel || scheme == Scheme::Script) {
@@ -645,6 +660,13 @@ gboolean WebKitEngine::onDecide(WebKitWebView*, WebKitPolicyDecision* d, WebKitP
     }
     const char* frame = webkit_navigation_action_get_frame_name(action);
     const bool gesture = webkit_navigation_action_is_user_gesture(action);
+    // A page command, from whichever frame: the host reads it with the
+    // frame it came from.
+    if (!e->silent_ && g_ascii_strncasecmp(toUtf8(url).c_str(), "command:", 8) == 0) {
+        e->link_->noteCommand(d, url);
+        e->post({Kind::Policy, G_OBJECT(g_object_ref(d)), url, utf8Text(frame)});
+        return TRUE;
+    }
     if (e->silent_ || std::exchange(e->approved_, false) || webkit_navigation_action_is_redirect(action)) {
         webkit_policy_decision_use(d);
         return TRUE;
