@@ -14,9 +14,9 @@ std::map<Text, PageObjectHandler>& handlers() {
     return map;
 }
 
-std::vector<Text>& origins() {
-    static std::vector<Text> list;
-    return list;
+std::function<bool(const Text&)>& objectPages() {
+    static std::function<bool(const Text&)> allowed;
+    return allowed;
 }
 
 std::function<int(const Text&)>& ranking() {
@@ -49,15 +49,14 @@ Variant CallPageObject(const ObjectRef& caller, const Text& progId, const Text& 
     return handler(caller, member, arguments);
 }
 
-void SetPageObjectOrigins(std::vector<Text> list) {
-    for (Text& o : list) {
-        while (!o.empty() && o.back() == u'/') o.pop_back();
-        o = foldCase(o);
-    }
-    origins() = std::move(list);
-}
+void SetPageObjectPages(std::function<bool(const Text& address)> allowed) { objectPages() = std::move(allowed); }
 
-std::vector<Text> PageObjectOrigins() { return origins(); }
+bool PageObjectAllowed(const Text& address) {
+    if (foldCase(address).starts_with(u"res:")) return true;
+    // A copy, so a predicate that replaces itself stays alive while it runs.
+    const auto allowed = objectPages();
+    return allowed && allowed(address);
+}
 
 void SetSenderRanking(std::function<int(const Text& address)> rank) { ranking() = std::move(rank); }
 

@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <span>
-#include <vector>
 
 #include "platform/base/Variant.h"
 
@@ -27,11 +26,11 @@ void RegisterPageObject(const Text& progId, PageObjectHandler handler);
 Variant CallPageObject(const ObjectRef& caller, const Text& progId, const Text& member,
                        std::span<Variant> arguments = {});
 
-// The origins ("https://host[:port]") whose pages, besides the program's own
-// "res:" pages, may create the page object on a display engine that runs
-// script. Pages loaded afterwards see the change.
-void SetPageObjectOrigins(std::vector<Text> origins);
-std::vector<Text> PageObjectOrigins();
+// Which pages besides the program's own "res:" pages may create the page
+// object on a display engine that runs script: asked with each page's (and
+// frame's) address as it loads. Without it no other page may.
+void SetPageObjectPages(std::function<bool(const Text& address)> allowed);
+bool PageObjectAllowed(const Text& address);
 
 // How much the program trusts a page address as the sender of a page
 // command: higher is trusted less. A display engine that cannot tell which

@@ -78,12 +78,6 @@ void onLimit(HWND, UINT, UINT_PTR id, DWORD) {
     expiredTimers().insert(id);
 }
 
-vlkwire::Message originsMessage() {
-    vlkwire::Message m{vlkwire::Origins, 0, {}};
-    for (const Text& o : PageObjectOrigins()) m.fields.push_back(toUtf8(o));
-    return m;
-}
-
 void drop(int fd) {
     Server& s = server();
     auto it = s.connections.find(fd);
@@ -126,6 +120,11 @@ void dispatch(int fd, vlkwire::Message& m) {
                 s.answers[m.seq] = field(0);
                 PostMessage(w->second, WM_NULL, 0, 0);
             }
+            break;
+        case vlkwire::Allow:
+            // Asked while the page loads, and answered at once: the program's
+            // rule, never anything the page could change.
+            vlkwire::send(fd, {vlkwire::Answer, m.seq, {PageObjectAllowed(fromUtf8(field(0))) ? "1" : "0"}});
             break;
         case vlkwire::Call:
             if (PageLink* l = link()) l->callArrived(m.seq, std::move(m.fields));
@@ -177,7 +176,6 @@ gboolean onAccept(gint listenFd, GIOCondition, gpointer) {
     c->source = g_source_attach(source, nullptr);
     g_source_unref(source);
     server().connections[fd] = std::move(c);
-    vlkwire::send(fd, originsMessage());
     return G_SOURCE_CONTINUE;
 }
 
@@ -224,11 +222,8 @@ void onInitializeExtensions(WebKitWebContext* context, gpointer) {
     if (!listenOnce()) return;
     const std::string folder = extensionFolder();
     webkit_web_context_set_web_extensions_directory(context, folder.c_str());
-    GVariantBuilder origins;
-    g_variant_builder_init(&origins, G_VARIANT_TYPE("as"));
-    for (const Text& o : PageObjectOrigins()) g_variant_builder_add(&origins, "s", toUtf8(o).c_str());
-    webkit_web_context_set_web_extensions_initialization_user_data(
-        context, g_variant_new("(sas)", server().path.c_str(), &origins));
+    webkit_web_context_set_web_extensions_initialization_user_data(context,
+                                                                   g_variant_new_string(server().path.c_str()));
 }
 
 // The answer's typed text as a value; objects become nodes of the link.
@@ -350,11 +345,10 @@ void prepareBridge(WebKitWebContext* context) {
 PageLink::PageLink(WebKitWebView* view, HWND host, forms::WebBrowser& control)
     : pageId_(webkit_web_view_get_page_id(view)), host_(host), control_(control) {
     server().links[pageId()] = this;
-    const vlkwire::Message origins = originsMessage();
-    for (const auto& [fd, c] : server().connections) vlkwire::send(fd, origins);
 }
 
 PageLink::~PageLink() {
+    if (noScroll_) webkit_user_style_sheet_unref(noScroll_);
     Server& s = server();
     for (auto it = s.links.begin(); it != s.links.end();) {
         if (it->second == this) it = s.links.erase(it);
@@ -452,6 +446,23 @@ Variant PageLink::request(uint64_t frame, const std::string& json) {
     const std::string text = std::move(answer->second);
     s.answers.erase(answer);
     return decode(*this, frame, text);
+}
+
+void PageLink::applyHostFlags(WebKitWebView* view, Long flags) {
+    constexpr Long NoScroll = 8;
+    const bool hide = (flags & NoScroll) != 0;
+    if (hide == (noScroll_ != nullptr)) return;
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+    if (!hide) {
+        webkit_user_content_manager_remove_style_sheet(content, noScroll_);
+        webkit_user_style_sheet_unref(noScroll_);
+        noScroll_ = nullptr;
+        return;
+    }
+    noScroll_ = webkit_user_style_sheet_new("html, body { overflow: hidden !important; }",
+                                            WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_STYLE_LEVEL_USER, nullptr,
+                                            nullptr);
+    webkit_user_content_manager_add_style_sheet(content, noScroll_);
 }
 
 void PageLink::callArrived(uint32_t seq, std::vector<std::string> fields) {

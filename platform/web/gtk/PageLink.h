@@ -19,13 +19,14 @@
 
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitUserStyleSheet WebKitUserStyleSheet;
 
 namespace platform::web {
 
 class BridgeNode;
 
 // Sets the extension's folder and, for each web process WebKit starts, the
-// socket's address and the origins whose pages get the page object.
+// socket's address.
 void prepareBridge(WebKitWebContext* context);
 
 // A frame of the page as the program knows it: its id ("0" the main
@@ -56,6 +57,9 @@ public:
     void noteCommand(const void* decision, const Text& url);
     // The browser object the decision's navigation is reported with.
     ObjectRef takeSender(const void* decision);
+    // The host's flags for the shown page: 8 (no scroll) hides the scroll
+    // bars by a user style sheet of the view.
+    void applyHostFlags(WebKitWebView* view, Long flags);
     // Messages of the host window that are the bridge's.
     bool hostMessage(win::UINT m);
 
@@ -86,6 +90,7 @@ private:
     std::deque<PendingCall> calls_;
     std::map<std::pair<uint64_t, std::string>, std::weak_ptr<BridgeNode>> nodes_;
     std::map<const void*, BridgeFrame> senders_;
+    WebKitUserStyleSheet* noScroll_ = nullptr;  // while the host asks for no scroll bars
 };
 
 }  // namespace platform::web

@@ -384,6 +384,7 @@ void WebKitEngine::handle(Pending& p) {
             if (refreshing_) break;
             Variant url(p.url);
             fire(&WebBrowserEvents::NavigateComplete2, self(), url);
+            if (page_) link_->applyHostFlags(view_, page_->hostFlags());
             break;
         }
         case Kind::Title:
@@ -576,6 +577,7 @@ void WebKitEngine::finished() {
         fire(&WebBrowserEvents::CommandStateChange, forms::CSC_NAVIGATEBACK, bool(webkit_web_view_can_go_back(view_)));
         fire(&WebBrowserEvents::DownloadComplete);
         Variant url(location_);
+        if (page_) link_->applyHostFlags(view_, page_->hostFlags());
         fire(&WebBrowserEvents::DocumentComplete, self(), url);
         return;
     }

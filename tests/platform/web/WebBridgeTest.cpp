@@ -67,7 +67,7 @@ protected:
             form_->Unload();
             form_.reset();
             web::RegisterPageObject(u"vlkWayglass.vlkJUXCMD", nullptr);
-            web::SetPageObjectOrigins({});
+            web::SetPageObjectPages(nullptr);
             web::setPageFolder({});
         }
         ScreenTest::TearDown();
@@ -135,6 +135,32 @@ TEST_F(WebBridgeTest, ChangesReachThePageAndItsScript) {
     EXPECT_TRUE(spinUntil([&] { return title() == u"von function"; }, 3000)) << toUtf8(title());
 }
 
+// The host that asks for no scroll bars.
+struct NoScrollHost : DocHostUIHandler {
+    Long GetHostInfo() override { return 8; }
+};
+
+TEST_F(WebBridgeTest, HostFlagEightHidesTheScrollBars) {
+    if (screenMissing()) return;
+    auto host = std::make_shared<NoScrollHost>();
+    struct Hook : WebBrowserEvents {
+        std::shared_ptr<NoScrollHost> host;
+        WebBrowser* browser = nullptr;
+        void NavigateComplete2(const ObjectRef&, Variant&) override { browser->Document()->SetUIHandler(host); }
+    };
+    auto hook = std::make_shared<Hook>();
+    hook->host = host;
+    hook->browser = &browser();
+    const char16_t* probe = u"document.title = getComputedStyle(document.documentElement).overflow";
+    visit(resUrl(u"dom.htm"));
+    webtest::call(webtest::get(document(), u"parentWindow").toObject(), u"execScript", {Variant(probe)});
+    EXPECT_TRUE(spinUntil([&] { return title() == u"visible"; }, 3000)) << toUtf8(title());
+    browser().browserEvents().connect(hook);
+    visit(resUrl(u"page2.htm"));
+    webtest::call(webtest::get(document(), u"parentWindow").toObject(), u"execScript", {Variant(probe)});
+    EXPECT_TRUE(spinUntil([&] { return title() == u"hidden"; }, 3000)) << toUtf8(title());
+}
+
 TEST_F(WebBridgeTest, APageThatNeverYieldsEndsTheRequestAfterTheLimit) {
     if (screenMissing()) return;
     server_->handle("GET", "/Brindlet/busy.htm", [](const vlk::fakeserver::Request&) {
@@ -188,10 +214,8 @@ TEST_F(WebBridgeTest, OnlyOwnPagesAndNamedOriginsHaveThePageObject) {
     visit(serverUrl("probe.htm"));
     EXPECT_EQ(title(), u"undefined");
     const Text page = serverUrl("probe.htm");
-    web::SetPageObjectOrigins({page.substr(0, page.find(u'/', 8))});
-    form_->Unload();
-    form_ = std::make_unique<BrowserForm>(u"frmBridge2");
-    form_->Show();
+    const Text origin = page.substr(0, page.find(u'/', 8) + 1);
+    web::SetPageObjectPages([origin](const Text& address) { return address.starts_with(origin); });
     visit(serverUrl("probe.htm"));
     EXPECT_EQ(title(), u"function");
     visit(serverUrl("probe.htm", true));

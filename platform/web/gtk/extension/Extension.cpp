@@ -33,7 +33,6 @@ struct State {
     int fd = -1;
     vlkwire::Reader reader;
     uint32_t seq = 0;
-    std::vector<std::string> origins;  // "scheme://host[:port]", lower case
     std::map<guint64, std::pair<guint64, GWeakRef*>> frames;  // frame id: page id, frame
     std::map<guint64, guint64> mainFrames;                    // page id: its main frame's id
     bool draining = false;
@@ -64,29 +63,6 @@ bool send(const vlkwire::Message& m) {
     if (vlkwire::send(g.fd, m)) return true;
     close(g.fd);
     g.fd = -1;
-    return false;
-}
-
-// The origin of an address: scheme, host and an explicit port, lower case.
-std::string originOf(const std::string& uri) {
-    const size_t scheme = uri.find("://");
-    if (scheme == std::string::npos) return {};
-    size_t end = uri.find_first_of("/?#", scheme + 3);
-    if (end == std::string::npos) end = uri.size();
-    std::string host = uri.substr(scheme + 3, end - scheme - 3);
-    const size_t at = host.rfind('@');
-    if (at != std::string::npos) host.erase(0, at + 1);
-    return lower(uri.substr(0, scheme) + "://" + host);
-}
-
-bool mayHavePageObject(const char* uri) {
-    if (!uri) return false;
-    const std::string address = lower(uri);
-    if (address.rfind("res:", 0) == 0) return true;
-    const std::string origin = originOf(address);
-    if (origin.empty()) return false;
-    for (const std::string& allowed : g.origins)
-        if (origin == allowed) return true;
     return false;
 }
 
@@ -166,10 +142,6 @@ void handle(const vlkwire::Message& m) {
             else
                 send({vlkwire::Answer, m.seq, {"x5:Invalid procedure call or argument"}});
             break;
-        case vlkwire::Origins:
-            g.origins.clear();
-            for (const std::string& o : m.fields) g.origins.push_back(lower(o));
-            break;
         default: break;  // a late answer nobody waits for
     }
 }
@@ -190,6 +162,43 @@ gboolean onReadable(gint, GIOCondition, gpointer) {
     close(g.fd);
     g.fd = -1;
     return G_SOURCE_REMOVE;
+}
+
+// Waits for the program's answer to the message of that sequence, serving
+// its document requests meanwhile; false when the program is gone.
+bool waitAnswer(uint32_t seq, std::string* answer) {
+    for (;;) {
+        vlkwire::Message m;
+        while (g.reader.next(&m)) {
+            if (m.kind == vlkwire::Answer && m.seq == seq) {
+                // What came behind the answer is handled once the page runs on.
+                if (!g.draining) {
+                    g.draining = true;
+                    g_idle_add(drain, nullptr);
+                }
+                *answer = m.fields.empty() ? std::string("u") : m.fields[0];
+                return true;
+            }
+            handle(m);
+        }
+        if (g.fd < 0 || g.reader.bad() || !vlkwire::receive(g.fd, g.reader, true)) {
+            if (g.fd >= 0) close(g.fd);
+            g.fd = -1;
+            return false;
+        }
+    }
+}
+
+// The program's own pages have the page object; any other page only when
+// the program says so.
+bool mayHavePageObject(const char* uri) {
+    if (!uri) return false;
+    const std::string address = lower(uri);
+    if (address.rfind("res:", 0) == 0) return true;
+    if (address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0) return false;
+    const uint32_t seq = ++g.seq;
+    std::string answer;
+    return send({vlkwire::Allow, seq, {uri}}) && waitAnswer(seq, &answer) && answer == "1";
 }
 
 // ---------------------------------------------------------------- the page object
@@ -261,25 +270,12 @@ JSCValue* onPageCall(GPtrArray* args, gpointer data) {
         jsc_context_throw(context, "The program is gone");
         return jsc_value_new_undefined(context);
     }
-    for (;;) {
-        vlkwire::Message m;
-        while (g.reader.next(&m)) {
-            if (m.kind == vlkwire::Answer && m.seq == call.seq) {
-                if (!g.draining) {
-                    g.draining = true;
-                    g_idle_add(drain, nullptr);
-                }
-                return valueOf(context, m.fields.empty() ? std::string("u") : m.fields[0]);
-            }
-            handle(m);
-        }
-        if (g.fd < 0 || g.reader.bad() || !vlkwire::receive(g.fd, g.reader, true)) {
-            if (g.fd >= 0) close(g.fd);
-            g.fd = -1;
-            jsc_context_throw(context, "The program is gone");
-            return jsc_value_new_undefined(context);
-        }
+    std::string answer;
+    if (!waitAnswer(call.seq, &answer)) {
+        jsc_context_throw(context, "The program is gone");
+        return jsc_value_new_undefined(context);
     }
+    return valueOf(context, answer);
 }
 
 void installPageObject(WebKitWebPage* page, WebKitFrame* frame) {
@@ -341,14 +337,8 @@ int connectTo(const char* path) {
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
                                                                               const GVariant* data) {
     auto* variant = const_cast<GVariant*>(data);
-    if (!variant || !g_variant_is_of_type(variant, G_VARIANT_TYPE("(sas)"))) return;
-    const char* path = nullptr;
-    GVariantIter* origins = nullptr;
-    g_variant_get(variant, "(&sas)", &path, &origins);
-    const char* origin = nullptr;
-    while (g_variant_iter_loop(origins, "&s", &origin)) g.origins.push_back(lower(origin));
-    g_variant_iter_free(origins);
-    g.fd = connectTo(path);
+    if (!variant || !g_variant_is_of_type(variant, G_VARIANT_TYPE_STRING)) return;
+    g.fd = connectTo(g_variant_get_string(variant, nullptr));
     if (g.fd < 0) return;
     g.extension = extension;
     g.world = webkit_script_world_new_with_name("vlk");

@@ -18,7 +18,7 @@ enum Kind : uint8_t {
     Request = 4,  // program: page, frame ("0" the main one), request text
     Answer = 5,   // either side: the answer to the message of the same sequence
     Call = 6,     // ext: page, frame, frame address, object, member, arguments...
-    Origins = 7,  // program: the origins whose pages get the page object
+    Allow = 7,    // ext: may the page at <address> have the page object? answered "1" or "0"
 };
 
 struct Message {
