@@ -298,6 +298,18 @@ void installPageObject(WebKitWebPage* page, WebKitFrame* frame) {
 
 void onWindowCleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
     const guint64 pageId = webkit_web_page_get_id(page), frameId = webkit_frame_get_id(frame);
+    // Frames that are gone leave their entries behind; they go now.
+    for (auto it = g.frames.begin(); it != g.frames.end();) {
+        GObject* alive = static_cast<GObject*>(g_weak_ref_get(it->second.second));
+        if (alive) {
+            g_object_unref(alive);
+            ++it;
+        } else {
+            g_weak_ref_clear(it->second.second);
+            delete it->second.second;
+            it = g.frames.erase(it);
+        }
+    }
     auto& entry = g.frames[frameId];
     if (!entry.second) {
         entry.second = new GWeakRef;
