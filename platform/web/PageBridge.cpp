@@ -14,6 +14,25 @@ std::map<Text, PageObjectHandler>& handlers() {
     return map;
 }
 
+std::function<bool(const Text&)>& objectPages() {
+    static std::function<bool(const Text&)> allowed;
+    return allowed;
+}
+
+std::function<int(const Text&)>& ranking() {
+    static std::function<int(const Text&)> rank;
+    return rank;
+}
+
+// "scheme://host[:port]" of an address, lower case; empty for one without.
+Text originOf(const Text& address) {
+    const size_t scheme = address.find(u"://");
+    if (scheme == Text::npos) return {};
+    size_t end = address.find_first_of(u"/?#", scheme + 3);
+    if (end == Text::npos) end = address.size();
+    return foldCase(address.substr(0, end));
+}
+
 }  // namespace
 
 void RegisterPageObject(const Text& progId, PageObjectHandler handler) {
@@ -28,6 +47,24 @@ Variant CallPageObject(const ObjectRef& caller, const Text& progId, const Text& 
     // A copy, so a handler that re-registers its name does not pull itself away.
     PageObjectHandler handler = it->second;
     return handler(caller, member, arguments);
+}
+
+void SetPageObjectPages(std::function<bool(const Text& address)> allowed) { objectPages() = std::move(allowed); }
+
+bool PageObjectAllowed(const Text& address) {
+    if (foldCase(address).starts_with(u"res:")) return true;
+    // A copy, so a predicate that replaces itself stays alive while it runs.
+    const auto allowed = objectPages();
+    return allowed && allowed(address);
+}
+
+void SetSenderRanking(std::function<int(const Text& address)> rank) { ranking() = std::move(rank); }
+
+int SenderRank(const Text& address, const Text& topAddress) {
+    if (ranking()) return ranking()(address);
+    if (foldCase(address).starts_with(u"res:")) return 0;
+    const Text origin = originOf(address);
+    return !origin.empty() && origin == originOf(topAddress) ? 1 : 2;
 }
 
 }  // namespace platform::web

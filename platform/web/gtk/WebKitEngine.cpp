@@ -20,6 +20,8 @@
 #include "platform/web/DocumentWindow.h"
 #include "platform/web/Fetch.h"
 #include "platform/web/HeadlessEngine.h"
+#include "platform/web/gtk/BridgeDom.h"
+#include "platform/web/gtk/PageLink.h"
 #include "platform/web/gtk/WebKitNetwork.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/Message.h"
@@ -80,6 +82,7 @@ WebKitWebContext* context() {
     static WebKitWebContext* shared = [] {
         WebKitWebContext* c = webkit_web_context_new_ephemeral();
         webkit_web_context_register_uri_scheme(c, "res", serveRes, nullptr, nullptr);
+        prepareBridge(c);
         if (envOn("VLK_NET_LOOPBACK_ONLY"))
             webkit_website_data_manager_set_network_proxy_settings(webkit_web_context_get_website_data_manager(c),
                                                                    WEBKIT_NETWORK_PROXY_MODE_NO_PROXY, nullptr);
@@ -111,10 +114,12 @@ bool endedByUs(const GError* error) {
 class WebKitEngine;
 
 // The page as the control hands it out: written markup is shown with
-// scripting off; the title is the view's.
-class WebKitPage final : public forms::HTMLDocument {
+// scripting off; the title is the view's; the rest is the page's own model
+// through the bridge.
+class WebKitPage final : public BridgeDocument {
 public:
-    explicit WebKitPage(WebKitEngine* engine) : engine_(engine) {}
+    WebKitPage(WebKitEngine* engine, std::weak_ptr<PageLink> link, Text address)
+        : BridgeDocument(std::move(link), std::move(address)), engine_(engine) {}
     Text title() const override;
     void engineGone() { engine_ = nullptr; }
 
@@ -247,6 +252,7 @@ private:
     std::string destination_;  // where the next download of this view goes
     // Weakly held by what may outlive the engine (its downloads).
     std::shared_ptr<WebKitEngine*> handle_ = std::make_shared<WebKitEngine*>(this);
+    std::shared_ptr<PageLink> link_;  // the page bridge of the current view and host
 };
 
 Text WebKitPage::title() const { return engine_ ? engine_->viewTitle() : forms::HTMLDocument::title(); }
@@ -283,6 +289,9 @@ void WebKitEngine::connectView() {
     g_signal_connect(view_, "create", G_CALLBACK(onCreate), this);
     g_signal_connect(view_, "ready-to-show", G_CALLBACK(onReadyToShow), this);
     g_signal_connect(webkit_web_view_get_window_properties(view_), "notify::geometry", G_CALLBACK(onGeometry), this);
+    // A new view (a page's window) has another page id, a form loaded
+    // again another host window: the bridge follows both.
+    link_ = std::make_shared<PageLink>(view_, control_.hWnd(), control_);
 }
 
 void WebKitEngine::disconnectView() {
@@ -291,6 +300,7 @@ void WebKitEngine::disconnectView() {
 }
 
 WebKitEngine::~WebKitEngine() {
+    link_.reset();
     if (titleGrace_) g_source_remove(titleGrace_);
     g_signal_handler_disconnect(context(), downloadHandler_);
     disconnectView();
@@ -313,6 +323,10 @@ void WebKitEngine::post(Pending p) {
 }
 
 bool WebKitEngine::hostMessage(UINT m, WPARAM, LPARAM, LRESULT* result) {
+    if (link_->hostMessage(m)) {
+        *result = 0;
+        return true;
+    }
     if (m == eventMessage()) {
         *result = 0;
         if (pending_.empty()) return true;
@@ -362,11 +376,13 @@ void WebKitEngine::handle(Pending& p) {
             load_ = Load::Committed;
             location_ = p.url;
             if (page_) page_->engineGone();
-            page_ = std::make_shared<WebKitPage>(this);
+            page_ = std::make_shared<WebKitPage>(this, link_, p.url);
+            link_->setDocument(page_);
             ensureDocumentWindow();
             if (refreshing_) break;
             Variant url(p.url);
             fire(&WebBrowserEvents::NavigateComplete2, self(), url);
+            if (page_) link_->applyHostFlags(view_, page_->hostFlags());
             break;
         }
         case Kind::Title:
@@ -502,7 +518,9 @@ void WebKitEngine::decide(Pending& p) {
         if (auto handler = page_->uiHandler()) url = handler->TranslateUrl(url);
     Variant u(url), flags(Long(0)), target(p.text), postData, headers{Text()};
     bool cancel = false;
-    fire(&WebBrowserEvents::BeforeNavigate2, self(), u, flags, target, postData, headers, cancel);
+    const bool command = g_ascii_strncasecmp(toUtf8(p.url).c_str(), "command:", 8) == 0;
+    fire(&WebBrowserEvents::BeforeNavigate2, command ? link_->takeSender(p.object) : self(), u, flags, target, postData,
+         headers, cancel);
     const Text chosen = u.toText();
     const Scheme scheme = schemeOf(chosen);
     if (cancel || hostGone_ || scheme == Scheme::Script) {
@@ -608,6 +626,7 @@ void WebKitEngine::finished() {
         fire(&WebBrowserEvents::CommandStateChange, forms::CSC_NAVIGATEBACK, bool(webkit_web_view_can_go_back(view_)));
         fire(&WebBrowserEvents::DownloadComplete);
         Variant url(location_);
+        if (page_) link_->applyHostFlags(view_, page_->hostFlags());
         fire(&WebBrowserEvents::DocumentComplete, self(), url);
         return;
     }
@@ -709,6 +728,13 @@ gboolean WebKitEngine::onDecide(WebKitWebView*, WebKitPolicyDecision* d, WebKitP
     }
     const char* frame = webkit_navigation_action_get_frame_name(action);
     const bool gesture = webkit_navigation_action_is_user_gesture(action);
+    // A page command, from whichever frame: the host reads it with the
+    // frame it came from.
+    if (!e->silent_ && g_ascii_strncasecmp(toUtf8(url).c_str(), "command:", 8) == 0) {
+        e->link_->noteCommand(d, url);
+        e->post({Kind::Policy, G_OBJECT(g_object_ref(d)), url, utf8Text(frame)});
+        return TRUE;
+    }
     const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const bool approved = !e->approved_.empty() && address && e->approved_ == address && !(frame && *frame);
     if (approved) e->approved_.clear();

@@ -76,6 +76,11 @@ CommandSender CallerSender() {
                                                                                       : CommandSender::Outside;
 }
 
+int AddressDistrust(TextView address) {
+    const auto sender = PageSender(address);
+    return sender ? rank(*sender) : rank(CommandSender::Outside) + 1;
+}
+
 CommandSender WeakerSender(CommandSender a, CommandSender b) { return rank(b) > rank(a) ? b : a; }
 
 ScopedPageCall::ScopedPageCall(CommandSender sender) noexcept : previous_(tPageCall) { tPageCall = sender; }

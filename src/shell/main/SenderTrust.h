@@ -19,6 +19,9 @@ platform::Text PageAddress(const platform::ObjectRef& browser);
 // The sender of a call without a browser: the calling page while a page
 // calls through the page bridge, else the thread's call origin.
 CommandSender CallerSender();
+// How little a page at that address is trusted as a sender: higher is less;
+// an address of no sender ranks below every sender.
+int AddressDistrust(platform::TextView address);
 // The sender of the two that may do less.
 CommandSender WeakerSender(CommandSender a, CommandSender b);
 // Whether the sender may run the verb (lower case) with that argument.

@@ -82,10 +82,14 @@ bool calledFromOutside() { return CallerSender() != CommandSender::Program; }
 
 // A page's call through the page bridge: only the program's own pages and
 // the portal origin reach the members; any other page's call is ignored.
+bool mayCallMembers(const std::optional<CommandSender>& sender) {
+    return sender && (*sender == CommandSender::OwnPage || *sender == CommandSender::Portal);
+}
+
 Variant pageCall(const ObjectRef& caller, const Text& member, std::span<Variant> arguments) {
     const Text address = PageAddress(caller);
     const auto sender = PageSender(address);
-    if (!sender || (*sender != CommandSender::OwnPage && *sender != CommandSender::Portal)) {
+    if (!mayCallMembers(sender)) {
         WriteDebugLog(u"vlkJUXCMD: ignored the member " + member + u" called by the page " + MaskSecrets(address));
         return Variant();
     }
@@ -346,6 +350,11 @@ void RegisterCommandObject() {
     com::registerClass(u"vlkWayglass", vlkJUXCMD::ClassName,
                        [] { return ObjectRef(std::make_shared<vlkJUXCMD>()); }, com::Instancing::Creatable);
     platform::web::RegisterPageObject(u"vlkWayglass.vlkJUXCMD", pageCall);
+    // A browser that runs page script gives the object to the pages whose
+    // calls reach the members, and names the least trusted frame of a page
+    // as the sender of a command it cannot place.
+    platform::web::SetPageObjectPages([](const Text& address) { return mayCallMembers(PageSender(address)); });
+    platform::web::SetSenderRanking([](const Text& address) { return AddressDistrust(address); });
 }
 
 Text JavaScriptLiteral(TextView text) {

@@ -1,0 +1,96 @@
+#pragma once
+// The program's side of the web-process extension (extension/): one socket
+// per web process, accepted on a private Unix socket whose address the
+// extension gets as initialization data. A view's PageLink carries its
+// document requests to the page (waiting through the core's loop, at most
+// five seconds), answers the page object's calls from the core's loop, and
+// knows the addresses of the page's frames, so that a "command:" navigation
+// can be given the frame it came from.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/forms/WebBrowser.h"
+#include "platform/win/Types.h"
+
+typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitUserStyleSheet WebKitUserStyleSheet;
+
+namespace platform::web {
+
+class BridgeNode;
+
+// Sets the extension's folder and, for each web process WebKit starts, the
+// socket's address.
+void prepareBridge(WebKitWebContext* context);
+
+// A frame of the page as the program knows it: its id ("0" the main
+// frame) and its address.
+struct BridgeFrame {
+    uint64_t id = 0;
+    Text address;
+};
+
+class PageLink : public std::enable_shared_from_this<PageLink> {
+public:
+    PageLink(WebKitWebView* view, win::HWND host, forms::WebBrowser& control);
+    ~PageLink();
+
+    // A document request: the answer's typed text, or raises the page's
+    // error; 440 when no answer came within the limit.
+    Variant request(uint64_t frame, const std::string& json);
+    // The browser object of a frame: the control for the main frame.
+    ObjectRef browserOf(const BridgeFrame& frame);
+    // The frame whose "command:" link led to url, when the extension saw the
+    // click; otherwise the least trusted frame of the page.
+    BridgeFrame commandSender(const Text& url);
+    // The node of a key, one object per key.
+    ObjectRef node(uint64_t frame, char kind, const std::string& key);
+    void setDocument(const std::shared_ptr<forms::HTMLDocument>& document) { document_ = document; }
+    // A "command:" navigation WebKit asks about: its sender is looked up at
+    // once and kept with the decision until the host is asked.
+    void noteCommand(const void* decision, const Text& url);
+    // The browser object the decision's navigation is reported with.
+    ObjectRef takeSender(const void* decision);
+    // The host's flags for the shown page: 8 (no scroll) hides the scroll
+    // bars by a user style sheet of the view.
+    void applyHostFlags(WebKitWebView* view, Long flags);
+    // Messages of the host window that are the bridge's.
+    bool hostMessage(win::UINT m);
+
+    // The server's side.
+    uint64_t pageId() const { return pageId_; }
+    void frameSeen(uint64_t frame, const Text& address, bool main);
+    void commandClicked(uint64_t frame, const Text& address, const Text& url);
+    void callArrived(uint32_t seq, std::vector<std::string> fields);
+
+private:
+    void serveCalls();
+
+    uint64_t pageId_;
+    win::HWND host_;
+    forms::WebBrowser& control_;
+    std::weak_ptr<forms::HTMLDocument> document_;
+    uint64_t mainFrame_ = 0;
+    std::map<uint64_t, Text> frames_;
+    struct Click {
+        BridgeFrame frame;
+        Text url;
+    };
+    std::deque<Click> clicks_;
+    struct PendingCall {
+        uint32_t seq;
+        std::vector<std::string> fields;
+    };
+    std::deque<PendingCall> calls_;
+    std::map<std::pair<uint64_t, std::string>, std::weak_ptr<BridgeNode>> nodes_;
+    std::map<const void*, BridgeFrame> senders_;
+    WebKitUserStyleSheet* noScroll_ = nullptr;  // while the host asks for no scroll bars
+};
+
+}  // namespace platform::web

@@ -1,0 +1,263 @@
+// What pages and the program see of each other on WebKit: the document
+// model through the web-process extension, the synchronous page object, and
+// the frame a page command came from.
+#include <gtest/gtest.h>
+
+#include "platform/base/Error.h"
+#include "platform/web/PageBridge.h"
+#include "tests/platform/web/BrowserFixture.h"
+#include "tests/platform/web/DomRows.h"
+// Last: Xlib's macros must not reach the platform headers.
+#include "tests/platform/display/ScreenFixture.h"
+
+namespace webbridgetest {
+namespace {
+
+using namespace platform;
+using namespace platform::forms;
+using screentest::spinUntil;
+using vlk::fakeserver::Answer;
+using webtest::BrowserForm;
+using webtest::resUrl;
+
+Answer html(std::string body) { return Answer{.headers = {{"Content-Type", "text/html; charset=utf-8"}}, .body = std::move(body)}; }
+
+// The sender of each "command:" navigation, by its document's address;
+// the command itself goes nowhere.
+struct CommandSink : WebBrowserEvents {
+    WebBrowser* self = nullptr;
+    std::vector<std::pair<Text, Text>> commands;  // address, sender's address ("top" for the control)
+    void BeforeNavigate2(const ObjectRef& pDisp, Variant& URL, Variant&, Variant&, Variant&, Variant&,
+                         bool& Cancel) override {
+        if (!URL.toText().starts_with(u"command:")) return;
+        Cancel = true;
+        const ObjectRef document = com::invoke(pDisp, u"Document", com::VbGet).toObject();
+        const Text address = com::invoke(document, u"URL", com::VbGet).toText();
+        commands.emplace_back(URL.toText(), com::sameObject(pDisp, self->shared_from_this()) ? u"top " + address : address);
+    }
+};
+
+int ticks = 0;
+void onTick(win::HWND, win::UINT, win::UINT_PTR, win::DWORD) { ++ticks; }
+
+class WebBridgeTest : public screentest::ScreenTest {
+protected:
+    static void SetUpTestSuite() {
+        ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+        ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 1);
+        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        ScreenTest::SetUpTestSuite();
+        server_ = std::make_unique<vlk::fakeserver::FakeServer>();
+    }
+    static void TearDownTestSuite() { server_.reset(); }
+
+    void SetUp() override {
+        ScreenTest::SetUp();
+        if (screenMissing()) return;
+        server_->reset();
+        web::setPageFolder(webtest::fixtureFolder());
+        form_ = std::make_unique<BrowserForm>(u"frmBridge");
+        sink_ = std::make_shared<CommandSink>();
+        sink_->self = form_->browser;
+        form_->browser->browserEvents().connect(sink_);
+        form_->Show();
+    }
+    void TearDown() override {
+        if (!screenMissing()) {
+            form_->Unload();
+            form_.reset();
+            web::RegisterPageObject(u"vlkWayglass.vlkJUXCMD", nullptr);
+            web::SetPageObjectPages(nullptr);
+            web::setPageFolder({});
+        }
+        ScreenTest::TearDown();
+    }
+
+    WebBrowser& browser() { return *form_->browser; }
+    ObjectRef document() { return ObjectRef(browser().Document()); }
+    static Text serverUrl(const std::string& path, bool otherHost = false) {
+        std::string base = server_->baseUrl();
+        if (otherHost) base.replace(base.find("127.0.0.1"), 9, "localhost");
+        return fromUtf8(base + path);
+    }
+    // Loads the page and runs the loop until the browser is idle.
+    void visit(const Text& url) {
+        browser().Navigate(url);
+        EXPECT_TRUE(spinUntil([&] { return !browser().Busy(); }, 15000)) << toUtf8(url);
+        spinUntil([] { return false; }, 250);
+    }
+    Text title() {
+        auto page = browser().Document();
+        return page ? page->title() : Text();
+    }
+
+    std::unique_ptr<BrowserForm> form_;
+    std::shared_ptr<CommandSink> sink_;
+    static inline std::unique_ptr<vlk::fakeserver::FakeServer> server_;
+};
+
+TEST_F(WebBridgeTest, TheDocumentModelOnThePage) {
+    if (screenMissing()) return;
+    visit(resUrl(u"dom.htm#oben"));
+    for (const webtest::DomRow& row : webtest::domRows(document(), resUrl(u"dom.htm#oben"))) {
+        if (row.headlessOnly) continue;
+        try {
+            EXPECT_EQ(row.value().toText(), row.expected.toText()) << row.expression;
+        } catch (const Error& e) {
+            ADD_FAILURE() << row.expression << ": " << e.what();
+        }
+    }
+}
+
+TEST_F(WebBridgeTest, ChangesReachThePageAndItsScript) {
+    if (screenMissing()) return;
+    visit(resUrl(u"dom.htm"));
+    SCOPED_TRACE("changes");
+    auto element = [&](const char16_t* id) { return webtest::call(document(), u"getElementById", {Variant(id)}).toObject(); };
+    const ObjectRef para = element(u"para");
+    com::invoke(para, u"innerText", com::VbLet, {Variant(u"<b>neu</b> & mehr")});
+    EXPECT_EQ(webtest::get(element(u"para"), u"innerText").toText(), u"<b>neu</b> & mehr") << "text, not markup";
+    com::invoke(element(u"user"), u"value", com::VbLet, {Variant(u"bert")});
+    EXPECT_EQ(webtest::get(element(u"user"), u"value").toText(), u"bert");
+    const ObjectRef logo = element(u"logo");
+    const ObjectRef image = webtest::get(logo, u"firstChild").toObject();
+    EXPECT_TRUE(com::sameObject(webtest::call(logo, u"removeChild", {Variant(image)}).toObject(), image));
+    EXPECT_EQ(element(u"logoimg"), nullptr);
+    try {
+        webtest::call(logo, u"removeChild", {Variant(para)});
+        ADD_FAILURE() << "not a child";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), 5);
+    }
+    // Script given to the window runs in the page's own world.
+    const ObjectRef window = webtest::get(document(), u"parentWindow").toObject();
+    webtest::call(window, u"execScript", {Variant(u"document.title = 'von ' + typeof window.ActiveXObject")});
+    EXPECT_TRUE(spinUntil([&] { return title() == u"von function"; }, 3000)) << toUtf8(title());
+}
+
+// The host that asks for no scroll bars.
+struct NoScrollHost : DocHostUIHandler {
+    Long GetHostInfo() override { return 8; }
+};
+
+TEST_F(WebBridgeTest, HostFlagEightHidesTheScrollBars) {
+    if (screenMissing()) return;
+    auto host = std::make_shared<NoScrollHost>();
+    struct Hook : WebBrowserEvents {
+        std::shared_ptr<NoScrollHost> host;
+        WebBrowser* browser = nullptr;
+        void NavigateComplete2(const ObjectRef&, Variant&) override { browser->Document()->SetUIHandler(host); }
+    };
+    auto hook = std::make_shared<Hook>();
+    hook->host = host;
+    hook->browser = &browser();
+    const char16_t* probe = u"document.title = getComputedStyle(document.documentElement).overflow";
+    visit(resUrl(u"dom.htm"));
+    webtest::call(webtest::get(document(), u"parentWindow").toObject(), u"execScript", {Variant(probe)});
+    EXPECT_TRUE(spinUntil([&] { return title() == u"visible"; }, 3000)) << toUtf8(title());
+    browser().browserEvents().connect(hook);
+    visit(resUrl(u"page2.htm"));
+    webtest::call(webtest::get(document(), u"parentWindow").toObject(), u"execScript", {Variant(probe)});
+    EXPECT_TRUE(spinUntil([&] { return title() == u"hidden"; }, 3000)) << toUtf8(title());
+}
+
+TEST_F(WebBridgeTest, APageThatNeverYieldsEndsTheRequestAfterTheLimit) {
+    if (screenMissing()) return;
+    server_->handle("GET", "/Brindlet/busy.htm", [](const vlk::fakeserver::Request&) {
+        return html("<title>busy</title><script>setTimeout(function () {"
+                    " var end = Date.now() + 7500; while (Date.now() < end) {} }, 100)</script>");
+    });
+    visit(serverUrl("busy.htm"));
+    spinUntil([] { return false; }, 300);  // the page's loop has begun
+    ticks = 0;
+    const win::UINT_PTR timer = win::SetTimer(0, 0, 100, onTick);
+    const auto begun = win::GetTickCount();
+    try {
+        webtest::get(document(), u"body");
+        ADD_FAILURE() << "the page answered";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), 440);
+    }
+    const auto waited = win::GetTickCount() - begun;
+    win::KillTimer(0, timer);
+    EXPECT_GE(waited, 4900u);
+    EXPECT_LT(waited, 7000u);
+    EXPECT_GE(ticks, 30) << "the program's timers kept running";
+}
+
+TEST_F(WebBridgeTest, ThePageObjectAnswersAtOnceAndMayUseTheSendersPage) {
+    if (screenMissing()) return;
+    std::vector<Text> calls;
+    web::RegisterPageObject(u"vlkWayglass.vlkJUXCMD", [&](const ObjectRef& caller, const Text& member,
+                                                          std::span<Variant> args) -> Variant {
+        const ObjectRef doc = com::invoke(caller, u"Document", com::VbGet).toObject();
+        calls.push_back(member + u" " + com::invoke(doc, u"URL", com::VbGet).toText());
+        if (member == u"ReadConfigValue") return Variant(u"wert:" + args[0].toText());
+        if (member == u"Twice") return Variant(Long(args[0].toLong() * 2));
+        if (member == u"FillSender") {
+            const ObjectRef field = webtest::call(doc, u"getElementById", {args[0]}).toObject();
+            com::invoke(field, u"value", com::VbLet, {Variant(u"gef\u00fcllt")});
+        }
+        return Variant();
+    });
+    visit(resUrl(u"bridge.htm"));
+    EXPECT_EQ(title(), u"x=wert:a|f=gef\u00fcllt|n=42");
+    EXPECT_EQ(calls, (std::vector<Text>{u"ReadConfigValue " + resUrl(u"bridge.htm"), u"FillSender " + resUrl(u"bridge.htm"),
+                                        u"Twice " + resUrl(u"bridge.htm")}));
+}
+
+TEST_F(WebBridgeTest, OnlyOwnPagesAndNamedOriginsHaveThePageObject) {
+    if (screenMissing()) return;
+    server_->handle("GET", "/Brindlet/probe.htm", [](const vlk::fakeserver::Request&) {
+        return html("<title>x</title><script>document.title = typeof ActiveXObject;</script>");
+    });
+    visit(serverUrl("probe.htm"));
+    EXPECT_EQ(title(), u"undefined");
+    const Text page = serverUrl("probe.htm");
+    const Text origin = page.substr(0, page.find(u'/', 8) + 1);
+    web::SetPageObjectPages([origin](const Text& address) { return address.starts_with(origin); });
+    visit(serverUrl("probe.htm"));
+    EXPECT_EQ(title(), u"function");
+    visit(serverUrl("probe.htm", true));
+    EXPECT_EQ(title(), u"undefined") << "another host is another origin";
+}
+
+TEST_F(WebBridgeTest, ACommandCarriesTheAddressOfItsFrame) {
+    if (screenMissing()) return;
+    const Text frame = serverUrl("frame.htm", true);
+    server_->handle("GET", "/Brindlet/portal.htm", [&](const vlk::fakeserver::Request&) {
+        return html("<title>Portal</title><iframe src=\"" + toUtf8(frame) + "\"></iframe>");
+    });
+    server_->handle("GET", "/Brindlet/frame.htm", [](const vlk::fakeserver::Request&) {
+        return html("<a id=\"c\" href=\"command:navigate(x)\">c</a>"
+                    "<script>setTimeout(function () { document.getElementById('c').click(); }, 300)</script>");
+    });
+    server_->handle("GET", "/Brindlet/quiet.htm", [](const vlk::fakeserver::Request&) { return html("<p>nichts</p>"); });
+    server_->handle("GET", "/Brindlet/scripted.htm", [](const vlk::fakeserver::Request&) {
+        return html("<title>Portal</title><iframe src=\"" + toUtf8(serverUrl("quiet.htm", true)) +
+                    "\"></iframe><script>setTimeout(function () { location.href = 'command:reload()'; }, 600)</script>");
+    });
+    visit(serverUrl("portal.htm"));
+    ASSERT_TRUE(spinUntil([&] { return !sink_->commands.empty(); }, 5000));
+    EXPECT_EQ(sink_->commands[0], (std::pair<Text, Text>{u"command:navigate(x)", frame}));
+
+    sink_->commands.clear();
+    visit(serverUrl("scripted.htm"));
+    ASSERT_TRUE(spinUntil([&] { return !sink_->commands.empty(); }, 5000));
+    EXPECT_EQ(sink_->commands[0], (std::pair<Text, Text>{u"command:reload()", serverUrl("quiet.htm", true)}))
+        << "the page's least trusted frame";
+}
+
+TEST_F(WebBridgeTest, APagePostingToAHandlerReachesNothing) {
+    if (screenMissing()) return;
+    server_->handle("GET", "/Brindlet/post.htm", [](const vlk::fakeserver::Request&) {
+        return html("<title>x</title><script>try { window.webkit.messageHandlers.vlk.postMessage('command:reload()');"
+                    " document.title = 'posted'; } catch (e) { document.title = 'none'; }</script>");
+    });
+    visit(serverUrl("post.htm"));
+    EXPECT_EQ(title(), u"none");
+    EXPECT_TRUE(sink_->commands.empty());
+}
+
+}  // namespace
+}  // namespace webbridgetest
