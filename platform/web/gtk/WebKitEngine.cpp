@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/base/Error.h"
 #include "platform/base/Text.h"
@@ -249,7 +250,9 @@ private:
     std::shared_ptr<WebKitPage> page_;
     HWND documentWindow_ = 0;
     gulong downloadHandler_ = 0;
-    std::string destination_;  // where the next download of this view goes
+    // Where the downloads this side let through go, each for its address
+    // and taken once: a download nobody chose a place for is not saved.
+    std::vector<std::pair<std::string, std::string>> destinations_;
     // Weakly held by what may outlive the engine (its downloads).
     std::shared_ptr<WebKitEngine*> handle_ = std::make_shared<WebKitEngine*>(this);
     std::shared_ptr<PageLink> link_;  // the page bridge of the current view and host
@@ -354,6 +357,7 @@ void WebKitEngine::hostDestroying() {
     display::detachNative(GTK_WIDGET(view_));
     webkit_web_view_stop_loading(view_);
     queued_.reset();
+    destinations_.clear();
     documentWindow_ = 0;
 }
 
@@ -503,6 +507,7 @@ void WebKitEngine::goForward() {
 
 void WebKitEngine::stop() {
     queued_.reset();
+    destinations_.clear();
     const bool downloading = load_ != Load::Idle;
     load_ = Load::Idle;
     stopped_ = downloading;
@@ -574,6 +579,10 @@ WebKitWebView* WebKitEngine::newWindow(const Text& url) {
 WebKitWebView* WebKitEngine::takeRelatedView(WebKitWebView* opener) {
     auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(opener));
     g_object_ref_sink(view);
+    // The related view would share the opener's settings: what a written
+    // document turns off in one browser must stay there. The view keeps
+    // this browser's own.
+    webkit_web_view_set_settings(view, webkit_web_view_get_settings(view_));
     disconnectView();
     for (auto& p : pending_) release(p);
     pending_.clear();
@@ -581,6 +590,7 @@ WebKitWebView* WebKitEngine::takeRelatedView(WebKitWebView* opener) {
     if (titleGrace_) g_source_remove(std::exchange(titleGrace_, 0));
     load_ = Load::Idle;
     approved_.clear();
+    destinations_.clear();
     silent_ = false;
     display::detachNative(GTK_WIDGET(view_));
     gtk_widget_destroy(GTK_WIDGET(view_));
@@ -672,7 +682,7 @@ void WebKitEngine::download(Pending& p) {
         downloadFailed(p.url, INET_E_DOWNLOAD_FAILURE);
         return;
     }
-    destination_ = to.string();
+    destinations_.emplace_back(toUtf8(p.url), to.string());
     answer(p, webkit_policy_decision_download);
 }
 
@@ -865,7 +875,14 @@ struct DownloadLink {
 void WebKitEngine::onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer data) {
     auto* e = static_cast<WebKitEngine*>(data);
     if (webkit_download_get_web_view(download) != e->view_) return;
-    auto* link = new DownloadLink{e->handle_, std::exchange(e->destination_, {})};
+    auto* link = new DownloadLink{e->handle_, {}};
+    const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
+    for (auto it = e->destinations_.begin(); uri && it != e->destinations_.end(); ++it) {
+        if (it->first != uri) continue;
+        link->destination = std::move(it->second);
+        e->destinations_.erase(it);
+        break;
+    }
     g_object_set_data_full(G_OBJECT(download), "vlk-download", link,
                            [](gpointer d) { delete static_cast<DownloadLink*>(d); });
     g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), link);

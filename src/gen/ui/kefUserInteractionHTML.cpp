@@ -48,8 +48,14 @@ void waitWhileBusy(forms::WebBrowser& browser) {
     if (!browser.Busy()) return;
     waitTooLong = false;
     const auto timer = platform::win::SetTimer(0, 0, 10000, &onWaitTooLong);
+    if (!timer) return;  // without its bound the wait could last for ever
+    // Another handler's error may come out of the loop: the timer must not
+    // outlive this wait and cut a later one short.
+    struct Killing {
+        platform::win::UINT_PTR timer;
+        ~Killing() { platform::win::KillTimer(0, timer); }
+    } killing{timer};
     platform::win::RunModalLoop([&] { return !browser.Busy() || waitTooLong; });
-    platform::win::KillTimer(0, timer);
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 #include "platform/forms/WebBrowser.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
 #include "src/gen/core/TestHooks.h"
 #include "src/gen/ui/UiTestHooks.h"
+#include "vlkGen/kefGlobal.h"
 #include "vlkGen/kefUserInteraction.h"
 // Last: Xlib's macros must not reach the platform headers.
 #include "tests/platform/display/ScreenFixture.h"
@@ -51,6 +53,32 @@ TEST_F(HTMLBoxOnScreenTest, ANoticeShowsItsTextAndRunsNoScript) {
     EXPECT_NE(page()->markup().find(u"Hallo"), Text::npos);
     // The browser on the screen is WebKit's: its view drew the page.
     EXPECT_GT(screentest::pixelsLike(host, 0x000000), 2000);
+}
+
+TEST_F(HTMLBoxOnScreenTest, AnErrorOutOfTheWaitForThePageLeavesNoTimerBehind) {
+    if (screenMissing()) return;
+    // A fresh window's first notice waits in the loop for the browser's
+    // first page; the loop's first idle turn raises, as another handler's
+    // error would.
+    std::make_shared<vlkGen::kefGlobal>()->TERMINATEkefGENERIC();
+    ASSERT_FALSE(vlkGen::testhooks::htmlWindowExists());
+    static win::UINT_PTR waitTimer = 0;
+    static bool found = false;
+    waitTimer = 0;
+    found = false;
+    auto previous = win::SetIdleHandler([]() -> bool {
+        // Thread timers are numbered in order: the newest is the wait's.
+        const win::UINT_PTR probe = win::SetTimer(0, 0, 60000, nullptr);
+        win::KillTimer(0, probe);
+        waitTimer = probe - 1;
+        found = win::SetTimer(0, waitTimer, 10000, nullptr) == waitTimer;
+        throw std::runtime_error("Fehler eines anderen");
+    });
+    auto user = std::make_shared<vlkGen::kefUserInteraction>();
+    EXPECT_THROW(user->HTMLBox(u"Text", u"Hinweis"), std::runtime_error);
+    win::SetIdleHandler(std::move(previous));
+    ASSERT_TRUE(found) << "the wait's timer was running";
+    EXPECT_FALSE(win::KillTimer(0, waitTimer)) << "the wait's timer outlived it";
 }
 
 }  // namespace

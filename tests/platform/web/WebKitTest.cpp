@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 
@@ -34,7 +35,11 @@ using webtest::tail;
 // it was asked.
 struct DownloadUser : win::DialogUser {
     win::DialogAnswer reply{win::IDCANCEL, {}};
-    win::DialogAnswer answer(const win::DialogRequest&) override { return reply; }
+    std::function<void()> meanwhile;  // what happens while the dialog is up
+    win::DialogAnswer answer(const win::DialogRequest&) override {
+        if (meanwhile) meanwhile();
+        return reply;
+    }
 };
 
 class WebKitTest : public screentest::ScreenTest {
@@ -70,7 +75,8 @@ protected:
 
     void TearDown() override {
         if (!screenMissing()) {
-            win::SetDialogUser(nullptr);
+            user_->meanwhile = nullptr;
+        win::SetDialogUser(nullptr);
             web::setPageFolder({});
             system::setLauncher(nullptr);
         }
@@ -439,6 +445,35 @@ TEST_F(WebKitPageTest, ADownloadGoesOnlyToAFullPathAndItsFailureIsReported) {
     std::filesystem::remove_all(folder);
 }
 
+TEST_F(WebKitPageTest, ADownloadThePageStartsNeverTakesAPlaceChosenForAnother) {
+    if (screenMissing()) return;
+    server_->handle("GET", "/Brindlet/anders.bin", [](const vlk::fakeserver::Request&) {
+        return Answer{.headers = {{"Content-Type", "application/octet-stream"}}, .body = "ANDERS"};
+    });
+    serve("laden.htm", redLink("anders.bin", "download=\"anders.bin\""));
+    const auto folder = std::filesystem::temp_directory_path() / ("vlk-webkit-chosen-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto chosen = folder / "bericht.pdf";
+    Shown s;
+    // A place is chosen, but the load is stopped while the dialog is up.
+    user_->reply = {win::IDOK, fromUtf8(chosen.string())};
+    user_->meanwhile = [&] { s.browser().Stop(); };
+    s.browser().Navigate(serverUrl("report.pdf"));
+    settle(s.browser());
+    user_->meanwhile = nullptr;
+    user_->reply = {win::IDCANCEL, {}};
+    // The page's own download link: nobody chose a place for it.
+    s.browser().Navigate(serverUrl("laden.htm"));
+    settle(s.browser());
+    clickLink(s);
+    EXPECT_TRUE(spinUntil([&] { return requestsOf("anders.bin") > 0; }, 5000));
+    spinUntil([] { return false; }, 1000);
+    std::string saved;
+    if (std::ifstream in{chosen, std::ios::binary}) saved.assign(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(saved, "ANDERS") << "the link's file went where the report was to go";
+    std::filesystem::remove_all(folder);
+}
+
 // Unloads the form when the page's title changes.
 struct TitleUnloader : WebBrowserEvents {
     std::function<void()> unload;
@@ -551,6 +586,22 @@ TEST_F(WebKitPageTest, AWindowThePageOpensIsShownByTheSuppliedBrowserRelatedToIt
                             [](const Text& l) { return l.rfind(u"WindowSetResizable", 0) == 0; }),
               1);
     EXPECT_EQ(requestsOf("popup.htm"), 1);
+
+    // Markup written into the opened window runs no script there, and the
+    // opener's pages still run theirs.
+    auto popup = second.browser().Document();
+    ASSERT_TRUE(popup);
+    popup->write(u"<html><head><title>Alt</title><script>document.title = 'Neu';</script></head><body></body></html>");
+    popup->close();
+    ASSERT_TRUE(spinUntil([&] { return popup->title() == u"Alt"; }, 5000)) << toUtf8(popup->title());
+    serve("skript.htm", "<html><head><title>Ohne</title><script>document.title = 'Mit';</script></head><body></body></html>");
+    s.log->log.clear();
+    s.browser().Navigate(serverUrl("skript.htm"));
+    settle(s.browser());
+    EXPECT_TRUE(spinUntil([&] { return s.browser().Document() && s.browser().Document()->title() == u"Mit"; }, 5000))
+        << joined(s.log->log);
+    spinUntil([] { return false; }, 300);
+    EXPECT_EQ(popup->title(), u"Alt");
 }
 
 TEST_F(WebKitPageTest, AWindowNobodyTakesGoesToTheDesktopOnlyForWebAddresses) {
@@ -564,12 +615,17 @@ TEST_F(WebKitPageTest, AWindowNobodyTakesGoesToTheDesktopOnlyForWebAddresses) {
     struct Row {
         const char* name;
         std::string href;
+        const char16_t* translated;  // the customiser's address for page2.htm
         bool cancel;
+        bool asked;  // NewWindow2 raised
         bool launches;
     } rows[] = {
-        {"a web address", "leer.htm", false, true},
-        {"cancelled", "leer.htm", true, false},
-        {"a local file", "file:///bin/sh", false, false},
+        {"a web address", "leer.htm", nullptr, false, true, true},
+        {"cancelled", "leer.htm", nullptr, true, true, false},
+        // A page of the web may not open a local file at all.
+        {"a local file", "file:///bin/sh", nullptr, false, false, false},
+        // The engine's own rule: only a web address leaves for the desktop.
+        {"a local file the customiser gives", "page2.htm", u"file:///bin/sh", false, true, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -578,18 +634,21 @@ TEST_F(WebKitPageTest, AWindowNobodyTakesGoesToTheDesktopOnlyForWebAddresses) {
         Shown s;
         s.browser().Navigate(serverUrl("neu.htm"));
         settle(s.browser());
+        auto customiser = std::make_shared<CountingCustomiser>();  // held by the page weakly
+        if (row.translated) {
+            customiser->translated = row.translated;
+            s.browser().Document()->SetUIHandler(customiser);
+        }
         s.log->log.clear();
         s.log->newWindow = [&](ObjectRef&, bool& cancel) { cancel = row.cancel; };
         clickLink(s);
-        // A page of the web may not open a local file at all.
-        EXPECT_EQ(spinUntil([&] { return logged(*s.log, u"NewWindow2"); }, row.launches || row.cancel ? 5000 : 1000),
-                  row.launches || row.cancel);
+        EXPECT_EQ(spinUntil([&] { return logged(*s.log, u"NewWindow2"); }, row.asked ? 5000 : 1000), row.asked);
         spinUntil([] { return false; }, 300);
         std::vector<Text> events;
         for (const Text& line : s.log->log)
             if (line.rfind(u"StatusTextChange", 0) != 0) events.push_back(line);
         EXPECT_LE(events.size(), 1u) << joined(events);
-        ASSERT_EQ(launched.size(), row.launches ? 1u : 0u);
+        ASSERT_EQ(launched.size(), row.launches ? 1u : 0u) << (launched.empty() ? "" : toUtf8(launched[0]));
         if (row.launches) {
             EXPECT_EQ(launched[0], serverUrl("leer.htm"));
         }
