@@ -275,8 +275,12 @@ TEST_F(WebKitTest, ThePageFollowsItsHostAndTakesTheKeyboard) {
     spinUntil([] { return false; }, 200);
     screentest::xTap(XK_a);
     screentest::xTap(XK_b);
-    EXPECT_TRUE(spinUntil([&] { return s.browser().Document() && s.browser().Document()->title() == u"ab"; }, 5000));
-    EXPECT_NE(std::find(s.log->log.begin(), s.log->log.end(), u"TitleChange ab"), s.log->log.end());
+    // The title event follows the page's title after a short grace, so
+    // wait for the event itself.
+    EXPECT_TRUE(spinUntil(
+        [&] { return std::find(s.log->log.begin(), s.log->log.end(), u"TitleChange ab") != s.log->log.end(); }, 5000));
+    ASSERT_TRUE(s.browser().Document());
+    EXPECT_EQ(s.browser().Document()->title(), u"ab");
     EXPECT_EQ(win::GetFocus(), s.browser().hWnd());
     std::filesystem::remove(file);
 }
