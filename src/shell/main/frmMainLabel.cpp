@@ -116,6 +116,9 @@ void frmMain::DisplayBrindlet(bool fullCheck) {
     op.step([&] { WriteDebugLog(u"initializing BrindletO ..."); });
     op.step([&] { com::invoke(brindlet, u"Initialize", com::VbMethod); });
     op.step([&] { WriteDebugLog(u"initializing BrindletO done"); });
+    // As after a finished download: the indicator goes out unless page
+    // commands wait.
+    loader(false);
 }
 
 void frmMain::LoggedOut() {

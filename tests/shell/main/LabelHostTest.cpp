@@ -112,6 +112,22 @@ TEST_F(LabelHostTest, DisplayMakesOneControlAndInitialisesItEveryTime) {
     EXPECT_EQ(brindletControls(), 1u);
 }
 
+TEST_F(LabelHostTest, ShowingTheControlPutsTheLoaderOutUnlessCommandsWait) {
+    load();
+    withSession("S1");
+    auto& events = window().wbDisplay().browserEvents();
+    events.raise(&forms::WebBrowserEvents::DownloadBegin);
+    ASSERT_EQ(toUtf8(elementText(window().wbToolbar(), u"loader", u"className")), "active");
+    window().DisplayBrindlet(true);
+    EXPECT_EQ(toUtf8(elementText(window().wbToolbar(), u"loader", u"className")), "");
+
+    events.raise(&forms::WebBrowserEvents::DownloadBegin);
+    ExecuteQueue().push_back({u"command:nothing()", CommandSender::Portal});
+    window().DisplayBrindlet(false);
+    EXPECT_EQ(toUtf8(elementText(window().wbToolbar(), u"loader", u"className")), "active");
+    ExecuteQueue().clear();
+}
+
 TEST_F(LabelHostTest, AFailingLibraryTestStopsTheDisplay) {
     load();
     withSession("S1");

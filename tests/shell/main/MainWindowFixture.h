@@ -9,6 +9,7 @@
 #include <fstream>
 #include <optional>
 
+#include "platform/com/Dispatch.h"
 #include "platform/forms/App.h"
 #include "platform/forms/WebBrowser.h"
 #include "platform/win/Dialogs.h"
@@ -144,5 +145,15 @@ private:
     static inline std::unique_ptr<vlk::fakeserver::FakeServer> server_;
     static inline std::unique_ptr<vlk::fakeserver::PortalModule> portal_;
 };
+
+// A property of the element with the id in the browser's page, or
+// "<none>" when the page has no such element.
+inline platform::Text elementText(platform::forms::WebBrowser& browser, const platform::Text& id,
+                                  const platform::Text& property) {
+    namespace com = platform::com;
+    const auto element =
+        com::invoke(browser.Document(), u"getElementById", com::VbMethod, {platform::Variant(id)}).toObject();
+    return element ? com::invoke(element, property, com::VbGet).toText() : platform::Text(u"<none>");
+}
 
 }  // namespace JUX::test

@@ -36,12 +36,6 @@ std::string where(const forms::WebBrowser& browser) { return toUtf8(browser.Loca
 // Noon today: the debug log's file follows the date.
 platform::Date todayNoon() { return platform::Date(std::floor(platform::Now().value()) + 0.5); }
 
-Text elementText(forms::WebBrowser& browser, const Text& id, const Text& property) {
-    const auto element =
-        com::invoke(browser.Document(), u"getElementById", com::VbMethod, {platform::Variant(id)}).toObject();
-    return element ? com::invoke(element, property, com::VbGet).toText() : Text(u"<none>");
-}
-
 // Stands for the user who closes a child window shown modally.
 frmChildWindow* gModalChild = nullptr;
 bool gWasModal = false;
