@@ -36,6 +36,25 @@ using vlk::common::WriteDebugLog;
 
 namespace {
 
+// A version as one value of an address's query: the characters that
+// would end the value or start another part are coded, the rest stays as
+// the page sent it.
+Text queryValue(const Text& value) {
+    static constexpr char16_t hex[] = u"0123456789ABCDEF";
+    Text out;
+    for (char16_t c : value) {
+        if (c < 0x20 || c == 0x7f || c == u'%' || c == u'&' || c == u'#' || c == u'?' || c == u'+' || c == u'=' ||
+            c == u' ') {
+            out += u'%';
+            out += hex[(c >> 4) & 15];
+            out += hex[c & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 constexpr TextView kFieldSeparator = u"|||";
 constexpr TextView kVersionObject = u"vlkCellEd.vlkVersion";
 constexpr Long kTypeMismatch = 13;
@@ -435,7 +454,8 @@ bool vlkJUXCMD::CheckAndSetupBR(Text& iText, const ObjectRef& pDisp) {
             op.step([&] { platform::win::DoEvents(); });
             op.step([&] {
                 const Text address = gConfig()->SpecificURL(
-                    u"OnlineUpdate/BrindletUpdate.aspx?lver=" + installed + u"&rver=" + required, false, true, true);
+                    u"OnlineUpdate/BrindletUpdate.aspx?lver=" + queryValue(installed) + u"&rver=" +
+                        queryValue(required), false, true, true);
                 com::invoke(pDisp, u"Navigate", com::VbMethod, {Variant(address)});
             });
         }

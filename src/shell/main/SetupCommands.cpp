@@ -3,7 +3,7 @@
 // the autostart, the update page's version list and update start, the
 // default folders and their markers, the folder dialog request and the
 // template-folder test; and the three helpers nothing calls.
-#include <cstdio>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -62,9 +62,16 @@ std::optional<std::string> readWhole(const std::string& path) {
 
 // "YYYYMMDDHHNNSS".
 Text timeStamp(const platform::DateParts& at) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%04d%02d%02d%02d%02d%02d", at.year, at.month, at.day, at.hour, at.minute,
-                  at.second);
+    std::string digits;
+    auto put = [&digits](int value, size_t width) {
+        char buffer[12];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+        const size_t length = size_t(end - buffer);
+        if (length < width) digits.append(width - length, '0');
+        digits.append(buffer, length);
+    };
+    put(at.year, 4);
+    for (int part : {at.month, at.day, at.hour, at.minute, at.second}) put(part, 2);
     return platform::fromUtf8(digits);
 }
 

@@ -2,6 +2,7 @@
 #include "src/shell/main/frmChildWindow.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
@@ -65,7 +66,7 @@ struct frmChildWindow::BrowserSink : forms::WebBrowserEvents {
     void DocumentComplete(const ObjectRef&, Variant&) override { owner->documentComplete(); }
     void TitleChange(const Text& title) override { owner->titleChange(title); }
     void NavigateError(const ObjectRef&, Variant& URL, Variant&, Variant& StatusCode, bool&) override {
-        owner->navigateError(URL.toText(), StatusCode.isEmpty() ? Long(0) : platform::CLng(StatusCode));
+        owner->navigateError(URL.toText(), mainform::statusOf(StatusCode));
     }
     void FileDownload(bool, bool&) override { gDownloadStarted() = true; }
     void WindowClosing(bool, bool&) override {
@@ -206,6 +207,8 @@ void frmChildWindow::newWindow(ObjectRef& ppDisp, bool& cancel) {
         if (gModalDisplay() > 0) child->NeedShowModal(true);
         else child->Show(forms::vbModeless, this);
     });
+    // Windows closed since stay out of the list, so that their forms go.
+    std::erase_if(children_, [](const auto& c) { return !c->loaded(); });
     children_.push_back(child);
 }
 
@@ -385,6 +388,12 @@ void frmChildWindow::Form_Unload(Integer&) {
     });
     op.step([&] { DetachCaption(caption_, shared_from_this()); });
     op.step([&] { UnHookWebBrowser(); });
+    // Windows this window's pages opened go with it, as the main window's
+    // go with the main window.
+    for (const auto& child : std::exchange(children_, {}))
+        mainform::ignoringErrors([&] {
+            if (child->loaded()) child->Unload();
+        });
 }
 
 }  // namespace JUX

@@ -30,6 +30,7 @@ using platform::Single;
 using platform::Text;
 using platform::Variant;
 using mainform::ignoringErrors;
+using mainform::statusOf;
 using vlk::common::Operation;
 using vlk::common::WriteDebugLog;
 
@@ -66,9 +67,7 @@ struct frmMain::PageChannelSink : forms::WebBrowserEvents {
         if (portal()) gDownloadStarted() = true;
     }
     void NavigateError(const ObjectRef&, Variant& URL, Variant&, Variant& StatusCode, bool& Cancel) override {
-        if (portal())
-            owner->portalNavigateError(URL.toText(), StatusCode.isEmpty() ? Long(0) : platform::CLng(StatusCode),
-                                       Cancel);
+        if (portal()) owner->portalNavigateError(URL.toText(), statusOf(StatusCode), Cancel);
     }
     void DocumentComplete(const ObjectRef&, Variant&) override {
         if (portal()) owner->portalDocumentComplete();
@@ -173,6 +172,7 @@ void frmMain::newWindow(ObjectRef& ppDisp, bool& cancel) {
         if (gModalDisplay() == 0 && !BrindletVisible()) child->Show(forms::vbModeless, this);
         else child->NeedShowModal(true);
     });
+    std::erase_if(childWindows_, [](const auto& c) { return !c->loaded(); });
     childWindows_.push_back(child);
 }
 

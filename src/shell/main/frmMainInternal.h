@@ -1,5 +1,7 @@
 #pragma once
-// What the main window's two source files share.
+// What the main window's source files share.
+#include "platform/base/Conversions.h"
+#include "platform/base/Variant.h"
 
 namespace JUX::mainform {
 
@@ -11,6 +13,16 @@ void ignoringErrors(Body&& body) {
         body();
     } catch (...) {
     }
+}
+
+// A browser event's status code: 0 when missing or not a number, so a
+// strange status cannot escape the event unlogged.
+inline platform::Long statusOf(const platform::Variant& status) {
+    platform::Long code = 0;
+    ignoringErrors([&] {
+        if (!status.isEmpty()) code = platform::CLng(status);
+    });
+    return code;
 }
 
 }  // namespace JUX::mainform

@@ -220,6 +220,12 @@ TEST_F(ChildWindowTest, NewWindowsOfAChild) {
 
     child.Customizer()->events().raise(&clsWBCustomizerEvents::ShiftClick);
     EXPECT_FALSE(web::scriptOpen(child.Browser(), base() + u"session.htm"));
+
+    // Closing the child closes what its pages opened.
+    ASSERT_TRUE(window->loaded());
+    const auto held = window->shared_from_this();
+    child.Unload();
+    EXPECT_FALSE(window->loaded());
 }
 
 TEST_F(ChildWindowTest, CommandsKeepTheirCase) {

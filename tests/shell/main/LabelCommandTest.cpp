@@ -243,8 +243,11 @@ TEST_F(LabelCommandTest, ScrambledIdsCarryTheirSaltIndex) {
     EXPECT_EQ(vlkJUXCMD::GetEncryptSaltIndex(u"42"), 2);
     for (char16_t c : scrambled.substr(0, 4)) EXPECT_TRUE((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'));
     const std::string salt = toUtf8(vlkJUXCMD::GetSalt(2));
-    char expected[8];
-    std::snprintf(expected, sizeof expected, "%02X%02X2", '4' ^ salt[0], '2' ^ salt[1 % salt.size()]);
+    auto hex = [](int value) {
+        const char* digits = "0123456789ABCDEF";
+        return std::string{digits[(value >> 4) & 15], digits[value & 15]};
+    };
+    const std::string expected = hex('4' ^ salt[0]) + hex('2' ^ salt[1 % salt.size()]) + "2";
     EXPECT_EQ(toUtf8(scrambled), expected);
     EXPECT_EQ(vlkJUXCMD::Encrypt(u"7").size(), 3u);
     EXPECT_EQ(vlkJUXCMD::GetDecryptSaltIndex(u"ABCD7"), 7);
@@ -331,6 +334,13 @@ TEST_F(LabelCommandTest, VersionTestsAndTheUpdatePage) {
         sendingPage.calls.clear();
         BrindletUpdatePending() = false;
     }
+    // What the page sends stays one value of the update page's address.
+    text = u"9.9&sid=x#y";
+    EXPECT_FALSE(commands->CheckAndSetupBR(text, page));
+    ASSERT_EQ(sendingPage.calls.size(), 1u);
+    EXPECT_NE(sendingPage.calls[0].find("?lver=2.5.0&rver=9.9%26sid%3Dx%23y"), std::string::npos) << sendingPage.calls[0];
+    sendingPage.calls.clear();
+    BrindletUpdatePending() = false;
     // Without the library: no installed version; without a browser nothing
     // navigates.
     com::setLibraryRegistered(u"vlkCellEd", false);
