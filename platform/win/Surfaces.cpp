@@ -324,8 +324,9 @@ void WindowTarget::pull() {
 void WindowTarget::keepSurface() {
     // A surface reaching past the top-level one holds pixels no pull
     // overwrites, which a new surface has black. (No look-up of the window:
-    // a context may end after the window state is gone.)
-    if (!top_ || !own_ || !top_->holds(origin_, width_, height_)) return;
+    // a context may end after the window state is gone.) An empty window's
+    // surface still has its one pixel, which no pull rewrites either.
+    if (!top_ || !own_ || width_ <= 0 || height_ <= 0 || !top_->holds(origin_, width_, height_)) return;
     KeptSurface& kept = top_->kept;
     kept.pixels = std::move(own_);
     kept.origin = origin_;

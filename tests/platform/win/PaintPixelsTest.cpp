@@ -195,6 +195,25 @@ TEST_F(Pixels, AContextReadsTheTopLevelPixelsThoughTheLastOnesSurfaceIsKept) {
     EXPECT_EQ(px.at(30, 30), red);
 }
 
+TEST_F(Pixels, AnEmptyWindowsContextStartsWithNothingOfTheLastOne) {
+    constexpr COLORREF red = RGB(255, 0, 0);
+    const HWND parent = popup(u"White", 0, 0, 50, 50);
+    const HWND empty = childOf(u"Navy", parent, 10, 10, 0, 0);
+    settle();
+    const HBRUSH redBrush = CreateSolidBrush(red);
+    HDC dc = GetDC(empty);
+    const RECT one{0, 0, 1, 1};
+    FillRect(dc, &one, redBrush);
+    ReleaseDC(empty, dc);
+    DeleteObject(redBrush);
+    dc = GetDC(empty);
+    HDC target = GetDC(parent);
+    BitBlt(target, 0, 0, 1, 1, dc, 0, 0, SRCCOPY);
+    EXPECT_NE(GetPixel(target, 0, 0), red);
+    ReleaseDC(parent, target);
+    ReleaseDC(empty, dc);
+}
+
 TEST_F(Pixels, NothingShowsOfAWindowWhoseRedrawingIsOff) {
     const HWND w = popup(u"White", 0, 0, 50, 50);
     settle();
