@@ -88,6 +88,11 @@ protected:
         EXPECT_TRUE(spinUntil([&] { return !browser().Busy(); }, 15000)) << toUtf8(url);
         spinUntil([] { return false; }, 250);
     }
+    // Gives the pages of the origin of page the page object.
+    static void allowOriginOf(const Text& page) {
+        const Text origin = page.substr(0, page.find(u'/', 8) + 1);
+        web::SetPageObjectPages([origin](const Text& address) { return address.starts_with(origin); });
+    }
     Text title() {
         auto page = browser().Document();
         return page ? page->title() : Text();
@@ -216,8 +221,7 @@ TEST_F(WebBridgeTest, OnlyOwnPagesAndNamedOriginsHaveThePageObject) {
     visit(serverUrl("probe.htm"));
     EXPECT_EQ(title(), u"undefined");
     const Text page = serverUrl("probe.htm");
-    const Text origin = page.substr(0, page.find(u'/', 8) + 1);
-    web::SetPageObjectPages([origin](const Text& address) { return address.starts_with(origin); });
+    allowOriginOf(page);
     visit(serverUrl("probe.htm"));
     EXPECT_EQ(title(), u"function");
     visit(serverUrl("probe.htm", true));
@@ -312,8 +316,7 @@ TEST_F(WebBridgeTest, ACallAfterTheHostIsGoneIsDeniedAtOnce) {
                     " catch (e) { document.title = 'denied'; } }, 700)</script>");
     });
     const Text page = serverUrl("late.htm");
-    const Text origin = page.substr(0, page.find(u'/', 8) + 1);
-    web::SetPageObjectPages([origin](const Text& address) { return address.starts_with(origin); });
+    allowOriginOf(page);
     visit(page);
     ASSERT_EQ(title(), u"wartet");
     form_->Unload();
@@ -332,8 +335,7 @@ TEST_F(WebBridgeTest, AHandlersForeignFaultStillAnswersThePage) {
                     " catch (e) { document.title = 'failed'; } }, 300)</script>");
     });
     const Text page = serverUrl("fault.htm");
-    const Text origin = page.substr(0, page.find(u'/', 8) + 1);
-    web::SetPageObjectPages([origin](const Text& address) { return address.starts_with(origin); });
+    allowOriginOf(page);
     browser().Navigate(page);
     bool thrown = false;
     for (int round = 0; round < 2 && title() != u"failed"; ++round) {
