@@ -134,7 +134,8 @@ void dispatch(int fd, vlkwire::Message& m) {
             if (PageLink* l = link()) l->frameSeen(idOf(field(1)), fromUtf8(field(2)), field(3) == "1");
             break;
         case vlkwire::Command:
-            if (PageLink* l = serves() ? link() : nullptr) l->commandClicked(idOf(field(1)), fromUtf8(field(2)), fromUtf8(field(3)));
+            if (PageLink* l = serves() ? link() : nullptr)
+                l->commandClicked(idOf(field(1)), fromUtf8(field(2)), fromUtf8(field(3)));
             break;
         case vlkwire::Answer:
             if (auto w = s.waiting.find(m.seq); w != s.waiting.end() && w->second.fd == fd) {
@@ -390,9 +391,10 @@ void PageLink::denyCalls() {
 void PageLink::answer(uint32_t seq, const std::string& text) {
     const auto socket = server().pageSocket.find(pageId());
     if (socket == server().pageSocket.end()) return;
+    const int fd = socket->second;
     // An answer too large to send is an error the page still hears.
-    if (!sendTo(socket->second, {vlkwire::Answer, seq, {text}}) && server().connections.count(socket->second))
-        sendTo(socket->second, {vlkwire::Answer, seq, {"x7:Out of memory"}});
+    if (!sendTo(fd, {vlkwire::Answer, seq, {text}}) && server().connections.count(fd))
+        sendTo(fd, {vlkwire::Answer, seq, {"x7:Out of memory"}});
 }
 
 void PageLink::setHost(HWND host) {
