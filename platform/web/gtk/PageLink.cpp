@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 #include <string_view>
+#include <utility>
 
 #include <dlfcn.h>
 #include <glib-unix.h>
@@ -59,7 +60,11 @@ struct Server {
     std::map<uint64_t, int> pageSocket;                        // page id: socket
     std::map<uint64_t, PageLink*> links;                       // page id: the view's link
     std::map<uint32_t, std::string> answers;
-    std::map<uint32_t, HWND> waiting;  // a request's sequence: the window to wake
+    struct Waiting {
+        HWND host;  // the window to wake
+        int fd;     // the only socket its answer may come on
+    };
+    std::map<uint32_t, Waiting> waiting;  // by the request's sequence
     uint32_t seq = 0;
 };
 
@@ -90,7 +95,17 @@ void drop(int fd) {
     }
     s.connections.erase(it);
     // A request to a page of that process ends now rather than at its limit.
-    for (const auto& [seq, host] : s.waiting) PostMessage(host, WM_NULL, 0, 0);
+    for (const auto& [seq, w] : s.waiting) PostMessage(w.host, WM_NULL, 0, 0);
+}
+
+// The program never waits on a web process without limit: a peer that
+// takes nothing for that long (busy in a script, or hung) is cut off.
+// False also for a frame too large to send, which leaves the link alone.
+bool sendTo(int fd, const vlkwire::Message& m) {
+    if (!vlkwire::fits(m)) return false;
+    if (vlkwire::send(fd, m, RequestLimitMs)) return true;
+    drop(fd);
+    return false;
 }
 
 void dispatch(int fd, vlkwire::Message& m) {
@@ -104,6 +119,12 @@ void dispatch(int fd, vlkwire::Message& m) {
         auto it = s.links.find(page);
         return it == s.links.end() ? nullptr : it->second;
     };
+    // A process speaks only for the pages it serves (the last to report
+    // their frames).
+    const auto serves = [&] {
+        auto it = s.pageSocket.find(page);
+        return it != s.pageSocket.end() && it->second == fd;
+    };
     switch (m.kind) {
         case vlkwire::Page:
             s.pageSocket[page] = fd;
@@ -113,22 +134,23 @@ void dispatch(int fd, vlkwire::Message& m) {
             if (PageLink* l = link()) l->frameSeen(idOf(field(1)), fromUtf8(field(2)), field(3) == "1");
             break;
         case vlkwire::Command:
-            if (PageLink* l = link()) l->commandClicked(idOf(field(1)), fromUtf8(field(2)), fromUtf8(field(3)));
+            if (PageLink* l = serves() ? link() : nullptr)
+                l->commandClicked(idOf(field(1)), fromUtf8(field(2)), fromUtf8(field(3)));
             break;
         case vlkwire::Answer:
-            if (auto w = s.waiting.find(m.seq); w != s.waiting.end()) {
+            if (auto w = s.waiting.find(m.seq); w != s.waiting.end() && w->second.fd == fd) {
                 s.answers[m.seq] = field(0);
-                PostMessage(w->second, WM_NULL, 0, 0);
+                PostMessage(w->second.host, WM_NULL, 0, 0);
             }
             break;
         case vlkwire::Allow:
             // Asked while the page loads, and answered at once: the program's
             // rule, never anything the page could change.
-            vlkwire::send(fd, {vlkwire::Answer, m.seq, {PageObjectAllowed(fromUtf8(field(0))) ? "1" : "0"}});
+            sendTo(fd, {vlkwire::Answer, m.seq, {PageObjectAllowed(fromUtf8(field(0))) ? "1" : "0"}});
             break;
         case vlkwire::Call:
-            if (PageLink* l = link()) l->callArrived(m.seq, std::move(m.fields));
-            else vlkwire::send(fd, {vlkwire::Answer, m.seq, {"x70:Permission denied"}});
+            if (PageLink* l = serves() ? link() : nullptr) l->callArrived(m.seq, std::move(m.fields));
+            else sendTo(fd, {vlkwire::Answer, m.seq, {"x70:Permission denied"}});
             break;
         default: break;
     }
@@ -354,10 +376,30 @@ PageLink::~PageLink() {
         if (it->second == this) it = s.links.erase(it);
         else ++it;
     }
-    // A page waiting for its call must not wait for ever.
-    const auto socket = s.pageSocket.find(pageId());
-    for (const PendingCall& c : calls_)
-        if (socket != s.pageSocket.end()) vlkwire::send(socket->second, {vlkwire::Answer, c.seq, {"x70:Permission denied"}});
+    denyCalls();
+}
+
+// A page waiting for its call must not wait for ever.
+void PageLink::denyCalls() {
+    while (!calls_.empty()) {
+        const uint32_t seq = calls_.front().seq;
+        calls_.pop_front();
+        answer(seq, "x70:Permission denied");
+    }
+}
+
+void PageLink::answer(uint32_t seq, const std::string& text) {
+    const auto socket = server().pageSocket.find(pageId());
+    if (socket == server().pageSocket.end()) return;
+    const int fd = socket->second;
+    // An answer too large to send is an error the page still hears.
+    if (!sendTo(fd, {vlkwire::Answer, seq, {text}}) && server().connections.count(fd))
+        sendTo(fd, {vlkwire::Answer, seq, {"x7:Out of memory"}});
+}
+
+void PageLink::setHost(HWND host) {
+    host_ = host;
+    if (!host_) denyCalls();
 }
 
 void PageLink::frameSeen(uint64_t frame, const Text& address, bool main) {
@@ -376,16 +418,17 @@ void PageLink::commandClicked(uint64_t frame, const Text& address, const Text& u
 
 BridgeFrame PageLink::commandSender(const Text& url) {
     // The extension's report of a click is written before WebKit asks about
-    // the navigation: it is read now, before the answer.
+    // the navigation: it is read now, before the answer. A report no
+    // navigation followed (the page cancelled the click) must never vouch
+    // for a later one, so none outlives this lookup.
     if (auto it = server().pageSocket.find(pageId()); it != server().pageSocket.end()) readFrom(it->second);
     const Text wanted = foldCase(url);
-    for (auto it = clicks_.begin(); it != clicks_.end(); ++it) {
-        if (foldCase(it->url) == wanted) {
-            BridgeFrame f = it->frame;
-            clicks_.erase(it);
-            return f;
-        }
-    }
+    const std::deque<Click> clicks = std::exchange(clicks_, {});
+    for (auto it = clicks.rbegin(); it != clicks.rend(); ++it)
+        if (foldCase(it->url) == wanted) return it->frame;
+    // Without the page's frames (the extension is not there) nothing says
+    // the top page sent it: the sender has no address.
+    if (frames_.empty()) return {UnknownFrame, Text()};
     const Text top = frames_.count(mainFrame_) ? frames_[mainFrame_] : Text();
     BridgeFrame least{0, top};
     int worst = SenderRank(top, top);
@@ -432,9 +475,9 @@ Variant PageLink::request(uint64_t frame, const std::string& json) {
     if (socket == s.pageSocket.end()) raise(err::PermissionDenied, u"HTMLDocument", u"Permission denied");
     const int fd = socket->second;
     const uint32_t seq = ++s.seq;
-    if (!vlkwire::send(fd, {vlkwire::Request, seq, {number(page), number(frame), json}}))
+    if (!sendTo(fd, {vlkwire::Request, seq, {number(page), number(frame), json}}))
         raise(err::PermissionDenied, u"HTMLDocument", u"Permission denied");
-    s.waiting[seq] = host_;
+    s.waiting[seq] = {host_, fd};
     // Through the core's loop, so the program's timers keep running while
     // the page is busy.
     const UINT_PTR timer = SetTimer(0, 0, RequestLimitMs, onLimit);
@@ -466,8 +509,16 @@ void PageLink::applyHostFlags(WebKitWebView* view, Long flags) {
 }
 
 void PageLink::callArrived(uint32_t seq, std::vector<std::string> fields) {
+    // With no host window nobody would serve the call: the page hears so now.
+    if (!host_) {
+        answer(seq, "x70:Permission denied");
+        return;
+    }
     calls_.push_back({seq, std::move(fields)});
-    PostMessage(host_, callMessage(), 0, 0);
+    if (!PostMessage(host_, callMessage(), 0, 0)) {
+        calls_.pop_back();
+        answer(seq, "x70:Permission denied");
+    }
 }
 
 bool PageLink::hostMessage(UINT m) {
@@ -483,21 +534,26 @@ void PageLink::serveCalls() {
         PendingCall call = std::move(calls_.front());
         calls_.pop_front();
         auto& f = call.fields;
-        std::string answer = "u";
+        std::string result = "u";
         if (f.size() >= 5) {
             const BridgeFrame frame{idOf(f[1]) == mainFrame_ ? 0 : idOf(f[1]), fromUtf8(f[2])};
             std::vector<Variant> arguments;
             for (size_t i = 5; i < f.size(); ++i) arguments.push_back(argumentOf(f[i]));
             try {
-                answer = encodeResult(CallPageObject(browserOf(frame), fromUtf8(f[3]), fromUtf8(f[4]), arguments));
+                result = encodeResult(CallPageObject(browserOf(frame), fromUtf8(f[3]), fromUtf8(f[4]), arguments));
             } catch (const Error& e) {
                 char b[24];
                 const auto r = std::to_chars(b, b + sizeof b, e.number());
-                answer = "x" + std::string(b, r.ptr) + ":" + toUtf8(e.description());
+                result = "x" + std::string(b, r.ptr) + ":" + toUtf8(e.description());
+            } catch (...) {
+                // The page hears of the failure, the calls behind it are
+                // still served, and the fault goes on to the program.
+                answer(call.seq, "x440:Automation error");
+                if (!calls_.empty()) PostMessage(host_, callMessage(), 0, 0);
+                throw;
             }
         }
-        const auto socket = server().pageSocket.find(pageId());
-        if (socket != server().pageSocket.end()) vlkwire::send(socket->second, {vlkwire::Answer, call.seq, {answer}});
+        answer(call.seq, result);
     }
 }
 

@@ -63,6 +63,10 @@ public:
     // Messages of the host window that are the bridge's.
     bool hostMessage(win::UINT m);
 
+    // The host window calls are served on; 0 while there is none, which
+    // denies the calls waiting and those that come.
+    void setHost(win::HWND host);
+
     // The server's side.
     uint64_t pageId() const { return pageId_; }
     void frameSeen(uint64_t frame, const Text& address, bool main);
@@ -70,7 +74,12 @@ public:
     void callArrived(uint32_t seq, std::vector<std::string> fields);
 
 private:
+    // The sender's id when the page's frames are unknown: no frame has it.
+    static constexpr uint64_t UnknownFrame = ~uint64_t(0);
+
     void serveCalls();
+    void denyCalls();
+    void answer(uint32_t seq, const std::string& text);
 
     uint64_t pageId_;
     win::HWND host_;

@@ -292,9 +292,12 @@ void WebKitEngine::connectView() {
     g_signal_connect(view_, "create", G_CALLBACK(onCreate), this);
     g_signal_connect(view_, "ready-to-show", G_CALLBACK(onReadyToShow), this);
     g_signal_connect(webkit_web_view_get_window_properties(view_), "notify::geometry", G_CALLBACK(onGeometry), this);
-    // A new view (a page's window) has another page id, a form loaded
-    // again another host window: the bridge follows both.
-    link_ = std::make_shared<PageLink>(view_, control_.hWnd(), control_);
+    // A new view (a page's window) has another page id and a new bridge; a
+    // form loaded again gives the same page another host window, and the
+    // bridge keeps what it knows of the page's frames, which the page does
+    // not report again.
+    if (link_ && link_->pageId() == webkit_web_view_get_page_id(view_)) link_->setHost(control_.hWnd());
+    else link_ = std::make_shared<PageLink>(view_, control_.hWnd(), control_);
 }
 
 void WebKitEngine::disconnectView() {
@@ -351,6 +354,7 @@ void WebKitEngine::hostDestroying() {
     // still waits for goes ahead.
     hostGone_ = true;
     disconnectView();
+    link_->setHost(0);
     if (titleGrace_) g_source_remove(std::exchange(titleGrace_, 0));
     for (auto& p : pending_) release(p);
     pending_.clear();

@@ -3,6 +3,8 @@
 // the frame a page command came from.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "platform/base/Error.h"
 #include "platform/web/PageBridge.h"
 #include "tests/platform/web/BrowserFixture.h"
@@ -85,6 +87,11 @@ protected:
         browser().Navigate(url);
         EXPECT_TRUE(spinUntil([&] { return !browser().Busy(); }, 15000)) << toUtf8(url);
         spinUntil([] { return false; }, 250);
+    }
+    // Gives the pages of the origin of page the page object.
+    static void allowOriginOf(const Text& page) {
+        const Text origin = page.substr(0, page.find(u'/', 8) + 1);
+        web::SetPageObjectPages([origin](const Text& address) { return address.starts_with(origin); });
     }
     Text title() {
         auto page = browser().Document();
@@ -214,12 +221,24 @@ TEST_F(WebBridgeTest, OnlyOwnPagesAndNamedOriginsHaveThePageObject) {
     visit(serverUrl("probe.htm"));
     EXPECT_EQ(title(), u"undefined");
     const Text page = serverUrl("probe.htm");
-    const Text origin = page.substr(0, page.find(u'/', 8) + 1);
-    web::SetPageObjectPages([origin](const Text& address) { return address.starts_with(origin); });
+    allowOriginOf(page);
     visit(serverUrl("probe.htm"));
     EXPECT_EQ(title(), u"function");
     visit(serverUrl("probe.htm", true));
     EXPECT_EQ(title(), u"undefined") << "another host is another origin";
+}
+
+TEST_F(WebBridgeTest, AnOwnPageFramedByAnotherPageHasNoPageObject) {
+    if (screenMissing()) return;
+    server_->handle("GET", "/Brindlet/framer.htm", [](const vlk::fakeserver::Request&) {
+        return html("<title>Framer</title><script>onmessage = function (e) { document.title = e.data; };</script>"
+                    "<iframe src=\"" + toUtf8(resUrl(u"framed.htm")) + "?x\"></iframe>");
+    });
+    visit(resUrl(u"framing.htm"));
+    EXPECT_TRUE(spinUntil([&] { return title() == u"function"; }, 3000)) << "an own page in an own page";
+    visit(serverUrl("framer.htm"));
+    EXPECT_TRUE(spinUntil([&] { return title() != u"Framer"; }, 3000)) << "the own page was not loaded";
+    EXPECT_EQ(title(), u"undefined");
 }
 
 TEST_F(WebBridgeTest, ACommandCarriesTheAddressOfItsFrame) {
@@ -246,6 +265,88 @@ TEST_F(WebBridgeTest, ACommandCarriesTheAddressOfItsFrame) {
     ASSERT_TRUE(spinUntil([&] { return !sink_->commands.empty(); }, 5000));
     EXPECT_EQ(sink_->commands[0], (std::pair<Text, Text>{u"command:reload()", serverUrl("quiet.htm", true)}))
         << "the page's least trusted frame";
+}
+
+TEST_F(WebBridgeTest, ACancelledClickVouchesForNoLaterCommand) {
+    if (screenMissing()) return;
+    const Text frame = serverUrl("ad.htm", true);
+    server_->handle("GET", "/Brindlet/cancels.htm", [&](const vlk::fakeserver::Request&) {
+        return html("<title>Portal</title><a id=\"c\" href=\"command:reload()\" onclick=\"event.preventDefault()\">c</a>"
+                    "<iframe src=\"" + toUtf8(frame) + "\"></iframe>"
+                    "<script>setTimeout(function () { document.getElementById('c').click(); }, 200)</script>");
+    });
+    server_->handle("GET", "/Brindlet/ad.htm", [](const vlk::fakeserver::Request&) {
+        return html("<script>setTimeout(function () { location.href = 'command:reload()'; }, 900)</script>");
+    });
+    visit(serverUrl("cancels.htm"));
+    ASSERT_TRUE(spinUntil([&] { return !sink_->commands.empty(); }, 5000));
+    EXPECT_EQ(sink_->commands[0], (std::pair<Text, Text>{u"command:reload()", frame}))
+        << "the top page's cancelled click is not the frame's navigation";
+}
+
+TEST_F(WebBridgeTest, AFormLoadedAgainStillKnowsThePagesFrames) {
+    if (screenMissing()) return;
+    const Text frame = serverUrl("inner.htm", true);
+    server_->handle("GET", "/Brindlet/outer.htm", [&](const vlk::fakeserver::Request&) {
+        return html("<title>Portal</title><iframe src=\"" + toUtf8(frame) + "\"></iframe>"
+                    "<script>onhashchange = function () { frames[0].postMessage('go', '*'); };</script>");
+    });
+    server_->handle("GET", "/Brindlet/inner.htm", [](const vlk::fakeserver::Request&) {
+        return html("<script>onmessage = function () { location.href = 'command:reload()'; };</script>");
+    });
+    visit(serverUrl("outer.htm"));
+    form_->Unload();
+    form_->Show();
+    // The same document: no frame is reported again.
+    browser().Navigate(serverUrl("outer.htm#weiter"));
+    ASSERT_TRUE(spinUntil([&] { return !sink_->commands.empty(); }, 5000));
+    EXPECT_EQ(sink_->commands[0], (std::pair<Text, Text>{u"command:reload()", frame}));
+}
+
+TEST_F(WebBridgeTest, ACallAfterTheHostIsGoneIsDeniedAtOnce) {
+    if (screenMissing()) return;
+    int calls = 0;
+    web::RegisterPageObject(u"vlkWayglass.vlkJUXCMD", [&](const ObjectRef&, const Text&, std::span<Variant>) -> Variant {
+        ++calls;
+        return Variant(u"ja");
+    });
+    server_->handle("GET", "/Brindlet/late.htm", [](const vlk::fakeserver::Request&) {
+        return html("<title>wartet</title><script>var o = new ActiveXObject('vlkWayglass.vlkJUXCMD');"
+                    "setTimeout(function () { try { document.title = 'answered ' + o.Ping(); }"
+                    " catch (e) { document.title = 'denied'; } }, 700)</script>");
+    });
+    const Text page = serverUrl("late.htm");
+    allowOriginOf(page);
+    visit(page);
+    ASSERT_EQ(title(), u"wartet");
+    form_->Unload();
+    EXPECT_TRUE(spinUntil([&] { return title() == u"denied"; }, 5000)) << toUtf8(title());
+    EXPECT_EQ(calls, 0);
+}
+
+TEST_F(WebBridgeTest, AHandlersForeignFaultStillAnswersThePage) {
+    if (screenMissing()) return;
+    web::RegisterPageObject(u"vlkWayglass.vlkJUXCMD", [](const ObjectRef&, const Text&, std::span<Variant>) -> Variant {
+        throw std::runtime_error("kaputt");
+    });
+    server_->handle("GET", "/Brindlet/fault.htm", [](const vlk::fakeserver::Request&) {
+        return html("<title>wartet</title><script>var o = new ActiveXObject('vlkWayglass.vlkJUXCMD');"
+                    "setTimeout(function () { try { o.Boom(); document.title = 'answered'; }"
+                    " catch (e) { document.title = 'failed'; } }, 300)</script>");
+    });
+    const Text page = serverUrl("fault.htm");
+    allowOriginOf(page);
+    browser().Navigate(page);
+    bool thrown = false;
+    for (int round = 0; round < 2 && title() != u"failed"; ++round) {
+        try {
+            spinUntil([&] { return title() == u"failed"; }, 5000);
+        } catch (const std::runtime_error&) {
+            thrown = true;  // the fault reaches the program too
+        }
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_EQ(title(), u"failed");
 }
 
 TEST_F(WebBridgeTest, APagePostingToAHandlerReachesNothing) {

@@ -36,6 +36,9 @@ struct State {
     std::map<guint64, std::pair<guint64, GWeakRef*>> frames;  // frame id: page id, frame
     std::map<guint64, guint64> mainFrames;                    // page id: its main frame's id
     bool draining = false;
+    // Answers read while a nested wait waited for another: each waiter
+    // takes its own from here.
+    std::map<uint32_t, std::string> answers;
 };
 
 State g;
@@ -59,7 +62,8 @@ std::string lower(std::string s) {
 }
 
 bool send(const vlkwire::Message& m) {
-    if (g.fd < 0) return false;
+    // A frame too large would cut the link of every page of the process.
+    if (g.fd < 0 || !vlkwire::fits(m)) return false;
     if (vlkwire::send(g.fd, m)) return true;
     close(g.fd);
     g.fd = -1;
@@ -137,12 +141,18 @@ std::string runRequest(guint64 pageId, guint64 frameId, const std::string& reque
 void handle(const vlkwire::Message& m) {
     switch (m.kind) {
         case vlkwire::Request:
-            if (m.fields.size() >= 3)
-                send({vlkwire::Answer, m.seq, {runRequest(idOf(m.fields[0]), idOf(m.fields[1]), m.fields[2])}});
-            else
+            if (m.fields.size() >= 3) {
+                const vlkwire::Message answer{vlkwire::Answer, m.seq,
+                                              {runRequest(idOf(m.fields[0]), idOf(m.fields[1]), m.fields[2])}};
+                if (!send(answer) && g.fd >= 0) send({vlkwire::Answer, m.seq, {"x7:Out of memory"}});
+            } else
                 send({vlkwire::Answer, m.seq, {"x5:Invalid procedure call or argument"}});
             break;
-        default: break;  // a late answer nobody waits for
+        case vlkwire::Answer:
+            // An outer call's answer that came first: its wait takes it.
+            g.answers[m.seq] = m.fields.empty() ? std::string("u") : m.fields[0];
+            break;
+        default: break;
     }
 }
 
@@ -168,6 +178,11 @@ gboolean onReadable(gint, GIOCondition, gpointer) {
 // its document requests meanwhile; false when the program is gone.
 bool waitAnswer(uint32_t seq, std::string* answer) {
     for (;;) {
+        if (const auto early = g.answers.find(seq); early != g.answers.end()) {
+            *answer = std::move(early->second);
+            g.answers.erase(early);
+            return true;
+        }
         vlkwire::Message m;
         while (g.reader.next(&m)) {
             if (m.kind == vlkwire::Answer && m.seq == seq) {
@@ -190,11 +205,16 @@ bool waitAnswer(uint32_t seq, std::string* answer) {
 }
 
 // The program's own pages have the page object; any other page only when
-// the program says so.
-bool mayHavePageObject(const char* uri) {
+// the program says so. An own page framed by another page is not the
+// program's: that page chose its address and may use it.
+bool mayHavePageObject(WebKitWebPage* page, WebKitFrame* frame, const char* uri) {
     if (!uri) return false;
     const std::string address = lower(uri);
-    if (address.rfind("res:", 0) == 0) return true;
+    if (address.rfind("res:", 0) == 0) {
+        if (webkit_frame_is_main_frame(frame)) return true;
+        const char* top = webkit_web_page_get_uri(page);
+        return top && lower(top).rfind("res:", 0) == 0;
+    }
     if (address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0) return false;
     const uint32_t seq = ++g.seq;
     std::string answer;
@@ -266,6 +286,10 @@ JSCValue* onPageCall(GPtrArray* args, gpointer data) {
         appendValue(call.fields, item);
         g_object_unref(item);
     }
+    if (!vlkwire::fits(call)) {
+        jsc_context_throw(context, "Out of memory");
+        return jsc_value_new_undefined(context);
+    }
     if (!send(call)) {
         jsc_context_throw(context, "The program is gone");
         return jsc_value_new_undefined(context);
@@ -323,7 +347,7 @@ void onWindowCleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* frame
     send({vlkwire::Frame, 0,
           {number(pageId), number(frameId), uri ? uri : "", webkit_frame_is_main_frame(frame) ? "1" : "0"}});
     if (JSCValue* helper = helperOf(page, frame)) g_object_unref(helper);
-    if (mayHavePageObject(uri)) installPageObject(page, frame);
+    if (mayHavePageObject(page, frame, uri)) installPageObject(page, frame);
 }
 
 void onPageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer) {

@@ -156,14 +156,19 @@ inline constexpr const char* DocumentHelper = R"JS((function (report) {
       return 'x440:' + String(e && e.message ? e.message : e);
     }
   }
+  // Reported once the page's own handlers had their say, and only for a
+  // click that goes on to navigate this frame: a cancelled click, or one
+  // that opens another window, leads to no navigation here.
   window.addEventListener('click', function (ev) {
+    if (ev.defaultPrevented || ev.button !== 0 || ev.ctrlKey || ev.shiftKey || ev.metaKey || ev.altKey) return;
     for (var t = ev.target; t; t = t.parentNode) {
       if (t.nodeType === 1 && t.tagName.toLowerCase() === 'a' && /^\s*command:/i.test(t.getAttribute('href') || '')) {
-        report(t.href);
+        var where = String(t.getAttribute('target') || '').toLowerCase();
+        if (where === '' || where === '_self') report(t.href);
         return;
       }
     }
-  }, true);
+  }, false);
   return { run: run };
 }))JS";
 

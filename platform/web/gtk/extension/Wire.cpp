@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <poll.h>
+#include <time.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,7 +24,22 @@ uint32_t get32(const char* p) {
     return v;
 }
 
+long long nowMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (long long)t.tv_sec * 1000 + t.tv_nsec / 1000000;
+}
+
 }  // namespace
+
+bool fits(const Message& m) {
+    size_t size = 5;
+    for (const std::string& f : m.fields) {
+        if (f.size() > MaxFrame) return false;
+        size += 4 + f.size();
+    }
+    return size <= MaxFrame;
+}
 
 std::string encode(const Message& m) {
     std::string body;
@@ -71,8 +87,10 @@ bool Reader::next(Message* out) {
     return true;
 }
 
-bool send(int fd, const Message& m) {
+bool send(int fd, const Message& m, int limitMs) {
+    if (!fits(m)) return false;
     const std::string frame = encode(m);
+    const long long end = limitMs < 0 ? 0 : nowMs() + limitMs;
     size_t done = 0;
     while (done < frame.size()) {
         const ssize_t n = ::send(fd, frame.data() + done, frame.size() - done, MSG_NOSIGNAL);
@@ -81,8 +99,14 @@ bool send(int fd, const Message& m) {
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            int wait = -1;
+            if (limitMs >= 0) {
+                const long long left = end - nowMs();
+                if (left <= 0) return false;
+                wait = int(left);
+            }
             pollfd p{fd, POLLOUT, 0};
-            if (::poll(&p, 1, -1) < 0 && errno != EINTR) return false;
+            if (::poll(&p, 1, wait) < 0 && errno != EINTR) return false;
         } else {
             return false;
         }

@@ -46,9 +46,14 @@ private:
     bool bad_ = false;
 };
 
-// Writes the whole frame, waiting while the socket is full; false when the
-// peer is gone.
-bool send(int fd, const Message& m);
+// Whether the frame stays within MaxFrame: a larger one would cut the
+// receiver's whole link, so it is never sent.
+bool fits(const Message& m);
+
+// Writes the whole frame, waiting while the socket is full (at most limitMs
+// in all, or without limit when negative); false when the peer is gone, the
+// limit passed or the frame does not fit.
+bool send(int fd, const Message& m, int limitMs = -1);
 
 // Reads what the socket holds into the reader without waiting (or waiting
 // for some bytes, with block); false at the peer's end or an error.
