@@ -248,49 +248,8 @@ void onInitializeExtensions(WebKitWebContext* context, gpointer) {
                                                                    g_variant_new_string(server().path.c_str()));
 }
 
-// The answer's typed text as a value; objects become nodes of the link.
-Variant decode(PageLink& link, uint64_t frame, const std::string& answer) {
-    const char kind = answer.empty() ? 'u' : answer[0];
-    const std::string rest = answer.empty() ? std::string() : answer.substr(1);
-    switch (kind) {
-        case 's': return Variant(fromUtf8(rest));
-        case 'n': {
-            double d = 0;
-            std::from_chars(rest.data(), rest.data() + rest.size(), d);
-            if (std::trunc(d) == d && std::fabs(d) <= 2147483647.0) return Variant(Long(d));
-            return Variant(Double(d));
-        }
-        case 'b': return Variant(rest == "1");
-        case 'z': return Variant::null();
-        case 'o': return Variant(ObjectRef());
-        case 'x': {
-            const size_t colon = rest.find(':');
-            Long n = err::PermissionDenied;
-            std::from_chars(rest.data(), rest.data() + (colon == std::string::npos ? rest.size() : colon), n);
-            raise(n, u"HTMLDocument", colon == std::string::npos ? Text() : fromUtf8(rest.substr(colon + 1)));
-        }
-        case 'd':
-        case 'e':
-        case 'w':
-        case 'l':
-        case 'c': return Variant(link.node(frame, kind, rest));
-        default: return Variant();
-    }
-}
-
-// What a page call's answer is to the page.
-std::string encodeResult(const Variant& v) {
-    if (v.isEmpty() || v.isMissing() || v.isObject() || v.isArray()) return "u";
-    if (v.isNull()) return "z";
-    if (v.type() == VarType::Boolean) return v.toBool() ? "b1" : "b0";
-    if (v.isNumeric() && v.type() != VarType::Date) {
-        char b[64];
-        const auto r = std::to_chars(b, b + sizeof b, v.toDouble());
-        return "n" + std::string(b, r.ptr);
-    }
-    return "s" + toUtf8(v.toText());
-}
-
+// A typed text of plain values: text, number, boolean, null; anything
+// else is empty.
 Variant argumentOf(const std::string& field) {
     const char kind = field.empty() ? 'u' : field[0];
     const std::string rest = field.empty() ? std::string() : field.substr(1);
@@ -307,6 +266,41 @@ Variant argumentOf(const std::string& field) {
         default: return Variant();
     }
 }
+
+// The answer's typed text as a value; objects become nodes of the link.
+Variant decode(PageLink& link, uint64_t frame, const std::string& answer) {
+    const char kind = answer.empty() ? 'u' : answer[0];
+    const std::string rest = answer.empty() ? std::string() : answer.substr(1);
+    switch (kind) {
+        case 'o': return Variant(ObjectRef());
+        case 'x': {
+            const size_t colon = rest.find(':');
+            Long n = err::PermissionDenied;
+            std::from_chars(rest.data(), rest.data() + (colon == std::string::npos ? rest.size() : colon), n);
+            raise(n, u"HTMLDocument", colon == std::string::npos ? Text() : fromUtf8(rest.substr(colon + 1)));
+        }
+        case 'd':
+        case 'e':
+        case 'w':
+        case 'l':
+        case 'c': return Variant(link.node(frame, kind, rest));
+        default: return argumentOf(answer);
+    }
+}
+
+// What a page call's answer is to the page.
+std::string encodeResult(const Variant& v) {
+    if (v.isEmpty() || v.isMissing() || v.isObject() || v.isArray()) return "u";
+    if (v.isNull()) return "z";
+    if (v.type() == VarType::Boolean) return v.toBool() ? "b1" : "b0";
+    if (v.isNumeric() && v.type() != VarType::Date) {
+        char b[64];
+        const auto r = std::to_chars(b, b + sizeof b, v.toDouble());
+        return "n" + std::string(b, r.ptr);
+    }
+    return "s" + toUtf8(v.toText());
+}
+
 
 // The browser object of a frame other than the top: its address is the
 // one the extension reported, never what the page says of itself.
