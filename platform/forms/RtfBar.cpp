@@ -1,6 +1,7 @@
 // The text-format bar: its elements laid out by group, a press formatting the
 // connected control's selection, and the selection's styles shown.
 #include <cmath>
+#include <utility>
 
 #include "platform/base/Conversions.h"
 #include "platform/forms/FormsInternal.h"
@@ -8,6 +9,7 @@
 #include "platform/forms/RtfBar.h"
 #include "platform/richtext/TextControl.h"
 #include "platform/win/Message.h"
+#include "platform/win/Window.h"
 
 namespace platform::forms {
 
@@ -26,6 +28,7 @@ namespace {
 constexpr int GapPx = 4;             // between two groups
 constexpr int FontNameUnits = 5;     // the font name box, in buttons
 constexpr int FontSizeUnits = 2;
+constexpr win::UINT UpdateStateMessage = win::WM_APP + 0x2B;
 
 const char16_t* captionOf(kefRTFBar::Element e) {
     switch (e) {
@@ -136,6 +139,14 @@ void kefRTFBar::askBullets(bool toggle) {
     bullets_ = state;
 }
 
+void kefRTFBar::formatted(const richtext::TextControl& control) {
+    events_.raise(&kefRTFBarEvents::Formatted, Long(control.hWnd()));
+}
+
+void kefRTFBar::UpdateStateSoon() {
+    if (hWnd()) win::PostMessage(hWnd(), UpdateStateMessage, 0, 0);
+}
+
 void kefRTFBar::UpdateState() {
     auto control = active();
     if (control) {
@@ -184,6 +195,8 @@ void kefRTFBar::press(Element e) {
         case Bullets: askBullets(true); break;
         default: return;  // the boxes choose through chooseFontName and chooseFontSize
     }
+    // Bullets are the user's business: ToggleBulletState2 has stored them.
+    if (e != Bullets) formatted(*control);
     UpdateState();
 }
 
@@ -191,6 +204,7 @@ void kefRTFBar::chooseFontName(const Text& face) {
     auto control = active();
     if (!control || !(groups_ & GroupFontName)) return;
     control->setSelFontName(face);
+    formatted(*control);
     UpdateState();
 }
 
@@ -198,17 +212,35 @@ void kefRTFBar::chooseFontSize(double points) {
     auto control = active();
     if (!control || !(groups_ & GroupFontSize)) return;
     control->setSelFontSize(points);
+    formatted(*control);
     UpdateState();
 }
 
-bool kefRTFBar::windowMessage(win::UINT m, win::WPARAM, win::LPARAM lp, win::LRESULT*) {
-    if (m != win::WM_LBUTTONDOWN) return false;
+bool kefRTFBar::windowMessage(win::UINT m, win::WPARAM, win::LPARAM lp, win::LRESULT* result) {
+    if (m == UpdateStateMessage) {
+        UpdateState();
+        *result = 0;
+        return true;
+    }
+    if (m != win::WM_LBUTTONDOWN && m != win::WM_LBUTTONUP) return false;
     const POINT p{win::GET_X_LPARAM(lp), win::GET_Y_LPARAM(lp)};
+    int under = -1;
     for (const Placed& placed : placed_) {
         if (PtInRect(&placed.place, p)) {
-            press(placed.element);
+            under = int(placed.element);
             break;
         }
+    }
+    if (m == win::WM_LBUTTONDOWN) {
+        downOn_ = under;
+        return false;
+    }
+    // An element acts on its click, the capture given back first: a press
+    // may run a modal dialog, which takes the button's release.
+    const int down = std::exchange(downOn_, -1);
+    if (down >= 0 && down == under) {
+        win::ReleaseCapture();
+        press(Element(down));
     }
     return false;
 }

@@ -26,6 +26,9 @@ public:
     virtual ~kefRTFBarEvents() = default;
     virtual void GetBulletState2(bool& /*state*/, Long /*hWnd*/) {}
     virtual void ToggleBulletState2(bool& /*state*/, Long /*hWnd*/) {}
+    // The bar changed the control's text by member calls, which the
+    // control's own Change event does not report.
+    virtual void Formatted(Long /*hWnd*/) {}
 };
 
 class kefRTFBar : public Control {
@@ -61,6 +64,9 @@ public:
     void press(Element e);
     // The styles of the connected selection and the bullet state, shown.
     void UpdateState();
+    // UpdateState once the messages waiting now are handled: after a key the
+    // text control has not moved its caret yet.
+    void UpdateStateSoon();
     // Shown as pressed: the selection's style, its alignment, the bullets.
     bool pressedLook(Element e) const;
     Text shownFontName() const { return fontName_; }
@@ -85,6 +91,7 @@ private:
     static Long groupOf(Element e);
     std::shared_ptr<richtext::TextControl> active() const;
     void askBullets(bool toggle);
+    void formatted(const richtext::TextControl& control);
 
     std::weak_ptr<richtext::TextControl> connected_;
     std::vector<Placed> placed_;
@@ -97,6 +104,7 @@ private:
     double fontSize_ = 0;
     bool bold_ = false, italic_ = false, underline_ = false, strike_ = false, bullets_ = false;
     Long alignment_ = 0;
+    int downOn_ = -1;  // the element under the left button's press, -1 for none
     com::EventSource<kefRTFBarEvents> events_;
 };
 

@@ -33,6 +33,7 @@ public:
     RtfEventsSink(ctlCellEdit& editor, Integer index, const std::shared_ptr<rt::TextControl>& control)
         : editor_(editor), index_(index), control_(control) {}
     bool serves(const std::shared_ptr<rt::TextControl>& control) const { return control_.lock() == control; }
+    bool expired() const { return control_.expired(); }
 
     void GotFocus() override { editor_.RTF_GotFocus(index_); }
     void Change() override { editor_.RTF_Change(index_); }
@@ -70,12 +71,22 @@ private:
     ctlCellEdit& editor_;
 };
 
-// The format bar's bullet questions.
+// The format bar's bullet questions, and its formatting of the current text
+// cell, which the model reads back only from a dirty cell.
 class FormatBarSink : public kefRTFBarEvents {
 public:
     explicit FormatBarSink(ctlCellEdit& editor) : editor_(editor) {}
     void GetBulletState2(bool& state, Long hWnd) override { editor_.kefRTFBar1_GetBulletState2(state, hWnd); }
     void ToggleBulletState2(bool& state, Long hWnd) override { editor_.kefRTFBar1_ToggleBulletState2(state, hWnd); }
+    void Formatted(Long hWnd) override {
+        Operation op{ctlCellEdit::ClassName, u"kefRTFBar1_Formatted", [this] { editor_.RaisePleaseTerminate(); }};
+        op.step([&] {
+            if (hWnd == 0 || hWnd != editor_.CurrentTextHandle() || !editor_.CurrentCell()) return;
+            kefCell& model = editor_.PageCell();
+            const Long cell = model.CellIndex(editor_.CurrentCell(), Text());
+            if (cell >= 0 && !model.CellObject(cell).NoManualEdit) model.Dirty(cell, true);
+        });
+    }
 
 private:
     ctlCellEdit& editor_;
@@ -92,6 +103,8 @@ void ctlCellEdit::placeTextView(Long iIndex) {
 
 void ctlCellEdit::connectRtfEvents(Long iIndex) {
     auto control = iIndex < 0 ? RtfFormaterView->textControlRef() : rtfView(iIndex)->textControlRef();
+    // The sinks of unloaded elements serve nothing any more.
+    std::erase_if(rtfSinks_, [](const auto& sink) { return sink->expired(); });
     for (const auto& sink : rtfSinks_) {
         if (sink->serves(control)) return;
     }
@@ -232,6 +245,9 @@ void ctlCellEdit::RTF_Change(Integer Index) {
         op.step([&] { rtfView(Index)->Enabled(false); });
         return;
     }
+    // Shown before the cell turns dirty: the bar's bullet question reads a
+    // dirty cell back, which would leave no edit for the model to collect.
+    op.step([&] { kefRTFBar1->UpdateState(); });
     op.step([&] { pageCell_->Dirty(cell, true); });
     if (designMode_) return;
     rt::TextControl& text = rtfView(Index)->textControl();
@@ -255,7 +271,8 @@ void ctlCellEdit::RTF_KeyDown(Integer Index, Integer& KeyCode, Integer Shift) {
         });
     } else if (KeyCode == 66 && Shift == vbCtrlMask) {
         op.step([&] {
-            zzzAddBullet(*text, pageCell_->CellIndex(control(u"picCell", Index).shared_from_this(), Text()));
+            const Long cell = pageCell_->CellIndex(control(u"picCell", Index).shared_from_this(), Text());
+            if (zzzAddBullet(*text, cell) > 0) pageCell_->Dirty(cell, true);
             KeyCode = 0;
         });
     } else if (KeyCode == 66 && Shift == (vbCtrlMask | vbShiftMask)) {
@@ -270,6 +287,8 @@ void ctlCellEdit::RTF_KeyDown(Integer Index, Integer& KeyCode, Integer Shift) {
     op.step([&] {
         if (text->editMode() == rt::kReadOnly) Control_KeyDown(control(u"picCell", Index), KeyCode, Shift);
     });
+    // Caret keys move the selection only after this event.
+    if (KeyCode >= win::VK_PRIOR && KeyCode <= win::VK_DOWN) op.step([&] { kefRTFBar1->UpdateStateSoon(); });
 }
 
 void ctlCellEdit::RTF_MouseDown(Integer Index, Integer Button, Integer Shift, Single X, Single Y) {
@@ -280,6 +299,7 @@ void ctlCellEdit::RTF_MouseDown(Integer Index, Integer Button, Integer Shift, Si
 void ctlCellEdit::RTF_MouseUp(Integer Index, Integer Button, Integer Shift, Single X, Single Y) {
     Operation op{ClassName, u"RTF_MouseUp", [this] { raisePleaseTerminate(); }};
     op.step([&] { picCell_MouseUp(Index, Button, Shift, X, Y); });
+    op.step([&] { kefRTFBar1->UpdateState(); });
 }
 
 void ctlCellEdit::RTF_Click(Integer Index) {
@@ -372,6 +392,9 @@ void ctlCellEdit::resetTextSource(Long iCellIndex) {
     text.setSelLength(-1);
     text.setSelText(u"Text:");
     win::SendMessage(window, rt::TCM_SETFORMAT, win::WPARAM(format), 0);
+    // Member calls raise no Change: the model reads the control back only
+    // from a dirty cell.
+    pageCell_->Dirty(iCellIndex, true);
 }
 
 }  // namespace vlkCellEd

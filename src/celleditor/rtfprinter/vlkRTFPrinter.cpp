@@ -174,6 +174,12 @@ void vlkRTFPrinter::PrintRTF(Text& iRTF, Long iHDC, Long iX1, Long iY1, Long iX2
         // a file.
         iRTF.clear();
     }
+    // The caller deletes only a file it was handed: one it was not given
+    // goes here.
+    if (!path.empty() && iRTF != path) {
+        file.close();
+        files::deleteFile(path);
+    }
 }
 
 const com::DispatchTable* vlkRTFPrinter::dispatchTable() const noexcept {

@@ -133,16 +133,20 @@ protected:
         model->Content(cell, content);
     }
     // What an RTF text reads as: its plain text and the first character's
-    // bold and italic.
+    // bold and italic (and its size and the paragraph's alignment).
     struct Look {
         std::string text;
         bool bold, italic;
+        double size;
+        Long alignment;
     };
     Look look(const Text& rtf) {
         rt::TextControl& scratch = editor->RtfFormater();
         editor->TextRTF(scratch, rtf);
         scratch.setSelStart(0);
-        return {platform::toUtf8(scratch.text()), scratch.selBold(), scratch.selItalic()};
+        scratch.setSelLength(1);
+        return {platform::toUtf8(scratch.text()), scratch.selBold(), scratch.selItalic(), scratch.selFontSize(),
+                scratch.alignment()};
     }
     static std::vector<uint32_t> pixelsOf(win::HWND window, int& width, int& height) {
         const auto all = win::testing::CaptureWindow(window);
@@ -373,6 +377,7 @@ TEST_F(TextCellsTest, CtrlKeysSelectAllAddABulletAndOpenTheBulletSettings) {
     pressWith({win::VK_CONTROL}, 'B');
     EXPECT_EQ(text(cell).text(), u"* Apfel");
     EXPECT_EQ(text(cell).selStart(), 2);
+    EXPECT_EQ(look(model->Value(cell)).text, "* Apfel") << "the bullet reaches the model";
 
     // Ctrl+Shift+B: the bullet dialog on the cell's content, left with OK.
     win::ScriptUserAction(u"frmSettings", win::UserAction::click(u"chkFeatureBullets"));
@@ -576,6 +581,62 @@ TEST_F(TextCellsTest, ResettingTheSourcesTurnsTextIntoTextColonInItsFormat) {
     text(cell).setSelStart(0);
     text(cell).setSelLength(1);
     EXPECT_TRUE(text(cell).selBold());
+    const Look stored = look(model->Value(cell));
+    EXPECT_EQ(stored.text, "Text:") << "the model reads the reset back";
+    EXPECT_TRUE(stored.bold);
+}
+
+TEST_F(TextCellsTest, TheFormatBarsChangesReachTheModel) {
+    forms::kefRTFBar& bar = *editor->kefRTFBar1;
+    const Long cell = addText(u"Apfel");
+    ASSERT_EQ(bar.TextControl(), editor->RTF(view(cell).Index()));
+    text(cell).setSelStart(0);
+    text(cell).setSelLength(-1);
+    bar.press(forms::kefRTFBar::Italic);
+    EXPECT_TRUE(look(model->Value(cell)).italic) << "italic by the bar";
+    bar.chooseFontSize(20);
+    EXPECT_DOUBLE_EQ(look(model->Value(cell)).size, 20) << "a size by the bar";
+    bar.press(forms::kefRTFBar::AlignCenter);
+    EXPECT_EQ(look(model->Value(cell)).alignment, rt::kAlignCenter) << "an alignment by the bar";
+    // The next re-send of the value keeps the formatting.
+    model->Value(cell, true, model->Value(cell));
+    text(cell).setSelStart(0);
+    text(cell).setSelLength(1);
+    EXPECT_TRUE(text(cell).selItalic());
+
+    // A cell the user may not edit keeps what it stores.
+    const Long fixed = addText(u"{\\rtf1 fest}", true);
+    ASSERT_EQ(bar.TextControl(), editor->RTF(view(fixed).Index()));
+    text(fixed).setSelStart(0);
+    text(fixed).setSelLength(-1);
+    bar.press(forms::kefRTFBar::Italic);
+    EXPECT_FALSE(look(model->Value(fixed)).italic);
+    EXPECT_TRUE(look(model->Value(cell)).italic) << "only the connected cell";
+    EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
+}
+
+TEST_F(TextCellsTest, TheFormatBarShowsTheStylesWhereTheCaretGoes) {
+    forms::kefRTFBar& bar = *editor->kefRTFBar1;
+    const Long cell = addText(u"{\\rtf1 Apfel {\\b Birne}}", false, 20, 20, 300, 100);
+    text(cell).setSelStart(0);
+    bar.UpdateState();
+    ASSERT_FALSE(bar.pressedLook(forms::kefRTFBar::Bold));
+    win::SetFocus(textView(cell).hWnd());
+    press(win::VK_END);
+    EXPECT_TRUE(bar.pressedLook(forms::kefRTFBar::Bold)) << "after a caret key";
+    press(win::VK_HOME);
+    EXPECT_FALSE(bar.pressedLook(forms::kefRTFBar::Bold)) << "after a caret key";
+
+    // The button's release ends a click that placed the caret.
+    text(cell).setSelStart(9);
+    editor->RTF_MouseUp(view(cell).Index(), 1, 0, Single(0), Single(0));
+    EXPECT_TRUE(bar.pressedLook(forms::kefRTFBar::Bold)) << "after a click";
+
+    // The control's Change (typing, erasing) shows the caret's styles too.
+    text(cell).setSelStart(2);
+    editor->RTF_Change(view(cell).Index());
+    EXPECT_FALSE(bar.pressedLook(forms::kefRTFBar::Bold)) << "after a change";
+    EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
 }
 
 TEST_F(TextCellsTest, TheFormatBarStartsWithItsGroupsAndFollowsTheCurrentCell) {

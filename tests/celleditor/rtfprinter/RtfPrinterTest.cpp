@@ -279,6 +279,36 @@ TEST_F(RtfPrinterTest, ErrorsAreSkippedUnlessTheSettingAsksForThem) {
     EXPECT_NE(errorBoxes()[0].find("PrintRTF"), std::string::npos) << errorBoxes()[0];
 }
 
+TEST_F(RtfPrinterTest, AMetafileNotHandedBackLeavesNoFileBehind) {
+    // The temporary folder lies below the user's data folder: a private one.
+    const std::filesystem::path data = ::makeTempFolder("vlkrtfmeta");
+    ASSERT_FALSE(data.empty());
+    std::string saved;
+    const bool had = std::getenv("XDG_DATA_HOME") != nullptr;
+    if (had) saved = std::getenv("XDG_DATA_HOME");
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    auto metafiles = [&] {
+        std::vector<std::string> found;
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(data, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->path().extension() == ".wmf") found.push_back(it->path().string());
+        }
+        return found;
+    };
+    vlkRTFPrinter p;
+    const Text made = print(p, 0, 0, 1000, 300);
+    EXPECT_EQ(metafiles(), std::vector<std::string>{toUtf8(made)}) << "handed back, the caller's to delete";
+    std::filesystem::remove(toUtf8(made));
+    // A step that fails with errors asked for: the caller gets its RTF back.
+    setSetting(u"DontSuppressTXControlErrors", u"-1");
+    EXPECT_EQ(toUtf8(print(p, 500, 0, 100, 300)), kHallo);
+    EXPECT_EQ(metafiles(), std::vector<std::string>{});
+    if (had) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else ::unsetenv("XDG_DATA_HOME");
+    ::removeTempFolder(data);
+}
+
 TEST_F(RtfPrinterTest, SetControlRTFAlignsOneParagraphByItsLastMark) {
     auto c = control();
     SetControlRTF(*c, u"{\\rtf1 \\qc \\ql Hallo}", 0);

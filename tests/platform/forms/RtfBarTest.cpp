@@ -45,7 +45,17 @@ struct BulletAnswers : kefRTFBarEvents {
         asked.push_back("Toggle " + std::to_string(hWnd));
         stored = !stored;
         state = stored;
+        if (modal) {
+            // As a modal dialog does: it runs the messages, the button's
+            // release among them.
+            for (int i = 0; i < 50 && DoEvents() > 0; ++i) {
+            }
+            captureInDialog = GetCapture();
+        }
     }
+    void Formatted(Long hWnd) override { asked.push_back("Formatted " + std::to_string(hWnd)); }
+    bool modal = false;
+    HWND captureInDialog = 0;
 };
 
 class RtfBarTest : public FormTest {
@@ -66,14 +76,19 @@ protected:
         form.reset();
         FormTest::TearDown();
     }
-    void click(kefRTFBar::Element e) {
+    void click(kefRTFBar::Element e) { drag(e, e); }
+    // The left button pressed on one element and released on another.
+    void drag(kefRTFBar::Element from, kefRTFBar::Element to) {
+        PostMouseInput(WM_LBUTTONDOWN, middleOf(from));
+        PostMouseInput(WM_LBUTTONUP, middleOf(to));
+        pump();
+    }
+    POINT middleOf(kefRTFBar::Element e) {
         const RECT place = form->bar->elementRect(e);
-        ASSERT_GT(place.right, place.left) << "element " << int(e) << " is shown";
+        EXPECT_GT(place.right, place.left) << "element " << int(e) << " is shown";
         POINT p{(place.left + place.right) / 2, (place.top + place.bottom) / 2};
         ClientToScreen(form->bar->hWnd(), &p);
-        PostMouseInput(WM_LBUTTONDOWN, p);
-        PostMouseInput(WM_LBUTTONUP, p);
-        pump();
+        return p;
     }
     std::string window() const { return std::to_string(Long(control->hWnd())); }
 
@@ -145,6 +160,73 @@ TEST_F(RtfBarTest, PressesFormatTheConnectedSelection) {
     click(kefRTFBar::Bullets);
     EXPECT_EQ(answers->asked, (std::vector<std::string>{"Toggle " + window(), "Get " + window()}));
     EXPECT_TRUE(bar.pressedLook(kefRTFBar::Bullets));
+}
+
+TEST_F(RtfBarTest, AnElementActsOnItsClickAndGivesTheMouseBack) {
+    kefRTFBar& bar = *form->bar;
+    bar.ElementGroup(32, true);
+    control->setSelStart(0);
+    control->setSelLength(5);
+    bar.TextControl(control);
+    drag(kefRTFBar::Bold, kefRTFBar::Italic);
+    EXPECT_FALSE(control->selBold()) << "released on another element";
+    EXPECT_FALSE(control->selItalic());
+    PostMouseInput(WM_LBUTTONDOWN, middleOf(kefRTFBar::Bold));
+    POINT outside{5, 150};
+    ClientToScreen(form->hWnd(), &outside);
+    PostMouseInput(WM_LBUTTONUP, outside);
+    pump();
+    EXPECT_FALSE(control->selBold()) << "released outside the bar";
+    EXPECT_EQ(GetCapture(), HWND(0));
+
+    // The bullets' dialog takes the release: the bar must not keep the
+    // mouse afterwards, or the next click anywhere would be lost to it.
+    answers->modal = true;
+    click(kefRTFBar::Bullets);
+    EXPECT_TRUE(answers->stored) << "toggled once";
+    EXPECT_NE(answers->captureInDialog, bar.hWnd());
+    EXPECT_EQ(GetCapture(), HWND(0));
+}
+
+TEST_F(RtfBarTest, FormattingIsReportedWithTheControlsWindow) {
+    kefRTFBar& bar = *form->bar;
+    bar.ElementGroup(32, true);
+    control->setSelStart(0);
+    control->setSelLength(5);
+    bar.TextControl(control);
+    const std::string formatted = "Formatted " + window();
+    auto reported = [&] {
+        int n = 0;
+        for (const auto& a : answers->asked) n += a == formatted;
+        answers->asked.clear();
+        return n;
+    };
+    for (auto e : {kefRTFBar::Bold, kefRTFBar::Underline, kefRTFBar::Strike, kefRTFBar::AlignRight}) {
+        answers->asked.clear();
+        bar.press(e);
+        EXPECT_EQ(reported(), 1) << int(e);
+    }
+    bar.chooseFontName(u"Courier New");
+    EXPECT_EQ(reported(), 1);
+    bar.chooseFontSize(18);
+    EXPECT_EQ(reported(), 1);
+    bar.press(kefRTFBar::Bullets);
+    EXPECT_EQ(reported(), 0) << "bullets are stored by whoever answers the toggle";
+    bar.TextControl(nullptr);
+    bar.press(kefRTFBar::Bold);
+    EXPECT_EQ(reported(), 0) << "nothing connected";
+}
+
+TEST_F(RtfBarTest, UpdateStateSoonShowsTheSelectionOnceTheQueueIsHandled) {
+    kefRTFBar& bar = *form->bar;
+    control->setSelStart(0);
+    control->setSelLength(5);
+    bar.TextControl(control);
+    control->setSelBold(true);
+    bar.UpdateStateSoon();
+    EXPECT_FALSE(bar.pressedLook(kefRTFBar::Bold)) << "not yet";
+    pump();
+    EXPECT_TRUE(bar.pressedLook(kefRTFBar::Bold));
 }
 
 TEST_F(RtfBarTest, DisconnectedOrEndedItDoesNothing) {
