@@ -323,10 +323,6 @@ void ctlCellEdit::UserControl_Initialize() {
 
 // ---------------------------------------------------------------- IStdPlugIn
 
-void ctlCellEdit::DeActivate() {
-    // Leaving layout mode comes with the layout-mode switch.
-}
-
 Long ctlCellEdit::hWnd() { return Long(Control::hWnd()); }
 
 void ctlCellEdit::INIT(Text& /*pConfiguration*/) { init(); }
@@ -368,11 +364,6 @@ void ctlCellEdit::ScaleMode(Long value) { UserControl::ScaleMode(Integer(value))
 void ctlCellEdit::LoggedOut() { NoteLoggedOut(); }
 
 Text ctlCellEdit::fileOpenDlgForPicture() { return {}; }
-
-void ctlCellEdit::DesignMode(bool value) {
-    // The layout-mode switch applies the mode to cells, toolbars and windows.
-    designMode_ = value;
-}
 
 Text ctlCellEdit::GetURLPicID(const Text& /*iURL*/) { return {}; }
 
