@@ -219,6 +219,8 @@ public:
 #ifdef VLK_TESTING
     // A page model for an editor that never started.
     void pageCellForTests(std::shared_ptr<kefCell> model) { pageCell_ = std::move(model); }
+    // The layout-mode flag alone, for tests of what reads it.
+    void designModeFlagForTests(bool value) { designMode_ = value; }
 #endif
 
     // ---- Host wrappers: the host's answer; "", false or nothing when the
