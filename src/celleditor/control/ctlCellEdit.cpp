@@ -71,6 +71,9 @@ void ctlCellEdit::buildForm() {
     // everything on the first resize.
     picToolBarContainer = &add<PictureBox>(u"picToolBarContainer");
     picToolBarContainer->Move(0, 0, 600, 54);
+    // The bars inside are laid out in pixels like the control itself; the
+    // page view's layout adds their heights to pixel positions.
+    picToolBarContainer->ScaleMode(vbPixels);
     picToolbar = &add<PictureBox>(u"picToolbar", picToolBarContainer);
     picToolbar->Move(0, 0, 400, 28);
     cmbPageZoom = &add<ComboBox>(u"cmbPageZoom", picToolBarContainer);
