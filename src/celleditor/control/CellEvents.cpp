@@ -221,8 +221,7 @@ void ctlCellEdit::mPageCell_QueryRTFControl(Long& PageCellIndex, ObjectRef& Cont
     });
 }
 
-// Filled in by the toolbars and the effect-text window.
-void ctlCellEdit::ShowToolBar() {}
+// Filled in by the effect-text window.
 void ctlCellEdit::HideFXProperties() {}
 
 }  // namespace vlkCellEd

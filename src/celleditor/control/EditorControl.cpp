@@ -91,7 +91,6 @@ void ctlCellEdit::ShowClipArts() {}
 void ctlCellEdit::ShowOstravel() {}
 Text ctlCellEdit::filelstEntry(Long /*n*/) { return {}; }
 void ctlCellEdit::btnSelectTemplate_ClickIfShown() {}
-void ctlCellEdit::layoutLockCommand(TextView /*iCommand*/) {}
 void ctlCellEdit::propertyGridText(Long /*iRow*/, Long /*iColumn*/, const Text& /*iText*/) {}
 void ctlCellEdit::propertyGridDeleteCurrent() {}
 

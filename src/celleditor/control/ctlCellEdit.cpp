@@ -71,6 +71,9 @@ void ctlCellEdit::buildForm() {
     // everything on the first resize.
     picToolBarContainer = &add<PictureBox>(u"picToolBarContainer");
     picToolBarContainer->Move(0, 0, 600, 54);
+    // The bars inside are laid out in pixels like the control itself; the
+    // page view's layout adds their heights to pixel positions.
+    picToolBarContainer->ScaleMode(vbPixels);
     picToolbar = &add<PictureBox>(u"picToolbar", picToolBarContainer);
     picToolbar->Move(0, 0, 400, 28);
     cmbPageZoom = &add<ComboBox>(u"cmbPageZoom", picToolBarContainer);
@@ -323,10 +326,6 @@ void ctlCellEdit::UserControl_Initialize() {
 
 // ---------------------------------------------------------------- IStdPlugIn
 
-void ctlCellEdit::DeActivate() {
-    // Leaving layout mode comes with the layout-mode switch.
-}
-
 Long ctlCellEdit::hWnd() { return Long(Control::hWnd()); }
 
 void ctlCellEdit::INIT(Text& /*pConfiguration*/) { init(); }
@@ -368,11 +367,6 @@ void ctlCellEdit::ScaleMode(Long value) { UserControl::ScaleMode(Integer(value))
 void ctlCellEdit::LoggedOut() { NoteLoggedOut(); }
 
 Text ctlCellEdit::fileOpenDlgForPicture() { return {}; }
-
-void ctlCellEdit::DesignMode(bool value) {
-    // The layout-mode switch applies the mode to cells, toolbars and windows.
-    designMode_ = value;
-}
 
 Text ctlCellEdit::GetURLPicID(const Text& /*iURL*/) { return {}; }
 

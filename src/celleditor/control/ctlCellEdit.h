@@ -37,6 +37,10 @@ class kefRTFBar;
 
 namespace vlkGen {
 class kefPrinter;
+class kefCoolBar;
+}
+namespace vlk::common {
+class Operation;
 }
 
 namespace vlkCellEd {
@@ -54,6 +58,7 @@ class RtfEventsSink;
 class TextViewFrames;
 class FormatBarSink;
 class CellToolsSink;
+class MainBarSink;
 
 class __ctlCellEdit {
 public:
@@ -214,6 +219,8 @@ public:
 #ifdef VLK_TESTING
     // A page model for an editor that never started.
     void pageCellForTests(std::shared_ptr<kefCell> model) { pageCell_ = std::move(model); }
+    // The layout-mode flag alone, for tests of what reads it.
+    void designModeFlagForTests(bool value) { designMode_ = value; }
 #endif
 
     // ---- Host wrappers: the host's answer; "", false or nothing when the
@@ -442,6 +449,12 @@ public:
     // ---- The cell-tools bar (CellTools.cpp): its set-up, the alignment
     // box's entries and the tool choice.
     void initCellTools();
+    // The main bar (Toolbars.cpp): its set-up and its clicks, which run
+    // editor commands; clicks dropped while one runs are counted.
+    void initMainBar();
+    void Toolbar1_ButtonClick(Long& Index, Long& State, Text& Command);
+    int MainBarClicksIgnored() const { return mainBarClicksIgnored_; }
+    ObjectRef MainBar() const { return toolbars_[0]; }
     void Toolbar2_ButtonClick(Long& Index, Long& State, Text& Command);
     void formatLeiste(bool iOn);
     void ShowToolBar();
@@ -558,7 +571,16 @@ private:
     ObjectRef menu_, pictogramMenu_;
     std::shared_ptr<vlkGen::kefPrinter> printer_;
     ObjectRef toolbars_[6];
+    // Layout mode (LayoutMode.cpp): the main bar, its "layout" button and
+    // the lock's one-call unlock.
+    std::shared_ptr<vlkGen::kefCoolBar> mainBar() const;
+    void layoutButton(Long iState, bool iRepaint);
+    bool layoutButtonPressed() const;
+    bool unlockLayout(vlk::common::Operation& op);
     std::shared_ptr<CellToolsSink> cellToolsSink_;
+    std::shared_ptr<MainBarSink> mainBarSink_;
+    bool mainBarBusy_ = false;
+    int mainBarClicksIgnored_ = 0;
     // Grips and bands (Grips.cpp).
     Long lastCursorX_ = 0, lastCursorY_ = 0;
     bool moveSuppressed_ = false;

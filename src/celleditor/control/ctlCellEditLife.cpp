@@ -175,9 +175,16 @@ void ctlCellEdit::init() {
     op.step([&] { state_.GridWidth = 10; });
     op.step([&] { win::DoEvents(); });
     op.step([&] { privSenderObjectStatus(privSenderObjectLaguageGetString(3033)); });
+    op.step([&] { initMainBar(); });
     op.step([&] { initCellTools(); });
     op.step([&] { initFormatBar(); });
-    op.step([&] { DesignMode(designMode_); });
+    // Nothing of layout mode is applied yet: the switch goes from off to
+    // the mode Ctrl asked for, with its right and permission tests.
+    op.step([&] {
+        const bool wanted = designMode_;
+        designMode_ = false;
+        DesignMode(wanted);
+    });
     op.step([&] { documents_->ExpandCurrencies(); });
 }
 

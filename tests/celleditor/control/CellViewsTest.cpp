@@ -373,7 +373,7 @@ TEST_F(CellViewsTest, APicturesEffectiveRectangleIsInPageUnitsAtEveryZoom) {
 }
 
 TEST_F(CellViewsTest, MoveItPlacesRepaintsAndFillsThePropertyWindow) {
-    editor->DesignMode(true);
+    editor->designModeFlagForTests(true);
     const Long at = addPicture(100, 100, 200, 100);
     auto& box = view(at);
     const double left = box.Left(), width = box.Width();
@@ -418,7 +418,7 @@ TEST_F(CellViewsTest, DeleteLeavesNoCurrentCellAndAFreeSlot) {
 }
 
 TEST_F(CellViewsTest, SwapToCtlWithTheCurrentCellOrNoneChangesNothing) {
-    editor->DesignMode(true);
+    editor->designModeFlagForTests(true);
     const Long at = add(vlkCellEd::idLine, 0, 0, 100, 50);
     log->clear();
     editor->SwapToCtl(model->Control(at));

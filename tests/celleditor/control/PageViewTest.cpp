@@ -252,7 +252,7 @@ TEST_F(PageViewTest, ResizeXPlacesTheChildWindowsInBothModes) {
     } cases[] = {{false, 2}, {true, 30}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layoutMode ? "layout mode" : "normal mode");
-        editor->DesignMode(c.layoutMode);
+        editor->designModeFlagForTests(c.layoutMode);
         log->clear();
         editor->ResizeX(900, 600);
         // d 600, e 300, f 28 + 26 = 54, c 57, g 77, h 600 - 17 - 3 = 580,

@@ -346,7 +346,7 @@ TEST_F(TextCellsTest, AChangeToAReadOnlyCellPutsTheStoredTextBack) {
 TEST_F(TextCellsTest, DeletingTheWholeTextKeepsTheOriginalFormatOutsideLayoutMode) {
     for (bool layout : {false, true}) {
         SCOPED_TRACE(layout ? "layout mode" : "normal mode");
-        editor->DesignMode(layout);
+        editor->designModeFlagForTests(layout);
         const Long cell = addText(u"{\\rtf1 \\i Alt}");
         model->SetOriginalContent(cell);
         model->Value(cell, true, u"{\\rtf1 \\b Neu}");
@@ -536,7 +536,7 @@ TEST_F(TextCellsTest, TextViewsShowTheirFrameInLayoutModeOnly) {
     editor->SwapToCtl(nullptr);
     for (bool layout : {true, false}) {
         SCOPED_TRACE(layout);
-        editor->DesignMode(layout);
+        editor->designModeFlagForTests(layout);
         editor->CtrlBorderAll();
         win::UpdateWindow(hosted.form->hWnd());
         int width = 0, height = 0;
