@@ -35,17 +35,8 @@ UINT callMessage() {
     return m;
 }
 
-std::string number(uint64_t v) {
-    char b[24];
-    const auto r = std::to_chars(b, b + sizeof b, v);
-    return std::string(b, r.ptr);
-}
-
-uint64_t idOf(const std::string& text) {
-    uint64_t v = 0;
-    std::from_chars(text.data(), text.data() + text.size(), v);
-    return v;
-}
+using vlkwire::idOf;
+using vlkwire::number;
 
 struct Connection {
     int fd = -1;

@@ -43,17 +43,8 @@ struct State {
 
 State g;
 
-std::string number(guint64 v) {
-    char b[24];
-    const auto r = std::to_chars(b, b + sizeof b, v);
-    return std::string(b, r.ptr);
-}
-
-guint64 idOf(const std::string& text) {
-    guint64 v = 0;
-    std::from_chars(text.data(), text.data() + text.size(), v);
-    return v;
-}
+using vlkwire::idOf;
+using vlkwire::number;
 
 std::string lower(std::string s) {
     for (char& c : s)

@@ -1,6 +1,7 @@
 #include "platform/web/gtk/extension/Wire.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 #include <poll.h>
@@ -134,6 +135,18 @@ bool receive(int fd, Reader& reader, bool block) {
             return errno == EAGAIN || errno == EWOULDBLOCK;
         }
     }
+}
+
+std::string number(uint64_t v) {
+    char b[24];
+    const auto r = std::to_chars(b, b + sizeof b, v);
+    return std::string(b, r.ptr);
+}
+
+uint64_t idOf(const std::string& text) {
+    uint64_t v = 0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
 }
 
 }  // namespace vlkwire

@@ -59,4 +59,9 @@ bool send(int fd, const Message& m, int limitMs = -1);
 // for some bytes, with block); false at the peer's end or an error.
 bool receive(int fd, Reader& reader, bool block);
 
+// Ids in the fields of a frame: decimal text both ways (0 for a text that
+// is none).
+std::string number(uint64_t v);
+uint64_t idOf(const std::string& text);
+
 }  // namespace vlkwire
