@@ -10,6 +10,7 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/richtext/TextControl.h"
 #include "platform/win/Window.h"
+#include "src/celleditor/control/BarClickSink.h"
 #include "src/celleditor/control/ctlCellEdit.h"
 #include "src/common/Host.h"
 #include "src/common/Operation.h"
@@ -20,18 +21,6 @@ namespace vlkCellEd {
 using namespace platform;
 using namespace platform::forms;
 using vlk::common::Operation;
-
-// Passes the cell-tools bar's clicks on to the control while both live.
-class CellToolsSink : public vlkGen::kefCoolBarEvents {
-public:
-    explicit CellToolsSink(ctlCellEdit& editor) : editor_(editor) {}
-    void ButtonClick(Long& Index, Long& State, Text& Command) override {
-        editor_.Toolbar2_ButtonClick(Index, State, Command);
-    }
-
-private:
-    ctlCellEdit& editor_;
-};
 
 void ctlCellEdit::initCellTools() {
     Operation op{ClassName, u"initToolBars", [this] { raisePleaseTerminate(); }};
@@ -49,7 +38,7 @@ void ctlCellEdit::initCellTools() {
             bar->RePaintBar();
         });
         op.step([&] {
-            if (!cellToolsSink_) cellToolsSink_ = std::make_shared<CellToolsSink>(*this);
+            if (!cellToolsSink_) cellToolsSink_ = std::make_shared<BarClickSink>(*this, &ctlCellEdit::Toolbar2_ButtonClick);
             bar->events().connect(cellToolsSink_);
         });
     }

@@ -9,6 +9,7 @@
 #include "platform/forms/RtfBar.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
+#include "src/celleditor/control/BarClickSink.h"
 #include "src/celleditor/control/IgnoringErrors.h"
 #include "src/celleditor/control/ctlCellEdit.h"
 #include "src/celleditor/model/UserRights.h"
@@ -34,18 +35,6 @@ Long windowHeight(const Control& c) {
 
 }  // namespace
 
-// Passes the main bar's clicks on to the control while both live.
-class MainBarSink : public vlkGen::kefCoolBarEvents {
-public:
-    explicit MainBarSink(ctlCellEdit& editor) : editor_(editor) {}
-    void ButtonClick(Long& Index, Long& State, Text& Command) override {
-        editor_.Toolbar1_ButtonClick(Index, State, Command);
-    }
-
-private:
-    ctlCellEdit& editor_;
-};
-
 void ctlCellEdit::initMainBar() {
     Operation op{ClassName, u"initToolBars", [this] { raisePleaseTerminate(); }};
     auto bar = mainBar();
@@ -67,7 +56,7 @@ void ctlCellEdit::initMainBar() {
     });
     op.step([&] { bar->AddButton(u"AllToPrintList", 0, 0, u"AllToPrintList", 0, 4); });
     op.step([&] {
-        if (!mainBarSink_) mainBarSink_ = std::make_shared<MainBarSink>(*this);
+        if (!mainBarSink_) mainBarSink_ = std::make_shared<BarClickSink>(*this, &ctlCellEdit::Toolbar1_ButtonClick);
         bar->events().connect(mainBarSink_);
     });
     op.step([&] { win::DoEvents(); });

@@ -57,8 +57,7 @@ class CellEventsSink;
 class RtfEventsSink;
 class TextViewFrames;
 class FormatBarSink;
-class CellToolsSink;
-class MainBarSink;
+class BarClickSink;
 
 class __ctlCellEdit {
 public:
@@ -577,8 +576,8 @@ private:
     void layoutButton(Long iState, bool iRepaint);
     bool layoutButtonPressed() const;
     bool unlockLayout(vlk::common::Operation& op);
-    std::shared_ptr<CellToolsSink> cellToolsSink_;
-    std::shared_ptr<MainBarSink> mainBarSink_;
+    std::shared_ptr<BarClickSink> cellToolsSink_;
+    std::shared_ptr<BarClickSink> mainBarSink_;
     bool mainBarBusy_ = false;
     int mainBarClicksIgnored_ = 0;
     // Grips and bands (Grips.cpp).
