@@ -82,8 +82,6 @@ void ctlCellEdit::ToolbarRepaint() {}
 void ctlCellEdit::FeatureButtonHidden(const Text& /*iKey*/, bool /*iHidden*/) {}
 void ctlCellEdit::FeatureButtonStatus(const Text& /*iKey*/, Long /*iStatus*/) {}
 void ctlCellEdit::mPageSetupDlg(bool /*iShowFrame*/, bool /*iAutoAdjust*/) {}
-void ctlCellEdit::clpbCopy() {}
-void ctlCellEdit::clpbPaste() {}
 void ctlCellEdit::showProperties() {}
 void ctlCellEdit::ShowFXProperties() {}
 void ctlCellEdit::makePopupMenu(const ObjectRef& /*iControl*/, Long /*iKind*/) {}

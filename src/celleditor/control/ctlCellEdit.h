@@ -195,6 +195,9 @@ public:
     void mPageSetupDlg(bool iShowFrame, bool iAutoAdjust);
     void clpbCopy();
     void clpbPaste();
+    // True when the clipboard's plain text is a page of cells; the popup
+    // menus offer pasting on it.
+    bool clpbCheckForCell();
     void showProperties();
     void ShowFXProperties();
     void Umbenennen(const ObjectRef& iControl, Text& ioName, bool iNoReturn);

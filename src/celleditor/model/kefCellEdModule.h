@@ -73,6 +73,14 @@ struct CellEdLibrary {
 
 CellEdLibrary& library();
 
+// Feature lines dragged from the product search's feature grid travel as a
+// plain text: this prefix, then a Base64 crypt block (compression method 4).
+// Both ends use one key selector. The empty name selects the crypt block's
+// default key schedule, whose key is the "CryptKeyDefault" setting, so no
+// key of the editor's own is built in.
+inline constexpr char16_t DragPayloadPrefix[] = u"@@c@@";
+inline constexpr char16_t DragPayloadKeyName[] = u"";
+
 // The host a plug-in talks to: the receiver of its own setup (Nothing once
 // that host has gone); for a plug-in a setup is still creating, that
 // setup's receiver; for code without a plug-in (null) and plug-ins no setup
