@@ -33,6 +33,7 @@
 #include "tests/celleditor/support/CellEdTestSupport.h"
 #include "tests/fakeserver/FakeServer.h"
 #include "tests/fakeserver/RpcModule.h"
+#include "tests/support/UserFolders.h"
 
 namespace celledtest {
 namespace {
@@ -104,13 +105,7 @@ class EditorCommandsTest : public CellEdTest {
 protected:
     void SetUp() override {
         CellEdTest::SetUp();
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "TMPDIR"}) {
-            const char* old = std::getenv(name);
-            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            const auto dir = folder_ / name;
-            std::filesystem::create_directories(dir);
-            ::setenv(name, dir.c_str(), 1);
-        }
+        userFolders_.into(folder_);
         // The data library keeps the server address it read first, so the
         // whole suite talks to one server.
         if (!server_) {
@@ -141,10 +136,7 @@ protected:
     void TearDown() override {
         editor.reset();
         vlkCellEd::testhooks::setEditorParts(nullptr);
-        for (const auto& [name, value] : saved_) {
-            if (value) ::setenv(name.c_str(), value->c_str(), 1);
-            else ::unsetenv(name.c_str());
-        }
+        userFolders_.restore();
         platform::setClock(nullptr);
         CellEdTest::TearDown();
     }
@@ -204,7 +196,7 @@ protected:
     }
     static inline std::unique_ptr<vlk::fakeserver::FakeServer> server_;
     static inline std::unique_ptr<vlk::fakeserver::RpcModule> rpc_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    RedirectedUserFolders userFolders_;
 };
 
 TEST_F(EditorCommandsTest, QuestionsReadPrefixesMarkersRecordsAndVerbs) {

@@ -24,6 +24,7 @@
 #include "tests/celleditor/support/HostedEditor.h"
 #include "tests/fakeserver/FakeServer.h"
 #include "tests/fakeserver/RpcModule.h"
+#include "tests/support/UserFolders.h"
 #include "vlkGen/kefCoolBar.h"
 
 namespace celledtest {
@@ -57,13 +58,7 @@ class LayoutModeTest : public CellEdTest {
 protected:
     void SetUp() override {
         CellEdTest::SetUp();
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "TMPDIR"}) {
-            const char* old = std::getenv(name);
-            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            const auto dir = folder_ / name;
-            std::filesystem::create_directories(dir);
-            ::setenv(name, dir.c_str(), 1);
-        }
+        userFolders_.into(folder_);
         // The data library keeps its server address for the process: one
         // server for every test, fresh answers for each.
         if (!server) server = std::make_unique<vlk::fakeserver::FakeServer>();
@@ -79,10 +74,7 @@ protected:
         FakeRightsProvider::uninstall();
         win::ClearUserActions();
         rpc.reset();
-        for (const auto& [name, value] : saved_) {
-            if (value) ::setenv(name.c_str(), value->c_str(), 1);
-            else ::unsetenv(name.c_str());
-        }
+        userFolders_.restore();
         CellEdTest::TearDown();
     }
 
@@ -151,7 +143,7 @@ protected:
 
     static inline std::unique_ptr<vlk::fakeserver::FakeServer> server;
     std::unique_ptr<vlk::fakeserver::RpcModule> rpc;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    RedirectedUserFolders userFolders_;
     HostedEditor hosted;
     ctlCellEdit* editor = nullptr;
     std::shared_ptr<vlkGen::kefCoolBar> bar;

@@ -11,6 +11,7 @@
 #include "tests/celleditor/support/CellEdTestSupport.h"
 #include "tests/fakeserver/FakeServer.h"
 #include "tests/fakeserver/RpcModule.h"
+#include "tests/support/UserFolders.h"
 #include "vlkCellEd/OutsideClasses.h"
 #include "vlkData/kefDataGrid.h"
 
@@ -34,13 +35,7 @@ class CellEditServerTest : public CellEdTest {
 protected:
     void SetUp() override {
         CellEdTest::SetUp();
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "TMPDIR"}) {
-            const char* old = std::getenv(name);
-            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            const auto dir = folder_ / name;
-            std::filesystem::create_directories(dir);
-            ::setenv(name, dir.c_str(), 1);
-        }
+        userFolders_.into(folder_);
         server_ = std::make_unique<vlk::fakeserver::FakeServer>();
         rpc_ = std::make_unique<vlk::fakeserver::RpcModule>(*server_);
         ASSERT_EQ(platform::settings::writeText(platform::settings::HKEY_CURRENT_USER, u"SOFTWARE\\Veltmark\\JUX",
@@ -51,16 +46,13 @@ protected:
         vlkCellEd::RegisterOutsideClass(vlkCellEd::IID_PrintList, nullptr);
         rpc_.reset();
         server_.reset();
-        for (const auto& [name, value] : saved_) {
-            if (value) ::setenv(name.c_str(), value->c_str(), 1);
-            else ::unsetenv(name.c_str());
-        }
+        userFolders_.restore();
         CellEdTest::TearDown();
     }
 
     std::unique_ptr<vlk::fakeserver::FakeServer> server_;
     std::unique_ptr<vlk::fakeserver::RpcModule> rpc_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    RedirectedUserFolders userFolders_;
 };
 
 TEST_F(CellEditServerTest, ThePrintListsQuestionsGetTheServersReplyAndTheHost) {

@@ -14,6 +14,7 @@
 #include "tests/celleditor/documents/CellPatternTest.h"
 #include "tests/fakeserver/FakeServer.h"
 #include "tests/fakeserver/RpcModule.h"
+#include "tests/support/UserFolders.h"
 
 namespace celledtest {
 
@@ -28,13 +29,7 @@ protected:
     void SetUp() override {
         CellPatternTest::SetUp();
         // The data library's folders inside the test's own.
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "TMPDIR"}) {
-            const char* old = std::getenv(name);
-            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            const auto dir = folder_ / name;
-            std::filesystem::create_directories(dir);
-            ::setenv(name, dir.c_str(), 1);
-        }
+        userFolders_.into(folder_);
         platform::com::setLibraryRegistered(u"vlkWayglass", false);
         server_->reset();
         rpc_ = std::make_unique<vlk::fakeserver::RpcModule>(*server_);
@@ -45,10 +40,7 @@ protected:
 
     void TearDown() override {
         rpc_.reset();
-        for (const auto& [name, value] : saved_) {
-            if (value) ::setenv(name.c_str(), value->c_str(), 1);
-            else ::unsetenv(name.c_str());
-        }
+        userFolders_.restore();
         CellPatternTest::TearDown();
     }
 
@@ -63,7 +55,7 @@ protected:
     std::unique_ptr<vlk::fakeserver::RpcModule> rpc_;
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    RedirectedUserFolders userFolders_;
 };
 
 }  // namespace celledtest
