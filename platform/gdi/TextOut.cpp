@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "platform/base/Strings.h"
 #include "platform/gdi/Draw.h"
@@ -227,6 +228,28 @@ const ShapedText& shapedText(Dc& dc, Font& font, FontInstance& fi, const Text& t
     return keepShaped(fi.serial, text, layout.release(), width);
 }
 
+// The advances of a kept text's glyphs, put back when a call that moved
+// them to given offsets ends, so that the text stays as shaped for the next.
+class KeptAdvances {
+public:
+    explicit KeptAdvances(PangoLayout* layout) {
+        PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+        for (GSList* r = line ? line->runs : nullptr; r; r = r->next) {
+            PangoGlyphString* glyphs = static_cast<PangoGlyphItem*>(r->data)->glyphs;
+            for (int g = 0; g < glyphs->num_glyphs; ++g)
+                kept_.emplace_back(&glyphs->glyphs[g], glyphs->glyphs[g].geometry.width);
+        }
+    }
+    ~KeptAdvances() {
+        for (const auto& [glyph, width] : kept_) glyph->geometry.width = width;
+    }
+    KeptAdvances(const KeptAdvances&) = delete;
+    KeptAdvances& operator=(const KeptAdvances&) = delete;
+
+private:
+    std::vector<std::pair<PangoGlyphInfo*, int>> kept_;
+};
+
 // Places a text run: device reference point, alignment, escapement. Draws
 // into cr (or adds the outlines to it when asPath). With offsets, every
 // character sits at its given device distance from the reference point;
@@ -236,7 +259,11 @@ bool placeText(Dc& dc, Font& font, FontInstance& fi, cairo_t* cr, POINT ref, con
     LayoutHandle made;
     PangoLayout* layout;
     int width;
-    if (!offsets && plainText(dc, font)) {
+    // Texts at given offsets (the rich-text lines, played back from
+    // metafiles on every paint) are kept shaped too: only their advances
+    // change, and those go back after the call.
+    const bool kept = plainText(dc, font);
+    if (kept) {
         const ShapedText& shaped = shapedText(dc, font, fi, text);
         layout = shaped.layout;
         width = shaped.width;
@@ -247,11 +274,16 @@ bool placeText(Dc& dc, Font& font, FontInstance& fi, cairo_t* cr, POINT ref, con
     }
     remember(dc, fi, text, width);
     double w = width / double(PANGO_SCALE);
+    std::optional<KeptAdvances> advances;
     if (offsets) {
-        // The glyphs are moved in place: the spare must be shaped again.
-        PangoState& state = pangoState();
-        for (int i = 0; i < 2; ++i)
-            if (state.spare[i] == layout) state.spareShaped[i] = false;
+        if (kept) {
+            advances.emplace(layout);
+        } else {
+            // The glyphs are moved in place: the spare must be shaped again.
+            PangoState& state = pangoState();
+            for (int i = 0; i < 2; ++i)
+                if (state.spare[i] == layout) state.spareShaped[i] = false;
+        }
         if (!fitToOffsets(layout, text, *offsets, fi.scaleX)) return false;
         w = offsets->back() / fi.scaleX;
     }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 #include "Canvas.h"
 #include "platform/gdi/ShapedTexts.h"
@@ -379,6 +380,47 @@ TEST(TextOut, TextDrawnAgainLooksAsShapedAfresh) {
     ForgetShapedTexts();
     EXPECT_EQ(drawnAlone(T("Price 12"), FW_BOLD), bold) << "shaped afresh";
     EXPECT_EQ(drawnAlone(T("Price 12"), FW_NORMAL, true), first) << "measured first, shaped afresh";
+}
+
+namespace {
+
+// A text at given advances (wider and narrower than its own, across a
+// kerning pair and a ligature), then the same text drawn plainly; fresh,
+// each shaped anew.
+std::string drawnAtAdvances(const Text& text, const std::vector<int>& dx, bool fresh) {
+    Canvas cv(160, 44);
+    WithFont wf(cv.dc, font(-16));
+    SetBkMode(cv.dc, TRANSPARENT);
+    if (fresh) ForgetShapedTexts();
+    ExtTextOut(cv.dc, 2, 2, 0, nullptr, text, dx.data());
+    if (fresh) ForgetShapedTexts();
+    TextOut(cv.dc, 2, 22, text);
+    return cv.ascii();
+}
+
+}  // namespace
+
+// A text drawn at given advances is kept shaped like a plain one: drawn
+// again, after other advances of the same text, it looks as it did shaped
+// afresh, and the plain draw after it sees the text as shaped.
+TEST(ExtTextOut, TextAtAdvancesDrawnAgainLooksAsShapedAfresh) {
+    const Text text = T("AVoffice Tea");
+    const std::vector<std::vector<int>> advances = {
+        {14, 6, 9, 4, 4, 4, 9, 3, 11, 8, 9, 9},
+        {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9},
+        {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5},
+    };
+    std::vector<std::string> fresh;
+    for (const auto& dx : advances) {
+        ASSERT_EQ(dx.size(), text.size());
+        fresh.push_back(drawnAtAdvances(text, dx, true));
+        ASSERT_NE(fresh.back().find('#'), std::string::npos);
+    }
+    EXPECT_NE(fresh[0], fresh[1]);
+    ForgetShapedTexts();
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < advances.size(); ++i)
+            EXPECT_EQ(drawnAtAdvances(text, advances[i], false), fresh[i]) << "round " << round << ", advances " << i;
 }
 
 TEST(DrawText, CalcRectWithYUpwards) {
