@@ -27,6 +27,11 @@ constexpr char16_t R[] = u"\x03";
 constexpr char16_t NoProductText[] =
     u"Der Ostravel kann nicht ohne ein Produkt aus der Veltmark-Datenbank aufgerufen werden.";
 
+class PlainDocuments : public vlkCellEd::EditorDocuments {
+public:
+    void ExpandCurrencies() override {}
+};
+
 class PictureSourcesTest : public CellEdTest {
 protected:
     void SetUp() override {
@@ -34,8 +39,9 @@ protected:
         galleryfake::reset();
         galleryfake::registerAs(u"vlkClipArt", u"clsClipArt");
         log = std::make_shared<std::vector<Text>>();
-        hosted.start(nullptr, std::make_shared<PropertyWindowDialogs>(
-                                  [log = log] { return std::make_shared<RecordingProperties>(log); }));
+        hosted.start([](ctlCellEdit&) { return std::make_shared<PlainDocuments>(); },
+                     std::make_shared<PropertyWindowDialogs>(
+                         [log = log] { return std::make_shared<RecordingProperties>(log); }));
         editor = hosted.editor;
         ASSERT_TRUE(editor->initialised());
         hosted.host->mainWindow = Long(hosted.form->hWnd());
@@ -158,15 +164,15 @@ TEST_F(PictureSourcesTest, TheServiceGetsTheProductRecordCodedAndTheClosingMessa
     editor->ShowOstravel();
     const Text record = u"<FLDS CODE=\"L\" >EAN" + Text(F) + u"NameOfTradeMark" + F + u"NameOfProduct1" + F +
                         u"</FLDS><Rows CODE=\"L\" >1</Rows><RS CODE=\"L\" >4012345678901" + F +
-                        u"A&amp;B &lt;neu&gt;" + F + u"Apfel" + R + u"</RS><Plugin>vlkCellEd</Plugin>";
+                        u"A&#038;B &#060;neu&#062;" + F + u"Apfel" + R + u"</RS><Plugin>vlkCellEd</Plugin>";
     ASSERT_EQ(hosted.host->messages.size(), 2u);
     EXPECT_EQ(hosted.host->messages[0], u"pluggabledialog dlgexport " + record + u"|vlkCellEd");
     EXPECT_EQ(hosted.host->messages[1], u"pluggabledialog dlgexport hide|vlkCellEd");
     EXPECT_EQ(editor->OstravelTarget(), -1);
 
-    // The host reads the fields back as they were.
+    // The host's codec reads the fields back as they were.
     vlkGen::zofStruc codec;
-    Text coded = record, name = u"RS";
+    Text coded = hosted.host->messages[0], name = u"RS";
     Long start = 0, end = 0;
     EXPECT_EQ(codec.ReadField(coded, name, start, end),
               u"4012345678901" + Text(F) + u"A&B <neu>" + F + u"Apfel" + R);
