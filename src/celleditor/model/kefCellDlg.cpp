@@ -97,6 +97,8 @@ void kefCellDlg::StartQuestion(Text& pQuestion) {
         menu = com::queryInterface<vlkGen::kefMenu>(GenCreator()->GetNewObject(kind));
         if (!menu) raise(err::ObjectVariableNotSet, Text(ClassName));
     });
+    // Without a menu there is nothing to show, whatever the report's answer.
+    if (!menu) return;
     op.step([&] { needHost(this)->AskForWindowObject(mainWindow); });
     op.step([&] {
         if (!gen.IsStrucString(pQuestion)) return;
