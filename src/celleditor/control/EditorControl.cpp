@@ -85,8 +85,6 @@ void ctlCellEdit::mPageSetupDlg(bool /*iShowFrame*/, bool /*iAutoAdjust*/) {}
 void ctlCellEdit::showProperties() {}
 void ctlCellEdit::ShowFXProperties() {}
 void ctlCellEdit::makePopupMenu(const ObjectRef& /*iControl*/, Long /*iKind*/) {}
-void ctlCellEdit::ShowClipArts() {}
-void ctlCellEdit::ShowOstravel() {}
 Text ctlCellEdit::filelstEntry(Long /*n*/) { return {}; }
 void ctlCellEdit::btnSelectTemplate_ClickIfShown() {}
 void ctlCellEdit::propertyGridText(Long /*iRow*/, Long /*iColumn*/, const Text& /*iText*/) {}

@@ -45,8 +45,7 @@ bool takeMarker(Text& question, TextView marker) {
 bool ctlCellEdit::isRecordEan(TextView ean) {
     // A record comes from a host or a web page; only a product number's
     // shapes may go on into a server question.
-    if (allDigits(ean, 7) || allDigits(ean, 13)) return true;
-    return !ean.empty() && ean[0] == u'@' && (allDigits(ean.substr(1), 6) || allDigits(ean.substr(1), 7));
+    return records::isRecordEan(ean);
 }
 
 void ctlCellEdit::StartQuestion(Text& pQuestion) {

@@ -366,8 +366,6 @@ void ctlCellEdit::ScaleMode(Long value) { UserControl::ScaleMode(Integer(value))
 
 void ctlCellEdit::LoggedOut() { NoteLoggedOut(); }
 
-Text ctlCellEdit::fileOpenDlgForPicture() { return {}; }
-
 Text ctlCellEdit::GetURLPicID(const Text& /*iURL*/) { return {}; }
 
 const com::DispatchTable* ctlCellEdit::dispatchTable() const noexcept {

@@ -78,4 +78,12 @@ bool isQuestionEan(TextView ean) {
            std::all_of(ean.begin(), ean.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
+bool isRecordEan(TextView ean) {
+    const auto digits = [](TextView t, size_t n) {
+        return t.size() == n && std::all_of(t.begin(), t.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (digits(ean, 7) || digits(ean, 13)) return true;
+    return !ean.empty() && ean[0] == u'@' && (digits(ean.substr(1), 6) || digits(ean.substr(1), 7));
+}
+
 }  // namespace vlkCellEd::records

@@ -34,5 +34,8 @@ Long tableRows(const platform::VArray& table);
 // optionally after "@", so that no text from a host or a document adds
 // words to the question.
 bool isQuestionEan(TextView ean);
+// A product number as a record from a host or a web page may carry it: 7 or
+// 13 digits, or "@" and 6 or 7 digits.
+bool isRecordEan(TextView ean);
 
 }  // namespace vlkCellEd::records

@@ -23,6 +23,7 @@
 #include "tests/celleditor/support/CellEdTestSupport.h"
 #include "tests/celleditor/support/HostedEditor.h"
 #include "tests/celleditor/support/PropertyWindowDialogs.h"
+#include "tests/celleditor/support/RecordingProperties.h"
 #include "tests/support/ReviewedPicture.h"
 #include "vlkGen/kefPrinter.h"
 #include "vlkGen/zofStruc.h"
@@ -50,36 +51,6 @@ public:
         return found == resolved.end() ? iPath : found->second;
     }
     std::map<Text, Text> resolved;
-};
-
-// The property window as far as the views use it: what it was told.
-class RecordingProperties : public forms::Form {
-public:
-    explicit RecordingProperties(ViewLog log) : Form(u"frmProperty"), log_(std::move(log)) {}
-    const com::DispatchTable* dispatchTable() const noexcept override {
-        using C = RecordingProperties;
-        static const com::DispatchTable table = [](const com::DispatchTable& form) {
-            auto all = form.members();
-            const std::initializer_list<com::Member<C>> own = {
-                {u"FillProperty", com::VbMethod, [](C& c, com::Args a) {
-                     Text line = u"FillProperty " + Text(a[0].isObject() && a[0].toObject() ? u"view" : u"-");
-                     for (size_t i = 1; i < 8; ++i) line += u" " + CStr(a[i].toLong());
-                     c.log_->push_back(line);
-                 }, 8},
-                {u"CtrlIndex", com::VbLet, [](C& c, com::Args a) {
-                     c.log_->push_back(u"CtrlIndex " + CStr(a[0].toLong()));
-                 }, 1},
-                {u"Clear", com::VbMethod, [](C& c) { c.log_->push_back(u"Clear"); }},
-                {u"Terminate", com::VbMethod, [](C&) {}},
-            };
-            all.insert(all.end(), own.begin(), own.end());
-            return com::DispatchTable(u"RecordingProperties", std::move(all));
-        }(*Form::dispatchTable());
-        return &table;
-    }
-
-private:
-    ViewLog log_;
 };
 
 // The model's events after the editor's handlers: their order, what the

@@ -29,6 +29,7 @@
 #include "src/celleditor/model/clsIDList.h"
 #include "src/celleditor/model/TestHooks.h"
 #include "src/celleditor/model/kefCell.h"
+#include "tests/celleditor/dialogs/GalleryFake.h"
 #include "tests/celleditor/model/CellModelSupport.h"
 #include "tests/celleditor/support/CellEdTestSupport.h"
 #include "tests/fakeserver/FakeServer.h"
@@ -328,6 +329,12 @@ TEST_F(EditorCommandsTest, CommandsCallTheirOperationsWithTheirArguments) {
         log->clear();
         run(r.command);
         EXPECT_EQ(*log, r.calls);
+        // "picture load" asks for a file, and the user cancels.
+        if (r.command == u"picture load") {
+            ASSERT_EQ(win::ShownDialogs().size(), 1u);
+            EXPECT_EQ(win::ShownDialogs()[0].request.kind, u"GetOpenFileName");
+            win::ClearShownDialogs();
+        }
     }
     EXPECT_EQ(host->messages, std::vector<Text>{u"printlist x|vlkCellEd"});
 
@@ -382,7 +389,11 @@ TEST_F(EditorCommandsTest, CellCommandsActOnTheCurrentCell) {
     // The gallery's value is tested as a path after the named folders.
     editor->SwapToCtl(views->views[1]);
     model->Value(1, false, u"<kef>b.png");
+    // The user closes the gallery without a choice.
+    galleryfake::reset();
+    galleryfake::registerAs(u"vlkClipArt", u"clsClipArt");
     run(u"showcliparts");
+    EXPECT_EQ(galleryfake::state().loads, 1);
     EXPECT_EQ(model->Pattern(1), u"");
     EXPECT_EQ(model->Value(1), u"<kef>b.png") << "the stored value stays relative";
 

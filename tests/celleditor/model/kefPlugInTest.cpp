@@ -435,14 +435,6 @@ TEST_F(PlugInTest, CellDialogAnswersThePlugInInterfaceAndHoldsItsCreator) {
     auto creator = std::make_shared<TitleWindow>();
     com::invoke(dialog, u"Creator", com::VbSet, {Variant(ObjectRef(creator))});
     EXPECT_EQ(com::invoke(dialog, u"Creator", com::VbGet).toObject(), creator);
-    Text question = u"4012345678901";
-    try {
-        plugIn->StartQuestion(question);
-        ADD_FAILURE() << "no error";
-    } catch (const platform::Error& e) {
-        EXPECT_EQ(e.number(), 9999);
-        EXPECT_EQ(e.description(), u"not implemented");
-    }
 }
 
 }  // namespace
