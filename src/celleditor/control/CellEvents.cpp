@@ -221,7 +221,4 @@ void ctlCellEdit::mPageCell_QueryRTFControl(Long& PageCellIndex, ObjectRef& Cont
     });
 }
 
-// Filled in by the effect-text window.
-void ctlCellEdit::HideFXProperties() {}
-
 }  // namespace vlkCellEd

@@ -15,6 +15,7 @@
 #include "platform/win/Window.h"
 #include "src/celleditor/control/IgnoringErrors.h"
 #include "src/celleditor/control/ctlCellEdit.h"
+#include "src/celleditor/dialogs/frmProperty.h"
 #include "src/celleditor/model/LibraryServices.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/celleditor/model/kefCellEdModule.h"
@@ -179,20 +180,19 @@ void ctlCellEdit::SwapToCtl(const ObjectRef& iControl) {
             ignoringErrors([&] { UpdatePicAlignment(index, kind); });
         }
     } else {
-        op.step([&] {
-            propertyCtrlIndex(-1);
-            HideFXProperties();
-        });
+        op.step([&] { propertyCtrlIndex(-1); });
         op.step([&] {
             if (currentCell_) Marked(currentCell_, false);
             currentTextHandle_ = 0;
             currentCell_.reset();
             formatLeiste(false);
         });
+        // Once no cell is current: an effect-text cell leaving keeps the
+        // window only while it is still the current cell.
+        op.step([&] { HideFXProperties(); });
         op.step([&] {
-            if (auto window = parts_.dialogs->Window(u"frmProperty")) {
-                ignoringErrors([&] { com::invoke(ObjectRef(window), u"Clear", com::VbMethod); });
-            }
+            // The grid only: the cell list keeps "Seite", which is chosen next.
+            ignoringErrors([&] { propertyGridDeleteCurrent(); });
             writeMode_ = false;
         });
         op.step([&] {
@@ -394,6 +394,13 @@ void ctlCellEdit::Control_Resize(Control& sender) {
 void ctlCellEdit::fillProperty(const ObjectRef& iView, Long iMode, Long iIndex, Long iKind, Long iLeft, Long iTop,
                                Long iWidth, Long iHeight) {
     auto window = parts_.dialogs->Window(u"frmProperty");
+    // The window's own arguments are by reference and it has no late-bound
+    // FillProperty; other windows are reached by name.
+    if (auto* properties = dynamic_cast<frmProperty*>(window.get())) {
+        Long mode = iMode, index = iIndex, kind = iKind, left = iLeft, top = iTop, width = iWidth, height = iHeight;
+        properties->FillProperty(iView, mode, index, kind, left, top, width, height);
+        return;
+    }
     if (!window || !window->dispatchTable()->find(u"FillProperty", com::VbMethod)) return;
     com::invoke(ObjectRef(window), u"FillProperty", com::VbMethod,
                 {Variant(iView), Variant(iMode), Variant(iIndex), Variant(iKind), Variant(iLeft), Variant(iTop),

@@ -58,6 +58,8 @@ class RtfEventsSink;
 class TextViewFrames;
 class FormatBarSink;
 class BarClickSink;
+class PropertyWindowSinks;
+class dlgSeite;
 
 class __ctlCellEdit {
 public:
@@ -463,6 +465,28 @@ public:
     void HideFXProperties();
     void CtrlBorderAll();
 
+    // ---- The property windows and the page setup (PropertyWindows.cpp,
+    // PageSetup.cpp): the editor's side of frmProperty, frmFXTextProperties
+    // and dlgSeite.
+    // Selects the entry of the view's cell in the property window's list;
+    // the page entry for none or while a label loads.
+    void SelectList(const ObjectRef& iControl);
+    void mPropertyForm_SelectionChanged(Long& pNewControlIndex);
+    void mPropertyForm_DeleteControl(Long& pControlIndex);
+    void mPropertyForm_GetImageListHandle(Long& bkhImageList);
+    void mPropertyForm_GetMainWin(Long& bkMainWin);
+    void mPropertyForm_DeselectGrip();
+    void mFXProps_Update();
+    // pSubSet: bit 2 size and orientation, bit 1 the border zone.
+    void seiteDlg_SetProperties(Long& pSubSet);
+    // Fits every cell into the page's border zone less pbm; the four
+    // margins of the dialog are not read.
+    void seiteDlg_SetSizes(Long& pLeft, Long& pTop, Long& pRight, Long& pBottom, Long& pbm);
+    void seiteDlg_GetSizes(Long& bkx1, Long& bky1, Long& bkx2, Long& bky2);
+#ifdef VLK_TESTING
+    void lowMemoryForTests(bool value) { lowMemory_ = value; }
+#endif
+
     // Filled in by later parts; they do nothing until then.
     void filelstSave();
     void cellsDeleteAll() override;
@@ -487,8 +511,8 @@ private:
     // A picture cell whose value is a file path takes its content from
     // that file; iResolve first resolves the value to the named folders.
     void pictureFollowUp(Long iIndex, bool iResolve);
-    // The property window's grid: a cell's text and the deletion of the
-    // current cell's row (nothing until that window is built).
+    // The property window's grid: a cell's text (rows as the editor
+    // commands name them), and emptying it when its cell goes.
     void propertyGridText(Long iRow, Long iColumn, const Text& iText);
     void propertyGridDeleteCurrent();
     // The bullet dialog on a cell's content (nothing until it is built).
@@ -598,6 +622,15 @@ private:
     std::shared_ptr<kefCell> pageCell_;
     ObjectRef system_;
     ObjectRef clipArt_;
+    // The property windows' and page dialog's events (PropertyWindows.cpp,
+    // PageSetup.cpp): connected once per window.
+    void connectPropertyWindows();
+    // The page dialog, made and connected on first use; null while the
+    // dialog set has no page dialog of its own (a stand-in).
+    dlgSeite* pageDialog();
+    std::shared_ptr<PropertyWindowSinks> windowSinks_;
+    // The editor selects a list entry itself: the window's echo is no pick.
+    bool selectingEntry_ = false;
 };
 
 }  // namespace vlkCellEd

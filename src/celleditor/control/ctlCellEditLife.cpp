@@ -169,10 +169,12 @@ void ctlCellEdit::init() {
     op.step([&] {
         parts_.dialogs->Create(u"frmProperty");
         parts_.dialogs->CellModel(u"frmProperty", pageCell_);
+        connectPropertyWindows();
     });
-    // The current cell and text handle start empty; the menus, the page
-    // set-up, the toolbars and the layout mode come with their own parts.
+    // The current cell and text handle start empty; the menus, the
+    // toolbars and the layout mode come with their own parts.
     op.step([&] { state_.GridWidth = 10; });
+    op.step([&] { pageSetup(2100, 2970, false); });
     op.step([&] { win::DoEvents(); });
     op.step([&] { privSenderObjectStatus(privSenderObjectLaguageGetString(3033)); });
     op.step([&] { initMainBar(); });

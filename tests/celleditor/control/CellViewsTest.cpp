@@ -395,7 +395,8 @@ TEST_F(CellViewsTest, SwapToCtlWithTheCurrentCellOrNoneChangesNothing) {
     editor->SwapToCtl(model->Control(at));
     EXPECT_TRUE(log->empty());
     editor->SwapToCtl(nullptr);
-    EXPECT_EQ(*log, (std::vector<Text>{u"CtrlIndex -1", u"Clear", u"CtrlIndex -1", u"FillProperty - 7 -1 5 -1 -1 -1 -1"}));
+    // The list keeps its entries; only the grid is emptied.
+    EXPECT_EQ(*log, (std::vector<Text>{u"CtrlIndex -1", u"CtrlIndex -1", u"FillProperty - 7 -1 5 -1 -1 -1 -1"}));
     log->clear();
     editor->SwapToCtl(nullptr);
     EXPECT_TRUE(log->empty());

@@ -1,0 +1,48 @@
+#pragma once
+// The editor's sinks for the events of its property window, effect-text
+// window and page dialog, and which window each is connected to, so that a
+// window made anew is connected once.
+#include "src/celleditor/control/ctlCellEdit.h"
+#include "src/celleditor/dialogs/dlgSeite.h"
+#include "src/celleditor/dialogs/frmFXTextProperties.h"
+#include "src/celleditor/dialogs/frmProperty.h"
+
+namespace vlkCellEd {
+
+class PropertyWindowSinks {
+public:
+    explicit PropertyWindowSinks(ctlCellEdit& editor)
+        : properties(std::make_shared<Properties>(editor)), effects(std::make_shared<Effects>(editor)),
+          page(std::make_shared<Page>(editor)) {}
+
+    struct Properties : frmPropertyEvents {
+        explicit Properties(ctlCellEdit& e) : editor(e) {}
+        void SelectionChanged(Long& i) override { editor.mPropertyForm_SelectionChanged(i); }
+        void DeleteControl(Long& i) override { editor.mPropertyForm_DeleteControl(i); }
+        void GetImageListHandle(Long& h) override { editor.mPropertyForm_GetImageListHandle(h); }
+        void GetMainWin(Long& w) override { editor.mPropertyForm_GetMainWin(w); }
+        void DeselectGrip() override { editor.mPropertyForm_DeselectGrip(); }
+        ctlCellEdit& editor;
+    };
+    struct Effects : frmFXTextPropertiesEvents {
+        explicit Effects(ctlCellEdit& e) : editor(e) {}
+        void Update() override { editor.mFXProps_Update(); }
+        ctlCellEdit& editor;
+    };
+    struct Page : dlgSeiteEvents {
+        explicit Page(ctlCellEdit& e) : editor(e) {}
+        void GetSizes(Long& l, Long& t, Long& r, Long& b) override { editor.seiteDlg_GetSizes(l, t, r, b); }
+        void SetSizes(Long& l, Long& t, Long& r, Long& b, Long& d) override {
+            editor.seiteDlg_SetSizes(l, t, r, b, d);
+        }
+        void SetProperties(Long& s) override { editor.seiteDlg_SetProperties(s); }
+        ctlCellEdit& editor;
+    };
+
+    std::shared_ptr<Properties> properties;
+    std::shared_ptr<Effects> effects;
+    std::shared_ptr<Page> page;
+    std::weak_ptr<platform::forms::Form> propertyWindow, effectWindow, pageWindow;
+};
+
+}  // namespace vlkCellEd
