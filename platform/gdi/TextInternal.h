@@ -35,8 +35,9 @@ int layoutWidth(PangoLayout* layout);
 int deviceWidthOf(const FontInstance& fi, double pangoWidth);
 int deviceWidth(Dc& dc, Font& font, FontInstance& fi, const Text& text);
 // A plain text (no underline, strike-out or character spacing) shaped in a
-// font instance, kept for drawing it again: its one-line layout, which
-// nobody changes, and its logical width in Pango units.
+// font instance, kept for drawing it again: its one-line layout and its
+// logical width in Pango units. A draw at given advances moves its glyphs
+// for that one call and puts their widths back before it returns.
 struct ShapedText {
     PangoLayout* layout;
     int width;

@@ -385,8 +385,7 @@ TEST(TextOut, TextDrawnAgainLooksAsShapedAfresh) {
 namespace {
 
 // A text at given advances (wider and narrower than its own, across a
-// kerning pair and a ligature), then the same text drawn plainly; fresh,
-// each shaped anew.
+// kerning pair), then the same text drawn plainly; fresh, each shaped anew.
 std::string drawnAtAdvances(const Text& text, const std::vector<int>& dx, bool fresh) {
     Canvas cv(160, 44);
     WithFont wf(cv.dc, font(-16));
