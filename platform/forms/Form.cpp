@@ -289,6 +289,7 @@ Control& Form::LoadElement(const Text& name, Integer index) {
     c->caption_ = lowest->caption_;
     c->tag_ = lowest->tag_;
     c->enabled_ = lowest->enabled_;
+    c->oleDropMode_ = lowest->oleDropMode_;
     c->backColor_ = lowest->backColor_;
     c->foreColor_ = lowest->foreColor_;
     c->font_ = lowest->font_->Clone();

@@ -38,9 +38,6 @@ constexpr Long GripMask[9] = {3, 2, 6, 4, 12, 8, 9, 1, 15};
 // the left and right columns across.
 constexpr bool FollowsY[9] = {true, true, true, false, true, true, true, false, false};
 constexpr bool FollowsX[9] = {true, false, true, true, true, false, true, true, false};
-// A grip drag leaves a cell at least this wide and high (page units).
-constexpr Long MinimumSize = 10;
-
 bool ctrlDown() { return (win::GetAsyncKeyState(win::VK_CONTROL) & 0x8000) != 0; }
 
 }  // namespace
@@ -194,8 +191,8 @@ void ctlCellEdit::Grip_MouseMove(Integer Index, Integer Button, Integer, Single 
         // than the minimum is never made wider by it.
         const Long oldLeft = pageCell_->Left(index), oldTop = pageCell_->Top(index);
         const Long oldRight = oldLeft + pageCell_->width(index), oldBottom = oldTop + pageCell_->height(index);
-        const Long minWidth = std::min(MinimumSize, oldRight - oldLeft);
-        const Long minHeight = std::min(MinimumSize, oldBottom - oldTop);
+        const Long minWidth = std::min(ctlCellEdit::MinimumCellSize, oldRight - oldLeft);
+        const Long minHeight = std::min(ctlCellEdit::MinimumCellSize, oldBottom - oldTop);
         if ((mask & 1) && !(mask & 4)) left = std::min(left, oldRight - minWidth);
         if ((mask & 4) && !(mask & 1)) right = std::max(right, oldLeft + minWidth);
         if ((mask & 2) && !(mask & 8)) top = std::min(top, oldBottom - minHeight);

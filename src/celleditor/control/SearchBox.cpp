@@ -66,6 +66,9 @@ void ctlCellEdit::Control_GotFocus(forms::Control& sender) {
 
 void ctlCellEdit::Control_KeyDown(forms::Control& sender, Integer& KeyCode, Integer Shift) {
     if (&sender == txtSeach) txtSeach_KeyDown(KeyCode, Shift);
+    else if (&sender == picBorder) picBorder_KeyDown(KeyCode, Shift);
+    else if (sender.isArrayElement() && sender.Name() == u"picCell") picCell_KeyDown(sender.Index(), KeyCode, Shift);
+    else if (sender.isArrayElement() && sender.Name() == u"Grip") Grip_KeyDown(sender.Index(), KeyCode, Shift);
 }
 
 }  // namespace vlkCellEd

@@ -8,6 +8,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/forms/Bars.h"
 #include "platform/forms/ComboBox.h"
+#include "platform/forms/DragDrop.h"
 #include "platform/forms/ImageList.h"
 #include "platform/forms/ObjectWindowControl.h"
 #include "platform/forms/PictureBox.h"
@@ -131,6 +132,8 @@ void ctlCellEdit::buildForm() {
     Page->Move(0, 0, 210, 297);
     Page->BackColor(0x00E0E0E0);
     Page->AutoRedraw(true);
+    // Drags over the page hear that nothing drops there.
+    Page->OLEDropMode(vbOLEDropManual);
     {
         // The model of every cell view.
         auto& cell = add<PictureBox>(u"picCell", Page, 0);
@@ -139,7 +142,7 @@ void ctlCellEdit::buildForm() {
         cell.BorderStyle(0);
         cell.ScaleMode(vbMillimeters);
         cell.AutoRedraw(true);
-        cell.OLEDropMode(1);
+        cell.OLEDropMode(vbOLEDropManual);
         cell.Visible(false);
     }
     for (Integer i = 0; i <= 15; ++i) add<TextControlView>(u"RTF", Page, i).Visible(false);

@@ -80,6 +80,9 @@ public:
     static constexpr Long GenKinds = 738;
     // Below this many bytes of memory the view draws less.
     static constexpr Long LowMemoryBytes = 0x2200000;
+    // Neither a grip drag nor a key makes a cell narrower or lower than
+    // this (page units), so no label is saved with its corners crossed.
+    static constexpr Long MinimumCellSize = 10;
 
     ctlCellEdit();
     ~ctlCellEdit() override;
@@ -440,6 +443,28 @@ public:
                            platform::Single X, platform::Single Y) override;
     void Control_MouseUp(platform::forms::Control& sender, platform::Integer Button, platform::Integer Shift,
                          platform::Single X, platform::Single Y) override;
+
+    // ---- Keys on the current cell and drops on text cells (CellInput.cpp).
+    // Keys act on a marked view only: Delete, Escape, and the arrows with
+    // Shift (size) or Ctrl (move), one millimetre of the label a press.
+    void picCell_KeyDown(platform::Integer Index, platform::Integer& KeyCode, platform::Integer Shift);
+    // The grips and the selection frame pass their keys to the current cell.
+    void Grip_KeyDown(platform::Integer Index, platform::Integer& KeyCode, platform::Integer Shift);
+    void picBorder_KeyDown(platform::Integer& KeyCode, platform::Integer Shift);
+    void Page_OLEDragOver(platform::forms::DataObject& Data, Long& Effect, platform::Integer Button,
+                          platform::Integer Shift, platform::Single X, platform::Single Y, platform::Integer State);
+    void picCell_OLEDragOver(platform::Integer Index, platform::forms::DataObject& Data, Long& Effect,
+                             platform::Integer Button, platform::Integer Shift, platform::Single X,
+                             platform::Single Y, platform::Integer State);
+    void picCell_OLEDragDrop(platform::Integer Index, platform::forms::DataObject& Data, Long& Effect,
+                             platform::Integer Button, platform::Integer Shift, platform::Single X,
+                             platform::Single Y);
+    void Control_OLEDragOver(platform::forms::Control& sender, platform::forms::DataObject& Data, Long& Effect,
+                             platform::Integer Button, platform::Integer Shift, platform::Single X,
+                             platform::Single Y, platform::Integer State) override;
+    void Control_OLEDragDrop(platform::forms::Control& sender, platform::forms::DataObject& Data, Long& Effect,
+                             platform::Integer Button, platform::Integer Shift, platform::Single X,
+                             platform::Single Y) override;
 
     // ---- Cell sets, names and the picture alignment (CellSets.cpp).
     void UpdatePicAlignment(Long iCellIndex, Long iKind);

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/com/Dispatch.h"
+#include "platform/forms/DragDrop.h"
 #include "platform/forms/PictureBox.h"
 #include "tests/platform/forms/FormFixture.h"
 #include "tests/support/ErrorNumber.h"
@@ -22,6 +23,7 @@ struct ToolbarForm : Form {
             auto& bar = add<PictureBox>(u"picTB3", nullptr, i);
             bar.Move(0, 20 * i, 200, 20);
             bar.Tag(u"bar " + Variant(i).toText());
+            bar.OLEDropMode(i == 0 ? vbOLEDropManual : vbOLEDropNone);
         }
     }
 };
@@ -63,6 +65,7 @@ TEST_F(ControlArrayTest, BoundsCountAndOrderFollowLoadAndUnload) {
     PictureBox& loaded = bars->item<PictureBox>(4);
     EXPECT_FALSE(loaded.Visible());
     EXPECT_EQ(loaded.Tag(), u"bar 0");
+    EXPECT_EQ(loaded.OLEDropMode(), vbOLEDropManual);  // drops reach loaded cells as they reach the first
     EXPECT_EQ(bars->item<PictureBox>(9).Tag(), u"bar 9");
     EXPECT_EQ(errorOf([&] { bars->Item(1); }), 340);         // a gap
     EXPECT_EQ(errorOf([&] { bars->Load(3); }), 360);         // loaded already
