@@ -170,14 +170,12 @@ void ctlCellEdit::init() {
         parts_.dialogs->Create(u"frmProperty");
         parts_.dialogs->CellModel(u"frmProperty", pageCell_);
     });
-    // The current cell and text handle start empty; the menus, the page
-    // set-up, the toolbars and the layout mode come with their own parts.
+    // The current cell and text handle start empty; the menus and the page
+    // set-up come with their own parts.
     op.step([&] { state_.GridWidth = 10; });
     op.step([&] { win::DoEvents(); });
     op.step([&] { privSenderObjectStatus(privSenderObjectLaguageGetString(3033)); });
-    op.step([&] { initMainBar(); });
-    op.step([&] { initCellTools(); });
-    op.step([&] { initFormatBar(); });
+    op.step([&] { initToolBars(); });
     // Nothing of layout mode is applied yet: the switch goes from off to
     // the mode Ctrl asked for, with its right and permission tests.
     op.step([&] {
