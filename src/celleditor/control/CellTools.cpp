@@ -38,7 +38,8 @@ void ctlCellEdit::initCellTools() {
             bar->RePaintBar();
         });
         op.step([&] {
-            if (!cellToolsSink_) cellToolsSink_ = std::make_shared<BarClickSink>(*this, &ctlCellEdit::Toolbar2_ButtonClick);
+            if (!cellToolsSink_)
+                cellToolsSink_ = std::make_shared<BarClickSink>(*this, u"Toolbar2", &ctlCellEdit::Toolbar2_ButtonClick);
             bar->events().connect(cellToolsSink_);
         });
     }

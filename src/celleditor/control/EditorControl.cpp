@@ -75,12 +75,7 @@ void ctlCellEdit::HidePageFormatDialog() {
 
 // Filled in by their parts.
 void ctlCellEdit::filelstInsert(const Text& /*iPath*/, Long /*iMaxEntries*/) {}
-bool ctlCellEdit::ButtonIsPressed(const Text& /*iKey*/) { return false; }
-void ctlCellEdit::ToolbarRepaint() {}
-void ctlCellEdit::FeatureButtonHidden(const Text& /*iKey*/, bool /*iHidden*/) {}
-void ctlCellEdit::FeatureButtonStatus(const Text& /*iKey*/, Long /*iStatus*/) {}
 void ctlCellEdit::makePopupMenu(const ObjectRef& /*iControl*/, Long /*iKind*/) {}
 Text ctlCellEdit::filelstEntry(Long /*n*/) { return {}; }
-void ctlCellEdit::btnSelectTemplate_ClickIfShown() {}
 
 }  // namespace vlkCellEd

@@ -369,7 +369,4 @@ void ctlCellEdit::Control_DblClick(Control& sender) {
     else if (&sender == picBorder && currentCell_) picCell_DblClick(dynamic_cast<Control&>(*currentCell_).Index());
 }
 
-// Filled in by the toolbars.
-void ctlCellEdit::SetOpenTemplateButtonPosition() {}
-
 }  // namespace vlkCellEd

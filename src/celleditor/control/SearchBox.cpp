@@ -58,6 +58,7 @@ void ctlCellEdit::Control_Click(forms::Control& sender) {
     else if (&sender == Page) CellDive();
     else if (&sender == picBorder && currentCell_) picCell_Click(dynamic_cast<forms::Control&>(*currentCell_).Index());
     else if (&sender == cmbAlignment) cmbAlignment_Change();
+    else if (&sender == btnSelectTemplate) btnSelectTemplate_Click();
 }
 
 void ctlCellEdit::Control_GotFocus(forms::Control& sender) {

@@ -1,10 +1,13 @@
-// The main button bar (its set-up and its clicks, which run editor
-// commands) and the context bar that follows the current cell.
+// The editor's button bars: their set-up in order, the main bar's clicks
+// (editor commands, never inside each other), the context bars' clicks,
+// the context bar that follows the current cell, and what the documents
+// ask of the main and feature bars.
 #include <cmath>
 
 #include "platform/base/Strings.h"
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/ImageList.h"
+#include "platform/forms/ObjectWindowControl.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/RtfBar.h"
 #include "platform/win/Message.h"
@@ -35,6 +38,114 @@ Long windowHeight(const Control& c) {
 
 }  // namespace
 
+// The bars in their order, the message queue worked off between them; the
+// cell tools fill the picture bar's alignment box before it is placed.
+void ctlCellEdit::initToolBars() {
+    Operation op{ClassName, u"initToolBars", [this] { raisePleaseTerminate(); }};
+    op.step([&] { initMainBar(); });
+    op.step([&] { initCellTools(); });
+    op.step([&] { win::DoEvents(); });
+    op.step([&] { initContextBar(2, 0, imlPicTool, true); });
+    op.step([&] { initContextBar(3, 3, nullptr, true); });
+    op.step([&] { initContextBar(4, 9, imlTB3, false); });
+    op.step([&] { SwapToCtl(nullptr); });
+    currentTextHandle_ = 0;
+    op.step([&] { initFormatBar(); });
+    op.step([&] { initFeatureBar(); });
+}
+
+// A context bar on its element of picTB3, below the main bar.
+void ctlCellEdit::initContextBar(Long iBar, Integer iBox, ImageListControl* iList, bool iManual) {
+    Operation op{ClassName, u"initToolBars", [this] { raisePleaseTerminate(); }};
+    auto bar = std::dynamic_pointer_cast<vlkGen::kefCoolBar>(toolbars_[iBar]);
+    if (!bar) return;
+    op.step([&] {
+        bar->PaintSolid = true;
+        const ObjectRef list = iList ? iList->shared_from_this() : nullptr;
+        bar->Setup(control(u"picTB3", iBox).shared_from_this(), list, nullptr, false, false, false, 0,
+                   windowHeight(*picToolbar), 0, -1, iManual);
+        bar->AutoShrink = true;
+        bar->RePaintBar();
+    });
+    if (iBar == 2) {
+        op.step([&] { bar->AddButton(privSenderObjectLaguageGetString(3027), 0, 0, u"ShowClipArts", 0, 1); });
+        op.step([&] { bar->AddButton(privSenderObjectLaguageGetString(3028), 0, 0, u"picture load", 0, 2); });
+        op.step([&] { bar->AddButton(u"Ausrichtung", 0, 0, u"align", Long(intptr_t(cmbAlignment->hWnd()))); });
+    }
+    static constexpr struct {
+        TextView name;
+        BarClickSink::Handler handler;
+    } sinks[] = {{u"ToolbarPICTURE", &ctlCellEdit::ToolbarPICTURE_ButtonClick},
+                 {u"ToolbarBARCODE", &ctlCellEdit::ToolbarBARCODE_ButtonClick},
+                 {u"ToolbarPAGE", &ctlCellEdit::ToolbarPAGE_ButtonClick}};
+    op.step([&] {
+        auto& sink = contextBarSinks_[iBar - 2];
+        if (!sink) sink = std::make_shared<BarClickSink>(*this, sinks[iBar - 2].name, sinks[iBar - 2].handler);
+        bar->events().connect(sink);
+    });
+    op.step([&] { win::DoEvents(); });
+}
+
+// Its clicks belong to the product's feature panel, which connects to the
+// bar itself.
+void ctlCellEdit::initFeatureBar() {
+    Operation op{ClassName, u"initToolBars", [this] { raisePleaseTerminate(); }};
+    auto bar = std::dynamic_pointer_cast<vlkGen::kefCoolBar>(toolbars_[5]);
+    if (!bar) return;
+    op.step([&] {
+        bar->PaintSolid = true;
+        bar->Setup(picFeatures->shared_from_this(), imlTLBRight->shared_from_this());
+        bar->AutoShrink = true;
+        bar->RePaintBar();
+    });
+    op.step([&] { bar->ButtonHidden(Variant(Text(u"Marketing")), true); });
+    op.step([&] { bar->ButtonStatus(Variant(Text(u"ShowFeatures")), 2); });
+    op.step([&] { grdFeature->Visible(true); });
+    op.step([&] { fraMarketting->Visible(false); });
+}
+
+void ctlCellEdit::runBarCommand(TextView iProcedure, const Text& iCommand) {
+    Operation op{ClassName, iProcedure, [this] { raisePleaseTerminate(); }};
+    ObjectRef none;
+    op.step([&] { Action(iCommand, none, Text()); });
+}
+
+void ctlCellEdit::ToolbarPICTURE_ButtonClick(Long& /*Index*/, Long& /*State*/, Text& Command) {
+    runBarCommand(u"ToolbarPICTURE_ButtonClick", Text(Command));
+}
+
+void ctlCellEdit::ToolbarBARCODE_ButtonClick(Long& /*Index*/, Long& /*State*/, Text& Command) {
+    runBarCommand(u"ToolbarBARCODE_ButtonClick", Text(Command));
+}
+
+void ctlCellEdit::ToolbarPAGE_ButtonClick(Long& /*Index*/, Long& /*State*/, Text& Command) {
+    runBarCommand(u"ToolbarPAGE_ButtonClick", Text(Command));
+}
+
+// A key no button carries reads as released; a number above the last
+// button raises, as the bar does.
+bool ctlCellEdit::ButtonIsPressed(const Text& iKey) {
+    auto bar = mainBar();
+    return bar && bar->ButtonIsPressed(Variant(iKey));
+}
+
+void ctlCellEdit::ToolbarRepaint() {
+    if (auto bar = mainBar()) bar->RePaintBar();
+}
+
+void ctlCellEdit::FeatureButtonHidden(const Text& iKey, bool iHidden) {
+    if (auto bar = std::dynamic_pointer_cast<vlkGen::kefCoolBar>(toolbars_[5]))
+        bar->ButtonHidden(Variant(iKey), iHidden);
+}
+
+// The bar keeps a status without painting it; the panel shows it at once.
+void ctlCellEdit::FeatureButtonStatus(const Text& iKey, Long iStatus) {
+    auto bar = std::dynamic_pointer_cast<vlkGen::kefCoolBar>(toolbars_[5]);
+    if (!bar) return;
+    bar->ButtonStatus(Variant(iKey), iStatus);
+    bar->RePaintBar();
+}
+
 void ctlCellEdit::initMainBar() {
     Operation op{ClassName, u"initToolBars", [this] { raisePleaseTerminate(); }};
     auto bar = mainBar();
@@ -56,7 +167,8 @@ void ctlCellEdit::initMainBar() {
     });
     op.step([&] { bar->AddButton(u"AllToPrintList", 0, 0, u"AllToPrintList", 0, 4); });
     op.step([&] {
-        if (!mainBarSink_) mainBarSink_ = std::make_shared<BarClickSink>(*this, &ctlCellEdit::Toolbar1_ButtonClick);
+        if (!mainBarSink_)
+            mainBarSink_ = std::make_shared<BarClickSink>(*this, u"Toolbar1", &ctlCellEdit::Toolbar1_ButtonClick);
         bar->events().connect(mainBarSink_);
     });
     op.step([&] { win::DoEvents(); });

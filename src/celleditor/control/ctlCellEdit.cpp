@@ -164,6 +164,20 @@ void ctlCellEdit::buildForm() {
         picBorder->BorderStyle(0);
         picBorder->Visible(false);
     }
+    // The empty page's way to a template, with the note on old systems
+    // above it; the template-hint timer shows them.
+    btnSelectTemplate = &add<CommandButton>(u"btnSelectTemplate", Page);
+    btnSelectTemplate->Style(vbButtonGraphical);
+    btnSelectTemplate->Picture(entryPicture(0x2060B0));
+    btnSelectTemplate->Move(0, 0, 30, 20);
+    btnSelectTemplate->Visible(false);
+    lblOSVersion = &add<Label>(u"lblOSVersion", Page);
+    lblOSVersion->BackColor(0x00C0FFFF);
+    lblOSVersion->BorderStyle(1);
+    lblOSVersion->Alignment(vbCenter);
+    lblOSVersion->WordWrap(true);
+    lblOSVersion->Move(0, 0, 120, 16);
+    lblOSVersion->Visible(false);
     HScroll1 = &add<HScrollBar>(u"HScroll1");
     HScroll1->Move(48, 380, 400, 17);
     VScroll1 = &add<VScrollBar>(u"VScroll1");
@@ -196,10 +210,16 @@ void ctlCellEdit::buildForm() {
     fraMarketting->Caption(u"Piktogramme");
     fraMarketting->Move(460, 125, 200, 240);
     fraMarketting->Visible(false);
+    // The bars' tooltip in the system's tooltip colours.
     fraToolTip = &add<Frame>(u"fraToolTip");
+    fraToolTip->BorderStyle(0);
+    fraToolTip->BackColor(0x80000018);
     fraToolTip->Visible(false);
-    lblOSVersion = &add<Label>(u"lblOSVersion");
-    lblOSVersion->Visible(false);
+    lblToolTip = &add<Label>(u"lblToolTip", fraToolTip);
+    lblToolTip->Alignment(vbCenter);
+    lblToolTip->AutoSize(true);
+    lblToolTip->BackStyle(vbTransparent);
+    lblToolTip->ForeColor(0x80000017);
 
     Timer1 = &add<forms::Timer>(u"Timer1");
     Timer1->Interval(1000);
@@ -210,9 +230,9 @@ void ctlCellEdit::buildForm() {
     fillList(*imlToolbar, {{u"page new", u"Neu"},
                            {u"page open", u"Öffnen"},
                            {u"page save : menu", u"Speichern"},
-                           {u"exportlabel : menu", u"Exportieren"},
+                           {u"exporttopicture", u"Exportieren"},
                            {u"print printermenu", u"Drucken"},
-                           {u"price", u"<Preise ändern"},
+                           {u"reexecute", u"<Preise ändern"},
                            {u"exportlabel", u"Inhalte übernehmen"},
                            {u"layout1", u"Layout"}});
     imlTB3 = &add<ImageListControl>(u"imlTB3");
@@ -230,7 +250,7 @@ void ctlCellEdit::buildForm() {
                              {u"new barcode :ZADUzavidev1", u"&"},
                              {u"new fxtext", u">&"}});
     imlTLBRight = &add<ImageListControl>(u"imlTLBRight");
-    fillList(*imlTLBRight, {{u"ShowFeatures", u"Merkmale"}, {u"Marketing", u"Piktogramme"}});
+    fillList(*imlTLBRight, {{u"ShowFeatures", u"Technische Eigenschaften"}, {u"Marketing", u"<Piktogramme"}});
     imlMenue = &add<ImageListControl>(u"imlMenü");
     fillList(*imlMenue, {{u"Neu", u"Neu"},
                          {u"Speichern", u"Speichern"},

@@ -119,6 +119,9 @@ public:
     // The text-format bar below the main toolbar.
     platform::forms::kefRTFBar* kefRTFBar1;
     platform::forms::Frame* fraToolTip;
+    platform::forms::Label* lblToolTip;  // inside fraToolTip
+    // The select-template button on the empty page.
+    platform::forms::CommandButton* btnSelectTemplate;
     platform::forms::Timer* Timer1;
     platform::forms::Timer* Timer2;
     platform::forms::ImageListControl* imlToolbar;
@@ -485,6 +488,25 @@ public:
     int MainBarClicksIgnored() const { return mainBarClicksIgnored_; }
     ObjectRef MainBar() const { return toolbars_[0]; }
     void Toolbar2_ButtonClick(Long& Index, Long& State, Text& Command);
+    // ---- The other bars, the tooltip, the timers and the select-template
+    // button (Toolbars.cpp, ToolTips.cpp).
+    void initToolBars();
+    void ToolbarPICTURE_ButtonClick(Long& Index, Long& State, Text& Command);
+    void ToolbarBARCODE_ButtonClick(Long& Index, Long& State, Text& Command);
+    void ToolbarPAGE_ButtonClick(Long& Index, Long& State, Text& Command);
+    // The mouse over a button of the named bar: the tooltip for its command.
+    void barMouseOverButton(TextView iBar, const Text& iCommand);
+    // ioCommand becomes the tooltip's text; x, y are pixels of the control.
+    void DisplayToolTip(Text& ioCommand, Long x, Long y);
+    void Timer_Timer(platform::forms::Control& sender) override;
+    void Timer1_Timer();
+    void Timer2_Timer();
+    void btnSelectTemplate_Click();
+    // The picture, barcode, page and feature bars; nothing before the start.
+    ObjectRef PictureBar() const { return toolbars_[2]; }
+    ObjectRef BarcodeBar() const { return toolbars_[3]; }
+    ObjectRef PageBar() const { return toolbars_[4]; }
+    ObjectRef FeatureBar() const { return toolbars_[5]; }
     void formatLeiste(bool iOn);
     void ShowToolBar();
     void HideFXProperties();
@@ -632,6 +654,16 @@ private:
     std::shared_ptr<BarClickSink> mainBarSink_;
     bool mainBarBusy_ = false;
     int mainBarClicksIgnored_ = 0;
+    // The other bars (Toolbars.cpp, ToolTips.cpp): their sinks, the set-up
+    // of one context bar, and the tooltip's remembered time and cursor.
+    std::shared_ptr<BarClickSink> contextBarSinks_[3];
+    void initContextBar(Long iBar, platform::Integer iBox, platform::forms::ImageListControl* iList, bool iManual);
+    void initFeatureBar();
+    void runBarCommand(TextView iProcedure, const Text& iCommand);
+    void hideToolTip();
+    bool toolTipShown_ = false;
+    platform::Date toolTipTime_;
+    Long toolTipX_ = 0, toolTipY_ = 0;
     // Grips and bands (Grips.cpp).
     Long lastCursorX_ = 0, lastCursorY_ = 0;
     bool moveSuppressed_ = false;

@@ -171,15 +171,13 @@ void ctlCellEdit::init() {
         parts_.dialogs->CellModel(u"frmProperty", pageCell_);
         connectPropertyWindows();
     });
-    // The current cell and text handle start empty; the menus, the
-    // toolbars and the layout mode come with their own parts.
+    // The current cell and text handle start empty; the menus come with
+    // their own part.
     op.step([&] { state_.GridWidth = 10; });
     op.step([&] { pageSetup(2100, 2970, false); });
     op.step([&] { win::DoEvents(); });
     op.step([&] { privSenderObjectStatus(privSenderObjectLaguageGetString(3033)); });
-    op.step([&] { initMainBar(); });
-    op.step([&] { initCellTools(); });
-    op.step([&] { initFormatBar(); });
+    op.step([&] { initToolBars(); });
     // Nothing of layout mode is applied yet: the switch goes from off to
     // the mode Ctrl asked for, with its right and permission tests.
     op.step([&] {
