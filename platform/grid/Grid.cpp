@@ -362,7 +362,7 @@ Long GridModel::SelectedRows() const {
 Long GridModel::pageRows() const {
     gdi::RECT client{};
     if (!hwnd_ || !win::GetClientRect(hwnd_, &client)) return 0;
-    return std::max(0, (client.bottom - kRowHeightPx) / kRowHeightPx);
+    return std::max(0, (client.bottom - headerHeight()) / kRowHeightPx);
 }
 
 Long GridModel::maxTopRow() const {
@@ -395,7 +395,7 @@ bool GridModel::RowIsVisible(Long row) const {
     if (row < 0 || row >= Rows() || (row > 0 && row < topRow_)) return false;
     gdi::RECT client{};
     if (!hwnd_ || !win::GetClientRect(hwnd_, &client)) return false;
-    const long top = row == 0 ? 0 : kRowHeightPx + static_cast<long>(row - topRow_) * kRowHeightPx;
+    const long top = row == 0 ? 0 : headerHeight() + static_cast<long>(row - topRow_) * kRowHeightPx;
     return top < client.bottom;
 }
 

@@ -293,6 +293,8 @@ private:
     std::vector<char> rowFlags_ = std::vector<char>(2, 0);
     bool rowHidden(Long row) const { return (rowFlags_[static_cast<size_t>(row)] & kRowHidden) != 0; }
     bool anyRowHidden() const;
+    // A hidden header row takes no room either.
+    int headerHeight() const { return !rowFlags_.empty() && rowHidden(0) ? 0 : kRowHeightPx; }
     Long gridLineWidth_ = 1;
     Long ownerDraw_ = 0;
     // Drawing (GridPaint.cpp): one cell, and whether it shows selected.

@@ -83,7 +83,7 @@ void drawPicture(gdi::HDC dc, const ObjectRef& ref, Long alignment, const gdi::R
 
 Long GridModel::RowHeight(Long row) const {
     checkRow(row);
-    return (rowHidden(row) && row > 0 ? 0 : kRowHeightPx) * win::TwipsPerPixelY();
+    return (rowHidden(row) ? 0 : kRowHeightPx) * win::TwipsPerPixelY();
 }
 
 void GridModel::GridLineWidth(Long pixels) {
@@ -210,7 +210,7 @@ void GridModel::DrawInto(gdi::HDC dc) {
         }
         return true;
     };
-    if (Rows() == 0 || Cols() == 0 || !drawRow(0)) return;
+    if (Rows() == 0 || Cols() == 0 || (!rowHidden(0) && !drawRow(0))) return;
     for (Long row = topRow_; row < Rows(); ++row) {
         if (rowHidden(row)) continue;
         if (cellRect(row, 0).top >= client.bottom) break;

@@ -88,15 +88,16 @@ std::shared_ptr<IGrid> GridFromWindow(HWND hwnd) { return modelOfWindow(hwnd); }
 
 std::pair<Long, Long> GridModel::cellAt(int x, int y) const {
     Long row = -1;
-    if (y >= 0 && y < kRowHeightPx) {
+    const int header = headerHeight();
+    if (y >= 0 && y < header) {
         row = Rows() > 0 ? 0 : -1;
-    } else if (y >= kRowHeightPx && !anyRowHidden()) {
-        const Long r = topRow_ + (y - kRowHeightPx) / kRowHeightPx;
+    } else if (y >= header && !anyRowHidden()) {
+        const Long r = topRow_ + (y - header) / kRowHeightPx;
         row = r < Rows() ? r : -1;
-    } else if (y >= kRowHeightPx) {
+    } else if (y >= header) {
         // Hidden rows take no room.
         Long r = topRow_;
-        for (int top = kRowHeightPx; r < Rows(); ++r) {
+        for (int top = header; r < Rows(); ++r) {
             if (rowHidden(r)) continue;
             if (y < top + kRowHeightPx) break;
             top += kRowHeightPx;
@@ -127,14 +128,15 @@ gdi::RECT GridModel::cellRect(Long row, Long col) const {
     }
     const GridColumn& column = columns_[static_cast<size_t>(col)];
     const int width = column.hidden ? 0 : column.widthPx;
-    int top = row == 0 ? 0 : kRowHeightPx * (1 + row - topRow_);
+    const int header = headerHeight();
+    int top = row == 0 ? 0 : header + kRowHeightPx * (row - topRow_);
     if (row >= topRow_ && anyRowHidden()) {
-        top = kRowHeightPx;
+        top = header;
         for (Long r = topRow_; r < row; ++r) {
             if (!rowHidden(r)) top += kRowHeightPx;
         }
     }
-    const int height = row > 0 && rowHidden(row) ? 0 : kRowHeightPx;
+    const int height = rowHidden(row) ? 0 : kRowHeightPx;
     return {left, top, left + width, top + height};
 }
 

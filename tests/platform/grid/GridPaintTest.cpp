@@ -267,6 +267,12 @@ TEST_F(GridPaintTest, TheCurrentCellsPlaceAndTheRowsHeightInTwips) {
     EXPECT_EQ(byName(u"FixedRows").toLong(), 1);
     EXPECT_EQ(byName(u"GridLineWidth").toLong(), 1);
     EXPECT_EQ(errorOf([&] { grid_->RowHeight(4); }), 381);
+    // A hidden header takes no room: the rows start at the top.
+    grid_->RowHidden(0, true);
+    EXPECT_EQ(grid_->CellTop(), kRow * ty);
+    EXPECT_EQ(grid_->RowHeight(0), 0);
+    grid_->Cell(CellBackColor, 1, 0, -1, -1, Long(0x00FF00));
+    EXPECT_EQ(Drawing(*grid_, 300, 200).at(5, 5), 0x00FF00u);
 }
 
 TEST_F(GridPaintTest, AddItemPlacesTabSeparatedPartsAtItsIndex) {
