@@ -15,6 +15,7 @@
 #include "platform/base/TextCompareKey.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/FittingTexts.h"
+#include "platform/imaging/StdPicture.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
 #include "platform/win/Paint.h"
@@ -122,11 +123,12 @@ void fitRow(std::vector<GridCell>& row, size_t cols) {
 
 }  // namespace
 
-gdi::HFONT createGridFont(bool bold, bool italic) {
+gdi::HFONT createGridFont(bool bold, bool italic, bool underline) {
     gdi::LOGFONT lf;
     lf.lfHeight = -11;
     lf.lfWeight = bold ? gdi::FW_BOLD : gdi::FW_NORMAL;
     lf.lfItalic = italic ? 1 : 0;
+    lf.lfUnderline = underline ? 1 : 0;
     lf.lfFaceName = u"MS Sans Serif";
     return gdi::CreateFontIndirect(&lf);
 }
@@ -256,7 +258,7 @@ void GridModel::Rows(Long rows) {
     if (static_cast<size_t>(rows) < cells_.size()) forgetRowsFrom(static_cast<size_t>(rows));
     if (static_cast<size_t>(rows) < cells_.size()) cells_.resize(static_cast<size_t>(rows));
     while (cells_.size() < static_cast<size_t>(rows)) fitRow(cells_.emplace_back(), columns_.size());
-    rowHidden_.resize(static_cast<size_t>(rows), 0);
+    rowFlags_.resize(static_cast<size_t>(rows), 0);
     // A grid without rows keeps row 0 as its current one, as it keeps
     // column 0 without columns.
     const Long last = std::max<Long>(rows - 1, 0);
@@ -360,7 +362,7 @@ Long GridModel::SelectedRows() const {
 Long GridModel::pageRows() const {
     gdi::RECT client{};
     if (!hwnd_ || !win::GetClientRect(hwnd_, &client)) return 0;
-    return std::max(0, (client.bottom - kRowHeightPx) / kRowHeightPx);
+    return std::max(0, (client.bottom - headerHeight()) / kRowHeightPx);
 }
 
 Long GridModel::maxTopRow() const {
@@ -393,7 +395,7 @@ bool GridModel::RowIsVisible(Long row) const {
     if (row < 0 || row >= Rows() || (row > 0 && row < topRow_)) return false;
     gdi::RECT client{};
     if (!hwnd_ || !win::GetClientRect(hwnd_, &client)) return false;
-    const long top = row == 0 ? 0 : kRowHeightPx + static_cast<long>(row - topRow_) * kRowHeightPx;
+    const long top = row == 0 ? 0 : headerHeight() + static_cast<long>(row - topRow_) * kRowHeightPx;
     return top < client.bottom;
 }
 
@@ -489,6 +491,9 @@ Variant GridModel::Cell(CellProperty what, Long row1, Long col1, Long row2, Long
     case CellForeColor: return Variant(static_cast<Long>(c.foreColor.value_or(kDefaultForeColor)));
     case CellFontBold: return Variant(c.bold);
     case CellFontItalic: return Variant(c.italic);
+    case CellFontUnderline: return Variant(c.underline);
+    case CellPicture: return Variant(c.picture);
+    case CellPictureAlignment: return Variant(c.pictureAlignment);
     case CellData: return c.data;
     }
     invalidValue();
@@ -506,16 +511,30 @@ void GridModel::Cell(CellProperty what, Long row1, Long col1, Long row2, Long co
     Text text;
     Long number = 0;
     bool flag = false;
+    ObjectRef picture;
     switch (what) {
     case CellText: text = value.toText(); break;
     case CellAlignment:
         number = value.toLong();
         if (number < AlignLeftTop || number > AlignGeneral) invalidValue();
         break;
+    case CellPictureAlignment:
+        number = value.toLong();
+        if (number < AlignLeftTop || number > kPictureStretch) invalidValue();
+        break;
+    case CellPicture:
+        // Nothing (or an empty value) takes the picture away; anything else
+        // must be a picture object.
+        if (!value.isEmpty()) {
+            picture = value.toObject();
+            if (picture && !imaging::PictureOf(picture)) raise(err::TypeMismatch);
+        }
+        break;
     case CellBackColor:
     case CellForeColor: number = value.toLong(); break;
     case CellFontBold:
-    case CellFontItalic: flag = value.toBool(); break;
+    case CellFontItalic:
+    case CellFontUnderline: flag = value.toBool(); break;
     case CellData: break;
     default: invalidValue();
     }
@@ -529,6 +548,9 @@ void GridModel::Cell(CellProperty what, Long row1, Long col1, Long row2, Long co
             case CellForeColor: c.foreColor = static_cast<gdi::COLORREF>(number); break;
             case CellFontBold: c.bold = flag; break;
             case CellFontItalic: c.italic = flag; break;
+            case CellFontUnderline: c.underline = flag; break;
+            case CellPicture: c.picture = picture; break;
+            case CellPictureAlignment: c.pictureAlignment = number; break;
             case CellData: c.data = value; break;
             }
             if (what == CellText || what == CellFontBold || what == CellFontItalic)
@@ -636,19 +658,20 @@ void GridModel::RemoveItem(Long row) {
     const auto at = static_cast<size_t>(row);
     std::rotate(cells_.begin() + static_cast<std::ptrdiff_t>(at), cells_.begin() + static_cast<std::ptrdiff_t>(at) + 1,
                 cells_.end());
-    std::rotate(rowHidden_.begin() + static_cast<std::ptrdiff_t>(at),
-                rowHidden_.begin() + static_cast<std::ptrdiff_t>(at) + 1, rowHidden_.end());
+    std::rotate(rowFlags_.begin() + static_cast<std::ptrdiff_t>(at),
+                rowFlags_.begin() + static_cast<std::ptrdiff_t>(at) + 1, rowFlags_.end());
     Rows(Rows() - 1);
 }
 
 bool GridModel::RowHidden(Long row) const {
     checkRow(row);
-    return rowHidden_[static_cast<size_t>(row)] != 0;
+    return rowHidden(row);
 }
 
 void GridModel::RowHidden(Long row, bool hidden) {
     checkRow(row);
-    rowHidden_[static_cast<size_t>(row)] = hidden ? 1 : 0;
+    char& flags = rowFlags_[static_cast<size_t>(row)];
+    flags = static_cast<char>(hidden ? flags | kRowHidden : flags & ~kRowHidden);
     changed();
 }
 
@@ -702,10 +725,10 @@ void GridModel::sortRows(const std::vector<std::pair<Long, Long>>& keys) {
     sorted.push_back(std::move(cells_[0]));
     for (size_t from : order) sorted.push_back(std::move(cells_[from]));
     cells_ = std::move(sorted);
-    std::vector<char> hidden(rowHidden_.size());
-    hidden[0] = rowHidden_[0];
-    for (size_t to = 0; to < rows; ++to) hidden[to + 1] = rowHidden_[order[to]];
-    rowHidden_ = std::move(hidden);
+    std::vector<char> flags(rowFlags_.size());
+    flags[0] = rowFlags_[0];
+    for (size_t to = 0; to < rows; ++to) flags[to + 1] = rowFlags_[order[to]];
+    rowFlags_ = std::move(flags);
     // The rows waiting for AutoSize move with their cells.
     std::vector<Long> movedTo(rows + 1, 0);
     for (size_t to = 0; to < rows; ++to) movedTo[order[to]] = static_cast<Long>(to + 1);

@@ -65,10 +65,13 @@ enum GridSort : Long {
 enum CellProperty : Long {
     CellText = 0,
     CellAlignment = 2,  // a GridAlignment; a cell without its own has its column's
+    CellPicture = 3,    // a picture object (Nothing: none), drawn under the text
+    CellPictureAlignment = 4,  // a GridAlignment, 9 stretched over the cell; new cells 1
     CellBackColor = 6,
     CellForeColor = 7,
     CellFontBold = 13,
     CellFontItalic = 14,
+    CellFontUnderline = 15,
     CellData = 20,  // a value kept beside the text, Empty until set
 };
 
@@ -85,6 +88,8 @@ public:
     // The current cell changed, by the user or by code.
     virtual void EnterCell() {}
     virtual void GotFocus() {}
+    // A button went down, after the press made its data cell current.
+    virtual void MouseDown(Integer& /*button*/, Integer& /*shift*/, Single& /*x*/, Single& /*y*/) {}
     virtual void MouseUp(Integer& /*button*/, Integer& /*shift*/, Single& /*x*/, Single& /*y*/) {}
     virtual void MouseMove(Integer& /*button*/, Integer& /*shift*/, Single& /*x*/, Single& /*y*/) {}
     // TopRow changed.
@@ -104,6 +109,11 @@ public:
     virtual void ChangeEdit() {}
     virtual void AfterEdit(Long /*row*/, Long /*col*/) {}
     virtual void CellButtonClick(Long /*row*/, Long /*col*/) {}
+    // With OwnerDraw on, after the grid has drawn a cell: the context (a
+    // drawing-layer handle) and the cell's rectangle in its pixels, right
+    // and bottom excluded.
+    virtual void DrawCell(Long /*hDC*/, Long /*row*/, Long /*col*/, Long /*left*/, Long /*top*/, Long /*right*/,
+                          Long /*bottom*/) {}
 };
 
 // Editable's values: no editing by the user, the keyboard only, the
@@ -250,6 +260,34 @@ public:
     // An item's data (0 for an item without, and when none is chosen); 9
     // outside the items.
     virtual Long ComboData(Long index = -1) const = 0;
+
+    // Drawing. The header row is the one fixed row. Rows are 17 pixels
+    // high (RowHeight answers twips). Grid lines of GridLineWidth pixels (0:
+    // none) close each cell at its right and bottom. OwnerDraw other than 0
+    // raises DrawCell for every cell drawn.
+    virtual Long FixedRows() const = 0;
+    virtual Long RowHeight(Long row) const = 0;
+    virtual Long GridLineWidth() const = 0;
+    virtual void GridLineWidth(Long pixels) = 0;  // 0 to 32
+    virtual Long OwnerDraw() const = 0;
+    virtual void OwnerDraw(Long mode) = 0;
+    // Draws what the client area shows into a context, at its origin: the
+    // cells, their pictures and texts, the selection and the grid lines.
+    virtual void DrawInto(gdi::HDC dc) = 0;
+    // The current cell's place in the client area, in twips.
+    virtual Long CellLeft() const = 0;
+    virtual Long CellTop() const = 0;
+    virtual Long CellWidth() const = 0;
+    virtual Long CellHeight() const = 0;
+
+    // A new row at index (1 to Rows; a negative index: at the end), its
+    // cells from the tab-separated parts of the item (parts beyond the
+    // columns are dropped). The rows below move down.
+    virtual void AddItem(const Text& item, Long index = -1) = 0;
+    // Rows picked one by one (a list's selection), apart from Row..RowSel:
+    // they are drawn selected. The flag moves with its row.
+    virtual bool IsSelected(Long row) const = 0;
+    virtual void IsSelected(Long row, bool selected) = 0;
 };
 
 // The most cells a grid may hold: rows times columns, where no rows or no

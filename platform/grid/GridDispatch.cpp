@@ -95,6 +95,21 @@ const com::DispatchTable* GridModel::dispatchTable() const noexcept {
         {u"ComboCount", VbGet, [](G& g) { return g.ComboCount(); }},
         {u"ComboItem", VbGet, [](G& g, Args a) { return g.ComboItem(indexOr(a[0], -1)); }, 0, {Variant::missing()}},
         {u"ComboData", VbGet, [](G& g, Args a) { return g.ComboData(indexOr(a[0], -1)); }, 0, {Variant::missing()}},
+        {u"FixedRows", VbGet, [](G& g) { return g.FixedRows(); }},
+        {u"RowHeight", VbGet, [](G& g, Args a) { return g.RowHeight(a[0].toLong()); }, 1},
+        {u"GridLineWidth", VbGet, [](G& g) { return g.GridLineWidth(); }},
+        {u"GridLineWidth", VbLet, [](G& g, Args a) { g.GridLineWidth(a[0].toLong()); }, 1},
+        {u"OwnerDraw", VbGet, [](G& g) { return g.OwnerDraw(); }},
+        {u"OwnerDraw", VbLet, [](G& g, Args a) { g.OwnerDraw(a[0].toLong()); }, 1},
+        {u"CellLeft", VbGet, [](G& g) { return g.CellLeft(); }},
+        {u"CellTop", VbGet, [](G& g) { return g.CellTop(); }},
+        {u"CellWidth", VbGet, [](G& g) { return g.CellWidth(); }},
+        {u"CellHeight", VbGet, [](G& g) { return g.CellHeight(); }},
+        {u"AddItem", VbMethod, [](G& g, Args a) {
+            g.AddItem(a[0].toText(), a[1].isMissing() ? -1 : a[1].toLong());
+        }, 1, {Variant::missing()}},
+        {u"IsSelected", VbGet, [](G& g, Args a) { return g.IsSelected(a[0].toLong()); }, 1},
+        {u"IsSelected", VbLet, [](G& g, Args a) { g.IsSelected(a[0].toLong(), a[1].toBool()); }, 2},
         // An OLE drag with the grid's control on its form as the source.
         {u"OLEDrag", VbMethod, [](G& g) { forms::OLEDragFromWindow(g.hWnd()); }},
     });

@@ -20,9 +20,18 @@ inline constexpr int kCellPaddingPx = 3;  // each side of a cell's text
 inline constexpr gdi::COLORREF kDefaultForeColor = 0x000000;
 inline constexpr gdi::COLORREF kDefaultBackColor = 0xFFFFFF;
 
+inline constexpr gdi::COLORREF kGridLineColor = 0xC0C0C0;
+inline constexpr Long kDefaultPictureAlignment = AlignLeftCenter;
+inline constexpr Long kPictureStretch = 9;
+inline constexpr Long kMaxGridLineWidth = 32;
+
 // The grid's font (8 points at 96 dpi in the classic dialog face); the
 // caller deletes it.
-gdi::HFONT createGridFont(bool bold, bool italic);
+gdi::HFONT createGridFont(bool bold, bool italic, bool underline = false);
+
+// What a row carries beside its cells; the flags move with the row.
+inline constexpr char kRowHidden = 1;
+inline constexpr char kRowSelected = 2;
 
 struct GridCell {
     Text text;
@@ -30,8 +39,11 @@ struct GridCell {
     std::optional<gdi::COLORREF> foreColor;
     std::optional<gdi::COLORREF> backColor;
     std::optional<Long> alignment;
+    ObjectRef picture;
+    Long pictureAlignment = kDefaultPictureAlignment;
     bool bold = false;
     bool italic = false;
+    bool underline = false;
     // The text's width in its font when AutoSize last measured it (0 for an
     // empty text), or kUnmeasured while the cell waits in its column's list
     // of changed rows.
@@ -173,6 +185,20 @@ public:
     Long ComboCount() const override { return static_cast<Long>(combo_.items.size()); }
     Text ComboItem(Long index = -1) const override;
     Long ComboData(Long index = -1) const override;
+    Long FixedRows() const override { return 1; }
+    Long RowHeight(Long row) const override;
+    Long GridLineWidth() const override { return gridLineWidth_; }
+    void GridLineWidth(Long pixels) override;
+    Long OwnerDraw() const override { return ownerDraw_; }
+    void OwnerDraw(Long mode) override;
+    void DrawInto(gdi::HDC dc) override;
+    Long CellLeft() const override;
+    Long CellTop() const override;
+    Long CellWidth() const override;
+    Long CellHeight() const override;
+    void AddItem(const Text& item, Long index = -1) override;
+    bool IsSelected(Long row) const override;
+    void IsSelected(Long row, bool selected) override;
 
     // The editor's window (GridEdit.cpp): its messages, where it lies, its
     // button.
@@ -263,8 +289,17 @@ private:
     bool afterDoubleClick_ = false;
     // Where the left button went down, for a header click.
     Long pressedRow_ = -1, pressedCol_ = -1;
-    std::vector<char> rowHidden_ = std::vector<char>(2, 0);
+    // kRowHidden and kRowSelected of each row.
+    std::vector<char> rowFlags_ = std::vector<char>(2, 0);
+    bool rowHidden(Long row) const { return (rowFlags_[static_cast<size_t>(row)] & kRowHidden) != 0; }
     bool anyRowHidden() const;
+    // A hidden header row takes no room either.
+    int headerHeight() const { return !rowFlags_.empty() && rowHidden(0) ? 0 : kRowHeightPx; }
+    Long gridLineWidth_ = 1;
+    Long ownerDraw_ = 0;
+    // Drawing (GridPaint.cpp): one cell, and whether it shows selected.
+    void drawCell(gdi::HDC dc, Long row, Long col, const gdi::RECT& r);
+    bool drawnSelected(Long row, Long col) const;
     Long editable_ = kEditNone;
     Text comboList_;
     GridComboList combo_;

@@ -88,16 +88,17 @@ std::shared_ptr<IGrid> GridFromWindow(HWND hwnd) { return modelOfWindow(hwnd); }
 
 std::pair<Long, Long> GridModel::cellAt(int x, int y) const {
     Long row = -1;
-    if (y >= 0 && y < kRowHeightPx) {
+    const int header = headerHeight();
+    if (y >= 0 && y < header) {
         row = Rows() > 0 ? 0 : -1;
-    } else if (y >= kRowHeightPx && !anyRowHidden()) {
-        const Long r = topRow_ + (y - kRowHeightPx) / kRowHeightPx;
+    } else if (y >= header && !anyRowHidden()) {
+        const Long r = topRow_ + (y - header) / kRowHeightPx;
         row = r < Rows() ? r : -1;
-    } else if (y >= kRowHeightPx) {
+    } else if (y >= header) {
         // Hidden rows take no room.
         Long r = topRow_;
-        for (int top = kRowHeightPx; r < Rows(); ++r) {
-            if (rowHidden_[static_cast<size_t>(r)]) continue;
+        for (int top = header; r < Rows(); ++r) {
+            if (rowHidden(r)) continue;
             if (y < top + kRowHeightPx) break;
             top += kRowHeightPx;
         }
@@ -127,19 +128,20 @@ gdi::RECT GridModel::cellRect(Long row, Long col) const {
     }
     const GridColumn& column = columns_[static_cast<size_t>(col)];
     const int width = column.hidden ? 0 : column.widthPx;
-    int top = row == 0 ? 0 : kRowHeightPx * (1 + row - topRow_);
+    const int header = headerHeight();
+    int top = row == 0 ? 0 : header + kRowHeightPx * (row - topRow_);
     if (row >= topRow_ && anyRowHidden()) {
-        top = kRowHeightPx;
+        top = header;
         for (Long r = topRow_; r < row; ++r) {
-            if (!rowHidden_[static_cast<size_t>(r)]) top += kRowHeightPx;
+            if (!rowHidden(r)) top += kRowHeightPx;
         }
     }
-    const int height = row > 0 && rowHidden_[static_cast<size_t>(row)] ? 0 : kRowHeightPx;
+    const int height = rowHidden(row) ? 0 : kRowHeightPx;
     return {left, top, left + width, top + height};
 }
 
 bool GridModel::anyRowHidden() const {
-    return std::find(rowHidden_.begin(), rowHidden_.end(), char{1}) != rowHidden_.end();
+    return std::any_of(rowFlags_.begin(), rowFlags_.end(), [](char f) { return (f & kRowHidden) != 0; });
 }
 
 // ------------------------------------------------------------ messages
@@ -151,6 +153,7 @@ LRESULT GridModel::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         win::PAINTSTRUCT ps;
         if (win::BeginPaint(hwnd, &ps)) {
             ++repaints_;
+            DrawInto(ps.hdc);
             win::EndPaint(hwnd, &ps);
         }
         return 0;
@@ -168,6 +171,7 @@ LRESULT GridModel::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case win::WM_LBUTTONDBLCLK:
     case win::WM_RBUTTONDOWN:
     case win::WM_RBUTTONUP:
+    case win::WM_MBUTTONDOWN:
     case win::WM_MBUTTONUP:
         mouseButton(message, wParam, win::GET_X_LPARAM(lParam), win::GET_Y_LPARAM(lParam));
         return 0;
@@ -228,7 +232,9 @@ void GridModel::mouseButton(UINT message, WPARAM keys, int x, int y) {
             pressedCol_ = col;
             if (isDataCell(row, col)) setCurrent(row, col);
         }
+        raiseMouse(&GridEvents::MouseDown, message == win::WM_LBUTTONDOWN ? 1 : 2);
         break;
+    case win::WM_MBUTTONDOWN: raiseMouse(&GridEvents::MouseDown, 4); break;
     case win::WM_LBUTTONDBLCLK:
         afterDoubleClick_ = true;
         pressedRow_ = pressedCol_ = -1;
@@ -286,10 +292,10 @@ void GridModel::key(int virtualKey) {
     row = std::clamp<Long>(row, 1, Rows() - 1);
     // The arrows keep out of the fixed columns, unless nothing lies beside them.
     col = std::clamp<Long>(col, fixedCols_ < Cols() ? fixedCols_ : 0, Cols() - 1);
-    if (row != row_ && rowHidden_[static_cast<size_t>(row)]) {
+    if (row != row_ && rowHidden(row)) {
         // Past the hidden rows in the key's direction; none visible there: no move.
         const Long step = virtualKey == win::VK_HOME ? 1 : virtualKey == win::VK_END || row < row_ ? -1 : 1;
-        while (row >= 1 && row < Rows() && rowHidden_[static_cast<size_t>(row)]) row += step;
+        while (row >= 1 && row < Rows() && rowHidden(row)) row += step;
         if (row < 1 || row >= Rows()) row = row_;
     }
     setCurrent(row, col);

@@ -31,6 +31,8 @@ void ctlCellEdit::savedLabelSearch(const Text& iArgs, const Text& iSearchText) {
         window = std::dynamic_pointer_cast<frmSavedLables>(parts_.dialogs->Create(u"frmSavedLables"));
         if (!window) raise(err::ObjectVariableNotSet, Text(ClassName));
         window->CustomerID = state_.CustomerID();
+        window->StockInfoCodes = state_.StockInfoCodes();
+        window->StockSymbolMediaID = state_.StockSymbolMediaID();
         window->Language = [this](Long id) { return privSenderObjectLaguageGetString(id); };
         window->Load();
         window->txtsearch().Text_(txtSeach->Text_());

@@ -14,6 +14,7 @@
 #include "platform/com/Factory.h"
 #include "platform/forms/ImageList.h"
 #include "platform/forms/Menu.h"
+#include "platform/forms/PictureBox.h"
 #include "platform/forms/ObjectWindowControl.h"
 #include "platform/forms/TextBox.h"
 #include "platform/forms/VlkCtrls.h"
@@ -207,8 +208,7 @@ frmSavedLables::frmSavedLables() : Form(u"frmSavedLables") {
     auto& rename = add<forms::Menu>(u"mnuContextRename");
     rename.ParentMenu(&menu);
     rename.Caption(u"&Umbenennen");
-    add<forms::Timer>(u"tmrStockGridHider");
-    add<forms::ImageListControl>(u"imlSymbols");
+    addStockControls();
     sink_ = std::make_shared<Sink>(*this);
     grid.grid().events().connect(sink_);
     server_ = [](const Text& q) { return callDataServer(q); };
@@ -519,6 +519,7 @@ void frmSavedLables::showProducts() {
         }
     }
     resume([&] { grid.Row(1); });
+    if (!StockInfoCodes.empty()) ShowStockResults();
 }
 
 void frmSavedLables::showLabels(Integer index, const Text& key) {
@@ -653,6 +654,11 @@ void frmSavedLables::grid_MouseMove() {
     IGrid& grid = grdLableSelection();
     const Long row = grid.MouseRow();
     Text tip;
+    if (row > 0 && row < grid.Rows() && kefTAB1().SelectedIndex() == 0 && !noProductTab_ && !StockInfoCodes.empty()) {
+        const Long col = grid.MouseCol();
+        if (col >= 0 && size_t(col) < products_.names.size() && products_.names[size_t(col)] == u"StockInfoSign")
+            op.step([&] { ShowStockInfoGrid(row); });
+    }
     if (row > 0 && row < grid.Rows() && kefTAB1().SelectedIndex() == 0 && !noProductTab_) {
         op.step([&] {
             const Table& t = products_;

@@ -16,6 +16,7 @@
 namespace platform::forms {
 class kefTAB;
 class GridView;
+class PictureBox;
 class TextBox;
 class Menu;
 }  // namespace platform::forms
@@ -26,6 +27,7 @@ class IGrid;
 namespace vlkCellEd {
 
 using platform::Long;
+using platform::ObjectRef;
 using platform::Text;
 
 class VLKCELLED_TEST_VISIBLE frmSavedLables : public platform::forms::Form {
@@ -83,6 +85,34 @@ public:
     void grid_MouseUp(platform::Integer button);
     void grid_MouseMove();
 
+    // Stock information on the product tab. The host's settings: the
+    // stock-information codes (not empty: the product view shows a stock
+    // symbol per product) and the symbol sheet's media id ("mid...").
+    Text StockInfoCodes;
+    Text StockSymbolMediaID;
+    platform::grid::IGrid& grdStock() const;
+    // The symbols in the product view's stock column, after the view is filled.
+    void ShowStockResults();
+    // The stock grid of a product row, at the row's stock cell.
+    void ShowStockInfoGrid(Long iRow);
+    // A symbol of the sheet: per stock, the state letter's column and the
+    // stock number's row; in the product view the second symbol when the
+    // text holds "G". Nothing (an empty picture) outside the sheet.
+    ObjectRef GetStockPicture(const Text& iEntry, bool iPerStock);
+    ObjectRef GetIMLPicture(platform::Integer iLoader, Long iCol, Long iRow, Long iHeight, Long iWidth);
+    void PainterClear(Long iWidth, Long iHeight);
+    void LoadImageListContainerFromDataBase(const Text& iMediaID, platform::forms::PictureBox& iBox);
+    // The product reply's column of a field (any case); 0 when there is none.
+    Long FieldGridIndex(const Text& iField);
+    static Text COALESCE(std::initializer_list<Text> iValues);
+    void grdStock_Click();
+    void tmrStockGridHider_Timer();
+    void Timer_Timer(platform::forms::Control& sender) override;
+    // The settings the stock page's address is rewritten between: the
+    // services host becomes the portal host (both empty: no rewrite).
+    static constexpr char16_t StockServicesHostSetting[] = u"StockServicesHost";
+    static constexpr char16_t StockPortalHostSetting[] = u"StockPortalHost";
+
     void Form_Load() override;
     void Form_Resize() override;
     void Form_Activate() override;
@@ -117,6 +147,18 @@ private:
     bool allowed(Long access);
     bool setlableFailed(const Text& reply, bool callFailed);
     Long ownTab() const { return noProductTab_ ? 0 : 1; }
+
+    // Stock information: the stocks table (asked once), the browser shell's
+    // command object (made on first need), the row list of the grid shown.
+    struct StockSink;
+    Table stocks_;
+    bool stocksAsked_ = false;
+    ObjectRef shellCommand_;
+    std::shared_ptr<StockSink> stockSink_;
+    Text stockAddress(const Text& iTemplate, const Text& iStock, const Text& iArticle);
+    void openStockPage(const Text& iAddress);
+    Text stockField(const Text& iStockID, const Text& iField);
+    void addStockControls();
 
     LibraryServices services_;
     std::shared_ptr<Sink> sink_;

@@ -28,6 +28,7 @@ class ScriptControl;
 }
 namespace platform::forms {
 class Form;
+class PictureBox;
 }
 
 namespace vlkCellEd {
@@ -131,6 +132,13 @@ public:
     // needed), and the picture list box lstPicture. Their events go to the
     // documents' handlers. Null while the control has no panel.
     virtual platform::forms::Form* PanelForm() { return nullptr; }
+
+    // The feature drag: the cell view (the element of picCell) with the
+    // index of a text control, null when there is none; whether the cells'
+    // frames are shown; and the frames drawn again as that flag says.
+    virtual platform::forms::PictureBox* CellView(Long /*iIndex*/) { return nullptr; }
+    virtual bool CellFramesShown() { return false; }
+    virtual void DrawCellFrames() {}
 
     // Pointers and windows.
     virtual void MousePointer(platform::Integer iPointer) = 0;  // the control's own pointer

@@ -29,6 +29,7 @@ class ScriptControl;
 }
 namespace platform::forms {
 class Control;
+class DataObject;
 }
 
 namespace vlk::common {
@@ -284,15 +285,34 @@ public:
     void lstPicture_KeyDown(platform::Integer& KeyCode, platform::Integer Shift);
     void lstPicture_LostFocus();
 
-    // Procedures of roads not built yet: each records its call and answers
-    // as the pending answers say.
-    // The feature grid's rows of goods-group heading, colour and warranty.
+    // The feature grid (FeatureGrid.cpp). Rows on top of the product's
+    // features: a heading, the product group, colour, warranty and the
+    // dimensions found among the features.
     void AddSpecialRows(const Text& iHeadOfWGr, const Text& iNameOfColor, const Text& iWarranty);
-    // The feature grid back to its one row.
-    void ClearFeatureGrid();
+    // The grid's handlers. The mouse comes in twips of the grid's client
+    // area. A press picks rows (Shift a range from the last press, Ctrl one
+    // more); a move of the left button far enough across drags the picked
+    // rows' texts onto text cells, which show still pictures meanwhile.
+    void grdFeature_MouseDown(platform::Integer Button, platform::Integer Shift, platform::Single X,
+                              platform::Single Y);
+    void grdFeature_MouseMove(platform::Integer Button, platform::Integer Shift, platform::Single X,
+                              platform::Single Y);
+    void grdFeature_MouseUp(platform::Integer Button, platform::Integer Shift, platform::Single X,
+                            platform::Single Y);
+    void grdFeature_DblClick();
+    void grdFeature_DrawCell(Long hDC, Long Row, Long Col, Long Left, Long Top, Long Right, Long Bottom);
+    void grdFeature_OLEStartDrag(platform::forms::DataObject& Data, Long& AllowedEffects);
     // The end of a drag over the page: cell frames and text controls shown
     // again as the cells use them.
     void grdFeature_OLECompleteDrag(Long& ioEffect);
+    // "ShowFeatures" and "Marketing" switch the panel between the grid and
+    // the pictograms.
+    void ToolbarFeatures_ButtonClick(Long iIndex, Long iState, const Text& iKey);
+
+    // Procedures of roads not built yet: each records its call and answers
+    // as the pending answers say.
+    // The feature grid back to its one row.
+    void ClearFeatureGrid();
 
 #ifdef VLK_TESTING
     // Test seams of the pending procedures: where they record their calls
@@ -412,6 +432,10 @@ private:
     std::shared_ptr<clsPictograms> pictograms_;
     std::shared_ptr<frmLoadPictograms> progressWindow_;
     std::shared_ptr<vlkGen::kefMenu> orderingMenu_;
+    // The feature grid: where the last press was (0, 0 after the release)
+    // and the row it picked, from which Shift picks a range.
+    platform::Single featureDragStartX_ = 0, featureDragStartY_ = 0;
+    Long featureAnchorRow_ = -1;
 };
 
 }  // namespace vlkCellEd

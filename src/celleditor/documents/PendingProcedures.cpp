@@ -3,26 +3,9 @@
 // the body moves to the road's own file and leaves this one.
 #include "src/celleditor/documents/LabelDocuments.h"
 
-#include "platform/base/Conversions.h"
 
 namespace vlkCellEd {
 
-namespace {
-
-
-Text call(TextView name, std::initializer_list<Text> args) {
-    Text line(name);
-    line += u'(';
-    bool first = true;
-    for (const Text& a : args) {
-        if (!first) line += u',';
-        line += a;
-        first = false;
-    }
-    return line + u')';
-}
-
-}  // namespace
 
 void LabelDocuments::pending([[maybe_unused]] const Text& iCall) {
 #ifdef VLK_TESTING
@@ -30,14 +13,6 @@ void LabelDocuments::pending([[maybe_unused]] const Text& iCall) {
 #endif
 }
 
-void LabelDocuments::AddSpecialRows(const Text& iHeadOfWGr, const Text& iNameOfColor, const Text& iWarranty) {
-    pending(call(u"AddSpecialRows", {iHeadOfWGr, iNameOfColor, iWarranty}));
-}
-
 void LabelDocuments::ClearFeatureGrid() { pending(u"ClearFeatureGrid()"); }
-
-void LabelDocuments::grdFeature_OLECompleteDrag(Long& ioEffect) {
-    pending(call(u"grdFeature_OLECompleteDrag", {platform::CStr(ioEffect)}));
-}
 
 }  // namespace vlkCellEd

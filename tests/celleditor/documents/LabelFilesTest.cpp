@@ -110,7 +110,8 @@ TEST_F(LabelFilesTest, LoadLableOpensWhatTheAddressNames) {
     writeFile(schild, label("Schild eins"));
     const Text full = native(schild);
     const std::string fullUtf8 = platform::toUtf8(full);
-    const std::string refresh = "grdFeature_OLECompleteDrag(0)";
+    // The feature drag's end redraws the cell frames.
+    const std::string refresh = "DrawCellFrames";
     struct Case {
         const char* name;
         Text text;
@@ -172,7 +173,7 @@ TEST_F(LabelFilesTest, LoadLableOpensWhatTheAddressNames) {
         editor->take();
         Text text = c.text;
         docs().LoadLable(text, c.differentTemplate);
-        EXPECT_EQ(editor->named({"LoadFromDB", "Action(page", "cellsDeleteAll", "filelstInsert", "grdFeature"}),
+        EXPECT_EQ(editor->named({"LoadFromDB", "Action(page", "cellsDeleteAll", "filelstInsert", "DrawCellFrames"}),
                   c.road);
         EXPECT_EQ(text, c.textAfter);
         EXPECT_EQ(page().Caption, c.caption);

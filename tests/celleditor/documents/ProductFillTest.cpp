@@ -300,10 +300,12 @@ TEST_F(ProductFillTest, TheFeatureGridIsFilledByTheGridFiller) {
         EXPECT_EQ(asked.back(), c.question);
         const auto grid = editor->FeatureGrid();
         ASSERT_EQ(grid->Cols(), 10);
-        EXPECT_EQ(grid->TextMatrix(1, 9), u"Ma\u00DFe");
-        EXPECT_EQ(grid->TextMatrix(2, 9), u"   Gewicht: 5 kg");
-        EXPECT_EQ(editor->named({"AddSpecialRows", "FeatureView"}),
-                  (std::vector<std::string>{"AddSpecialRows(Obst,,)", "FeatureView"}));
+        // The product group's rows on top of the features.
+        EXPECT_EQ(grid->TextMatrix(1, 9), u"Warengruppe");
+        EXPECT_EQ(grid->TextMatrix(2, 9), u"   Obst");
+        EXPECT_EQ(grid->TextMatrix(3, 9), u"Ma\u00DFe");
+        EXPECT_EQ(grid->TextMatrix(4, 9), u"   Gewicht: 5 kg");
+        EXPECT_EQ(editor->named({"FeatureView"}), (std::vector<std::string>{"FeatureView"}));
         ASSERT_FALSE(questions("pictograms").empty());
         EXPECT_EQ(questions("pictograms").back(), "pictograms cdd:1 ean:4012345678901");
     }

@@ -152,6 +152,8 @@ public:
     // A real grid in the control's window, made on first use.
     std::shared_ptr<platform::grid::IGrid> FeatureGrid() override;
     void FeatureViewShown(bool iFeatures) override { note(iFeatures ? "FeatureView" : "PictogramView"); }
+    // The end of a feature drag draws the frames again.
+    void DrawCellFrames() override { note("DrawCellFrames"); }
     // The pictogram panel on a form of its own, loaded and shown on first
     // use; its events go to the documents' handlers.
     platform::forms::Form* PanelForm() override;

@@ -1,0 +1,100 @@
+// The search window's stock questions through the data library's server
+// call against the fake server's RPC endpoint: the symbol sheet, the stocks
+// table (with its fallback), the rights and the stock page's request, each
+// asked exactly as written.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/com/Dispatch.h"
+#include "platform/com/Factory.h"
+#include "src/celleditor/dialogs/frmSavedLables.h"
+#include "src/celleditor/model/TestHooks.h"
+#include "tests/celleditor/documents/DocumentServerTest.h"
+#include "tests/fakeserver/QueryModule.h"
+
+namespace celledtest {
+namespace {
+
+using vlk::fakeserver::QueryModule;
+using vlk::fakeserver::ReplyForm;
+using vlk::fakeserver::RpcReply;
+using vlkCellEd::frmSavedLables;
+
+// The browser shell's command object: what it was asked to execute.
+class ShellRecorder : public platform::com::Object {
+public:
+    static inline std::vector<Text> executed;
+    const platform::com::DispatchTable* dispatchTable() const noexcept override {
+        using namespace platform::com;
+        static const DispatchTable table = dispatchTableOf<ShellRecorder>(u"vlkJUXCMD", {
+            {u"Execute", VbMethod, [](ShellRecorder&, Args a) { executed.push_back(a[0].toText()); }, 1},
+        });
+        return &table;
+    }
+};
+
+class StockServerTest : public DocumentServerTest {
+protected:
+    void SetUp() override {
+        DocumentServerTest::SetUp();
+        vlkCellEd::testhooks::initConstants();
+        ShellRecorder::executed.clear();
+        platform::com::registerClass(u"vlkWayglass", u"vlkJUXCMD",
+                                     [] { return platform::ObjectRef(std::make_shared<ShellRecorder>()); },
+                                     platform::com::Instancing::Creatable);
+        platform::com::setLibraryRegistered(u"vlkWayglass", true);
+        window = std::make_shared<frmSavedLables>();
+        window->CustomerID = 7;
+        window->StockInfoCodes = u"on";
+        window->StockSymbolMediaID = u"mid42";
+        window->Load();
+    }
+    void TearDown() override {
+        window->Unload();
+        window.reset();
+        platform::com::setLibraryRegistered(u"vlkWayglass", false);
+        DocumentServerTest::TearDown();
+    }
+    std::vector<std::string> stockQuestions() const {
+        std::vector<std::string> out;
+        for (const auto& r : rpc_->requests()) {
+            const std::string q = r.question();
+            if (!out.empty() && out.back() == q) continue;  // asked again unanswered
+            if (q.rfind("picture", 0) == 0 || q.rfind("product", 0) == 0 || q.rfind("strucsql", 0) == 0 ||
+                q.rfind("stockinfo", 0) == 0)
+                out.push_back(q);
+        }
+        return out;
+    }
+
+    std::shared_ptr<frmSavedLables> window;
+};
+
+TEST_F(StockServerTest, TheStockQuestionsGoToTheServerAsWritten) {
+    const std::string fallback = "strucsql SELECT StockID, StockName, HasOrderService FROM Stocks";
+    rpc_->answer("picture mid42", RpcReply{.payload = ""});
+    rpc_->answer("productstocks", RpcReply{.payload = ""});
+    rpc_->answer(fallback, RpcReply{.payload = QueryModule::tableReply({{"StockID", "StockName", "HasOrderService"},
+                                                                         {{"3", "Lager Nord", "1"}},
+                                                                         {}}),
+                                    .form = ReplyForm::Packed});
+    rpc_->answer("stockinfo rights 3", RpcReply{.payload = "stockinfo rights 3:1"});
+    rpc_->answer("stockinfo request  sti3 sicA1", RpcReply{.payload = "https://stock.example/o?c=[StockCode]"});
+    window->FillProductsForTest(u"<rows >1</rows><FLDS >ProductID\x02StockInfoSign\x02StockInfoCodes\x02</FLDS>"
+                                u"<RS >1\x02" u"3#A\x02" u"A1\x02\x03</RS>");
+    window->ShowStockInfoGrid(1);
+    auto& stock = window->grdStock();
+    stock.Row(1);
+    stock.Col(1);
+    window->grdStock_Click();
+    EXPECT_EQ(stockQuestions(), (std::vector<std::string>{"picture mid42", "productstocks", fallback,
+                                                          "stockinfo rights 3", "stockinfo request  sti3 sicA1"}));
+    EXPECT_EQ(stock.TextMatrix(1, 1), u"Lager Nord");
+    EXPECT_EQ(ShellRecorder::executed,
+              (std::vector<Text>{u"openchildwindow(https://stock.example/o?c=A1|_stockinfo)"}));
+}
+
+}  // namespace
+}  // namespace celledtest

@@ -1,0 +1,317 @@
+// The grid's drawing into a memory context (cell colours, texts in bold and
+// underlined, pictures by alignment, grid lines, the selection, the owner's
+// DrawCell), its cell geometry, rows added from tab-separated text, rows
+// picked one by one and the MouseDown event.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/Conversions.h"
+#include "platform/com/Dispatch.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/grid/Grid.h"
+#include "platform/grid/Testing.h"
+#include "platform/imaging/StdPicture.h"
+#include "platform/win/Input.h"
+#include "platform/win/Message.h"
+#include "platform/win/Paint.h"
+#include "platform/win/Testing.h"
+#include "platform/win/Window.h"
+#include "tests/support/ErrorNumber.h"
+
+namespace {
+
+using namespace platform;
+using namespace platform::grid;
+namespace drive = platform::grid::testing;
+
+constexpr gdi::COLORREF kWhite = 0xFFFFFF, kLines = 0xC0C0C0;
+constexpr int kRow = 17, kWidth = 64;  // a new grid's row height and column width
+
+class DrawLog : public GridEvents {
+public:
+    std::vector<std::string> log;
+    // Set: a pixel is drawn at each cell's top left corner in this colour.
+    gdi::COLORREF mark = 0xFFFFFFFF;
+    void DrawCell(Long hDC, Long row, Long col, Long left, Long top, Long right, Long bottom) override {
+        log.push_back(std::to_string(row) + "," + std::to_string(col) + " " + std::to_string(left) + " " +
+                      std::to_string(top) + " " + std::to_string(right) + " " + std::to_string(bottom));
+        if (mark != 0xFFFFFFFF)
+            gdi::SetPixel(reinterpret_cast<gdi::HDC>(static_cast<std::intptr_t>(hDC)), left, top, mark);
+    }
+    void MouseDown(Integer& button, Integer& shift, Single&, Single&) override {
+        log.push_back("MouseDown " + std::to_string(button) + " " + std::to_string(shift));
+    }
+    void EnterCell() override { log.push_back("EnterCell"); }
+};
+
+// A drawing of the grid's client area, read back pixel by pixel.
+class Drawing {
+public:
+    Drawing(IGrid& grid, int width, int height) : width_(width), height_(height) {
+        gdi::HDC screen = gdi::GetDC(nullptr);
+        dc_ = gdi::CreateCompatibleDC(screen);
+        bitmap_ = gdi::CreateCompatibleBitmap(screen, width, height);
+        gdi::ReleaseDC(nullptr, screen);
+        old_ = gdi::SelectObject(dc_, bitmap_);
+        grid.DrawInto(dc_);
+    }
+    ~Drawing() {
+        gdi::SelectObject(dc_, old_);
+        gdi::DeleteObject(bitmap_);
+        gdi::DeleteDC(dc_);
+    }
+    gdi::COLORREF at(int x, int y) const { return gdi::GetPixel(dc_, x, y) & 0xFFFFFF; }
+    // Pixels of the colour inside the rectangle (right and bottom excluded).
+    int count(gdi::COLORREF colour, int left, int top, int right, int bottom) const {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) n += at(x, y) == colour;
+        return n;
+    }
+    // Pixels that are neither the background nor a grid line: ink.
+    int ink(gdi::COLORREF back, int left, int top, int right, int bottom) const {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) n += at(x, y) != back;
+        return n;
+    }
+    // The longest run of ink along one pixel row of a rectangle.
+    int longestRun(gdi::COLORREF back, int left, int top, int right, int bottom) const {
+        int best = 0;
+        for (int y = top; y < bottom; ++y) {
+            int run = 0;
+            for (int x = left; x < right; ++x) {
+                run = at(x, y) != back ? run + 1 : 0;
+                best = std::max(best, run);
+            }
+        }
+        return best;
+    }
+
+private:
+    int width_, height_;
+    gdi::HDC dc_;
+    gdi::HBITMAP bitmap_;
+    gdi::HGDIOBJ old_;
+};
+
+// A 4 x 3 picture of one colour.
+ObjectRef solidPicture(gdi::COLORREF colour, int w = 4, int h = 3) {
+    gdi::HDC screen = gdi::GetDC(nullptr);
+    gdi::HBITMAP bm = gdi::CreateCompatibleBitmap(screen, w, h);
+    gdi::HDC dc = gdi::CreateCompatibleDC(screen);
+    gdi::ReleaseDC(nullptr, screen);
+    gdi::HGDIOBJ old = gdi::SelectObject(dc, bm);
+    gdi::HBRUSH brush = gdi::CreateSolidBrush(colour);
+    const gdi::RECT all{0, 0, w, h};
+    gdi::FillRect(dc, &all, brush);
+    gdi::DeleteObject(brush);
+    gdi::SelectObject(dc, old);
+    gdi::DeleteDC(dc);
+    return imaging::MakePicture(gdi::PictureFromBitmap(bm));
+}
+
+class GridPaintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        win::testing::ResetWindowSystem();
+        win::UseManualClock(1000);
+        win::WNDCLASS wc;
+        wc.lpszClassName = u"GridPaintParent";
+        ASSERT_NE(win::RegisterClass(wc), 0);
+        parent_ = win::CreateWindowEx(0, u"GridPaintParent", u"", win::WS_POPUP | win::WS_VISIBLE, 0, 0, 400, 300,
+                                      0, 0);
+        grid_ = CreateGrid(parent_, 0, 0, 300, 200);
+        grid_->events().connect(log_);
+        grid_->Rows(4);
+        grid_->Cols(3);
+    }
+    void TearDown() override {
+        grid_.reset();
+        win::testing::ResetWindowSystem();
+    }
+    Variant byName(const Text& name, std::initializer_list<Variant> args = {}) {
+        return com::invoke(GridObject(grid_), name, com::VbGet, args);
+    }
+
+    win::HWND parent_ = 0;
+    std::shared_ptr<IGrid> grid_;
+    std::shared_ptr<DrawLog> log_ = std::make_shared<DrawLog>();
+};
+
+TEST_F(GridPaintTest, CellsShowTheirColoursAndGridLinesCloseEachCell) {
+    grid_->Cell(CellBackColor, 1, 1, 2, 1, Long(0x00FF00));
+    grid_->Cell(CellForeColor, 2, 2, -1, -1, Long(0x0000FF));
+    grid_->TextMatrix(2, 2, u"WWW");
+    struct Case {
+        Long lineWidth;
+    };
+    for (const Case c : {Case{1}, Case{2}, Case{0}}) {
+        SCOPED_TRACE(c.lineWidth);
+        grid_->GridLineWidth(c.lineWidth);
+        Drawing d(*grid_, 300, 200);
+        const int line = static_cast<int>(c.lineWidth);
+        // Cell 1,1 lies at 64..128 across, 17..34 down.
+        EXPECT_EQ(d.count(0x00FF00, kWidth, kRow, 2 * kWidth - line, 2 * kRow - line), (kWidth - line) * (kRow - line));
+        EXPECT_EQ(d.count(kLines, 2 * kWidth - line, kRow, 2 * kWidth, 2 * kRow - line), line * (kRow - line));
+        EXPECT_EQ(d.count(kLines, kWidth, 2 * kRow - line, 2 * kWidth, 2 * kRow), line * kWidth);
+        // The text of 2,2 in its colour, nothing of it outside its cell.
+        EXPECT_GT(d.ink(kWhite, 2 * kWidth, 2 * kRow, 3 * kWidth - line, 3 * kRow - line), 10);
+        EXPECT_GT(d.count(0x0000FF, 2 * kWidth, 2 * kRow, 3 * kWidth, 3 * kRow), 0);
+        EXPECT_EQ(d.count(0x0000FF, 0, 0, 300, 2 * kRow), 0);
+        // Past the last column and row: the window's background.
+        EXPECT_EQ(d.at(250, 100), kWhite);
+        EXPECT_EQ(d.at(3 * kWidth + 1, kRow + 1), kWhite);
+        // The header row in the fixed cells' colour.
+        EXPECT_EQ(d.at(5, 5), gdi::GetSysColor(gdi::COLOR_BTNFACE));
+    }
+    EXPECT_THROW(grid_->GridLineWidth(-1), Error);
+}
+
+TEST_F(GridPaintTest, BoldAndUnderlinedTextsDrawMoreInk) {
+    grid_->ColWidth(1, 150 * win::TwipsPerPixelX());
+    for (Long row = 1; row <= 3; ++row) grid_->TextMatrix(row, 1, u"Garantie");
+    grid_->Cell(CellFontBold, 2, 1, -1, -1, true);
+    grid_->Cell(CellFontUnderline, 3, 1, -1, -1, true);
+    EXPECT_TRUE(grid_->Cell(CellFontUnderline, 3, 1).toBool());
+    EXPECT_FALSE(grid_->Cell(CellFontUnderline, 2, 1).toBool());
+    grid_->GridLineWidth(0);
+    Drawing d(*grid_, 300, 200);
+    auto ink = [&](int row) { return d.ink(kWhite, kWidth, row * kRow, kWidth + 150, (row + 1) * kRow); };
+    auto run = [&](int row) { return d.longestRun(kWhite, kWidth, row * kRow, kWidth + 150, (row + 1) * kRow); };
+    EXPECT_GT(ink(2), ink(1) + 10);
+    // An underline is one stroke under the whole word.
+    EXPECT_GT(run(3), run(1) + 20);
+}
+
+TEST_F(GridPaintTest, PicturesLieAsTheirAlignmentSays) {
+    grid_->GridLineWidth(0);
+    const ObjectRef red = solidPicture(0x0000FF);
+    grid_->Cell(CellPicture, 1, 1, -1, -1, Variant(red));
+    EXPECT_EQ(grid_->Cell(CellPictureAlignment, 1, 1).toLong(), AlignLeftCenter);
+    struct Case {
+        Long alignment;
+        int x, y;  // the picture's top left corner in the cell
+    };
+    for (const Case c : {Case{AlignLeftTop, 0, 0}, Case{AlignLeftCenter, 0, 7}, Case{AlignCenterCenter, 30, 7},
+                         Case{AlignRightBottom, 60, 14}}) {
+        SCOPED_TRACE(c.alignment);
+        grid_->Cell(CellPictureAlignment, 1, 1, -1, -1, c.alignment);
+        Drawing d(*grid_, 300, 200);
+        EXPECT_EQ(d.count(0x0000FF, kWidth, kRow, 2 * kWidth, 2 * kRow), 12);
+        EXPECT_EQ(d.at(kWidth + c.x, kRow + c.y), 0x0000FFu);
+        EXPECT_EQ(d.at(kWidth + c.x + 3, kRow + c.y + 2), 0x0000FFu);
+    }
+    grid_->Cell(CellPictureAlignment, 1, 1, -1, -1, Long(9));
+    EXPECT_EQ(Drawing(*grid_, 300, 200).count(0x0000FF, kWidth, kRow, 2 * kWidth, 2 * kRow), kWidth * kRow);
+    // Nothing takes it away; only a picture object is taken.
+    grid_->Cell(CellPicture, 1, 1, -1, -1, Variant(ObjectRef()));
+    EXPECT_EQ(Drawing(*grid_, 300, 200).count(0x0000FF, 0, 0, 300, 200), 0);
+    EXPECT_EQ(errorOf([&] { grid_->Cell(CellPicture, 1, 1, -1, -1, Variant(GridObject(grid_))); }), 13);
+    EXPECT_EQ(errorOf([&] { grid_->Cell(CellPictureAlignment, 1, 1, -1, -1, Long(10)); }), 380);
+}
+
+TEST_F(GridPaintTest, PickedRowsAndARangeShowSelected) {
+    const gdi::COLORREF highlight = gdi::GetSysColor(gdi::COLOR_HIGHLIGHT);
+    grid_->IsSelected(2, true);
+    {
+        Drawing d(*grid_, 300, 200);
+        // The current cell alone shows no selection; the picked row does.
+        EXPECT_EQ(d.at(5, kRow + 5), kWhite);
+        EXPECT_EQ(d.at(5, 2 * kRow + 5), highlight);
+        EXPECT_EQ(d.at(2 * kWidth + 5, 2 * kRow + 5), highlight);
+    }
+    grid_->IsSelected(2, false);
+    grid_->RowSel(3);
+    grid_->ColSel(1);
+    Drawing d(*grid_, 300, 200);
+    EXPECT_EQ(d.at(5, kRow + 5), highlight);
+    EXPECT_EQ(d.at(kWidth + 5, 3 * kRow + 5), highlight);
+    EXPECT_EQ(d.at(2 * kWidth + 5, 3 * kRow + 5), kWhite);
+}
+
+TEST_F(GridPaintTest, OwnerDrawComesAfterTheGridsOwnCell) {
+    grid_->Rows(2);
+    grid_->Cols(2);
+    grid_->ColWidth(1, 20 * win::TwipsPerPixelX());
+    grid_->Cell(CellBackColor, 1, 1, -1, -1, Long(0x00FF00));
+    log_->mark = 0x123456;
+    Drawing(*grid_, 300, 200);
+    EXPECT_TRUE(log_->log.empty()) << "DrawCell only with OwnerDraw on";
+    grid_->OwnerDraw(1);
+    Drawing d(*grid_, 300, 200);
+    EXPECT_EQ(log_->log, (std::vector<std::string>{"0,0 0 0 64 17", "0,1 64 0 84 17", "1,0 0 17 64 34",
+                                                    "1,1 64 17 84 34"}));
+    // The owner's pixel lies over the cell's own background.
+    EXPECT_EQ(d.at(64, 17), 0x123456u);
+    EXPECT_EQ(d.at(65, 18), 0x00FF00u);
+}
+
+TEST_F(GridPaintTest, TheCurrentCellsPlaceAndTheRowsHeightInTwips) {
+    const Long tx = win::TwipsPerPixelX(), ty = win::TwipsPerPixelY();
+    grid_->Row(2);
+    grid_->Col(1);
+    EXPECT_EQ(grid_->CellLeft(), kWidth * tx);
+    EXPECT_EQ(grid_->CellTop(), 2 * kRow * ty);
+    EXPECT_EQ(grid_->CellWidth(), kWidth * tx);
+    EXPECT_EQ(grid_->CellHeight(), kRow * ty);
+    EXPECT_EQ(grid_->RowHeight(3), kRow * ty);
+    EXPECT_EQ(grid_->FixedRows(), 1);
+    EXPECT_EQ(byName(u"CellLeft").toLong(), kWidth * tx);
+    EXPECT_EQ(byName(u"RowHeight", {Variant(Long(1))}).toLong(), kRow * ty);
+    EXPECT_EQ(byName(u"FixedRows").toLong(), 1);
+    EXPECT_EQ(byName(u"GridLineWidth").toLong(), 1);
+    EXPECT_EQ(errorOf([&] { grid_->RowHeight(4); }), 381);
+    // A hidden header takes no room: the rows start at the top.
+    grid_->RowHidden(0, true);
+    EXPECT_EQ(grid_->CellTop(), kRow * ty);
+    EXPECT_EQ(grid_->RowHeight(0), 0);
+    grid_->Cell(CellBackColor, 1, 0, -1, -1, Long(0x00FF00));
+    EXPECT_EQ(Drawing(*grid_, 300, 200).at(5, 5), 0x00FF00u);
+}
+
+TEST_F(GridPaintTest, AddItemPlacesTabSeparatedPartsAtItsIndex) {
+    grid_->TextMatrix(1, 0, u"one");
+    grid_->TextMatrix(2, 0, u"two");
+    grid_->IsSelected(2, true);
+    grid_->AddItem(u"a\tb", 1);
+    grid_->AddItem(u"x\ty\tz\tdropped");
+    com::invoke(GridObject(grid_), u"AddItem", com::VbMethod, {Variant(Text(u"\t\tlast")), Variant(Long(2))});
+    ASSERT_EQ(grid_->Rows(), 7);
+    std::vector<Text> rows;
+    for (Long r = 1; r < grid_->Rows(); ++r)
+        rows.push_back(grid_->TextMatrix(r, 0) + u"|" + grid_->TextMatrix(r, 1) + u"|" + grid_->TextMatrix(r, 2));
+    EXPECT_EQ(rows, (std::vector<Text>{u"a|b|", u"||last", u"one||", u"two||", u"||", u"x|y|z"}));
+    // The picked row moved down with its text.
+    EXPECT_TRUE(grid_->IsSelected(4));
+    EXPECT_FALSE(grid_->IsSelected(2));
+    EXPECT_TRUE(byName(u"IsSelected", {Variant(Long(4))}).toBool());
+    grid_->RemoveItem(1);
+    EXPECT_TRUE(grid_->IsSelected(3));
+    EXPECT_EQ(errorOf([&] { grid_->AddItem(u"h", 0); }), 381);
+    EXPECT_EQ(errorOf([&] { grid_->AddItem(u"h", 8); }), 381);
+}
+
+TEST_F(GridPaintTest, MouseDownFollowsThePressThatMovedTheCurrentCell) {
+    drive::Click(*grid_, 2, 1);
+    EXPECT_EQ(log_->log, (std::vector<std::string>{"EnterCell", "MouseDown 1 0"}));
+    log_->log.clear();
+    drive::RightClick(*grid_, 3, 1);
+    EXPECT_EQ(log_->log, (std::vector<std::string>{"MouseDown 2 0"}));
+}
+
+TEST_F(GridPaintTest, AWindowPaintDrawsTheCells) {
+    grid_->Cell(CellBackColor, 1, 0, 3, 2, Long(0x00FF00));
+    win::InvalidateRect(grid_->hWnd(), nullptr, true);
+    win::UpdateWindow(grid_->hWnd());
+    gdi::HDC dc = win::GetDC(grid_->hWnd());
+    EXPECT_EQ(gdi::GetPixel(dc, kWidth + 5, 2 * kRow + 5) & 0xFFFFFF, 0x00FF00u);
+    win::ReleaseDC(grid_->hWnd(), dc);
+}
+
+}  // namespace
