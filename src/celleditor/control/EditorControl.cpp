@@ -76,7 +76,6 @@ void ctlCellEdit::HidePageFormatDialog() {
 // Filled in by their parts.
 void ctlCellEdit::pageSetup(Long /*iWidth*/, Long /*iHeight*/, bool /*iFrame*/) {}
 void ctlCellEdit::privDrawPageSettings() {}
-void ctlCellEdit::filelstInsert(const Text& /*iPath*/, Long /*iMaxEntries*/) {}
 bool ctlCellEdit::ButtonIsPressed(const Text& /*iKey*/) { return false; }
 void ctlCellEdit::ToolbarRepaint() {}
 void ctlCellEdit::FeatureButtonHidden(const Text& /*iKey*/, bool /*iHidden*/) {}
@@ -84,10 +83,8 @@ void ctlCellEdit::FeatureButtonStatus(const Text& /*iKey*/, Long /*iStatus*/) {}
 void ctlCellEdit::mPageSetupDlg(bool /*iShowFrame*/, bool /*iAutoAdjust*/) {}
 void ctlCellEdit::showProperties() {}
 void ctlCellEdit::ShowFXProperties() {}
-void ctlCellEdit::makePopupMenu(const ObjectRef& /*iControl*/, Long /*iKind*/) {}
 void ctlCellEdit::ShowClipArts() {}
 void ctlCellEdit::ShowOstravel() {}
-Text ctlCellEdit::filelstEntry(Long /*n*/) { return {}; }
 void ctlCellEdit::btnSelectTemplate_ClickIfShown() {}
 void ctlCellEdit::propertyGridText(Long /*iRow*/, Long /*iColumn*/, const Text& /*iText*/) {}
 void ctlCellEdit::propertyGridDeleteCurrent() {}

@@ -170,8 +170,9 @@ void ctlCellEdit::init() {
         parts_.dialogs->Create(u"frmProperty");
         parts_.dialogs->CellModel(u"frmProperty", pageCell_);
     });
-    // The current cell and text handle start empty; the menus, the page
-    // set-up, the toolbars and the layout mode come with their own parts.
+    // The current cell and text handle start empty; the page set-up, the
+    // toolbars and the layout mode come with their own parts.
+    op.step([&] { initMenus(); });
     op.step([&] { state_.GridWidth = 10; });
     op.step([&] { win::DoEvents(); });
     op.step([&] { privSenderObjectStatus(privSenderObjectLaguageGetString(3033)); });
@@ -271,10 +272,5 @@ void ctlCellEdit::UserControl_Terminate() {
     }
     op.step([&] { parts_.dialogs->Release(u"frmFXTextProperties"); });
 }
-
-// Filled in by the parts that own them: the recent-file list, the cell
-// sets and the menus.
-void ctlCellEdit::filelstSave() {}
-void ctlCellEdit::termMenu() {}
 
 }  // namespace vlkCellEd
