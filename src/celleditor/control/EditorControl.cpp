@@ -73,9 +73,4 @@ void ctlCellEdit::HidePageFormatDialog() {
     if (auto dialog = parts_.dialogs->Window(u"dlgSeite")) dialog->Hide();
 }
 
-// Filled in by their parts.
-void ctlCellEdit::filelstInsert(const Text& /*iPath*/, Long /*iMaxEntries*/) {}
-void ctlCellEdit::makePopupMenu(const ObjectRef& /*iControl*/, Long /*iKind*/) {}
-Text ctlCellEdit::filelstEntry(Long /*n*/) { return {}; }
-
 }  // namespace vlkCellEd

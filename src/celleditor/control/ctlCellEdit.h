@@ -38,6 +38,7 @@ class kefRTFBar;
 namespace vlkGen {
 class kefPrinter;
 class kefCoolBar;
+class kefMenu;
 }
 namespace vlk::common {
 class Operation;
@@ -688,6 +689,34 @@ private:
     std::shared_ptr<PropertyWindowSinks> windowSinks_;
     // The editor selects a list entry itself: the window's echo is no pick.
     bool selectingEntry_ = false;
+
+    // ---- Popup menus and the recent-file list (PopupMenus.cpp).
+public:
+    // Shows a stored menu of the main menu object at the mouse and runs the
+    // chosen item's command with the control (by reference); a dismissed
+    // menu runs nothing.
+    void privPopupMenu(const Text& iMenuName, ObjectRef& ioControl);
+    void privPopupMenu(const Text& iMenuName) override;
+    // Shows the pictogram menu (restored first when a menu of that name is
+    // stored) and answers the chosen key, "" when dismissed; runs nothing.
+    Text privPopupPictogramMenu(const Text& iMenuName);
+    // The pictogram panel's menu object; null outside the start.
+    std::shared_ptr<vlkGen::kefMenu> PictogramMenu() const;
+#ifdef VLK_TESTING
+    std::shared_ptr<vlkGen::kefMenu> mainMenuForTests() const { return mainMenu(); }
+#endif
+
+private:
+    std::shared_ptr<vlkGen::kefMenu> mainMenu() const;
+    void initMenus();
+    void captionRecentEntries(vlkGen::kefMenu& ioMenu);
+    // Slots 1 to 5 at 0 to 4: the file and its entry's item number in the
+    // main menu object (0 while the slot has no entry).
+    struct RecentFile {
+        Text path;
+        Long item = 0;
+    };
+    RecentFile recentFiles_[5];
 };
 
 }  // namespace vlkCellEd

@@ -171,8 +171,8 @@ void ctlCellEdit::init() {
         parts_.dialogs->CellModel(u"frmProperty", pageCell_);
         connectPropertyWindows();
     });
-    // The current cell and text handle start empty; the menus come with
-    // their own part.
+    // The current cell and text handle start empty.
+    op.step([&] { initMenus(); });
     op.step([&] { state_.GridWidth = 10; });
     op.step([&] { pageSetup(2100, 2970, false); });
     op.step([&] { win::DoEvents(); });
@@ -271,10 +271,5 @@ void ctlCellEdit::UserControl_Terminate() {
     }
     op.step([&] { parts_.dialogs->Release(u"frmFXTextProperties"); });
 }
-
-// Filled in by the parts that own them: the recent-file list, the cell
-// sets and the menus.
-void ctlCellEdit::filelstSave() {}
-void ctlCellEdit::termMenu() {}
 
 }  // namespace vlkCellEd

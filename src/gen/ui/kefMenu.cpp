@@ -86,7 +86,7 @@ void kefMenu::createMenuItem(Long index) {
             s_->submenus.push_back(sub);
             win::ModifyMenu(menuOf(parent.menu), static_cast<UINT>(parent.lookupId),
                             itemMenuFlags(parent) | win::MF_OWNERDRAW | win::MF_POPUP, sub,
-                            Text());
+                            parent.caption);
             parent.lookupId = longOf(sub);
             item.parentLookupId = parent.lookupId;
             target = sub;
@@ -98,7 +98,7 @@ void kefMenu::createMenuItem(Long index) {
     }
     if (!target) return;
     win::AppendMenu(target, itemMenuFlags(item) | win::MF_OWNERDRAW, static_cast<UINT_PTR>(item.commandId),
-                    Text());
+                    item.caption);
     item.menu = longOf(target);
 }
 
@@ -111,7 +111,7 @@ void kefMenu::setItemState(Long index, unsigned set, unsigned clear) {
         id = static_cast<UINT_PTR>(menuOf(it.lookupId));
     }
     f = (f | set) & ~clear;
-    win::ModifyMenu(menuOf(it.menu), static_cast<UINT>(it.lookupId), f, id, Text());
+    win::ModifyMenu(menuOf(it.menu), static_cast<UINT>(it.lookupId), f, id, it.caption);
 }
 
 void kefMenu::rebuildItem(Long index) {
@@ -129,10 +129,10 @@ void kefMenu::rebuildItem(Long index) {
     if (position < 0) return;
     win::RemoveMenu(menu, static_cast<UINT>(it.lookupId), win::MF_BYCOMMAND);
     win::InsertMenu(menu, static_cast<UINT>(position), win::MF_BYPOSITION | itemMenuFlags(it) | win::MF_OWNERDRAW,
-                    static_cast<UINT_PTR>(it.commandId), Text());
+                    static_cast<UINT_PTR>(it.commandId), it.caption);
     if (sub)
         win::ModifyMenu(menu, static_cast<UINT>(it.commandId), itemMenuFlags(it) | win::MF_OWNERDRAW | win::MF_POPUP,
-                        menuOf(it.lookupId), Text());
+                        menuOf(it.lookupId), it.caption);
 }
 
 void kefMenu::clear() {

@@ -1,8 +1,9 @@
 #pragma once
 // A real editor control set up by the library's plug-in factory on a host
 // window of the toolkit and started, over parts a test or benchmark gives:
-// the generic library's real objects without button bars, menus or data
-// library, documents and dialogs of the caller's choosing.
+// the generic library's real objects (button bars and menus only when
+// asked) and none of the data library's; documents and dialogs of the
+// caller's choosing.
 #include <functional>
 #include <memory>
 
@@ -20,18 +21,21 @@ namespace celledtest {
 
 class GenOnlyFactories : public vlkCellEd::EditorFactories {
 public:
-    // With bars, the button bars are the generic library's real ones.
-    explicit GenOnlyFactories(bool bars = false) : bars_(bars) {}
+    // With bars, the button bars are the generic library's real ones; with
+    // menus, the menu objects (whose start asks the server for the print
+    // groups).
+    explicit GenOnlyFactories(bool bars = false, bool menus = false) : bars_(bars), menus_(menus) {}
     void DataInstance(platform::Long, const platform::Text&) override {}
     void GenInstance(platform::Long iKinds) override { creator()->Instance(iKinds); }
     platform::ObjectRef GenNewObject(platform::Long iKind) override {
-        if ((iKind == vlkGen::OTA_COOLBAR && !bars_) || iKind == vlkGen::OTA_MENU) return nullptr;
+        if ((iKind == vlkGen::OTA_COOLBAR && !bars_) || (iKind == vlkGen::OTA_MENU && !menus_)) return nullptr;
         return creator()->GetNewObject(iKind);
     }
     platform::ObjectRef NewFeatureFeeder() override { return nullptr; }
 
 private:
     bool bars_;
+    bool menus_;
     static std::shared_ptr<vlkGen::kefCreator> creator() {
         return platform::com::queryInterface<vlkGen::kefCreator>(
             platform::com::applicationObject(u"vlkGen.kefCreator"));
@@ -44,17 +48,18 @@ struct HostedEditor {
     std::shared_ptr<FakeHost> host;
     std::shared_ptr<vlkGen::IStdPlugIn> plugIn;
     vlkCellEd::ctlCellEdit* editor = nullptr;
-    // Set before start: the editor gets real button bars.
+    // Set before start: the editor gets real button bars, real menus.
     bool withBars = false;
+    bool withMenus = false;
 
     // Installs the parts (documents and dialogs from the callers; null ones
     // take the plain documents and the stand-in dialogs), sets the editor up
     // 900 × 600 pixels on a shown host window and starts it.
     void start(std::function<std::shared_ptr<vlkCellEd::EditorDocuments>(vlkCellEd::ctlCellEdit&)> documents,
                std::shared_ptr<vlkCellEd::EditorDialogs> dialogs) {
-        vlkCellEd::testhooks::setEditorParts([documents, dialogs, bars = withBars] {
+        vlkCellEd::testhooks::setEditorParts([documents, dialogs, bars = withBars, menus = withMenus] {
             vlkCellEd::EditorParts parts;
-            parts.factories = std::make_shared<GenOnlyFactories>(bars);
+            parts.factories = std::make_shared<GenOnlyFactories>(bars, menus);
             parts.documents = documents;
             parts.dialogs = dialogs;
             return parts;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Strings.h"
 #include "platform/win/Constants.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/Input.h"
@@ -121,6 +122,34 @@ TEST_F(MenuPopupTest, AChoiceReturnsItsNumberAndClicksOnceACancelNothing) {
     EXPECT_EQ(menu_->ItemData(two).toLong(), 99) << "the handler's change stays";
     EXPECT_NE(listener_->procedure, original_) << "subclassed while shown";
     EXPECT_GT(menu_->MenuItemWidth(two).toLong(), 32) << "measured through the owner's messages";
+}
+
+// The scripted user picks an item by the caption it shows, as a user reads
+// it; submenus are opened on the way, and a changed caption counts.
+TEST_F(MenuPopupTest, TheScriptedUserChoosesByCaption) {
+    add(u"-Kopf");
+    add(u"&Neu", 0, u"new");
+    const Long page = add(u"Seite", 0, u"page");
+    add(u"Speichern\tStrg+S", page, u"save");
+    add(u"Alt", 0, u"old");
+    Variant renamed[] = {Variant(Text(u"old")), Variant(Text(u"Umbenannt"))};
+    menu_->let_Caption(renamed);
+    struct Case {
+        const char16_t* caption;
+        Long chosen;
+    };
+    const Case cases[] = {
+        {u"Neu", 2},        // the mnemonic's "&" is not read
+        {u"Speichern", 4},  // in the submenu, without its shortcut
+        {u"Umbenannt", 5},  // the caption set later
+        {u"Alt", 0},        // the caption it had
+        {u"Kopf", 0},       // a header is no choice
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::toUtf8(c.caption));
+        ScriptDialogAnswer(u"PopupMenu", {0, c.caption});
+        EXPECT_EQ(show(), c.chosen);
+    }
 }
 
 TEST_F(MenuPopupTest, AMenuShownFromItsOwnHandlerKeepsTheOuterOneListening) {
