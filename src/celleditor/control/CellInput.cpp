@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "platform/base/Strings.h"
-#include "platform/com/Dispatch.h"
 #include "platform/forms/DragDrop.h"
 #include "platform/forms/ObjectWindowControl.h"
 #include "platform/forms/PictureBox.h"
@@ -26,14 +25,6 @@ namespace {
 
 // One arrow press moves or sizes a cell by a millimetre of the label.
 constexpr Long KeyStep = 10;
-
-// Empties the property window's grid and cell list; a window without them
-// (a stand-in) is left alone.
-void clearPropertyGrid(EditorDialogs& dialogs) {
-    auto window = dialogs.Window(u"frmProperty");
-    if (!window || !window->dispatchTable()->find(u"Clear", com::VbMethod)) return;
-    com::invoke(ObjectRef(window), u"Clear", com::VbMethod);
-}
 
 bool offersDroppableText(const DataObject& data) {
     return data.GetFormat(vbCFRTF) || data.GetFormat(vbCFText) || data.GetFormat(vbCFFiles);
@@ -82,7 +73,7 @@ void ctlCellEdit::picCell_KeyDown(Integer Index, Integer& KeyCode, Integer Shift
                 pageCell_->Value(index, true, Text());
             }
         });
-        op.step([&] { clearPropertyGrid(*parts_.dialogs); });
+        op.step([&] { propertyGridDeleteCurrent(); });
         break;
     case win::VK_LEFT:
     case win::VK_UP:
@@ -92,10 +83,14 @@ void ctlCellEdit::picCell_KeyDown(Integer Index, Integer& KeyCode, Integer Shift
         const Long step = KeyCode == win::VK_RIGHT || KeyCode == win::VK_DOWN ? KeyStep : -KeyStep;
         if (index >= 0 && Shift == vbShiftMask) {
             op.step([&] {
-                const Long next = (across ? pageCell_->width(index) : pageCell_->height(index)) + step;
-                // Shrinking stops at the grips' minimum; a smaller cell stays
-                // as it is.
-                if (step < 0 && next < MinimumCellSize) return;
+                const Long size = across ? pageCell_->width(index) : pageCell_->height(index);
+                Long next = size + step;
+                // Shrinking stops at the grips' minimum, as the grip drag
+                // does; a cell already smaller stays as it is.
+                if (step < 0 && next < MinimumCellSize) {
+                    if (size <= MinimumCellSize) return;
+                    next = MinimumCellSize;
+                }
                 if (across) pageCell_->width(index, true, next);
                 else pageCell_->height(index, true, next);
             });
@@ -110,7 +105,7 @@ void ctlCellEdit::picCell_KeyDown(Integer Index, Integer& KeyCode, Integer Shift
     }
     case win::VK_ESCAPE:
         op.step([&] { cellsForAll(4); });
-        op.step([&] { clearPropertyGrid(*parts_.dialogs); });
+        op.step([&] { propertyGridDeleteCurrent(); });
         break;
     default:
         break;

@@ -1,7 +1,6 @@
 // Copying and pasting the page's cells through the clipboard's plain text.
 #include <vector>
 
-#include "platform/com/Dispatch.h"
 #include "platform/forms/Clipboard.h"
 #include "platform/forms/DragDrop.h"
 #include "src/celleditor/control/ctlCellEdit.h"
@@ -21,8 +20,7 @@ void ctlCellEdit::clpbCopy() {
     for (forms::Control* view : views) {
         if (op.left()) break;
         op.step([&] {
-            const Long index =
-                pageCell_->CellIndex(std::static_pointer_cast<com::Object>(view->shared_from_this()), Text());
+            const Long index = pageCell_->CellIndex(viewRef(u"picCell", view->Index()), Text());
             // A view without a cell (the spare first element) would write the
             // whole page again under numbers of its own, and a paste would
             // then bring every cell twice.

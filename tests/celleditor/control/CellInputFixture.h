@@ -7,8 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/base/Conversions.h"
-#include "platform/com/Dispatch.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/win/Dialogs.h"
@@ -18,46 +16,14 @@
 #include "src/celleditor/control/ctlCellEdit.h"
 #include "src/celleditor/model/kefCell.h"
 #include "tests/celleditor/support/CellEdTestSupport.h"
+#include "tests/celleditor/support/CountingDocuments.h"
 #include "tests/celleditor/support/HostedEditor.h"
 #include "tests/celleditor/support/PropertyWindowDialogs.h"
+#include "tests/celleditor/support/RecordingProperties.h"
 
 namespace celledtest {
 
 using InputLog = std::shared_ptr<std::vector<Text>>;
-
-class DragEndDocuments : public vlkCellEd::EditorDocuments {
-public:
-    void ExpandCurrencies() override {}
-    void grdFeature_OLECompleteDrag(Long&) override { ++completedDrags; }
-    int completedDrags = 0;
-};
-
-// The property window as far as filling and clearing go.
-class RecordingProperties : public platform::forms::Form {
-public:
-    explicit RecordingProperties(InputLog log) : Form(u"frmProperty"), log_(std::move(log)) {}
-    const com::DispatchTable* dispatchTable() const noexcept override {
-        using C = RecordingProperties;
-        static const com::DispatchTable table = [](const com::DispatchTable& form) {
-            auto all = form.members();
-            const std::initializer_list<com::Member<C>> own = {
-                {u"FillProperty", com::VbMethod, [](C& c, com::Args a) {
-                     Text entry = u"Fill";
-                     for (size_t i = 1; i < 8; ++i) entry += u" " + platform::CStr(a[i].toLong());
-                     c.log_->push_back(entry);
-                 }, 8},
-                {u"Clear", com::VbMethod, [](C& c) { c.log_->push_back(u"Clear"); }},
-                {u"Terminate", com::VbMethod, [](C&) {}},
-            };
-            all.insert(all.end(), own.begin(), own.end());
-            return com::DispatchTable(u"RecordingProperties", std::move(all));
-        }(*Form::dispatchTable());
-        return &table;
-    }
-
-private:
-    InputLog log_;
-};
 
 class CellInputTest : public CellEdTest {
 protected:
@@ -68,7 +34,7 @@ protected:
         FakeRightsProvider::install(std::make_shared<FakeRightsProvider>(u"<11000><0>-1</0></11000>"));
         hosted.start(
             [this](vlkCellEd::ctlCellEdit&) {
-                documents = std::make_shared<DragEndDocuments>();
+                documents = std::make_shared<CountingDocuments>();
                 return documents;
             },
             std::make_shared<PropertyWindowDialogs>(
@@ -118,7 +84,7 @@ protected:
 
     InputLog log;
     HostedEditor hosted;
-    std::shared_ptr<DragEndDocuments> documents;
+    std::shared_ptr<CountingDocuments> documents;
     vlkCellEd::ctlCellEdit* editor = nullptr;
     vlkCellEd::kefCell* model = nullptr;
 };

@@ -43,7 +43,7 @@ TEST_F(CellInputTest, ArrowKeysSizeWithShiftMoveWithCtrlAndAlwaysRefillTheProper
         {"no shift", {}, win::VK_RIGHT, {100, 200, 400, 300}},
         {"Shift with Ctrl", {win::VK_SHIFT, win::VK_CONTROL}, win::VK_DOWN, {100, 200, 400, 300}},
     };
-    const Text filled = u"Fill 2 " + CStr(cell) + u" -1 -1 -1 -1 -1";
+    const Text filled = u"FillProperty view 2 " + CStr(cell) + u" -1 -1 -1 -1 -1";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         editor->SwapToCtl(model->Control(cell));
@@ -66,11 +66,11 @@ TEST_F(CellInputTest, ArrowKeysSizeWithShiftMoveWithCtrlAndAlwaysRefillTheProper
 
 TEST_F(CellInputTest, ShrinkingStopsAtTenUnitsAndMovingIsFree) {
     editor->designModeFlagForTests(true);
-    const Long cell = add(vlkCellEd::idLine, 100, 0, 20, 5);
+    const Long cell = add(vlkCellEd::idLine, 100, 0, 15, 5);
     editor->SwapToCtl(model->Control(cell));
     win::SetFocus(view(cell).hWnd());
     press({win::VK_SHIFT}, win::VK_LEFT);
-    EXPECT_EQ(box(cell), (Box{100, 0, 10, 5}));
+    EXPECT_EQ(box(cell), (Box{100, 0, 10, 5})) << "stops at the minimum, as the grip drag does";
     press({win::VK_SHIFT}, win::VK_LEFT);
     EXPECT_EQ(box(cell), (Box{100, 0, 10, 5})) << "stays at the minimum";
     press({win::VK_SHIFT}, win::VK_UP);
@@ -91,8 +91,6 @@ TEST_F(CellInputTest, DeleteInLayoutModeAsksAndDeletes) {
     press({}, win::VK_DELETE);
     EXPECT_EQ(win::ShownDialogs().size(), 1u) << "the question";
     EXPECT_EQ(model->CellCount(), 0);
-    ASSERT_FALSE(log->empty());
-    EXPECT_EQ(log->back(), u"Clear");
 }
 
 TEST_F(CellInputTest, DeleteOutsideLayoutModeEmptiesPicturesOnly) {
@@ -111,8 +109,6 @@ TEST_F(CellInputTest, DeleteOutsideLayoutModeEmptiesPicturesOnly) {
         press({}, win::VK_DELETE);
         EXPECT_EQ(model->CellCount(), 2);
         EXPECT_EQ(model->Value(c.cell), c.value);
-        ASSERT_FALSE(log->empty());
-        EXPECT_EQ(log->back(), u"Clear");
     }
     EXPECT_TRUE(win::ShownDialogs().empty());
 }
@@ -128,7 +124,7 @@ TEST_F(CellInputTest, EscapeUnmarksAllAndAnUnmarkedViewIgnoresKeys) {
     log->clear();
     press({}, win::VK_ESCAPE);
     EXPECT_EQ(editor->cellsForMarked(14), 0);
-    EXPECT_EQ(*log, (std::vector<Text>{u"Clear"}));
+    EXPECT_TRUE(log->empty()) << "nothing is filled in";
 
     log->clear();
     press({win::VK_CONTROL}, win::VK_RIGHT);

@@ -109,26 +109,38 @@ TEST_F(ClipboardTest, CheckForCellWantsAPageCellText) {
 }
 
 TEST_F(ClipboardTest, DamagedTextsPasteWithoutHarm) {
-    const Text damaged[] = {
-        u"",
-        u"Hallo",
-        u"<PageCell0 >just text</PageCell0>",
-        u"<PageCell0 ><CellCount >1</CellCount></PageCell0>",
-        u"<PageCell0 ><cell0 x1=\"abc\" y1=\"0\" x2=\"1\" y2=\"1\" CellType=\"2\"></cell0></PageCell0>",
-        u"<PageCell0 ><cell0 x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\" CellType=\"999\"></cell0></PageCell0>",
-        u"<PageCell0 ><PageCell1 >",
-        u"</PageCell0><<>>",
+    // Texts that hold no cell record are not pasted at all; damaged records
+    // are reported through the model's handler.
+    const struct Case {
+        Text text;
+        bool reported;
+    } cases[] = {
+        {u"", false},
+        {u"Hallo", false},
+        {u"<PageCell0 >just text</PageCell0>", true},
+        {u"<PageCell0 ><CellCount >1</CellCount></PageCell0>", true},
+        {u"<PageCell0 ><cell0 x1=\"abc\" y1=\"0\" x2=\"1\" y2=\"1\" CellType=\"2\"></cell0></PageCell0>", true},
+        {u"<PageCell0 ><cell0 x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\" CellType=\"999\"></cell0></PageCell0>", true},
+        {u"<PageCell0 ><PageCell1 >", false},
+        {u"</PageCell0><<>>", false},
     };
-    for (const Text& text : damaged) {
-        SCOPED_TRACE(platform::toUtf8(text));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::toUtf8(c.text));
         add(vlkCellEd::idLine, 100, 100, 400, 300);
         auto clipboard = forms::TheClipboard();
         clipboard->Clear();
-        clipboard->SetText(text, forms::vbCFText);
+        clipboard->SetText(c.text, forms::vbCFText);
         // Every report answered "go on".
         for (int i = 0; i < 20; ++i) win::ScriptMessageBoxAnswer(win::IDIGNORE);
+        win::ClearShownDialogs();
         editor->clpbPaste();
         win::ClearDialogScript();
+        const auto shown = win::ShownDialogs();
+        EXPECT_EQ(!shown.empty(), c.reported);
+        for (const auto& report : shown) {
+            EXPECT_EQ(report.request.kind, u"MessageBox");
+            EXPECT_TRUE(report.scripted) << "answered by the queued answers: " << platform::toUtf8(report.request.text);
+        }
         EXPECT_LE(model->CellCount(), 1);
         for (Long i = 0; i < model->CellCount(); ++i) EXPECT_TRUE(model->Control(i)) << i;
         editor->cellsDeleteAll();

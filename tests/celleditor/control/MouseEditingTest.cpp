@@ -26,6 +26,7 @@
 #include "src/celleditor/control/ctlCellEdit.h"
 #include "src/celleditor/model/kefCell.h"
 #include "tests/celleditor/support/CellEdTestSupport.h"
+#include "tests/celleditor/support/CountingDocuments.h"
 #include "tests/celleditor/support/HostedEditor.h"
 #include "tests/celleditor/support/PropertyWindowDialogs.h"
 #include "tests/support/ReviewedPicture.h"
@@ -44,20 +45,6 @@ namespace forms = platform::forms;
 using vlkCellEd::ctlCellEdit;
 using vlkCellEd::kefCell;
 using MouseLog = std::shared_ptr<std::vector<Text>>;
-
-// Counts the pictogram checks and the ends of feature drags.
-class MouseDocuments : public vlkCellEd::EditorDocuments {
-public:
-    void ExpandCurrencies() override {}
-    bool PictogramMacrosOK() override {
-        ++checks;
-        return macrosOK;
-    }
-    void grdFeature_OLECompleteDrag(Long&) override { ++completedDrags; }
-    int checks = 0;
-    int completedDrags = 0;
-    bool macrosOK = true;
-};
 
 // The property window as far as the element list goes.
 class ListingProperties : public forms::Form {
@@ -102,7 +89,7 @@ protected:
         hosted.withBars = true;
         hosted.start(
             [this](ctlCellEdit&) {
-                documents = std::make_shared<MouseDocuments>();
+                documents = std::make_shared<CountingDocuments>();
                 return documents;
             },
             std::make_shared<PropertyWindowDialogs>([log = log] { return std::make_shared<ListingProperties>(log); }));
@@ -204,7 +191,7 @@ protected:
 
     MouseLog log;
     HostedEditor hosted;
-    std::shared_ptr<MouseDocuments> documents;
+    std::shared_ptr<CountingDocuments> documents;
     std::shared_ptr<vlkGen::kefCoolBar> bar;
     ctlCellEdit* editor = nullptr;
     kefCell* model = nullptr;
