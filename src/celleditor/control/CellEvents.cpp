@@ -62,9 +62,6 @@ void ctlCellEdit::mPageCell_AddNew(ObjectRef& Reciever, Long& Typ, Long& PageCel
     Operation op{ClassName, u"mPageCell_AddNew", [this] { raisePleaseTerminate(); }};
     op.step([&] { Reciever = AddNewControl(Typ, LogicName, PageCellIndex); });
     op.step([&] { UpdatePicAlignment(PageCellIndex, Typ); });
-    // The page is no longer empty: the template button goes now rather
-    // than at the next tick, so it never stands over the new cell.
-    op.step([&] { btnSelectTemplate->Visible(false); });
 }
 
 void ctlCellEdit::mPageCell_Change(ObjectRef& Reciever, Long& Typ, Long& PageCellIndex, Text& Value) {

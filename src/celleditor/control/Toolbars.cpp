@@ -86,11 +86,15 @@ void ctlCellEdit::initContextBar(Long iBar, Integer iBox, ImageListControl* iLis
     op.step([&] { win::DoEvents(); });
 }
 
+std::shared_ptr<vlkGen::kefCoolBar> ctlCellEdit::featureBar() const {
+    return std::dynamic_pointer_cast<vlkGen::kefCoolBar>(toolbars_[5]);
+}
+
 // Its clicks belong to the product's feature panel, which connects to the
 // bar itself.
 void ctlCellEdit::initFeatureBar() {
     Operation op{ClassName, u"initToolBars", [this] { raisePleaseTerminate(); }};
-    auto bar = std::dynamic_pointer_cast<vlkGen::kefCoolBar>(toolbars_[5]);
+    auto bar = featureBar();
     if (!bar) return;
     op.step([&] {
         bar->PaintSolid = true;
@@ -134,13 +138,13 @@ void ctlCellEdit::ToolbarRepaint() {
 }
 
 void ctlCellEdit::FeatureButtonHidden(const Text& iKey, bool iHidden) {
-    if (auto bar = std::dynamic_pointer_cast<vlkGen::kefCoolBar>(toolbars_[5]))
+    if (auto bar = featureBar())
         bar->ButtonHidden(Variant(iKey), iHidden);
 }
 
 // The bar keeps a status without painting it; the panel shows it at once.
 void ctlCellEdit::FeatureButtonStatus(const Text& iKey, Long iStatus) {
-    auto bar = std::dynamic_pointer_cast<vlkGen::kefCoolBar>(toolbars_[5]);
+    auto bar = featureBar();
     if (!bar) return;
     bar->ButtonStatus(Variant(iKey), iStatus);
     bar->RePaintBar();
@@ -186,10 +190,7 @@ void ctlCellEdit::Toolbar1_ButtonClick(Long& /*Index*/, Long& /*State*/, Text& C
         bool& flag;
         ~Release() { flag = false; }
     } release{mainBarBusy_};
-    Operation op{ClassName, u"Toolbar1_ButtonClick", [this] { raisePleaseTerminate(); }};
-    const Text command = Command;
-    ObjectRef none;
-    op.step([&] { Action(command, none, Text()); });
+    runBarCommand(u"Toolbar1_ButtonClick", Text(Command));
 }
 
 void ctlCellEdit::ShowToolBar() {

@@ -648,6 +648,7 @@ private:
     // Layout mode (LayoutMode.cpp): the main bar, its "layout" button and
     // the lock's one-call unlock.
     std::shared_ptr<vlkGen::kefCoolBar> mainBar() const;
+    std::shared_ptr<vlkGen::kefCoolBar> featureBar() const;
     void layoutButton(Long iState, bool iRepaint);
     bool layoutButtonPressed() const;
     bool unlockLayout(vlk::common::Operation& op);

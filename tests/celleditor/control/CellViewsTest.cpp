@@ -421,6 +421,9 @@ TEST_F(CellViewsTest, APageOfViewsAsReviewed) {
     add(vlkCellEd::idFXText, 300, 60, 250, 120);
     addPicture(150, 150, 300, 150, CStr(Blue));
     editor->SwapToCtl(nullptr);
+    // The template button may have come on the empty page before the
+    // cells; the next tick takes it away.
+    editor->Timer1_Timer();
     win::UpdateWindow(form->hWnd());
     const auto all = win::testing::CaptureWindow(editor->Page->hWnd());
     std::vector<uint32_t> pixels;

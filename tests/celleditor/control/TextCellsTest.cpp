@@ -534,6 +534,9 @@ TEST_F(TextCellsTest, TextViewsShowTheirFrameInLayoutModeOnly) {
     addText(u"Apfel", false, 20, 20, 300, 100);
     addText(u"Birne", false, 150, 200, 250, 120);
     editor->SwapToCtl(nullptr);
+    // The template button may have come on the empty page before the
+    // cells; the next tick takes it away.
+    editor->Timer1_Timer();
     for (bool layout : {true, false}) {
         SCOPED_TRACE(layout);
         editor->designModeFlagForTests(layout);

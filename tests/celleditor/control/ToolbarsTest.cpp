@@ -342,6 +342,7 @@ TEST_F(ToolbarsTest, TheTemplateButtonShowsOnAnEmptyPageOutsideLayoutMode) {
     EXPECT_TRUE(button.Visible()) << "empty page";
     EXPECT_FALSE(editor->lblOSVersion->Visible()) << "a system of today";
     addCell(1);
+    ASSERT_TRUE(button.Visible()) << "the tick hides it, not the new cell";
     tick(1000);
     EXPECT_FALSE(button.Visible()) << "first cell";
     editor->cellsDeleteAll();
