@@ -9,6 +9,7 @@
 #include "platform/win/Window.h"
 #include "src/celleditor/control/ctlCellEdit.h"
 #include "src/celleditor/model/kefCell.h"
+#include "src/celleditor/model/kefCellEdModule.h"
 
 namespace vlkCellEd {
 
@@ -66,7 +67,7 @@ bool ctlCellEdit::SearchWindowExists() { return parts_.dialogs->Window(u"frmSave
 void ctlCellEdit::privSenderObjectAskForLogin() {
     Text login;
     privSenderObjectAskForLogin(login);
-    state_.Login = login;
+    library().login = login;
 }
 
 void ctlCellEdit::HidePageFormatDialog() {

@@ -6,6 +6,7 @@
 #include "platform/win/Constants.h"
 #include "platform/win/Input.h"
 #include "src/celleditor/control/ctlCellEdit.h"
+#include "src/celleditor/dialogs/GalleryChooser.h"
 #include "src/celleditor/documents/RecordAccess.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/common/Host.h"
@@ -21,8 +22,6 @@ using vlk::common::Operation;
 
 namespace {
 
-constexpr char16_t ClipArtGallery[] = u"vlkClipArt.clsClipArt";
-constexpr char16_t AllPictures[] = u"[alle]";
 constexpr char16_t PictureMask[] = u"*.bmp;*.ico;*.cur;*.gif;*.jpg;*.wmf";
 constexpr char16_t NoProductMessage[] =
     u"Der Ostravel kann nicht ohne ein Produkt aus der Veltmark-Datenbank aufgerufen werden.";
@@ -40,20 +39,17 @@ void ctlCellEdit::ShowClipArts() {
     MousePointer(win::vbHourglass);
     std::shared_ptr<vlkGen::IStdGraphFilter> gallery;
     op.step([&] {
-        if (!clipArt_) clipArt_ = com::CreateObject(ClipArtGallery);
-        gallery = std::dynamic_pointer_cast<vlkGen::IStdGraphFilter>(clipArt_);
-        if (!gallery) {
-            clipArt_.reset();
-            raise(err::TypeMismatch, Text(ClassName));
-        }
+        // Kept only once it has shown to be a gallery.
+        const ObjectRef made = clipArt_ ? clipArt_ : com::CreateObject(ClipArtGalleryClass);
+        gallery = AsGallery(made);
+        clipArt_ = made;
     });
     Text path;
     op.step([&] {
         if (!gallery) return;
         Long owner = 0;
         privSenderObjectAskForWindowObject(owner);
-        path = AllPictures;
-        gallery->LoadPicture(path, &owner);
+        path = LoadGalleryPicture(*gallery, owner);
     });
     op.step([&] {
         if (!path.empty()) PageCell().Value(index, true, path);

@@ -310,7 +310,7 @@ public:
     bool BrowserEmbedded() override { return browserEmbedded_; }
     bool LowMemory() override { return lowMemory_; }
     bool SearchWindowExists() override;
-    // Asks the host for the log-in and keeps it (State().Login).
+    // Asks the host for the log-in and keeps it (the library's login).
     void privSenderObjectAskForLogin() override;
 
     // ---- The page view: units, zoom, scroll bars and layout.

@@ -14,24 +14,34 @@ namespace vlkCellEd {
 
 namespace {
 
-constexpr char16_t ClipArtGallery[] = u"vlkClipArt.clsClipArt";
 constexpr char16_t EditorKey[] = u".\\vlkCellEd";
 constexpr char16_t GalleryKey[] = u".\\GraphicGallery";
 constexpr char16_t AllPictures[] = u"[alle]";
 
 std::shared_ptr<vlkGen::IStdGraphFilter> galleryObject(platform::TextView identifier) {
-    auto filter = std::dynamic_pointer_cast<vlkGen::IStdGraphFilter>(platform::com::CreateObject(identifier));
+    return AsGallery(platform::com::CreateObject(identifier));
+}
+
+}  // namespace
+
+std::shared_ptr<vlkGen::IStdGraphFilter> AsGallery(const ObjectRef& object) {
+    auto filter = std::dynamic_pointer_cast<vlkGen::IStdGraphFilter>(object);
     if (!filter) platform::raise(platform::err::TypeMismatch, u"vlkCellEd");
     return filter;
 }
 
-}  // namespace
+Text LoadGalleryPicture(vlkGen::IStdGraphFilter& gallery, Long iOwner) {
+    Text path = AllPictures;
+    Long owner = iOwner;
+    gallery.LoadPicture(path, &owner);
+    return path;
+}
 
 bool ChooseGalleryPicture(Long iOwner, Text& oPath) {
     std::shared_ptr<vlkGen::IStdGraphFilter> gallery;
     bool reached = false;
     vlk::common::Operation op{u"modGallery", u"ChooseGalleryPicture"};
-    op.step([&] { gallery = galleryObject(ClipArtGallery); });
+    op.step([&] { gallery = galleryObject(ClipArtGalleryClass); });
     op.step([&] {
         if (gallery) return;
         const auto registry = GenRegistry();
@@ -43,10 +53,7 @@ bool ChooseGalleryPicture(Long iOwner, Text& oPath) {
     });
     op.step([&] {
         if (!gallery) return;
-        Text path = AllPictures;
-        Long owner = iOwner;
-        gallery->LoadPicture(path, &owner);
-        oPath = path;
+        oPath = LoadGalleryPicture(*gallery, iOwner);
         reached = true;
     });
     return reached;

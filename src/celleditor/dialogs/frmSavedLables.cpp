@@ -50,7 +50,6 @@ constexpr char16_t ProductTab[] = u"Produkte";
 constexpr char16_t OwnLabelsTab[] = u"Eigene Schilder ";
 constexpr char16_t OpenProduct[] = u"Produkt &aufrufen";
 constexpr char16_t NoResult[] = u"Es wurden keine Schilder gefunden.\r\n";
-constexpr char16_t LoginFailed[] = u"login failed : ";
 constexpr Long TabStripSetting = 22;
 constexpr Integer Hourglass = 11;
 constexpr Long PreparedProductColumns = 22;
@@ -120,14 +119,6 @@ Text questionWords(Text words) {
         if (c == u'<' || c == u'>' || c < 0x20 || c == 0x7F) c = u' ';
     }
     return words;
-}
-
-Text withoutControls(const Text& text) {
-    Text out;
-    for (char16_t c : text) {
-        if (c >= 0x20 && c != 0x7F) out += c;
-    }
-    return out;
 }
 
 // "YYYYMMDD" of the day twelve months before today.
@@ -689,9 +680,9 @@ void frmSavedLables::mnuContextRename_Click() {
         const Long row = grid.Row();
         if (row < 1 || row >= grid.Rows() || grid.Cols() < 2) return;
         const Text name = grid.TextMatrix(row, 1), id = grid.TextMatrix(row, 0);
-        const Text answer = withoutControls(
-            platform::win::InputBox(u"Bitte geben Sie die neue Schild-Bezeichnung ein.", u"Preisschild umbenennen", name));
-        if (answer.empty() || answer == name) return;
+        const Text answer = records::newLableName(
+            name, platform::win::InputBox(u"Bitte geben Sie die neue Schild-Bezeichnung ein.", u"Preisschild umbenennen", name));
+        if (answer.empty()) return;
         bool callFailed = false;
         Text reply;
         try {
@@ -709,7 +700,7 @@ void frmSavedLables::mnuContextRename_Click() {
 }
 
 bool frmSavedLables::setlableFailed(const Text& reply, bool callFailed) {
-    if (!callFailed && reply.rfind(LoginFailed, 0) != 0) return false;
+    if (!records::setlableFailed(reply, callFailed)) return false;
     services_.userInteraction().MessageBox(LanguageString(SetLableFailedText), vlkGen::msgInfo);
     return true;
 }

@@ -68,7 +68,6 @@ struct VLKCELLED_TEST_VISIBLE EditorState {
     bool Ruler = false;        // the rulers are shown
     Text TemplateText;         // the decompressed document of the label's template
     Text ProductQuestion;      // the last product question
-    Text Login;                // the login the host gave the editor, for the grid filler's questions
     bool FormatChanged = false;  // set by the host message "changeformat"
 
     // Marks of the roads that run: the reader builds the page (the view

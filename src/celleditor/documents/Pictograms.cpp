@@ -259,7 +259,7 @@ Text LabelDocuments::GetPicturePath(const Text& iAddress) {
     Operation op = operation(u"GetPicturePath");
     op.step([&] {
         if (isPictogramAddress(iAddress)) {
-            path = pictogramFile(iAddress, editor_.State().Login);
+            path = pictogramFile(iAddress, library().login);
             return;
         }
         if (!isWebAddress(iAddress)) return;

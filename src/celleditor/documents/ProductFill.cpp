@@ -21,6 +21,7 @@
 #include "src/celleditor/documents/LabelDocuments.h"
 #include "src/celleditor/documents/RecordAccess.h"
 #include "src/celleditor/model/kefCell.h"
+#include "src/celleditor/model/kefCellEdModule.h"
 #include "src/common/Operation.h"
 #include "src/common/kefConstEnums.h"
 #include "vlkCellEd/CellControl.h"
@@ -315,7 +316,7 @@ void LabelDocuments::fillFeatureGrid(const Text& iEAN, Long iCountry, const Text
     const Long featureGroup = CLng(gen.CorrectDBL(iFGrID));
     if (goodsGroup > 0) question += u" iwg" + CStr(goodsGroup);
     if (featureGroup > 0) question += u" fgi" + CStr(featureGroup);
-    featureFiller_->StartQuestion(question, editor_.State().Login, true, false);
+    featureFiller_->StartQuestion(question, library().login, true, false);
     featureFiller_->SetUp(grid, editor_.MainWindow(), {}, 0, -1);
 }
 

@@ -86,4 +86,17 @@ bool isRecordEan(TextView ean) {
     return !ean.empty() && ean[0] == u'@' && (digits(ean.substr(1), 6) || digits(ean.substr(1), 7));
 }
 
+bool loginRefused(TextView answer) { return answer.starts_with(LoginFailedAnswer); }
+
+bool setlableFailed(TextView answer, bool callFailed) { return callFailed || loginRefused(answer); }
+
+Text newLableName(TextView oldName, TextView entered) {
+    Text name;
+    for (char16_t c : entered) {
+        if (c >= 0x20 && c != 0x7F) name += c;
+    }
+    if (name == oldName) name.clear();
+    return name;
+}
+
 }  // namespace vlkCellEd::records

@@ -38,4 +38,16 @@ bool isQuestionEan(TextView ean);
 // 13 digits, or "@" and 6 or 7 digits.
 bool isRecordEan(TextView ean);
 
+// The server answers a question with this when it refuses the login.
+inline constexpr char16_t LoginFailedAnswer[] = u"login failed : ";
+bool loginRefused(TextView answer);
+// A "setlable" question that did not go through: the call failed or the
+// server refused the login. Servers answer nothing to these on success.
+bool setlableFailed(TextView answer, bool callFailed);
+// A label's new name as the user entered it, made fit for a "setlable
+// rename" question: control characters (line breaks, the record
+// separators) removed. Empty when there is nothing to rename: no name left,
+// or the name unchanged.
+Text newLableName(TextView oldName, TextView entered);
+
 }  // namespace vlkCellEd::records

@@ -25,6 +25,8 @@ void noteLoggedOut() { NoteLoggedOut(); }
 bool logoutMode() { return LogoutMode(); }
 platform::Long busyPointerCount() { return vlk::common::BusyPointerCount(); }
 void initConstants() { vlk::common::initConstVariables(); }
+Text& login() { return library().login; }
+
 void resetLibrary() { library() = CellEdLibrary{}; }
 
 void setWindowService(std::shared_ptr<vlkGen::kefWindow> window) { library().Window = std::move(window); }

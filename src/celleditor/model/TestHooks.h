@@ -33,6 +33,8 @@ VLKCELLED_TEST_VISIBLE platform::Long factoryCount();
 VLKCELLED_TEST_VISIBLE std::shared_ptr<vlkGen::kefPlugInRec> libraryHost();
 VLKCELLED_TEST_VISIBLE std::shared_ptr<vlkGen::kefPlugInRec> hostFor(const HostedPlugIn* plugIn);
 VLKCELLED_TEST_VISIBLE platform::Text profile();
+// The login the editor and the cell dialog share.
+VLKCELLED_TEST_VISIBLE platform::Text& login();
 VLKCELLED_TEST_VISIBLE void noteLoggedOut();
 VLKCELLED_TEST_VISIBLE bool logoutMode();
 // The library's own busy-pointer count (its copy of the shared modules).

@@ -28,7 +28,6 @@ using vlk::common::Operation;
 
 namespace {
 
-constexpr char16_t LoginFailed[] = u"login failed : ";
 constexpr int LoginAttempts = 3;
 constexpr Long MenuOffset = 50;
 // The number of a report the code makes itself, without a failing step.
@@ -38,8 +37,6 @@ constexpr Long PriceTagsHeader = 3148;
 constexpr Long AdministrateText = 3149;
 constexpr Long AvailableHeader = 3150;
 constexpr Long NoPriceTagsHeader = 3151;
-
-bool loginRefused(const Text& answer) { return answer.rfind(LoginFailed, 0) == 0; }
 
 std::shared_ptr<vlkGen::kefPlugInRec> needHost(const HostedPlugIn* plugIn) {
     auto host = HostFor(plugIn);
@@ -127,7 +124,7 @@ void kefCellDlg::StartQuestion(Text& pQuestion) {
         const double rows = gen.CorrectDBL(records::field(codec, answer, u"rows"));
         lastRow = Long(std::clamp(rows, 0.0, double(records::tableRows(table)))) - 1;
         for (Long row = 0; row <= lastRow; ++row) {
-            labels_.emplace_back(Long(gen.CorrectDBL(records::tableCell(table, row, 0))),
+            labels_.emplace_back(CLng(gen.CorrectDBL(records::tableCell(table, row, 0))),
                                  records::tableCell(table, row, 1));
         }
     });
@@ -164,7 +161,7 @@ void kefCellDlg::StartQuestion(Text& pQuestion) {
         if (gen.GetWordLCase(key) != u"lable") return;
         const Text verb = gen.GetWordLCase(key);
         if (verb == u"load") {
-            OpenLable(Long(gen.CorrectDBL(gen.GetWordLCase(key))));
+            OpenLable(CLng(gen.CorrectDBL(gen.GetWordLCase(key))));
         } else if (verb == u"admin") {
             showAdministration();
         }
@@ -181,9 +178,10 @@ Text kefCellDlg::askWithLoginRetry(const Text& iQuestion) {
     if (!query) raise(err::ObjectVariableNotSet, Text(ClassName));
     Text answer;
     for (int attempt = 0; attempt < LoginAttempts; ++attempt) {
-        answer = query->GetDBInformation(iQuestion, u"1", login_, Text(), false, Text(), {});
-        if (!loginRefused(answer)) break;
-        needHost(this)->AskForLogIn(login_);
+        Text& login = library().login;
+        answer = query->GetDBInformation(iQuestion, u"1", login, Text(), false, Text(), {});
+        if (!records::loginRefused(answer)) break;
+        needHost(this)->AskForLogIn(login);
     }
     return answer;
 }
@@ -194,13 +192,13 @@ bool kefCellDlg::changeOnServer(const Text& iQuestion, TextView iProcedure) {
     try {
         auto query = com::queryInterface<vlkData::kefHighData>(query_);
         if (!query) raise(err::ObjectVariableNotSet, Text(ClassName));
-        answer = query->SetDBInformation(iQuestion, u"1", login_);
+        answer = query->SetDBInformation(iQuestion, u"1", library().login);
     } catch (const Error& e) {
         if (e.number() == vlk::common::ERR_TERMINATE_REQUEST) throw;
         failed = true;
     }
     // An empty answer is success: the server answers nothing to these.
-    if (!failed && !loginRefused(answer)) return true;
+    if (!records::setlableFailed(answer, failed)) return true;
     vlk::common::ReportError(DirectReport, u"The server did not carry out \"set" + iQuestion + u"\": " + answer, 0, 0,
                              u"vlkCellEd." + Text(ClassName), ClassName, iProcedure);
     return false;
@@ -217,7 +215,12 @@ void kefCellDlg::OpenLable(Long iID) {
 
 void kefCellDlg::RenameLable(Long iID, const Text& iNewName) {
     Operation op{ClassName, u"RenameLable", [this] { raisePleaseTerminate(); }};
-    op.step([&] { changeOnServer(u"lable rename " + CStr(iID) + u" " + iNewName, u"RenameLable"); });
+    op.step([&] {
+        const auto listed = std::find_if(labels_.begin(), labels_.end(), [&](const auto& label) { return label.first == iID; });
+        const Text name = records::newLableName(listed == labels_.end() ? Text() : listed->second, iNewName);
+        if (name.empty()) return;
+        changeOnServer(u"lable rename " + CStr(iID) + u" " + name, u"RenameLable");
+    });
 }
 
 bool kefCellDlg::DeleteLable(Long iID) {

@@ -79,7 +79,6 @@ private:
     ObjectRef creator_;
     platform::com::EventSource<__kefCellDlg> events_;
     ObjectRef query_;
-    Text login_;
     std::unique_ptr<LibraryServices> services_;
     std::shared_ptr<AdminRequests> adminSink_;
     // The labels of the last answer: id and name, in row order.

@@ -52,6 +52,10 @@ struct CellEdLibrary {
     std::shared_ptr<vlkGen::kefWindow> Window;
     std::shared_ptr<vlkGen::kefCrypt> Crypt;
 
+    // The login the host's AskForLogIn gave last; the editor and the cell
+    // dialog ask the server with it.
+    Text login;
+
     // The host's answer to AskForProfile at each setup; nothing reads it.
     Text profile;
     // When the host last reported a logout; the zero date before that.

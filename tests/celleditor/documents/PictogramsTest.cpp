@@ -478,7 +478,7 @@ TEST_F(PictogramsTest, PictureFilesOfPictogramAndWebAddresses) {
     EXPECT_EQ(docs().GetURLFIleName(u"kein-schraegstrich"), u"");
 
     // Pictograms by id, fetched once, with the editor's login.
-    state().Login = u"anna";
+    vlkCellEd::testhooks::login() = u"anna";
     query_->addPictogram("4711", TinyPng);
     const Text pictogram = u"HTTPS://Bilder.Example.net/Pictograms/PIC_4711.png";
     EXPECT_EQ(fs::path(platform::toUtf8(docs().GetPicturePath(pictogram))), tempFolder() / "vlkpictog4711");

@@ -15,6 +15,7 @@
 #include "platform/win/ListBox.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
+#include "src/celleditor/model/TestHooks.h"
 #include "src/celleditor/model/kefCellDlg.h"
 #include "tests/celleditor/support/CellEdTestSupport.h"
 #include "tests/celleditor/support/HostWindow.h"
@@ -286,6 +287,41 @@ TEST_F(CellDialogTest, ARefusedLoginIsAskedOfTheHostAfterEachOfThreeAttempts) {
     EXPECT_EQ(menuItems().size(), 4u);
 }
 
+TEST_F(CellDialogTest, ALoginFromTheHostIsTheOneTheEditorAsksWithToo) {
+    vlkCellEd::testhooks::login() = u"S-7";
+    host->login = u"S-8";
+    rpc_->answer(ProductQuestion, std::vector<RpcReply>{RpcReply{.payload = "login failed : session ended"},
+                                                        RpcReply{.payload = QueryModule::tableReply(
+                                                                     {{"LableID", "LableName"}, {{"12", "Sommer"}}, {}}),
+                                                                 .form = ReplyForm::Packed}});
+    choose(0);
+    ask();
+    EXPECT_EQ(host->loginsAsked, 1);
+    EXPECT_EQ(vlkCellEd::testhooks::login(), u"S-8");
+    EXPECT_EQ(menuItems().size(), 4u);
+}
+
+TEST_F(CellDialogTest, ANewNameLosesControlCharactersAndAnUnchangedOrEmptyOneIsNotSent) {
+    answerThreeLabels();
+    choose(0);
+    ask();
+    for (const char16_t* entered : {u"Sommer\r\n neu\x02\x03\x7f", u"Sommer", u"\r\n\t", u""}) {
+        dialog->RenameLable(12, entered);
+    }
+    EXPECT_EQ(query_->setQuestions(), (std::vector<std::string>{"setlable rename 12 Sommer neu"}));
+    EXPECT_TRUE(reports().empty()) << platform::toUtf8(reports().front());
+}
+
+TEST_F(CellDialogTest, ALabelIdOutsideTheNumberRangeIsReportedNotListed) {
+    answerLabels(ProductQuestion, {{"99999999999", "Riesig"}});
+    choose(0);
+    ask();
+    const auto shown = reports();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(u"Procedure : StartQuestion"), Text::npos) << platform::toUtf8(shown[0]);
+    for (const Text& item : menuItems()) EXPECT_EQ(item.find(u"Riesig"), Text::npos) << platform::toUtf8(item);
+}
+
 TEST_F(CellDialogTest, TheAdministrationWindowListsThisAnswersLabelsAndCarriesOutItsRequests) {
     answerThreeLabels();
     choose(2);
@@ -336,6 +372,8 @@ TEST_F(CellDialogTest, ARefusedRenameOrDeleteIsReportedAndTheEntryStays) {
         choose(2);
         win::ScriptUserAction(u"frmLableAdmin", UserAction::choose(u"List1", u"Herbst"));
         win::ScriptUserAction(u"frmLableAdmin", UserAction::click(u"btnRename"));
+        win::ScriptUserAction(u"frmMessage", UserAction::press(u"Text1", {win::VK_END}));
+        win::ScriptUserAction(u"frmMessage", UserAction::type(u"Text1", u" alt"));
         win::ScriptUserAction(u"frmMessage", UserAction::click(u"btnOK"));
         win::ScriptUserAction(u"frmLableAdmin", UserAction::choose(u"List1", u"Herbst"));
         win::ScriptUserAction(u"frmLableAdmin", UserAction::click(u"btnDelete"));
