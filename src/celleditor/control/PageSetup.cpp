@@ -34,12 +34,19 @@ constexpr Long SubSetBorderZone = 1, SubSetSize = 2;
 constexpr char16_t FilterClass[] = u"vlkGFLLead.kefGFLead";
 constexpr char16_t DeleteMarker[] = u"<<DELETE>>";
 
-// The folder's text cut off the front of the path, ignoring case; the path
-// as it is when it does not begin with it.
+bool isSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
+
+// The path relative to the folder, ignoring case, when it lies inside it;
+// the path as it is otherwise. The folder may end in a separator or not, and
+// only a whole folder name matches ("CLIPART2" is not inside "CLIPART").
 Text withoutFolder(const Text& iPath, const Text& iFolder) {
-    if (iFolder.empty() || iPath.size() < iFolder.size()) return iPath;
-    if (LCase(iPath.substr(0, iFolder.size())) != LCase(iFolder)) return iPath;
-    return iPath.substr(iFolder.size());
+    size_t folder = iFolder.size();
+    while (folder > 0 && isSeparator(iFolder[folder - 1])) --folder;
+    if (folder == 0 || iPath.size() <= folder || !isSeparator(iPath[folder])) return iPath;
+    if (LCase(iPath.substr(0, folder)) != LCase(iFolder.substr(0, folder))) return iPath;
+    size_t start = folder;
+    while (start < iPath.size() && isSeparator(iPath[start])) ++start;
+    return iPath.substr(start);
 }
 
 }  // namespace
@@ -53,15 +60,12 @@ void ctlCellEdit::pageSetup(Long iWidth, Long iHeight, bool iFrame) {
 }
 
 dlgSeite* ctlCellEdit::pageDialog() {
-    if (!windowSinks_) windowSinks_ = std::make_shared<PropertyWindowSinks>(*this);
+    auto& sinks = PropertyWindowSinks::of(windowSinks_, *this);
     const auto form = parts_.dialogs->Create(u"dlgSeite");
     auto* dialog = dynamic_cast<dlgSeite*>(form.get());
     // Its members reach its controls, which its load builds.
     if (dialog && !dialog->loaded()) dialog->Load();
-    if (dialog && windowSinks_->pageWindow.lock() != form) {
-        dialog->Events.connect(windowSinks_->page);
-        windowSinks_->pageWindow = form;
-    }
+    PropertyWindowSinks::connectOnce<dlgSeite>(form, sinks.pageWindow, sinks.page);
     return dialog;
 }
 
@@ -99,7 +103,7 @@ void ctlCellEdit::mPageSetupDlg(bool iShowFrame, bool iAutoAdjust) {
     op.step([&] { dialog->kefTAB1().SelectedIndex(0); });
     op.step([&] { dialog->Show(vbModal); });
     op.step([&] { DesignMode(true); });
-    toolMode_ = -1;
+    op.step([&] { toolMode_ = -1; });
     op.step([&] { SetGripPos(nullptr); });
 }
 

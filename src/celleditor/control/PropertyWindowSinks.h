@@ -39,6 +39,24 @@ public:
         ctlCellEdit& editor;
     };
 
+    // The editor's sinks, made on its first need.
+    static PropertyWindowSinks& of(std::shared_ptr<PropertyWindowSinks>& sinks, ctlCellEdit& editor) {
+        if (!sinks) sinks = std::make_shared<PropertyWindowSinks>(editor);
+        return *sinks;
+    }
+
+    // Connects the sink to the form when it is such a window not connected
+    // yet; `connected` remembers the window, so one made anew is connected
+    // again and stand-ins of another class are left alone.
+    template <class Window, class Sink>
+    static void connectOnce(const std::shared_ptr<platform::forms::Form>& form,
+                            std::weak_ptr<platform::forms::Form>& connected, const std::shared_ptr<Sink>& sink) {
+        auto* window = dynamic_cast<Window*>(form.get());
+        if (!window || connected.lock() == form) return;
+        window->Events.connect(sink);
+        connected = form;
+    }
+
     std::shared_ptr<Properties> properties;
     std::shared_ptr<Effects> effects;
     std::shared_ptr<Page> page;

@@ -26,22 +26,14 @@ namespace {
 constexpr Long TopmostToParent = 2;
 constexpr Integer DeleteKey = 46;
 
-template <class Window, class Sink>
-void connectOnce(const std::shared_ptr<Form>& form, std::weak_ptr<Form>& connected, const std::shared_ptr<Sink>& sink) {
-    auto* window = dynamic_cast<Window*>(form.get());
-    if (!window || connected.lock() == form) return;
-    window->Events.connect(sink);
-    connected = form;
-}
-
 }  // namespace
 
 void ctlCellEdit::connectPropertyWindows() {
-    if (!windowSinks_) windowSinks_ = std::make_shared<PropertyWindowSinks>(*this);
-    connectOnce<frmProperty>(parts_.dialogs->Window(u"frmProperty"), windowSinks_->propertyWindow,
-                             windowSinks_->properties);
-    connectOnce<frmFXTextProperties>(parts_.dialogs->Window(u"frmFXTextProperties"), windowSinks_->effectWindow,
-                                     windowSinks_->effects);
+    auto& sinks = PropertyWindowSinks::of(windowSinks_, *this);
+    PropertyWindowSinks::connectOnce<frmProperty>(parts_.dialogs->Window(u"frmProperty"), sinks.propertyWindow,
+                                                  sinks.properties);
+    PropertyWindowSinks::connectOnce<frmFXTextProperties>(parts_.dialogs->Window(u"frmFXTextProperties"),
+                                                          sinks.effectWindow, sinks.effects);
 }
 
 void ctlCellEdit::showProperties() {

@@ -202,7 +202,8 @@ TEST_F(PageSetupTest, SetPropertiesTakesTheSizeOrTheZoneByItsBits) {
 }
 
 TEST_F(PageSetupTest, ABackgroundInTheLogoFoldersIsStoredWithoutThem) {
-    hosted.host->namedPaths[u"userlogo"] = u"/srv/data/CLIPART/";
+    // The first spelled as the data layer builds it, the second with a separator on the end.
+    hosted.host->namedPaths[u"userlogo"] = u"/srv/data/CLIPART";
     hosted.host->namedPaths[u"userlogouser"] = u"/srv/data/user files/CLIPART/";
     struct Case {
         Text typed, stored;
@@ -211,6 +212,9 @@ TEST_F(PageSetupTest, ABackgroundInTheLogoFoldersIsStoredWithoutThem) {
         {u"/srv/data/CLIPART/Obst/apfel.png", u"Obst/apfel.png"},
         {u"/SRV/data/clipart/apfel.png", u"apfel.png"},  // ignoring case
         {u"/srv/data/user files/CLIPART/logo.png", u"logo.png"},
+        {u"/srv/data/user files/CLIPART//Obst/logo.png", u"Obst/logo.png"},  // stays relative
+        {u"/srv/data/CLIPART2/apfel.png", u"/srv/data/CLIPART2/apfel.png"},  // another folder
+        {u"/srv/data/user files/CLIPARTS/logo.png", u"/srv/data/user files/CLIPARTS/logo.png"},
         {u"/home/anna/logo.png", u"/home/anna/logo.png"},
         {u"", u""},
     };

@@ -200,8 +200,10 @@ TEST_F(PropertyWindowsTest, UpdateWritesTheWindowsValuesBackAndRedraws) {
 }
 
 TEST_F(PropertyWindowsTest, DeleteControlIsTheDeleteKeyOnThatCell) {
-    // Both roads ask the same (answered No) and keep the cell.
+    // Both roads ask the same question about that cell; No keeps it, Yes deletes it.
     fourCells();
+    const Text name = u"Preisfeld";
+    model->LogicName(1, name);
     std::vector<std::vector<Text>> asked;
     for (bool fromWindow : {false, true}) {
         editor->SwapToCtl(view(1));
@@ -221,16 +223,33 @@ TEST_F(PropertyWindowsTest, DeleteControlIsTheDeleteKeyOnThatCell) {
         asked.push_back(texts);
         EXPECT_EQ(model->CellCount(), 4);
     }
+    ASSERT_EQ(asked[0].size(), 1u) << "the Delete key asks once";
+    EXPECT_NE(asked[0][0].find(name), Text::npos) << "about that cell";
     EXPECT_EQ(asked[1], asked[0]);
+
+    editor->SwapToCtl(view(1));
+    win::ScriptMessageBoxAnswer(win::IDYES);
+    Long index = 1;
+    properties().Events.raise(&vlkCellEd::frmPropertyEvents::DeleteControl, index);
+    pump();
+    win::ClearDialogScript();
+    EXPECT_EQ(model->CellCount(), 3);
+    for (Long cell = 0; cell < model->CellCount(); ++cell) EXPECT_NE(model->LogicName(cell), name);
 }
 
 TEST_F(PropertyWindowsTest, DeleteControlUnmarksSeveralMarkedCellsFirst) {
     fourCells();
     for (Long cell : {0, 1, 2}) editor->Marked(view(cell), true);
-    Long index = 3;
+    win::ClearShownDialogs();
+    // Were anything asked, Yes would delete.
+    win::ScriptMessageBoxAnswer(win::IDYES);
+    Long index = 1;
     properties().Events.raise(&vlkCellEd::frmPropertyEvents::DeleteControl, index);
+    pump();
+    win::ClearDialogScript();
     EXPECT_TRUE(marked().empty());
-    EXPECT_EQ(model->CellCount(), 4) << "an unmarked cell is not deleted";
+    EXPECT_TRUE(win::ShownDialogs().empty());
+    EXPECT_EQ(model->CellCount(), 4) << "a cell no longer marked is not deleted";
 }
 
 TEST_F(PropertyWindowsTest, TheWindowAsksForTheHostsWindowAndKeepsItsImageList) {
