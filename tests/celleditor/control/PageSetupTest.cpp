@@ -265,6 +265,10 @@ TEST_F(PageSetupTest, TheZoneAndTheBackgroundAsReviewed) {
     EXPECT_EQ(testfilter::log().prints, 1);
     EXPECT_EQ(testfilter::log().terminated, 1);
     EXPECT_TRUE(editor->FramesShown());
+    // A tick of the one-second timer on a loaded machine would show the
+    // empty page's select-template button; the picture is of the zone and
+    // the background alone, and capturing runs no timer.
+    editor->btnSelectTemplate->Visible(false);
     int width = 0, height = 0;
     const auto pixels = pagePixels(width, height);
     vlktest::expectAsReviewed(width, height, pixels, "celleditor/pagesetup/zone.png");
