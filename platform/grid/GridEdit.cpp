@@ -59,12 +59,6 @@ void registerEditorClass(TextView name) {
         raise(err::InvalidProcedureCall, u"Grid", u"The cell editor's window class cannot be registered");
 }
 
-void fillRect(gdi::HDC dc, const gdi::RECT& r, gdi::COLORREF color) {
-    gdi::HBRUSH brush = gdi::CreateSolidBrush(color);
-    gdi::FillRect(dc, &r, brush);
-    gdi::DeleteObject(brush);
-}
-
 }  // namespace
 
 // ------------------------------------------------------------ the list

@@ -29,6 +29,9 @@ inline constexpr Long kMaxGridLineWidth = 32;
 // caller deletes it.
 gdi::HFONT createGridFont(bool bold, bool italic, bool underline = false);
 
+// Fills a rectangle (nothing when it is empty) with a solid colour.
+void fillRect(gdi::HDC dc, const gdi::RECT& r, gdi::COLORREF color);
+
 // What a row carries beside its cells; the flags move with the row.
 inline constexpr char kRowHidden = 1;
 inline constexpr char kRowSelected = 2;

@@ -19,17 +19,6 @@ namespace {
 
 [[noreturn]] void invalidValue() { raise(380); }
 
-struct BrushDeleter {
-    void operator()(gdi::HBRUSH brush) const { gdi::DeleteObject(brush); }
-};
-using BrushHandle = std::unique_ptr<std::remove_pointer_t<gdi::HBRUSH>, BrushDeleter>;
-
-void fill(gdi::HDC dc, const gdi::RECT& r, gdi::COLORREF color) {
-    if (r.right <= r.left || r.bottom <= r.top) return;
-    BrushHandle brush(gdi::CreateSolidBrush(color));
-    gdi::FillRect(dc, &r, brush.get());
-}
-
 // An alignment's horizontal part: 0 left, 1 centre, 2 right; and its
 // vertical part: 0 top, 1 centre, 2 bottom.
 int across(Long alignment) { return static_cast<int>(alignment / 3); }
@@ -171,7 +160,7 @@ void GridModel::drawCell(gdi::HDC dc, Long row, Long col, const gdi::RECT& r) {
         back = gdi::GetSysColor(gdi::COLOR_HIGHLIGHT);
         fore = gdi::GetSysColor(gdi::COLOR_HIGHLIGHTTEXT);
     }
-    fill(dc, inside, back);
+    fillRect(dc, inside, back);
     if (c.picture) drawPicture(dc, c.picture, c.pictureAlignment, inside);
     if (!c.text.empty()) {
         gdi::HFONT font = createGridFont(c.bold, c.italic, c.underline);
@@ -185,11 +174,11 @@ void GridModel::drawCell(gdi::HDC dc, Long row, Long col, const gdi::RECT& r) {
         gdi::DeleteObject(font);
     }
     if (line > 0) {
-        fill(dc, {inside.right, r.top, r.right, r.bottom}, kGridLineColor);
-        fill(dc, {r.left, inside.bottom, inside.right, r.bottom}, kGridLineColor);
+        fillRect(dc, {inside.right, r.top, r.right, r.bottom}, kGridLineColor);
+        fillRect(dc, {r.left, inside.bottom, inside.right, r.bottom}, kGridLineColor);
     }
     if (ownerDraw_ != 0) {
-        events_.raise(&GridEvents::DrawCell, static_cast<Long>(reinterpret_cast<std::intptr_t>(dc)), row, col,
+        events_.raise(&GridEvents::DrawCell, Long(uint32_t(reinterpret_cast<uintptr_t>(dc))), row, col,
                       static_cast<Long>(r.left), static_cast<Long>(r.top), static_cast<Long>(r.right),
                       static_cast<Long>(r.bottom));
     }
@@ -198,7 +187,7 @@ void GridModel::drawCell(gdi::HDC dc, Long row, Long col, const gdi::RECT& r) {
 void GridModel::DrawInto(gdi::HDC dc) {
     gdi::RECT client{};
     if (!dc || !hwnd_ || !win::GetClientRect(hwnd_, &client)) return;
-    fill(dc, client, kDefaultBackColor);
+    fillRect(dc, client, kDefaultBackColor);
     auto drawRow = [&](Long row) {
         for (Long col = 0; col < Cols(); ++col) {
             if (columns_[static_cast<size_t>(col)].hidden) continue;
@@ -216,6 +205,13 @@ void GridModel::DrawInto(gdi::HDC dc) {
         if (cellRect(row, 0).top >= client.bottom) break;
         if (!drawRow(row)) return;
     }
+}
+
+void fillRect(gdi::HDC dc, const gdi::RECT& r, gdi::COLORREF color) {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    const gdi::HBRUSH brush = gdi::CreateSolidBrush(color);
+    gdi::FillRect(dc, &r, brush);
+    gdi::DeleteObject(brush);
 }
 
 }  // namespace platform::grid

@@ -32,6 +32,7 @@ struct FilterLog {
     int boxLoads = 0;
     int centredLoads = 0;  // of boxLoads, through LoadPictureBoxCentered
     std::function<void()> onBoxLoad;  // called before each box load
+    Text boxFile;                     // the file of the last box load
     int prints = 0;
     Long printX = 0, printY = 0, printDX = 0, printDY = 0;  // the last PrintToDC rectangle
     bool autoResize = false;
@@ -64,6 +65,7 @@ public:
 
     Long LoadPictureBox(Text& pFileName, ObjectRef pPicture, Long* /*pHWnd*/) override {
         ++log().boxLoads;
+        log().boxFile = pFileName;
         if (log().onBoxLoad) log().onBoxLoad();
         using platform::com::invoke;
         invoke(pPicture, u"Picture", platform::com::VbSet, {platform::Variant(ObjectRef())});

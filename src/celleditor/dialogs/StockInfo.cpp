@@ -3,6 +3,7 @@
 // an article number, the ordering page of a stock system and the timer that
 // hides the stock grid when the mouse has left it.
 #include <algorithm>
+#include <limits>
 
 #include "platform/base/Conversions.h"
 #include "platform/base/Strings.h"
@@ -66,14 +67,7 @@ Text before(const Text& text, char16_t mark) {
 
 // Replaces every occurrence of a word in any case.
 Text replaceNoCase(const Text& text, const Text& word, const Text& by) {
-    Text out;
-    const Text lower = platform::LCase(text), key = platform::LCase(word);
-    size_t from = 0;
-    for (size_t at = lower.find(key); at != Text::npos; at = lower.find(key, from)) {
-        out += text.substr(from, at - from) + by;
-        from = at + key.size();
-    }
-    return out + text.substr(from);
+    return platform::Replace(text, word, by, 1, -1, platform::vbTextCompare);
 }
 
 // A box's picture that is not empty; Nothing otherwise.
@@ -170,7 +164,8 @@ ObjectRef frmSavedLables::GetIMLPicture(Integer iLoader, Long iCol, Long iRow, L
     if (iCol < 0 || iRow < 0 || !sheet) return platform::imaging::MakePicture({});
     // The sheet drawn shifted so that the wanted symbol lies at the origin;
     // the painter's size cuts the rest off.
-    painter.PaintPicture(sheet, platform::Single(-iCol * iWidth), platform::Single(-iRow * iHeight));
+    // In floating point: a far row's offset does not fit a Long.
+    painter.PaintPicture(sheet, platform::Single(-double(iCol) * iWidth), platform::Single(-double(iRow) * iHeight));
     return painter.Image();
 }
 
@@ -180,9 +175,12 @@ ObjectRef frmSavedLables::GetStockPicture(const Text& iEntry, bool iPerStock) {
         const size_t hash = iEntry.find(u'#');
         if (iEntry.empty() || hash == Text::npos || hash + 1 >= iEntry.size()) return GetIMLPicture(0, -1, -1, 10, 10);
         col = Long(iEntry[hash + 1]) - 65;
-        row = Long(services_.generic().CorrectDBL(iEntry.substr(0, hash))) - 1;
-        // A state below "A" or a stock number below 1 has no symbol.
-        if (col < 0 || row < 0) return GetIMLPicture(0, -1, -1, SymbolSize, SymbolSize);
+        const double number = services_.generic().CorrectDBL(iEntry.substr(0, hash));
+        // A state below "A" or a stock number outside 1 to the largest Long
+        // (or not a number at all) has no symbol.
+        if (col < 0 || !(number >= 1 && number <= double(std::numeric_limits<Long>::max())))
+            return GetIMLPicture(0, -1, -1, SymbolSize, SymbolSize);
+        row = Long(number) - 1;
     } else {
         col = iEntry.find(u'G') != Text::npos ? 1 : 0;
     }
@@ -286,8 +284,9 @@ void frmSavedLables::ShowStockInfoGrid(Long iRow) {
     });
     const std::vector<Text> articles = platform::Split(codes, u"|");
     op.step([&] {
-        if (stocksAsked_) return;
-        stocksAsked_ = true;
+        // Asked again while it holds no stock: an empty or failed reply
+        // must not leave the window without stock names for good.
+        if (!stocks_.rows.empty()) return;
         stocks_ = table(ask(Text(StocksQuestion)));
         if (stocks_.rows.empty()) stocks_ = table(ask(Text(StocksFallback)));
     });

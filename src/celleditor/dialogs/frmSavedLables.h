@@ -148,11 +148,10 @@ private:
     bool setlableFailed(const Text& reply, bool callFailed);
     Long ownTab() const { return noProductTab_ ? 0 : 1; }
 
-    // Stock information: the stocks table (asked once), the browser shell's
+    // Stock information: the stocks table (asked until it holds stocks), the browser shell's
     // command object (made on first need), the row list of the grid shown.
     struct StockSink;
     Table stocks_;
-    bool stocksAsked_ = false;
     ObjectRef shellCommand_;
     std::shared_ptr<StockSink> stockSink_;
     Text stockAddress(const Text& iTemplate, const Text& iStock, const Text& iArticle);

@@ -140,7 +140,9 @@ void LabelDocuments::AddSpecialRows(const Text& iHeadOfWGr, const Text& iNameOfC
     }
     if (added) {
         op.step([&] { grid->AddItem(leading + heading, at); });
+        // A grid without the text column has taken the rows without their texts.
         op.step([&] {
+            if (grid->Cols() <= TextColumn) return;
             using platform::grid::CellProperty;
             grid->Cell(CellProperty::CellForeColor, at, TextColumn, at, TextColumn, platform::Variant(HeadingForeColor));
             grid->Cell(CellProperty::CellFontBold, at, TextColumn, at, TextColumn, platform::Variant(true));
@@ -221,7 +223,7 @@ void LabelDocuments::grdFeature_DrawCell(Long hDC, Long Row, Long, Long, Long To
         const std::shared_ptr<platform::grid::IGrid> grid = editor_.FeatureGrid();
         if (!grid || grid->Rows() < 1 || grid->Cols() < MarkColumn + 1 || Row >= grid->Rows()) return;
         if (!grid->TextMatrix(Row, MarkColumn).empty()) return;
-        const auto dc = reinterpret_cast<gdi::HDC>(static_cast<std::intptr_t>(hDC));
+        const auto dc = reinterpret_cast<gdi::HDC>(static_cast<uintptr_t>(static_cast<uint32_t>(hDC)));
         for (const int k : MarkStrokes) {
             gdi::MoveToEx(dc, int(Right), int(Top) + k, nullptr);
             gdi::LineTo(dc, int(Right) - k, int(Top));
@@ -239,10 +241,11 @@ void LabelDocuments::grdFeature_OLEStartDrag(forms::DataObject& Data, Long& Allo
             const ObjectRef view = cells.Control(i);
             if (cells.TypeID(i) != idTxt || !view) continue;
             const Long index = platform::com::invoke(view, u"Index", platform::com::VbGet).toLong();
-            if (!editor_.RTFUsed(index)) continue;
             const std::shared_ptr<platform::richtext::TextControl> control = editor_.RTF(index);
             if (!control) continue;
+            // Every text control goes out of the way, used or not.
             controls.push_back(control);
+            if (!editor_.RTFUsed(index)) continue;
             forms::PictureBox* box = editor_.CellView(index);
             if (!box) continue;
             box->Cls();
@@ -264,7 +267,8 @@ void LabelDocuments::grdFeature_OLEStartDrag(forms::DataObject& Data, Long& Allo
     Text rows;
     op.step([&] {
         const std::shared_ptr<platform::grid::IGrid> grid = editor_.FeatureGrid();
-        if (!grid || grid->Cols() < MarkColumn) return;
+        // A grid without the text column has no text to drag.
+        if (!grid || grid->Cols() <= TextColumn) return;
         for (Long row = 0; row < grid->Rows(); ++row) {
             if (grid->IsSelected(row)) rows += platform::Trim(grid->TextMatrix(row, TextColumn)) + u"\r\n";
         }
@@ -287,12 +291,12 @@ void LabelDocuments::grdFeature_OLECompleteDrag(Long&) {
             const ObjectRef view = cells.Control(i);
             if (cells.TypeID(i) != idTxt || !view) continue;
             const Long index = platform::com::invoke(view, u"Index", platform::com::VbGet).toLong();
-            // A control no cell uses stays as the drag's start left it.
-            const std::shared_ptr<platform::richtext::TextControl> control =
-                editor_.RTFUsed(index) ? editor_.RTF(index) : nullptr;
+            const std::shared_ptr<platform::richtext::TextControl> control = editor_.RTF(index);
             if (!control) continue;
-            win::ShowWindow(control->hWnd(), win::SW_SHOW);
-            win::EnableWindow(control->hWnd(), true);
+            // A control no cell uses stays hidden and disabled.
+            const bool used = editor_.RTFUsed(index);
+            win::ShowWindow(control->hWnd(), used ? win::SW_SHOW : win::SW_HIDE);
+            win::EnableWindow(control->hWnd(), used);
         }
     });
 }

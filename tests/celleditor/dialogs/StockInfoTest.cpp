@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "platform/win/Window.h"
 #include "src/celleditor/dialogs/frmSavedLables.h"
 #include "src/celleditor/model/TestHooks.h"
+#include "tests/celleditor/dialogs/ShellRecorder.h"
 #include "tests/celleditor/support/CellEdTestSupport.h"
 #include "tests/support/TestGraphFilter.h"
 
@@ -89,19 +91,6 @@ gdi::COLORREF middleOf(const Variant& picture) {
     return c;
 }
 
-// The browser shell's command object: what it was asked to execute.
-class ShellDouble : public platform::com::Object {
-public:
-    static inline std::vector<Text> executed;
-    const platform::com::DispatchTable* dispatchTable() const noexcept override {
-        using namespace platform::com;
-        static const DispatchTable table = dispatchTableOf<ShellDouble>(u"vlkJUXCMD", {
-            {u"Execute", VbMethod, [](ShellDouble&, Args a) { executed.push_back(a[0].toText()); }, 1},
-        });
-        return &table;
-    }
-};
-
 class StockInfoTest : public CellEdTest {
 protected:
     void SetUp() override {
@@ -111,11 +100,7 @@ protected:
         testfilter::TestGraphFilter::registerClass();
         testfilter::log() = {};
         win::UseManualClock(1000);
-        ShellDouble::executed.clear();
-        platform::com::registerClass(u"vlkWayglass", u"vlkJUXCMD",
-                                     [] { return platform::ObjectRef(std::make_shared<ShellDouble>()); },
-                                     platform::com::Instancing::Creatable);
-        platform::com::setLibraryRegistered(u"vlkWayglass", true);
+        ShellRecorder::install();
         window = std::make_shared<frmSavedLables>();
         window->CustomerID = 7;
         window->StockInfoCodes = u"on";
@@ -139,7 +124,7 @@ protected:
     void TearDown() override {
         window->Unload();
         window.reset();
-        platform::com::setLibraryRegistered(u"vlkWayglass", false);
+        ShellRecorder::uninstall();
         CellEdTest::TearDown();
     }
     // Products with the stock fields (or without), filled into the view.
@@ -173,6 +158,10 @@ protected:
 };
 
 TEST_F(StockInfoTest, TheProductViewShowsOneSymbolPerProduct) {
+    bool fileThere = false;
+    testfilter::log().onBoxLoad = [&] {
+        fileThere = std::filesystem::exists(platform::toUtf8(testfilter::log().boxFile));
+    };
     products(false);
     EXPECT_EQ(view().Cols(), 2);
     EXPECT_EQ(view().TextMatrix(1, 1), u"Apfel");
@@ -187,6 +176,9 @@ TEST_F(StockInfoTest, TheProductViewShowsOneSymbolPerProduct) {
     // The sheet is asked once and its file is gone after loading.
     products();
     EXPECT_EQ(std::count(asked.begin(), asked.end(), Text(u"picture mid42")), 1);
+    testfilter::log().onBoxLoad = nullptr;
+    EXPECT_TRUE(fileThere);
+    EXPECT_FALSE(std::filesystem::exists(platform::toUtf8(testfilter::log().boxFile)));
 }
 
 TEST_F(StockInfoTest, StockSymbolsComeFromTheSheetByStateAndStock) {
@@ -196,7 +188,9 @@ TEST_F(StockInfoTest, StockSymbolsComeFromTheSheetByStateAndStock) {
         gdi::COLORREF colour;  // 0xFFFFFFFF: no symbol
     };
     for (const Case c : {Case{u"1#A", Symbol[0][0]}, Case{u"2#B", Symbol[1][1]}, Case{u"1#B", Symbol[1][0]},
-                         Case{u"0#A", 0xFFFFFFFF}, Case{u"1#@", 0xFFFFFFFF}, Case{u"", 0xFFFFFFFF}}) {
+                         Case{u"0#A", 0xFFFFFFFF}, Case{u"1#@", 0xFFFFFFFF}, Case{u"", 0xFFFFFFFF},
+                         Case{u"3000000000#A", 0xFFFFFFFF}, Case{u"-3000000000#A", 0xFFFFFFFF},
+                         Case{u"99999999999999999999#A", 0xFFFFFFFF}}) {
         SCOPED_TRACE(platform::toUtf8(c.entry));
         EXPECT_EQ(middleOf(Variant(window->GetStockPicture(c.entry, true))), c.colour);
     }
@@ -241,6 +235,24 @@ TEST_F(StockInfoTest, TheStockGridUnderlinesTheStocksTheUserMayOrderFrom) {
     EXPECT_FALSE(stock().Cell(grid::CellFontUnderline, 1, 1).toBool());
 }
 
+TEST_F(StockInfoTest, AStocksTableStillEmptyIsAskedForAgain) {
+    products();
+    const Text fallback = u"strucsql SELECT StockID, StockName, HasOrderService FROM Stocks";
+    const Text filled = answers[fallback];
+    answers[fallback] = u"";
+    window->ShowStockInfoGrid(1);
+    EXPECT_EQ(stock().TextMatrix(1, 1), u"");
+    answers[fallback] = filled;
+    asked.clear();
+    window->ShowStockInfoGrid(2);
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), fallback), 1);
+    EXPECT_EQ(stock().TextMatrix(1, 1), u"Lager Nord");
+    // Once it holds stocks, it is not asked for again.
+    asked.clear();
+    window->ShowStockInfoGrid(1);
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), Text(u"productstocks")), 0);
+}
+
 TEST_F(StockInfoTest, ClicksCopyTheArticleOrOpenTheStockPage) {
     products();
     window->ShowStockInfoGrid(1);
@@ -262,12 +274,12 @@ TEST_F(StockInfoTest, ClicksCopyTheArticleOrOpenTheStockPage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ShellDouble::executed.clear();
+        ShellRecorder::executed.clear();
         answers[u"stockinfo request  sti3 sicA-1?"] = c.reply;
         asked.clear();
         clickStock(1, 1);
         EXPECT_EQ(asked, (std::vector<Text>{u"stockinfo request  sti3 sicA-1?"}));
-        EXPECT_EQ(ShellDouble::executed, c.opened);
+        EXPECT_EQ(ShellRecorder::executed, c.opened);
     }
     // A stock the user may not order from opens nothing and asks nothing.
     asked.clear();

@@ -11,6 +11,7 @@
 #include "platform/com/Factory.h"
 #include "src/celleditor/dialogs/frmSavedLables.h"
 #include "src/celleditor/model/TestHooks.h"
+#include "tests/celleditor/dialogs/ShellRecorder.h"
 #include "tests/celleditor/documents/DocumentServerTest.h"
 #include "tests/fakeserver/QueryModule.h"
 
@@ -22,29 +23,12 @@ using vlk::fakeserver::ReplyForm;
 using vlk::fakeserver::RpcReply;
 using vlkCellEd::frmSavedLables;
 
-// The browser shell's command object: what it was asked to execute.
-class ShellRecorder : public platform::com::Object {
-public:
-    static inline std::vector<Text> executed;
-    const platform::com::DispatchTable* dispatchTable() const noexcept override {
-        using namespace platform::com;
-        static const DispatchTable table = dispatchTableOf<ShellRecorder>(u"vlkJUXCMD", {
-            {u"Execute", VbMethod, [](ShellRecorder&, Args a) { executed.push_back(a[0].toText()); }, 1},
-        });
-        return &table;
-    }
-};
-
 class StockServerTest : public DocumentServerTest {
 protected:
     void SetUp() override {
         DocumentServerTest::SetUp();
         vlkCellEd::testhooks::initConstants();
-        ShellRecorder::executed.clear();
-        platform::com::registerClass(u"vlkWayglass", u"vlkJUXCMD",
-                                     [] { return platform::ObjectRef(std::make_shared<ShellRecorder>()); },
-                                     platform::com::Instancing::Creatable);
-        platform::com::setLibraryRegistered(u"vlkWayglass", true);
+        ShellRecorder::install();
         window = std::make_shared<frmSavedLables>();
         window->CustomerID = 7;
         window->StockInfoCodes = u"on";
@@ -54,7 +38,7 @@ protected:
     void TearDown() override {
         window->Unload();
         window.reset();
-        platform::com::setLibraryRegistered(u"vlkWayglass", false);
+        ShellRecorder::uninstall();
         DocumentServerTest::TearDown();
     }
     std::vector<std::string> stockQuestions() const {

@@ -4,6 +4,7 @@
 // chooser asked for a feature, the corner mark and the panel's two buttons.
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ constexpr int kCells = 3;
 // A window's own visibility, whatever its parents'.
 bool shown(platform::win::HWND hwnd) {
     return (platform::win::GetWindowLong(hwnd, platform::win::GWL_STYLE) & platform::win::WS_VISIBLE) != 0;
-}  // the text cells' views picCell(1) to picCell(3)
+}
 
 // The editor's page as far as the feature drag needs it: the feature grid
 // and a view per text cell that takes drops. The drop handler deciphers
@@ -122,9 +123,11 @@ public:
         return page && iIndex >= 1 && iIndex <= kCells ? &page->cell(static_cast<Integer>(iIndex)) : nullptr;
     }
     bool CellFramesShown() override { return framesShown; }
+    bool RTFUsed(Long iIndex) override { return unused.count(iIndex) == 0 && FakeEditor::RTFUsed(iIndex); }
 
-    std::shared_ptr<FeaturePage> page;
+    std::shared_ptr<FeaturePage> page;  // its views picCell(1) to picCell(3) take the text cells
     bool framesShown = false;
+    std::set<Long> unused;  // text controls whose cells count as not using them
 };
 
 class FeatureGridTest : public DocumentTest {
@@ -218,6 +221,21 @@ TEST_F(FeatureGridTest, SpecialRowsGoOnTopOfTheFeatures) {
     g().Rows(3);
     fe->docs.AddSpecialRows(u"Obst", u"Rot", u"12");
     EXPECT_EQ(g().Rows(), 3);
+    // A grid without the text column takes the rows without their texts
+    // and drags nothing, without an error.
+    for (const Long cols : {8, 9}) {
+        SCOPED_TRACE(cols);
+        g().Cols(cols);
+        g().Rows(2);
+        fe->docs.AddSpecialRows(u"Obst", u"", u"");
+        EXPECT_EQ(g().Rows(), 4);
+        g().IsSelected(1, true);
+        forms::DataObject data;
+        Long effects = 0;
+        fe->docs.grdFeature_OLEStartDrag(data, effects);
+        EXPECT_EQ(effects, forms::vbDropEffectCopy);
+        EXPECT_TRUE(errorBoxes().empty());
+    }
 }
 
 TEST_F(FeatureGridTest, PressesPickRows) {
@@ -246,7 +264,7 @@ TEST_F(FeatureGridTest, PressesPickRows) {
         press(s.row, s.shift);
         EXPECT_EQ(picked(), s.picked);
     }
-    // With the real mouse: a click, then a Ctrl click.
+    // With the real mouse: a click.
     platform::grid::testing::Click(g(), 1, 0);
     EXPECT_EQ(picked(), (std::vector<Long>{1}));
 }
@@ -256,12 +274,14 @@ TEST_F(FeatureGridTest, AMoveFarEnoughAcrossStartsTheDrag) {
     Long starts = 0;
     fe->page->onDragOver = nullptr;
     struct Case {
+        const char* name;
         Single dx, dy;
         bool drags;
     };
-    for (const Case c : {Case{150, 120, false}, Case{150, 90, true}, Case{-150, 90, true}, Case{100, 0, false},
-                         Case{101, 0, true}}) {
-        SCOPED_TRACE(std::to_string(c.dx) + " " + std::to_string(c.dy));
+    for (const Case c : {Case{"150 across, 120 down", 150, 120, false}, Case{"150 across, 90 down", 150, 90, true},
+                         Case{"150 back, 90 down", -150, 90, true}, Case{"100 across", 100, 0, false},
+                         Case{"101 across", 101, 0, true}}) {
+        SCOPED_TRACE(c.name);
         fe->docs.grdFeature_MouseDown(1, 0, 1000, 500);
         // Nothing is queued: a drag that starts ends cancelled at once and
         // tells the grid, which shows the text cells again.
@@ -288,7 +308,11 @@ TEST_F(FeatureGridTest, DraggedRowsArriveEncipheredInGridOrder) {
     ASSERT_TRUE(rtfA);
     rtfA->setText(u"Schraube");
     platform::win::ShowWindow(rtfA->hWnd(), platform::win::SW_SHOW);
-    platform::win::ShowWindow(fe->RTF(2)->hWnd(), platform::win::SW_SHOW);
+    // The second cell's control, shown, counts as unused: hidden from the
+    // drag's start on and left so.
+    auto rtfB = fe->RTF(2);
+    platform::win::ShowWindow(rtfB->hWnd(), platform::win::SW_SHOW);
+    fe->unused = {2};
     features({{u"1", u"", u"", u"  eins "}, {u"2", u"", u"", u"zwei"}, {u"3", u"", u"", u"drei"},
               {u"4", u"", u"", u"vier"}});
     // Picked last to first: they still come in the grid's order.
@@ -310,7 +334,8 @@ TEST_F(FeatureGridTest, DraggedRowsArriveEncipheredInGridOrder) {
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 150; ++x) inkDuring += (gdi::GetPixel(dc, x, y) & 0xFFFFFF) == 0;
         platform::win::ReleaseDC(box.hWnd(), dc);
-        rtfHiddenDuring = !shown(rtfA->hWnd());
+        rtfHiddenDuring =
+            !shown(rtfA->hWnd()) && !shown(rtfB->hWnd()) && !platform::win::IsWindowEnabled(rtfB->hWnd());
     };
     // The press lands on a picked row, so the picked rows go together.
     const platform::win::POINT start = platform::grid::testing::CellPoint(g(), 1, 0);
@@ -332,6 +357,8 @@ TEST_F(FeatureGridTest, DraggedRowsArriveEncipheredInGridOrder) {
     // After the drag the text controls show again and the frames are drawn.
     EXPECT_TRUE(shown(rtfA->hWnd()));
     EXPECT_TRUE(platform::win::IsWindowEnabled(rtfA->hWnd()));
+    EXPECT_FALSE(shown(rtfB->hWnd()));
+    EXPECT_FALSE(platform::win::IsWindowEnabled(rtfB->hWnd()));
     EXPECT_EQ(fe->named({"DrawCellFrames"}).size(), 1u);
 }
 

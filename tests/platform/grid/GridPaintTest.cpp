@@ -41,7 +41,8 @@ public:
         log.push_back(std::to_string(row) + "," + std::to_string(col) + " " + std::to_string(left) + " " +
                       std::to_string(top) + " " + std::to_string(right) + " " + std::to_string(bottom));
         if (mark != 0xFFFFFFFF)
-            gdi::SetPixel(reinterpret_cast<gdi::HDC>(static_cast<std::intptr_t>(hDC)), left, top, mark);
+            gdi::SetPixel(reinterpret_cast<gdi::HDC>(static_cast<uintptr_t>(static_cast<uint32_t>(hDC))), left, top,
+                          mark);
     }
     void MouseDown(Integer& button, Integer& shift, Single&, Single&) override {
         log.push_back("MouseDown " + std::to_string(button) + " " + std::to_string(shift));
@@ -250,6 +251,26 @@ TEST_F(GridPaintTest, OwnerDrawComesAfterTheGridsOwnCell) {
     // The owner's pixel lies over the cell's own background.
     EXPECT_EQ(d.at(64, 17), 0x123456u);
     EXPECT_EQ(d.at(65, 18), 0x00FF00u);
+}
+
+TEST_F(GridPaintTest, OwnerDrawGetsAContextWhoseHandleHasTheTopBitSet) {
+    // So many objects that the next context's handle no longer fits a
+    // positive Long: it must come back whole, not sign-extended.
+    std::vector<gdi::HBRUSH> filler;
+    while (filler.size() < 70000) {
+        filler.push_back(gdi::CreateSolidBrush(0));
+        if (reinterpret_cast<uintptr_t>(filler.back()) >= 0x80000000u) break;
+    }
+    ASSERT_GE(reinterpret_cast<uintptr_t>(filler.back()), 0x80000000u);
+    grid_->Rows(2);
+    grid_->Cols(2);
+    grid_->OwnerDraw(1);
+    log_->mark = 0x123456;
+    {
+        Drawing d(*grid_, 300, 200);
+        EXPECT_EQ(d.at(64, 17), 0x123456u);
+    }
+    for (gdi::HBRUSH brush : filler) gdi::DeleteObject(brush);
 }
 
 TEST_F(GridPaintTest, TheCurrentCellsPlaceAndTheRowsHeightInTwips) {
