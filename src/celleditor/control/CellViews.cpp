@@ -36,8 +36,6 @@ using vlk::common::Operation;
 
 namespace {
 
-constexpr TextView CellEdKey = u".\\vlkCellEd";
-
 PictureBox* viewOf(const ObjectRef& control) { return dynamic_cast<PictureBox*>(control.get()); }
 
 ObjectRef refOf(Control& control) { return std::static_pointer_cast<com::Object>(control.shared_from_this()); }

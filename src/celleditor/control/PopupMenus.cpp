@@ -18,6 +18,7 @@
 #include "src/common/Operation.h"
 #include "src/common/vlkFileUtility.h"
 #include "src/gen/registry/vlkRegistry.h"
+#include "src/gen/ui/PointerScope.h"
 #include "vlkCellEd/OutsideClasses.h"
 #include "vlkGen/kefFiles.h"
 #include "vlkGen/kefMenu.h"
@@ -32,7 +33,6 @@ namespace {
 constexpr Long AtMouse = 0xFFFFFF;
 constexpr Long RecentSlots = 5;
 constexpr Long RecentIcon = 13;
-constexpr TextView RecentKeyPath = u".\\vlkCellEd";
 
 Variant key(TextView k) { return Variant(Text(k)); }
 
@@ -57,22 +57,6 @@ void restore(vlkGen::kefMenu& menu, const Text& name) {
     Variant args[] = {Variant(name)};
     menu.Restore(args);
 }
-
-// The screen's pointer is the default one while a menu is shown and comes
-// back afterwards, whatever happened meanwhile.
-class DefaultPointer {
-public:
-    DefaultPointer() : screen_(forms::TheScreen()), saved_(screen_->MousePointer()) { screen_->MousePointer(0); }
-    ~DefaultPointer() {
-        ignoringErrors([&] { screen_->MousePointer(saved_); });
-    }
-    DefaultPointer(const DefaultPointer&) = delete;
-    DefaultPointer& operator=(const DefaultPointer&) = delete;
-
-private:
-    std::shared_ptr<forms::Screen> screen_;
-    Integer saved_;
-};
 
 // The same file: Windows-form paths are compared without regard to case,
 // native ones exactly.
@@ -134,7 +118,8 @@ void ctlCellEdit::privPopupMenu(const Text& iMenuName) {
 
 void ctlCellEdit::privPopupMenu(const Text& iMenuName, ObjectRef& ioControl) {
     Operation op{ClassName, u"privPopupMenu", [this] { raisePleaseTerminate(); }};
-    const DefaultPointer pointer;
+    // The default pointer while the menu is shown, whatever happens meanwhile.
+    const vlkGen::PointerScope pointer;
     const auto menu = mainMenu();
     if (iMenuName.empty() || !menu) return;
     Text chosen;
@@ -155,7 +140,8 @@ void ctlCellEdit::privPopupMenu(const Text& iMenuName, ObjectRef& ioControl) {
 Text ctlCellEdit::privPopupPictogramMenu(const Text& iMenuName) {
     Text chosen;
     Operation op{ClassName, u"privPopupPictogramMenu", [this] { raisePleaseTerminate(); }};
-    const DefaultPointer pointer;
+    // The default pointer while the menu is shown, whatever happens meanwhile.
+    const vlkGen::PointerScope pointer;
     const auto menu = PictogramMenu();
     if (iMenuName.empty() || !menu) return chosen;
     // A name without a stored menu shows the items the panel just built.
@@ -230,12 +216,15 @@ void ctlCellEdit::captionRecentEntries(vlkGen::kefMenu& ioMenu) {
 void ctlCellEdit::filelstSave() {
     Long written = 0;
     for (const RecentFile& slot : recentFiles_) {
+        bool exists = false;
+        ignoringErrors([&] { exists = !slot.path.empty() && services_->files().FileExist(slot.path); });
+        if (!exists) continue;
+        // A write that fails still uses up its number.
         ignoringErrors([&] {
-            if (slot.path.empty() || !services_->files().FileExist(slot.path)) return;
-            GenRegistry()->LetValue(u"recent" + CStr(written), Text(), RecentKeyPath, vlk::VLKREGISTRYWRITEBACK::Std,
+            GenRegistry()->LetValue(u"recent" + CStr(written), Text(), CellEdKey, vlk::VLKREGISTRYWRITEBACK::Std,
                                     vlk::VLKREGISTRYMAINKEYS::Std, nullptr, nullptr, slot.path);
-            ++written;
         });
+        ++written;
     }
 }
 

@@ -85,6 +85,9 @@ CellEdLibrary& library();
 inline constexpr char16_t DragPayloadPrefix[] = u"@@c@@";
 inline constexpr char16_t DragPayloadKeyName[] = u"";
 
+// The settings key of the editor's own values.
+inline constexpr char16_t CellEdKey[] = u".\\vlkCellEd";
+
 // The host a plug-in talks to: the receiver of its own setup (Nothing once
 // that host has gone); for a plug-in a setup is still creating, that
 // setup's receiver; for code without a plug-in (null) and plug-ins no setup

@@ -7,6 +7,8 @@
 
 #include "platform/base/Conversions.h"
 #include "platform/base/Variant.h"
+#include "src/celleditor/documents/RecordAccess.h"
+#include "src/celleditor/model/LibraryServices.h"
 #include "src/celleditor/model/UserRights.h"
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "src/common/Operation.h"
@@ -40,7 +42,8 @@ struct Item {
 };
 
 // A menu being built under the module's error handler: each item is one
-// statement, and a builder that was left stores nothing.
+// statement, and a builder that was left stores nothing more (a family of
+// menus is one builder, so leaving it drops the rest of the family too).
 class Builder {
 public:
     Builder(vlkGen::kefMenu& menu, const MenuSources& sources, const char16_t* procedure)
@@ -71,6 +74,10 @@ public:
             Variant args[] = {Variant(Text(name))};
             menu_.Store(args);
         });
+    }
+    // Starts the next menu of the same family, under the same handler.
+    void clear() {
+        op_.step([&] { menu_.Clear(); });
     }
 
 private:
@@ -168,14 +175,12 @@ void addElementItems(Builder& b, Long deleteText) {
 void addScriptItems(Builder& b) { b.add({{0, u"- Skript"}, {0, u"Skript ausführen", NoIcon, u"execvbscript"}}); }
 
 void buildPictureMenus(vlkGen::kefMenu& menu, const MenuSources& sources) {
-    {
-        Builder b(menu, sources, u"buildPictureMenus");
-        b.add({{3236, u"", NoIcon, u"picture"}, {3237, u"", 13, u"picture clipart"}, {3238, u"", 2, u"picture load"}});
-        addElementItems(b, 3239);
-        addScriptItems(b);
-        b.store(u"designPicture");
-    }
     Builder b(menu, sources, u"buildPictureMenus");
+    b.add({{3236, u"", NoIcon, u"picture"}, {3237, u"", 13, u"picture clipart"}, {3238, u"", 2, u"picture load"}});
+    addElementItems(b, 3239);
+    addScriptItems(b);
+    b.store(u"designPicture");
+    b.clear();
     b.add({{3240, u"", NoIcon, u"picture"}, {3241, u"", 13, u"picture clipart"}, {3242, u"", 2, u"picture load"}});
     addScriptItems(b);
     b.store(u"Picture");
@@ -190,18 +195,14 @@ void addBarcodeKinds(Builder& b) {
 }
 
 void buildBarCodeMenus(vlkGen::kefMenu& menu, const MenuSources& sources) {
-    {
-        Builder b(menu, sources, u"buildBarCodeMenus");
-        b.add(Item{3152});
-        addBarcodeKinds(b);
-        b.add({{3153},
-               {3154, u"", NoIcon, u"barcode pattern ZADUzavidev1"},
-               {3155, u"", NoIcon, u"barcode pattern EAN"}});
-        addElementItems(b, 3156);
-        addScriptItems(b);
-        b.store(u"designBarCode");
-    }
     Builder b(menu, sources, u"buildBarCodeMenus");
+    b.add(Item{3152});
+    addBarcodeKinds(b);
+    b.add({{3153}, {3154, u"", NoIcon, u"barcode pattern ZADUzavidev1"}, {3155, u"", NoIcon, u"barcode pattern EAN"}});
+    addElementItems(b, 3156);
+    addScriptItems(b);
+    b.store(u"designBarCode");
+    b.clear();
     b.add(Item{3157});
     addBarcodeKinds(b);
     addScriptItems(b);
@@ -215,14 +216,12 @@ std::vector<Text> printGroups(const Text& answer) {
     if (answer.empty()) return groups;
     Text record = answer;
     Text columns = u"GroupName";
-    std::shared_ptr<vlkGen::zofStruc> codec = library().Struc;
-    if (!codec) codec = std::make_shared<vlkGen::zofStruc>();
-    const Variant table = codec->recarray(record, columns);
+    LibraryServices services;
+    const Variant table = services.struc().recarray(record, columns);
     if (!table.isArray()) return groups;
     const platform::VArray& rows = table.array();
-    if (rows.dimensions() != 2) return groups;
-    for (Long r = rows.lbound(1); r <= rows.ubound(1); ++r) {
-        Text name = rows.at({r, rows.lbound(2)}).toText();
+    for (Long r = 0; r < records::tableRows(rows); ++r) {
+        Text name = records::tableCell(rows, r, 0);
         if (!name.empty()) groups.push_back(std::move(name));
     }
     return groups;
@@ -260,27 +259,23 @@ void buildSaveMenu(vlkGen::kefMenu& menu, const MenuSources& sources) {
 }
 
 void buildTextMenus(vlkGen::kefMenu& menu, const MenuSources& sources) {
-    {
-        Builder b(menu, sources, u"buildTextMenus");
-        b.add(Item{3243});
-        addElementItems(b, 3244);
-        addScriptItems(b);
-        b.store(u"designText");
-    }
     Builder b(menu, sources, u"buildTextMenus");
+    b.add(Item{3243});
+    addElementItems(b, 3244);
+    addScriptItems(b);
+    b.store(u"designText");
+    b.clear();
     addScriptItems(b);
     b.store(u"Text");
 }
 
 void buildFXTextMenus(vlkGen::kefMenu& menu, const MenuSources& sources) {
-    {
-        Builder b(menu, sources, u"buildFXTextMenus");
-        b.add({{0, u"- Effekt-Text"}, {0, u"Erweiterte Eigenschaften", NoIcon, u"showfxproperties"}});
-        addElementItems(b, 3244);
-        addScriptItems(b);
-        b.store(u"designFXText");
-    }
     Builder b(menu, sources, u"buildFXTextMenus");
+    b.add({{0, u"- Effekt-Text"}, {0, u"Erweiterte Eigenschaften", NoIcon, u"showfxproperties"}});
+    addElementItems(b, 3244);
+    addScriptItems(b);
+    b.store(u"designFXText");
+    b.clear();
     addScriptItems(b);
     b.store(u"FXText");
 }

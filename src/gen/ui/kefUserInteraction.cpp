@@ -11,6 +11,7 @@
 #include "src/gen/core/modGeneric.h"
 #include "src/gen/ui/MessageText.h"
 #include "src/gen/ui/MessageWindow.h"
+#include "src/gen/ui/PointerScope.h"
 #include "src/gen/ui/frmMessageIncremental.h"
 #include "vlkGen/kefRegistry.h"
 #include "vlkGen/kefWindow.h"
@@ -29,19 +30,6 @@ namespace forms = platform::forms;
 namespace win = platform::win;
 
 constexpr char16_t MessagesKey[] = u"Messages";
-
-// Restores the program's mouse pointer however the box ends.
-struct PointerScope {
-    std::shared_ptr<forms::Screen> screen = forms::TheScreen();
-    platform::Integer saved = screen->MousePointer();
-    PointerScope() { screen->MousePointer(0); }
-    ~PointerScope() {
-        try {
-            screen->MousePointer(saved);
-        } catch (...) {  // a pointer that cannot be set back stays
-        }
-    }
-};
 
 std::shared_ptr<kefRegistry> machineSettings() {
     return RegistryOrNew();

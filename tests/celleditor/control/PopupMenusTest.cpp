@@ -24,6 +24,7 @@
 #include "src/celleditor/control/ctlCellEdit.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/celleditor/model/kefCellEdModuleMenus.h"
+#include "src/gen/ui/PointerScope.h"
 #include "tests/celleditor/support/CellEdTestSupport.h"
 #include "tests/celleditor/support/HostedEditor.h"
 #include "tests/celleditor/support/OutsideDoubles.h"
@@ -302,14 +303,22 @@ TEST_F(PopupMenusTest, ThePictogramMenuAnswersTheChosenKeyAndRunsNothing) {
     win::ScriptDialogAnswer(u"PopupMenu", {0, u"verschiebe zu Position 2"});
     EXPECT_EQ(editor->privPopupPictogramMenu(u"reordering"), u"MoveTo 1");
     EXPECT_EQ(popupsShown(), 1);
-    EXPECT_TRUE(documents->loaded.empty());
+    // A chosen item whose key is also an editor command is only answered.
+    Variant command[] = {Variant(Text(u"Entwurf")), Variant(Text()), Variant(Long(0)), Variant(Long(0)),
+                         Variant(Long(-1)),         Variant(false),  Variant(true),    Variant(Text(u"designmode"))};
+    ASSERT_GT(pictograms->AddItem(command).toLong(), 0);
+    const bool layout = editor->DesignMode();
+    win::ScriptDialogAnswer(u"PopupMenu", {0, u"Entwurf"});
+    EXPECT_EQ(editor->privPopupPictogramMenu(u"reordering"), u"designmode");
+    EXPECT_EQ(popupsShown(), 2);
+    EXPECT_EQ(editor->DesignMode(), layout) << "the command did not run";
 
     // None: the header alone is shown and the stored menu stays.
     vlkCellEd::BuilPictogramMenu(*pictograms, 0);
     EXPECT_EQ(count(), 1);
     win::ScriptDialogAnswer(u"PopupMenu", {0, u"verschiebe zu Position 1"});
     EXPECT_EQ(editor->privPopupPictogramMenu(u"reordering"), u"");
-    EXPECT_EQ(popupsShown(), 2);
+    EXPECT_EQ(popupsShown(), 3);
     EXPECT_EQ(rows(u"ordering").size(), 4u);
 }
 
@@ -383,6 +392,8 @@ TEST_F(PopupMenusTest, AChosenDeleteRemovesTheCellAfterItsQuestion) {
     const Long text = add(vlkCellEd::idTxt, 200, 200);
     add(vlkCellEd::idPic, 1000, 1000);
     const auto screen = platform::forms::TheScreen();
+    // Puts the screen's pointer back for the next tests, even after a failed assertion.
+    const vlkGen::PointerScope keepPointer;
     screen->MousePointer(11);
     const auto watch = std::make_shared<PointerWatch>();
     menu->events().connect(watch);
@@ -397,7 +408,6 @@ TEST_F(PopupMenusTest, AChosenDeleteRemovesTheCellAfterItsQuestion) {
     EXPECT_EQ(watch->seen.front(), 0) << "the default pointer while the menu is open";
     EXPECT_EQ(screen->MousePointer(), 11) << "and the screen's own afterwards";
     EXPECT_EQ(win::PendingDialogScript(), 0) << "the question was asked";
-    screen->MousePointer(0);
 }
 
 // ---------------------------------------------------------------- recent files
