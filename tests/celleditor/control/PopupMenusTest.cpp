@@ -26,6 +26,7 @@
 #include "src/celleditor/model/kefCellEdModuleMenus.h"
 #include "src/gen/ui/PointerScope.h"
 #include "tests/celleditor/support/CellEdTestSupport.h"
+#include "tests/celleditor/support/EditorServer.h"
 #include "tests/celleditor/support/HostedEditor.h"
 #include "tests/celleditor/support/OutsideDoubles.h"
 #include "tests/fakeserver/FakeServer.h"
@@ -74,13 +75,7 @@ protected:
     void SetUp() override {
         CellEdTest::SetUp();
         userFolders_.into(folder_);
-        // The data library keeps its server address for the process: one
-        // server for every test, fresh answers for each.
-        if (!server) server = std::make_unique<vlk::fakeserver::FakeServer>();
-        rpc = std::make_unique<vlk::fakeserver::RpcModule>(*server);
-        ASSERT_EQ(platform::settings::writeText(platform::settings::HKEY_CURRENT_USER, u"SOFTWARE\\Veltmark\\JUX",
-                                                u"MainURL", platform::fromUtf8(server->baseUrl())),
-                  0);
+        celledtest::useEditorServer(server, rpc);
         outside = RecordingPrintList::install();
     }
     void TearDown() override {
