@@ -79,7 +79,9 @@ auto withSteps(std::vector<std::function<bool()>> steps, Call call) {
     Steps s{std::move(steps)};
     playing = &s;
     const UINT_PTR tick = SetTimer(0, 0, 20, &onStepTick);
-    const UINT_PTR deadline = SetTimer(0, 0, 8000, &onStepsDeadline);
+    // Only a missed step waits this long; a loaded machine can take
+    // seconds before the chooser has read its folder.
+    const UINT_PTR deadline = SetTimer(0, 0, 30000, &onStepsDeadline);
     auto result = call();
     KillTimer(0, tick);
     KillTimer(0, deadline);
