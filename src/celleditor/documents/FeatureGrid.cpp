@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/base/Conversions.h"
@@ -73,6 +74,19 @@ constexpr int MarkStrokes[] = {9, 7, 5, 3};
 constexpr Integer SingleBorder = 1;
 // Toolbar button states: released and pressed.
 constexpr Long ButtonUp = 0, ButtonDown = 2;
+
+// Calls visit with the view index and text control of every text cell of
+// the page that has a view and a text control.
+void forEachTextControl(IEditorControl& editor,
+                        const std::function<void(Long, const std::shared_ptr<platform::richtext::TextControl>&)>& visit) {
+    kefCell& cells = editor.PageCell();
+    for (Long i = 0; i < cells.CellCount(); ++i) {
+        const ObjectRef view = cells.Control(i);
+        if (cells.TypeID(i) != idTxt || !view) continue;
+        const Long index = platform::com::invoke(view, u"Index", platform::com::VbGet).toLong();
+        if (const auto control = editor.RTF(index)) visit(index, control);
+    }
+}
 
 }  // namespace
 
@@ -236,18 +250,12 @@ void LabelDocuments::grdFeature_OLEStartDrag(forms::DataObject& Data, Long& Allo
     // The text cells show still pictures of themselves and take the drop.
     op.step([&] {
         std::vector<std::shared_ptr<platform::richtext::TextControl>> controls;
-        kefCell& cells = editor_.PageCell();
-        for (Long i = 0; i < cells.CellCount(); ++i) {
-            const ObjectRef view = cells.Control(i);
-            if (cells.TypeID(i) != idTxt || !view) continue;
-            const Long index = platform::com::invoke(view, u"Index", platform::com::VbGet).toLong();
-            const std::shared_ptr<platform::richtext::TextControl> control = editor_.RTF(index);
-            if (!control) continue;
+        forEachTextControl(editor_, [&](Long index, const std::shared_ptr<platform::richtext::TextControl>& control) {
             // Every text control goes out of the way, used or not.
             controls.push_back(control);
-            if (!editor_.RTFUsed(index)) continue;
+            if (!editor_.RTFUsed(index)) return;
             forms::PictureBox* box = editor_.CellView(index);
-            if (!box) continue;
+            if (!box) return;
             box->Cls();
             box->BorderStyle(SingleBorder);
             box->Visible(true);
@@ -258,7 +266,7 @@ void LabelDocuments::grdFeature_OLEStartDrag(forms::DataObject& Data, Long& Allo
             win::GetWindowRect(box->hWnd(), &r);
             const int shift = editor_.CellFramesShown() ? 1 : 0;
             gdi::BitBlt(dc, shift, shift, r.right - r.left, r.bottom - r.top, dc, 0, 0, gdi::SRCCOPY);
-        }
+        });
         for (const auto& control : controls) {
             win::ShowWindow(control->hWnd(), win::SW_HIDE);
             win::EnableWindow(control->hWnd(), false);
@@ -286,18 +294,12 @@ void LabelDocuments::grdFeature_OLECompleteDrag(Long&) {
     Operation op = operation(u"grdFeature_OLECompleteDrag");
     op.step([&] { editor_.DrawCellFrames(); });
     op.step([&] {
-        kefCell& cells = editor_.PageCell();
-        for (Long i = 0; i < cells.CellCount(); ++i) {
-            const ObjectRef view = cells.Control(i);
-            if (cells.TypeID(i) != idTxt || !view) continue;
-            const Long index = platform::com::invoke(view, u"Index", platform::com::VbGet).toLong();
-            const std::shared_ptr<platform::richtext::TextControl> control = editor_.RTF(index);
-            if (!control) continue;
+        forEachTextControl(editor_, [&](Long index, const std::shared_ptr<platform::richtext::TextControl>& control) {
             // A control no cell uses stays hidden and disabled.
             const bool used = editor_.RTFUsed(index);
             win::ShowWindow(control->hWnd(), used ? win::SW_SHOW : win::SW_HIDE);
             win::EnableWindow(control->hWnd(), used);
-        }
+        });
     });
 }
 
