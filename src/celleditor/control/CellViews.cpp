@@ -15,7 +15,6 @@
 #include "platform/win/Window.h"
 #include "src/celleditor/control/IgnoringErrors.h"
 #include "src/celleditor/control/ctlCellEdit.h"
-#include "src/celleditor/dialogs/frmProperty.h"
 #include "src/celleditor/model/LibraryServices.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/celleditor/model/kefCellEdModule.h"
@@ -392,13 +391,6 @@ void ctlCellEdit::Control_Resize(Control& sender) {
 void ctlCellEdit::fillProperty(const ObjectRef& iView, Long iMode, Long iIndex, Long iKind, Long iLeft, Long iTop,
                                Long iWidth, Long iHeight) {
     auto window = parts_.dialogs->Window(u"frmProperty");
-    // The window's own arguments are by reference and it has no late-bound
-    // FillProperty; other windows are reached by name.
-    if (auto* properties = dynamic_cast<frmProperty*>(window.get())) {
-        Long mode = iMode, index = iIndex, kind = iKind, left = iLeft, top = iTop, width = iWidth, height = iHeight;
-        properties->FillProperty(iView, mode, index, kind, left, top, width, height);
-        return;
-    }
     if (!window || !window->dispatchTable()->find(u"FillProperty", com::VbMethod)) return;
     com::invoke(ObjectRef(window), u"FillProperty", com::VbMethod,
                 {Variant(iView), Variant(iMode), Variant(iIndex), Variant(iKind), Variant(iLeft), Variant(iTop),

@@ -475,6 +475,15 @@ const com::DispatchTable* frmProperty::dispatchTable() const noexcept {
             {u"MainWin", VbGet, [](C& c) { return c.MainWin(); }},
             {u"MainWin", VbLet, [](C& c, Args a) { c.MainWin(a[0].toLong()); }, 1},
             {u"TrueFalseString", VbMethod, [](C&, Args a) { return TrueFalseString(a[0].toBool()); }, 1},
+            // Late-bound callers hand values; what the window changes in
+            // its by-reference arguments stays with it.
+            {u"FillProperty", VbMethod,
+             [](C& c, Args a) {
+                 Long mode = a[1].toLong(), index = a[2].toLong(), kind = a[3].toLong(), left = a[4].toLong(),
+                      top = a[5].toLong(), width = a[6].toLong(), height = a[7].toLong();
+                 c.FillProperty(a[0].toObject(), mode, index, kind, left, top, width, height);
+             },
+             8},
         };
         all.insert(all.end(), own.begin(), own.end());
         return DispatchTable(u"frmProperty", std::move(all));
