@@ -16,6 +16,7 @@
 #include "platform/win/Testing.h"
 #include "platform/win/Window.h"
 #include "src/gen/core/TestHooks.h"
+#include "tests/support/MemoryPathMappings.h"
 #include "tests/support/TempFolder.h"
 #include "vlkGen/kefSystem.h"
 
@@ -248,12 +249,7 @@ TEST_F(SystemActions, RunningApplications) {
 }
 
 TEST_F(SystemActions, DriveSpace) {
-    struct Memory : platform::files::PathMappingStore {
-        std::optional<std::vector<platform::files::PathMapping>> table;
-        std::optional<std::vector<platform::files::PathMapping>> load() override { return table; }
-        void save(const std::vector<platform::files::PathMapping>& t) override { table = t; }
-    };
-    platform::files::setPathMappingStore(std::make_shared<Memory>());
+    platform::files::setPathMappingStore(std::make_shared<MemoryPathMappings>());
     platform::files::setPathMapping(u"C:\\", platform::fromUtf8(root_.string()));
     kefSystem s;
     struct Case {

@@ -14,19 +14,13 @@
 #include "platform/base/Text.h"
 #include "platform/files/Paths.h"
 #include "tests/gen/core/GenCoreFixture.h"
+#include "tests/support/MemoryPathMappings.h"
 #include "tests/support/TempFolder.h"
 
 namespace filestest {
 
 using platform::Text;
 namespace fs = std::filesystem;
-
-// A mapping table kept in memory, so no test touches the user's table.
-struct MemoryMappings : platform::files::PathMappingStore {
-    std::optional<std::vector<platform::files::PathMapping>> table;
-    std::optional<std::vector<platform::files::PathMapping>> load() override { return table; }
-    void save(const std::vector<platform::files::PathMapping>& t) override { table = t; }
-};
 
 class FilesTest : public gentest::GenCoreTest {
 protected:
@@ -35,7 +29,7 @@ protected:
         root_ = makeTempFolder("vlk-files");
         ASSERT_FALSE(root_.empty());
         fs::create_directories(root_ / "c");
-        platform::files::setPathMappingStore(std::make_shared<MemoryMappings>());
+        platform::files::setPathMappingStore(std::make_shared<MemoryPathMappings>());
         platform::files::setPathMapping(u"C:\\", native(root_ / "c"));
     }
     void TearDown() override {

@@ -15,6 +15,7 @@
 #include "platform/win/FileDialogs.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
+#include "tests/support/MemoryPathMappings.h"
 #include "tests/support/TempFolder.h"
 
 // Last: Xlib's macros (None, Status, True...) must not reach our headers.
@@ -268,6 +269,7 @@ TEST_F(DialogDisplayTest, TheFolderDialogStartsOnThePreselectedFolder) {
 TEST_F(DialogDisplayTest, AWindowsPathComesBackInWindowsForm) {
     PickFiles files;
     std::filesystem::create_directory(files.dir + "/Export");
+    ScopedMemoryPathMappings mappings;
     platform::files::setPathMapping(u"X:\\", platform::fromUtf8(files.dir));
     DialogRequest request;
     request.kind = u"BrowseForFolder";
@@ -279,7 +281,6 @@ TEST_F(DialogDisplayTest, AWindowsPathComesBackInWindowsForm) {
                    [&] { return seamCall(4, 0, files.dir + "/Export") == 1; },
                    [&] { return seamCall(2, GtkAccept) == 1; }},
                   [&] { return ShowDialog(request); });
-    platform::files::resetPathMappings();
     EXPECT_EQ(answer.result, IDOK);
     EXPECT_EQ(answer.value, u"X:\\Export");
 }

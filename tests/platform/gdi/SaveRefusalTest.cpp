@@ -18,6 +18,7 @@
 #include "platform/files/Files.h"
 #include "platform/files/Paths.h"
 #include "platform/gdi/SaveImage.h"
+#include "tests/support/MemoryPathMappings.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -125,11 +126,11 @@ TEST_F(SaveRefusals, JpegAtFullSamplingIsNearLossless) {
 }
 
 TEST_F(SaveRefusals, WindowsPathsAreMapped) {
+    ScopedMemoryPathMappings mappings;
     files::setPathMapping(u"Q:\\export", fromUtf8(folder.string()));
     HBITMAP bm = labelPicture(16, 16);
     EXPECT_TRUE(SaveBitmapAsJpeg(bm, u"Q:\\export\\mapped.jpg", 90, JpegSampling::Full444));
     EXPECT_TRUE(SaveBitmapAsPng(bm, u"Q:\\export\\mapped.png"));
-    files::resetPathMappings();
     EXPECT_EQ(listing(folder), (std::set<std::string>{"mapped.jpg", "mapped.png"}));
     DeleteObject(bm);
 }

@@ -5,17 +5,12 @@
 #include "platform/win/Dialogs.h"
 #include "tests/platform/web/BrowserFixture.h"
 #include "tests/platform/web/NavigationRows.h"
+#include "tests/support/MemoryPathMappings.h"
 
 namespace webtest {
 namespace {
 
 using vlk::fakeserver::Answer;
-
-struct MemoryMappingStore : files::PathMappingStore {
-    std::optional<std::vector<files::PathMapping>> table;
-    std::optional<std::vector<files::PathMapping>> load() override { return table; }
-    void save(const std::vector<files::PathMapping>& t) override { table = t; }
-};
 
 class WebEventsTest : public BrowserTest {
 protected:
@@ -124,7 +119,7 @@ TEST_F(WebEventsTest, StopRefreshAndRepeatedNavigation) {
 }
 
 TEST_F(WebEventsTest, AddressesOfEveryKind) {
-    auto store = std::make_shared<MemoryMappingStore>();
+    auto store = std::make_shared<MemoryPathMappings>();
     files::setPathMappingStore(store);
     files::setPathMapping(u"T:\\", fixtureFolder());
     const Text fileUrl = u"file://" + fixtureFolder() + u"/page2.htm";
