@@ -30,18 +30,28 @@ set(VLK_TEST_ENV
   "VLK_DATA_DIR=${CMAKE_SOURCE_DIR}/data"
   "VLK_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures"
   "FONTCONFIG_FILE=${CMAKE_SOURCE_DIR}/tests/fixtures/fonts/fonts.conf"
-  "VLK_SETTINGS_ROOT=${CMAKE_BINARY_DIR}/test-home/settings"
-  "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data"
-  "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config"
-  "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/cache"
-  "VLK_SYSTEM_ROOT=${CMAKE_BINARY_DIR}/test-home/system"
   "VLK_PROGRAM_DIR=${CMAKE_BINARY_DIR}/test-home/no-programs"
-  "VLK_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-home/run"
   "VLK_NET_LOOPBACK_ONLY=1"
   "VLK_NET_CA_FILE=${CMAKE_SOURCE_DIR}/tests/fixtures/tls/ca.pem"
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
+# The environment of one test: the common one, with a home of the test's own
+# (settings store, per-user and machine folders, runtime folder), because the
+# test programs of a run go in parallel and one that writes a setting must not
+# change what another reads.
+function(vlk_test_env out name)
+  set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+  set(${out} ${VLK_TEST_ENV}
+      "VLK_SETTINGS_ROOT=${home}/settings"
+      "XDG_DATA_HOME=${home}/data"
+      "XDG_CONFIG_HOME=${home}/config"
+      "XDG_CACHE_HOME=${home}/cache"
+      "VLK_SYSTEM_ROOT=${home}/system"
+      "VLK_RUNTIME_DIR=${home}/run"
+      PARENT_SCOPE)
+endfunction()
 
 # vlk_add_test(<name> [NO_UNITY] LABEL <label> SOURCES <files...> [LIBS <targets...>])
 # One GoogleTest executable, registered in CTest with its label. With
@@ -86,8 +96,9 @@ function(vlk_add_test name)
     set(T_TIMEOUT 300)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  vlk_test_env(env ${name})
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}" TIMEOUT ${T_TIMEOUT}
-                       ENVIRONMENT "${VLK_TEST_ENV}")
+                       ENVIRONMENT "${env}")
 endfunction()
 
 # vlk_add_fuzzer(<name> SOURCES <files...> LIBS <targets...> CORPUS <dir> LABEL <label>)
@@ -106,8 +117,9 @@ function(vlk_add_fuzzer name)
     target_link_libraries(${name} PRIVATE ${F_LIBS})
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     set(work ${CMAKE_BINARY_DIR}/fuzz-work/${name})
+    vlk_test_env(env ${name})
     add_test(NAME ${name}
-             COMMAND ${CMAKE_COMMAND} -E env ${VLK_TEST_ENV}
+             COMMAND ${CMAKE_COMMAND} -E env ${env}
                      sh -c "mkdir -p '${work}' && exec '$<TARGET_FILE:${name}>' -max_total_time=${F_SECONDS} -rss_limit_mb=2048 -timeout=10 '${work}' '${F_CORPUS}'")
     math(EXPR limit "${F_SECONDS} + 600")
     set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT ${limit})
@@ -116,8 +128,9 @@ function(vlk_add_fuzzer name)
     add_executable(${name} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/fuzz_replay_main.cpp)
     target_link_libraries(${name} PRIVATE ${F_LIBS})
     add_test(NAME ${name} COMMAND ${name} ${F_CORPUS})
+    vlk_test_env(env ${name})
     set_tests_properties(${name} PROPERTIES LABELS "${F_LABEL};fuzz-replay" TIMEOUT 300
-                         ENVIRONMENT "${VLK_TEST_ENV}")
+                         ENVIRONMENT "${env}")
   endif()
 endfunction()
 
