@@ -239,7 +239,7 @@ TEST_F(WebKitTest, ThePageFollowsItsHostAndTakesTheKeyboard) {
     if (screenMissing()) return;
     Shown s;
     const Text green = u"<html><body style=\"background:#00ff00\"><input id=i "
-                       u"oninput=\"document.title = this.value\"></body></html>";
+                       u"onfocus=\"document.title = 'ready'\" oninput=\"document.title = this.value\"></body></html>";
     const auto file = std::filesystem::temp_directory_path() / ("vlk-webkit-green-" + std::to_string(::getpid()) + ".htm");
     {
         std::ofstream out(file);
@@ -272,7 +272,11 @@ TEST_F(WebKitTest, ThePageFollowsItsHostAndTakesTheKeyboard) {
     screentest::xMoveTo(moved.left + 20, moved.top + 15);
     screentest::xButton(1, true);
     screentest::xButton(1, false);
-    spinUntil([] { return false; }, 200);
+    // Keys typed before the field has the focus are lost: wait for the
+    // field to say it has it.
+    EXPECT_TRUE(spinUntil(
+        [&] { return std::find(s.log->log.begin(), s.log->log.end(), u"TitleChange ready") != s.log->log.end(); },
+        5000));
     screentest::xTap(XK_a);
     screentest::xTap(XK_b);
     // The title event follows the page's title after a short grace, so
