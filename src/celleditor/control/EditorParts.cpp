@@ -44,6 +44,13 @@ void EditorDocuments::PictogramsRepaint() {}
 bool EditorDocuments::PictogramMacrosOK() { return true; }
 Text EditorDocuments::ChangePrice(const Text& iText) { return iText; }
 void EditorDocuments::grdFeature_OLECompleteDrag(Long&) {}
+void EditorDocuments::grdFeature_MouseDown(Integer, Integer, Single, Single) {}
+void EditorDocuments::grdFeature_MouseMove(Integer, Integer, Single, Single) {}
+void EditorDocuments::grdFeature_MouseUp(Integer, Integer, Single, Single) {}
+void EditorDocuments::grdFeature_DblClick() {}
+void EditorDocuments::grdFeature_DrawCell(Long, Long, Long, Long, Long, Long, Long) {}
+void EditorDocuments::grdFeature_OLEStartDrag(forms::DataObject&, Long&) {}
+void EditorDocuments::ToolbarFeatures_ButtonClick(Long, Long, const Text&) {}
 
 namespace {
 
@@ -105,6 +112,26 @@ public:
     void PictogramsRepaint() override { documents_.PictogramsRepaint(); }
     bool PictogramMacrosOK() override { return documents_.PictogramMacrosOK(); }
     void grdFeature_OLECompleteDrag(Long& ioEffect) override { documents_.grdFeature_OLECompleteDrag(ioEffect); }
+    void grdFeature_MouseDown(Integer iButton, Integer iShift, Single iX, Single iY) override {
+        documents_.grdFeature_MouseDown(iButton, iShift, iX, iY);
+    }
+    void grdFeature_MouseMove(Integer iButton, Integer iShift, Single iX, Single iY) override {
+        documents_.grdFeature_MouseMove(iButton, iShift, iX, iY);
+    }
+    void grdFeature_MouseUp(Integer iButton, Integer iShift, Single iX, Single iY) override {
+        documents_.grdFeature_MouseUp(iButton, iShift, iX, iY);
+    }
+    void grdFeature_DblClick() override { documents_.grdFeature_DblClick(); }
+    void grdFeature_DrawCell(Long hDC, Long iRow, Long iCol, Long iLeft, Long iTop, Long iRight,
+                             Long iBottom) override {
+        documents_.grdFeature_DrawCell(hDC, iRow, iCol, iLeft, iTop, iRight, iBottom);
+    }
+    void grdFeature_OLEStartDrag(forms::DataObject& ioData, Long& ioAllowedEffects) override {
+        documents_.grdFeature_OLEStartDrag(ioData, ioAllowedEffects);
+    }
+    void ToolbarFeatures_ButtonClick(Long iIndex, Long iState, const Text& iKey) override {
+        documents_.ToolbarFeatures_ButtonClick(iIndex, iState, iKey);
+    }
     Text ChangePrice(const Text& iText) override {
         Text text = iText;
         return documents_.ChangePrice(text);

@@ -14,6 +14,7 @@ namespace platform {
 class Currency;
 }
 namespace platform::forms {
+class DataObject;
 class Form;
 }
 
@@ -81,6 +82,20 @@ public:
     virtual bool PictogramMacrosOK();
     // The end of a drag over the page: the text views shown again.
     virtual void grdFeature_OLECompleteDrag(Long& ioEffect);
+    // The feature panel: the grid's events, the mouse in twips (the unit
+    // of the handlers' drag threshold), and the feature bar's clicks by
+    // button key.
+    virtual void grdFeature_MouseDown(platform::Integer iButton, platform::Integer iShift, platform::Single iX,
+                                      platform::Single iY);
+    virtual void grdFeature_MouseMove(platform::Integer iButton, platform::Integer iShift, platform::Single iX,
+                                      platform::Single iY);
+    virtual void grdFeature_MouseUp(platform::Integer iButton, platform::Integer iShift, platform::Single iX,
+                                    platform::Single iY);
+    virtual void grdFeature_DblClick();
+    virtual void grdFeature_DrawCell(Long hDC, Long iRow, Long iCol, Long iLeft, Long iTop, Long iRight,
+                                     Long iBottom);
+    virtual void grdFeature_OLEStartDrag(platform::forms::DataObject& ioData, Long& ioAllowedEffects);
+    virtual void ToolbarFeatures_ButtonClick(Long iIndex, Long iState, const Text& iKey);
     // A text's price replaced by the print list's (the text as it is when
     // nothing re-prices).
     virtual Text ChangePrice(const Text& iText);
@@ -112,7 +127,7 @@ struct EditorParts {
 
 // The real parts: the libraries' factories, the label documents over the
 // control, and stand-ins for the dialog windows not built yet.
-EditorParts RealEditorParts();
+VLKCELLED_TEST_VISIBLE EditorParts RealEditorParts();
 // The parts a new control takes: the real ones, or in test builds those a
 // test installed.
 EditorParts NewEditorParts();

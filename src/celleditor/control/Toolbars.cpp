@@ -90,8 +90,7 @@ std::shared_ptr<vlkGen::kefCoolBar> ctlCellEdit::featureBar() const {
     return std::dynamic_pointer_cast<vlkGen::kefCoolBar>(toolbars_[5]);
 }
 
-// Its clicks belong to the product's feature panel, which connects to the
-// bar itself.
+// Its clicks go to the product's feature panel.
 void ctlCellEdit::initFeatureBar() {
     Operation op{ClassName, u"initToolBars", [this] { raisePleaseTerminate(); }};
     auto bar = featureBar();
@@ -106,6 +105,7 @@ void ctlCellEdit::initFeatureBar() {
     op.step([&] { bar->ButtonStatus(Variant(Text(u"ShowFeatures")), 2); });
     op.step([&] { grdFeature->Visible(true); });
     op.step([&] { fraMarketting->Visible(false); });
+    op.step([&] { connectFeatureBar(*bar); });
 }
 
 void ctlCellEdit::runBarCommand(TextView iProcedure, const Text& iCommand) {

@@ -61,6 +61,7 @@ ctlCellEdit::ctlCellEdit() : UserControl(Text(ClassName)) {
     zoom_ = Currency::fromLong(1);
     buildForm();
     documents_ = parts_.documents(*this);
+    connectFeatureGrid();
 }
 
 ctlCellEdit::~ctlCellEdit() = default;

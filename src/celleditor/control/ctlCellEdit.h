@@ -60,6 +60,7 @@ class TextViewFrames;
 class FormatBarSink;
 class BarClickSink;
 class PropertyWindowSinks;
+class FeaturePanelSinks;
 class dlgSeite;
 
 class __ctlCellEdit {
@@ -535,6 +536,34 @@ public:
     void lowMemoryForTests(bool value) { lowMemory_ = value; }
 #endif
 
+    // ---- The feature panel (FeaturePanel.cpp): the feature grid's events
+    // (the mouse in the grid's pixels) and the feature bar's clicks go to the
+    // documents; the cell views that show still pictures during a feature
+    // drag.
+    void grdFeature_MouseDown(platform::Integer Button, platform::Integer Shift, platform::Single X,
+                              platform::Single Y);
+    void grdFeature_MouseMove(platform::Integer Button, platform::Integer Shift, platform::Single X,
+                              platform::Single Y);
+    void grdFeature_MouseUp(platform::Integer Button, platform::Integer Shift, platform::Single X,
+                            platform::Single Y);
+    void grdFeature_DblClick();
+    void grdFeature_DrawCell(Long hDC, Long Row, Long Col, Long Left, Long Top, Long Right, Long Bottom);
+    void ToolbarFeatures_ButtonClick(Long& Index, Long& State, Text& Command);
+    void Control_OLEStartDrag(platform::forms::Control& sender, platform::forms::DataObject& Data,
+                              Long& AllowedEffects) override;
+    void Control_OLECompleteDrag(platform::forms::Control& sender, Long& Effect) override;
+    platform::forms::PictureBox* CellView(Long iIndex) override;
+    bool CellFramesShown() override { return framesShown_; }
+    void DrawCellFrames() override { CtrlBorderAll(); }
+
+private:
+    // The grid's events reach the editor through this sink (connected when
+    // the form is built), the feature bar's clicks through its own.
+    void connectFeatureGrid();
+    void connectFeatureBar(vlkGen::kefCoolBar& iBar);
+    std::shared_ptr<FeaturePanelSinks> featureSinks_;
+
+public:
     // Filled in by later parts; they do nothing until then.
     void filelstSave();
     void cellsDeleteAll() override;

@@ -4,16 +4,20 @@
 // asked exactly as written.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/com/Dispatch.h"
 #include "platform/com/Factory.h"
+#include "platform/grid/Grid.h"
 #include "src/celleditor/dialogs/frmSavedLables.h"
 #include "src/celleditor/model/TestHooks.h"
 #include "tests/celleditor/dialogs/ShellRecorder.h"
+#include "tests/celleditor/dialogs/StockSheet.h"
 #include "tests/celleditor/documents/DocumentServerTest.h"
 #include "tests/fakeserver/QueryModule.h"
+#include "tests/support/TestGraphFilter.h"
 
 namespace celledtest {
 namespace {
@@ -78,6 +82,25 @@ TEST_F(StockServerTest, TheStockQuestionsGoToTheServerAsWritten) {
     EXPECT_EQ(stock.TextMatrix(1, 1), u"Lager Nord");
     EXPECT_EQ(ShellRecorder::executed,
               (std::vector<Text>{u"openchildwindow(https://stock.example/o?c=A1|_stockinfo)"}));
+}
+
+TEST_F(StockServerTest, TheSymbolSheetTheServerSendsGivesTheProductsTheirSymbols) {
+    // The picture loader behind the generic library's LoadPictureBox.
+    testfilter::TestGraphFilter::registerClass();
+    testfilter::log() = {};
+    const std::string sheet = platform::toAnsi(stocksheet::sheetFile());
+    rpc_->answer("picture mid42",
+                 RpcReply{.payload = "<file CODE=\"B\">" + vlk::fakeserver::rpcdecode::base64Encode(sheet) + "</file>"});
+    window->FillProductsForTest(u"<rows >2</rows><FLDS >ProductID\x02StockInfoSign\x02</FLDS>"
+                                u"<RS >1\x02" u"7#G\x02\x03" u"2\x02" u"3#A\x02\x03</RS>");
+    auto& view = window->grdLableSelection();
+    // "G": the sheet's second symbol; otherwise the first.
+    EXPECT_EQ(stocksheet::middleOf(view.Cell(platform::grid::CellPicture, 1, 1)), stocksheet::Symbol[1][0]);
+    EXPECT_EQ(stocksheet::middleOf(view.Cell(platform::grid::CellPicture, 2, 1)), stocksheet::Symbol[0][0]);
+    EXPECT_EQ(asked("picture mid42"), 1u);
+    // The sheet's file of the user's own is gone after loading.
+    EXPECT_EQ(testfilter::log().boxLoads, 1);
+    EXPECT_FALSE(std::filesystem::exists(platform::toUtf8(testfilter::log().boxFile)));
 }
 
 }  // namespace
