@@ -143,10 +143,27 @@ bool parseNumberText(TextView t, NumberText& out, const Locale& l) {
 namespace {
 
 // The most common number text, read directly: a minus or none, figures,
-// and at most one decimal separator with figures on both sides. The full
-// reading gives the same double: both round the same decimal value to the
-// nearest one.
+// and at most one decimal separator with figures on both sides; blanks
+// around it and the locale's currency sign after it, as a formatted price
+// in a column shows it ("   1,58 €"). The full reading gives the same
+// double: both round the same decimal value to the nearest one.
 bool readPlainDecimal(TextView t, const Locale& l, double& value) {
+    while (!t.empty() && isBlank(t.front())) t.remove_prefix(1);
+    while (!t.empty() && isBlank(t.back())) t.remove_suffix(1);
+    const Text& cur = l.currencySign;
+    if (!cur.empty() && t.size() > cur.size() && t.ends_with(cur)) {
+        // A sign made of what a number holds could be read another way, and
+        // one that begins as an exponent does right after the figures.
+        const char16_t first = cur.front();
+        if (first == u'E' || first == u'e' || first == u'D' || first == u'd') return false;
+        for (const char16_t c : cur) {
+            if (isDigit(c) || isBlank(c) || c == u'-' || c == u'+' || c == u'(' || c == u')' ||
+                c == l.decimalSeparator || c == l.groupingSeparator)
+                return false;
+        }
+        t.remove_suffix(cur.size());
+        while (!t.empty() && isBlank(t.back())) t.remove_suffix(1);
+    }
     char ascii[40];
     if (t.empty() || t.size() > sizeof ascii) return false;
     size_t i = 0, k = 0;

@@ -1,6 +1,7 @@
 // The grid's model: cells, columns, the current cell and selection, the
 // clip text, the header format string and sorting.
 #include "platform/grid/GridInternal.h"
+#include "platform/grid/RowSort.h"
 
 #include <algorithm>
 #include <atomic>
@@ -100,6 +101,59 @@ void forgetWidth(std::map<int, Long>& widths, int width) {
 bool descending(Long how) {
     return how == SortGenericDescending || how == SortNumericDescending || how == SortStringNoCaseDescending ||
            how == SortStringDescending;
+}
+
+// How many rows ahead a walk over the rows fetches their cells.
+constexpr size_t kReadAhead = 16;
+
+// The keys of one key column for rows 1 and on, `textOf(i)` giving row
+// i + 1's text; `numbers` tells whether every row read as a number (none
+// as NaN). A cell without a number compares by text with every other cell.
+template <class TextOf>
+std::vector<SortKey> weigh(size_t rows, const TextOf& textOf, Long how, Long dataType, const Locale& readAs,
+                           bool& numbers) {
+    std::vector<SortKey> weight;
+    weight.reserve(rows);
+    numbers = true;
+    for (size_t i = 0; i < rows; ++i) {
+        // The rows lie all over the heap: the cells a few rows on are fetched
+        // while this one is read, then the characters of the texts behind them.
+        if (i + kReadAhead < rows) __builtin_prefetch(&textOf(i + kReadAhead));
+        if (i + kReadAhead / 2 < rows) __builtin_prefetch(textOf(i + kReadAhead / 2).data());
+        weight.push_back(sortKeyOf(textOf(i), how, dataType, readAs));
+        numbers = numbers && weight.back().number && !std::isnan(*weight.back().number);
+    }
+    if (!numbers && isGeneric(how) && dataType != kColumnTypeDate)
+        for (size_t i = 0; i < rows; ++i) weight[i].text = textCompareKey(textOf(i));
+    return weight;
+}
+
+// The stable order of rows 1 and on by their keys, each key column with its
+// sort setting: the row that goes to i + 1 at i.
+std::vector<size_t> stableOrder(const std::vector<std::vector<SortKey>>& weights, const std::vector<Long>& hows,
+                                bool allNumbers) {
+    const size_t rows = weights.front().size();
+    std::vector<size_t> order(rows);
+    if (weights.size() == 1 && allNumbers) {
+        // One column of numbers: the numbers sort beside their rows.
+        std::vector<std::pair<double, size_t>> numbered(rows);
+        for (size_t i = 0; i < rows; ++i) numbered[i] = {*weights[0][i].number, i + 1};
+        const bool down = descending(hows[0]);
+        std::stable_sort(numbered.begin(), numbered.end(),
+                         [down](const auto& a, const auto& b) { return down ? a.first > b.first : a.first < b.first; });
+        for (size_t i = 0; i < rows; ++i) order[i] = numbered[i].second;
+        return order;
+    }
+    std::iota(order.begin(), order.end(), size_t{1});
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        for (size_t k = 0; k < weights.size(); ++k) {
+            int r = compareKeys(weights[k][a - 1], weights[k][b - 1]);
+            if (descending(hows[k])) r = -r;
+            if (r != 0) return r < 0;
+        }
+        return false;
+    });
+    return order;
 }
 
 struct DcDeleter {
@@ -258,6 +312,8 @@ void GridModel::Rows(Long rows) {
     if (static_cast<size_t>(rows) < cells_.size()) forgetRowsFrom(static_cast<size_t>(rows));
     if (static_cast<size_t>(rows) < cells_.size()) cells_.resize(static_cast<size_t>(rows));
     while (cells_.size() < static_cast<size_t>(rows)) fitRow(cells_.emplace_back(), columns_.size());
+    for (size_t row = static_cast<size_t>(rows); row < rowFlags_.size(); ++row)
+        if ((rowFlags_[row] & kRowHidden) != 0) --hiddenRows_;
     rowFlags_.resize(static_cast<size_t>(rows), 0);
     // A grid without rows keeps row 0 as its current one, as it keeps
     // column 0 without columns.
@@ -276,7 +332,13 @@ void GridModel::Cols(Long cols) {
     const Long oldRow = row_, oldCol = col_;
     const Selection before = selection();
     columns_.resize(static_cast<size_t>(cols));
-    for (auto& row : cells_) fitRow(row, static_cast<size_t>(cols));
+    const size_t width = static_cast<size_t>(cols);
+    for (size_t row = 0; row < cells_.size(); ++row) {
+        // The cells that change lie at the end of each row, all over the heap.
+        if (const size_t ahead = row + kReadAhead; ahead < cells_.size() && !cells_[ahead].empty())
+            __builtin_prefetch(cells_[ahead].data() + std::min(cells_[ahead].size(), width));
+        fitRow(cells_[row], width);
+    }
     fixedCols_ = std::min(fixedCols_, cols);
     col_ = std::clamp<Long>(col_, 0, std::max<Long>(cols - 1, 0));
     colSel_ = std::clamp<Long>(colSel_, 0, std::max<Long>(cols - 1, 0));
@@ -671,6 +733,7 @@ bool GridModel::RowHidden(Long row) const {
 void GridModel::RowHidden(Long row, bool hidden) {
     checkRow(row);
     char& flags = rowFlags_[static_cast<size_t>(row)];
+    if (((flags & kRowHidden) != 0) != hidden) hiddenRows_ += hidden ? 1 : -1;
     flags = static_cast<char>(hidden ? flags | kRowHidden : flags & ~kRowHidden);
     changed();
 }
@@ -682,44 +745,35 @@ void GridModel::sortRows(const std::vector<std::pair<Long, Long>>& keys) {
     // Each cell's key is worked out once, not once per comparison.
     const size_t rows = cells_.size() - 1;
     const Locale& readAs = platform::locale();
-    std::vector<std::vector<SortKey>> weights(keys.size());
+    std::vector<std::vector<SortKey>> weights;
+    std::vector<Long> hows;
     bool allNumbers = true;
-    for (size_t k = 0; k < keys.size(); ++k) {
-        const auto [col, how] = keys[k];
+    for (const auto& [col, how] : keys) {
         const auto c = static_cast<size_t>(col);
-        const Long dataType = columns_[c].dataType;
-        std::vector<SortKey>& weight = weights[k];
-        weight.reserve(rows);
         bool numbers = true;
-        for (size_t row = 1; row <= rows; ++row) {
-            weight.push_back(sortKeyOf(cells_[row][c].text, how, dataType, readAs));
-            numbers = numbers && weight.back().number && !std::isnan(*weight.back().number);
-        }
+        weights.push_back(weigh(
+            rows, [&](size_t i) -> const Text& { return cells_[i + 1][c].text; }, how, columns_[c].dataType, readAs,
+            numbers));
+        hows.push_back(how);
         allNumbers = allNumbers && numbers;
-        // A cell without a number compares by text with every other cell.
-        if (!numbers && isGeneric(how) && dataType != kColumnTypeDate)
-            for (size_t row = 1; row <= rows; ++row) weight[row - 1].text = textCompareKey(cells_[row][c].text);
     }
-    std::vector<size_t> order(rows);
-    if (keys.size() == 1 && allNumbers) {
-        // One column of numbers: the numbers sort beside their rows.
-        std::vector<std::pair<double, size_t>> numbered(rows);
-        for (size_t i = 0; i < rows; ++i) numbered[i] = {*weights[0][i].number, i + 1};
-        const bool down = descending(keys[0].second);
-        std::stable_sort(numbered.begin(), numbered.end(),
-                         [down](const auto& a, const auto& b) { return down ? a.first > b.first : a.first < b.first; });
-        for (size_t i = 0; i < rows; ++i) order[i] = numbered[i].second;
-    } else {
-        std::iota(order.begin(), order.end(), size_t{1});
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            for (size_t k = 0; k < keys.size(); ++k) {
-                int r = compareKeys(weights[k][a - 1], weights[k][b - 1]);
-                if (descending(keys[k].second)) r = -r;
-                if (r != 0) return r < 0;
-            }
-            return false;
-        });
-    }
+    moveRows(stableOrder(weights, hows, allNumbers));
+}
+
+void GridModel::sortRowsByTexts(const std::vector<Text>& texts, Long how) {
+    if (how < SortNone || how > SortUseColSort) invalidValue();
+    const size_t rows = cells_.empty() ? 0 : cells_.size() - 1;
+    if (texts.size() != rows) raise(err::InvalidProcedureCall);
+    if (Rows() <= 2 || how == SortNone || how == SortCustom || how == SortUseColSort) return;
+    bool numbers = true;
+    std::vector<std::vector<SortKey>> weights;
+    weights.push_back(weigh(
+        rows, [&](size_t i) -> const Text& { return texts[i]; }, how, kColumnTypeText, platform::locale(), numbers));
+    moveRows(stableOrder(weights, {how}, numbers));
+}
+
+void GridModel::moveRows(const std::vector<size_t>& order) {
+    const size_t rows = order.size();
     std::vector<std::vector<GridCell>> sorted;
     sorted.reserve(cells_.size());
     sorted.push_back(std::move(cells_[0]));
@@ -746,6 +800,51 @@ void GridModel::Sort(Long how) {
         if (setting != SortNone && setting != SortCustom && setting != SortUseColSort) keys.emplace_back(col, setting);
     }
     sortRows(keys);
+}
+
+void SortRowsByTexts(IGrid& grid, const std::vector<Text>& texts, Long how) {
+    modelOf(grid).sortRowsByTexts(texts, how);
+}
+
+namespace {
+
+class RowView final : public RowCells {
+public:
+    explicit RowView(const std::vector<GridCell>* row = nullptr) : row_(row) {}
+    void moveTo(const std::vector<GridCell>* row) { row_ = row; }
+    const Text& text(Long col) const override { return cell(col).text; }
+    const Variant& data(Long col) const override { return cell(col).data; }
+
+private:
+    const GridCell& cell(Long col) const {
+        if (col < 0 || static_cast<size_t>(col) >= row_->size()) outOfRange();
+        return (*row_)[static_cast<size_t>(col)];
+    }
+    const std::vector<GridCell>* row_;
+};
+
+}  // namespace
+
+void GridModel::forEachDataRow(const std::vector<Long>& reads,
+                               const std::function<void(Long, const RowCells&)>& visit) const {
+    RowView view;
+    for (size_t row = 1; row < cells_.size(); ++row) {
+        if (const size_t ahead = row + kReadAhead; ahead < cells_.size()) {
+            for (const Long col : reads) {
+                if (col < 0 || static_cast<size_t>(col) >= cells_[ahead].size()) continue;
+                const GridCell& cell = cells_[ahead][static_cast<size_t>(col)];
+                __builtin_prefetch(&cell.text);
+                __builtin_prefetch(&cell.data);
+            }
+        }
+        view.moveTo(&cells_[row]);
+        visit(static_cast<Long>(row), view);
+    }
+}
+
+void ForEachDataRow(const IGrid& grid, const std::vector<Long>& reads,
+                    const std::function<void(Long row, const RowCells& cells)>& visit) {
+    modelOf(grid).forEachDataRow(reads, visit);
 }
 
 }  // namespace platform::grid

@@ -4,11 +4,13 @@
 #include <map>
 #include <optional>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/com/Dispatch.h"
 #include "platform/gdi/Types.h"
 #include "platform/grid/Grid.h"
+#include "platform/grid/RowSort.h"
 
 namespace platform::grid {
 
@@ -255,6 +257,16 @@ private:
     void keepRowInView(Long row);
     // Sorts rows 1 and on by the key columns, each with its sort setting.
     void sortRows(const std::vector<std::pair<Long, Long>>& keys);
+public:
+    // Sorts rows 1 and on as sortRows sorts a text column holding `texts`
+    // (row i + 1's at i), without the column (RowSort.h).
+    void sortRowsByTexts(const std::vector<Text>& texts, Long how);
+    void forEachDataRow(const std::vector<Long>& reads, const std::function<void(Long, const RowCells&)>& visit) const;
+
+private:
+    // Puts the rows in `order` (the row that goes to i + 1 at i), their
+    // flags and AutoSize's waiting rows with them.
+    void moveRows(const std::vector<size_t>& order);
     // Raises 7 when a grid of that size would hold more cells than allowed.
     static void checkSize(Long rows, Long cols);
     // A cell's text or font changed: its measured width no longer counts.
@@ -295,7 +307,10 @@ private:
     // kRowHidden and kRowSelected of each row.
     std::vector<char> rowFlags_ = std::vector<char>(2, 0);
     bool rowHidden(Long row) const { return (rowFlags_[static_cast<size_t>(row)] & kRowHidden) != 0; }
-    bool anyRowHidden() const;
+    // Rows flagged hidden, kept as the flags change: hit testing and
+    // painting ask for every cell whether any row is hidden.
+    Long hiddenRows_ = 0;
+    bool anyRowHidden() const { return hiddenRows_ > 0; }
     // A hidden header row takes no room either.
     int headerHeight() const { return !rowFlags_.empty() && rowHidden(0) ? 0 : kRowHeightPx; }
     Long gridLineWidth_ = 1;

@@ -140,9 +140,7 @@ gdi::RECT GridModel::cellRect(Long row, Long col) const {
     return {left, top, left + width, top + height};
 }
 
-bool GridModel::anyRowHidden() const {
-    return std::any_of(rowFlags_.begin(), rowFlags_.end(), [](char f) { return (f & kRowHidden) != 0; });
-}
+
 
 // ------------------------------------------------------------ messages
 

@@ -34,12 +34,15 @@ struct kefDataGridAccess {
         for (const auto& b : g.blocks_) s.displayed.push_back(b.displayed);
         return s;
     }
+    static void priceSort(kefDataGrid& g, Long col) { g.priceSort(col); }
 };
 
 namespace querytesthooks {
 
 GridFillState gridFillState(const kefDataGrid& g) { return kefDataGridAccess::state(g); }
 Text& gridLogin() { return detail::data().gridLogin; }
+void priceSort(kefDataGrid& g, Long col) { kefDataGridAccess::priceSort(g, col); }
+vlkGen::kefGeneric& generic() { return *detail::data().generic; }
 void setTickCount(std::function<uint32_t()> f) { vlk::common::host::setTickCount(std::move(f)); }
 
 using detail::data;

@@ -14,6 +14,9 @@ namespace vlkData {
 class kefHighData;
 class kefDataGrid;
 }
+namespace vlkGen {
+class kefGeneric;
+}
 
 namespace vlkData::querytesthooks {
 
@@ -62,6 +65,10 @@ struct GridFillState {
     std::vector<bool> displayed;
 };
 VLKDATA_API GridFillState gridFillState(const kefDataGrid& g);
+// The price sort a header click on a price column ends with, and the
+// generic library's object the data library converts prices with.
+VLKDATA_API void priceSort(kefDataGrid& g, Long col);
+VLKDATA_API vlkGen::kefGeneric& generic();
 // The login text the grid fillers share.
 VLKDATA_API Text& gridLogin();
 // The tick count of this library's own shared modules (empty: the system's).

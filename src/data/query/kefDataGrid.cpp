@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
 #include "platform/base/Strings.h"
 #include "platform/base/Variant.h"
 #include "platform/grid/Grid.h"
+#include "platform/grid/RowSort.h"
 #include "platform/win/Constants.h"
 #include "src/common/Host.h"
 #include "src/common/Operation.h"
@@ -92,6 +96,58 @@ void drawAgain(IGrid& g, bool drawing) {
     const bool switchesOn = drawing && !g.Redraw();
     g.Redraw(drawing);
     if (!switchesOn) g.Refresh();
+}
+
+// What a price sort orders each data row by: its price in euro when it has
+// a price above 0 (as a currency text), else the text of the info column
+// (info at 0 or below: none, every key empty).
+std::vector<Text> euroKeys(const IGrid& g, vlkGen::kefGeneric& generic, Long col, Long info) {
+    std::vector<Text> keys(size_t(std::max<Long>(g.Rows() - 1, 0)));
+    if (info <= 0) return keys;
+    const Text euro = generic.CurrencyIDEuro();
+    const platform::Currency zero;
+    // The same prices in the same currencies come back down a long column:
+    // each price text is read once and each pair converted once.
+    struct PairHash {
+        size_t operator()(const std::pair<Text, Text>& p) const {
+            const std::hash<Text> h;
+            return h(p.first) * 31 + h(p.second);
+        }
+    };
+    std::unordered_map<std::pair<Text, Text>, Text, PairHash> inEuro;
+    std::unordered_map<Text, platform::Currency> prices;
+    auto priceOf = [&](const Variant& raw) {
+        if (raw.isEmpty() || !platform::IsNumeric(raw)) return zero;
+        return generic.CorrectCur(raw.toText());
+    };
+    std::pair<Text, Text> pair;
+    grid::ForEachDataRow(g, {col, col + 1}, [&](Long r, const grid::RowCells& cells) {
+        const Variant& raw = cells.data(col);
+        platform::Currency price;
+        if (raw.type() == platform::VarType::String) {
+            const auto [known, fresh] = prices.try_emplace(raw.text());
+            if (fresh) known->second = priceOf(raw);
+            price = known->second;
+        } else {
+            price = priceOf(raw);
+        }
+        Text& key = keys[size_t(r) - 1];
+        if (!(price > zero)) {
+            key = cells.text(info);
+            return;
+        }
+        pair.first = raw.toText();
+        const Variant& currency = cells.data(col + 1);
+        pair.second = currency.type() == platform::VarType::String ? currency.text() : currency.toText();
+        const auto known = inEuro.find(pair);
+        if (known != inEuro.end()) {
+            key = known->second;
+            return;
+        }
+        key = platform::CStr(generic.TransformCurrency(price, pair.second, euro, true));
+        inEuro.emplace(pair, key);
+    });
+    return keys;
 }
 
 }  // namespace
@@ -696,41 +752,33 @@ void kefDataGrid::afterSort(Long col) {
 
 void kefDataGrid::priceSort(Long col) {
     IGrid& g = *grid_;
-    vlkGen::kefGeneric& generic = *data().generic;
     const bool drawing = g.Redraw();
     g.Redraw(false);
-    const Long work = g.Cols();
-    g.Cols(work + 1);
     Long info = -1;
     for (size_t c = 0; c < names_.size() && info < 0; ++c)
         if (platform::equalsNoCase(names_[c], u"InfoPrice")) info = Long(c);
-    if (info > 0) {
-        const Text euro = generic.CurrencyIDEuro();
-        const platform::Currency zero;
-        // The same prices in the same currencies come back down a long
-        // column: each pair is converted once.
-        std::map<std::pair<int64_t, Text>, Text> inEuro;
-        for (Long r = 1; r < g.Rows(); ++r) {
-            const Variant raw = g.Cell(grid::CellData, r, col);
-            const platform::Currency price =
-                raw.isEmpty() || !platform::IsNumeric(raw) ? zero : generic.CorrectCur(raw.toText());
-            if (price > zero) {
-                const auto [known, fresh] =
-                    inEuro.try_emplace({price.raw(), g.Cell(grid::CellData, r, col + 1).toText()});
-                if (fresh)
-                    known->second = platform::CStr(generic.TransformCurrency(price, known->first.second, euro, true));
-                g.TextMatrix(r, work, known->second);
-            } else {
-                g.TextMatrix(r, work, g.TextMatrix(r, info));
-            }
-        }
+    std::vector<Text> keys;
+    try {
+        keys = euroKeys(g, *data().generic, col, info);
+    } catch (...) {
+        // A price that cannot be converted leaves the grid as it was, drawn.
+        drawAgain(g, drawing);
+        throw;
     }
     bool& descending = priceSortDescending_[col];
-    g.ColSort(work, descending ? grid::SortGenericDescending : grid::SortGenericAscending);
+    const Long how = descending ? grid::SortGenericDescending : grid::SortGenericAscending;
     descending = !descending;
+    // The owner's handlers see the current cell pass over a working column
+    // of the keys and back, as they always have; only the current row's key
+    // is put there, the sort takes the keys themselves.
+    const Long work = g.Cols();
+    g.Cols(work + 1);
+    if (g.Row() >= 1 && size_t(g.Row()) <= keys.size()) g.TextMatrix(g.Row(), work, keys[size_t(g.Row()) - 1]);
     g.Col(work);
     g.ColSel(work);
-    g.Sort(grid::SortUseColSort);
+    // The click handlers may have changed the rows; then there is nothing
+    // left to sort by these keys.
+    if (size_t(g.Rows() - 1) == keys.size()) grid::SortRowsByTexts(g, keys, how);
     g.Cols(work);
     drawAgain(g, drawing);
 }

@@ -3,10 +3,13 @@
 // a fill is the grid a whole reformat gives, and the heap stays small.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
 #include "platform/base/Strings.h"
 #include "platform/base/Variant.h"
@@ -21,6 +24,7 @@
 #include "tests/fakeserver/QueryModule.h"
 #include "tests/support/ErrorNumber.h"
 #include "tests/support/HeapPeak.h"
+#include "vlkGen/kefGeneric.h"
 
 namespace vlkdatatest {
 namespace {
@@ -197,5 +201,129 @@ TEST_F(GridBoundsTest, BlocksFormattedOnceShowWhatAWholeReformatShows) {
     });
 }
 
+
+// The price sort as it was done on a working column of euro keys: added,
+// filled row by row, sorted on and dropped again. What the filler does now
+// must leave the same grid, current cell and events.
+void sortOnAWorkingColumn(IGrid& g, Long col, Long info, bool descending) {
+    namespace grid = platform::grid;
+    vlkGen::kefGeneric& generic = hooks::generic();
+    const bool drawing = g.Redraw();
+    g.Redraw(false);
+    const Long work = g.Cols();
+    g.Cols(work + 1);
+    if (info > 0) {
+        const Text euro = generic.CurrencyIDEuro();
+        const platform::Currency zero;
+        std::map<std::pair<int64_t, Text>, Text> inEuro;
+        for (Long r = 1; r < g.Rows(); ++r) {
+            const platform::Variant raw = g.Cell(grid::CellData, r, col);
+            const platform::Currency price =
+                raw.isEmpty() || !platform::IsNumeric(raw) ? zero : generic.CorrectCur(raw.toText());
+            if (price > zero) {
+                const auto [known, fresh] =
+                    inEuro.try_emplace({price.raw(), g.Cell(grid::CellData, r, col + 1).toText()});
+                if (fresh)
+                    known->second = platform::CStr(generic.TransformCurrency(price, known->first.second, euro, true));
+                g.TextMatrix(r, work, known->second);
+            } else {
+                g.TextMatrix(r, work, g.TextMatrix(r, info));
+            }
+        }
+    }
+    g.ColSort(work, descending ? grid::SortGenericDescending : grid::SortGenericAscending);
+    g.Col(work);
+    g.ColSel(work);
+    g.Sort(grid::SortUseColSort);
+    g.Cols(work);
+    const bool switchesOn = drawing && !g.Redraw();
+    g.Redraw(drawing);
+    if (!switchesOn) g.Refresh();
+}
+
+// The grid's moves of the current cell, as its owners see them.
+struct CellMoves : platform::grid::GridEvents {
+    const IGrid* grid = nullptr;
+    std::vector<std::string> log;
+    std::string where() const {
+        return std::to_string(grid->Row()) + "," + std::to_string(grid->Col()) + " to " +
+               std::to_string(grid->RowSel()) + "," + std::to_string(grid->ColSel()) + " of " +
+               std::to_string(grid->Cols());
+    }
+    void EnterCell() override { log.push_back("EnterCell " + where()); }
+    void SelChange() override { log.push_back("SelChange " + where()); }
+};
+
+TEST_F(GridBoundsTest, PriceSortsLeaveWhatTheSortOnAWorkingColumnLeft) {
+    // Currency 1 is the schilling (13.7603 to the euro), 4 the euro: 50.00
+    // schillings and 3.63 euro, 13.76 schillings and 1 euro are the same
+    // price. Rows without a price (none, 0, below 0, no number) sort by
+    // their info text, numbers and words among the euro prices.
+    QueryModule::Table t{{"Name", "VK1", "Cur", "InfoPrice"},
+                         {{"A", "50.00", "1", "ia"},  {"B", "3.63", "4", "ib"},   {"C", "0", "4", "a-info"},
+                          {"D", "3.63", "4", "id"},   {"E", "", "4", ""},         {"F", "abc", "1", "12,5"},
+                          {"G", "-2", "4", "neg"},    {"H", "13.76", "1", "ih"},  {"I", "1", "4", "ii"},
+                          {"J", "1.00", "4", "9"},    {"K", "50.00", "1", "ia"},  {"L", "0.5", "4", "2"}},
+                         "<$ >C -& <$"};
+    for (int i = 0; i < 40; ++i)
+        t.rows.push_back({"R" + std::to_string(i), std::to_string(i * 37 % 23) + "." + std::to_string(10 + i % 3),
+                          i % 3 ? "4" : "1", "r" + std::to_string(i % 4)});
+    answerTable("prices", t);
+    struct Case {
+        const char* what;
+        std::function<void(IGrid&)> setUp;
+    } cases[] = {
+        {"as filled", [](IGrid&) {}},
+        {"the current row inside, a fixed column, a price without data",
+         [](IGrid& g) {
+             g.FixedCols(1);
+             g.Cell(platform::grid::CellData, 7, 1, -1, -1, platform::Variant());
+             g.Row(5);
+         }},
+        {"every row with a number to sort by",
+         [](IGrid& g) {
+             for (Long r = 1; r < g.Rows(); ++r) g.TextMatrix(r, 3, u16(std::to_string(r % 5)));
+             g.Row(g.Rows() - 2);
+         }},
+    };
+    for (const Case& c : cases) {
+        onFreshThread([&] {
+            Scene now(1), before(1);
+            std::shared_ptr<CellMoves> moves[2] = {std::make_shared<CellMoves>(), std::make_shared<CellMoves>()};
+            Scene* scenes[2] = {&now, &before};
+            for (int k = 0; k < 2; ++k) {
+                drive::SetViewRows(*scenes[k]->grid, 10);
+                scenes[k]->filler->StartQuestion(u"prices");
+                ASSERT_EQ(scenes[k]->grid->Rows(), 54);
+                scenes[k]->grid->Rows(53);  // as a header click takes the spare row out
+                c.setUp(*scenes[k]->grid);
+                moves[k]->grid = scenes[k]->grid.get();
+                scenes[k]->grid->events().connect(moves[k]);
+            }
+            bool descending = false;
+            for (int round = 0; round < 4; ++round) {
+                // The header's own sort on the price texts comes first, in
+                // either order; its order among equal euro prices stays.
+                for (Scene* s : scenes) {
+                    s->grid->Col(1);
+                    s->grid->ColSel(1);
+                    s->grid->Sort(round % 3 ? platform::grid::SortGenericDescending
+                                            : platform::grid::SortGenericAscending);
+                }
+                hooks::priceSort(*now.filler, 1);
+                sortOnAWorkingColumn(*before.grid, 1, 3, descending);
+                descending = !descending;
+                const std::string at = std::string(c.what) + ", round " + std::to_string(round);
+                EXPECT_EQ(snapshot(*now.grid), snapshot(*before.grid)) << at;
+                EXPECT_EQ(moves[0]->where(), moves[1]->where()) << at;
+                EXPECT_EQ(moves[0]->log, moves[1]->log) << at;
+                EXPECT_EQ(now.recorder->clicks, before.recorder->clicks) << at;
+                EXPECT_TRUE(now.grid->Redraw()) << at;
+            }
+            EXPECT_FALSE(now.recorder->clicks.empty()) << "every sort moves the current cell";
+            EXPECT_TRUE(platform::win::ShownDialogs().empty());
+        });
+    }
+}
 }  // namespace
 }  // namespace vlkdatatest

@@ -161,17 +161,22 @@ TEST(Parse, CDateReadsShortDateAndIsoWithOptionalTime) {
     EXPECT_FALSE(IsDate(Variant(Long(1))));
 }
 
-// Plain decimals (a minus, figures, one decimal separator) are read on a
-// short way; a leading blank sends the same text the full way. Both give
+// Plain decimals (a minus, figures, one decimal separator), with blanks
+// around them and the currency sign after them, are read on a short way;
+// the currency sign in front sends the same number the full way. Both give
 // the same double, bit for bit, signed zeros and long figure runs included.
 TEST(Parse, PlainDecimalsReadAsTheFullWay) {
     auto same = [](const Text& t, const Loc& loc) {
-        const auto shortWay = tryTextToDouble(t, loc.locale);
-        const auto fullWay = tryTextToDouble(u" " + t, loc.locale);
-        ASSERT_EQ(shortWay.has_value(), fullWay.has_value()) << U8(t) << " " << loc.name;
-        if (!shortWay) return;
-        ASSERT_EQ(std::signbit(*shortWay), std::signbit(*fullWay)) << U8(t) << " " << loc.name;
-        ASSERT_EQ(*shortWay, *fullWay) << U8(t) << " " << loc.name;
+        const Text& sign = loc.locale.currencySign;
+        ASSERT_FALSE(sign.empty());
+        const auto fullWay = tryTextToDouble(sign + t, loc.locale);
+        for (const Text& shown : {t, u"   " + t, t + sign, u"  " + t + u" " + sign + u" ", u"\t" + t + u"\t"}) {
+            const auto shortWay = tryTextToDouble(shown, loc.locale);
+            ASSERT_EQ(shortWay.has_value(), fullWay.has_value()) << U8(shown) << " " << loc.name;
+            if (!shortWay) continue;
+            ASSERT_EQ(std::signbit(*shortWay), std::signbit(*fullWay)) << U8(shown) << " " << loc.name;
+            ASSERT_EQ(*shortWay, *fullWay) << U8(shown) << " " << loc.name;
+        }
     };
     const char16_t* const fixed[] = {u"0", u"-0", u"0.000", u"-0,000", u"007", u"12.50", u"12,50", u"-3.",
                                      u"-.5", u".5", u"1.2.3", u"1,2,3", u"--1", u"-", u"1e5", u"0.1", u"0,1",

@@ -13,6 +13,7 @@
 #include "platform/base/Strings.h"
 #include "platform/com/Dispatch.h"
 #include "platform/grid/Grid.h"
+#include "platform/grid/RowSort.h"
 #include "platform/grid/Testing.h"
 #include "platform/win/Message.h"
 #include "platform/win/Testing.h"
@@ -539,7 +540,66 @@ TEST_F(GridTest, SortsOrderAsComparingTheCellsWould) {
     }
 }
 
+
+// Texts handed in order the rows as the same texts in a column of the grid
+// would, under every setting, and leave the rows' cells and flags together.
+TEST_F(GridTest, SortRowsByTextsOrdersAsASortOfAColumnHoldingThem) {
+    const std::vector<Text> keys = {u"b",  u"10", u"a",  u"9",     u"B",     u"-1,5", u"",    u"Äpfel",  u"ä",
+                                    u"ab", u"x1", u"1e3", u"  7 ", u"Zebra", u"10",   u"abc", u"ABC",    u"0,5"};
+    const std::vector<Text> numbers = {u"10", u"9", u"-1,5", u"0,5", u"10", u"-0", u"0", u"2,25", u"9", u"7,0", u"7"};
+    for (const std::vector<Text>* texts : {&keys, &numbers}) {
+        for (Long how = SortGenericAscending; how <= SortStringDescending; ++how) {
+            std::vector<std::vector<Text>> rows;
+            for (size_t i = 0; i < texts->size(); ++i) rows.push_back({(*texts)[i], T(std::to_string(i))});
+            fill(rows);
+            select(1, 0, 1, 0);
+            grid_->Sort(how);
+            const std::vector<Text> sorted = column(1);
+
+            fill(rows);
+            grid_->Cols(1);  // the texts live outside the grid
+            for (size_t i = 0; i < rows.size(); ++i) grid_->TextMatrix(Long(i + 1), 0, rows[i][1]);
+            for (Long r = 1; r < grid_->Rows(); ++r) grid_->RowHidden(r, r == 3);
+            select(2, 0, 2, 0);
+            recorder_->log.clear();
+            SortRowsByTexts(*grid_, *texts, how);
+            EXPECT_EQ(column(0), sorted) << "sort setting " << how;
+            EXPECT_TRUE(recorder_->log.empty()) << "no event";
+            EXPECT_EQ(grid_->Row(), 2);
+            for (Long r = 1; r < grid_->Rows(); ++r)
+                EXPECT_EQ(grid_->RowHidden(r), grid_->TextMatrix(r, 0) == u"2") << "the flag moves with its row";
+        }
+    }
+    const std::vector<Text> before = column(0);
+    EXPECT_EQ(errorOf([&] { SortRowsByTexts(*grid_, {u"b", u"a"}, SortGenericAscending); }), 5);
+    EXPECT_EQ(errorOf([&] { SortRowsByTexts(*grid_, numbers, 11); }), 380);
+    EXPECT_EQ(column(0), before) << "nothing moved";
+}
+
 }  // namespace
+
+// The grid keeps count of its hidden rows: rows that go, with their flags,
+// and flags set twice must leave the rows' places right.
+TEST_F(GridTest, HiddenRowsTakeNoRoomUntilTheyGo) {
+    fill({{u"a"}, {u"b"}, {u"c"}, {u"d"}, {u"e"}, {u"f"}});
+    const auto below = [&](Long row) { return drive::CellPoint(*grid_, row, 0).y - drive::CellPoint(*grid_, 1, 0).y; };
+    const int step = below(2);
+    ASSERT_GT(step, 0);
+    grid_->RowHidden(2, true);
+    grid_->RowHidden(4, true);
+    grid_->RowHidden(4, true);
+    EXPECT_EQ(below(5), 2 * step) << "rows 3 and 5 show below row 1";
+    grid_->RemoveItem(2);
+    EXPECT_EQ(grid_->TextMatrix(3, 0), u"d");
+    EXPECT_EQ(below(4), 2 * step) << "the hidden row left, the other stays hidden";
+    grid_->Rows(3);
+    grid_->Rows(6);
+    EXPECT_EQ(below(5), 4 * step) << "no hidden row is left";
+    grid_->RowHidden(1, false);
+    grid_->RowHidden(3, true);
+    grid_->RowHidden(3, false);
+    EXPECT_EQ(below(5), 4 * step);
+}
 
 TEST_F(GridTest, RemoveItemTakesOneRowOut) {
     fill({{u"a", u"1"}, {u"b", u"2"}, {u"c", u"3"}});

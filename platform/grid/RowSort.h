@@ -1,0 +1,45 @@
+#pragma once
+// Sorting a grid's rows by texts its caller works out, for an order that no
+// column of the grid holds (prices in one currency worked out from prices
+// and their currencies, say), without a working column to hold them.
+#include "platform/base/Api.h"
+
+#include <functional>
+#include <vector>
+
+#include "platform/base/Text.h"
+#include "platform/base/Variant.h"
+
+PLATFORM_API_BEGIN
+
+namespace platform::grid {
+
+class IGrid;
+
+// Sorts rows 1 and on, stably, as Sort(how) sorts a text column whose cells
+// hold `texts` (row i + 1's at i): each row's key is worked out once and
+// the rows move once. Raises no event; a list of another length than the
+// rows below the header raises 5 and moves nothing.
+void SortRowsByTexts(IGrid& grid, const std::vector<Text>& texts, Long how);
+
+// One row's cells as a walk over the rows reads them: the text and the data
+// value (CellData) of a column, without a copy; a column outside raises
+// 381. Valid only during the call that hands it out.
+class RowCells {
+public:
+    virtual const Text& text(Long col) const = 0;
+    virtual const Variant& data(Long col) const = 0;
+
+protected:
+    ~RowCells() = default;
+};
+
+// Calls `visit` for rows 1 and on, in order, with the row's number and its
+// cells; the cells of the columns `reads` are fetched a few rows ahead (the
+// rows lie all over the heap). The visitor must not change the grid.
+void ForEachDataRow(const IGrid& grid, const std::vector<Long>& reads,
+                    const std::function<void(Long row, const RowCells& cells)>& visit);
+
+}  // namespace platform::grid
+
+PLATFORM_API_END
