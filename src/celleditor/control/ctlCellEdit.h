@@ -561,7 +561,6 @@ private:
     // the form is built), the feature bar's clicks through its own.
     void connectFeatureGrid();
     void connectFeatureBar(vlkGen::kefCoolBar& iBar);
-    std::shared_ptr<FeaturePanelSinks> featureSinks_;
 
 public:
     // Filled in by later parts; they do nothing until then.
@@ -615,6 +614,9 @@ private:
     // control's own outside a plug-in setup.
     std::unique_ptr<LibraryServices> services_;
     std::shared_ptr<EditorDocuments> documents_;
+    // Declared after the documents, so it goes first: the grid and the bar
+    // hold it weakly, and no late event reaches documents that are gone.
+    std::shared_ptr<FeaturePanelSinks> featureSinks_;
     EditorState state_;
     platform::com::EventSource<__ctlCellEdit> events_;
 
