@@ -120,9 +120,21 @@ std::vector<Text> euroKeys(const IGrid& g, vlkGen::kefGeneric& generic, Long col
         if (raw.isEmpty() || !platform::IsNumeric(raw)) return zero;
         return generic.CorrectCur(raw.toText());
     };
+    // A key column just past the grid's last one (the price the last
+    // column, a reply naming more fields than the grid has columns) reads
+    // empty, as the empty working column it once fell on read.
+    const Long edge = g.Cols();
+    const Variant none;
+    const Text nothing;
+    auto dataAt = [&](const grid::RowCells& cells, Long c) -> const Variant& {
+        return c == edge ? none : cells.data(c);
+    };
+    auto textAt = [&](const grid::RowCells& cells, Long c) -> const Text& {
+        return c == edge ? nothing : cells.text(c);
+    };
     std::pair<Text, Text> pair;
     grid::ForEachDataRow(g, {col, col + 1}, [&](Long r, const grid::RowCells& cells) {
-        const Variant& raw = cells.data(col);
+        const Variant& raw = dataAt(cells, col);
         platform::Currency price;
         if (raw.type() == platform::VarType::String) {
             const auto [known, fresh] = prices.try_emplace(raw.text());
@@ -133,11 +145,11 @@ std::vector<Text> euroKeys(const IGrid& g, vlkGen::kefGeneric& generic, Long col
         }
         Text& key = keys[size_t(r) - 1];
         if (!(price > zero)) {
-            key = cells.text(info);
+            key = textAt(cells, info);
             return;
         }
         pair.first = raw.toText();
-        const Variant& currency = cells.data(col + 1);
+        const Variant& currency = dataAt(cells, col + 1);
         pair.second = currency.type() == platform::VarType::String ? currency.text() : currency.toText();
         const auto known = inEuro.find(pair);
         if (known != inEuro.end()) {
@@ -776,8 +788,10 @@ void kefDataGrid::priceSort(Long col) {
     if (g.Row() >= 1 && size_t(g.Row()) <= keys.size()) g.TextMatrix(g.Row(), work, keys[size_t(g.Row()) - 1]);
     g.Col(work);
     g.ColSel(work);
-    // The click handlers may have changed the rows; then there is nothing
-    // left to sort by these keys.
+    // The keys were worked out before these events and belong to the rows
+    // as they stood then. A click handler that changes the number of rows
+    // leaves nothing to sort by them; one that reorders or rewrites rows
+    // without changing their number gets them sorted by those older keys.
     if (size_t(g.Rows() - 1) == keys.size()) grid::SortRowsByTexts(g, keys, how);
     g.Cols(work);
     drawAgain(g, drawing);

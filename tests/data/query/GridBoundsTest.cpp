@@ -19,6 +19,7 @@
 #include "platform/win/Message.h"
 #include "platform/win/Testing.h"
 #include "src/data/query/TestHooks.h"
+#include "src/gen/values/Currencies.h"
 #include "tests/data/query/GridFillScene.h"
 #include "tests/data/query/QueryServerFixture.h"
 #include "tests/fakeserver/QueryModule.h"
@@ -269,9 +270,16 @@ TEST_F(GridBoundsTest, PriceSortsLeaveWhatTheSortOnAWorkingColumnLeft) {
         t.rows.push_back({"R" + std::to_string(i), std::to_string(i * 37 % 23) + "." + std::to_string(10 + i % 3),
                           i % 3 ? "4" : "1", "r" + std::to_string(i % 4)});
     answerTable("prices", t);
+    // The price the last column: the currency falls past the grid's edge.
+    QueryModule::Table last{{"Name", "InfoPrice", "VK1"}, {}, "<$ <$ <$"};
+    for (const auto& row : t.rows) last.rows.push_back({row[0], row[3], row[1]});
+    answerTable("prices last", last);
     struct Case {
         const char* what;
         std::function<void(IGrid&)> setUp;
+        const char* question = "prices";
+        Long col = 1, info = 3;
+        Long refused = 0;  // the error the sort raises, if any
     } cases[] = {
         {"as filled", [](IGrid&) {}},
         {"the current row inside, a fixed column, a price without data",
@@ -285,6 +293,25 @@ TEST_F(GridBoundsTest, PriceSortsLeaveWhatTheSortOnAWorkingColumnLeft) {
              for (Long r = 1; r < g.Rows(); ++r) g.TextMatrix(r, 3, u16(std::to_string(r % 5)));
              g.Row(g.Rows() - 2);
          }},
+        // A reply naming more fields than the grid has columns.
+        {"the info column one past the last", [](IGrid& g) { g.Cols(3); }},
+        {"the price the last column, no price above 0", [](IGrid& g) {
+             for (Long r = 1; r < g.Rows(); ++r) g.Cell(platform::grid::CellData, r, 2, -1, -1, platform::Variant());
+         }, "prices last", 2, 1},
+        {"the price the last column",
+         [](IGrid& g) {
+             // The data values a price conversion keeps, which the sort reads.
+             for (Long r = 1; r < g.Rows(); ++r)
+                 g.Cell(platform::grid::CellData, r, 2, -1, -1, platform::Variant(g.TextMatrix(r, 2)));
+         },
+         "prices last", 2, 1, vlkGen::ErrCurrencyNotFound},  // a price in no currency
+        // Prices the conversion refuses.
+        {"a currency sign nobody knows", [](IGrid& g) {
+             g.Cell(platform::grid::CellData, 9, 2, -1, -1, platform::Variant(Text(u"XYZ")));
+         }, "prices", 1, 3, vlkGen::ErrCurrencyNotFound},
+        {"a currency number past the table", [](IGrid& g) {
+             g.Cell(platform::grid::CellData, 9, 2, -1, -1, platform::Variant(Text(u"99")));
+         }, "prices", 1, 3, platform::err::SubscriptOutOfRange},
     };
     for (const Case& c : cases) {
         onFreshThread([&] {
@@ -293,7 +320,7 @@ TEST_F(GridBoundsTest, PriceSortsLeaveWhatTheSortOnAWorkingColumnLeft) {
             Scene* scenes[2] = {&now, &before};
             for (int k = 0; k < 2; ++k) {
                 drive::SetViewRows(*scenes[k]->grid, 10);
-                scenes[k]->filler->StartQuestion(u"prices");
+                scenes[k]->filler->StartQuestion(u16(c.question));
                 ASSERT_EQ(scenes[k]->grid->Rows(), 54);
                 scenes[k]->grid->Rows(53);  // as a header click takes the spare row out
                 c.setUp(*scenes[k]->grid);
@@ -310,17 +337,37 @@ TEST_F(GridBoundsTest, PriceSortsLeaveWhatTheSortOnAWorkingColumnLeft) {
                     s->grid->Sort(round % 3 ? platform::grid::SortGenericDescending
                                             : platform::grid::SortGenericAscending);
                 }
-                hooks::priceSort(*now.filler, 1);
-                sortOnAWorkingColumn(*before.grid, 1, 3, descending);
-                descending = !descending;
                 const std::string at = std::string(c.what) + ", round " + std::to_string(round);
+                const std::vector<std::string> unsorted = snapshot(*now.grid);
+                const auto raised = [](const std::function<void()>& f) -> std::pair<Long, Text> {
+                    try {
+                        f();
+                    } catch (const platform::Error& e) {
+                        return {e.number(), e.description()};
+                    }
+                    return {0, {}};
+                };
+                const auto error = raised([&] { hooks::priceSort(*now.filler, c.col); });
+                EXPECT_EQ(error, raised([&] { sortOnAWorkingColumn(*before.grid, c.col, c.info, descending); }))
+                    << at;
+                EXPECT_EQ(error.first, c.refused) << at;
+                if (error.first) {
+                    // Refused: the grid as it was, drawn; nothing else to
+                    // compare, the old road left its working column behind.
+                    EXPECT_EQ(snapshot(*now.grid), unsorted) << at;
+                    EXPECT_TRUE(now.grid->Redraw()) << at;
+                    break;
+                }
+                descending = !descending;
                 EXPECT_EQ(snapshot(*now.grid), snapshot(*before.grid)) << at;
                 EXPECT_EQ(moves[0]->where(), moves[1]->where()) << at;
                 EXPECT_EQ(moves[0]->log, moves[1]->log) << at;
                 EXPECT_EQ(now.recorder->clicks, before.recorder->clicks) << at;
                 EXPECT_TRUE(now.grid->Redraw()) << at;
             }
-            EXPECT_FALSE(now.recorder->clicks.empty()) << "every sort moves the current cell";
+            if (!c.refused) {
+                EXPECT_FALSE(now.recorder->clicks.empty()) << "every sort moves the current cell";
+            }
             EXPECT_TRUE(platform::win::ShownDialogs().empty());
         });
     }

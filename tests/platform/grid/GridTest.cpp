@@ -597,6 +597,7 @@ TEST_F(GridTest, HiddenRowsTakeNoRoomUntilTheyGo) {
     EXPECT_EQ(below(5), 4 * step) << "no hidden row is left";
     grid_->RowHidden(1, false);
     grid_->RowHidden(3, true);
+    EXPECT_EQ(below(5), 3 * step) << "unhiding a shown row must not lose count of row 3";
     grid_->RowHidden(3, false);
     EXPECT_EQ(below(5), 4 * step);
 }
