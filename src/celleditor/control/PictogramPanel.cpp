@@ -58,6 +58,16 @@ void ctlCellEdit::initPicLoadMenu() {
         lstPicture->Clear();
         folder = privSenderObjectNamedPath(u"userlogo");
     });
+    // The control service keeps item data only for controls registered
+    // with it; registering again empties what an earlier fill left. The
+    // list needs no typed input or focus colours, so its messages stay
+    // its own.
+    op.step([&] {
+        if (!manager) return;
+        Text inputType = u"-hooks";
+        bool noTabShift = false;
+        manager->Add(list, inputType, noTabShift);
+    });
     // Without a folder a search would look in the working folder.
     if (folder.empty()) return;
     for (const char16_t* mask : PictureMasks) {

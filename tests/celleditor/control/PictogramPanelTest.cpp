@@ -139,6 +139,7 @@ TEST_F(PictogramPanelTest, ThePictureListOffersTheUserLogosAtTheMouse) {
     EXPECT_EQ(shown, (std::vector<Text>{u"a.BMP", u"d.gif", u"b.png", u"c.jpg"}));
     // A pick puts the file into the current cell; the list stays.
     list.ListIndex(2);
+    EXPECT_EQ(editor->PageCell().Value(cell), native(logos / "b.png"));
     EXPECT_TRUE(list.Visible());
     // Escape hides it; so does a double click, after its pick.
     win::PostKeyInput(27, true);
@@ -148,6 +149,7 @@ TEST_F(PictogramPanelTest, ThePictureListOffersTheUserLogosAtTheMouse) {
     editor->Action(u"picture list", none, Text());
     EXPECT_EQ(list.ListCount(), 4) << "filled afresh";
     list.ListIndex(0);
+    EXPECT_EQ(editor->PageCell().Value(cell), native(logos / "a.BMP"));
     editor->Control_DblClick(list);
     EXPECT_FALSE(list.Visible());
     // And the loss of the focus.
