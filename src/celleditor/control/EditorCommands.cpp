@@ -134,6 +134,8 @@ void ctlCellEdit::Action(const Text& iCommand, ObjectRef& ioObject, const Text& 
     } else if (command == u"picture") {
         const Text sub = gen.GetWordLCase(args);
         if (sub == u"list") {
+            // Filled afresh, so logo files added meanwhile are offered.
+            op.step([&] { initPicLoadMenu(); });
             op.step([&] { docs.LoadFromPicList(); });
         } else if (sub == u"load") {
             op.step([&] {

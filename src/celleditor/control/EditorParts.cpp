@@ -51,6 +51,15 @@ void EditorDocuments::grdFeature_DblClick() {}
 void EditorDocuments::grdFeature_DrawCell(Long, Long, Long, Long, Long, Long, Long) {}
 void EditorDocuments::grdFeature_OLEStartDrag(forms::DataObject&, Long&) {}
 void EditorDocuments::ToolbarFeatures_ButtonClick(Long, Long, const Text&) {}
+void EditorDocuments::chkPicture_Click(Integer) {}
+void EditorDocuments::picPicture_MouseDown(Integer, Integer, Integer, Single, Single) {}
+void EditorDocuments::picPicture_DragDrop(Integer, forms::Control&, Single, Single) {}
+void EditorDocuments::lstPicture_Click() {}
+void EditorDocuments::lstPicture_DblClick() {}
+void EditorDocuments::lstPicture_KeyDown(Integer&, Integer) {}
+void EditorDocuments::lstPicture_LostFocus() {}
+void EditorDocuments::mPropertyForm_ValidateScript(const Text&, ObjectRef&) {}
+void EditorDocuments::mPropertyForm_TestScript(const Text&, ObjectRef&, Long) {}
 
 namespace {
 
@@ -137,6 +146,24 @@ public:
         return documents_.ChangePrice(text);
     }
     void SaveIfChanged() override { documents_.SaveIfChanged(); }
+
+    void chkPicture_Click(Integer Index) override { documents_.chkPicture_Click(Index); }
+    void picPicture_MouseDown(Integer Index, Integer Button, Integer Shift, Single X, Single Y) override {
+        documents_.picPicture_MouseDown(Index, Button, Shift, X, Y);
+    }
+    void picPicture_DragDrop(Integer Index, forms::Control& Source, Single X, Single Y) override {
+        documents_.picPicture_DragDrop(Index, Source, X, Y);
+    }
+    void lstPicture_Click() override { documents_.lstPicture_Click(); }
+    void lstPicture_DblClick() override { documents_.lstPicture_DblClick(); }
+    void lstPicture_KeyDown(Integer& KeyCode, Integer Shift) override { documents_.lstPicture_KeyDown(KeyCode, Shift); }
+    void lstPicture_LostFocus() override { documents_.lstPicture_LostFocus(); }
+    void mPropertyForm_ValidateScript(const Text& iScript, ObjectRef& ioScriptHost) override {
+        documents_.mPropertyForm_ValidateScript(iScript, ioScriptHost);
+    }
+    void mPropertyForm_TestScript(const Text& iScript, ObjectRef& ioScriptHost, Long iElementIndex) override {
+        documents_.mPropertyForm_TestScript(iScript, ioScriptHost, iElementIndex);
+    }
 
 private:
     LabelDocuments documents_;

@@ -15,6 +15,7 @@ class Currency;
 }
 namespace platform::forms {
 class DataObject;
+class Control;
 class Form;
 }
 
@@ -99,6 +100,22 @@ public:
     // A text's price replaced by the print list's (the text as it is when
     // nothing re-prices).
     virtual Text ChangePrice(const Text& iText);
+
+    // The pictogram panel's and the picture list box's events, and the
+    // property window's script checks (ioScriptHost: the engine checked,
+    // handed back to the script editor); each does nothing unless a part
+    // overrides it.
+    virtual void chkPicture_Click(platform::Integer Index);
+    virtual void picPicture_MouseDown(platform::Integer Index, platform::Integer Button, platform::Integer Shift,
+                                      platform::Single X, platform::Single Y);
+    virtual void picPicture_DragDrop(platform::Integer Index, platform::forms::Control& Source, platform::Single X,
+                                     platform::Single Y);
+    virtual void lstPicture_Click();
+    virtual void lstPicture_DblClick();
+    virtual void lstPicture_KeyDown(platform::Integer& KeyCode, platform::Integer Shift);
+    virtual void lstPicture_LostFocus();
+    virtual void mPropertyForm_ValidateScript(const Text& iScript, ObjectRef& ioScriptHost);
+    virtual void mPropertyForm_TestScript(const Text& iScript, ObjectRef& ioScriptHost, Long iElementIndex);
 };
 
 // The editor's dialog windows, by their form names: "frmFXTextProperties",

@@ -372,6 +372,7 @@ void routeMouse(ctlCellEdit& editor, const ObjectRef& currentCell, const MouseRo
 }  // namespace
 
 void ctlCellEdit::Control_MouseDown(Control& sender, Integer Button, Integer Shift, Single X, Single Y) {
+    if (panelMouseDown(sender, Button, Shift, X, Y)) return;
     routeMouse(*this, currentCell_, MouseDownRoute, sender, Button, Shift, X, Y);
 }
 

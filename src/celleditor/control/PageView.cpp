@@ -364,6 +364,7 @@ void ctlCellEdit::Control_KeyPress(Control& sender, Integer& KeyAscii) {
 }
 
 void ctlCellEdit::Control_DblClick(Control& sender) {
+    if (panelDblClick(sender)) return;
     if (&sender == this) UserControl_DblClick();
     else if (sender.Name() == u"picCell" && sender.isArrayElement()) picCell_DblClick(sender.Index());
     else if (&sender == picBorder && currentCell_) picCell_DblClick(dynamic_cast<Control&>(*currentCell_).Index());

@@ -75,7 +75,7 @@ std::shared_ptr<vlkGen::kefMenu> ctlCellEdit::mainMenu() const {
     return std::dynamic_pointer_cast<vlkGen::kefMenu>(menu_);
 }
 
-std::shared_ptr<vlkGen::kefMenu> ctlCellEdit::PictogramMenu() const {
+std::shared_ptr<vlkGen::kefMenu> ctlCellEdit::PictogramMenu() {
     return std::dynamic_pointer_cast<vlkGen::kefMenu>(pictogramMenu_);
 }
 

@@ -22,6 +22,8 @@ public:
         void GetImageListHandle(Long& h) override { editor.mPropertyForm_GetImageListHandle(h); }
         void GetMainWin(Long& w) override { editor.mPropertyForm_GetMainWin(w); }
         void DeselectGrip() override { editor.mPropertyForm_DeselectGrip(); }
+        void ValidateScript(Text& s, ObjectRef& host) override { editor.mPropertyForm_ValidateScript(s, host); }
+        void TestScript(Text& s, ObjectRef& host, Long& i) override { editor.mPropertyForm_TestScript(s, host, i); }
         ctlCellEdit& editor;
     };
     struct Effects : frmFXTextPropertiesEvents {

@@ -52,6 +52,7 @@ void ctlCellEdit::btnSearch_Click() {
 }
 
 void ctlCellEdit::Control_Click(forms::Control& sender) {
+    if (panelClick(sender)) return;
     if (&sender == btnSearch) btnSearch_Click();
     else if (&sender == cmbPageZoom) cmbPageZoom_Click();
     else if (&sender == picPageViewPort) picPageViewPort_Click();
@@ -66,6 +67,7 @@ void ctlCellEdit::Control_GotFocus(forms::Control& sender) {
 }
 
 void ctlCellEdit::Control_KeyDown(forms::Control& sender, Integer& KeyCode, Integer Shift) {
+    if (panelKeyDown(sender, KeyCode, Shift)) return;
     if (&sender == txtSeach) txtSeach_KeyDown(KeyCode, Shift);
     else if (&sender == picBorder) picBorder_KeyDown(KeyCode, Shift);
     else if (sender.isArrayElement() && sender.Name() == u"picCell") picCell_KeyDown(sender.Index(), KeyCode, Shift);

@@ -211,6 +211,7 @@ void ctlCellEdit::buildForm() {
     fraMarketting->Caption(u"Piktogramme");
     fraMarketting->Move(460, 125, 200, 240);
     fraMarketting->Visible(false);
+    buildPictogramPanel();
     // The bars' tooltip in the system's tooltip colours.
     fraToolTip = &add<Frame>(u"fraToolTip");
     fraToolTip->BorderStyle(0);

@@ -722,6 +722,34 @@ private:
     // The editor selects a list entry itself: the window's echo is no pick.
     bool selectingEntry_ = false;
 
+    // ---- The pictogram panel and the picture list (PictogramPanel.cpp):
+    // picPicture(0) and chkPicture(0) in fraMarketting, lstPicture on the
+    // control; their events go to the documents' handlers, and so do the
+    // property window's script checks.
+public:
+    platform::forms::ListBox* lstPicture = nullptr;
+    platform::forms::Form* PanelForm() override { return this; }
+    // Fills lstPicture with the pictures of the host's "userlogo" folder
+    // (".bmp", ".gif", ".png", ".jpg"), each item's path its item data
+    // "Pfad" + index.
+    void initPicLoadMenu();
+    void Control_LostFocus(platform::forms::Control& sender) override;
+    void Control_DragDrop(platform::forms::Control& sender, platform::forms::Control& Source, platform::Single X,
+                          platform::Single Y) override;
+    // The script editor's syntax check (the engine checked comes back in
+    // scrHost) and its test run for the element.
+    void mPropertyForm_ValidateScript(Text& iScript, ObjectRef& scrHost);
+    void mPropertyForm_TestScript(Text& iScript, ObjectRef& scrHost, Long& iElementIndex);
+
+private:
+    void buildPictogramPanel();
+    // The panel's and the list's events; true when the sender is theirs.
+    bool panelClick(platform::forms::Control& sender);
+    bool panelDblClick(platform::forms::Control& sender);
+    bool panelKeyDown(platform::forms::Control& sender, platform::Integer& KeyCode, platform::Integer Shift);
+    bool panelMouseDown(platform::forms::Control& sender, platform::Integer Button, platform::Integer Shift,
+                        platform::Single X, platform::Single Y);
+
     // ---- Popup menus and the recent-file list (PopupMenus.cpp).
 public:
     // Shows a stored menu of the main menu object at the mouse and runs the
@@ -731,9 +759,9 @@ public:
     void privPopupMenu(const Text& iMenuName) override;
     // Shows the pictogram menu (restored first when a menu of that name is
     // stored) and answers the chosen key, "" when dismissed; runs nothing.
-    Text privPopupPictogramMenu(const Text& iMenuName);
+    Text privPopupPictogramMenu(const Text& iMenuName) override;
     // The pictogram panel's menu object; null outside the start.
-    std::shared_ptr<vlkGen::kefMenu> PictogramMenu() const;
+    std::shared_ptr<vlkGen::kefMenu> PictogramMenu() override;
 #ifdef VLK_TESTING
     std::shared_ptr<vlkGen::kefMenu> mainMenuForTests() const { return mainMenu(); }
 #endif

@@ -7,6 +7,7 @@
 #include "platform/base/DateTime.h"
 #include "platform/base/Numbers.h"
 #include "platform/com/Dispatch.h"
+#include "platform/forms/ListBox.h"
 #include "platform/forms/ObjectWindowControl.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/RtfBar.h"
@@ -23,7 +24,9 @@
 #include "vlkData/kefDataGrid.h"
 #include "vlkGen/kefCreator.h"
 #include "vlkGen/kefCrypt.h"
+#include "vlkGen/kefControl.h"
 #include "vlkGen/kefFiles.h"
+#include "vlkGen/kefGlobal.h"
 #include "vlkGen/kefGeneric.h"
 #include "vlkGen/kefPrinter.h"
 #include "vlkGen/kefUserInteraction.h"
@@ -229,7 +232,13 @@ void ctlCellEdit::Terminate() {
         currentCell_.reset();
         currentTextHandle_ = 0;
     });
-    // The input controls come with their own part.
+    // The input controls come with their own part; the picture list's
+    // record goes, so a later window with its handle starts unregistered.
+    op.step([&] {
+        const auto global = GenGlobal();
+        if (auto manager = global ? global->ContClass() : nullptr; manager && lstPicture)
+            manager->Remove(std::static_pointer_cast<com::Object>(lstPicture->shared_from_this()));
+    });
     op.step([&] { com::invoke(kefRTFBar1->shared_from_this(), u"Terminate", com::VbMethod); });
     op.step([&] {
         if (auto properties = parts_.dialogs->Window(u"frmProperty")) {

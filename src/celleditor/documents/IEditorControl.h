@@ -17,6 +17,7 @@ class TextControl;
 
 namespace vlkGen {
 class kefPrinter;
+class kefMenu;
 }
 
 namespace platform::grid {
@@ -132,6 +133,12 @@ public:
     // needed), and the picture list box lstPicture. Their events go to the
     // documents' handlers. Null while the control has no panel.
     virtual platform::forms::Form* PanelForm() { return nullptr; }
+    // The panel's ordering menu: the control's pictogram menu object (null
+    // while it has none), and a menu of it shown at the mouse, answering
+    // the chosen item's key ("" when dismissed) and running nothing. A name
+    // without a stored menu shows the items just built.
+    virtual std::shared_ptr<vlkGen::kefMenu> PictogramMenu() { return nullptr; }
+    virtual Text privPopupPictogramMenu(const Text& /*iMenuName*/) { return {}; }
 
     // The feature drag: the cell view (the element of picCell) with the
     // index of a text control, null when there is none; whether the cells'

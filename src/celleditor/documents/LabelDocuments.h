@@ -39,7 +39,6 @@ class Operation;
 namespace vlkGen {
 class __kefPrinter;
 class kefGeneric;
-class kefMenu;
 class kefPrinter;
 }
 
@@ -129,9 +128,12 @@ public:
     // answer in the price window (stored unless oCancelled).
     Text zzzQueryParameterValue(Text& iKey, Text& iPrompt, Text& iDefault, platform::script::ScriptControl& iEngine,
                                 bool& oCancelled);
-    // The property window's script editor: a syntax check in its own
-    // engine, and a real run for the element the script belongs to.
-    void mPropertyForm_ValidateScript(const Text& iScript, ObjectRef iScriptHost);
+    // The property window's script editor: a syntax check in the engine it
+    // gives, or in the editor's own when it gives none, handed back in
+    // ioScriptHost for the editor to read its error; and a real run in the
+    // editor's engine for the element the script belongs to. An empty text
+    // has nothing to check or run (no stored script stands in for it).
+    void mPropertyForm_ValidateScript(const Text& iScript, ObjectRef& ioScriptHost);
     void mPropertyForm_TestScript(const Text& iScript, ObjectRef iScriptHost, Long iElementIndex);
 
     // Label files, templates and data paths (LabelFiles.cpp).
@@ -431,7 +433,6 @@ private:
     std::shared_ptr<frmVorschau> preview_;  // the preview window, made on first use
     std::shared_ptr<clsPictograms> pictograms_;
     std::shared_ptr<frmLoadPictograms> progressWindow_;
-    std::shared_ptr<vlkGen::kefMenu> orderingMenu_;
     // The feature grid: where the last press was (0, 0 after the release)
     // and the row it picked, from which Shift picks a range.
     platform::Single featureDragStartX_ = 0, featureDragStartY_ = 0;

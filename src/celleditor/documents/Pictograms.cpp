@@ -24,6 +24,7 @@
 #include "src/celleditor/documents/RecordAccess.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/celleditor/model/kefCellEdModule.h"
+#include "src/celleditor/model/kefCellEdModuleMenus.h"
 #include "src/common/Operation.h"
 #include "src/gen/registry/vlkRegistry.h"
 #include "vlkCellEd/clsPictograms.h"
@@ -32,7 +33,6 @@
 #include "vlkGen/kefFiles.h"
 #include "vlkGen/kefGeneric.h"
 #include "vlkGen/kefGlobal.h"
-#include "vlkGen/kefMenu.h"
 #include "vlkGen/zofStruc.h"
 
 namespace vlkCellEd {
@@ -56,8 +56,6 @@ constexpr char16_t CheckBoxes[] = u"chkPicture";
 constexpr char16_t PanelFrame[] = u"fraMarketting";
 constexpr char16_t PictureList[] = u"lstPicture";
 constexpr char16_t MoveToKey[] = u"MoveTo ";
-// The position the owner-drawn menu reads as "at the mouse".
-constexpr Long AtMouse = 0xFFFFFF;
 constexpr Integer KeyEscape = 27;
 
 // The panel settings under "[_Std]" with their defaults, in twips.
@@ -393,25 +391,10 @@ void LabelDocuments::picPicture_MouseDown(Integer Index, Integer Button, Integer
     op.step([&] {
         clsPictograms& list = Pictograms();
         if (Button != forms::vbRightButton || list.Count() == 0) return;
-        if (!orderingMenu_) orderingMenu_ = std::make_shared<vlkGen::kefMenu>();
-        vlkGen::kefMenu& menu = *orderingMenu_;
-        Variant owner[] = {Variant(Long(form->hWnd()))};
-        menu.let_hWndOwner(owner);
-        Variant title[] = {Variant(Text(u"- "))};
-        menu.AddItem(title);
-        for (Integer n = 1; n <= list.Count(); ++n) {
-            Variant item[] = {Variant(u"verschiebe zu Position " + CStr(Long(n))), Variant(Text()), Variant(Long(0)),
-                              Variant(), Variant(Long(-1)), Variant(false), Variant(true),
-                              Variant(Text(MoveToKey) + CStr(Long(n - 1)))};
-            menu.AddItem(item);
-        }
-        Variant name[] = {Variant(Text(u"ordering"))};
-        menu.Store(name);
-        Variant at[] = {Variant(AtMouse), Variant(AtMouse)};
-        const Long chosen = menu.ShowPopupMenu(at).toLong();
-        if (chosen == 0) return;
-        Variant which[] = {Variant(chosen)};
-        key = menu.ItemKey(which).toText();
+        const auto menu = editor_.PictogramMenu();
+        if (!menu) return;
+        BuilPictogramMenu(*menu, list.Count());
+        key = editor_.privPopupPictogramMenu(u"reordering");
     });
     op.step([&] {
         const TextView moveTo = MoveToKey;

@@ -366,14 +366,21 @@ Text LabelDocuments::zzzQueryParameterValue(Text& iKey, Text& iPrompt, Text& iDe
     return value;
 }
 
-void LabelDocuments::mPropertyForm_ValidateScript(const Text& iScript, ObjectRef iScriptHost) {
+void LabelDocuments::mPropertyForm_ValidateScript(const Text& iScript, ObjectRef& ioScriptHost) {
+    if (!ioScriptHost) ioScriptHost = editor_.scrScript().shared_from_this();
+    if (iScript.empty()) {
+        // The last check's error would stay on show for a text now gone.
+        if (auto* engine = dynamic_cast<ScriptControl*>(ioScriptHost.get())) engine->Error().Clear();
+        return;
+    }
     Long index = 0;
     bool validate = true, stop = false;
     Text script = iScript;
-    ExecuteVBScript(index, validate, script, iScriptHost, stop);
+    ExecuteVBScript(index, validate, script, ioScriptHost, stop);
 }
 
 void LabelDocuments::mPropertyForm_TestScript(const Text& iScript, ObjectRef /*iScriptHost*/, Long iElementIndex) {
+    if (iScript.empty()) return;
     Long index = iElementIndex;
     bool validate = false, stop = false;
     Text script = iScript;

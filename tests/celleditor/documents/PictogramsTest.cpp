@@ -3,6 +3,7 @@
 // panel's layout from the settings with its progress window, ticking,
 // moving by menu and by drag, the picture list box, and the picture files
 // of pictogram and web addresses.
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/base/Conversions.h"
@@ -23,6 +24,7 @@
 #include "vlkGen/kefCrypt.h"
 #include "vlkGen/kefFiles.h"
 #include "vlkGen/kefGlobal.h"
+#include "vlkGen/kefMenu.h"
 #include "vlkGen/kefWindow.h"
 
 namespace celledtest {
@@ -379,22 +381,32 @@ TEST_F(PictogramsTest, TheMenuAndADragMoveAPictogram) {
     pictogramCell(u"= Pictogram1");
     pictogramCell(u"= Pictogram2");
     docs().PictogramsRepaint();
-    // "verschiebe zu Position 3" is the menu's fourth item, after the dash.
-    win::ClearDialogScript();
-    win::ScriptDialogAnswer(u"PopupMenu", {2048 + 4, {}});
+    // The control's pictogram menu, built afresh: the dash, then one
+    // position per pictogram; "verschiebe zu Position 3" is chosen.
+    editor->pictogramMenuKey = u"MoveTo 2";
     docs().picPicture_MouseDown(0, forms::vbRightButton, 0, 10, 10);
+    EXPECT_EQ(editor->PictogramMenu()->Count().toLong(), 5);
+    platform::Variant fourth[] = {platform::Variant(Long(4))};
+    EXPECT_EQ(editor->PictogramMenu()->ItemKey(fourth).toText(), u"MoveTo 2");
+    EXPECT_EQ(std::count(editor->calls.begin(), editor->calls.end(), "privPopupPictogramMenu(reordering)"), 1);
     EXPECT_EQ(entries(list()), (std::vector<std::string>{"P2:m2", "P3:m3", "P1:m1*", "P4:m4*"}));
     EXPECT_EQ(values(), (std::vector<Text>{u"P1", u"P4"}));
     EXPECT_EQ(check(2).Value(), forms::vbChecked) << "laid out again";
 
     // Ignored while the list loads, and with the left button no menu.
     state().PictogramsLoading = true;
-    win::ScriptDialogAnswer(u"PopupMenu", {2048 + 2, {}});
+    editor->pictogramMenuKey = u"MoveTo 0";
     docs().picPicture_MouseDown(2, forms::vbRightButton, 0, 10, 10);
     state().PictogramsLoading = false;
     docs().picPicture_MouseDown(2, forms::vbLeftButton, 0, 10, 10);
     EXPECT_EQ(list().Picture(2), u"P1");
-    win::ClearDialogScript();
+    EXPECT_EQ(std::count(editor->calls.begin(), editor->calls.end(), "privPopupPictogramMenu(reordering)"), 1);
+    // A key that is no move changes nothing.
+    for (const char16_t* key : {u"", u"MoveTo x", u"designmode"}) {
+        editor->pictogramMenuKey = key;
+        docs().picPicture_MouseDown(2, forms::vbRightButton, 0, 10, 10);
+        EXPECT_EQ(list().Picture(2), u"P1") << platform::toUtf8(key);
+    }
 
     // Box 3 dragged onto box 0.
     auto centre = [](forms::Control& c, int dx = 0) {

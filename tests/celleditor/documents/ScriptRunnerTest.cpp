@@ -170,12 +170,25 @@ TEST_F(ScriptRunTest, CancelStopsTheScript) {
 
 TEST_F(ScriptRunTest, ValidationAsksNothingAndShowsNoWindow) {
     platform::script::ScriptControl editorsEngine;
-    docs().mPropertyForm_ValidateScript(u"[Menge&|7|Anzahl]\r\n[Menge&] + 1", ObjectRef(&editorsEngine, [](auto*) {}));
+    ObjectRef given(&editorsEngine, [](auto*) {});
+    ObjectRef host = given;
+    docs().mPropertyForm_ValidateScript(u"[Menge&|7|Anzahl]\r\n[Menge&] + 1", host);
     EXPECT_EQ(editorsEngine.Error().Number(), 0);
-    docs().mPropertyForm_ValidateScript(u"[Menge&|7|Anzahl]\r\nSub Main()\r\nx = ([Menge&]\r\nEnd Sub",
-                                        ObjectRef(&editorsEngine, [](auto*) {}));
+    docs().mPropertyForm_ValidateScript(u"[Menge&|7|Anzahl]\r\nSub Main()\r\nx = ([Menge&]\r\nEnd Sub", host);
     EXPECT_NE(editorsEngine.Error().Number(), 0) << "the script editor reads the error";
     EXPECT_EQ(editorsEngine.Error().Line(), 2);
+    EXPECT_EQ(host, given) << "the given engine comes back";
+    // Emptied text: nothing to check, and the last error no longer shows,
+    // even when a cell's stored script has one.
+    editor->PageCell().VBScript(0, u"x = (");
+    docs().mPropertyForm_ValidateScript(u"", host);
+    EXPECT_EQ(editorsEngine.Error().Number(), 0);
+    // Without an engine the check runs in the editor's own, handed back.
+    ObjectRef none;
+    docs().mPropertyForm_ValidateScript(u"x = (", none);
+    EXPECT_EQ(none.get(), &editor->scrScript());
+    EXPECT_NE(editor->scrScript().Error().Number(), 0);
+    editor->PageCell().VBScript(0, u"");
     EXPECT_TRUE(asked.empty());
     EXPECT_TRUE(win::ShownDialogs().empty());
     EXPECT_EQ(cells().Value(0), u"alt");
@@ -324,6 +337,10 @@ TEST_F(ScriptRunTest, UnsafeScriptingOnlyWhenAllowed) {
 TEST_F(ScriptRunTest, TestScriptRunsInTheEditorsEngineForTheElement) {
     platform::script::ScriptControl editorsEngine;
     docs().mPropertyForm_TestScript(u"[index] + 40", ObjectRef(&editorsEngine, [](auto*) {}), 2);
+    EXPECT_EQ(cells().Value(2), u"42");
+    // An emptied text runs nothing, not the script stored before.
+    editor->PageCell().VBScript(2, u"[index] + 50");
+    docs().mPropertyForm_TestScript(u"", nullptr, 2);
     EXPECT_EQ(cells().Value(2), u"42");
 }
 

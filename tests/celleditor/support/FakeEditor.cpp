@@ -13,6 +13,7 @@
 #include "src/celleditor/model/kefCell.h"
 #include "src/celleditor/model/TestHooks.h"
 #include "vlkCellEd/CellControl.h"
+#include "vlkGen/kefMenu.h"
 #include "vlkGen/kefPrinter.h"
 
 namespace celledtest {
@@ -303,6 +304,16 @@ Long FakeEditor::zzzAddBullet(TextControl& iControl, Long iCellIndex) {
 std::shared_ptr<platform::grid::IGrid> FakeEditor::FeatureGrid() {
     if (!featureGrid_) featureGrid_ = platform::grid::CreateGrid(window.hwnd, 0, 0, 300, 200);
     return featureGrid_;
+}
+
+std::shared_ptr<vlkGen::kefMenu> FakeEditor::PictogramMenu() {
+    if (!pictogramMenu_) pictogramMenu_ = std::make_shared<vlkGen::kefMenu>();
+    return pictogramMenu_;
+}
+
+Text FakeEditor::privPopupPictogramMenu(const Text& iMenuName) {
+    note("privPopupPictogramMenu", iMenuName);
+    return pictogramMenuKey;
 }
 
 platform::forms::Form* FakeEditor::PanelForm() {

@@ -157,6 +157,11 @@ public:
     // The pictogram panel on a form of its own, loaded and shown on first
     // use; its events go to the documents' handlers.
     platform::forms::Form* PanelForm() override;
+    // The panel's menu object, made on first use; showing a menu of it
+    // records the name and answers pictogramMenuKey.
+    std::shared_ptr<vlkGen::kefMenu> PictogramMenu() override;
+    Text privPopupPictogramMenu(const Text& iMenuName) override;
+    Text pictogramMenuKey;
 
     void MousePointer(platform::Integer iPointer) override;
     Long MainWindow() override;
@@ -237,6 +242,7 @@ private:
     std::shared_ptr<platform::grid::IGrid> featureGrid_;
     std::shared_ptr<platform::script::ScriptControl> scrScript_;
     std::shared_ptr<Panel> panel_;
+    std::shared_ptr<vlkGen::kefMenu> pictogramMenu_;
     Long nextViewIndex_ = 1;
 };
 
