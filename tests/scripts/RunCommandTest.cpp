@@ -94,6 +94,8 @@ public:
                 if (match) *match = found.str(0);
                 return true;
             }
+            // A command that keeps writing must not keep the wait going.
+            if (Clock::now() >= end) return false;
             pollfd p{out_, POLLIN, 0};
             if (out_ < 0 || ::poll(&p, 1, remainingMs(end)) <= 0) return false;
             char buffer[4096];
