@@ -28,6 +28,7 @@
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "tests/celleditor/support/CellEdTestSupport.h"
 #include "tests/celleditor/support/EditorServer.h"
+#include "tests/celleditor/support/GridInk.h"
 #include "tests/celleditor/support/HostedEditor.h"
 #include "tests/celleditor/support/OutsideDoubles.h"
 #include "vlkGen/kefCoolBar.h"
@@ -295,34 +296,8 @@ TEST_F(FeaturePanelTest, TheCornerMarkIsDrawnOverTheGridsCells) {
     features({{u"1", u"", u"leer"}, {u"2", u"voll", u"voll"}});
     g().GridLineWidth(0);
     g().IsSelected(1, false);
-    // Column 9's cell in rows 1 and 2, in pixels, as the grid places them.
-    const Long col = g().Col();
-    std::vector<gdi::RECT> cells;
-    for (Long row : {1, 2}) {
-        g().Row(row);
-        g().Col(9);
-        const Long left = g().CellLeft() / 15, top = g().CellTop() / 15;
-        cells.push_back({int(left), int(top), int(left + g().CellWidth() / 15), int(top + g().CellHeight() / 15)});
-    }
-    g().Col(col);
     g().Row(0);
-    // Ink in the top right corner of column 9's cell in a row.
-    auto cornerInk = [&](Long row) {
-        gdi::HDC screen = gdi::GetDC(nullptr);
-        gdi::HDC dc = gdi::CreateCompatibleDC(screen);
-        gdi::HBITMAP bm = gdi::CreateCompatibleBitmap(screen, 300, 200);
-        gdi::ReleaseDC(nullptr, screen);
-        gdi::HGDIOBJ old = gdi::SelectObject(dc, bm);
-        g().DrawInto(dc);
-        int ink = 0;
-        const gdi::RECT& cell = cells[size_t(row - 1)];
-        for (int y = cell.top; y < cell.top + 10; ++y)
-            for (int x = cell.right - 10; x < cell.right; ++x) ink += (gdi::GetPixel(dc, x, y) & 0xFFFFFF) == 0;
-        gdi::SelectObject(dc, old);
-        gdi::DeleteObject(bm);
-        gdi::DeleteDC(dc);
-        return ink;
-    };
+    auto cornerInk = [&](Long row) { return celledtest::cornerInk(g(), row, 9); };
     EXPECT_GT(cornerInk(1), 3);
     EXPECT_EQ(cornerInk(2), 0) << "column 8 holds a value";
     editor->lowMemoryForTests(true);

@@ -21,6 +21,7 @@
 #include "platform/win/Paint.h"
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "tests/celleditor/documents/DocumentTest.h"
+#include "tests/celleditor/support/GridInk.h"
 #include "tests/celleditor/support/OutsideDoubles.h"
 #include "vlkGen/kefCrypt.h"
 
@@ -393,23 +394,7 @@ TEST_F(FeatureGridTest, TheCornerMarkShowsWhereColumn8IsEmpty) {
     g().GridLineWidth(0);
     g().IsSelected(0, false);
     g().Row(0);
-    // Ink in the top right corner of column 9's cell in a row.
-    auto cornerInk = [&](Long row) {
-        gdi::HDC screen = gdi::GetDC(nullptr);
-        gdi::HDC dc = gdi::CreateCompatibleDC(screen);
-        gdi::HBITMAP bm = gdi::CreateCompatibleBitmap(screen, 260, 300);
-        gdi::ReleaseDC(nullptr, screen);
-        gdi::HGDIOBJ old = gdi::SelectObject(dc, bm);
-        g().DrawInto(dc);
-        int ink = 0;
-        const int right = 9 * 10 + 60;
-        for (int y = int(row) * 17; y < int(row) * 17 + 10; ++y)
-            for (int x = int(right) - 10; x < int(right); ++x) ink += (gdi::GetPixel(dc, x, y) & 0xFFFFFF) == 0;
-        gdi::SelectObject(dc, old);
-        gdi::DeleteObject(bm);
-        gdi::DeleteDC(dc);
-        return ink;
-    };
+    auto cornerInk = [&](Long row) { return celledtest::cornerInk(g(), row, 9); };
     EXPECT_GT(cornerInk(1), 3);
     EXPECT_EQ(cornerInk(2), 0);
     EXPECT_EQ(cornerInk(0), 0) << "never on the header";
