@@ -9,14 +9,15 @@ namespace vlkCellEd {
 class BarClickSink : public vlkGen::kefCoolBarEvents {
 public:
     using Handler = void (ctlCellEdit::*)(platform::Long&, platform::Long&, platform::Text&);
-    // iBar is the bar's name in the editor's error reports.
+    // iBar is the bar's name in the editor's error reports; a bar without a
+    // name shows no tooltips.
     BarClickSink(ctlCellEdit& editor, platform::TextView iBar, Handler handler)
         : editor_(editor), bar_(iBar), handler_(handler) {}
     void ButtonClick(platform::Long& Index, platform::Long& State, platform::Text& Command) override {
         (editor_.*handler_)(Index, State, Command);
     }
     void MouseOverButton(platform::Long& /*Index*/, platform::Long& /*State*/, platform::Text& Command) override {
-        editor_.barMouseOverButton(bar_, Command);
+        if (!bar_.empty()) editor_.barMouseOverButton(bar_, Command);
     }
 
 private:

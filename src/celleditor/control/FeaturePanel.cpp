@@ -6,6 +6,7 @@
 #include "platform/forms/ObjectWindowControl.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/grid/Grid.h"
+#include "src/celleditor/control/BarClickSink.h"
 #include "src/celleditor/control/ctlCellEdit.h"
 #include "vlkGen/kefCoolBar.h"
 
@@ -20,7 +21,8 @@ using namespace platform::forms;
 class FeaturePanelSinks {
 public:
     explicit FeaturePanelSinks(ctlCellEdit& editor)
-        : gridSink(std::make_shared<Grid>(editor)), barSink(std::make_shared<Bar>(editor)) {}
+        : gridSink(std::make_shared<Grid>(editor)),
+          barSink(std::make_shared<BarClickSink>(editor, u"", &ctlCellEdit::ToolbarFeatures_ButtonClick)) {}
 
     struct Grid : platform::grid::GridEvents {
         explicit Grid(ctlCellEdit& editor) : editor_(editor) {}
@@ -42,19 +44,9 @@ public:
         ctlCellEdit& editor_;
     };
 
-    // Only clicks: the feature bar has no tooltips.
-    struct Bar : vlkGen::kefCoolBarEvents {
-        explicit Bar(ctlCellEdit& editor) : editor_(editor) {}
-        void ButtonClick(Long& index, Long& state, Text& command) override {
-            editor_.ToolbarFeatures_ButtonClick(index, state, command);
-        }
-
-    private:
-        ctlCellEdit& editor_;
-    };
-
     std::shared_ptr<Grid> gridSink;
-    std::shared_ptr<Bar> barSink;
+    // Only clicks: the feature bar has no tooltips (a bar without a name).
+    std::shared_ptr<BarClickSink> barSink;
 };
 
 void ctlCellEdit::connectFeatureGrid() {

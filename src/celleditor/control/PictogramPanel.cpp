@@ -22,8 +22,8 @@ using vlk::common::Operation;
 
 namespace {
 
-constexpr char16_t PictureBoxes[] = u"picPicture";
-constexpr char16_t CheckBoxes[] = u"chkPicture";
+constexpr const char16_t* PictureBoxes = PictogramPictureBoxes;
+constexpr const char16_t* CheckBoxes = PictogramCheckBoxes;
 // The picture kinds the list offers, in the order it lists them.
 constexpr const char16_t* PictureMasks[] = {u"*.bmp", u"*.gif", u"*.png", u"*.jpg"};
 

@@ -51,8 +51,8 @@ constexpr TextView PictogramPattern = u"= Pictogram";
 // The highest pictogram number a label may use.
 constexpr Long MaxPictogramNumber = 101;
 constexpr char16_t PictogramPrefix[] = u"vlkpictog";
-constexpr char16_t PictureBoxes[] = u"picPicture";
-constexpr char16_t CheckBoxes[] = u"chkPicture";
+constexpr const char16_t* PictureBoxes = PictogramPictureBoxes;
+constexpr const char16_t* CheckBoxes = PictogramCheckBoxes;
 constexpr char16_t PanelFrame[] = u"fraMarketting";
 constexpr char16_t PictureList[] = u"lstPicture";
 constexpr char16_t MoveToKey[] = u"MoveTo ";

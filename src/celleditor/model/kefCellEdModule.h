@@ -85,6 +85,11 @@ CellEdLibrary& library();
 inline constexpr char16_t DragPayloadPrefix[] = u"@@c@@";
 inline constexpr char16_t DragPayloadKeyName[] = u"";
 
+// The control arrays of the pictogram panel: a picture box and a check
+// box per pictogram.
+inline constexpr char16_t PictogramPictureBoxes[] = u"picPicture";
+inline constexpr char16_t PictogramCheckBoxes[] = u"chkPicture";
+
 // The settings key of the editor's own values.
 inline constexpr char16_t CellEdKey[] = u".\\vlkCellEd";
 
