@@ -90,6 +90,12 @@ void forEachTextControl(IEditorControl& editor,
 
 }  // namespace
 
+void LabelDocuments::ClearFeatureGrid() {
+    pending(u"ClearFeatureGrid()");
+    // The fixed heading row stays; the product's feature rows go.
+    if (const auto grid = editor_.FeatureGrid()) grid->Rows(1);
+}
+
 void LabelDocuments::AddSpecialRows(const Text& iHeadOfWGr, const Text& iNameOfColor, const Text& iWarranty) {
     Operation op = operation(u"AddSpecialRows");
     const std::shared_ptr<platform::grid::IGrid> grid = editor_.FeatureGrid();

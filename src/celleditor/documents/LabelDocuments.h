@@ -311,8 +311,6 @@ public:
     // the pictograms.
     void ToolbarFeatures_ButtonClick(Long iIndex, Long iState, const Text& iKey);
 
-    // Procedures of roads not built yet: each records its call and answers
-    // as the pending answers say.
     // The feature grid back to its one row.
     void ClearFeatureGrid();
 

@@ -1,6 +1,4 @@
-// Procedures of document roads that are not built yet. Each records its call
-// (test builds) and answers as PendingAnswers says; when its road is built,
-// the body moves to the road's own file and leaves this one.
+// The record of the documents' calls that tests follow (test builds only).
 #include "src/celleditor/documents/LabelDocuments.h"
 
 
@@ -13,6 +11,5 @@ void LabelDocuments::pending([[maybe_unused]] const Text& iCall) {
 #endif
 }
 
-void LabelDocuments::ClearFeatureGrid() { pending(u"ClearFeatureGrid()"); }
 
 }  // namespace vlkCellEd

@@ -258,6 +258,12 @@ TEST_F(PageSetupTest, SetSizesFitsTheCellsIntoTheZone) {
 }
 
 TEST_F(PageSetupTest, TheZoneAndTheBackgroundAsReviewed) {
+    // On a loaded machine the one-second timer may already have shown the
+    // empty page's select-template button (and could again); it goes before
+    // the page is drawn, as hiding it later leaves its pixels until the page
+    // repaints. The picture is of the zone and the background alone.
+    editor->Timer1->Enabled(false);
+    editor->btnSelectTemplate->Visible(false);
     hosted.page(600, 400);
     zone(50, 50, 550, 350);
     model->BackGroundPicture = platform::fromUtf8(twoColourPicture());
@@ -265,10 +271,6 @@ TEST_F(PageSetupTest, TheZoneAndTheBackgroundAsReviewed) {
     EXPECT_EQ(testfilter::log().prints, 1);
     EXPECT_EQ(testfilter::log().terminated, 1);
     EXPECT_TRUE(editor->FramesShown());
-    // A tick of the one-second timer on a loaded machine would show the
-    // empty page's select-template button; the picture is of the zone and
-    // the background alone, and capturing runs no timer.
-    editor->btnSelectTemplate->Visible(false);
     int width = 0, height = 0;
     const auto pixels = pagePixels(width, height);
     vlktest::expectAsReviewed(width, height, pixels, "celleditor/pagesetup/zone.png");

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/base/Conversions.h"
+#include "platform/grid/Grid.h"
 #include "platform/richtext/TextControl.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/Input.h"
@@ -374,6 +375,8 @@ TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
             docs().Pictograms().AddPictogram(u"P" + platform::CStr(Long(i)), true, u"m");
         }
         if (c.answer) win::ScriptMessageBoxAnswer(c.answer, u"neues Schild");
+        // Feature rows of an earlier product.
+        editor->FeatureGrid()->Rows(4);
         const Text read =
             load(document(c.properties, c.cells ? (c.pictogramCells ? PictogramLineCell : LineCell) : u""), c.args);
         EXPECT_EQ(editor->named({"FillWithProduct", "StartQuestion", "Clear", "privReplaceWithPattern",
@@ -382,6 +385,9 @@ TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
         // The list is emptied with the feature grid; otherwise it stays.
         const bool clears = std::find(c.road.begin(), c.road.end(), "ClearFeatureGrid()") != c.road.end();
         EXPECT_EQ(docs().PictogramCount(), clears ? 0 : c.pictograms);
+        if (clears) {
+            EXPECT_EQ(editor->FeatureGrid()->Rows(), 1) << "the feature rows go with the product";
+        }
         EXPECT_EQ(boxes(), c.boxes);
         const bool kept = c.answer == win::IDYES || c.args.keepProduct;
         EXPECT_EQ(prop(read, u"Page", u"EAN") == productEan, kept) << "the kept product's EAN goes into the text";

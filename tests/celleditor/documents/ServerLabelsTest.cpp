@@ -8,6 +8,7 @@
 #include "platform/base/Conversions.h"
 #include "platform/base/DateTime.h"
 #include "platform/files/Paths.h"
+#include "platform/grid/Grid.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/Input.h"
 #include "platform/forms/TextBox.h"
@@ -131,6 +132,7 @@ TEST_F(ServerLabelsTest, LoadingAsksByIdOrNameAndThePoolsRule) {
     for (const Case& c : cases) {
         SCOPED_TRACE(platform::toUtf8(c.address));
         const size_t before = storeQuestions().size();
+        editor->FeatureGrid()->Rows(3);
         load(c.address);
         const auto all = storeQuestions();
         EXPECT_EQ(std::vector<std::string>(all.begin() + long(before), all.end()), c.questions);
@@ -145,6 +147,7 @@ TEST_F(ServerLabelsTest, LoadingAsksByIdOrNameAndThePoolsRule) {
         EXPECT_EQ(page().FormatName, u"Format A");
         EXPECT_EQ(page().SourcePath, c.address.substr(0, c.address.find(u'|')).substr(c.address[0] == u'4' ? 0 : 3));
         EXPECT_EQ(cells().CellCount(), 1);
+        EXPECT_EQ(editor->FeatureGrid()->Rows(), 1) << "a label without a product leaves no feature rows";
         EXPECT_FALSE(page().NegativeLabelID);
         EXPECT_TRUE(page().NonNegativeLabelID);
     }
