@@ -45,6 +45,9 @@ void ctlCellEdit::buildPictogramPanel() {
     lstPicture = &add<ListBox>(u"lstPicture");
     lstPicture->Move(0, 0, 160, 120);
     lstPicture->Visible(false);
+    // Registered for its item data only: a pick list, not a field, it keeps
+    // its own keys and colours.
+    lstPicture->Tag(u"-hooks");
 }
 
 void ctlCellEdit::initPicLoadMenu() {
@@ -58,10 +61,9 @@ void ctlCellEdit::initPicLoadMenu() {
         lstPicture->Clear();
         folder = privSenderObjectNamedPath(u"userlogo");
     });
-    // The control service keeps item data only for controls registered
-    // with it; registering again empties what an earlier fill left. The
-    // list needs no typed input or focus colours, so its messages stay
-    // its own.
+    // The start registered the list with the control service, which keeps
+    // its item data; registering it again empties what an earlier fill
+    // left, so no path of an earlier fill answers for an entry of this one.
     op.step([&] {
         if (!manager) return;
         Text inputType = u"-hooks";

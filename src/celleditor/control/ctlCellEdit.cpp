@@ -81,7 +81,11 @@ void ctlCellEdit::buildForm() {
     cmbPageZoom = &add<ComboBox>(u"cmbPageZoom", picToolBarContainer);
     cmbPageZoom->Move(420, 4, 100, 20);
     cmbPageZoom->Text_(u"100 %");
-    cmbPageZoom->Tag(u"helpname celledzoomlist");
+    // The tags are the input types the start registers the controls with
+    // (an empty tag: a plain text field whose Enter moves on). Enter in the
+    // zoom box applies a typed zoom and in the search box starts the
+    // search, so there Enter stays Enter.
+    cmbPageZoom->Tag(u"helpname celledzoomlist -s");
     const std::pair<TextView, Long> zooms[] = {{u"100 %", 100}, {u"75 %", 75},  {u"50 %", 50},
                                                {u"25 %", 25},   {u"Seite", 1}, {u"Seitenbreite", 2}};
     for (const auto& [text, data] : zooms) {
@@ -194,6 +198,9 @@ void ctlCellEdit::buildForm() {
     picFeatures = &add<PictureBox>(u"picFeatures", fraFeatureToolBar);
     picFeatures->Move(0, 0, 200 * 15, 28 * 15);
     grdFeature = &add<GridView>(u"grdFeature");
+    // A display, not an input field: it keeps its own colours, keys and
+    // wheel.
+    grdFeature->Tag(u"-hooks");
     grdFeature->Move(460, 125, 200, 240);
     fraSearch = &add<Frame>(u"fraSearch");
     fraSearch->Move(460, 53, 200, 40);
@@ -201,6 +208,7 @@ void ctlCellEdit::buildForm() {
     lblSearch->Caption(u"Produkt- und Preisschild&suche :");
     lblSearch->Move(4 * 15, 2 * 15, 190 * 15, 14 * 15);
     txtSeach = &add<TextBox>(u"txtSeach", fraSearch);
+    txtSeach->Tag(u"-s");
     txtSeach->Move(4 * 15, 18 * 15, 140 * 15, 20 * 15);
     btnSearch = &add<CommandButton>(u"btnSearch", fraSearch);
     btnSearch->Caption(u"&OK");

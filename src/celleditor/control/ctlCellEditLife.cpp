@@ -7,7 +7,6 @@
 #include "platform/base/DateTime.h"
 #include "platform/base/Numbers.h"
 #include "platform/com/Dispatch.h"
-#include "platform/forms/ListBox.h"
 #include "platform/forms/ObjectWindowControl.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/RtfBar.h"
@@ -58,6 +57,12 @@ void obtain(std::shared_ptr<T>& slot, EditorFactories& factories, Long kind) {
 Long todayStamp() {
     const Date today = Today();
     return Long(Year(today) * 10000 + Month(today) * 100 + Day(today));
+}
+
+// The process's input-control service; null without the generic library.
+std::shared_ptr<vlkGen::kefControl> inputControls() {
+    const auto global = GenGlobal();
+    return global ? global->ContClass() : nullptr;
 }
 
 // Late-bound Terminate of an object the start made; missing objects skip.
@@ -151,7 +156,9 @@ void ctlCellEdit::init() {
         lib.useTXPrinting = GenRegistry()->ValueBoolean(u"UseTXPrinting", true, vlk::kStdKeyPath, DontWrite);
         ostravelTarget_ = -1;
     });
-    // Registering the input controls comes with the toolbars' input fields.
+    op.step([&] {
+        if (const auto manager = inputControls()) manager->AddAll(Controls().shared_from_this());
+    });
     op.step([&] { privSenderObjectStatus(privSenderObjectLaguageGetString(3031)); });
     op.step([&] {
         Text document = u"Label-Pro - PrintJob";
@@ -232,12 +239,8 @@ void ctlCellEdit::Terminate() {
         currentCell_.reset();
         currentTextHandle_ = 0;
     });
-    // The input controls come with their own part; the picture list's
-    // record goes, so a later window with its handle starts unregistered.
     op.step([&] {
-        const auto global = GenGlobal();
-        if (auto manager = global ? global->ContClass() : nullptr; manager && lstPicture)
-            manager->Remove(std::static_pointer_cast<com::Object>(lstPicture->shared_from_this()));
+        if (const auto manager = inputControls()) manager->RemoveAllInput(Controls().shared_from_this());
     });
     op.step([&] { com::invoke(kefRTFBar1->shared_from_this(), u"Terminate", com::VbMethod); });
     op.step([&] {

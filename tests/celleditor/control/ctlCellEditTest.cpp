@@ -13,21 +13,31 @@
 #include "platform/base/DateTime.h"
 #include "platform/com/Factory.h"
 #include "platform/files/Paths.h"
+#include "platform/forms/Bars.h"
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/ImageList.h"
+#include "platform/forms/ListBox.h"
 #include "platform/forms/ObjectWindowControl.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/forms/RtfBar.h"
 #include "platform/forms/ScriptControlSite.h"
+#include "platform/forms/TextBox.h"
 #include "platform/script/ScriptControl.h"
+#include "platform/win/Constants.h"
+#include "platform/win/Message.h"
+#include "platform/win/Window.h"
 #include "src/celleditor/control/DialogStandIn.h"
 #include "src/celleditor/model/kefCell.h"
 #include "platform/settings/TestHooks.h"
 #include "src/gen/core/TestHooks.h"
+#include "src/gen/ui/ControlTestHooks.h"
 #include "tests/celleditor/support/CellEdTestSupport.h"
 #include "tests/celleditor/support/HostWindow.h"
 #include "vlkCellEd/kefPlugIn.h"
 #include "vlkGen/kefCreator.h"
+#include "vlkGen/kefControl.h"
 #include "vlkGen/kefFiles.h"
+#include "vlkGen/kefGlobal.h"
 #include "vlkGen/kefPrinter.h"
 
 namespace celledtest {
@@ -425,6 +435,124 @@ TEST_F(CellEditTest, TerminateEndsTheObjectsInOrderAndSkipsMissingOnes) {
     editor.UserControl_Terminate();
     EXPECT_FALSE(dialogs->Window(u"frmFXTextProperties"));
     EXPECT_EQ(*log, std::vector<Text>{u"frmFXTextProperties Unload"});
+}
+
+// The input-control service's state for a control: free when it holds no
+// record of it.
+Long inputState(forms::Control& control) {
+    const Long entry = vlkGen::testhooks::findEntryByControl(control.shared_from_this());
+    return entry < 0 ? vlkGen::detail::EntryFree : vlkGen::testhooks::controlEntry(entry).State;
+}
+
+TEST_F(CellEditTest, InitRegistersTheInputControlsAndTerminateReleasesThem) {
+    using vlkGen::detail::EntryFree;
+    using vlkGen::detail::EntryHooked;
+    using vlkGen::detail::EntryRegistered;
+    auto host = std::make_shared<FakeHost>();
+    ctlCellEdit& editor = setUpEditor(host);
+    // A caption the service translates, on a label of the control's own.
+    editor.lblTitleText->Caption(u"templates");
+    const auto gridColour = editor.grdFeature->BackColor();
+    struct Row {
+        forms::Control* control;
+        Long state;
+    };
+    const Row rows[] = {
+        // The fields get their messages handled.
+        {editor.txtSeach, EntryHooked},
+        {editor.cmbPageZoom, EntryHooked},
+        {editor.cmbAlignment, EntryHooked},
+        // The list and the grid ask for none; picture boxes, buttons and
+        // check boxes only ever get a record.
+        {editor.lstPicture, EntryRegistered},
+        {editor.grdFeature, EntryRegistered},
+        {editor.Page, EntryRegistered},
+        {&editor.control(u"picCell", 0), EntryRegistered},
+        {&editor.control(u"Grip", 8), EntryRegistered},
+        {editor.picToolbar, EntryRegistered},
+        {&editor.control(u"picPicture", 0), EntryRegistered},
+        {&editor.control(u"chkPicture", 0), EntryRegistered},
+        {editor.btnSearch, EntryRegistered},
+        // Kinds the service does not take.
+        {editor.lblSearch, EntryFree},
+        {editor.fraSearch, EntryFree},
+        {editor.HScroll1, EntryFree},
+        {editor.kefRTFBar1, EntryFree},
+        {editor.TXTextControl1View, EntryFree},
+        {&editor.control(u"RTF", 0), EntryFree},
+        {editor.Timer1, EntryFree},
+    };
+    for (const Row& r : rows) EXPECT_EQ(inputState(*r.control), EntryFree) << "before the start";
+
+    Text configuration;
+    editor.INIT(configuration);
+    EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
+    for (const Row& r : rows) {
+        EXPECT_EQ(inputState(*r.control), r.state) << platform::toUtf8(r.control->Name());
+        if (r.state != EntryFree) {
+            EXPECT_EQ(r.control->Tag(), Text()) << "the tag was its input type";
+        }
+    }
+    const auto entryOf = [](forms::Control& c) {
+        return vlkGen::testhooks::controlEntry(vlkGen::testhooks::findEntryByControl(c.shared_from_this()));
+    };
+    EXPECT_EQ(entryOf(*editor.cmbPageZoom).HelpName, u"celledzoomlist");
+    // Enter applies a typed zoom and starts a search: it stays Enter there,
+    // and moves on in a field that does nothing with it.
+    EXPECT_FALSE(entryOf(*editor.cmbPageZoom).EnterMovesFocus);
+    EXPECT_FALSE(entryOf(*editor.txtSeach).EnterMovesFocus);
+    EXPECT_TRUE(entryOf(*editor.cmbAlignment).EnterMovesFocus);
+    // Captions pass through the service's translation.
+    EXPECT_EQ(editor.lblTitleText->Caption(), u"Vorlagen");
+    EXPECT_EQ(editor.lblSearch->Caption(), u"Produkt- und Preisschild&suche :");
+    EXPECT_EQ(editor.fraMarketting->Caption(), u"Piktogramme");
+    EXPECT_EQ(editor.btnSearch->Caption(), u"&OK");
+    // The search box shows the focus colours; the grid keeps its own.
+    EXPECT_EQ(editor.txtSeach->BackColor(), 0xF0FFFFu);
+    form->Show();
+    editor.txtSeach->SetFocus();
+    EXPECT_EQ(editor.txtSeach->BackColor(), 0xC0FFFFu);
+    win::SendMessage(editor.txtSeach->hWnd(), win::WM_CHAR, 13, 0);
+    win::DoEvents();
+    EXPECT_EQ(win::GetFocus(), editor.txtSeach->hWnd()) << "Enter stays in the search box";
+    EXPECT_EQ(editor.grdFeature->BackColor(), gridColour);
+
+    // The end releases every one of them; a second end finds nothing to do.
+    editor.Terminate();
+    for (const Row& r : rows) EXPECT_EQ(inputState(*r.control), EntryFree) << platform::toUtf8(r.control->Name());
+    editor.Terminate();
+    EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
+}
+
+TEST_F(CellEditTest, ThePictureListKeepsTheItemDataOfItsLatestFill) {
+    namespace fs = std::filesystem;
+    auto host = std::make_shared<FakeHost>();
+    ctlCellEdit& editor = setUpEditor(host);
+    Text configuration;
+    editor.INIT(configuration);
+    const fs::path logos = fs::path(std::getenv("VLK_SETTINGS_ROOT")).parent_path() / "picture-list";
+    fs::create_directories(logos);
+    for (const char* name : {"a.bmp", "b.gif", "c.png"}) std::ofstream(logos / name).close();
+    host->namedPaths[u"userlogo"] = platform::fromUtf8(logos.string());
+    const auto manager =
+        com::queryInterface<vlkGen::kefGlobal>(com::applicationObject(u"vlkGen.kefGlobal"))->ContClass();
+    ASSERT_TRUE(manager);
+    const ObjectRef list = editor.lstPicture->shared_from_this();
+    const auto path = [&](Long i) { return manager->ItemData(list, u"Pfad" + Variant(i).toText()); };
+
+    editor.initPicLoadMenu();
+    ASSERT_EQ(editor.lstPicture->ListCount(), 3);
+    EXPECT_EQ(path(2), platform::fromUtf8((logos / "c.png").string()));
+    // A later fill with fewer files: its entries have their paths, and none
+    // of the earlier fill's answers for an entry it no longer has.
+    fs::remove(logos / "a.bmp");
+    editor.initPicLoadMenu();
+    ASSERT_EQ(editor.lstPicture->ListCount(), 2);
+    EXPECT_EQ(path(0), platform::fromUtf8((logos / "b.gif").string()));
+    EXPECT_EQ(path(1), platform::fromUtf8((logos / "c.png").string()));
+    EXPECT_EQ(path(2), Text());
+    EXPECT_EQ(inputState(*editor.lstPicture), vlkGen::detail::EntryRegistered) << "still without message handling";
+    EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
 }
 
 TEST_F(CellEditTest, PlugInMembersAnswerAsTheHostExpects) {
