@@ -327,7 +327,6 @@ private:
     // A WM_PAINT: the kept picture brought up to date, cell by cell where
     // the layout stayed, then copied to the window.
     void paintWindow(gdi::HDC dc);
-public:
     // The drawing's kept objects: the cells' fonts and brushes, and the
     // picture of the client area painted last with what decided each cell.
     // Released with the grid or its window.
@@ -337,13 +336,15 @@ public:
     };
     PaintKept& kept();
     void releaseKept() { kept_.reset(); }
+    std::unique_ptr<PaintKept, PaintKeptDeleter> kept_;
 #ifdef VLK_TESTING
+public:
     // Off: every WM_PAINT draws the whole grid straight into the window.
     void keepPicture(bool on);
+    // The cells the last WM_PAINT drew into the picture; -1 straight.
     Long drawnCells();
-#endif
 private:
-    std::unique_ptr<PaintKept, PaintKeptDeleter> kept_;
+#endif
     Long editable_ = kEditNone;
     Text comboList_;
     GridComboList combo_;

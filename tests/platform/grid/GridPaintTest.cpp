@@ -369,7 +369,7 @@ TEST_F(GridPaintTest, KeptPicturesShowWhatAWholeRedrawShowsAfterEveryChange) {
                                   u"a text far too long for any of the cells here", u"1234567"};
     const std::vector<gdi::COLORREF> colours{0x0000FF, 0x00FF00, 0xFFFFFF, 0x808080, 0x123456};
     const std::vector<int> widths{0, 1, 3, 5, 6, 7, 9, 20, 64, 130};
-    const ObjectRef small = solidPicture(0xFF0000, 4, 3), big = solidPicture(0x00FFFF, 90, 30);
+    const ObjectRef small = solidPicture(0xFF0000, 4, 3), big = solidPicture(0x00FFFF, 90, 30), none;
     const Long tx = win::TwipsPerPixelX();
     for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -419,7 +419,7 @@ TEST_F(GridPaintTest, KeptPicturesShowWhatAWholeRedrawShowsAfterEveryChange) {
                     case 16:
                         if (b % 3 == 2) g->FixedCols(a % 3);
                         else if (b % 3 == 1) g->Cell(CellPictureAlignment, r, c, -1, -1, Long(a % 10));
-                        else g->Cell(CellPicture, r, c, -1, -1, Variant(a % 3 == 0 ? ObjectRef() : a % 3 == 1 ? small : big));
+                        else g->Cell(CellPicture, r, c, -1, -1, Variant(a % 3 ? a % 3 == 1 ? small : big : none));
                         break;
                     default: {
                         // Part of the window only: the picture must stay whole behind it.
