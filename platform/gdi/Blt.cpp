@@ -168,6 +168,22 @@ bool visiblePart(const Dc& dc, const RECT& r, RECT& vis) {
     return IntersectRect(&vis, &r, &surface);
 }
 
+// A plain copy at one size from inside a colour bitmap onto another colour
+// surface: the destination can take the source's pixels where they lie,
+// without a scaled image between (a window's paint copying its whole
+// picture from a memory context does this each time).
+bool copiesAsIs(Dc& dst, Dc& src, const Rects& r, DWORD rop) {
+    if (rop != SRCCOPY || r.flipX || r.flipY || r.sw != r.dst.right - r.dst.left ||
+        r.sh != r.dst.bottom - r.dst.top || dst.mono() || src.mono() || !src.memory || !dst.hasPixels())
+        return false;
+    cairo_surface_t* ss = src.surface();
+    if (!ss || ss == dst.surface() || cairo_surface_get_type(ss) != CAIRO_SURFACE_TYPE_IMAGE ||
+        cairo_image_surface_get_format(ss) != CAIRO_FORMAT_RGB24)
+        return false;
+    return r.sx >= 0 && r.sy >= 0 && r.sx + r.sw <= cairo_image_surface_get_width(ss) &&
+           r.sy + r.sh <= cairo_image_surface_get_height(ss);
+}
+
 }  // namespace
 
 namespace {
@@ -185,6 +201,14 @@ BOOL stretch(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw,
     if (r.dst.right <= r.dst.left || r.dst.bottom <= r.dst.top || r.sw <= 0 || r.sh <= 0) return 1;
     RECT vis;
     if (!visiblePart(*dst, r.dst, vis)) return 1;
+    if (copiesAsIs(*dst, *src, r, rop)) {
+        Access a(*src, false);
+        CairoSurface view(cairo_surface_create_for_rectangle(src->surface(), r.sx + (vis.left - r.dst.left),
+                                                             r.sy + (vis.top - r.dst.top), vis.right - vis.left,
+                                                             vis.bottom - vis.top));
+        ropRect(*dst, vis, view.get(), rop);
+        return 1;
+    }
     CairoSurface img;
     {
         Access a(*src, false);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/com/Dispatch.h"
@@ -318,6 +319,32 @@ private:
     // Drawing (GridPaint.cpp): one cell, and whether it shows selected.
     void drawCell(gdi::HDC dc, Long row, Long col, const gdi::RECT& r);
     bool drawnSelected(Long row, Long col) const;
+    // What decides a cell's pixels, and drawing it so.
+    struct CellLook;
+    CellLook lookOf(Long row, Long col) const;
+    // True when the drawing may have reached past the cell's rectangle.
+    bool drawLook(gdi::HDC dc, const CellLook& look, const gdi::RECT& r);
+    // A WM_PAINT: the kept picture brought up to date, cell by cell where
+    // the layout stayed, then copied to the window.
+    void paintWindow(gdi::HDC dc);
+    // The drawing's kept objects: the cells' fonts and brushes, and the
+    // picture of the client area painted last with what decided each cell.
+    // Released with the grid or its window.
+    struct PaintKept;
+    struct PaintKeptDeleter {
+        void operator()(PaintKept* kept) const;
+    };
+    PaintKept& kept();
+    void releaseKept() { kept_.reset(); }
+    std::unique_ptr<PaintKept, PaintKeptDeleter> kept_;
+#ifdef VLK_TESTING
+public:
+    // Off: every WM_PAINT draws the whole grid straight into the window.
+    void keepPicture(bool on);
+    // The cells the last WM_PAINT drew into the picture; -1 straight.
+    Long drawnCells();
+private:
+#endif
     Long editable_ = kEditNone;
     Text comboList_;
     GridComboList combo_;

@@ -2,8 +2,11 @@
 // owner's DrawCell), its row and cell geometry by name, the rows added from
 // tab-separated text and the rows picked one by one.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
@@ -53,19 +56,21 @@ gdi::UINT textFormat(Long alignment) {
     return format;
 }
 
-void drawPicture(gdi::HDC dc, const ObjectRef& ref, Long alignment, const gdi::RECT& room) {
+// Answers false when the picture reached past the room.
+bool drawPicture(gdi::HDC dc, const ObjectRef& ref, Long alignment, const gdi::RECT& room) {
     const imaging::StdPicture* picture = imaging::PictureOf(ref);
-    if (!picture || picture->picture().empty()) return;
+    if (!picture || picture->picture().empty()) return true;
     const int width = room.right - room.left, height = room.bottom - room.top;
     if (alignment == kPictureStretch) {
         picture->Render(dc, room.left, room.top, width, height);
-        return;
+        return true;
     }
     const int cx = static_cast<int>(gdi::HimetricToPixels(picture->Width(), 96));
     const int cy = static_cast<int>(gdi::HimetricToPixels(picture->Height(), 96));
     // Across: alignment / 3 is 0 left, 1 centre, 2 right; up and down the rest.
-    picture->Render(dc, place(room.left, width, cx, across(alignment)), place(room.top, height, cy, upDown(alignment)),
-                    cx, cy);
+    const int x = place(room.left, width, cx, across(alignment)), y = place(room.top, height, cy, upDown(alignment));
+    picture->Render(dc, x, y, cx, cy);
+    return x >= room.left && y >= room.top && x + cx <= room.right && y + cy <= room.bottom;
 }
 
 }  // namespace
@@ -148,35 +153,194 @@ bool GridModel::drawnSelected(Long row, Long col) const {
            col <= std::max(col_, colSel_);
 }
 
-void GridModel::drawCell(gdi::HDC dc, Long row, Long col, const gdi::RECT& r) {
+// What decides a cell's pixels besides its place: its colours after the
+// selection and its alignment before "general" is worked out from the text.
+struct GridModel::CellLook {
+    const GridCell* cell;
+    gdi::COLORREF back;
+    gdi::COLORREF fore;
+    Long alignment;
+};
+
+struct GridModel::PaintKept {
+    PaintKept() = default;
+    PaintKept(const PaintKept&) = delete;
+    PaintKept& operator=(const PaintKept&) = delete;
+    ~PaintKept() {
+        dropPicture();
+        for (gdi::HFONT font : fonts)
+            if (font) gdi::DeleteObject(font);
+        for (const auto& [colour, brush] : brushes) gdi::DeleteObject(brush);
+    }
+
+    // The grid's font in each style (bold + 2 italic + 4 underline), made
+    // when first drawn with.
+    gdi::HFONT font(bool bold, bool italic, bool underline) {
+        gdi::HFONT& f = fonts[size_t(bold) + 2 * size_t(italic) + 4 * size_t(underline)];
+        if (!f) f = createGridFont(bold, italic, underline);
+        return f;
+    }
+    void fill(gdi::HDC dc, const gdi::RECT& r, gdi::COLORREF colour) {
+        if (r.right <= r.left || r.bottom <= r.top) return;
+        gdi::FillRect(dc, &r, brush(colour));
+    }
+    gdi::HBRUSH brush(gdi::COLORREF colour) {
+        for (const auto& [c, b] : brushes)
+            if (c == colour) return b;
+        // A grid of many cell colours starts over now and then rather than
+        // holding a brush for each.
+        if (brushes.size() >= kMaxBrushes) {
+            for (const auto& [c, b] : brushes) gdi::DeleteObject(b);
+            brushes.clear();
+        }
+        brushes.emplace_back(colour, gdi::CreateSolidBrush(colour));
+        return brushes.back().second;
+    }
+
+    // The picture's context, made for the client size.
+    bool picture(gdi::HDC like, int w, int h) {
+        if (dc && w == width && h == height) return true;
+        dropPicture();
+        dc = gdi::CreateCompatibleDC(like);
+        bitmap = dc ? gdi::CreateCompatibleBitmap(like, w, h) : nullptr;
+        if (!bitmap) {
+            dropPicture();
+            return false;
+        }
+        oldBitmap = gdi::SelectObject(dc, bitmap);
+        width = w;
+        height = h;
+        return true;
+    }
+    void dropPicture() {
+        if (dc) {
+            if (oldBitmap) gdi::SelectObject(dc, oldBitmap);
+            gdi::DeleteDC(dc);
+        }
+        if (bitmap) gdi::DeleteObject(bitmap);
+        dc = nullptr;
+        bitmap = nullptr;
+        oldBitmap = nullptr;
+        width = height = 0;
+        reusable = false;
+    }
+
+    // A drawn row (its top and bottom) or column (its left and right).
+    struct Span {
+        Long index;
+        int start, end;
+        bool operator==(const Span&) const = default;
+    };
+    // Where the cells lie: the same layout draws the same cells at the
+    // same places, in the same order, over the same background.
+    struct Layout {
+        int width = 0, height = 0;
+        Long line = 0;
+        std::vector<Span> rows, cols;
+        bool operator==(const Layout&) const = default;
+    };
+    struct Record {
+        Text text;
+        gdi::COLORREF back = 0, fore = 0;
+        Long alignment = 0;
+        unsigned char style = 0;
+        bool picture = false;
+        static unsigned char styleOf(const GridCell& c) {
+            return static_cast<unsigned char>(c.bold | c.italic << 1 | c.underline << 2);
+        }
+        bool shows(const CellLook& look) const {
+            const GridCell& c = *look.cell;
+            return back == look.back && fore == look.fore && alignment == look.alignment && style == styleOf(c) &&
+                   picture == bool(c.picture) && text == c.text;
+        }
+        void take(const CellLook& look) {
+            const GridCell& c = *look.cell;
+            back = look.back;
+            fore = look.fore;
+            alignment = look.alignment;
+            style = styleOf(c);
+            picture = bool(c.picture);
+            if (text != c.text) text = c.text;
+        }
+    };
+
+    static constexpr size_t kMaxBrushes = 64;
+    std::array<gdi::HFONT, 8> fonts{};
+    std::vector<std::pair<gdi::COLORREF, gdi::HBRUSH>> brushes;
+
+    gdi::HDC dc = nullptr;
+    gdi::HBITMAP bitmap = nullptr;
+    gdi::HGDIOBJ oldBitmap = nullptr;
+    int width = 0, height = 0;
+    // The layout the picture was drawn with, and the one being worked out.
+    Layout layout, next;
+    std::vector<Record> records;  // the drawn cells, row by row
+    // The picture holds exactly what a whole redraw would draw, and no
+    // cell's drawing reached past its rectangle.
+    bool reusable = false;
+    bool on = true;
+#ifdef VLK_TESTING
+    Long drawnCells = 0;  // by the last paint; -1 straight into the window
+#endif
+};
+
+void GridModel::PaintKeptDeleter::operator()(PaintKept* kept) const { delete kept; }
+
+GridModel::PaintKept& GridModel::kept() {
+    if (!kept_) kept_.reset(new PaintKept);
+    return *kept_;
+}
+
+#ifdef VLK_TESTING
+void GridModel::keepPicture(bool on) {
+    kept().on = on;
+    kept().reusable = false;
+}
+
+Long GridModel::drawnCells() { return kept().drawnCells; }
+#endif
+
+GridModel::CellLook GridModel::lookOf(Long row, Long col) const {
     const GridCell& c = cells_[static_cast<size_t>(row)][static_cast<size_t>(col)];
     const bool fixed = row == 0 || col < fixedCols_;
-    const bool selected = drawnSelected(row, col);
+    CellLook look{&c, c.backColor.value_or(fixed ? gdi::GetSysColor(gdi::COLOR_BTNFACE) : kDefaultBackColor),
+                  c.foreColor.value_or(kDefaultForeColor),
+                  c.alignment.value_or(columns_[static_cast<size_t>(col)].alignment)};
+    if (drawnSelected(row, col)) {
+        look.back = gdi::GetSysColor(gdi::COLOR_HIGHLIGHT);
+        look.fore = gdi::GetSysColor(gdi::COLOR_HIGHLIGHTTEXT);
+    }
+    return look;
+}
+
+bool GridModel::drawLook(gdi::HDC dc, const CellLook& look, const gdi::RECT& r) {
+    PaintKept& k = kept();
+    const GridCell& c = *look.cell;
     const int line = static_cast<int>(gridLineWidth_);
     const gdi::RECT inside{r.left, r.top, std::max(r.left, r.right - line), std::max(r.top, r.bottom - line)};
-    gdi::COLORREF back = c.backColor.value_or(fixed ? gdi::GetSysColor(gdi::COLOR_BTNFACE) : kDefaultBackColor);
-    gdi::COLORREF fore = c.foreColor.value_or(kDefaultForeColor);
-    if (selected) {
-        back = gdi::GetSysColor(gdi::COLOR_HIGHLIGHT);
-        fore = gdi::GetSysColor(gdi::COLOR_HIGHLIGHTTEXT);
-    }
-    fillRect(dc, inside, back);
-    if (c.picture) drawPicture(dc, c.picture, c.pictureAlignment, inside);
+    bool spilled = false;
+    k.fill(dc, inside, look.back);
+    if (c.picture) spilled = !drawPicture(dc, c.picture, c.pictureAlignment, inside);
     if (!c.text.empty()) {
-        gdi::HFONT font = createGridFont(c.bold, c.italic, c.underline);
-        gdi::HGDIOBJ oldFont = gdi::SelectObject(dc, font);
-        gdi::SetTextColor(dc, fore);
+        gdi::HGDIOBJ oldFont = gdi::SelectObject(dc, k.font(c.bold, c.italic, c.underline));
+        gdi::SetTextColor(dc, look.fore);
         gdi::SetBkMode(dc, gdi::TRANSPARENT);
         gdi::RECT text{inside.left + kCellPaddingPx, inside.top, inside.right - kCellPaddingPx, inside.bottom};
-        const Long alignment = effectiveAlignment(c.alignment.value_or(columns_[static_cast<size_t>(col)].alignment), c.text);
-        gdi::DrawText(dc, c.text, &text, textFormat(alignment));
+        gdi::DrawText(dc, c.text, &text, textFormat(effectiveAlignment(look.alignment, c.text)));
         gdi::SelectObject(dc, oldFont);
-        gdi::DeleteObject(font);
+        // Narrower than its padding, the text's clip turns inside out and
+        // reaches into the neighbours.
+        if (text.right < text.left) spilled = true;
     }
     if (line > 0) {
-        fillRect(dc, {inside.right, r.top, r.right, r.bottom}, kGridLineColor);
-        fillRect(dc, {r.left, inside.bottom, inside.right, r.bottom}, kGridLineColor);
+        k.fill(dc, {inside.right, r.top, r.right, r.bottom}, kGridLineColor);
+        k.fill(dc, {r.left, inside.bottom, inside.right, r.bottom}, kGridLineColor);
     }
+    return spilled;
+}
+
+void GridModel::drawCell(gdi::HDC dc, Long row, Long col, const gdi::RECT& r) {
+    drawLook(dc, lookOf(row, col), r);
     if (ownerDraw_ != 0) {
         events_.raise(&GridEvents::DrawCell, Long(uint32_t(reinterpret_cast<uintptr_t>(dc))), row, col,
                       static_cast<Long>(r.left), static_cast<Long>(r.top), static_cast<Long>(r.right),
@@ -187,7 +351,7 @@ void GridModel::drawCell(gdi::HDC dc, Long row, Long col, const gdi::RECT& r) {
 void GridModel::DrawInto(gdi::HDC dc) {
     gdi::RECT client{};
     if (!dc || !hwnd_ || !win::GetClientRect(hwnd_, &client)) return;
-    fillRect(dc, client, kDefaultBackColor);
+    kept().fill(dc, client, kDefaultBackColor);
     auto drawRow = [&](Long row) {
         for (Long col = 0; col < Cols(); ++col) {
             if (columns_[static_cast<size_t>(col)].hidden) continue;
@@ -205,6 +369,74 @@ void GridModel::DrawInto(gdi::HDC dc) {
         if (cellRect(row, 0).top >= client.bottom) break;
         if (!drawRow(row)) return;
     }
+}
+
+// Most repaints during a fill change nothing that shows (the new rows lie
+// below the client area), so the grid keeps the picture it painted and
+// redraws only the cells whose look changed; the layout changing redraws
+// it all. The owner's DrawCell may draw anything anywhere, so its grids
+// draw as ever, straight into the window.
+void GridModel::paintWindow(gdi::HDC target) {
+    PaintKept& k = kept();
+    gdi::RECT client{};
+    if (!target || !hwnd_ || !win::GetClientRect(hwnd_, &client)) return;
+    if (ownerDraw_ != 0 || !k.on || !k.picture(target, client.right, client.bottom)) {
+        k.reusable = false;
+#ifdef VLK_TESTING
+        k.drawnCells = -1;
+#endif
+        DrawInto(target);
+        return;
+    }
+    using Span = PaintKept::Span;
+    PaintKept::Layout& now = k.next;
+    now.width = client.right;
+    now.height = client.bottom;
+    now.line = gridLineWidth_;
+    now.rows.clear();
+    now.cols.clear();
+    if (Rows() > 0 && Cols() > 0) {
+        int left = 0;
+        for (Long col = 0; col < Cols(); ++col) {
+            const GridColumn& column = columns_[static_cast<size_t>(col)];
+            if (column.hidden) continue;
+            if (left >= client.right) break;
+            now.cols.push_back(Span{col, left, left + column.widthPx});
+            left += column.widthPx;
+        }
+        if (!rowHidden(0)) now.rows.push_back(Span{0, 0, kRowHeightPx});
+        int top = headerHeight();
+        for (Long row = topRow_; row < Rows() && top < client.bottom; ++row) {
+            if (rowHidden(row)) continue;
+            now.rows.push_back(Span{row, top, top + kRowHeightPx});
+            top += kRowHeightPx;
+        }
+    }
+    const bool partial = k.reusable && now == k.layout;
+    std::swap(k.layout, now);
+    if (!partial) {
+        k.fill(k.dc, client, kDefaultBackColor);
+        k.records.resize(k.layout.rows.size() * k.layout.cols.size());
+    }
+    bool spilled = false;
+    size_t i = 0;
+#ifdef VLK_TESTING
+    k.drawnCells = 0;
+#endif
+    for (const Span& row : k.layout.rows) {
+        for (const Span& col : k.layout.cols) {
+            const CellLook look = lookOf(row.index, col.index);
+            PaintKept::Record& record = k.records[i++];
+            if (partial && !look.cell->picture && record.shows(look)) continue;
+            record.take(look);
+#ifdef VLK_TESTING
+            ++k.drawnCells;
+#endif
+            spilled = drawLook(k.dc, look, gdi::RECT{col.start, row.start, col.end, row.end}) || spilled;
+        }
+    }
+    k.reusable = !spilled;
+    gdi::BitBlt(target, 0, 0, client.right, client.bottom, k.dc, 0, 0, gdi::SRCCOPY);
 }
 
 void fillRect(gdi::HDC dc, const gdi::RECT& r, gdi::COLORREF color) {

@@ -151,7 +151,7 @@ LRESULT GridModel::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         win::PAINTSTRUCT ps;
         if (win::BeginPaint(hwnd, &ps)) {
             ++repaints_;
-            DrawInto(ps.hdc);
+            paintWindow(ps.hdc);
             win::EndPaint(hwnd, &ps);
         }
         return 0;
@@ -199,6 +199,7 @@ LRESULT GridModel::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case win::WM_NCDESTROY:
         hwnd_ = 0;
+        releaseKept();
         break;
     default: break;
     }

@@ -79,6 +79,10 @@ void ScrollTo(IGrid& grid, Long topRow) {
 
 Long Repaints(const IGrid& grid) { return modelOf(grid).repaints(); }
 
+void KeepPicture(IGrid& grid, bool on) { modelOf(grid).keepPicture(on); }
+
+Long CellsRepainted(IGrid& grid) { return modelOf(grid).drawnCells(); }
+
 }  // namespace testing
 #endif  // VLK_TESTING
 

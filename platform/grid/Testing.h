@@ -36,6 +36,12 @@ void ScrollTo(IGrid& grid, Long topRow);
 
 // WM_PAINT messages the grid's window has handled.
 Long Repaints(const IGrid& grid);
+// Off: the window's paints draw the whole grid straight into the window,
+// keeping no picture of it.
+void KeepPicture(IGrid& grid, bool on);
+// The cells the window's last paint drew into the kept picture; -1 when it
+// drew straight into the window.
+Long CellsRepainted(IGrid& grid);
 
 }  // namespace platform::grid::testing
 #endif  // VLK_TESTING

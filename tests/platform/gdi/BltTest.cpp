@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "Canvas.h"
@@ -137,6 +138,45 @@ TEST(BitBlt, ClipLimitsTheCopy) {
     BitBlt(dst.dc, 0, 0, 4, 4, src.dc, 0, 0, NOTSRCCOPY);
     SelectClipRgn(dst.dc, nullptr);
     EXPECT_EQ(dst.ascii(), rows({"....", "....", "....", "...."}));
+}
+
+TEST(BitBlt, CopiesFromAnyPlaceOfTheSourceThroughTheClip) {
+    // Inside the source the copy takes its pixels as they lie; a part past
+    // its edge repeats the edge; the destination's clip and edges hold.
+    struct Case {
+        int x, y, w, h, sx, sy;
+    } cases[] = {{0, 0, 8, 8, 0, 0}, {3, 2, 5, 4, 1, 2}, {-2, -1, 6, 6, 0, 0}, {7, 7, 8, 8, 2, 3},
+                 {1, 1, 6, 3, 4, 6}, {2, 0, 8, 5, -2, 1}, {0, 3, 4, 4, 6, -1}, {0, 0, 12, 12, 0, 0}};
+    HDC src = CreateCompatibleDC(nullptr);
+    HBITMAP srcBm = bitmapOf(srcPx);
+    HGDIOBJ oldSrc = SelectObject(src, srcBm);
+    for (bool clipped : {false, true}) {
+        for (const Case& c : cases) {
+            Canvas dst(10, 10);
+            dst.clear(RGB(1, 2, 3));
+            if (clipped) {
+                HRGN clip = CreateRectRgn(2, 1, 7, 9);
+                SelectClipRgn(dst.dc, clip);
+                DeleteObject(clip);
+            }
+            ASSERT_TRUE(BitBlt(dst.dc, c.x, c.y, c.w, c.h, src, c.sx, c.sy, SRCCOPY));
+            int wrong = 0;
+            for (int y = 0; y < 10; ++y)
+                for (int x = 0; x < 10; ++x) {
+                    const bool copied = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h &&
+                                        (!clipped || (x >= 2 && x < 7 && y >= 1 && y < 9));
+                    const COLORREF want =
+                        copied ? colour(srcPx(std::clamp(x - c.x + c.sx, 0, 7), std::clamp(y - c.y + c.sy, 0, 7)))
+                               : RGB(1, 2, 3);
+                    wrong += dst.at(x, y) != want;
+                }
+            EXPECT_EQ(wrong, 0) << c.x << "," << c.y << " " << c.w << "x" << c.h << " from " << c.sx << ","
+                                << c.sy << (clipped ? " clipped" : "");
+        }
+    }
+    SelectObject(src, oldSrc);
+    DeleteObject(srcBm);
+    DeleteDC(src);
 }
 
 TEST(TransparentBlt, SkipsTheKeyColour) {

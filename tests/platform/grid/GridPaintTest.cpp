@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/base/Conversions.h"
 #include "platform/com/Dispatch.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/Testing.h"
@@ -333,6 +335,181 @@ TEST_F(GridPaintTest, AWindowPaintDrawsTheCells) {
     gdi::HDC dc = win::GetDC(grid_->hWnd());
     EXPECT_EQ(gdi::GetPixel(dc, kWidth + 5, 2 * kRow + 5) & 0xFFFFFF, 0x00FF00u);
     win::ReleaseDC(grid_->hWnd(), dc);
+}
+
+// The window's paints keep a picture of the grid and redraw only the cells
+// whose look changed. Two grids take the same random changes, one painting
+// so and one drawing the whole grid into its window at each paint as
+// before; after every change both windows must show the same pixels.
+struct Twin {
+    win::HWND parent;
+    std::shared_ptr<IGrid> grid;
+};
+
+Twin twinGrid(int x) {
+    const win::HWND parent =
+        win::CreateWindowEx(0, u"GridPaintParent", u"", win::WS_POPUP | win::WS_VISIBLE, x, 0, 460, 360, 0, 0);
+    return {parent, CreateGrid(parent, 0, 0, 300, 200)};
+}
+
+std::string firstDifference(const win::testing::WindowPixels& a, const win::testing::WindowPixels& b) {
+    if (a.width != b.width || a.height != b.height)
+        return "sizes " + std::to_string(a.width) + "x" + std::to_string(a.height) + " and " +
+               std::to_string(b.width) + "x" + std::to_string(b.height);
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (a.at(x, y) != b.at(x, y))
+                return "pixel " + std::to_string(x) + "," + std::to_string(y) + ": " + std::to_string(a.at(x, y)) +
+                       " kept, " + std::to_string(b.at(x, y)) + " whole";
+    return {};
+}
+
+TEST_F(GridPaintTest, KeptPicturesShowWhatAWholeRedrawShowsAfterEveryChange) {
+    const std::vector<Text> texts{u"", u"a", u"Artikel 12", u"12.50", u"-3", u"W", u"\u00c4\u00d6 \u00df",
+                                  u"a text far too long for any of the cells here", u"1234567"};
+    const std::vector<gdi::COLORREF> colours{0x0000FF, 0x00FF00, 0xFFFFFF, 0x808080, 0x123456};
+    const std::vector<int> widths{0, 1, 3, 5, 6, 7, 9, 20, 64, 130};
+    const ObjectRef small = solidPicture(0xFF0000, 4, 3), big = solidPicture(0x00FFFF, 90, 30), none;
+    const Long tx = win::TwipsPerPixelX();
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Twin kept = twinGrid(0), whole = twinGrid(470);
+        drive::KeepPicture(*whole.grid, false);
+        std::mt19937 random(seed);
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        std::vector<std::string> steps;
+        long partialPaints = 0;
+        for (int step = 0; step < 120; ++step) {
+            const int what = pick(18);
+            const Long rows = kept.grid->Rows(), cols = kept.grid->Cols();
+            const Long r = pick(int(rows)), c = pick(int(cols));
+            const int a = pick(1000), b = pick(1000);
+            steps.push_back(std::to_string(what) + "(" + std::to_string(r) + "," + std::to_string(c) + "," +
+                            std::to_string(a) + "," + std::to_string(b) + ")");
+            for (IGrid* g : {kept.grid.get(), whole.grid.get()}) {
+                try {
+                    switch (what) {
+                    case 0:
+                    case 1: g->TextMatrix(r, c, texts[size_t(a) % texts.size()]); break;
+                    case 2: g->Cell(CellBackColor, r, c, -1, -1, Long(colours[size_t(a) % colours.size()])); break;
+                    case 3: g->Cell(CellForeColor, r, c, -1, -1, Long(colours[size_t(a) % colours.size()])); break;
+                    case 4: g->Cell(CellProperty(CellFontBold + a % 3), r, c, -1, -1, Variant(b % 2 == 0)); break;
+                    case 5:
+                        g->Row(r);
+                        g->Col(c);
+                        g->RowSel(b % rows);
+                        g->ColSel(a % cols);
+                        break;
+                    case 6: g->IsSelected(r, a % 2 == 0); break;
+                    case 7: g->ColWidth(c, widths[size_t(a) % widths.size()] * tx); break;
+                    case 8: g->TopRow(1 + a % rows); break;
+                    case 9: g->RowHidden(r, a % 3 == 0); break;
+                    case 10: g->ColHidden(c, a % 3 == 0); break;
+                    case 11: g->Rows(1 + a % 40); break;
+                    case 12: g->Cols(1 + a % 8); break;
+                    case 13: g->GridLineWidth(a % 4); break;
+                    case 14:
+                        if (b % 2) g->ColAlignment(c, a % 10);
+                        else g->Cell(CellAlignment, r, c, -1, -1, Long(a % 10));
+                        break;
+                    case 15:
+                        win::SetWindowPos(g->hWnd(), 0, 0, 0, 40 + a % 400, 10 + b % 340,
+                                          win::SWP_NOMOVE | win::SWP_NOZORDER);
+                        break;
+                    case 16:
+                        if (b % 3 == 2) g->FixedCols(a % 3);
+                        else if (b % 3 == 1) g->Cell(CellPictureAlignment, r, c, -1, -1, Long(a % 10));
+                        else g->Cell(CellPicture, r, c, -1, -1, Variant(a % 3 ? a % 3 == 1 ? small : big : none));
+                        break;
+                    default: {
+                        // Part of the window only: the picture must stay whole behind it.
+                        const gdi::RECT part{a % 300, b % 200, a % 300 + 30, b % 200 + 20};
+                        win::InvalidateRect(g->hWnd(), &part, true);
+                        break;
+                    }
+                    }
+                } catch (...) {
+                    // The same change is refused by both grids alike.
+                }
+                win::UpdateWindow(g->hWnd());
+            }
+            const Long drawn = drive::CellsRepainted(*kept.grid);
+            partialPaints += drawn >= 0 && drawn < (kept.grid->Rows() * kept.grid->Cols()) / 2;
+            const std::string difference =
+                firstDifference(win::testing::CaptureWindow(kept.grid->hWnd()),
+                                win::testing::CaptureWindow(whole.grid->hWnd()));
+            if (!difference.empty()) {
+                std::string all;
+                for (const std::string& s : steps) all += s + " ";
+                FAIL() << difference << " after " << all;
+            }
+        }
+        EXPECT_GT(partialPaints, 10) << "the kept picture is used";
+        kept.grid.reset();
+        whole.grid.reset();
+        win::DestroyWindow(kept.parent);
+        win::DestroyWindow(whole.parent);
+    }
+}
+
+TEST_F(GridPaintTest, AWindowPaintRedrawsOnlyTheCellsThatChanged) {
+    const win::HWND hwnd = grid_->hWnd();
+    grid_->Rows(40);
+    grid_->Cols(6);
+    for (Long r = 0; r < 40; ++r) grid_->TextMatrix(r, 1, u"row " + Text(1, char16_t(u'a' + r % 26)));
+    win::UpdateWindow(hwnd);
+    // 200 pixels hold the header and 11 rows, the last in part; 300 hold 5 columns.
+    EXPECT_EQ(drive::CellsRepainted(*grid_), 12 * 5);
+    grid_->TextMatrix(30, 1, u"far below");
+    win::UpdateWindow(hwnd);
+    EXPECT_EQ(drive::CellsRepainted(*grid_), 0);
+    grid_->TextMatrix(3, 2, u"shown");
+    win::UpdateWindow(hwnd);
+    EXPECT_EQ(drive::CellsRepainted(*grid_), 1);
+    // The current cell's row and column move the selection's corners.
+    grid_->Row(2);
+    grid_->RowSel(4);
+    win::UpdateWindow(hwnd);
+    EXPECT_EQ(drive::CellsRepainted(*grid_), 3);
+    // Scrolling, a wider column and the owner's drawing repaint it all.
+    grid_->TopRow(5);
+    win::UpdateWindow(hwnd);
+    EXPECT_EQ(drive::CellsRepainted(*grid_), 12 * 5);
+    grid_->ColWidth(0, 30 * win::TwipsPerPixelX());
+    win::UpdateWindow(hwnd);
+    EXPECT_EQ(drive::CellsRepainted(*grid_), 12 * 6);
+    log_->log.clear();
+    grid_->OwnerDraw(1);
+    win::UpdateWindow(hwnd);
+    EXPECT_EQ(drive::CellsRepainted(*grid_), -1);
+    EXPECT_EQ(log_->log.size(), size_t(12 * 6));
+    grid_->OwnerDraw(0);
+    win::UpdateWindow(hwnd);
+    EXPECT_EQ(drive::CellsRepainted(*grid_), 12 * 6);
+}
+
+TEST_F(GridPaintTest, PaintsKeepTheirFontsAndBrushesUntilTheGridGoes) {
+    const std::size_t before = gdi::detail::testLiveObjectCount();
+    auto grid = CreateGrid(parent_, 0, 0, 300, 200);
+    grid->Rows(10);
+    grid->Cols(4);
+    auto paint = [&] {
+        for (Long r = 1; r < 10; ++r) {
+            grid->TextMatrix(r, r % 4, u"text " + Text(1, char16_t(u'0' + r)));
+            grid->Cell(CellFontBold, r, (r + 1) % 4, -1, -1, Variant(r % 2 == 0));
+            grid->Cell(CellBackColor, r, (r + 2) % 4, -1, -1, Long(0x010101 * r));
+        }
+        win::UpdateWindow(grid->hWnd());
+        gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+        grid->DrawInto(dc);
+        gdi::DeleteDC(dc);
+    };
+    paint();
+    const std::size_t held = gdi::detail::testLiveObjectCount();
+    for (int i = 0; i < 5; ++i) paint();
+    EXPECT_EQ(gdi::detail::testLiveObjectCount(), held);
+    grid.reset();
+    EXPECT_EQ(gdi::detail::testLiveObjectCount(), before);
 }
 
 }  // namespace
