@@ -232,7 +232,7 @@ TEST_F(GridBoundsTest, FillTableFitsAsMeasuringEveryTextWithinItsBounds) {
                 ASSERT_GE(bound, width) << "at " << r << "," << c << ": " << u8(bounding.cell(Long(r), c));
             }
         }
-        EXPECT_GT(bounded, 9000) << "most texts are left unmeasured";
+        EXPECT_GT(bounded, 11000) << "nearly every text is left unmeasured";
     });
 }
 
