@@ -19,6 +19,7 @@
 #include "platform/grid/Testing.h"
 #include "platform/win/Window.h"
 #include "tests/fakeserver/QueryModule.h"
+#include "tests/support/GridFillTable.h"
 #include "vlkData/kefCreator.h"
 #include "vlkData/kefDataGrid.h"
 
@@ -30,26 +31,14 @@ namespace win = platform::win;
 
 constexpr size_t kQuestions = 100;
 constexpr size_t kBlock = 200;
+static_assert(kQuestions * kBlock == vlk::testsupport::kGridFillRows);
 
-// Row i of the table: a tagged name every tenth row, an EAN, a price in
-// euro or schilling, its currency, an info text and seven plain columns.
-std::vector<std::string> row(size_t i) {
-    const unsigned x = unsigned(i) * 2654435761u;
-    std::vector<std::string> r{(i % 10 == 0 ? "[kefblue]" : "") + std::string("Artikel ") + std::to_string(i),
-                               "400123456" + std::to_string(1000 + x % 9000),
-                               std::to_string(x % 5000 / 100) + "." + std::to_string(10 + x % 90),
-                               x % 3 == 0 ? "1" : "4",
-                               "info " + std::to_string(x % 97)};
-    for (int c = 5; c < 12; ++c) r.push_back("wert " + std::to_string((x >> c) % 1000));
-    return r;
-}
+using vlk::testsupport::gridFillRow;
 
 struct Environment {
     Environment() : bench("vlkgridbench") {
-        QueryModule::Table t{{"Name", "EAN", "VK1", "Cur", "InfoPrice", "c5", "c6", "c7", "c8", "c9", "c10", "c11"},
-                             {},
-                             "<$ ^E >C -& <$ <$ <$ <$ <$ <$ <$ <$"};
-        for (size_t i = 0; i < kQuestions * kBlock; ++i) t.rows.push_back(row(i));
+        QueryModule::Table t{vlk::testsupport::gridFillNames(), {}, vlk::testsupport::gridFillFormat()};
+        for (size_t i = 0; i < kQuestions * kBlock; ++i) t.rows.push_back(gridFillRow(i));
         for (size_t q = 0; q < kQuestions; ++q) {
             QueryModule::Table part{t.names, {}, t.format};
             std::string rs;
@@ -156,7 +145,7 @@ void BM_PriceSort(benchmark::State& state) {
 void BM_StableSortKeys(benchmark::State& state) {
     std::vector<std::pair<double, size_t>> keys;
     for (size_t i = 0; i < kQuestions * kBlock; ++i) {
-        const std::vector<std::string> r = row(i);
+        const std::vector<std::string> r = gridFillRow(i);
         double price = 0;
         std::from_chars(r[2].data(), r[2].data() + r[2].size(), price);
         keys.emplace_back(r[3] == "1" ? price / 13.7603 : price, i);

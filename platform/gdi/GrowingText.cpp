@@ -11,7 +11,9 @@
 // every character measured before it and itself, in both orders; a pair's
 // bound is the smaller of the largest change its left character was seen to
 // take or give on the right and the largest its right character was seen
-// to take or give on the left. A character that does not shape as one
+// to take or give on the left. The same pairs, counting only what widens
+// them, bound a text's width from above for TextWidthBound. A character
+// that does not shape as one
 // cluster of its own (a ligature, marks, other scripts and controls) is not
 // taken from advances: a text holding one is measured at every question.
 #include <pango/pangocairo.h>
@@ -19,9 +21,12 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "platform/gdi/FittingTexts.h"
 #include "platform/gdi/TextInternal.h"
 
 namespace platform::gdi {
@@ -45,6 +50,7 @@ namespace {
 struct CharBounds {
     int advance = 0;           // Pango units, alone
     int left = 0, right = 0;   // largest change beside a right / left neighbour
+    int widensLeft = 0, widensRight = 0;  // the same, counting only widening
     bool usable = false;
 };
 
@@ -53,6 +59,10 @@ struct AdvanceTable {
     std::unordered_map<char16_t, CharBounds> chars;
     Text measured;        // the usable characters, in the order measured
     bool broken = false;  // a measure fell outside its bounds: measure always
+    // The entries of `chars` by character, for the characters shaped alone
+    // (filled as they are asked): bounding every cell of a grid asks for
+    // each of its characters. The map's entries never move.
+    std::vector<const CharBounds*> byChar;
 };
 
 // The tables of this thread (Pango's state is per thread too), by font
@@ -133,15 +143,20 @@ const CharBounds& measureChar(Dc& dc, Font& font, FontInstance& fi, AdvanceTable
     for (size_t i = 0; i < probe.size(); ++i) {
         const int advance = probe[i] == c ? bounds.advance : table.chars[probe[i]].advance;
         const int change = std::abs(widths[i] - advance);
+        const int widening = std::max(0, widths[i] - advance);
         // The change is the kerning of the pair on either side, whichever
         // glyph the font puts it on.
         if (i > 0) {
             widen(table.chars[probe[i - 1]].left, change);
             widen(table.chars[probe[i]].right, change);
+            widen(table.chars[probe[i - 1]].widensLeft, widening);
+            widen(table.chars[probe[i]].widensRight, widening);
         }
         if (i + 1 < probe.size()) {
             widen(table.chars[probe[i]].left, change);
             widen(table.chars[probe[i + 1]].right, change);
+            widen(table.chars[probe[i]].widensLeft, widening);
+            widen(table.chars[probe[i + 1]].widensRight, widening);
         }
     }
     bounds.usable = true;
@@ -287,6 +302,62 @@ bool GrowingText::reaches(const Text& tail, int limit) {
         }
     }
     return s.logical(exact) >= limit;
+}
+
+struct TextWidthBound::State {
+    std::shared_ptr<Dc> dc;
+    std::shared_ptr<Font> font;
+    FontInstance* fi = nullptr;
+    std::shared_ptr<AdvanceTable> table;  // null: no bounds
+    double scaleX = 1, scaleY = 1;
+    bool mono = false;
+
+    const CharBounds& bounds(char16_t c) {
+        std::vector<const CharBounds*>& byChar = table->byChar;
+        if (c < byChar.size() && byChar[c]) return *byChar[c];
+        auto it = table->chars.find(c);
+        const CharBounds& b = it != table->chars.end() ? it->second : measureChar(*dc, *font, *fi, *table, c);
+        if (shapesAlone(c)) {
+            if (byChar.size() <= c) byChar.resize(size_t(c) + 1, nullptr);
+            byChar[c] = &b;
+        }
+        return b;
+    }
+};
+
+TextWidthBound::TextWidthBound(HDC h) : s_(std::make_unique<State>()) {
+    State& s = *s_;
+    s.dc = lookupAnyDc(h);
+    if (!s.dc) return;
+    s.font = currentFont(*s.dc);
+    s.fi = &realize(*s.dc, *s.font);
+    s.scaleX = s.dc->scaleX();
+    s.scaleY = s.dc->scaleY();
+    s.mono = s.dc->mono();
+    // Character spacing goes between clusters as the layout sees fit.
+    if (s.dc->st.charExtra == 0) s.table = tableFor(*s.dc, *s.font, *s.fi);
+}
+
+TextWidthBound::~TextWidthBound() = default;
+
+int TextWidthBound::upper(const Text& text) {
+    State& s = *s_;
+    if (!s.table || s.table->broken) return -1;
+    if (s.dc->scaleX() != s.scaleX || s.dc->scaleY() != s.scaleY || s.dc->mono() != s.mono || s.dc->st.charExtra != 0)
+        return -1;
+    if (text.empty()) return 0;
+    long sum = 0, slack = 0;
+    const CharBounds* before = nullptr;
+    for (char16_t c : text) {
+        const CharBounds& b = s.bounds(c);
+        if (!b.usable) return -1;
+        sum += b.advance;
+        if (before) slack += std::min(before->widensLeft, b.widensRight);
+        before = &b;
+    }
+    // Whole device pixels and logical units both round a wider width to no
+    // fewer units, so the bound stays a bound.
+    return toLogicalX(*s.dc, deviceWidthOf(*s.fi, double(std::max(0L, sum + slack))));
 }
 
 }  // namespace platform::gdi

@@ -655,45 +655,138 @@ void GridModel::ColWidth(Long col, Long twips) {
     changed();
 }
 
+class GridTextMeasurer {
+public:
+    explicit GridTextMeasurer(std::array<KnownWidths, 4>& known)
+        : known_(known), dc_(gdi::CreateCompatibleDC(nullptr)) {}
+    ~GridTextMeasurer() {
+        // The context goes before the fonts it has selected are deleted.
+        if (dc_) gdi::SelectObject(dc_.get(), gdi::GetStockObject(gdi::SYSTEM_FONT));
+    }
+    GridTextMeasurer(const GridTextMeasurer&) = delete;
+    GridTextMeasurer& operator=(const GridTextMeasurer&) = delete;
+
+    bool ready() const { return dc_ != nullptr; }
+
+    // The width of the cell's text in its font; an equal text measured
+    // before in that font is not measured again.
+    int width(const GridCell& c) {
+        const int which = fontOf(c);
+        KnownWidths& known = known_[static_cast<size_t>(which)];
+        const size_t hash = std::hash<Text>{}(c.text);
+        if (const int* knownWidth = known.find(c.text, hash)) return *knownWidth;
+        gdi::SelectObject(dc_.get(), font(which));
+        gdi::SIZE size{};
+        if (!gdi::GetTextExtentForFitting(dc_.get(), c.text, &size)) return 0;
+        const int measured = std::max(0, size.cx);
+        known.add(c.text, hash, measured);
+        return measured;
+    }
+
+    // A width the cell's text does not exceed in its font, or -1.
+    int bound(const GridCell& c) {
+        std::unique_ptr<gdi::TextWidthBound>& bounds = bounds_[static_cast<size_t>(fontOf(c))];
+        if (!bounds) {
+            gdi::SelectObject(dc_.get(), font(fontOf(c)));
+            bounds = std::make_unique<gdi::TextWidthBound>(dc_.get());
+        }
+        return bounds->upper(c.text);
+    }
+
+private:
+    static int fontOf(const GridCell& c) { return (c.bold ? 1 : 0) + (c.italic ? 2 : 0); }
+    gdi::HFONT font(int which) {
+        FontHandle& f = fonts_[static_cast<size_t>(which)];
+        if (!f) f = gridFont((which & 1) != 0, (which & 2) != 0);
+        return f.get();
+    }
+
+    std::array<KnownWidths, 4>& known_;
+    DcHandle dc_;
+    std::array<FontHandle, 4> fonts_;
+    std::array<std::unique_ptr<gdi::TextWidthBound>, 4> bounds_;
+};
+
 void GridModel::AutoSize(Long col1, Long col2) {
     checkCol(col1);
     if (col2 < 0) col2 = col1;
     checkCol(col2);
-    DcHandle dc(gdi::CreateCompatibleDC(nullptr));
-    if (!dc) return;
-    FontHandle fonts[4] = {gridFont(false, false), gridFont(true, false), gridFont(false, true),
-                           gridFont(true, true)};
-    for (Long col = std::min(col1, col2); col <= std::max(col1, col2); ++col) {
-        GridColumn& column = columns_[static_cast<size_t>(col)];
-        for (const Long row : column.changedRows) {
-            GridCell& c = cells_[static_cast<size_t>(row)][static_cast<size_t>(col)];
-            if (c.textWidthPx != kUnmeasured) continue;
-            int width = 0;
-            if (!c.text.empty()) {
-                const int font = (c.bold ? 1 : 0) + (c.italic ? 2 : 0);
-                KnownWidths& known = knownWidths_[static_cast<size_t>(font)];
-                const size_t hash = std::hash<Text>{}(c.text);
-                if (const int* knownWidth = known.find(c.text, hash)) {
-                    width = *knownWidth;
-                } else {
-                    gdi::SelectObject(dc.get(), fonts[font].get());
-                    gdi::SIZE size{};
-                    if (gdi::GetTextExtentForFitting(dc.get(), c.text, &size)) {
-                        width = std::max(0, size.cx);
-                        known.add(c.text, hash, width);
-                    }
-                }
-            }
-            c.textWidthPx = width;
-            if (width > 0) ++column.textWidths[width];
-        }
-        column.changedRows.clear();
-        const int widest = column.textWidths.empty() ? 0 : column.textWidths.rbegin()->first;
-        column.widthPx = widest + 2 * kCellPaddingPx;
-    }
-    // The context goes before the fonts it has selected are deleted.
-    gdi::SelectObject(dc.get(), gdi::GetStockObject(gdi::SYSTEM_FONT));
+    GridTextMeasurer measurer(knownWidths_);
+    if (!measurer.ready()) return;
+    for (Long col = std::min(col1, col2); col <= std::max(col1, col2); ++col)
+        fitColumn(static_cast<size_t>(col), measurer);
     changed();
+}
+
+#ifdef VLK_TESTING
+std::vector<std::pair<int, int>> GridModel::widthsAndBounds(Long col) {
+    checkCol(col);
+    GridTextMeasurer measurer(knownWidths_);
+    std::vector<std::pair<int, int>> out;
+    for (const std::vector<GridCell>& cells : cells_) {
+        const GridCell& c = cells[static_cast<size_t>(col)];
+        out.emplace_back(measurer.width(c), measurer.bound(c));
+    }
+    return out;
+}
+#endif
+
+void GridModel::fitColumn(size_t col, GridTextMeasurer& measurer) {
+    GridColumn& column = columns_[col];
+    const auto widest = [&] { return column.textWidths.empty() ? 0 : column.textWidths.rbegin()->first; };
+    const auto measure = [&](GridCell& c) {
+        c.textWidthPx = measurer.width(c);
+        if (c.textWidthPx > 0) ++column.textWidths[c.textWidthPx];
+    };
+    bool bounding = true;
+#ifdef VLK_TESTING
+    bounding = !measureEveryText_;
+#endif
+    // Widest bound first: the first texts measured are the likely widest,
+    // and once a bound is no more than the widest measured, so are all
+    // after it.
+    const auto widestBoundFirst = [](const std::pair<int, GridCell*>& a, const std::pair<int, GridCell*>& b) {
+        return a.first > b.first;
+    };
+    std::vector<std::pair<int, GridCell*>> bounded;
+    for (const Long row : column.changedRows) {
+        GridCell& c = cells_[static_cast<size_t>(row)][col];
+        if (c.textWidthPx != kUnmeasured) continue;
+        if (c.text.empty()) {
+            c.textWidthPx = 0;
+            continue;
+        }
+        const int bound = bounding ? measurer.bound(c) : -1;
+        if (bound < 0) measure(c);
+        else bounded.emplace_back(bound, &c);
+    }
+    column.changedRows.clear();
+    std::sort(bounded.begin(), bounded.end(), widestBoundFirst);
+    for (const auto& [bound, c] : bounded) {
+        if (bound > widest()) {
+            measure(*c);
+        } else {
+            c->textWidthPx = boundedMark(bound);
+            column.boundedMax = std::max(column.boundedMax, bound);
+        }
+    }
+    if (column.boundedMax > widest()) {
+        // The widest text went (changed, dropped, cleared) since cells were
+        // bounded by it: those the widest left now no longer covers are
+        // measured.
+        bounded.clear();
+        column.boundedMax = -1;
+        for (std::vector<GridCell>& cells : cells_) {
+            GridCell& c = cells[col];
+            if (isBounded(c.textWidthPx)) bounded.emplace_back(boundOf(c.textWidthPx), &c);
+        }
+        std::sort(bounded.begin(), bounded.end(), widestBoundFirst);
+        for (const auto& [bound, c] : bounded) {
+            if (bound > widest()) measure(*c);
+            else column.boundedMax = std::max(column.boundedMax, bound);
+        }
+    }
+    column.widthPx = widest() + 2 * kCellPaddingPx;
 }
 
 void GridModel::Clear() {

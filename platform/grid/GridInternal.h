@@ -51,11 +51,16 @@ struct GridCell {
     bool italic = false;
     bool underline = false;
     // The text's width in its font when AutoSize last measured it (0 for an
-    // empty text), or kUnmeasured while the cell waits in its column's list
-    // of changed rows.
+    // empty text), kUnmeasured while the cell waits in its column's list
+    // of changed rows, or boundedMark(bound) when AutoSize left it
+    // unmeasured because a bound of its width was no more than the widest
+    // text it measured in the column.
     int textWidthPx = 0;
 };
 inline constexpr int kUnmeasured = -1;
+inline constexpr int boundedMark(int bound) { return -2 - bound; }
+inline constexpr bool isBounded(int textWidthPx) { return textWidthPx <= -2; }
+inline constexpr int boundOf(int textWidthPx) { return -2 - textWidthPx; }
 inline constexpr size_t kMaxKnownWidths = 65536;
 
 // The widths of texts measured in one font. The texts lie side by side and
@@ -95,6 +100,11 @@ struct GridColumn {
     // changed, however many rows there are.
     std::map<int, Long> textWidths;
     std::vector<Long> changedRows;
+    // No less than the bound of any cell of the column left bounded (-1:
+    // none). A bounded cell whose text changes leaves its bound here until
+    // AutoSize next finds this above the widest width and looks at the
+    // bounded cells again.
+    int boundedMax = -1;
 };
 
 // The list of an edit: its items, their data, whether typed text counts,
@@ -115,6 +125,9 @@ struct GridEdit {
     Text text, oldText;
     bool replaceOnType = true;  // the whole text is selected: typing replaces it
 };
+
+// The texts' widths and width bounds AutoSize asks for (Grid.cpp).
+class GridTextMeasurer;
 
 class GridModel final : public com::Object, public IGrid {
 public:
@@ -270,6 +283,10 @@ private:
     void moveRows(const std::vector<size_t>& order);
     // Raises 7 when a grid of that size would hold more cells than allowed.
     static void checkSize(Long rows, Long cols);
+    // Fits a column to its widest text: measures the cells waiting, except
+    // those whose width bound is no more than the widest text measured,
+    // and then the bounded ones whose bound the widest no longer covers.
+    void fitColumn(size_t col, GridTextMeasurer& measurer);
     // A cell's text or font changed: its measured width no longer counts.
     void textChanged(size_t row, size_t col);
     // Drops what AutoSize knew of the rows from `row` on, before they go.
@@ -301,6 +318,15 @@ private:
     // an equal text in another cell is not measured again. Emptied when
     // it holds kMaxKnownWidths.
     std::array<KnownWidths, 4> knownWidths_;
+#ifdef VLK_TESTING
+public:
+    // AutoSize measures every text, bounding none (so tests compare).
+    bool measureEveryText_ = false;
+    bool boundedCell(Long row, Long col) const { return isBounded(cell(row, col).textWidthPx); }
+    std::vector<std::pair<int, int>> widthsAndBounds(Long col);
+
+private:
+#endif
     // A double click's button-up is no click.
     bool afterDoubleClick_ = false;
     // Where the left button went down, for a header click.

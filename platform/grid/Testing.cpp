@@ -82,6 +82,15 @@ Long Repaints(const IGrid& grid) { return modelOf(grid).repaints(); }
 void KeepPicture(IGrid& grid, bool on) { modelOf(grid).keepPicture(on); }
 
 Long CellsRepainted(IGrid& grid) { return modelOf(grid).drawnCells(); }
+void MeasureEveryText(IGrid& grid, bool on) { modelOf(grid).measureEveryText_ = on; }
+
+std::vector<std::pair<int, int>> WidthsAndBounds(IGrid& grid, Long col) { return modelOf(grid).widthsAndBounds(col); }
+
+Long BoundedCells(const IGrid& grid, Long col) {
+    Long bounded = 0;
+    for (Long row = 0; row < grid.Rows(); ++row) bounded += modelOf(grid).boundedCell(row, col) ? 1 : 0;
+    return bounded;
+}
 
 }  // namespace testing
 #endif  // VLK_TESTING

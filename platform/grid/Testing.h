@@ -4,6 +4,9 @@
 // repainted.
 #include "platform/base/Api.h"
 
+#include <utility>
+#include <vector>
+
 #include "platform/grid/Grid.h"
 
 PLATFORM_API_BEGIN
@@ -42,6 +45,16 @@ void KeepPicture(IGrid& grid, bool on);
 // The cells the window's last paint drew into the kept picture; -1 when it
 // drew straight into the window.
 Long CellsRepainted(IGrid& grid);
+
+// Whether AutoSize measures every text of the columns it fits instead of
+// leaving unmeasured the texts whose width bound shows they are not the
+// widest (off by default).
+void MeasureEveryText(IGrid& grid, bool on);
+// The column's cells AutoSize left unmeasured with a width bound.
+Long BoundedCells(const IGrid& grid, Long col);
+// Each cell's text in the column measured as AutoSize measures it, and the
+// width bound AutoSize would take for it (-1: none), by row.
+std::vector<std::pair<int, int>> WidthsAndBounds(IGrid& grid, Long col);
 
 }  // namespace platform::grid::testing
 #endif  // VLK_TESTING

@@ -24,6 +24,7 @@
 #include "tests/data/query/QueryServerFixture.h"
 #include "tests/fakeserver/QueryModule.h"
 #include "tests/support/ErrorNumber.h"
+#include "tests/support/GridFillTable.h"
 #include "tests/support/HeapPeak.h"
 #include "vlkGen/kefGeneric.h"
 
@@ -202,6 +203,38 @@ TEST_F(GridBoundsTest, BlocksFormattedOnceShowWhatAWholeReformatShows) {
     });
 }
 
+
+// The fill benchmark's table (its first thousand rows, five blocks) as the
+// filler shows it: AutoSize fits the columns as measuring every text does,
+// and every shown text's width bound is no less than its width.
+TEST_F(GridBoundsTest, FillTableFitsAsMeasuringEveryTextWithinItsBounds) {
+    QueryModule::Table t{vlk::testsupport::gridFillNames(), {}, vlk::testsupport::gridFillFormat()};
+    for (size_t i = 0; i < 1000; ++i) t.rows.push_back(vlk::testsupport::gridFillRow(i));
+    const auto blocks = QueryModule::tableBlocks(t, 200);
+    for (size_t q = 0; q < blocks.size(); ++q) rpc().answer("table " + std::to_string(q), blocks[q]);
+    onFreshThread([&] {
+        Scene bounding(1), every(1);
+        drive::MeasureEveryText(*every.grid, true);
+        for (Scene* s : {&bounding, &every}) {
+            s->filler->ImmidiateRefresh(true);
+            for (size_t q = 0; q < blocks.size(); ++q)
+                s->filler->StartQuestion(u16("table " + std::to_string(q)), {}, false, q > 0);
+            ASSERT_EQ(s->grid->Rows(), 1002);
+        }
+        EXPECT_EQ(snapshot(*bounding.grid), snapshot(*every.grid));
+        Long bounded = 0;
+        for (Long c = 0; c < bounding.grid->Cols(); ++c) {
+            EXPECT_EQ(bounding.grid->ColWidth(c), every.grid->ColWidth(c)) << "column " << c;
+            bounded += drive::BoundedCells(*bounding.grid, c);
+            const auto measured = drive::WidthsAndBounds(*bounding.grid, c);
+            for (size_t r = 0; r < measured.size(); ++r) {
+                const auto [width, bound] = measured[r];
+                ASSERT_GE(bound, width) << "at " << r << "," << c << ": " << u8(bounding.cell(Long(r), c));
+            }
+        }
+        EXPECT_GT(bounded, 11000) << "nearly every text is left unmeasured";
+    });
+}
 
 // The price sort as it was done on a working column of euro keys: added,
 // filled row by row, sorted on and dropped again. What the filler does now

@@ -4,6 +4,7 @@
 // scripts, marks, controls, invisible characters, pictures), in every face,
 // size, weight, slant and quality, in scaled units, with a set average
 // width, decorations and character spacing, on colour and mono contexts.
+// A width bound is never below what measuring for fitting gives.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -41,7 +42,83 @@ void compareAll(HDC dc, const char* what) {
     }
 }
 
+// Every prefix and suffix of the samples: a bound is -1 or no less than
+// the fitted width; returns how many texts had one.
+size_t boundAll(HDC dc, const char* what) {
+    TextWidthBound bound(dc);
+    size_t bounded = 0;
+    for (const char16_t* sample : FittingSamples) {
+        const Text whole(sample);
+        for (size_t n = 0; n <= whole.size(); ++n) {
+            for (const Text& text : {whole.substr(0, n), whole.substr(n)}) {
+                const int upper = bound.upper(text);
+                if (upper < 0) continue;
+                ++bounded;
+                SIZE fitted{};
+                EXPECT_TRUE(GetTextExtentForFitting(dc, text, &fitted));
+                EXPECT_GE(upper, fitted.cx) << what << ": \"" << toUtf8(text) << "\"";
+                if (upper < fitted.cx) return bounded;
+            }
+        }
+    }
+    return bounded;
+}
+
 }  // namespace
+
+TEST(FittingTexts, WidthBoundsAreNeverBelowTheWidth) {
+    Canvas cv(8, 8);
+    for (const char* face : {"MS Sans Serif", "Arial", "Times New Roman", "Courier New", "No Such Face"}) {
+        for (int height : {-11, -13, 16, -41}) {
+            for (int weight : {FW_NORMAL, FW_BOLD}) {
+                for (DWORD italic : {0u, 1u}) {
+                    for (DWORD quality : {DWORD(DEFAULT_QUALITY), DWORD(NONANTIALIASED_QUALITY)}) {
+                        HFONT f = CreateFont(height, 0, 0, 0, weight, italic, 0, 0, DEFAULT_CHARSET, 0, 0, quality,
+                                             0, T(face));
+                        HGDIOBJ old = SelectObject(cv.dc, f);
+                        // The plain Latin prefixes and suffixes at least.
+                        EXPECT_GT(boundAll(cv.dc, face), 100u) << face;
+                        SelectObject(cv.dc, old);
+                        DeleteObject(f);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// What has no bound: texts with characters measured whole, a context with
+// character spacing or one whose scale changed since; the font may change
+// meanwhile. Figures of one width bound as tightly as they measure.
+TEST(FittingTexts, WidthBoundsRefuseWhatTheyCannotBound) {
+    Canvas cv(8, 8);
+    HFONT sans = CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, T("MS Sans Serif"));
+    HGDIOBJ old = SelectObject(cv.dc, sans);
+    TextWidthBound bound(cv.dc);
+    EXPECT_EQ(bound.upper(u""), 0);
+    for (const char16_t* unbounded : {u"Preis \u4EF7", u"a\tb", u"e\u0301", u"x\u200By", u"\uFB01"})
+        EXPECT_EQ(bound.upper(unbounded), -1) << toUtf8(unbounded);
+    SIZE size{};
+    ASSERT_TRUE(GetTextExtentForFitting(cv.dc, u"4001234567890", &size));
+    EXPECT_EQ(bound.upper(u"4001234567890"), size.cx);
+    SelectObject(cv.dc, GetStockObject(SYSTEM_FONT));
+    EXPECT_EQ(bound.upper(u"4001234567890"), size.cx) << "in its own font, not the one selected";
+    SelectObject(cv.dc, sans);
+    SetTextCharacterExtra(cv.dc, 2);
+    EXPECT_EQ(bound.upper(u"12"), -1);
+    EXPECT_EQ(TextWidthBound(cv.dc).upper(u"12"), -1);
+    SetTextCharacterExtra(cv.dc, 0);
+    SetMapMode(cv.dc, MM_ANISOTROPIC);
+    SetWindowExtEx(cv.dc, 3, 3, nullptr);
+    SetViewportExtEx(cv.dc, 2, 2, nullptr);
+    EXPECT_EQ(bound.upper(u"12"), -1);
+    SIZE scaled{};
+    ASSERT_TRUE(GetTextExtentForFitting(cv.dc, u"Artikel 12", &scaled));
+    EXPECT_GE(TextWidthBound(cv.dc).upper(u"Artikel 12"), scaled.cx);
+    SelectObject(cv.dc, old);
+    DeleteObject(sans);
+    EXPECT_EQ(TextWidthBound(nullptr).upper(u"x"), -1);
+}
 
 TEST(FittingTexts, MeasureAsGetTextExtentPoint32) {
     Canvas cv(8, 8);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "platform/win/Testing.h"
 #include "platform/win/Window.h"
 #include "tests/support/ErrorNumber.h"
+#include "tests/support/GridFillTable.h"
 
 namespace {
 
@@ -488,6 +491,140 @@ TEST_F(GridTest, AutoSizeAfterChangesFitsAsIfItMeasuredEveryCell) {
     for (const Step& step : steps) {
         step.change();
         EXPECT_EQ(widths(), freshWidths()) << step.what;
+    }
+}
+
+// AutoSize leaves unmeasured the texts whose width bound shows they are not
+// the widest; the widths must be those of measuring every text, which a
+// grid that measures all shows after each of many random changes.
+TEST_F(GridTest, AutoSizeWithWidthBoundsFitsAsMeasuringEveryText) {
+    auto every = CreateGrid(parent_, 0, 0, 300, 200);
+    drive::MeasureEveryText(*every, true);
+    std::mt19937 random(20261216);
+    const auto below = [&](size_t n) { return static_cast<Long>(random() % n); };
+    // Texts of letters, figures and signs that bound, with now and then a
+    // character that has no bound (a mark, a tab, another script).
+    const Text letters = u"0123456789 .,-€AVWTYfilmwxäÄß()[]\"'";
+    const Text unbounded[] = {u"e\u0301", u"\t", u"\u4EF7", u"\uFB01"};
+    const auto text = [&]() -> Text {
+        Text t;
+        const size_t length = random() % 14;
+        for (size_t i = 0; i < length; ++i) t += letters[random() % letters.size()];
+        if (random() % 12 == 0) t += unbounded[random() % 4];
+        return t;
+    };
+    const auto both = [&](const std::function<void(IGrid&)>& change) {
+        change(*grid_);
+        change(*every);
+    };
+    both([](IGrid& g) {
+        g.Rows(40);
+        g.Cols(5);
+    });
+    for (Long r = 0; r < 40; ++r) {
+        for (Long c = 0; c < 5; ++c) {
+            const Text t = text();
+            both([&](IGrid& g) { g.TextMatrix(r, c, t); });
+        }
+    }
+    both([](IGrid& g) { g.AutoSize(0, g.Cols() - 1); });
+    Long boundedAtFirst = 0;
+    for (Long col = 0; col < 5; ++col) boundedAtFirst += drive::BoundedCells(*grid_, col);
+    EXPECT_GT(boundedAtFirst, 0);
+    Long boundedSeen = 0;
+    for (int step = 0; step < 400; ++step) {
+        const Long rows = grid_->Rows(), cols = grid_->Cols();
+        const Long r = rows > 0 ? below(size_t(rows)) : 0, c = below(size_t(cols));
+        const int kind = int(random() % 20);
+        std::string what;
+        if (kind < 9 && rows > 0) {
+            // Mostly the widest texts go, so the bounded cells are looked at again.
+            Long widest = r;
+            for (Long row = 0; row < rows; ++row)
+                if (grid_->TextMatrix(row, c).size() > grid_->TextMatrix(widest, c).size()) widest = row;
+            const Long at = kind < 4 ? widest : r;
+            const Text t = kind % 3 == 0 ? Text() : text();
+            what = "text at " + std::to_string(at) + "," + std::to_string(c);
+            both([&](IGrid& g) { g.TextMatrix(at, c, t); });
+        } else if (kind < 12 && rows > 1) {
+            const CellProperty font = kind == 10 ? CellFontBold : CellFontItalic;
+            const Long r2 = below(size_t(rows));
+            const bool on = random() % 2 == 0;
+            what = "bold or italic";
+            both([&](IGrid& g) { g.Cell(font, std::min(r, r2), 0, std::max(r, r2), c, Variant(on)); });
+        } else if (kind == 12 && rows > 2) {
+            what = "a row removed";
+            both([&](IGrid& g) { g.RemoveItem(std::max<Long>(r, 1)); });
+        } else if (kind == 13) {
+            const Text t = text() + u"\t" + text();
+            what = "a row added";
+            both([&](IGrid& g) { g.AddItem(t, rows > 0 ? std::max<Long>(r, 1) : -1); });
+        } else if (kind == 14) {
+            const Long to = 1 + below(60);
+            what = "rows to " + std::to_string(to);
+            both([&](IGrid& g) { g.Rows(to); });
+        } else if (kind == 15 && random() % 4 == 0) {
+            what = "cleared";
+            both([](IGrid& g) { g.Clear(); });
+        } else if (kind == 16 && rows > 2) {
+            what = "sorted";
+            both([&](IGrid& g) {
+                g.Row(1);
+                g.Col(c);
+                g.RowSel(1);
+                g.ColSel(c);
+                g.Sort(SortStringAscending);
+            });
+        } else if (kind == 17) {
+            const Long to = 1 + below(6);
+            what = "columns to " + std::to_string(to);
+            both([&](IGrid& g) { g.Cols(to); });
+        } else {
+            const Long from = below(size_t(cols)), to = below(size_t(cols));
+            what = "fitted";
+            both([&](IGrid& g) { g.AutoSize(from, to); });
+            continue;
+        }
+        // Now and then several changes go before a fit.
+        if (random() % 3 == 0) continue;
+        both([](IGrid& g) { g.AutoSize(0, g.Cols() - 1); });
+        for (Long col = 0; col < grid_->Cols(); ++col) {
+            ASSERT_EQ(grid_->ColWidth(col), every->ColWidth(col)) << "step " << step << ", " << what << ", column " << col;
+            boundedSeen += drive::BoundedCells(*grid_, col);
+            ASSERT_EQ(drive::BoundedCells(*every, col), 0);
+        }
+    }
+    // The bounds kept leaving texts unmeasured along the way.
+    EXPECT_GT(boundedSeen, 1000);
+}
+
+// Every text of the fill benchmark's table (its names also without their
+// row tag), in each of the grid's fonts: the bound is never below the width.
+TEST_F(GridTest, WidthBoundsOfTheFillTableAreNeverBelowItsWidths) {
+    std::set<Text> distinct;
+    for (size_t i = 0; i < vlk::testsupport::kGridFillRows; ++i) {
+        for (const std::string& cell : vlk::testsupport::gridFillRow(i)) {
+            distinct.insert(fromUtf8(cell));
+            if (cell.starts_with("[kefblue]")) distinct.insert(fromUtf8(cell.substr(9)));
+        }
+    }
+    for (const std::string& name : vlk::testsupport::gridFillNames()) distinct.insert(fromUtf8(name));
+    const std::vector<Text> texts(distinct.begin(), distinct.end());
+    const auto rows = static_cast<Long>(texts.size());
+    grid_->Rows(rows);
+    grid_->Cols(4);  // one font each: plain, bold, italic, both
+    for (Long r = 0; r < rows; ++r)
+        for (Long c = 0; c < 4; ++c) grid_->TextMatrix(r, c, texts[static_cast<size_t>(r)]);
+    grid_->Cell(CellFontBold, 0, 1, rows - 1, 1, Variant(true));
+    grid_->Cell(CellFontItalic, 0, 2, rows - 1, 3, Variant(true));
+    grid_->Cell(CellFontBold, 0, 3, rows - 1, 3, Variant(true));
+    for (Long c = 0; c < 4; ++c) {
+        const auto measured = drive::WidthsAndBounds(*grid_, c);
+        ASSERT_EQ(measured.size(), texts.size());
+        for (size_t r = 0; r < texts.size(); ++r) {
+            const auto [width, bound] = measured[r];
+            ASSERT_GE(bound, width) << "font " << c << ": \"" << toUtf8(texts[r]) << "\"";
+        }
     }
 }
 
