@@ -331,9 +331,12 @@ void GridModel::Cols(Long cols) {
     checkSize(Rows(), cols);
     const Long oldRow = row_, oldCol = col_;
     const Selection before = selection();
-    columns_.resize(static_cast<size_t>(cols));
     const size_t width = static_cast<size_t>(cols);
-    for (size_t row = 0; row < cells_.size(); ++row) {
+    // Every row holds a cell per column: the same count leaves them as they
+    // are (the filler sets it again for each block it receives).
+    const bool reshape = width != columns_.size();
+    columns_.resize(width);
+    for (size_t row = 0; reshape && row < cells_.size(); ++row) {
         // The cells that change lie at the end of each row, all over the heap.
         if (const size_t ahead = row + kReadAhead; ahead < cells_.size() && !cells_[ahead].empty())
             __builtin_prefetch(cells_[ahead].data() + std::min(cells_[ahead].size(), width));
@@ -504,14 +507,22 @@ Text GridModel::Clip() const {
 void GridModel::Clip(const Text& text) {
     if (Rows() == 0 || Cols() == 0) return;
     const Range r = ordered(row_, col_, rowSel_, colSel_);
-    std::vector<Text> lines = Split(text, u"\r");
-    if (!lines.empty() && lines.back().empty()) lines.pop_back();
-    for (size_t i = 0; i < lines.size() && r.top + static_cast<Long>(i) <= r.bottom; ++i) {
-        const std::vector<Text> parts = Split(lines[i], u"\t");
-        for (size_t j = 0; j < parts.size() && r.left + static_cast<Long>(j) <= r.right; ++j) {
-            const size_t row = static_cast<size_t>(r.top) + i, col = static_cast<size_t>(r.left) + j;
-            cells_[row][col].text = parts[j];
-            textChanged(row, col);
+    // The text is read in place, each cell's text copied once into its cell:
+    // a block of a table reply passes here. An empty line leaves its row.
+    const TextView all(text);
+    size_t start = 0;
+    for (Long row = r.top; row <= r.bottom && start < all.size(); ++row) {
+        const size_t end = std::min(all.find(u'\r', start), all.size());
+        const TextView line = all.substr(start, end - start);
+        start = end + 1;
+        size_t from = 0;
+        for (Long col = r.left; !line.empty() && col <= r.right; ++col) {
+            const size_t tab = line.find(u'\t', from);
+            const size_t at = static_cast<size_t>(row), c = static_cast<size_t>(col);
+            cells_[at][c].text.assign(line.substr(from, tab == TextView::npos ? TextView::npos : tab - from));
+            textChanged(at, c);
+            if (tab == TextView::npos) break;
+            from = tab + 1;
         }
     }
     changed();

@@ -133,11 +133,7 @@ const CallSettings& callSettings() {
     return m.callSettings;
 }
 
-Text readField(const Text& record, TextView name) {
-    Text r = record, n(name);
-    Long start = 0, end = 0;
-    return data().struc->ReadField(r, n, start, end);
-}
+Text readField(const Text& record, TextView name) { return data().struc->ReadField(TextView(record), name); }
 
 void llog(TextView text) {
     try {

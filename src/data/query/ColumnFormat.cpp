@@ -39,10 +39,21 @@ Text rawOf(const IGrid& g, Long row, Long col) {
     return kept.isEmpty() ? g.TextMatrix(row, col) : kept.toText();
 }
 
-void keepRaw(IGrid& g, Long row, Long col) {
-    if (g.Cell(grid::CellData, row, col).isEmpty()) {
-        g.Cell(grid::CellData, row, col, -1, -1, Variant(g.TextMatrix(row, col)));
-    }
+// A cell's raw value read once: what rawOf gives, and whether it still has
+// to be kept as the cell's data value.
+struct Raw {
+    Text text;
+    bool keep;
+};
+
+Raw readRaw(const IGrid& g, Long row, Long col) {
+    const Variant kept = g.Cell(grid::CellData, row, col);
+    if (kept.isEmpty()) return {g.TextMatrix(row, col), true};
+    return {kept.toText(), false};
+}
+
+void keepRaw(IGrid& g, Long row, Long col, const Raw& raw) {
+    if (raw.keep) g.Cell(grid::CellData, row, col, -1, -1, Variant(raw.text));
 }
 
 // The data rows the options name, inside the grid.
@@ -117,10 +128,14 @@ void convertPrices(IGrid& g, Long col, bool alternative, const ColumnFormatServi
     const Long last = options.lastRow < 0 ? beforeSpare : std::min(options.lastRow, beforeSpare);
     std::optional<Text> noPrice;
     for (Long row = std::max<Long>(options.firstRow, 1); row <= last; ++row) {
-        const Text priceText = rawOf(g, row, col);
-        const Text currencyText = rawOf(g, row, col + 1);
-        keepRaw(g, row, col);
-        keepRaw(g, row, col + 1);
+        // Both cells are read before either is kept, as a missing currency
+        // column fails before the price cell changes.
+        const Raw priceRaw = readRaw(g, row, col);
+        const Raw currencyRaw = readRaw(g, row, col + 1);
+        keepRaw(g, row, col, priceRaw);
+        keepRaw(g, row, col + 1, currencyRaw);
+        const Text& priceText = priceRaw.text;
+        const Text& currencyText = currencyRaw.text;
         const Currency price = generic.CorrectCur(priceText);
         Text shown;
         if (price == zero) {

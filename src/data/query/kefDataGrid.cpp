@@ -347,7 +347,7 @@ void kefDataGrid::fill(const Text& reply) {
     Long row = 0, col = 0, rows = 0, cols = 0;
     bool drawing = false, displayNow = false;
     Long modResult = 0;
-    Text format;
+    Text format, table;
     // The block is addressed by number: the owner's handlers may add blocks.
     Long blockNumber = -1;
     auto block = [&]() -> const Block* { return blockNumber >= 0 ? &blocks_[size_t(blockNumber)] : nullptr; };
@@ -367,8 +367,8 @@ void kefDataGrid::fill(const Text& reply) {
             // The counts are believed only as far as the rows are there: a
             // reply claiming more would grow the grid for nothing.
             const bool clipForm = platform::InStr(lastQuestion_, u" grid ", platform::vbTextCompare) != 0;
-            const TableShape held =
-                shapeOf(detail::readField(reply, u"RS"), clipForm ? u'\r' : kRS, clipForm ? u'\t' : kFS);
+            table = detail::readField(reply, u"RS");
+            const TableShape held = shapeOf(table, clipForm ? u'\r' : kRS, clipForm ? u'\t' : kFS);
             rows = std::min(rows, held.rows);
             cols = std::min(cols, std::max(held.cols, Long(names_.size())));
         }
@@ -404,7 +404,7 @@ void kefDataGrid::fill(const Text& reply) {
         op.step([&] {
             const Long number = Long(blocks_.size()) - 1;
             Block& b = blocks_.back();
-            b.reply = reply;
+            b.table = std::move(table);
             b.rows = rows;
             b.number = number;
             b.first = number > 0 ? blocks_[size_t(number) - 1].last + 1 : 0;
@@ -513,7 +513,7 @@ void kefDataGrid::displayBlock(Long number, Long& modResult) {
     });
     if (blocks_[size_t(number)].rows >= 1) {
         Text rows;
-        op.step([&] { rows = detail::readField(blocks_[size_t(number)].reply, u"RS"); });
+        op.step([&] { rows = blocks_[size_t(number)].table; });
         op.step([&] {
             if (modifyData_ > 0) modifyRows(rows, modResult);
         });
@@ -524,6 +524,8 @@ void kefDataGrid::displayBlock(Long number, Long& modResult) {
                 vlk::common::PrepClip(rows);
             g.Clip(rows);
             blocks_[size_t(number)].displayed = true;
+            // Shown blocks are never shown again: their text goes.
+            Text().swap(blocks_[size_t(number)].table);
         });
         op.step([&] {
             // Rows shown before are formatted already: formatting them again

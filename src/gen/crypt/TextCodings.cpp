@@ -71,14 +71,14 @@ bool hasShortEntity(TextView s) {
     return false;
 }
 
-Text decodeNumericEntities(Text s, bool shortForm) {
+Text decodeNumericEntities(TextView s, bool shortForm) {
     std::size_t p = s.find(u'&');
-    if (p == Text::npos) return s;
+    if (p == TextView::npos) return Text(s);
     Text out;
     out.reserve(s.size());
     std::size_t from = 0;  // the first character not yet copied
     while (p != Text::npos) {
-        out.append(s, from, p - from);
+        out.append(s.substr(from, p - from));
         if (p + 1 < s.size() && s[p + 1] == u'#') {
             if (shortForm) {
                 std::size_t d = p + 2;
@@ -88,9 +88,9 @@ Text decodeNumericEntities(Text s, bool shortForm) {
                 if (d == p + 2) platform::raise(platform::err::TypeMismatch);
                 const std::size_t semi = s.find(u';', p);
                 out += entityChar(n);
-                from = semi == Text::npos ? d : semi + 1;
+                from = semi == TextView::npos ? d : semi + 1;
             } else {
-                const long n = fixedEntityCode(TextView(s).substr(p + 2, 3));
+                const long n = fixedEntityCode(s.substr(p + 2, 3));
                 out += entityChar(n);
                 from = std::min(p + 6, s.size());
             }
@@ -100,7 +100,7 @@ Text decodeNumericEntities(Text s, bool shortForm) {
         }
         p = s.find(u'&', from);
     }
-    out.append(s, from, Text::npos);
+    out.append(s.substr(from));
     return out;
 }
 
@@ -132,16 +132,17 @@ Text EncodeXmlEntities(TextView text, bool full) {
 }
 
 Text DecodeXmlEntities(TextView text, bool full) {
+    // Light coding reads the text as it stands: a table reply is decoded
+    // straight into its result, without a working copy first.
+    if (!full || text.find(u'&') == TextView::npos) return decodeNumericEntities(text, false);
     Text s(text);
-    if (s.find(u'&') == Text::npos) return s;
-    if (!full) return decodeNumericEntities(std::move(s), false);
     replaceAll(s, u"&lt;", u"&#060;");
     replaceAll(s, u"&gt;", u"&#062;");
     replaceAll(s, u"&amp;", u"&#038;");
     replaceAll(s, u"&apos;", u"&#039;");
     replaceAll(s, u"&quot;", u"&#034;");
     const bool shortForm = hasShortEntity(s);
-    return decodeNumericEntities(std::move(s), shortForm);
+    return decodeNumericEntities(s, shortForm);
 }
 
 void XMLCode(Text& pText, bool pFullCoding) { pText = EncodeXmlEntities(pText, pFullCoding); }

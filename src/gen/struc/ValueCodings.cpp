@@ -25,11 +25,7 @@ Text encodeEntities(TextView value, bool full) {
     return v;
 }
 
-Text decodeEntities(TextView stored, bool full) {
-    Text v(stored);
-    Decode(v, full ? XMLlike : XMLlite);
-    return v;
-}
+Text decodeEntities(TextView stored, bool full) { return DecodeXmlEntities(stored, full); }
 
 Text encodeBase64Text(TextView value) { return resourceBase64Code(value); }
 Text decodeBase64Text(TextView coded) { return resourceBase64DeCode(coded); }

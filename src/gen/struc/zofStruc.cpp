@@ -103,6 +103,10 @@ Text zofStruc::ReadField(Text& pXML, Text& pName, Long& pStart, Long& pEnd) {
     return detail::ReadField(settingsOf(coding_, crypting_, passwordName_), pXML, pName, pStart, pEnd);
 }
 
+Text zofStruc::ReadField(platform::TextView pXML, platform::TextView pName) const {
+    return detail::ReadField(settingsOf(coding_, crypting_, passwordName_), pXML, pName);
+}
+
 Variant zofStruc::ReadFieldBA(Text& pXML, Text& pName, Long& pStart, Long& pEnd) {
     return byteArray(detail::ReadFieldBA(settingsOf(coding_, crypting_, passwordName_), pXML, pName, pStart, pEnd));
 }

@@ -79,6 +79,38 @@ TEST(TextCodings, EntityDecodingForms) {
     }
 }
 
+// Table replies come as light-coded fields, their cell and row ends as
+// entities; the decodings were recorded from the reading before it stopped
+// copying the text on its way.
+TEST(TextCodings, EntityDecodingOfRecordedTexts) {
+    struct Case {
+        bool full;
+        platform::TextView coded;
+        platform::TextView plain;
+    } cases[] = {
+        {false, u"", u""},
+        {true, u"", u""},
+        {false, u"Artikel 1&#002;4001234561000&#002;12.34&#003;", u"Artikel 1\x02" u"4001234561000\x02" u"12.34\x03"},
+        {false, u"&#002;&#002;&#003;&#003;", u"\x02\x02\x03\x03"},
+        {false, u"Käse&#002;€ 1,50&#003;\U0001D11E", u"Käse\x02€ 1,50\x03\U0001D11E"},
+        {false, u"&#228;&#128;&#255;&#000;", std::u16string_view(u"ä€ÿ\0", 4)},
+        {false, u"x&", u"x&"},
+        {false, u"a & b &&#038;", u"a & b &&"},
+        {false, u"&#065x&#066", u"AB"},
+        {false, u"&# 65;z", u"Az"},
+        {false, u"&#  6;z", u"\x06z"},
+        {true, u"&lt;b&gt;&#9;&#065;&amp;&#228;", u"<b>\tA&ä"},
+        {true, u"Käse&#32;&#0128x", u"Käse \x0c" u"8x"},
+        {true, u"&amp;lt;", u"&lt;"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DecodeXmlEntities(c.coded, c.full), c.plain) << platform::toUtf8(c.coded);
+        Text text(c.coded);
+        Decode(text, c.full ? XMLlike : XMLlite);
+        EXPECT_EQ(text, c.plain) << platform::toUtf8(c.coded);
+    }
+}
+
 TEST(TextCodings, EntityDecodingErrors) {
     struct Case {
         bool full;

@@ -94,3 +94,21 @@ TEST(zofStruc, DefaultsAndByteArrays) {
 }
 
 }  // namespace
+
+TEST(zofStruc, ReadingAKeptRecordReadsAsTheReferenceMember) {
+    vlkGen::zofStruc codec;
+    Text record;
+    Long start = 0, end = 0, crypt = -1, code = -1;
+    Text rows = u"RS";
+    codec.WriteField(record, rows, u"Käse\x02" u"1,50 €\x03<a&b>\x03", start, end, crypt, code);
+    record += u"<rows CODE=\"L\" >2</rows><flds CODE=\"B\" >TmFtZQ==</flds><empty></empty><Sub ><x >1</x></Sub>";
+    const Text kept = record;
+    for (const Text name : {u"RS", u"rows", u"flds", u"empty", u"missing", u"Sub\\x", u""}) {
+        Text byRef = record, n = name;
+        Long s = 0, e = 0;
+        EXPECT_EQ(codec.ReadField(platform::TextView(record), name), codec.ReadField(byRef, n, s, e))
+            << platform::toUtf8(name);
+    }
+    EXPECT_EQ(codec.ReadField(platform::TextView(record), u"RS"), u"Käse\x02" u"1,50 €\x03<a&b>\x03");
+    EXPECT_EQ(record, kept);
+}

@@ -110,6 +110,8 @@ TEST_F(GridTest, ClipFillsTheSelectionFromItsTopLeftCell) {
         {"short keeps the rest", u"a", {{u"a", u"k", u"k"}, {u"k", u"k", u"k"}, {u"k", u"k", u"k"}}},
         {"final CR closes the row", u"a\tb\r", {{u"a", u"b", u"k"}, {u"k", u"k", u"k"}, {u"k", u"k", u"k"}}},
         {"empty parts are data", u"\t\r\t", {{u"", u"", u"k"}, {u"", u"", u"k"}, {u"k", u"k", u"k"}}},
+        {"an empty line keeps its row", u"\ra\t", {{u"k", u"k", u"k"}, {u"a", u"", u"k"}, {u"k", u"k", u"k"}}},
+        {"empty text keeps all", u"", {{u"k", u"k", u"k"}, {u"k", u"k", u"k"}, {u"k", u"k", u"k"}}},
     };
     for (const Case& c : cases) {
         fill({{u"k", u"k", u"k"}, {u"k", u"k", u"k"}, {u"k", u"k", u"k"}});

@@ -123,7 +123,8 @@ private:
     friend struct kefDataGridAccess;
     struct Sinks;
     struct Block {
-        Text reply;
+        // The reply's table string ("RS", decoded) until the block is shown.
+        Text table;
         Long rows = 0;
         Long first = 0;
         Long last = -1;

@@ -30,6 +30,8 @@ public:
     void let_PasswordName(const Text& value) { passwordName_ = value; }
     bool FieldExists(Text& pString, Text& pFieldName);
     Text ReadField(Text& pXML, Text& pName, Long& pStart, Long& pEnd);
+    // The same reading of a record the caller keeps, without copying it.
+    Text ReadField(platform::TextView pXML, platform::TextView pName) const;
     // A byte array; an unallocated one when the field is not complete.
     Variant ReadFieldBA(Text& pXML, Text& pName, Long& pStart, Long& pEnd);
     void RenameField(Text& pXML, Text& pName, const Text& pNewName, Long& pStart, Long& pEnd);
