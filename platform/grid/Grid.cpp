@@ -836,17 +836,31 @@ bool GridModel::sortRowsByKeptTexts(Long how) {
 namespace {
 
 // The kept keys in the rows' new order (`order[i]` the row, from 1, that
-// goes to i + 1); keys for fewer rows than moved are let go.
+// goes to i + 1); keys for fewer rows than moved are let go. In place, one
+// cycle of the order at a time: a new array of that size would be fresh
+// pages from the system on every sort.
 template <class T>
 void permute(std::vector<T>& kept, const std::vector<size_t>& order) {
     if (kept.size() != order.size()) {
         kept.clear();
         return;
     }
-    std::vector<T> moved;
-    moved.reserve(kept.size());
-    for (const size_t from : order) moved.push_back(std::move(kept[from - 1]));
-    kept = std::move(moved);
+    std::vector<bool> placed(order.size());
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (placed[start]) continue;
+        T first = std::move(kept[start]);
+        size_t at = start;
+        for (;;) {
+            placed[at] = true;
+            const size_t from = order[at] - 1;
+            if (from == start) {
+                kept[at] = std::move(first);
+                break;
+            }
+            kept[at] = std::move(kept[from]);
+            at = from;
+        }
+    }
 }
 
 template <class T>
