@@ -835,32 +835,39 @@ bool GridModel::sortRowsByKeptTexts(Long how) {
 
 namespace {
 
-// The kept keys in the rows' new order (`order[i]` the row, from 1, that
-// goes to i + 1); keys for fewer rows than moved are let go. In place, one
-// cycle of the order at a time: a new array of that size would be fresh
+// Puts what lies for rows 1 and on (row r's at rows[r - 1]) in the rows'
+// new order (`order[i]` the row, from 1, that goes to i + 1). In place, one
+// cycle of the order at a time: a new array of 20,000 rows would be fresh
 // pages from the system on every sort.
+template <class T>
+void placeInOrder(T* rows, const std::vector<size_t>& order) {
+    std::vector<bool> placed(order.size());
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (placed[start]) continue;
+        T first = std::move(rows[start]);
+        size_t at = start;
+        for (;;) {
+            placed[at] = true;
+            const size_t from = order[at] - 1;
+            if (from == start) {
+                rows[at] = std::move(first);
+                break;
+            }
+            rows[at] = std::move(rows[from]);
+            at = from;
+        }
+    }
+}
+
+// The kept keys in the rows' new order; keys for fewer rows than moved are
+// let go.
 template <class T>
 void permute(std::vector<T>& kept, const std::vector<size_t>& order) {
     if (kept.size() != order.size()) {
         kept.clear();
         return;
     }
-    std::vector<bool> placed(order.size());
-    for (size_t start = 0; start < order.size(); ++start) {
-        if (placed[start]) continue;
-        T first = std::move(kept[start]);
-        size_t at = start;
-        for (;;) {
-            placed[at] = true;
-            const size_t from = order[at] - 1;
-            if (from == start) {
-                kept[at] = std::move(first);
-                break;
-            }
-            kept[at] = std::move(kept[from]);
-            at = from;
-        }
-    }
+    placeInOrder(kept.data(), order);
 }
 
 template <class T>
@@ -900,15 +907,8 @@ void GridModel::keptRowInserted() {
 
 void GridModel::moveRows(const std::vector<size_t>& order) {
     const size_t rows = order.size();
-    std::vector<std::vector<GridCell>> sorted;
-    sorted.reserve(cells_.size());
-    sorted.push_back(std::move(cells_[0]));
-    for (size_t from : order) sorted.push_back(std::move(cells_[from]));
-    cells_ = std::move(sorted);
-    std::vector<char> flags(rowFlags_.size());
-    flags[0] = rowFlags_[0];
-    for (size_t to = 0; to < rows; ++to) flags[to + 1] = rowFlags_[order[to]];
-    rowFlags_ = std::move(flags);
+    placeInOrder(cells_.data() + 1, order);
+    placeInOrder(rowFlags_.data() + 1, order);
     // The rows waiting for AutoSize move with their cells.
     std::vector<Long> movedTo(rows + 1, 0);
     for (size_t to = 0; to < rows; ++to) movedTo[order[to]] = static_cast<Long>(to + 1);
