@@ -137,8 +137,19 @@ void BM_PriceSort(benchmark::State& state) {
     double ignored = 0;
     auto [grid, filler] = e.fill(ignored);
     platform::grid::testing::SetViewRows(*grid, 20);
-    for (auto _ : state) platform::grid::testing::ClickHeader(*grid, 2);
+    // The first click works out the keys; later ones find them kept.
+    std::vector<double> clicks;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        platform::grid::testing::ClickHeader(*grid, 2);
+        clicks.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
     filler->Terminate();
+    if (clicks.size() < 2) return;
+    state.counters["first_click_ms"] = clicks.front();
+    std::vector<double> later(clicks.begin() + 1, clicks.end());
+    std::nth_element(later.begin(), later.begin() + std::ptrdiff_t(later.size() / 2), later.end());
+    state.counters["later_click_ms"] = later[later.size() / 2];
 }
 
 // The peer: the euro keys of the same rows sorted stably as numbers.

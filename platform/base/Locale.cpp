@@ -1,4 +1,7 @@
 #include "platform/base/Locale.h"
+#include "platform/base/LocaleSwitches.h"
+
+#include <atomic>
 
 
 namespace platform {
@@ -73,11 +76,18 @@ Locale& current() {
     return l;
 }
 
+std::atomic<uint64_t> switches{0};
+
 }  // namespace
 
 const Locale& locale() { return current(); }
 
-void setLocale(const Locale& l) { current() = l; }
+void setLocale(const Locale& l) {
+    current() = l;
+    switches.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t localeSwitches() { return switches.load(std::memory_order_relaxed); }
 
 ScopedLocale::ScopedLocale(const Locale& l) : saved_(locale()) { setLocale(l); }
 

@@ -12,6 +12,7 @@
 
 #include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
+#include "platform/base/LocaleSwitches.h"
 #include "platform/base/Strings.h"
 #include "platform/base/TextCompareKey.h"
 #include "platform/gdi/Gdi.h"
@@ -41,14 +42,6 @@ Range ordered(Long row1, Long col1, Long row2, Long col2) {
 }
 
 std::atomic<Long> maxCells{kDefaultMaxCells};
-
-// What one cell weighs under one sort setting, worked out once per sort:
-// its number (when it reads as one, or always for the numeric settings)
-// and its text as bytes in the setting's text order.
-struct SortKey {
-    std::optional<double> number;
-    std::string text;
-};
 
 // A date column orders its cells by the day they name, not by their text
 // ("02.01.2025" after "31.12.2024"). The generic settings leave the text
@@ -82,6 +75,10 @@ SortKey sortKeyOf(const Text& text, Long how, Long dataType, const Locale& readA
 }
 
 bool isGeneric(Long how) { return how == SortGenericAscending || how == SortGenericDescending; }
+
+// The settings that work out the same keys, a direction each: 0 generic,
+// 1 numeric, 2 text ignoring case, 3 text by code.
+Long keyKind(Long how) { return (how - 1) / 2; }
 
 // -1, 0 or 1 for two cells under one sort setting: numbers when both are
 // (the numeric settings always), texts otherwise (binary compare by code,
@@ -130,14 +127,14 @@ std::vector<SortKey> weigh(size_t rows, const TextOf& textOf, Long how, Long dat
 
 // The stable order of rows 1 and on by their keys, each key column with its
 // sort setting: the row that goes to i + 1 at i.
-std::vector<size_t> stableOrder(const std::vector<std::vector<SortKey>>& weights, const std::vector<Long>& hows,
+std::vector<size_t> stableOrder(const std::vector<const std::vector<SortKey>*>& weights, const std::vector<Long>& hows,
                                 bool allNumbers) {
-    const size_t rows = weights.front().size();
+    const size_t rows = weights.front()->size();
     std::vector<size_t> order(rows);
     if (weights.size() == 1 && allNumbers) {
         // One column of numbers: the numbers sort beside their rows.
         std::vector<std::pair<double, size_t>> numbered(rows);
-        for (size_t i = 0; i < rows; ++i) numbered[i] = {*weights[0][i].number, i + 1};
+        for (size_t i = 0; i < rows; ++i) numbered[i] = {*(*weights[0])[i].number, i + 1};
         const bool down = descending(hows[0]);
         std::stable_sort(numbered.begin(), numbered.end(),
                          [down](const auto& a, const auto& b) { return down ? a.first > b.first : a.first < b.first; });
@@ -147,7 +144,7 @@ std::vector<size_t> stableOrder(const std::vector<std::vector<SortKey>>& weights
     std::iota(order.begin(), order.end(), size_t{1});
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         for (size_t k = 0; k < weights.size(); ++k) {
-            int r = compareKeys(weights[k][a - 1], weights[k][b - 1]);
+            int r = compareKeys((*weights[k])[a - 1], (*weights[k])[b - 1]);
             if (descending(hows[k])) r = -r;
             if (r != 0) return r < 0;
         }
@@ -273,6 +270,7 @@ void GridModel::changed() {
 }
 
 void GridModel::textChanged(size_t row, size_t col) {
+    if (row > 0) cellChanged(col);
     GridCell& c = cells_[row][col];
     if (c.textWidthPx == kUnmeasured) return;
     GridColumn& column = columns_[col];
@@ -310,6 +308,7 @@ void GridModel::Rows(Long rows) {
     const Long oldRow = row_, oldCol = col_;
     const Selection before = selection();
     if (static_cast<size_t>(rows) < cells_.size()) forgetRowsFrom(static_cast<size_t>(rows));
+    if (static_cast<size_t>(rows) < cells_.size()) keptRowsCut(static_cast<size_t>(rows));
     if (static_cast<size_t>(rows) < cells_.size()) cells_.resize(static_cast<size_t>(rows));
     while (cells_.size() < static_cast<size_t>(rows)) fitRow(cells_.emplace_back(), columns_.size());
     for (size_t row = static_cast<size_t>(rows); row < rowFlags_.size(); ++row)
@@ -335,7 +334,11 @@ void GridModel::Cols(Long cols) {
     // Every row holds a cell per column: the same count leaves them as they
     // are (the filler sets it again for each block it receives).
     const bool reshape = width != columns_.size();
+    const size_t had = columns_.size();
     columns_.resize(width);
+    // A column that comes again is another column: keys kept from the one
+    // that went must not hold for it.
+    for (size_t col = had; col < columns_.size(); ++col) cellChanged(col);
     for (size_t row = 0; reshape && row < cells_.size(); ++row) {
         // The cells that change lie at the end of each row, all over the heap.
         if (const size_t ahead = row + kReadAhead; ahead < cells_.size() && !cells_[ahead].empty())
@@ -624,7 +627,10 @@ void GridModel::Cell(CellProperty what, Long row1, Long col1, Long row2, Long co
             case CellFontUnderline: c.underline = flag; break;
             case CellPicture: c.picture = picture; break;
             case CellPictureAlignment: c.pictureAlignment = number; break;
-            case CellData: c.data = value; break;
+            case CellData:
+                c.data = value;
+                cellChanged(static_cast<size_t>(col));
+                break;
             }
             if (what == CellText || what == CellFontBold || what == CellFontItalic)
                 textChanged(static_cast<size_t>(row), static_cast<size_t>(col));
@@ -826,6 +832,7 @@ void GridModel::RemoveItem(Long row) {
                 cells_.end());
     std::rotate(rowFlags_.begin() + static_cast<std::ptrdiff_t>(at),
                 rowFlags_.begin() + static_cast<std::ptrdiff_t>(at) + 1, rowFlags_.end());
+    keptRowRemoved(at);
     Rows(Rows() - 1);
 }
 
@@ -844,20 +851,35 @@ void GridModel::RowHidden(Long row, bool hidden) {
 
 // ------------------------------------------------------------ sorting
 
+// Each cell's key is worked out once, not once per comparison, and kept
+// for the next sort of the column while its cells stay as they were: a
+// header clicked again and again weighs its cells once.
+const std::vector<SortKey>& GridModel::columnKeys(size_t col, Long how, bool& numbers) {
+    GridColumn& column = columns_[col];
+    KeptSortKeys& kept = column.sortKeys;
+    const size_t rows = cells_.size() - 1;
+    if (column.sortKeysAt != column.changes || kept.kind != keyKind(how) || kept.dataType != column.dataType ||
+        kept.locale != localeSwitches() || kept.keys.size() != rows) {
+        kept.keys = weigh(
+            rows, [&](size_t i) -> const Text& { return cells_[i + 1][col].text; }, how, column.dataType,
+            platform::locale(), kept.numbers);
+        kept.kind = keyKind(how);
+        kept.dataType = column.dataType;
+        kept.locale = localeSwitches();
+        column.sortKeysAt = column.changes;
+    }
+    numbers = kept.numbers;
+    return kept.keys;
+}
+
 void GridModel::sortRows(const std::vector<std::pair<Long, Long>>& keys) {
     if (Rows() <= 2 || keys.empty()) return;
-    // Each cell's key is worked out once, not once per comparison.
-    const size_t rows = cells_.size() - 1;
-    const Locale& readAs = platform::locale();
-    std::vector<std::vector<SortKey>> weights;
+    std::vector<const std::vector<SortKey>*> weights;
     std::vector<Long> hows;
     bool allNumbers = true;
     for (const auto& [col, how] : keys) {
-        const auto c = static_cast<size_t>(col);
         bool numbers = true;
-        weights.push_back(weigh(
-            rows, [&](size_t i) -> const Text& { return cells_[i + 1][c].text; }, how, columns_[c].dataType, readAs,
-            numbers));
+        weights.push_back(&columnKeys(static_cast<size_t>(col), how, numbers));
         hows.push_back(how);
         allNumbers = allNumbers && numbers;
     }
@@ -870,28 +892,141 @@ void GridModel::sortRowsByTexts(const std::vector<Text>& texts, Long how) {
     if (texts.size() != rows) raise(err::InvalidProcedureCall);
     if (Rows() <= 2 || how == SortNone || how == SortCustom || how == SortUseColSort) return;
     bool numbers = true;
-    std::vector<std::vector<SortKey>> weights;
-    weights.push_back(weigh(
-        rows, [&](size_t i) -> const Text& { return texts[i]; }, how, kColumnTypeText, platform::locale(), numbers));
-    moveRows(stableOrder(weights, {how}, numbers));
+    const std::vector<SortKey> weights = weigh(
+        rows, [&](size_t i) -> const Text& { return texts[i]; }, how, kColumnTypeText, platform::locale(), numbers);
+    moveRows(stableOrder({&weights}, {how}, numbers));
+}
+
+// ------------------------------------------------------------ kept keys
+
+const std::vector<Text>* GridModel::keptTexts(const std::vector<Long>& columns, const Text& context) const {
+    if (!keptTexts_ || keptTexts_->columns != columns || keptTexts_->context != context) return nullptr;
+    if (keptTexts_->texts.size() != (cells_.empty() ? 0 : cells_.size() - 1)) return nullptr;
+    for (size_t k = 0; k < columns.size(); ++k) {
+        const Long col = columns[k];
+        const uint64_t changes = col >= 0 && col < Cols() ? columns_[static_cast<size_t>(col)].changes : 0;
+        if (changes != keptTexts_->changes[k]) return nullptr;
+    }
+    return &keptTexts_->texts;
+}
+
+void GridModel::keepTexts(const std::vector<Long>& columns, const Text& context, std::vector<Text> texts) {
+    if (texts.size() != (cells_.empty() ? 0 : cells_.size() - 1)) raise(err::InvalidProcedureCall);
+    KeptTexts kept{columns, {}, context, std::move(texts), {}};
+    for (const Long col : columns)
+        kept.changes.push_back(col >= 0 && col < Cols() ? columns_[static_cast<size_t>(col)].changes : 0);
+    keptTexts_ = std::move(kept);
+}
+
+bool GridModel::sortRowsByKeptTexts(Long how) {
+    if (how < SortNone || how > SortUseColSort) invalidValue();
+    const size_t rows = cells_.empty() ? 0 : cells_.size() - 1;
+    if (!keptTexts_ || keptTexts_->texts.size() != rows) return false;
+    if (Rows() <= 2 || how == SortNone || how == SortCustom || how == SortUseColSort) return true;
+    KeptSortKeys& weights = keptTexts_->weights;
+    if (weights.kind != keyKind(how) || weights.locale != localeSwitches() || weights.keys.size() != rows) {
+        const std::vector<Text>& texts = keptTexts_->texts;
+        weights.keys = weigh(
+            rows, [&](size_t i) -> const Text& { return texts[i]; }, how, kColumnTypeText, platform::locale(),
+            weights.numbers);
+        weights.kind = keyKind(how);
+        weights.dataType = kColumnTypeText;
+        weights.locale = localeSwitches();
+    }
+    moveRows(stableOrder({&weights.keys}, {how}, weights.numbers));
+    return true;
+}
+
+namespace {
+
+// Puts what lies for rows 1 and on (row r's at rows[r - 1]) in the rows'
+// new order (`order[i]` the row, from 1, that goes to i + 1). In place, one
+// cycle of the order at a time: a new array of 20,000 rows would be fresh
+// pages from the system on every sort.
+template <class T>
+void placeInOrder(T* rows, const std::vector<size_t>& order) {
+    std::vector<bool> placed(order.size());
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (placed[start]) continue;
+        T first = std::move(rows[start]);
+        size_t at = start;
+        for (;;) {
+            placed[at] = true;
+            const size_t from = order[at] - 1;
+            if (from == start) {
+                rows[at] = std::move(first);
+                break;
+            }
+            rows[at] = std::move(rows[from]);
+            at = from;
+        }
+    }
+}
+
+// The kept keys in the rows' new order; keys for fewer rows than moved are
+// let go.
+template <class T>
+void permute(std::vector<T>& kept, const std::vector<size_t>& order) {
+    if (kept.size() != order.size()) {
+        kept.clear();
+        return;
+    }
+    placeInOrder(kept.data(), order);
+}
+
+template <class T>
+void eraseAt(std::vector<T>& kept, size_t index) {
+    if (index < kept.size()) kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+template <class T>
+void cutAt(std::vector<T>& kept, size_t size) {
+    if (kept.size() > size) kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(size), kept.end());
+}
+
+}  // namespace
+
+void GridModel::keptRowRemoved(size_t row) {
+    if (row == 0) return;
+    for (GridColumn& column : columns_) eraseAt(column.sortKeys.keys, row - 1);
+    if (keptTexts_) {
+        eraseAt(keptTexts_->texts, row - 1);
+        eraseAt(keptTexts_->weights.keys, row - 1);
+    }
+}
+
+void GridModel::keptRowsCut(size_t row) {
+    const size_t rows = row == 0 ? 0 : row - 1;
+    for (GridColumn& column : columns_) cutAt(column.sortKeys.keys, rows);
+    if (keptTexts_) {
+        cutAt(keptTexts_->texts, rows);
+        cutAt(keptTexts_->weights.keys, rows);
+    }
+}
+
+void GridModel::keptRowInserted() {
+    for (GridColumn& column : columns_) column.sortKeys.keys.clear();
+    keptTexts_.reset();
 }
 
 void GridModel::moveRows(const std::vector<size_t>& order) {
     const size_t rows = order.size();
-    std::vector<std::vector<GridCell>> sorted;
-    sorted.reserve(cells_.size());
-    sorted.push_back(std::move(cells_[0]));
-    for (size_t from : order) sorted.push_back(std::move(cells_[from]));
-    cells_ = std::move(sorted);
-    std::vector<char> flags(rowFlags_.size());
-    flags[0] = rowFlags_[0];
-    for (size_t to = 0; to < rows; ++to) flags[to + 1] = rowFlags_[order[to]];
-    rowFlags_ = std::move(flags);
+    placeInOrder(cells_.data() + 1, order);
+    placeInOrder(rowFlags_.data() + 1, order);
     // The rows waiting for AutoSize move with their cells.
     std::vector<Long> movedTo(rows + 1, 0);
     for (size_t to = 0; to < rows; ++to) movedTo[order[to]] = static_cast<Long>(to + 1);
     for (GridColumn& column : columns_)
         for (Long& row : column.changedRows) row = movedTo[static_cast<size_t>(row)];
+    for (GridColumn& column : columns_) {
+        // Keys that no longer hold are let go rather than moved.
+        if (column.sortKeysAt != column.changes) column.sortKeys.keys.clear();
+        permute(column.sortKeys.keys, order);
+    }
+    if (keptTexts_) {
+        permute(keptTexts_->texts, order);
+        permute(keptTexts_->weights.keys, order);
+    }
     changed();
 }
 
@@ -909,6 +1044,16 @@ void GridModel::Sort(Long how) {
 void SortRowsByTexts(IGrid& grid, const std::vector<Text>& texts, Long how) {
     modelOf(grid).sortRowsByTexts(texts, how);
 }
+
+const std::vector<Text>* KeptTexts(const IGrid& grid, const std::vector<Long>& columns, const Text& context) {
+    return modelOf(grid).keptTexts(columns, context);
+}
+
+void KeepTexts(IGrid& grid, const std::vector<Long>& columns, const Text& context, std::vector<Text> texts) {
+    modelOf(grid).keepTexts(columns, context, std::move(texts));
+}
+
+bool SortRowsByKeptTexts(IGrid& grid, Long how) { return modelOf(grid).sortRowsByKeptTexts(how); }
 
 namespace {
 

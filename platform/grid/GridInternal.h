@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/com/Dispatch.h"
@@ -88,11 +89,36 @@ private:
     std::vector<uint64_t> slots_;
 };
 
+// What one cell weighs under one sort setting, worked out once per sort:
+// its number (when it reads as one, or always for the numeric settings)
+// and its text as bytes in the setting's text order.
+struct SortKey {
+    std::optional<double> number;
+    std::string text;
+};
+
+// Sort keys kept beside the rows for the next sort by the same texts (row
+// i + 1's at i): worked out for one setting (the direction left out), data
+// type and regional setting, moved with the rows, cut with them.
+struct KeptSortKeys {
+    Long kind = -1;  // -1: none kept
+    Long dataType = 0;
+    uint64_t locale = 0;
+    bool numbers = false;  // every key a number (none NaN)
+    std::vector<SortKey> keys;
+};
+
 struct GridColumn {
     Long alignment = AlignGeneral;
     Long dataType = kColumnTypeText;
     bool hidden = false;
     Long sort = SortNone;
+    // Taken from the grid's count of changes whenever a cell below the
+    // header changes its text or data, so keys worked out from the column
+    // stay valid while it stays the same.
+    uint64_t changes = 0;
+    KeptSortKeys sortKeys;  // valid while sortKeysAt == changes
+    uint64_t sortKeysAt = 0;
     int widthPx = kDefaultColumnWidthPx;
     // What AutoSize knows of the column's texts: how many cells measured
     // each width (empty ones left out), and the rows whose cells changed
@@ -279,8 +305,34 @@ public:
 
 private:
     // Puts the rows in `order` (the row that goes to i + 1 at i), their
-    // flags and AutoSize's waiting rows with them.
+    // flags, AutoSize's waiting rows and the kept sort keys with them.
     void moveRows(const std::vector<size_t>& order);
+
+public:
+    // Texts a caller worked out from some columns' cells (RowSort.h).
+    const std::vector<Text>* keptTexts(const std::vector<Long>& columns, const Text& context) const;
+    void keepTexts(const std::vector<Long>& columns, const Text& context, std::vector<Text> texts);
+    bool sortRowsByKeptTexts(Long how);
+
+private:
+    // A cell below the header changed its text or data.
+    void cellChanged(size_t col) { columns_[col].changes = ++changeCount_; }
+    // The column's keys for `how`, worked out from its cells unless kept.
+    const std::vector<SortKey>& columnKeys(size_t col, Long how, bool& numbers);
+    // Row `row` went (the rows below moved up); every row from `row` on
+    // went; a row came in between (every kept key goes).
+    void keptRowRemoved(size_t row);
+    void keptRowsCut(size_t row);
+    void keptRowInserted();
+    uint64_t changeCount_ = 0;
+    struct KeptTexts {
+        std::vector<Long> columns;
+        std::vector<uint64_t> changes;  // of the columns when kept; 0 for one outside
+        Text context;
+        std::vector<Text> texts;
+        KeptSortKeys weights;
+    };
+    std::optional<KeptTexts> keptTexts_;
     // Raises 7 when a grid of that size would hold more cells than allowed.
     static void checkSize(Long rows, Long cols);
     // Fits a column to its widest text: measures the cells waiting, except

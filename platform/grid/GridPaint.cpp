@@ -110,6 +110,7 @@ void GridModel::AddItem(const Text& item, Long index) {
     if (index < 1 || index > Rows()) raise(381, {}, u"Subscript out of range");
     checkSize(Rows() + 1, Cols());
     finishEdit(true, true);
+    keptRowInserted();
     const auto at = static_cast<size_t>(index);
     // AutoSize's lists of changed rows follow the rows that move down.
     for (GridColumn& column : columns_)

@@ -22,6 +22,25 @@ class IGrid;
 // rows below the header raises 5 and moves nothing.
 void SortRowsByTexts(IGrid& grid, const std::vector<Text>& texts, Long how);
 
+// Texts worked out for each row below the header from the cells of some
+// columns, kept by the grid beside its rows until they may no longer hold:
+// sorts move them with the rows, and a change of any of those columns'
+// cells below the header (text or data), a row inserted, or rows added
+// and not taken away again lets them go. `context` names whatever else
+// they were worked out with (exchange rates, settings); texts kept under
+// another context are not handed out.
+//
+// KeptTexts: the texts (row i + 1's at i), or nullptr when none hold.
+// KeepTexts: keeps `texts` in place of any kept before; 5 for a list of
+// another length than the rows below the header.
+// SortRowsByKeptTexts: sorts as SortRowsByTexts sorts the texts kept
+// last, whether or not they still hold, their keys worked out once for
+// every later sort; false (nothing moved) when none are kept for as many
+// rows as the grid has.
+const std::vector<Text>* KeptTexts(const IGrid& grid, const std::vector<Long>& columns, const Text& context);
+void KeepTexts(IGrid& grid, const std::vector<Long>& columns, const Text& context, std::vector<Text> texts);
+bool SortRowsByKeptTexts(IGrid& grid, Long how);
+
 // One row's cells as a walk over the rows reads them: the text and the data
 // value (CellData) of a column, without a copy; a column outside raises
 // 381. Valid only during the call that hands it out.

@@ -8,6 +8,7 @@
 
 #include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
+#include "platform/base/LocaleSwitches.h"
 #include "platform/base/Strings.h"
 #include "platform/base/Variant.h"
 #include "platform/grid/Grid.h"
@@ -771,13 +772,25 @@ void kefDataGrid::priceSort(Long col) {
     Long info = -1;
     for (size_t c = 0; c < names_.size() && info < 0; ++c)
         if (platform::equalsNoCase(names_[c], u"InfoPrice")) info = Long(c);
-    std::vector<Text> keys;
-    try {
-        keys = euroKeys(g, *data().generic, col, info);
-    } catch (...) {
-        // A price that cannot be converted leaves the grid as it was, drawn.
-        drawAgain(g, drawing);
-        throw;
+    // The keys are kept by the grid beside its rows, so a header clicked
+    // again works them out again only when a price, a currency or an info
+    // text changed, rows came, or the rates or settings they came from did.
+    vlkGen::kefGeneric& generic = *data().generic;
+    const std::vector<Long> from{col, col + 1, info};
+    Text context;
+    for (const uint64_t count : {generic.CurrencyTableStamp(), platform::localeSwitches()})
+        for (int shift = 0; shift < 64; shift += 16) context += char16_t(count >> shift);
+    context += generic.CurrencyIDEuro();
+    const std::vector<Text>* keys = grid::KeptTexts(g, from, context);
+    if (!keys) {
+        try {
+            grid::KeepTexts(g, from, context, euroKeys(g, generic, col, info));
+        } catch (...) {
+            // A price that cannot be converted leaves the grid as it was, drawn.
+            drawAgain(g, drawing);
+            throw;
+        }
+        keys = grid::KeptTexts(g, from, context);
     }
     bool& descending = priceSortDescending_[col];
     const Long how = descending ? grid::SortGenericDescending : grid::SortGenericAscending;
@@ -785,16 +798,18 @@ void kefDataGrid::priceSort(Long col) {
     // The owner's handlers see the current cell pass over a working column
     // of the keys and back, as they always have; only the current row's key
     // is put there, the sort takes the keys themselves.
-    const Long work = g.Cols();
+    const Long work = g.Cols(), rows = g.Rows();
+    const bool current = g.Row() >= 1 && size_t(g.Row()) <= keys->size();
+    const Text currentKey = current ? (*keys)[size_t(g.Row()) - 1] : Text();
     g.Cols(work + 1);
-    if (g.Row() >= 1 && size_t(g.Row()) <= keys.size()) g.TextMatrix(g.Row(), work, keys[size_t(g.Row()) - 1]);
+    if (current) g.TextMatrix(g.Row(), work, currentKey);
     g.Col(work);
     g.ColSel(work);
     // The keys were worked out before these events and belong to the rows
     // as they stood then. A click handler that changes the number of rows
     // leaves nothing to sort by them; one that reorders or rewrites rows
     // without changing their number gets them sorted by those older keys.
-    if (size_t(g.Rows() - 1) == keys.size()) grid::SortRowsByTexts(g, keys, how);
+    if (g.Rows() == rows) grid::SortRowsByKeptTexts(g, how);
     g.Cols(work);
     drawAgain(g, drawing);
 }

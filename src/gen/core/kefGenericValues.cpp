@@ -94,6 +94,7 @@ Text kefGeneric::CorrectPriceS(Currency iValue1, const Text& iCurrencyID1, Curre
 Text kefGeneric::CurrencyIDDefault() { return servicesFor(*currencies_).CurrencyIDDefault(); }
 Text kefGeneric::CurrencyIDDefault2() { return servicesFor(*currencies_).CurrencyIDDefault2(); }
 Text kefGeneric::CurrencyIDEuro() { return servicesFor(*currencies_).CurrencyIDEuro(); }
+uint64_t kefGeneric::CurrencyTableStamp() { return Currencies().stamp(); }
 Text kefGeneric::CurrencySign(Long iCurrencyID) { return servicesFor(*currencies_).CurrencySign(iCurrencyID); }
 void kefGeneric::InitDefaultCurrencies(const Text& iCurrencySign, const Text& iCurrencySign2, Long iDefaultCountry,
                                        bool iForce) {

@@ -1,5 +1,6 @@
 #include "src/gen/values/Currencies.h"
 
+#include <atomic>
 #include <cmath>
 #include <iterator>
 
@@ -87,6 +88,12 @@ void CurrencyTable::put(Long index, CurrencyRow row) {
     if (index < 0) raise(err::SubscriptOutOfRange);
     rows_[index] = std::move(row);
     if (index > last_) last_ = index;
+    stamp_ = nextStamp();
+}
+
+uint64_t CurrencyTable::nextStamp() {
+    static std::atomic<uint64_t> count{0};
+    return count.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 Long CurrencyTable::find(size_t slot, const Text& text) const {

@@ -3,6 +3,7 @@
 // which components name currencies in texts, a caller's default currencies,
 // conversion at fixed euro rates and the written form of prices.
 #include <array>
+#include <cstdint>
 #include <map>
 
 #include "platform/base/Values.h"
@@ -37,10 +38,16 @@ public:
     void put(Long index, CurrencyRow row);
     // The first row, from 0 up, whose search text in that slot equals text.
     Long find(size_t slot, const Text& text) const;
+    // Taken from a process-wide count when the table is made and whenever a
+    // row changes: amounts converted at its rates and kept (a price sort's
+    // keys) hold while it stays the same.
+    uint64_t stamp() const { return stamp_; }
 
 private:
+    static uint64_t nextStamp();
     std::map<Long, CurrencyRow> rows_;
     Long last_ = -1;
+    uint64_t stamp_ = nextStamp();
 };
 
 // The fourteen currencies of the euro changeover (row 8 empty).

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -346,8 +347,63 @@ TEST_F(GridBoundsTest, PriceSortsLeaveWhatTheSortOnAWorkingColumnLeft) {
              g.Cell(platform::grid::CellData, 9, 2, -1, -1, platform::Variant(Text(u"99")));
          }, "prices", 1, 3, platform::err::SubscriptOutOfRange},
     };
+    // Edits between two sorts, made to both grids (the regional setting and
+    // the rates once, for the thread): a key kept from before one of them
+    // would sort differently from the old road, which reads every cell anew.
+    std::optional<platform::ScopedLocale> english;
+    struct Edit {
+        const char* what;
+        std::function<void(IGrid&, Long col, Long info, bool first)> apply;
+    };
+    namespace grid = platform::grid;
+    const auto inside = [](const IGrid& g, Long col) { return col >= 0 && col < g.Cols(); };
+    const std::vector<Edit> edits = {
+        // Prices in a currency: a price without one cannot be converted.
+        {"a price changed", [&](IGrid& g, Long col, Long, bool) {
+             g.TextMatrix(3, col, u"2,00");
+             if (inside(g, col + 1)) g.Cell(grid::CellData, 3, col, -1, -1, platform::Variant(Text(u"2.00")));
+         }},
+        {"a currency changed", [&](IGrid& g, Long col, Long, bool) {
+             if (inside(g, col + 1)) g.Cell(grid::CellData, 4, col + 1, -1, -1, platform::Variant(Text(u"1")));
+         }},
+        {"an info text changed", [&](IGrid& g, Long, Long info, bool) {
+             if (inside(g, info)) g.TextMatrix(6, info, u"0,01");
+         }},
+        {"the spare row in and out", [](IGrid& g, Long col, Long, bool) {
+             g.Rows(g.Rows() + 1);
+             g.Cell(grid::CellData, g.Rows() - 1, col, -1, -1, platform::Variant(Text(u"0.01")));
+             g.Rows(g.Rows() - 1);
+         }},
+        {"a row removed", [](IGrid& g, Long, Long, bool) { g.RemoveItem(2); }},
+        {"a row added", [&](IGrid& g, Long col, Long, bool) {
+             g.AddItem(u"N", 3);
+             g.TextMatrix(3, col, u"5,50");
+             if (inside(g, col + 1)) {
+                 g.Cell(grid::CellData, 3, col, -1, -1, platform::Variant(Text(u"5.50")));
+                 g.Cell(grid::CellData, 3, col + 1, -1, -1, platform::Variant(Text(u"4")));
+             }
+             g.Rows(g.Rows() - 1);  // as many rows as before
+         }},
+        {"rows hidden", [](IGrid& g, Long, Long, bool) {
+             g.RowHidden(3, true);
+             g.RowHidden(8, true);
+         }},
+        {"a column's data changed", [&](IGrid& g, Long col, Long, bool) {
+             const Long at = inside(g, col + 1) ? col + 1 : col;  // the currencies, else the prices
+             g.Cell(grid::CellData, 1, at, g.Rows() - 1, at, platform::Variant(Text(at > col ? u"1" : u"0")));
+         }},
+        {"the rates changed", [](IGrid&, Long, Long, bool first) {
+             vlkGen::kefGeneric& generic = hooks::generic();
+             if (first) generic.ExpandCurrencySupport(1, generic.CurrencySign(1), 0.01, 5.0);
+         }},
+        {"the regional setting switched", [&](IGrid&, Long, Long, bool first) {
+             if (first) english.emplace(platform::Locale::english());
+         }},
+        {"cleared", [](IGrid& g, Long, Long, bool) { g.Clear(); }},
+    };
     for (const Case& c : cases) {
         onFreshThread([&] {
+            english.reset();
             Scene now(1), before(1);
             std::shared_ptr<CellMoves> moves[2] = {std::make_shared<CellMoves>(), std::make_shared<CellMoves>()};
             Scene* scenes[2] = {&now, &before};
@@ -361,7 +417,10 @@ TEST_F(GridBoundsTest, PriceSortsLeaveWhatTheSortOnAWorkingColumnLeft) {
                 scenes[k]->grid->events().connect(moves[k]);
             }
             bool descending = false;
-            for (int round = 0; round < 4; ++round) {
+            for (size_t round = 0; round < 4 + edits.size(); ++round) {
+                if (round >= 4) {
+                    for (int k = 0; k < 2; ++k) edits[round - 4].apply(*scenes[k]->grid, c.col, c.info, k == 0);
+                }
                 // The header's own sort on the price texts comes first, in
                 // either order; its order among equal euro prices stays.
                 for (Scene* s : scenes) {
@@ -370,7 +429,8 @@ TEST_F(GridBoundsTest, PriceSortsLeaveWhatTheSortOnAWorkingColumnLeft) {
                     s->grid->Sort(round % 3 ? platform::grid::SortGenericDescending
                                             : platform::grid::SortGenericAscending);
                 }
-                const std::string at = std::string(c.what) + ", round " + std::to_string(round);
+                const std::string at = std::string(c.what) + ", round " + std::to_string(round) +
+                                       (round >= 4 ? std::string(", after ") + edits[round - 4].what : "");
                 const std::vector<std::string> unsorted = snapshot(*now.grid);
                 const auto raised = [](const std::function<void()>& f) -> std::pair<Long, Text> {
                     try {
@@ -402,6 +462,7 @@ TEST_F(GridBoundsTest, PriceSortsLeaveWhatTheSortOnAWorkingColumnLeft) {
                 EXPECT_FALSE(now.recorder->clicks.empty()) << "every sort moves the current cell";
             }
             EXPECT_TRUE(platform::win::ShownDialogs().empty());
+            english.reset();
         });
     }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -713,6 +714,191 @@ TEST_F(GridTest, SortRowsByTextsOrdersAsASortOfAColumnHoldingThem) {
     EXPECT_EQ(errorOf([&] { SortRowsByTexts(*grid_, {u"b", u"a"}, SortGenericAscending); }), 5);
     EXPECT_EQ(errorOf([&] { SortRowsByTexts(*grid_, numbers, 11); }), 380);
     EXPECT_EQ(column(0), before) << "nothing moved";
+}
+
+// Sorting again after each kind of change orders the rows as a grid that
+// never sorted before: keys kept from the last sort must not outlive the
+// cells, rows, columns or settings they came from.
+TEST_F(GridTest, SortsAfterChangesOrderAsAFreshGridWould) {
+    std::optional<ScopedLocale> english;
+    const auto texts = [](const IGrid& g) {
+        std::vector<Text> out;
+        for (Long r = 0; r < g.Rows(); ++r)
+            for (Long c = 0; c < g.Cols(); ++c) out.push_back(g.TextMatrix(r, c));
+        return out;
+    };
+    // The same cells and column types in a new grid, sorted there.
+    const auto sortedAfresh = [&](Long lastCol, Long how) {
+        auto fresh = CreateGrid(parent_, 0, 0, 300, 200);
+        fresh->Cols(grid_->Cols());
+        fresh->Rows(grid_->Rows());
+        for (Long c = 0; c < grid_->Cols(); ++c) {
+            fresh->ColDataType(c, grid_->ColDataType(c));
+            for (Long r = 0; r < grid_->Rows(); ++r) fresh->TextMatrix(r, c, grid_->TextMatrix(r, c));
+        }
+        fresh->Row(std::min<Long>(1, fresh->Rows() - 1));
+        fresh->Col(0);
+        fresh->ColSel(std::min(lastCol, fresh->Cols() - 1));
+        fresh->Sort(how);
+        return texts(*fresh);
+    };
+    struct Edit {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Edit> edits = {
+        {"a cell's text", [&] { grid_->TextMatrix(5, 0, u"3"); }},
+        {"a range's text", [&] { grid_->Cell(CellText, 2, 0, 6, 0, Variant(Text(u"7,5"))); }},
+        {"the clip", [&] {
+             select(3, 0, 4, 1);
+             grid_->Clip(u"x\t1\ry\t2");
+         }},
+        {"an edit of a cell", [&] {
+             select(7, 0, 7, 0);
+             grid_->EditCell();
+             grid_->EditText(u"0,25");
+             select(1, 0, 1, 0);  // ends the edit, keeping its text
+         }},
+        {"a spare row in", [&] { grid_->Rows(grid_->Rows() + 1); }},
+        {"the spare row out again", [&] { grid_->Rows(grid_->Rows() - 1); }},
+        {"rows added with texts", [&] {
+             grid_->Rows(grid_->Rows() + 2);
+             grid_->TextMatrix(grid_->Rows() - 1, 0, u"-4");
+         }},
+        {"rows cut", [&] { grid_->Rows(grid_->Rows() - 3); }},
+        {"a row removed", [&] { grid_->RemoveItem(2); }},
+        {"a row inserted", [&] { grid_->AddItem(u"4,25\tnew", 3); }},
+        {"rows hidden", [&] { grid_->RowHidden(4, true); }},
+        {"a date column", [&] { grid_->ColDataType(0, kColumnTypeDate); }},
+        {"a text column again", [&] { grid_->ColDataType(0, kColumnTypeText); }},
+        {"the regional setting", [&] { english.emplace(Locale::english()); }},
+        {"columns dropped and added again", [&] {
+             grid_->Cols(1);
+             grid_->Cols(3);
+         }},
+        {"cleared", [&] { grid_->Clear(); }},
+    };
+    for (const Long how : {SortGenericAscending, SortNumericAscending, SortStringNoCaseAscending,
+                           SortStringAscending}) {
+        english.reset();
+        std::vector<std::vector<Text>> rows;
+        for (int i = 0; i < 30; ++i)
+            rows.push_back({T(std::to_string(i * 7 % 11)) + (i % 4 ? u"" : u",5"), T(std::to_string(i)),
+                            i % 5 ? u"x" : u"Y"});
+        fill(rows);
+        for (size_t e = 0; e <= edits.size(); ++e) {
+            if (e > 0) edits[e - 1].apply();
+            const std::string at =
+                std::string(e ? edits[e - 1].what : "as filled") + ", sort setting " + std::to_string(how);
+            // Each setting both ways, on the first column and on all three;
+            // the second sort of a pair meets the keys the first kept.
+            for (const Long lastCol : {0, 2}) {
+                for (const Long way : {how, how + 1}) {
+                    const std::vector<Text> expected = sortedAfresh(lastCol, way);
+                    select(std::min<Long>(1, grid_->Rows() - 1), 0, std::min<Long>(1, grid_->Rows() - 1),
+                           std::min(lastCol, grid_->Cols() - 1));
+                    grid_->Sort(way);
+                    EXPECT_EQ(texts(*grid_), expected) << at << ", way " << way << ", to column " << lastCol;
+                }
+            }
+            // A header click sorts through the same keys.
+            drive::ClickHeader(*grid_, 1);
+            const std::vector<Text> expected = sortedAfresh(0, SortGenericAscending);
+            drive::ClickHeader(*grid_, 0);
+            EXPECT_EQ(texts(*grid_), expected) << at << ", header click";
+        }
+    }
+}
+
+// Texts kept beside the rows hold while the cells they came from stay, move
+// with the rows, and are let go when those cells, the rows or their
+// context change.
+TEST_F(GridTest, KeptTextsHoldUntilTheirCellsChange) {
+    std::vector<std::vector<Text>> rows;
+    for (int i = 0; i < 12; ++i) rows.push_back({T(std::to_string(i % 3)), T(std::to_string(i * 5 % 12)), u"c"});
+    // Each row's text is worked out from its own cell of column 1, so where
+    // a kept text went shows.
+    const auto keys = [&] {
+        std::vector<Text> out;
+        for (Long r = 1; r < grid_->Rows(); ++r) out.push_back(grid_->TextMatrix(r, 1) + u",5");
+        return out;
+    };
+    const std::vector<Long> from{1, 3};  // 3 lies outside
+    const auto keep = [&] {
+        fill(rows);
+        KeepTexts(*grid_, from, u"ctx", keys());
+    };
+    const auto held = [&] {
+        const std::vector<Text>* kept = KeptTexts(*grid_, from, u"ctx");
+        return kept && *kept == keys();
+    };
+    fill(rows);
+    EXPECT_EQ(KeptTexts(*grid_, from, u"ctx"), nullptr) << "none kept";
+    EXPECT_FALSE(SortRowsByKeptTexts(*grid_, SortGenericAscending));
+    EXPECT_EQ(errorOf([&] { KeepTexts(*grid_, from, u"ctx", {u"a"}); }), 5);
+    keep();
+    ASSERT_TRUE(held());
+    EXPECT_EQ(KeptTexts(*grid_, from, u"other"), nullptr) << "another context";
+    EXPECT_EQ(KeptTexts(*grid_, {1}, u"ctx"), nullptr) << "other columns";
+
+    // Changes that leave them: sorts, other columns, the header, colours,
+    // flags, a spare row in and out again.
+    select(1, 0, 1, 0);
+    grid_->Sort(SortGenericDescending);
+    grid_->TextMatrix(2, 0, u"elsewhere");
+    grid_->Cell(CellData, 1, 2, 4, 2, Variant(Long(3)));
+    grid_->TextMatrix(0, 1, u"header");
+    grid_->Cell(CellBackColor, 3, 1, -1, -1, Variant(Long(255)));
+    grid_->RowHidden(2, true);
+    grid_->Rows(grid_->Rows() + 1);
+    EXPECT_EQ(KeptTexts(*grid_, from, u"ctx"), nullptr) << "a row more";
+    EXPECT_FALSE(SortRowsByKeptTexts(*grid_, SortGenericAscending)) << "kept for fewer rows";
+    grid_->Rows(grid_->Rows() - 1);
+    EXPECT_TRUE(held()) << "they moved with their rows";
+    ASSERT_TRUE(SortRowsByKeptTexts(*grid_, SortGenericAscending));
+    EXPECT_TRUE(held()) << "and with the sort by them";
+    select(1, 0, 1, 0);
+    grid_->Sort(SortGenericAscending);
+    ASSERT_TRUE(SortRowsByKeptTexts(*grid_, SortGenericDescending));
+    EXPECT_TRUE(held());
+
+    // The sort by them orders as the same texts handed in.
+    for (const Long how : {SortGenericAscending, SortGenericDescending, SortStringAscending}) {
+        fill(rows);
+        SortRowsByTexts(*grid_, keys(), how);
+        const std::vector<Text> byTexts = column(0), texts = column(1);
+        keep();
+        ASSERT_TRUE(SortRowsByKeptTexts(*grid_, how));
+        EXPECT_EQ(column(0), byTexts) << how;
+        EXPECT_EQ(column(1), texts) << how;
+    }
+
+// Changes that let them go.
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"a text of theirs", [&] { grid_->TextMatrix(4, 1, u"x"); }},
+        {"a data value of theirs", [&] { grid_->Cell(CellData, 4, 1, -1, -1, Variant(Long(1))); }},
+        {"the column outside added", [&] { grid_->Cols(4); }},
+        {"a row inserted", [&] { grid_->AddItem(u"", 2); }},
+        {"cleared", [&] { grid_->Clear(); }},
+        {"the column dropped and added again", [&] {
+             grid_->Cols(1);
+             grid_->Cols(3);
+         }},
+    };
+    for (const Case& c : cases) {
+        keep();
+        c.change();
+        EXPECT_EQ(KeptTexts(*grid_, from, u"ctx"), nullptr) << c.what;
+    }
+    // A row that goes takes its text with it.
+    keep();
+    grid_->RemoveItem(3);
+    EXPECT_TRUE(held()) << "a row removed";
+    grid_->Rows(5);
+    EXPECT_TRUE(held()) << "rows cut";
 }
 
 }  // namespace

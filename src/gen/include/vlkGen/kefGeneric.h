@@ -1,5 +1,6 @@
 #pragma once
 // OTA_GEN: conversions of values, currencies, prices and dates, word lists, EAN numbers, pictures and units, and the plug-in switcher.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,9 @@ public:
     Text CurrencyIDDefault2();
     Text CurrencyIDEuro();
     Text CurrencySign(Long iCurrencyID);
+    // Changes whenever the library's currency table does (C++ only): prices
+    // converted and kept hold while it stays the same.
+    uint64_t CurrencyTableStamp();
     // Once per object, or again with iForce; unknown currencies become the
     // euro and the currency of the country bit.
     void InitDefaultCurrencies(const Text& iCurrencySign, const Text& iCurrencySign2, Long iDefaultCountry,
