@@ -336,6 +336,8 @@ private:
     };
     PaintKept& kept();
     void releaseKept() { kept_.reset(); }
+    // The next paint draws the whole picture again.
+    void forgetPicture();
     std::unique_ptr<PaintKept, PaintKeptDeleter> kept_;
 #ifdef VLK_TESTING
 public:

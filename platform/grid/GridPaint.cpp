@@ -56,21 +56,30 @@ gdi::UINT textFormat(Long alignment) {
     return format;
 }
 
-// Answers false when the picture reached past the room.
+// Answers false unless the picture's pixels are sure to lie inside the
+// room and to depend on nothing but the picture: a metafile plays without
+// a clip to its frame, and a monochrome bitmap takes its colours from the
+// context's text and back colours, which earlier cells have set.
 bool drawPicture(gdi::HDC dc, const ObjectRef& ref, Long alignment, const gdi::RECT& room) {
     const imaging::StdPicture* picture = imaging::PictureOf(ref);
     if (!picture || picture->picture().empty()) return true;
+    const gdi::Picture& drawn = picture->picture();
+    bool alone = drawn.kind == gdi::PictureKind::Icon;
+    if (drawn.kind == gdi::PictureKind::Bitmap) {
+        gdi::BITMAP bits{};
+        alone = gdi::GetObject(reinterpret_cast<gdi::HGDIOBJ>(drawn.handle), &bits) != 0 && bits.bmBitsPixel != 1;
+    }
     const int width = room.right - room.left, height = room.bottom - room.top;
     if (alignment == kPictureStretch) {
         picture->Render(dc, room.left, room.top, width, height);
-        return true;
+        return alone;
     }
     const int cx = static_cast<int>(gdi::HimetricToPixels(picture->Width(), 96));
     const int cy = static_cast<int>(gdi::HimetricToPixels(picture->Height(), 96));
     // Across: alignment / 3 is 0 left, 1 centre, 2 right; up and down the rest.
     const int x = place(room.left, width, cx, across(alignment)), y = place(room.top, height, cy, upDown(alignment));
     picture->Render(dc, x, y, cx, cy);
-    return x >= room.left && y >= room.top && x + cx <= room.right && y + cy <= room.bottom;
+    return alone && x >= room.left && y >= room.top && x + cx <= room.right && y + cy <= room.bottom;
 }
 
 }  // namespace
@@ -291,6 +300,10 @@ GridModel::PaintKept& GridModel::kept() {
     return *kept_;
 }
 
+void GridModel::forgetPicture() {
+    if (kept_) kept_->reusable = false;
+}
+
 #ifdef VLK_TESTING
 void GridModel::keepPicture(bool on) {
     kept().on = on;
@@ -351,6 +364,14 @@ void GridModel::drawCell(gdi::HDC dc, Long row, Long col, const gdi::RECT& r) {
 void GridModel::DrawInto(gdi::HDC dc) {
     gdi::RECT client{};
     if (!dc || !hwnd_ || !win::GetClientRect(hwnd_, &client)) return;
+    // A DrawCell handler may close the window, which frees the kept fonts
+    // and brushes; the cells drawn after it make new ones, freed here.
+    struct Leave {
+        GridModel& grid;
+        ~Leave() {
+            if (!grid.hwnd_) grid.releaseKept();
+        }
+    } leave{*this};
     kept().fill(dc, client, kDefaultBackColor);
     auto drawRow = [&](Long row) {
         for (Long col = 0; col < Cols(); ++col) {
@@ -412,29 +433,46 @@ void GridModel::paintWindow(gdi::HDC target) {
             top += kRowHeightPx;
         }
     }
-    const bool partial = k.reusable && now == k.layout;
+    const bool same = now == k.layout;
     std::swap(k.layout, now);
-    if (!partial) {
-        k.fill(k.dc, client, kDefaultBackColor);
-        k.records.resize(k.layout.rows.size() * k.layout.cols.size());
-    }
-    bool spilled = false;
-    size_t i = 0;
-#ifdef VLK_TESTING
-    k.drawnCells = 0;
-#endif
-    for (const Span& row : k.layout.rows) {
-        for (const Span& col : k.layout.cols) {
-            const CellLook look = lookOf(row.index, col.index);
-            PaintKept::Record& record = k.records[i++];
-            if (partial && !look.cell->picture && record.shows(look)) continue;
-            record.take(look);
-#ifdef VLK_TESTING
-            ++k.drawnCells;
-#endif
-            spilled = drawLook(k.dc, look, gdi::RECT{col.start, row.start, col.end, row.end}) || spilled;
+    // Answers whether a cell drawn may have reached past its rectangle or
+    // taken pixels from what was drawn before it.
+    auto draw = [&](bool partial) {
+        if (!partial) {
+            // As a fresh context starts, so that what a cell takes from the
+            // context's state is what a whole DrawInto leaves there.
+            gdi::SetTextColor(k.dc, 0);
+            gdi::SetBkColor(k.dc, 0xFFFFFF);
+            gdi::SetBkMode(k.dc, gdi::OPAQUE);
+            k.fill(k.dc, client, kDefaultBackColor);
+            k.records.resize(k.layout.rows.size() * k.layout.cols.size());
         }
-    }
+        bool spilled = false;
+        size_t i = 0;
+#ifdef VLK_TESTING
+        k.drawnCells = 0;
+#endif
+        for (const Span& row : k.layout.rows) {
+            for (const Span& col : k.layout.cols) {
+                CellLook look = lookOf(row.index, col.index);
+                // The side "general" puts a text on follows the locale.
+                look.alignment = effectiveAlignment(look.alignment, look.cell->text);
+                PaintKept::Record& record = k.records[i++];
+                if (partial && !look.cell->picture && record.shows(look)) continue;
+                record.take(look);
+#ifdef VLK_TESTING
+                ++k.drawnCells;
+#endif
+                spilled = drawLook(k.dc, look, gdi::RECT{col.start, row.start, col.end, row.end}) || spilled;
+            }
+        }
+        return spilled;
+    };
+    const bool partial = k.reusable && same;
+    bool spilled = draw(partial);
+    // A spill lies on neighbours this paint kept, which a whole redraw
+    // would have painted over after it.
+    if (partial && spilled) spilled = draw(false);
     k.reusable = !spilled;
     gdi::BitBlt(target, 0, 0, client.right, client.bottom, k.dc, 0, 0, gdi::SRCCOPY);
 }
