@@ -235,11 +235,7 @@ struct GridModel::PaintKept {
     }
 
     // A drawn row (its top and bottom) or column (its left and right).
-    struct Span {
-        Long index;
-        int start, end;
-        bool operator==(const Span&) const = default;
-    };
+    using Span = PaintSpan;
     // Where the cells lie: the same layout draws the same cells at the
     // same places, in the same order, over the same background.
     struct Layout {
@@ -373,22 +369,36 @@ void GridModel::DrawInto(gdi::HDC dc) {
         }
     } leave{*this};
     kept().fill(dc, client, kDefaultBackColor);
-    auto drawRow = [&](Long row) {
-        for (Long col = 0; col < Cols(); ++col) {
-            if (columns_[static_cast<size_t>(col)].hidden) continue;
-            const gdi::RECT r = cellRect(row, col);
-            if (r.left >= client.right) break;
-            drawCell(dc, row, col, r);
+    std::vector<PaintSpan> rows, cols;
+    visibleSpans(client, rows, cols);
+    for (const PaintSpan& row : rows) {
+        for (const PaintSpan& col : cols) {
+            drawCell(dc, row.index, col.index, gdi::RECT{col.start, row.start, col.end, row.end});
             // A DrawCell handler may have shrunk the grid.
-            if (row >= Rows() || col >= Cols()) return false;
+            if (row.index >= Rows() || col.index >= Cols()) return;
         }
-        return true;
-    };
-    if (Rows() == 0 || Cols() == 0 || (!rowHidden(0) && !drawRow(0))) return;
-    for (Long row = topRow_; row < Rows(); ++row) {
+    }
+}
+
+void GridModel::visibleSpans(const gdi::RECT& client, std::vector<PaintSpan>& rows,
+                             std::vector<PaintSpan>& cols) const {
+    rows.clear();
+    cols.clear();
+    if (Rows() == 0 || Cols() == 0) return;
+    int left = 0;
+    for (Long col = 0; col < Cols(); ++col) {
+        const GridColumn& column = columns_[static_cast<size_t>(col)];
+        if (column.hidden) continue;
+        if (left >= client.right) break;
+        cols.push_back(PaintSpan{col, left, left + column.widthPx});
+        left += column.widthPx;
+    }
+    if (!rowHidden(0)) rows.push_back(PaintSpan{0, 0, kRowHeightPx});
+    int top = headerHeight();
+    for (Long row = topRow_; row < Rows() && top < client.bottom; ++row) {
         if (rowHidden(row)) continue;
-        if (cellRect(row, 0).top >= client.bottom) break;
-        if (!drawRow(row)) return;
+        rows.push_back(PaintSpan{row, top, top + kRowHeightPx});
+        top += kRowHeightPx;
     }
 }
 
@@ -414,25 +424,7 @@ void GridModel::paintWindow(gdi::HDC target) {
     now.width = client.right;
     now.height = client.bottom;
     now.line = gridLineWidth_;
-    now.rows.clear();
-    now.cols.clear();
-    if (Rows() > 0 && Cols() > 0) {
-        int left = 0;
-        for (Long col = 0; col < Cols(); ++col) {
-            const GridColumn& column = columns_[static_cast<size_t>(col)];
-            if (column.hidden) continue;
-            if (left >= client.right) break;
-            now.cols.push_back(Span{col, left, left + column.widthPx});
-            left += column.widthPx;
-        }
-        if (!rowHidden(0)) now.rows.push_back(Span{0, 0, kRowHeightPx});
-        int top = headerHeight();
-        for (Long row = topRow_; row < Rows() && top < client.bottom; ++row) {
-            if (rowHidden(row)) continue;
-            now.rows.push_back(Span{row, top, top + kRowHeightPx});
-            top += kRowHeightPx;
-        }
-    }
+    visibleSpans(client, now.rows, now.cols);
     const bool same = now == k.layout;
     std::swap(k.layout, now);
     // Answers whether a cell drawn may have reached past its rectangle or
