@@ -470,6 +470,7 @@ bool GridModel::RowIsVisible(Long row) const {
 void GridModel::Redraw(bool on) {
     if (on == redraw_) return;
     redraw_ = on;
+    if (on) forgetPicture();
     if (!hwnd_ || !win::IsWindow(hwnd_)) return;
     // The window core holds back every update while drawing is off, and
     // invalidates the whole window when it is switched on again.
@@ -479,6 +480,7 @@ void GridModel::Redraw(bool on) {
 
 void GridModel::Refresh() {
     if (!redraw_ || !hwnd_) return;
+    forgetPicture();
     win::InvalidateRect(hwnd_, nullptr, true);
     win::UpdateWindow(hwnd_);
 }

@@ -400,8 +400,18 @@ private:
     // What decides a cell's pixels, and drawing it so.
     struct CellLook;
     CellLook lookOf(Long row, Long col) const;
-    // True when the drawing may have reached past the cell's rectangle.
+    // True when the drawing may have reached past the cell's rectangle or
+    // taken colours the context held from earlier drawing.
     bool drawLook(gdi::HDC dc, const CellLook& look, const gdi::RECT& r);
+    // A drawn row or column: its index and where it starts and ends.
+    struct PaintSpan {
+        Long index;
+        int start, end;
+        bool operator==(const PaintSpan&) const = default;
+    };
+    // The rows and columns a paint of the client area draws, in drawing
+    // order: one walk for DrawInto and the kept picture alike.
+    void visibleSpans(const gdi::RECT& client, std::vector<PaintSpan>& rows, std::vector<PaintSpan>& cols) const;
     // A WM_PAINT: the kept picture brought up to date, cell by cell where
     // the layout stayed, then copied to the window.
     void paintWindow(gdi::HDC dc);
@@ -414,6 +424,8 @@ private:
     };
     PaintKept& kept();
     void releaseKept() { kept_.reset(); }
+    // The next paint draws the whole picture again.
+    void forgetPicture();
     std::unique_ptr<PaintKept, PaintKeptDeleter> kept_;
 #ifdef VLK_TESTING
 public:

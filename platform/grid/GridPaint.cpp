@@ -56,21 +56,30 @@ gdi::UINT textFormat(Long alignment) {
     return format;
 }
 
-// Answers false when the picture reached past the room.
+// Answers false unless the picture's pixels are sure to lie inside the
+// room and to depend on nothing but the picture: a metafile plays without
+// a clip to its frame, and a monochrome bitmap takes its colours from the
+// context's text and back colours, which earlier cells have set.
 bool drawPicture(gdi::HDC dc, const ObjectRef& ref, Long alignment, const gdi::RECT& room) {
     const imaging::StdPicture* picture = imaging::PictureOf(ref);
     if (!picture || picture->picture().empty()) return true;
+    const gdi::Picture& drawn = picture->picture();
+    bool alone = drawn.kind == gdi::PictureKind::Icon;
+    if (drawn.kind == gdi::PictureKind::Bitmap) {
+        gdi::BITMAP bits{};
+        alone = gdi::GetObject(reinterpret_cast<gdi::HGDIOBJ>(drawn.handle), &bits) != 0 && bits.bmBitsPixel != 1;
+    }
     const int width = room.right - room.left, height = room.bottom - room.top;
     if (alignment == kPictureStretch) {
         picture->Render(dc, room.left, room.top, width, height);
-        return true;
+        return alone;
     }
     const int cx = static_cast<int>(gdi::HimetricToPixels(picture->Width(), 96));
     const int cy = static_cast<int>(gdi::HimetricToPixels(picture->Height(), 96));
     // Across: alignment / 3 is 0 left, 1 centre, 2 right; up and down the rest.
     const int x = place(room.left, width, cx, across(alignment)), y = place(room.top, height, cy, upDown(alignment));
     picture->Render(dc, x, y, cx, cy);
-    return x >= room.left && y >= room.top && x + cx <= room.right && y + cy <= room.bottom;
+    return alone && x >= room.left && y >= room.top && x + cx <= room.right && y + cy <= room.bottom;
 }
 
 }  // namespace
@@ -227,11 +236,7 @@ struct GridModel::PaintKept {
     }
 
     // A drawn row (its top and bottom) or column (its left and right).
-    struct Span {
-        Long index;
-        int start, end;
-        bool operator==(const Span&) const = default;
-    };
+    using Span = PaintSpan;
     // Where the cells lie: the same layout draws the same cells at the
     // same places, in the same order, over the same background.
     struct Layout {
@@ -290,6 +295,10 @@ void GridModel::PaintKeptDeleter::operator()(PaintKept* kept) const { delete kep
 GridModel::PaintKept& GridModel::kept() {
     if (!kept_) kept_.reset(new PaintKept);
     return *kept_;
+}
+
+void GridModel::forgetPicture() {
+    if (kept_) kept_->reusable = false;
 }
 
 #ifdef VLK_TESTING
@@ -352,23 +361,45 @@ void GridModel::drawCell(gdi::HDC dc, Long row, Long col, const gdi::RECT& r) {
 void GridModel::DrawInto(gdi::HDC dc) {
     gdi::RECT client{};
     if (!dc || !hwnd_ || !win::GetClientRect(hwnd_, &client)) return;
-    kept().fill(dc, client, kDefaultBackColor);
-    auto drawRow = [&](Long row) {
-        for (Long col = 0; col < Cols(); ++col) {
-            if (columns_[static_cast<size_t>(col)].hidden) continue;
-            const gdi::RECT r = cellRect(row, col);
-            if (r.left >= client.right) break;
-            drawCell(dc, row, col, r);
-            // A DrawCell handler may have shrunk the grid.
-            if (row >= Rows() || col >= Cols()) return false;
+    // A DrawCell handler may close the window, which frees the kept fonts
+    // and brushes; the cells drawn after it make new ones, freed here.
+    struct Leave {
+        GridModel& grid;
+        ~Leave() {
+            if (!grid.hwnd_) grid.releaseKept();
         }
-        return true;
-    };
-    if (Rows() == 0 || Cols() == 0 || (!rowHidden(0) && !drawRow(0))) return;
-    for (Long row = topRow_; row < Rows(); ++row) {
+    } leave{*this};
+    kept().fill(dc, client, kDefaultBackColor);
+    std::vector<PaintSpan> rows, cols;
+    visibleSpans(client, rows, cols);
+    for (const PaintSpan& row : rows) {
+        for (const PaintSpan& col : cols) {
+            drawCell(dc, row.index, col.index, gdi::RECT{col.start, row.start, col.end, row.end});
+            // A DrawCell handler may have shrunk the grid.
+            if (row.index >= Rows() || col.index >= Cols()) return;
+        }
+    }
+}
+
+void GridModel::visibleSpans(const gdi::RECT& client, std::vector<PaintSpan>& rows,
+                             std::vector<PaintSpan>& cols) const {
+    rows.clear();
+    cols.clear();
+    if (Rows() == 0 || Cols() == 0) return;
+    int left = 0;
+    for (Long col = 0; col < Cols(); ++col) {
+        const GridColumn& column = columns_[static_cast<size_t>(col)];
+        if (column.hidden) continue;
+        if (left >= client.right) break;
+        cols.push_back(PaintSpan{col, left, left + column.widthPx});
+        left += column.widthPx;
+    }
+    if (!rowHidden(0)) rows.push_back(PaintSpan{0, 0, kRowHeightPx});
+    int top = headerHeight();
+    for (Long row = topRow_; row < Rows() && top < client.bottom; ++row) {
         if (rowHidden(row)) continue;
-        if (cellRect(row, 0).top >= client.bottom) break;
-        if (!drawRow(row)) return;
+        rows.push_back(PaintSpan{row, top, top + kRowHeightPx});
+        top += kRowHeightPx;
     }
 }
 
@@ -394,48 +425,47 @@ void GridModel::paintWindow(gdi::HDC target) {
     now.width = client.right;
     now.height = client.bottom;
     now.line = gridLineWidth_;
-    now.rows.clear();
-    now.cols.clear();
-    if (Rows() > 0 && Cols() > 0) {
-        int left = 0;
-        for (Long col = 0; col < Cols(); ++col) {
-            const GridColumn& column = columns_[static_cast<size_t>(col)];
-            if (column.hidden) continue;
-            if (left >= client.right) break;
-            now.cols.push_back(Span{col, left, left + column.widthPx});
-            left += column.widthPx;
-        }
-        if (!rowHidden(0)) now.rows.push_back(Span{0, 0, kRowHeightPx});
-        int top = headerHeight();
-        for (Long row = topRow_; row < Rows() && top < client.bottom; ++row) {
-            if (rowHidden(row)) continue;
-            now.rows.push_back(Span{row, top, top + kRowHeightPx});
-            top += kRowHeightPx;
-        }
-    }
-    const bool partial = k.reusable && now == k.layout;
+    visibleSpans(client, now.rows, now.cols);
+    const bool same = now == k.layout;
     std::swap(k.layout, now);
-    if (!partial) {
-        k.fill(k.dc, client, kDefaultBackColor);
-        k.records.resize(k.layout.rows.size() * k.layout.cols.size());
-    }
-    bool spilled = false;
-    size_t i = 0;
-#ifdef VLK_TESTING
-    k.drawnCells = 0;
-#endif
-    for (const Span& row : k.layout.rows) {
-        for (const Span& col : k.layout.cols) {
-            const CellLook look = lookOf(row.index, col.index);
-            PaintKept::Record& record = k.records[i++];
-            if (partial && !look.cell->picture && record.shows(look)) continue;
-            record.take(look);
-#ifdef VLK_TESTING
-            ++k.drawnCells;
-#endif
-            spilled = drawLook(k.dc, look, gdi::RECT{col.start, row.start, col.end, row.end}) || spilled;
+    // Answers whether a cell drawn may have reached past its rectangle or
+    // taken pixels from what was drawn before it.
+    auto draw = [&](bool partial) {
+        if (!partial) {
+            // As a fresh context starts, so that what a cell takes from the
+            // context's state is what a whole DrawInto leaves there.
+            gdi::SetTextColor(k.dc, 0);
+            gdi::SetBkColor(k.dc, 0xFFFFFF);
+            gdi::SetBkMode(k.dc, gdi::OPAQUE);
+            k.fill(k.dc, client, kDefaultBackColor);
+            k.records.resize(k.layout.rows.size() * k.layout.cols.size());
         }
-    }
+        bool spilled = false;
+        size_t i = 0;
+#ifdef VLK_TESTING
+        k.drawnCells = 0;
+#endif
+        for (const Span& row : k.layout.rows) {
+            for (const Span& col : k.layout.cols) {
+                CellLook look = lookOf(row.index, col.index);
+                // The side "general" puts a text on follows the locale.
+                look.alignment = effectiveAlignment(look.alignment, look.cell->text);
+                PaintKept::Record& record = k.records[i++];
+                if (partial && !look.cell->picture && record.shows(look)) continue;
+                record.take(look);
+#ifdef VLK_TESTING
+                ++k.drawnCells;
+#endif
+                spilled = drawLook(k.dc, look, gdi::RECT{col.start, row.start, col.end, row.end}) || spilled;
+            }
+        }
+        return spilled;
+    };
+    const bool partial = k.reusable && same;
+    bool spilled = draw(partial);
+    // A spill lies on neighbours this paint kept, which a whole redraw
+    // would have painted over after it.
+    if (partial && spilled) spilled = draw(false);
     k.reusable = !spilled;
     gdi::BitBlt(target, 0, 0, client.right, client.bottom, k.dc, 0, 0, gdi::SRCCOPY);
 }

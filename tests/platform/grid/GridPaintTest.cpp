@@ -6,15 +6,20 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/Conversions.h"
+#include "platform/base/Locale.h"
 #include "platform/com/Dispatch.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/Metafile.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/Testing.h"
 #include "platform/imaging/StdPicture.h"
@@ -510,6 +515,197 @@ TEST_F(GridPaintTest, PaintsKeepTheirFontsAndBrushesUntilTheGridGoes) {
     EXPECT_EQ(gdi::detail::testLiveObjectCount(), held);
     grid.reset();
     EXPECT_EQ(gdi::detail::testLiveObjectCount(), before);
+}
+
+// A 16 x 8 picture of one bit a pixel, drawn in whatever text and back
+// colours the context holds.
+ObjectRef monochromePicture() {
+    const uint8_t bits[16] = {0xF0, 0x0F, 0xF0, 0x0F, 0xF0, 0x0F, 0xF0, 0x0F,
+                              0x0F, 0xF0, 0x0F, 0xF0, 0x0F, 0xF0, 0x0F, 0xF0};
+    return imaging::MakePicture(gdi::PictureFromBitmap(gdi::CreateBitmap(16, 8, 1, 1, bits)));
+}
+
+// A metafile with a 10 x 10 pixel frame whose text runs far past it to
+// the right.
+ObjectRef overflowingMetafile() {
+    const Long himetric = gdi::PixelsToHimetric(10, 96);
+    const gdi::RECT frame{0, 0, int(himetric), int(himetric)};
+    gdi::HDC dc = gdi::CreateEnhMetaFile(nullptr, Text(), &frame, Text());
+    gdi::TextOut(dc, 0, 0, u"WWWWWWWWWWWW");
+    const gdi::HENHMETAFILE emf = gdi::CloseEnhMetaFile(dc);
+    gdi::Picture picture;
+    picture.handle = reinterpret_cast<uintptr_t>(emf);
+    picture.kind = gdi::PictureKind::EnhMetafile;
+    picture.width = picture.height = himetric;
+    return imaging::MakePicture(picture);
+}
+
+// Changes after a clean paint whose drawing reaches past a cell or takes
+// what the context holds: the kept picture must still match a whole redraw.
+TEST_F(GridPaintTest, KeptPicturesMatchAWholeRedrawWhereACellReachesPastItself) {
+    const Long tx = win::TwipsPerPixelX();
+    const ObjectRef big = solidPicture(0x00FFFF, 90, 30), mono = monochromePicture(),
+                    metafile = overflowingMetafile();
+    struct Case {
+        const char* name;
+        void (*setup)(IGrid&, Long);
+        std::function<void(IGrid&)> change;
+        bool english = false;  // the change is made and painted under another locale
+    };
+    auto texts = [](IGrid& g, Long) {
+        g.Rows(8);
+        g.Cols(5);
+        for (Long r = 1; r < 8; ++r)
+            for (Long c = 0; c < 5; ++c) g.TextMatrix(r, c, u"t" + Text(1, char16_t(u'0' + r)));
+    };
+    const std::vector<Case> cases{
+        {"a picture larger than its cell", texts,
+         [&](IGrid& g) {
+             g.Cell(CellPictureAlignment, 2, 1, -1, -1, Long(AlignLeftTop));
+             g.Cell(CellPicture, 2, 1, -1, -1, Variant(big));
+         }},
+        {"a text in a column narrower than its padding",
+         [](IGrid& g, Long twips) {
+             g.Rows(8);
+             g.Cols(5);
+             g.ColWidth(1, 2 * twips);
+             for (Long r = 1; r < 8; ++r) g.Cell(CellBackColor, r, 2, -1, -1, Long(0x00FF00));
+         },
+         [](IGrid& g) { g.TextMatrix(3, 1, u"WWW"); }},
+        {"a metafile drawing past its frame", texts,
+         [&](IGrid& g) { g.Cell(CellPicture, 2, 1, -1, -1, Variant(metafile)); }},
+        {"a metafile stretched over its cell, then a neighbour changed", texts,
+         [&](IGrid& g) {
+             g.Cell(CellPictureAlignment, 2, 1, -1, -1, Long(9)  /* stretched */);
+             g.Cell(CellPicture, 2, 1, -1, -1, Variant(metafile));
+             win::UpdateWindow(g.hWnd());
+             g.TextMatrix(3, 2, u"changed");
+         }},
+        {"a monochrome picture between texts of other colours",
+         [](IGrid& g, Long) {
+             g.Rows(8);
+             g.Cols(5);
+             g.TextMatrix(1, 1, u"blue");
+             g.Cell(CellForeColor, 1, 1, -1, -1, Long(0xFF0000));
+             g.TextMatrix(5, 1, u"red");
+             g.Cell(CellForeColor, 5, 1, -1, -1, Long(0x0000FF));
+         },
+         [&](IGrid& g) { g.Cell(CellPicture, 3, 1, -1, -1, Variant(mono)); }},
+        {"a monochrome picture before any text",
+         [](IGrid& g, Long) {
+             g.Rows(8);
+             g.Cols(5);
+             g.TextMatrix(5, 1, u"red");
+             g.Cell(CellForeColor, 5, 1, -1, -1, Long(0x0000FF));
+         },
+         [&](IGrid& g) { g.Cell(CellPicture, 1, 0, -1, -1, Variant(mono)); }},
+        {"a number under general alignment read in another locale",
+         [](IGrid& g, Long) {
+             g.Rows(8);
+             g.Cols(5);
+             g.ColAlignment(1, AlignGeneral);
+             g.TextMatrix(2, 1, u"1,2,3");
+         },
+         [](IGrid& g) { g.TextMatrix(4, 2, u"x"); }, true},
+    };
+    // The locale case needs a text one locale reads as a number and the other not.
+    const bool numberHere = IsNumeric(Variant(Text(u"1,2,3")));
+    {
+        ScopedLocale english(Locale::english());
+        ASSERT_NE(IsNumeric(Variant(Text(u"1,2,3"))), numberHere);
+    }
+    {
+        gdi::HDC screen = gdi::GetDC(nullptr);
+        gdi::HDC dc = gdi::CreateCompatibleDC(screen);
+        gdi::HBITMAP bitmap = gdi::CreateCompatibleBitmap(screen, 60, 60);
+        gdi::ReleaseDC(nullptr, screen);
+        const gdi::HGDIOBJ old = gdi::SelectObject(dc, bitmap);
+        const gdi::RECT all{0, 0, 60, 60};
+        gdi::FillRect(dc, &all, static_cast<gdi::HBRUSH>(gdi::GetStockObject(gdi::WHITE_BRUSH)));
+        imaging::PictureOf(metafile)->Render(dc, 0, 0, 10, 10);
+        int ink = 0;
+        for (int x = 20; x < 60; ++x)
+            for (int y = 0; y < 20; ++y) ink += (gdi::GetPixel(dc, x, y) & 0xFFFFFF) != 0xFFFFFF;
+        EXPECT_GT(ink, 0) << "the metafile reaches past its frame";
+        gdi::SelectObject(dc, old);
+        gdi::DeleteObject(bitmap);
+        gdi::DeleteDC(dc);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Twin kept = twinGrid(0), whole = twinGrid(470);
+        drive::KeepPicture(*whole.grid, false);
+        for (IGrid* g : {kept.grid.get(), whole.grid.get()}) {
+            c.setup(*g, tx);
+            win::UpdateWindow(g->hWnd());
+        }
+        {
+            std::optional<ScopedLocale> other;
+            if (c.english) other.emplace(Locale::english());
+            for (IGrid* g : {kept.grid.get(), whole.grid.get()}) {
+                c.change(*g);
+                win::UpdateWindow(g->hWnd());
+            }
+            EXPECT_EQ(firstDifference(win::testing::CaptureWindow(kept.grid->hWnd()),
+                                      win::testing::CaptureWindow(whole.grid->hWnd())),
+                      "");
+        }
+        kept.grid.reset();
+        whole.grid.reset();
+        win::DestroyWindow(kept.parent);
+        win::DestroyWindow(whole.parent);
+    }
+}
+
+TEST_F(GridPaintTest, RefreshAndRedrawSwitchedOnPaintTheWholeGrid) {
+    const win::HWND hwnd = grid_->hWnd();
+    grid_->Rows(40);
+    grid_->Cols(6);
+    win::UpdateWindow(hwnd);
+    ASSERT_EQ(drive::CellsRepainted(*grid_), 12 * 5);
+    grid_->TextMatrix(3, 2, u"shown");
+    win::UpdateWindow(hwnd);
+    ASSERT_EQ(drive::CellsRepainted(*grid_), 1);
+    grid_->Refresh();
+    EXPECT_EQ(drive::CellsRepainted(*grid_), 12 * 5);
+    grid_->Redraw(false);
+    grid_->TextMatrix(4, 2, u"held back");
+    grid_->Redraw(true);
+    win::UpdateWindow(hwnd);
+    EXPECT_EQ(drive::CellsRepainted(*grid_), 12 * 5);
+}
+
+// The owner's DrawCell closing the window frees the kept fonts and
+// brushes; the cells drawn after it must not leave new ones behind.
+class ClosingLog : public GridEvents {
+public:
+    win::HWND window = 0;
+    void DrawCell(Long, Long, Long, Long, Long, Long, Long) override {
+        if (window) win::DestroyWindow(std::exchange(window, 0));
+    }
+};
+
+TEST_F(GridPaintTest, ADrawCellHandlerClosingTheWindowLeavesNoKeptObjects) {
+    auto grid = CreateGrid(parent_, 0, 0, 300, 200);
+    grid->Rows(6);
+    grid->Cols(3);
+    for (Long r = 1; r < 6; ++r) {
+        grid->TextMatrix(r, 1, u"text");
+        grid->Cell(CellFontBold, r, 2, -1, -1, Variant(true));
+        grid->TextMatrix(r, 2, u"bold");
+        grid->Cell(CellBackColor, r, 0, -1, -1, Long(0x010101 * r));
+    }
+    auto closing = std::make_shared<ClosingLog>();
+    closing->window = grid->hWnd();
+    grid->events().connect(closing);
+    grid->OwnerDraw(1);
+    gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+    grid->DrawInto(dc);
+    EXPECT_EQ(closing->window, win::HWND(0));
+    const std::size_t afterDraw = gdi::detail::testLiveObjectCount();
+    grid.reset();
+    EXPECT_EQ(gdi::detail::testLiveObjectCount(), afterDraw);
+    gdi::DeleteDC(dc);
 }
 
 }  // namespace
