@@ -811,6 +811,13 @@ void GridModel::RemoveItem(Long row) {
     // The row goes to the end and is cut off there, so that the current
     // cell and the selection stay inside what is left.
     const auto at = static_cast<size_t>(row);
+    // AutoSize's lists of changed rows follow the rows that move up; the
+    // removed row's entries go with it.
+    for (GridColumn& column : columns_) {
+        std::erase(column.changedRows, row);
+        for (Long& pending : column.changedRows)
+            if (pending > row) --pending;
+    }
     std::rotate(cells_.begin() + static_cast<std::ptrdiff_t>(at), cells_.begin() + static_cast<std::ptrdiff_t>(at) + 1,
                 cells_.end());
     std::rotate(rowFlags_.begin() + static_cast<std::ptrdiff_t>(at),

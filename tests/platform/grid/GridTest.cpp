@@ -86,6 +86,24 @@ protected:
         for (Long r = 1; r < grid_->Rows(); ++r) out.push_back(grid_->TextMatrix(r, col));
         return out;
     }
+    // The widths AutoSize gives every column of a new grid that has the
+    // grid's texts and fonts, so measures every text once.
+    std::vector<Long> freshlyFittedWidths(IGrid& grid) {
+        auto fresh = CreateGrid(parent_, 0, 0, 300, 200);
+        fresh->Rows(grid.Rows());
+        fresh->Cols(grid.Cols());
+        for (Long r = 0; r < grid.Rows(); ++r) {
+            for (Long c = 0; c < grid.Cols(); ++c) {
+                fresh->TextMatrix(r, c, grid.TextMatrix(r, c));
+                fresh->Cell(CellFontBold, r, c, -1, -1, grid.Cell(CellFontBold, r, c));
+                fresh->Cell(CellFontItalic, r, c, -1, -1, grid.Cell(CellFontItalic, r, c));
+            }
+        }
+        std::vector<Long> widths;
+        if (fresh->Cols() > 0) fresh->AutoSize(0, fresh->Cols() - 1);
+        for (Long c = 0; c < fresh->Cols(); ++c) widths.push_back(fresh->ColWidth(c));
+        return widths;
+    }
     void select(Long row, Long col, Long rowSel, Long colSel) {
         grid_->Row(row);
         grid_->Col(col);
@@ -421,22 +439,7 @@ TEST_F(GridTest, AGridRefusesToGrowBeyondMaxCells) {
 // widths must still be those of measuring every cell, which a new grid with
 // the same texts and fonts shows.
 TEST_F(GridTest, AutoSizeAfterChangesFitsAsIfItMeasuredEveryCell) {
-    const auto freshWidths = [&] {
-        auto fresh = CreateGrid(parent_, 0, 0, 300, 200);
-        fresh->Rows(grid_->Rows());
-        fresh->Cols(grid_->Cols());
-        for (Long r = 0; r < grid_->Rows(); ++r) {
-            for (Long c = 0; c < grid_->Cols(); ++c) {
-                fresh->TextMatrix(r, c, grid_->TextMatrix(r, c));
-                fresh->Cell(CellFontBold, r, c, -1, -1, grid_->Cell(CellFontBold, r, c));
-                fresh->Cell(CellFontItalic, r, c, -1, -1, grid_->Cell(CellFontItalic, r, c));
-            }
-        }
-        std::vector<Long> widths;
-        if (fresh->Cols() > 0) fresh->AutoSize(0, fresh->Cols() - 1);
-        for (Long c = 0; c < fresh->Cols(); ++c) widths.push_back(fresh->ColWidth(c));
-        return widths;
-    };
+    const auto freshWidths = [&] { return freshlyFittedWidths(*grid_); };
     const auto widths = [&] {
         std::vector<Long> out;
         if (grid_->Cols() > 0) grid_->AutoSize(0, grid_->Cols() - 1);
@@ -494,9 +497,37 @@ TEST_F(GridTest, AutoSizeAfterChangesFitsAsIfItMeasuredEveryCell) {
     }
 }
 
+// A text changed since AutoSize last ran still waits to be measured when a
+// row above it, or its own row, is removed.
+TEST_F(GridTest, AutoSizeMeasuresTextsThatMovedUpWhileWaiting) {
+    for (const Long changedRow : {2, 3}) {
+        SCOPED_TRACE(changedRow);
+        fill({{u"a"}, {u"b"}, {u"c"}});
+        grid_->AutoSize(0);
+        const Long narrow = grid_->ColWidth(0);
+        grid_->TextMatrix(changedRow, 0, u"a much longer text than the others");
+        grid_->RemoveItem(1);
+        grid_->AutoSize(0);
+        EXPECT_GT(grid_->ColWidth(0), narrow);
+        EXPECT_EQ(std::vector<Long>{grid_->ColWidth(0)}, freshlyFittedWidths(*grid_));
+        // The moved text stays known to AutoSize when it changes again.
+        grid_->TextMatrix(changedRow - 1, 0, u"x");
+        grid_->AutoSize(0);
+        EXPECT_EQ(std::vector<Long>{grid_->ColWidth(0)}, freshlyFittedWidths(*grid_));
+    }
+    // The removed row's own pending text no longer counts.
+    fill({{u"a"}, {u"b"}, {u"c"}});
+    grid_->AutoSize(0);
+    grid_->TextMatrix(1, 0, u"a much longer text than the others");
+    grid_->RemoveItem(1);
+    grid_->AutoSize(0);
+    EXPECT_EQ(std::vector<Long>{grid_->ColWidth(0)}, freshlyFittedWidths(*grid_));
+}
+
 // AutoSize leaves unmeasured the texts whose width bound shows they are not
 // the widest; the widths must be those of measuring every text, which a
-// grid that measures all shows after each of many random changes.
+// grid that measures all and a grid rebuilt from the texts show after each
+// of many random changes.
 TEST_F(GridTest, AutoSizeWithWidthBoundsFitsAsMeasuringEveryText) {
     auto every = CreateGrid(parent_, 0, 0, 300, 200);
     drive::MeasureEveryText(*every, true);
@@ -588,8 +619,13 @@ TEST_F(GridTest, AutoSizeWithWidthBoundsFitsAsMeasuringEveryText) {
         // Now and then several changes go before a fit.
         if (random() % 3 == 0) continue;
         both([](IGrid& g) { g.AutoSize(0, g.Cols() - 1); });
+        // A grid rebuilt from the texts and fonts measures each of them,
+        // whatever the bookkeeping of changed rows both grids share.
+        const std::vector<Long> fresh = freshlyFittedWidths(*grid_);
+        ASSERT_EQ(fresh.size(), size_t(grid_->Cols()));
         for (Long col = 0; col < grid_->Cols(); ++col) {
             ASSERT_EQ(grid_->ColWidth(col), every->ColWidth(col)) << "step " << step << ", " << what << ", column " << col;
+            ASSERT_EQ(grid_->ColWidth(col), fresh[size_t(col)]) << "step " << step << ", " << what << ", column " << col;
             boundedSeen += drive::BoundedCells(*grid_, col);
             ASSERT_EQ(drive::BoundedCells(*every, col), 0);
         }
