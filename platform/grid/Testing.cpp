@@ -81,6 +81,10 @@ Long Repaints(const IGrid& grid) { return modelOf(grid).repaints(); }
 
 void MeasureEveryText(IGrid& grid, bool on) { modelOf(grid).measureEveryText_ = on; }
 
+void TakeBounds(IGrid& grid, std::function<int(const Text& text, int width)> bound) {
+    modelOf(grid).boundsForTests_ = std::move(bound);
+}
+
 std::vector<std::pair<int, int>> WidthsAndBounds(IGrid& grid, Long col) { return modelOf(grid).widthsAndBounds(col); }
 
 Long BoundedCells(const IGrid& grid, Long col) {

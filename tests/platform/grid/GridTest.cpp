@@ -524,6 +524,62 @@ TEST_F(GridTest, AutoSizeMeasuresTextsThatMovedUpWhileWaiting) {
     EXPECT_EQ(std::vector<Long>{grid_->ColWidth(0)}, freshlyFittedWidths(*grid_));
 }
 
+// A bound below a width AutoSize measures must not leave a column too
+// narrow: the font's bounds are taken no more in the grid, and the cells
+// left unmeasured on them are measured before AutoSize returns.
+TEST_F(GridTest, AutoSizeStopsTakingTheBoundsOfAFontOnceOneIsTooLow) {
+    const auto fitAll = [&] {
+        grid_->AutoSize(0, grid_->Cols() - 1);
+        std::vector<Long> out;
+        for (Long c = 0; c < grid_->Cols(); ++c) out.push_back(grid_->ColWidth(c));
+        return out;
+    };
+    std::vector<std::vector<Text>> rows;
+    for (int i = 0; i < 20; ++i) {
+        const Text t = Text(size_t(i % 9 + 1), u'm') + u" " + T(std::to_string(i * 37));
+        rows.push_back({t, t, t});
+    }
+    fill(rows);
+    grid_->Cell(CellFontBold, 1, 2, grid_->Rows() - 1, 2, Variant(true));
+    fitAll();
+    for (Long col = 0; col < 3; ++col) ASSERT_GT(drive::BoundedCells(*grid_, col), 0) << col;
+    const Long fittedSecond = grid_->ColWidth(1);
+
+    // Bounds a pixel below the widths, and far below for the long texts,
+    // which are then the widest only measuring shows.
+    drive::TakeBounds(*grid_, [](const Text& text, int width) { return text.size() > 15 ? 1 : width - 1; });
+    // The first measured shows its bound too low.
+    grid_->TextMatrix(3, 0, u"mmmmmmmmmmmmmmmmmmmm");
+    grid_->TextMatrix(7, 0, u"mmmmmmmmmmmmmm");
+    grid_->AutoSize(0);
+    EXPECT_EQ(drive::BoundedCells(*grid_, 0), 0);
+    EXPECT_EQ(drive::BoundedCells(*grid_, 1), 0) << "the plain font's cells of a column not fitted are measured too";
+    EXPECT_GT(drive::BoundedCells(*grid_, 2), 0) << "the bold font's bounds still count";
+    EXPECT_EQ(grid_->ColWidth(1), fittedSecond) << "a column not fitted keeps its width";
+    EXPECT_EQ(grid_->ColWidth(0), freshlyFittedWidths(*grid_)[0]);
+
+    // The bold font's turn.
+    grid_->TextMatrix(4, 2, u"mmmmmmmmmmmmmmmmmmmm");
+    grid_->TextMatrix(8, 2, u"mmmmmmmmmmmmmm");
+    EXPECT_EQ(fitAll(), freshlyFittedWidths(*grid_));
+    EXPECT_EQ(drive::BoundedCells(*grid_, 2), 0);
+
+    // Bounds right again: the fonts stay unbounded in this grid, and the
+    // widths stay those of measuring every text.
+    drive::TakeBounds(*grid_, {});
+    grid_->TextMatrix(3, 0, u"m");
+    grid_->TextMatrix(5, 1, u"mmmmmmmmmmmmmmmmmmmmmmmmmmmmmm");
+    grid_->TextMatrix(6, 2, u"mmmmmmmmmmmm");
+    EXPECT_EQ(fitAll(), freshlyFittedWidths(*grid_));
+    for (Long col = 0; col < 3; ++col) EXPECT_EQ(drive::BoundedCells(*grid_, col), 0) << col;
+    // Another grid keeps its own bounds.
+    auto other = CreateGrid(parent_, 0, 0, 300, 200);
+    other->Rows(grid_->Rows());
+    for (Long r = 0; r < grid_->Rows(); ++r) other->TextMatrix(r, 0, grid_->TextMatrix(r, 1));
+    other->AutoSize(0);
+    EXPECT_GT(drive::BoundedCells(*other, 0), 0);
+}
+
 // AutoSize leaves unmeasured the texts whose width bound shows they are not
 // the widest; the widths must be those of measuring every text, which a
 // grid that measures all and a grid rebuilt from the texts show after each
