@@ -27,6 +27,8 @@ BOOL GetTextExtentForFitting(HDC dc, const Text& text, SIZE* size);
 // character GrowingText measures (other scripts, marks, controls,
 // ligatures), a context whose scale, depth or character spacing changed
 // or has spacing, a font whose shaping went beyond its pairs.
+// Use it only on the thread that made it: it shares that thread's table of
+// measured characters and may add to it, without a lock.
 class TextWidthBound {
 public:
     explicit TextWidthBound(HDC dc);

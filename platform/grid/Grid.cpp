@@ -9,6 +9,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <utility>
 
 #include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
@@ -676,8 +677,11 @@ void GridModel::ColWidth(Long col, Long twips) {
 
 class GridTextMeasurer {
 public:
-    explicit GridTextMeasurer(std::array<KnownWidths, 4>& known)
-        : known_(known), dc_(gdi::CreateCompatibleDC(nullptr)) {}
+    // `remember`: widths measured go into `known` for later look-ups.
+    // `boundsTooLow`: the fonts whose bounds are no longer taken, because
+    // one turned out below a width measured.
+    GridTextMeasurer(std::array<KnownWidths, 4>& known, std::array<bool, 4>& boundsTooLow, bool remember = true)
+        : known_(known), boundsTooLow_(boundsTooLow), remember_(remember), dc_(gdi::CreateCompatibleDC(nullptr)) {}
     ~GridTextMeasurer() {
         // The context goes before the fonts it has selected are deleted.
         if (dc_) gdi::SelectObject(dc_.get(), gdi::GetStockObject(gdi::SYSTEM_FONT));
@@ -698,22 +702,47 @@ public:
         gdi::SIZE size{};
         if (!gdi::GetTextExtentForFitting(dc_.get(), c.text, &size)) return 0;
         const int measured = std::max(0, size.cx);
-        known.add(c.text, hash, measured);
+        if (remember_) known.add(c.text, hash, measured);
         return measured;
     }
 
     // A width the cell's text does not exceed in its font, or -1.
     int bound(const GridCell& c) {
+        if (boundsTooLow_[static_cast<size_t>(fontOf(c))]) return -1;
         std::unique_ptr<gdi::TextWidthBound>& bounds = bounds_[static_cast<size_t>(fontOf(c))];
         if (!bounds) {
             gdi::SelectObject(dc_.get(), font(fontOf(c)));
             bounds = std::make_unique<gdi::TextWidthBound>(dc_.get());
         }
-        return bounds->upper(c.text);
+        const int upper = bounds->upper(c.text);
+#ifdef VLK_TESTING
+        if (upper >= 0 && boundsForTests && *boundsForTests) {
+            GridTextMeasurer exact(known_, boundsTooLow_, false);
+            return (*boundsForTests)(c.text, exact.width(c));
+        }
+#endif
+        return upper;
     }
 
-private:
+    // A width measured for a text that had a bound: a bound below it shows
+    // the bounds of its font are not to be trusted, so none is taken from
+    // then on in this grid.
+    void check(const GridCell& c, int width, int bound) {
+        if (bound < 0 || width <= bound) return;
+        boundsTooLow_[static_cast<size_t>(fontOf(c))] = true;
+        foundTooLow_ = true;
+    }
+    // Whether a bound turned out too low since this was last asked.
+    bool foundTooLow() { return std::exchange(foundTooLow_, false); }
+
     static int fontOf(const GridCell& c) { return (c.bold ? 1 : 0) + (c.italic ? 2 : 0); }
+
+#ifdef VLK_TESTING
+    // Gives the bound taken for a text from its width in place of its own.
+    const std::function<int(const Text&, int)>* boundsForTests = nullptr;
+#endif
+
+private:
     gdi::HFONT font(int which) {
         FontHandle& f = fonts_[static_cast<size_t>(which)];
         if (!f) f = gridFont((which & 1) != 0, (which & 2) != 0);
@@ -721,6 +750,9 @@ private:
     }
 
     std::array<KnownWidths, 4>& known_;
+    std::array<bool, 4>& boundsTooLow_;
+    const bool remember_;
+    bool foundTooLow_ = false;
     DcHandle dc_;
     std::array<FontHandle, 4> fonts_;
     std::array<std::unique_ptr<gdi::TextWidthBound>, 4> bounds_;
@@ -730,17 +762,40 @@ void GridModel::AutoSize(Long col1, Long col2) {
     checkCol(col1);
     if (col2 < 0) col2 = col1;
     checkCol(col2);
-    GridTextMeasurer measurer(knownWidths_);
+    GridTextMeasurer measurer(knownWidths_, boundsTooLow_);
     if (!measurer.ready()) return;
-    for (Long col = std::min(col1, col2); col <= std::max(col1, col2); ++col)
-        fitColumn(static_cast<size_t>(col), measurer);
+#ifdef VLK_TESTING
+    measurer.boundsForTests = &boundsForTests_;
+#endif
+    const Long first = std::min(col1, col2), last = std::max(col1, col2);
+    for (Long col = first; col <= last; ++col) fitColumn(static_cast<size_t>(col), measurer);
+    if (measurer.foundTooLow()) {
+        // The cells left unmeasured on a bound of those fonts are measured
+        // now, in every column, so that no width rests on them; the
+        // columns fitted take the widths found.
+        for (size_t col = 0; col < columns_.size(); ++col) {
+            GridColumn& column = columns_[col];
+            for (std::vector<GridCell>& cells : cells_) {
+                GridCell& c = cells[col];
+                if (!isBounded(c.textWidthPx) || !boundsTooLow_[static_cast<size_t>(GridTextMeasurer::fontOf(c))])
+                    continue;
+                c.textWidthPx = measurer.width(c);
+                if (c.textWidthPx > 0) ++column.textWidths[c.textWidthPx];
+            }
+            if (static_cast<Long>(col) >= first && static_cast<Long>(col) <= last)
+                column.widthPx = (column.textWidths.empty() ? 0 : column.textWidths.rbegin()->first) + 2 * kCellPaddingPx;
+        }
+    }
     changed();
 }
 
 #ifdef VLK_TESTING
 std::vector<std::pair<int, int>> GridModel::widthsAndBounds(Long col) {
     checkCol(col);
-    GridTextMeasurer measurer(knownWidths_);
+    // Measured without adding to the widths AutoSize looks up, so asking
+    // changes nothing of what it measures next.
+    GridTextMeasurer measurer(knownWidths_, boundsTooLow_, false);
+    measurer.boundsForTests = &boundsForTests_;
     std::vector<std::pair<int, int>> out;
     for (const std::vector<GridCell>& cells : cells_) {
         const GridCell& c = cells[static_cast<size_t>(col)];
@@ -753,8 +808,9 @@ std::vector<std::pair<int, int>> GridModel::widthsAndBounds(Long col) {
 void GridModel::fitColumn(size_t col, GridTextMeasurer& measurer) {
     GridColumn& column = columns_[col];
     const auto widest = [&] { return column.textWidths.empty() ? 0 : column.textWidths.rbegin()->first; };
-    const auto measure = [&](GridCell& c) {
+    const auto measure = [&](GridCell& c, int bound) {
         c.textWidthPx = measurer.width(c);
+        measurer.check(c, c.textWidthPx, bound);
         if (c.textWidthPx > 0) ++column.textWidths[c.textWidthPx];
     };
     bool bounding = true;
@@ -776,14 +832,14 @@ void GridModel::fitColumn(size_t col, GridTextMeasurer& measurer) {
             continue;
         }
         const int bound = bounding ? measurer.bound(c) : -1;
-        if (bound < 0) measure(c);
+        if (bound < 0) measure(c, bound);
         else bounded.emplace_back(bound, &c);
     }
     column.changedRows.clear();
     std::sort(bounded.begin(), bounded.end(), widestBoundFirst);
     for (const auto& [bound, c] : bounded) {
         if (bound > widest()) {
-            measure(*c);
+            measure(*c, bound);
         } else {
             c->textWidthPx = boundedMark(bound);
             column.boundedMax = std::max(column.boundedMax, bound);
@@ -801,7 +857,7 @@ void GridModel::fitColumn(size_t col, GridTextMeasurer& measurer) {
         }
         std::sort(bounded.begin(), bounded.end(), widestBoundFirst);
         for (const auto& [bound, c] : bounded) {
-            if (bound > widest()) measure(*c);
+            if (bound > widest()) measure(*c, bound);
             else column.boundedMax = std::max(column.boundedMax, bound);
         }
     }
@@ -830,6 +886,13 @@ void GridModel::RemoveItem(Long row) {
     // The row goes to the end and is cut off there, so that the current
     // cell and the selection stay inside what is left.
     const auto at = static_cast<size_t>(row);
+    // AutoSize's lists of changed rows follow the rows that move up; the
+    // removed row's entries go with it.
+    for (GridColumn& column : columns_) {
+        std::erase(column.changedRows, row);
+        for (Long& pending : column.changedRows)
+            if (pending > row) --pending;
+    }
     std::rotate(cells_.begin() + static_cast<std::ptrdiff_t>(at), cells_.begin() + static_cast<std::ptrdiff_t>(at) + 1,
                 cells_.end());
     std::rotate(rowFlags_.begin() + static_cast<std::ptrdiff_t>(at),

@@ -370,10 +370,16 @@ private:
     // an equal text in another cell is not measured again. Emptied when
     // it holds kMaxKnownWidths.
     std::array<KnownWidths, 4> knownWidths_;
+    // The fonts (plain, bold, italic, both) whose width bounds AutoSize no
+    // longer takes: a text it measured came out wider than its bound.
+    std::array<bool, 4> boundsTooLow_{};
 #ifdef VLK_TESTING
 public:
     // AutoSize measures every text, bounding none (so tests compare).
     bool measureEveryText_ = false;
+    // When set, gives the width bound AutoSize takes for a text from the
+    // text and its width, in place of the text's own bound.
+    std::function<int(const Text&, int)> boundsForTests_;
     bool boundedCell(Long row, Long col) const { return isBounded(cell(row, col).textWidthPx); }
     std::vector<std::pair<int, int>> widthsAndBounds(Long col);
 

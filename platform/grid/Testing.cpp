@@ -84,6 +84,10 @@ void KeepPicture(IGrid& grid, bool on) { modelOf(grid).keepPicture(on); }
 Long CellsRepainted(IGrid& grid) { return modelOf(grid).drawnCells(); }
 void MeasureEveryText(IGrid& grid, bool on) { modelOf(grid).measureEveryText_ = on; }
 
+void TakeBounds(IGrid& grid, std::function<int(const Text& text, int width)> bound) {
+    modelOf(grid).boundsForTests_ = std::move(bound);
+}
+
 std::vector<std::pair<int, int>> WidthsAndBounds(IGrid& grid, Long col) { return modelOf(grid).widthsAndBounds(col); }
 
 Long BoundedCells(const IGrid& grid, Long col) {

@@ -4,6 +4,7 @@
 // repainted.
 #include "platform/base/Api.h"
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,10 @@ Long CellsRepainted(IGrid& grid);
 // leaving unmeasured the texts whose width bound shows they are not the
 // widest (off by default).
 void MeasureEveryText(IGrid& grid, bool on);
+// The width bound AutoSize takes for a text that has one, given the text
+// and its width, in place of the text's own bound (so a test can make
+// bounds too low); an empty function gives back the texts' own bounds.
+void TakeBounds(IGrid& grid, std::function<int(const Text& text, int width)> bound);
 // The column's cells AutoSize left unmeasured with a width bound.
 Long BoundedCells(const IGrid& grid, Long col);
 // Each cell's text in the column measured as AutoSize measures it, and the

@@ -87,6 +87,24 @@ protected:
         for (Long r = 1; r < grid_->Rows(); ++r) out.push_back(grid_->TextMatrix(r, col));
         return out;
     }
+    // The widths AutoSize gives every column of a new grid that has the
+    // grid's texts and fonts, so measures every text once.
+    std::vector<Long> freshlyFittedWidths(IGrid& grid) {
+        auto fresh = CreateGrid(parent_, 0, 0, 300, 200);
+        fresh->Rows(grid.Rows());
+        fresh->Cols(grid.Cols());
+        for (Long r = 0; r < grid.Rows(); ++r) {
+            for (Long c = 0; c < grid.Cols(); ++c) {
+                fresh->TextMatrix(r, c, grid.TextMatrix(r, c));
+                fresh->Cell(CellFontBold, r, c, -1, -1, grid.Cell(CellFontBold, r, c));
+                fresh->Cell(CellFontItalic, r, c, -1, -1, grid.Cell(CellFontItalic, r, c));
+            }
+        }
+        std::vector<Long> widths;
+        if (fresh->Cols() > 0) fresh->AutoSize(0, fresh->Cols() - 1);
+        for (Long c = 0; c < fresh->Cols(); ++c) widths.push_back(fresh->ColWidth(c));
+        return widths;
+    }
     void select(Long row, Long col, Long rowSel, Long colSel) {
         grid_->Row(row);
         grid_->Col(col);
@@ -424,22 +442,7 @@ TEST_F(GridTest, AGridRefusesToGrowBeyondMaxCells) {
 // widths must still be those of measuring every cell, which a new grid with
 // the same texts and fonts shows.
 TEST_F(GridTest, AutoSizeAfterChangesFitsAsIfItMeasuredEveryCell) {
-    const auto freshWidths = [&] {
-        auto fresh = CreateGrid(parent_, 0, 0, 300, 200);
-        fresh->Rows(grid_->Rows());
-        fresh->Cols(grid_->Cols());
-        for (Long r = 0; r < grid_->Rows(); ++r) {
-            for (Long c = 0; c < grid_->Cols(); ++c) {
-                fresh->TextMatrix(r, c, grid_->TextMatrix(r, c));
-                fresh->Cell(CellFontBold, r, c, -1, -1, grid_->Cell(CellFontBold, r, c));
-                fresh->Cell(CellFontItalic, r, c, -1, -1, grid_->Cell(CellFontItalic, r, c));
-            }
-        }
-        std::vector<Long> widths;
-        if (fresh->Cols() > 0) fresh->AutoSize(0, fresh->Cols() - 1);
-        for (Long c = 0; c < fresh->Cols(); ++c) widths.push_back(fresh->ColWidth(c));
-        return widths;
-    };
+    const auto freshWidths = [&] { return freshlyFittedWidths(*grid_); };
     const auto widths = [&] {
         std::vector<Long> out;
         if (grid_->Cols() > 0) grid_->AutoSize(0, grid_->Cols() - 1);
@@ -497,9 +500,93 @@ TEST_F(GridTest, AutoSizeAfterChangesFitsAsIfItMeasuredEveryCell) {
     }
 }
 
+// A text changed since AutoSize last ran still waits to be measured when a
+// row above it, or its own row, is removed.
+TEST_F(GridTest, AutoSizeMeasuresTextsThatMovedUpWhileWaiting) {
+    for (const Long changedRow : {2, 3}) {
+        SCOPED_TRACE(changedRow);
+        fill({{u"a"}, {u"b"}, {u"c"}});
+        grid_->AutoSize(0);
+        const Long narrow = grid_->ColWidth(0);
+        grid_->TextMatrix(changedRow, 0, u"a much longer text than the others");
+        grid_->RemoveItem(1);
+        grid_->AutoSize(0);
+        EXPECT_GT(grid_->ColWidth(0), narrow);
+        EXPECT_EQ(std::vector<Long>{grid_->ColWidth(0)}, freshlyFittedWidths(*grid_));
+        // The moved text stays known to AutoSize when it changes again.
+        grid_->TextMatrix(changedRow - 1, 0, u"x");
+        grid_->AutoSize(0);
+        EXPECT_EQ(std::vector<Long>{grid_->ColWidth(0)}, freshlyFittedWidths(*grid_));
+    }
+    // The removed row's own pending text no longer counts.
+    fill({{u"a"}, {u"b"}, {u"c"}});
+    grid_->AutoSize(0);
+    grid_->TextMatrix(1, 0, u"a much longer text than the others");
+    grid_->RemoveItem(1);
+    grid_->AutoSize(0);
+    EXPECT_EQ(std::vector<Long>{grid_->ColWidth(0)}, freshlyFittedWidths(*grid_));
+}
+
+// A bound below a width AutoSize measures must not leave a column too
+// narrow: the font's bounds are taken no more in the grid, and the cells
+// left unmeasured on them are measured before AutoSize returns.
+TEST_F(GridTest, AutoSizeStopsTakingTheBoundsOfAFontOnceOneIsTooLow) {
+    const auto fitAll = [&] {
+        grid_->AutoSize(0, grid_->Cols() - 1);
+        std::vector<Long> out;
+        for (Long c = 0; c < grid_->Cols(); ++c) out.push_back(grid_->ColWidth(c));
+        return out;
+    };
+    std::vector<std::vector<Text>> rows;
+    for (int i = 0; i < 20; ++i) {
+        const Text t = Text(size_t(i % 9 + 1), u'm') + u" " + T(std::to_string(i * 37));
+        rows.push_back({t, t, t});
+    }
+    fill(rows);
+    grid_->Cell(CellFontBold, 1, 2, grid_->Rows() - 1, 2, Variant(true));
+    fitAll();
+    for (Long col = 0; col < 3; ++col) ASSERT_GT(drive::BoundedCells(*grid_, col), 0) << col;
+    const Long fittedSecond = grid_->ColWidth(1);
+
+    // Bounds a pixel below the widths, and far below for the long texts,
+    // which are then the widest only measuring shows.
+    drive::TakeBounds(*grid_, [](const Text& text, int width) { return text.size() > 15 ? 1 : width - 1; });
+    // The first measured shows its bound too low.
+    grid_->TextMatrix(3, 0, u"mmmmmmmmmmmmmmmmmmmm");
+    grid_->TextMatrix(7, 0, u"mmmmmmmmmmmmmm");
+    grid_->AutoSize(0);
+    EXPECT_EQ(drive::BoundedCells(*grid_, 0), 0);
+    EXPECT_EQ(drive::BoundedCells(*grid_, 1), 0) << "the plain font's cells of a column not fitted are measured too";
+    EXPECT_GT(drive::BoundedCells(*grid_, 2), 0) << "the bold font's bounds still count";
+    EXPECT_EQ(grid_->ColWidth(1), fittedSecond) << "a column not fitted keeps its width";
+    EXPECT_EQ(grid_->ColWidth(0), freshlyFittedWidths(*grid_)[0]);
+
+    // The bold font's turn.
+    grid_->TextMatrix(4, 2, u"mmmmmmmmmmmmmmmmmmmm");
+    grid_->TextMatrix(8, 2, u"mmmmmmmmmmmmmm");
+    EXPECT_EQ(fitAll(), freshlyFittedWidths(*grid_));
+    EXPECT_EQ(drive::BoundedCells(*grid_, 2), 0);
+
+    // Bounds right again: the fonts stay unbounded in this grid, and the
+    // widths stay those of measuring every text.
+    drive::TakeBounds(*grid_, {});
+    grid_->TextMatrix(3, 0, u"m");
+    grid_->TextMatrix(5, 1, u"mmmmmmmmmmmmmmmmmmmmmmmmmmmmmm");
+    grid_->TextMatrix(6, 2, u"mmmmmmmmmmmm");
+    EXPECT_EQ(fitAll(), freshlyFittedWidths(*grid_));
+    for (Long col = 0; col < 3; ++col) EXPECT_EQ(drive::BoundedCells(*grid_, col), 0) << col;
+    // Another grid keeps its own bounds.
+    auto other = CreateGrid(parent_, 0, 0, 300, 200);
+    other->Rows(grid_->Rows());
+    for (Long r = 0; r < grid_->Rows(); ++r) other->TextMatrix(r, 0, grid_->TextMatrix(r, 1));
+    other->AutoSize(0);
+    EXPECT_GT(drive::BoundedCells(*other, 0), 0);
+}
+
 // AutoSize leaves unmeasured the texts whose width bound shows they are not
 // the widest; the widths must be those of measuring every text, which a
-// grid that measures all shows after each of many random changes.
+// grid that measures all and a grid rebuilt from the texts show after each
+// of many random changes.
 TEST_F(GridTest, AutoSizeWithWidthBoundsFitsAsMeasuringEveryText) {
     auto every = CreateGrid(parent_, 0, 0, 300, 200);
     drive::MeasureEveryText(*every, true);
@@ -591,8 +678,13 @@ TEST_F(GridTest, AutoSizeWithWidthBoundsFitsAsMeasuringEveryText) {
         // Now and then several changes go before a fit.
         if (random() % 3 == 0) continue;
         both([](IGrid& g) { g.AutoSize(0, g.Cols() - 1); });
+        // A grid rebuilt from the texts and fonts measures each of them,
+        // whatever the bookkeeping of changed rows both grids share.
+        const std::vector<Long> fresh = freshlyFittedWidths(*grid_);
+        ASSERT_EQ(fresh.size(), size_t(grid_->Cols()));
         for (Long col = 0; col < grid_->Cols(); ++col) {
             ASSERT_EQ(grid_->ColWidth(col), every->ColWidth(col)) << "step " << step << ", " << what << ", column " << col;
+            ASSERT_EQ(grid_->ColWidth(col), fresh[size_t(col)]) << "step " << step << ", " << what << ", column " << col;
             boundedSeen += drive::BoundedCells(*grid_, col);
             ASSERT_EQ(drive::BoundedCells(*every, col), 0);
         }
