@@ -7,6 +7,7 @@
 // A width bound is never below what measuring for fitting gives.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <vector>
 
 #include "Canvas.h"
@@ -64,27 +65,34 @@ size_t boundAll(HDC dc, const char* what) {
     return bounded;
 }
 
-}  // namespace
-
-TEST(FittingTexts, WidthBoundsAreNeverBelowTheWidth) {
-    Canvas cv(8, 8);
-    for (const char* face : {"MS Sans Serif", "Arial", "Times New Roman", "Courier New", "No Such Face"}) {
+// Each face in every size, weight, slant and quality, selected into dc.
+template <typename Visit>
+void forEveryFont(HDC dc, std::initializer_list<const char*> faces, Visit visit) {
+    for (const char* face : faces) {
         for (int height : {-11, -13, 16, -41}) {
             for (int weight : {FW_NORMAL, FW_BOLD}) {
                 for (DWORD italic : {0u, 1u}) {
                     for (DWORD quality : {DWORD(DEFAULT_QUALITY), DWORD(NONANTIALIASED_QUALITY)}) {
                         HFONT f = CreateFont(height, 0, 0, 0, weight, italic, 0, 0, DEFAULT_CHARSET, 0, 0, quality,
                                              0, T(face));
-                        HGDIOBJ old = SelectObject(cv.dc, f);
-                        // The plain Latin prefixes and suffixes at least.
-                        EXPECT_GT(boundAll(cv.dc, face), 100u) << face;
-                        SelectObject(cv.dc, old);
+                        HGDIOBJ old = SelectObject(dc, f);
+                        visit(face);
+                        SelectObject(dc, old);
                         DeleteObject(f);
                     }
                 }
             }
         }
     }
+}
+
+}  // namespace
+
+TEST(FittingTexts, WidthBoundsAreNeverBelowTheWidth) {
+    Canvas cv(8, 8);
+    // The plain Latin prefixes and suffixes at least.
+    forEveryFont(cv.dc, {"MS Sans Serif", "Arial", "Times New Roman", "Courier New", "No Such Face"},
+                 [&](const char* face) { EXPECT_GT(boundAll(cv.dc, face), 100u) << face; });
 }
 
 // What has no bound: texts with characters measured whole, a context with
@@ -122,22 +130,8 @@ TEST(FittingTexts, WidthBoundsRefuseWhatTheyCannotBound) {
 
 TEST(FittingTexts, MeasureAsGetTextExtentPoint32) {
     Canvas cv(8, 8);
-    for (const char* face : {"Arial", "Times New Roman", "Courier New", "No Such Face"}) {
-        for (int height : {-11, -13, 16, -41}) {
-            for (int weight : {FW_NORMAL, FW_BOLD}) {
-                for (DWORD italic : {0u, 1u}) {
-                    for (DWORD quality : {DWORD(DEFAULT_QUALITY), DWORD(NONANTIALIASED_QUALITY)}) {
-                        HFONT f = CreateFont(height, 0, 0, 0, weight, italic, 0, 0, DEFAULT_CHARSET, 0, 0, quality,
-                                             0, T(face));
-                        HGDIOBJ old = SelectObject(cv.dc, f);
-                        compareAll(cv.dc, face);
-                        SelectObject(cv.dc, old);
-                        DeleteObject(f);
-                    }
-                }
-            }
-        }
-    }
+    forEveryFont(cv.dc, {"Arial", "Times New Roman", "Courier New", "No Such Face"},
+                 [&](const char* face) { compareAll(cv.dc, face); });
 }
 
 TEST(FittingTexts, ScaledUnitsWidthsDecorationsSpacingAndMono) {
