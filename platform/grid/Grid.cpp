@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/base/Conversions.h"
+#include "platform/base/DateTime.h"
 #include "platform/base/Error.h"
 #include "platform/base/LocaleSwitches.h"
 #include "platform/base/Strings.h"
@@ -747,25 +748,44 @@ void GridModel::RowHidden(Long row, bool hidden) {
 
 // ------------------------------------------------------------ sorting
 
+namespace {
+
+// Which year a text without one reads as: the keys of a date column hold
+// while the clock stays in the year they were read in. 0 for the others.
+int keysYear(Long dataType) { return dataType == kColumnTypeDate ? Year(Today()) : 0; }
+
+// Works `kept` out anew unless it holds the keys of `how`'s kind for these
+// rows as they read now. The new keys are weighed aside and taken whole, so
+// a throw part way leaves the old keys with their own flags.
+template <class TextOf>
+void refreshKeys(KeptSortKeys& kept, size_t rows, const TextOf& textOf, Long how, Long dataType) {
+    const int year = keysYear(dataType);
+    if (kept.kind == keyKind(how) && kept.dataType == dataType && kept.locale == localeSwitches() &&
+        kept.year == year && kept.keys.size() == rows)
+        return;
+    KeptSortKeys fresh;
+    fresh.keys = weigh(rows, textOf, how, dataType, platform::locale(), fresh.numbers);
+    fresh.kind = keyKind(how);
+    fresh.dataType = dataType;
+    fresh.locale = localeSwitches();
+    fresh.year = year;
+    kept = std::move(fresh);
+}
+
+}  // namespace
+
 // Each cell's key is worked out once, not once per comparison, and kept
 // for the next sort of the column while its cells stay as they were: a
 // header clicked again and again weighs its cells once.
 const std::vector<SortKey>& GridModel::columnKeys(size_t col, Long how, bool& numbers) {
     GridColumn& column = columns_[col];
-    KeptSortKeys& kept = column.sortKeys;
     const size_t rows = cells_.size() - 1;
-    if (column.sortKeysAt != column.changes || kept.kind != keyKind(how) || kept.dataType != column.dataType ||
-        kept.locale != localeSwitches() || kept.keys.size() != rows) {
-        kept.keys = weigh(
-            rows, [&](size_t i) -> const Text& { return cells_[i + 1][col].text; }, how, column.dataType,
-            platform::locale(), kept.numbers);
-        kept.kind = keyKind(how);
-        kept.dataType = column.dataType;
-        kept.locale = localeSwitches();
-        column.sortKeysAt = column.changes;
-    }
-    numbers = kept.numbers;
-    return kept.keys;
+    if (column.sortKeysAt != column.changes) column.sortKeys.kind = -1;
+    refreshKeys(
+        column.sortKeys, rows, [&](size_t i) -> const Text& { return cells_[i + 1][col].text; }, how, column.dataType);
+    column.sortKeysAt = column.changes;
+    numbers = column.sortKeys.numbers;
+    return column.sortKeys.keys;
 }
 
 void GridModel::sortRows(const std::vector<std::pair<Long, Long>>& keys) {
@@ -820,15 +840,8 @@ bool GridModel::sortRowsByKeptTexts(Long how) {
     if (!keptTexts_ || keptTexts_->texts.size() != rows) return false;
     if (Rows() <= 2 || how == SortNone || how == SortCustom || how == SortUseColSort) return true;
     KeptSortKeys& weights = keptTexts_->weights;
-    if (weights.kind != keyKind(how) || weights.locale != localeSwitches() || weights.keys.size() != rows) {
-        const std::vector<Text>& texts = keptTexts_->texts;
-        weights.keys = weigh(
-            rows, [&](size_t i) -> const Text& { return texts[i]; }, how, kColumnTypeText, platform::locale(),
-            weights.numbers);
-        weights.kind = keyKind(how);
-        weights.dataType = kColumnTypeText;
-        weights.locale = localeSwitches();
-    }
+    const std::vector<Text>& texts = keptTexts_->texts;
+    refreshKeys(weights, rows, [&](size_t i) -> const Text& { return texts[i]; }, how, kColumnTypeText);
     moveRows(stableOrder({&weights.keys}, {how}, weights.numbers));
     return true;
 }

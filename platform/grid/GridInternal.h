@@ -98,6 +98,7 @@ struct KeptSortKeys {
     Long kind = -1;  // -1: none kept
     Long dataType = 0;
     uint64_t locale = 0;
+    int year = 0;          // the clock's year for a date column's keys
     bool numbers = false;  // every key a number (none NaN)
     std::vector<SortKey> keys;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/base/Conversions.h"
+#include "platform/base/DateTime.h"
 #include "platform/base/Strings.h"
 #include "platform/com/Dispatch.h"
 #include "platform/grid/Grid.h"
@@ -669,6 +670,32 @@ TEST_F(GridTest, SortsAfterChangesOrderAsAFreshGridWould) {
             EXPECT_EQ(texts(*grid_), expected) << at << ", header click";
         }
     }
+}
+
+// A day written without its year is read in the clock's year: after the
+// year turns, a date column sorts as a fresh grid would, not by the days its
+// last sort read.
+TEST_F(GridTest, DateKeysFollowTheClocksYear) {
+    ScopedClock clock(DateSerial(2023, 6, 15));
+    fill({{u"05.01.", u"x"}, {u"01.06.2024", u"x"}, {u"29.02.", u"x"}, {u"31.12.2023", u"x"}, {u"01.03.", u"x"}});
+    grid_->ColDataType(0, kColumnTypeDate);
+    const auto sorted = [&] {
+        select(1, 0, 1, 0);
+        grid_->Sort(SortGenericAscending);
+        return column(0);
+    };
+    // 2023: no 29 February, so that cell names no day and comes first.
+    const std::vector<Text> in2023{u"29.02.", u"05.01.", u"01.03.", u"31.12.2023", u"01.06.2024"};
+    EXPECT_EQ(sorted(), in2023);
+    EXPECT_EQ(sorted(), in2023) << "the kept keys, same year";
+    clock.set(DateSerial(2024, 6, 15));
+    EXPECT_EQ(sorted(), (std::vector<Text>{u"31.12.2023", u"05.01.", u"29.02.", u"01.03.", u"01.06.2024"}));
+    clock.set(DateSerial(2025, 1, 2));
+    EXPECT_EQ(sorted(), (std::vector<Text>{u"29.02.", u"31.12.2023", u"01.06.2024", u"05.01.", u"01.03."}));
+    drive::ClickHeader(*grid_, 1);
+    clock.set(DateSerial(2023, 6, 15));
+    drive::ClickHeader(*grid_, 0);
+    EXPECT_EQ(column(0), in2023) << "a header click";
 }
 
 // Texts kept beside the rows hold while the cells they came from stay, move
