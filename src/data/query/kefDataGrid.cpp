@@ -772,13 +772,19 @@ void kefDataGrid::priceSort(Long col) {
         if (platform::equalsNoCase(names_[c], u"InfoPrice")) info = Long(c);
     // The keys are kept by the grid beside its rows, so a header clicked
     // again works them out again only when a price, a currency or an info
-    // text changed, rows came, or the rates or settings they came from did.
+    // text changed, rows came, or the rates, default currencies or settings
+    // they came from did.
     vlkGen::kefGeneric& generic = *data().generic;
     const std::vector<Long> from{col, col + 1, info};
     Text context;
     for (const uint64_t count : {generic.CurrencyTableStamp(), platform::localeSwitches()})
         for (int shift = 0; shift < 64; shift += 16) context += char16_t(count >> shift);
-    context += generic.CurrencyIDEuro();
+    // "cu1" and "cu2" in a currency cell stand for the default currencies,
+    // which can be set again without the table changing.
+    for (const Text& id : {generic.CurrencyIDEuro(), generic.CurrencyIDDefault(), generic.CurrencyIDDefault2()}) {
+        context += char16_t(id.size());
+        context += id;
+    }
     const std::vector<Text>* keys = grid::KeptTexts(g, from, context);
     if (!keys) {
         try {

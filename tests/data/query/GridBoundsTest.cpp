@@ -333,6 +333,19 @@ TEST_F(GridBoundsTest, PriceSortsLeaveWhatTheSortOnAWorkingColumnLeft) {
         {"a currency changed", [&](IGrid& g, Long col, Long, bool) {
              if (inside(g, col + 1)) g.Cell(grid::CellData, 4, col + 1, -1, -1, platform::Variant(Text(u"1")));
          }},
+        // "cu1" is the default currency, set again below without the table
+        // changing.
+        {"a price in the default currency", [&](IGrid& g, Long col, Long, bool) {
+             g.TextMatrix(5, col, u"1,00");
+             if (inside(g, col + 1)) {
+                 g.Cell(grid::CellData, 5, col, -1, -1, platform::Variant(Text(u"1.00")));
+                 g.Cell(grid::CellData, 5, col + 1, -1, -1, platform::Variant(Text(u"cu1")));
+             }
+         }},
+        {"the default currency set again", [](IGrid&, Long, Long, bool first) {
+             vlkGen::kefGeneric& generic = hooks::generic();
+             if (first) generic.InitDefaultCurrencies(u"1", u"4", 1, true);
+         }},
         {"an info text changed", [&](IGrid& g, Long, Long info, bool) {
              if (inside(g, info)) g.TextMatrix(6, info, u"0,01");
          }},
