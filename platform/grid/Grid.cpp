@@ -852,9 +852,12 @@ namespace {
 // new order (`order[i]` the row, from 1, that goes to i + 1). In place, one
 // cycle of the order at a time: a new array of 20,000 rows would be fresh
 // pages from the system on every sort.
+// `placed` is the caller's, allocated before anything moves: rows half
+// moved when an allocation fails would leave the flags and kept keys of
+// other rows beside them.
 template <class T>
-void placeInOrder(T* rows, const std::vector<size_t>& order) {
-    std::vector<bool> placed(order.size());
+void placeInOrder(T* rows, const std::vector<size_t>& order, std::vector<bool>& placed) {
+    placed.assign(order.size(), false);
     for (size_t start = 0; start < order.size(); ++start) {
         if (placed[start]) continue;
         T first = std::move(rows[start]);
@@ -875,12 +878,12 @@ void placeInOrder(T* rows, const std::vector<size_t>& order) {
 // The kept keys in the rows' new order; keys for fewer rows than moved are
 // let go.
 template <class T>
-void permute(std::vector<T>& kept, const std::vector<size_t>& order) {
+void permute(std::vector<T>& kept, const std::vector<size_t>& order, std::vector<bool>& placed) {
     if (kept.size() != order.size()) {
         kept.clear();
         return;
     }
-    placeInOrder(kept.data(), order);
+    placeInOrder(kept.data(), order, placed);
 }
 
 template <class T>
@@ -920,21 +923,24 @@ void GridModel::keptRowInserted() {
 
 void GridModel::moveRows(const std::vector<size_t>& order) {
     const size_t rows = order.size();
-    placeInOrder(cells_.data() + 1, order);
-    placeInOrder(rowFlags_.data() + 1, order);
-    // The rows waiting for AutoSize move with their cells.
+    // Everything the move needs is allocated first: from the first row moved
+    // on nothing throws, so the cells, flags and kept keys move together.
+    std::vector<bool> placed(rows);
     std::vector<Long> movedTo(rows + 1, 0);
+    placeInOrder(cells_.data() + 1, order, placed);
+    placeInOrder(rowFlags_.data() + 1, order, placed);
+    // The rows waiting for AutoSize move with their cells.
     for (size_t to = 0; to < rows; ++to) movedTo[order[to]] = static_cast<Long>(to + 1);
     for (GridColumn& column : columns_)
         for (Long& row : column.changedRows) row = movedTo[static_cast<size_t>(row)];
     for (GridColumn& column : columns_) {
         // Keys that no longer hold are let go rather than moved.
         if (column.sortKeysAt != column.changes) column.sortKeys.keys.clear();
-        permute(column.sortKeys.keys, order);
+        permute(column.sortKeys.keys, order, placed);
     }
     if (keptTexts_) {
-        permute(keptTexts_->texts, order);
-        permute(keptTexts_->weights.keys, order);
+        permute(keptTexts_->texts, order, placed);
+        permute(keptTexts_->weights.keys, order, placed);
     }
     changed();
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -696,6 +697,36 @@ TEST_F(GridTest, DateKeysFollowTheClocksYear) {
     clock.set(DateSerial(2023, 6, 15));
     drive::ClickHeader(*grid_, 0);
     EXPECT_EQ(column(0), in2023) << "a header click";
+}
+
+// A sort that fails part way (here the clock, asked for the year of a day
+// written without one) moves no row and leaves the keys kept before it
+// whole: the next sort by them orders as a fresh grid would.
+TEST_F(GridTest, ASortThatThrowsLeavesTheKeptKeysWhole) {
+    int answers = -1;  // the clock's answers before it fails; -1: no end
+    setClock([&]() -> Date {
+        if (answers == 0) throw std::runtime_error("no clock");
+        if (answers > 0) --answers;
+        return DateSerial(2024, 6, 15);
+    });
+    struct Restore {
+        ~Restore() { setClock({}); }
+    } restore;
+    fill({{u"05.01.", u"3"}, {u"01.03.", u"1"}, {u"03.02.", u"2"}});
+    select(1, 0, 1, 0);
+    grid_->Sort(SortStringAscending);
+    const std::vector<Text> byText{u"01.03.", u"03.02.", u"05.01."};
+    ASSERT_EQ(column(0), byText);
+    grid_->ColDataType(0, kColumnTypeDate);
+    answers = 2;  // fails among the rows
+    EXPECT_THROW(grid_->Sort(SortGenericDescending), std::runtime_error);
+    EXPECT_EQ(column(0), byText) << "no row moved";
+    EXPECT_EQ(column(1), (std::vector<Text>{u"1", u"2", u"3"}));
+    answers = -1;
+    grid_->ColDataType(0, kColumnTypeText);
+    grid_->Sort(SortStringDescending);
+    EXPECT_EQ(column(0), (std::vector<Text>{u"05.01.", u"03.02.", u"01.03."}));
+    EXPECT_EQ(column(1), (std::vector<Text>{u"3", u"2", u"1"})) << "the rows moved whole";
 }
 
 // Texts kept beside the rows hold while the cells they came from stay, move
