@@ -970,6 +970,11 @@ void KeepTexts(IGrid& grid, const std::vector<Long>& columns, const Text& contex
 
 bool SortRowsByKeptTexts(IGrid& grid, Long how) { return modelOf(grid).sortRowsByKeptTexts(how); }
 
+bool SortRowsByKeptTexts(IGrid& grid, Long how, const std::vector<Long>& columns, const Text& context) {
+    GridModel& model = modelOf(grid);
+    return model.keptTextsAreFor(columns, context) && model.sortRowsByKeptTexts(how);
+}
+
 namespace {
 
 class RowView final : public RowCells {

@@ -300,6 +300,9 @@ public:
     const std::vector<Text>* keptTexts(const std::vector<Long>& columns, const Text& context) const;
     void keepTexts(const std::vector<Long>& columns, const Text& context, std::vector<Text> texts);
     bool sortRowsByKeptTexts(Long how);
+    bool keptTextsAreFor(const std::vector<Long>& columns, const Text& context) const {
+        return keptTexts_ && keptTexts_->columns == columns && keptTexts_->context == context;
+    }
 
 private:
     // A cell below the header changed its text or data.

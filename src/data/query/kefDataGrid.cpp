@@ -809,12 +809,24 @@ void kefDataGrid::priceSort(Long col) {
     if (current) g.TextMatrix(g.Row(), work, currentKey);
     g.Col(work);
     g.ColSel(work);
-    // The keys were worked out before these events and belong to the rows
-    // as they stood then. A click handler that changes the number of rows
-    // leaves nothing to sort by them; one that reorders or rewrites rows
-    // without changing their number gets them sorted by those older keys.
-    if (g.Rows() == rows) grid::SortRowsByKeptTexts(g, how);
+    // The keys were worked out before these events and move with the rows:
+    // rows a click handler reorders are sorted by their own keys, rows it
+    // rewrites by the keys worked out before. A handler that changes the
+    // number of rows leaves nothing sorted. One that leaves keys for other
+    // rows (a row taken out and one put in) or whose own price sort kept the
+    // keys of another column has them worked out again for the rows as they
+    // now stand.
+    bool sorted = g.Rows() != rows || grid::SortRowsByKeptTexts(g, how, from, context);
     g.Cols(work);
+    if (!sorted) {
+        try {
+            grid::KeepTexts(g, from, context, euroKeys(g, generic, col, info));
+        } catch (...) {
+            drawAgain(g, drawing);
+            throw;
+        }
+        grid::SortRowsByKeptTexts(g, how, from, context);
+    }
     drawAgain(g, drawing);
 }
 
