@@ -815,12 +815,18 @@ void GridModel::sortRowsByTexts(const std::vector<Text>& texts, Long how) {
 
 // ------------------------------------------------------------ kept keys
 
+namespace {
+// The change count kept for a listed column outside the grid: not 0, which
+// a column the grid started with keeps until its first write.
+constexpr uint64_t kOutside = UINT64_MAX;
+}  // namespace
+
 const std::vector<Text>* GridModel::keptTexts(const std::vector<Long>& columns, const Text& context) const {
     if (!keptTexts_ || keptTexts_->columns != columns || keptTexts_->context != context) return nullptr;
     if (keptTexts_->texts.size() != (cells_.empty() ? 0 : cells_.size() - 1)) return nullptr;
     for (size_t k = 0; k < columns.size(); ++k) {
         const Long col = columns[k];
-        const uint64_t changes = col >= 0 && col < Cols() ? columns_[static_cast<size_t>(col)].changes : 0;
+        const uint64_t changes = col >= 0 && col < Cols() ? columns_[static_cast<size_t>(col)].changes : kOutside;
         if (changes != keptTexts_->changes[k]) return nullptr;
     }
     return &keptTexts_->texts;
@@ -830,7 +836,7 @@ void GridModel::keepTexts(const std::vector<Long>& columns, const Text& context,
     if (texts.size() != (cells_.empty() ? 0 : cells_.size() - 1)) raise(err::InvalidProcedureCall);
     KeptTexts kept{columns, {}, context, std::move(texts), {}};
     for (const Long col : columns)
-        kept.changes.push_back(col >= 0 && col < Cols() ? columns_[static_cast<size_t>(col)].changes : 0);
+        kept.changes.push_back(col >= 0 && col < Cols() ? columns_[static_cast<size_t>(col)].changes : kOutside);
     keptTexts_ = std::move(kept);
 }
 

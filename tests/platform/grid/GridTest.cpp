@@ -699,6 +699,20 @@ TEST_F(GridTest, DateKeysFollowTheClocksYear) {
     EXPECT_EQ(column(0), in2023) << "a header click";
 }
 
+// A column the grid started with and never wrote below its header is
+// still not the same as no column: texts kept while it was there go when it
+// goes.
+TEST_F(GridTest, KeptTextsGoWithAColumnNeverWritten) {
+    auto g = CreateGrid(parent_, 0, 0, 300, 200);
+    ASSERT_EQ(g->Cols(), 2);
+    g->Rows(4);
+    for (Long r = 1; r < 4; ++r) g->TextMatrix(r, 0, T(std::to_string(4 - r)));
+    KeepTexts(*g, {0, 1}, u"ctx", {u"c", u"b", u"a"});
+    ASSERT_NE(KeptTexts(*g, {0, 1}, u"ctx"), nullptr);
+    g->Cols(1);
+    EXPECT_EQ(KeptTexts(*g, {0, 1}, u"ctx"), nullptr);
+}
+
 // A sort that fails part way (here the clock, asked for the year of a day
 // written without one) moves no row and leaves the keys kept before it
 // whole: the next sort by them orders as a fresh grid would.
