@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/base/Conversions.h"
+#include "platform/base/DateTime.h"
 #include "platform/base/Error.h"
 #include "platform/base/LocaleSwitches.h"
 #include "platform/base/Strings.h"
@@ -916,25 +917,44 @@ void GridModel::RowHidden(Long row, bool hidden) {
 
 // ------------------------------------------------------------ sorting
 
+namespace {
+
+// Which year a text without one reads as: the keys of a date column hold
+// while the clock stays in the year they were read in. 0 for the others.
+int keysYear(Long dataType) { return dataType == kColumnTypeDate ? Year(Today()) : 0; }
+
+// Works `kept` out anew unless it holds the keys of `how`'s kind for these
+// rows as they read now. The new keys are weighed aside and taken whole, so
+// a throw part way leaves the old keys with their own flags.
+template <class TextOf>
+void refreshKeys(KeptSortKeys& kept, size_t rows, const TextOf& textOf, Long how, Long dataType) {
+    const int year = keysYear(dataType);
+    if (kept.kind == keyKind(how) && kept.dataType == dataType && kept.locale == localeSwitches() &&
+        kept.year == year && kept.keys.size() == rows)
+        return;
+    KeptSortKeys fresh;
+    fresh.keys = weigh(rows, textOf, how, dataType, platform::locale(), fresh.numbers);
+    fresh.kind = keyKind(how);
+    fresh.dataType = dataType;
+    fresh.locale = localeSwitches();
+    fresh.year = year;
+    kept = std::move(fresh);
+}
+
+}  // namespace
+
 // Each cell's key is worked out once, not once per comparison, and kept
 // for the next sort of the column while its cells stay as they were: a
 // header clicked again and again weighs its cells once.
 const std::vector<SortKey>& GridModel::columnKeys(size_t col, Long how, bool& numbers) {
     GridColumn& column = columns_[col];
-    KeptSortKeys& kept = column.sortKeys;
     const size_t rows = cells_.size() - 1;
-    if (column.sortKeysAt != column.changes || kept.kind != keyKind(how) || kept.dataType != column.dataType ||
-        kept.locale != localeSwitches() || kept.keys.size() != rows) {
-        kept.keys = weigh(
-            rows, [&](size_t i) -> const Text& { return cells_[i + 1][col].text; }, how, column.dataType,
-            platform::locale(), kept.numbers);
-        kept.kind = keyKind(how);
-        kept.dataType = column.dataType;
-        kept.locale = localeSwitches();
-        column.sortKeysAt = column.changes;
-    }
-    numbers = kept.numbers;
-    return kept.keys;
+    if (column.sortKeysAt != column.changes) column.sortKeys.kind = -1;
+    refreshKeys(
+        column.sortKeys, rows, [&](size_t i) -> const Text& { return cells_[i + 1][col].text; }, how, column.dataType);
+    column.sortKeysAt = column.changes;
+    numbers = column.sortKeys.numbers;
+    return column.sortKeys.keys;
 }
 
 void GridModel::sortRows(const std::vector<std::pair<Long, Long>>& keys) {
@@ -964,12 +984,18 @@ void GridModel::sortRowsByTexts(const std::vector<Text>& texts, Long how) {
 
 // ------------------------------------------------------------ kept keys
 
+namespace {
+// The change count kept for a listed column outside the grid: not 0, which
+// a column the grid started with keeps until its first write.
+constexpr uint64_t kOutside = UINT64_MAX;
+}  // namespace
+
 const std::vector<Text>* GridModel::keptTexts(const std::vector<Long>& columns, const Text& context) const {
     if (!keptTexts_ || keptTexts_->columns != columns || keptTexts_->context != context) return nullptr;
     if (keptTexts_->texts.size() != (cells_.empty() ? 0 : cells_.size() - 1)) return nullptr;
     for (size_t k = 0; k < columns.size(); ++k) {
         const Long col = columns[k];
-        const uint64_t changes = col >= 0 && col < Cols() ? columns_[static_cast<size_t>(col)].changes : 0;
+        const uint64_t changes = col >= 0 && col < Cols() ? columns_[static_cast<size_t>(col)].changes : kOutside;
         if (changes != keptTexts_->changes[k]) return nullptr;
     }
     return &keptTexts_->texts;
@@ -979,7 +1005,7 @@ void GridModel::keepTexts(const std::vector<Long>& columns, const Text& context,
     if (texts.size() != (cells_.empty() ? 0 : cells_.size() - 1)) raise(err::InvalidProcedureCall);
     KeptTexts kept{columns, {}, context, std::move(texts), {}};
     for (const Long col : columns)
-        kept.changes.push_back(col >= 0 && col < Cols() ? columns_[static_cast<size_t>(col)].changes : 0);
+        kept.changes.push_back(col >= 0 && col < Cols() ? columns_[static_cast<size_t>(col)].changes : kOutside);
     keptTexts_ = std::move(kept);
 }
 
@@ -989,15 +1015,8 @@ bool GridModel::sortRowsByKeptTexts(Long how) {
     if (!keptTexts_ || keptTexts_->texts.size() != rows) return false;
     if (Rows() <= 2 || how == SortNone || how == SortCustom || how == SortUseColSort) return true;
     KeptSortKeys& weights = keptTexts_->weights;
-    if (weights.kind != keyKind(how) || weights.locale != localeSwitches() || weights.keys.size() != rows) {
-        const std::vector<Text>& texts = keptTexts_->texts;
-        weights.keys = weigh(
-            rows, [&](size_t i) -> const Text& { return texts[i]; }, how, kColumnTypeText, platform::locale(),
-            weights.numbers);
-        weights.kind = keyKind(how);
-        weights.dataType = kColumnTypeText;
-        weights.locale = localeSwitches();
-    }
+    const std::vector<Text>& texts = keptTexts_->texts;
+    refreshKeys(weights, rows, [&](size_t i) -> const Text& { return texts[i]; }, how, kColumnTypeText);
     moveRows(stableOrder({&weights.keys}, {how}, weights.numbers));
     return true;
 }
@@ -1008,9 +1027,12 @@ namespace {
 // new order (`order[i]` the row, from 1, that goes to i + 1). In place, one
 // cycle of the order at a time: a new array of 20,000 rows would be fresh
 // pages from the system on every sort.
+// `placed` is the caller's, allocated before anything moves: rows half
+// moved when an allocation fails would leave the flags and kept keys of
+// other rows beside them.
 template <class T>
-void placeInOrder(T* rows, const std::vector<size_t>& order) {
-    std::vector<bool> placed(order.size());
+void placeInOrder(T* rows, const std::vector<size_t>& order, std::vector<bool>& placed) {
+    placed.assign(order.size(), false);
     for (size_t start = 0; start < order.size(); ++start) {
         if (placed[start]) continue;
         T first = std::move(rows[start]);
@@ -1031,12 +1053,12 @@ void placeInOrder(T* rows, const std::vector<size_t>& order) {
 // The kept keys in the rows' new order; keys for fewer rows than moved are
 // let go.
 template <class T>
-void permute(std::vector<T>& kept, const std::vector<size_t>& order) {
+void permute(std::vector<T>& kept, const std::vector<size_t>& order, std::vector<bool>& placed) {
     if (kept.size() != order.size()) {
         kept.clear();
         return;
     }
-    placeInOrder(kept.data(), order);
+    placeInOrder(kept.data(), order, placed);
 }
 
 template <class T>
@@ -1076,21 +1098,24 @@ void GridModel::keptRowInserted() {
 
 void GridModel::moveRows(const std::vector<size_t>& order) {
     const size_t rows = order.size();
-    placeInOrder(cells_.data() + 1, order);
-    placeInOrder(rowFlags_.data() + 1, order);
-    // The rows waiting for AutoSize move with their cells.
+    // Everything the move needs is allocated first: from the first row moved
+    // on nothing throws, so the cells, flags and kept keys move together.
+    std::vector<bool> placed(rows);
     std::vector<Long> movedTo(rows + 1, 0);
+    placeInOrder(cells_.data() + 1, order, placed);
+    placeInOrder(rowFlags_.data() + 1, order, placed);
+    // The rows waiting for AutoSize move with their cells.
     for (size_t to = 0; to < rows; ++to) movedTo[order[to]] = static_cast<Long>(to + 1);
     for (GridColumn& column : columns_)
         for (Long& row : column.changedRows) row = movedTo[static_cast<size_t>(row)];
     for (GridColumn& column : columns_) {
         // Keys that no longer hold are let go rather than moved.
         if (column.sortKeysAt != column.changes) column.sortKeys.keys.clear();
-        permute(column.sortKeys.keys, order);
+        permute(column.sortKeys.keys, order, placed);
     }
     if (keptTexts_) {
-        permute(keptTexts_->texts, order);
-        permute(keptTexts_->weights.keys, order);
+        permute(keptTexts_->texts, order, placed);
+        permute(keptTexts_->weights.keys, order, placed);
     }
     changed();
 }
@@ -1119,6 +1144,11 @@ void KeepTexts(IGrid& grid, const std::vector<Long>& columns, const Text& contex
 }
 
 bool SortRowsByKeptTexts(IGrid& grid, Long how) { return modelOf(grid).sortRowsByKeptTexts(how); }
+
+bool SortRowsByKeptTexts(IGrid& grid, Long how, const std::vector<Long>& columns, const Text& context) {
+    GridModel& model = modelOf(grid);
+    return model.keptTextsAreFor(columns, context) && model.sortRowsByKeptTexts(how);
+}
 
 namespace {
 

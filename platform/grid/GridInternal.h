@@ -104,6 +104,7 @@ struct KeptSortKeys {
     Long kind = -1;  // -1: none kept
     Long dataType = 0;
     uint64_t locale = 0;
+    int year = 0;          // the clock's year for a date column's keys
     bool numbers = false;  // every key a number (none NaN)
     std::vector<SortKey> keys;
 };
@@ -313,6 +314,9 @@ public:
     const std::vector<Text>* keptTexts(const std::vector<Long>& columns, const Text& context) const;
     void keepTexts(const std::vector<Long>& columns, const Text& context, std::vector<Text> texts);
     bool sortRowsByKeptTexts(Long how);
+    bool keptTextsAreFor(const std::vector<Long>& columns, const Text& context) const {
+        return keptTexts_ && keptTexts_->columns == columns && keptTexts_->context == context;
+    }
 
 private:
     // A cell below the header changed its text or data.

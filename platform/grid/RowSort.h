@@ -36,10 +36,17 @@ void SortRowsByTexts(IGrid& grid, const std::vector<Text>& texts, Long how);
 // SortRowsByKeptTexts: sorts as SortRowsByTexts sorts the texts kept
 // last, whether or not they still hold, their keys worked out once for
 // every later sort; false (nothing moved) when none are kept for as many
-// rows as the grid has.
+// rows as the grid has. With `columns` and `context`: only when the texts
+// kept last were kept for those (a caller whose events let someone else
+// keep other texts meanwhile sorts by none of them).
+//
+// The list KeptTexts hands out is the grid's own: any sort moves its texts
+// and the next KeepTexts, AddItem, RemoveItem or change of the number of
+// rows may free or shorten it: read it before anything changes the grid.
 const std::vector<Text>* KeptTexts(const IGrid& grid, const std::vector<Long>& columns, const Text& context);
 void KeepTexts(IGrid& grid, const std::vector<Long>& columns, const Text& context, std::vector<Text> texts);
 bool SortRowsByKeptTexts(IGrid& grid, Long how);
+bool SortRowsByKeptTexts(IGrid& grid, Long how, const std::vector<Long>& columns, const Text& context);
 
 // One row's cells as a walk over the rows reads them: the text and the data
 // value (CellData) of a column, without a copy; a column outside raises

@@ -774,13 +774,19 @@ void kefDataGrid::priceSort(Long col) {
         if (platform::equalsNoCase(names_[c], u"InfoPrice")) info = Long(c);
     // The keys are kept by the grid beside its rows, so a header clicked
     // again works them out again only when a price, a currency or an info
-    // text changed, rows came, or the rates or settings they came from did.
+    // text changed, rows came, or the rates, default currencies or settings
+    // they came from did.
     vlkGen::kefGeneric& generic = *data().generic;
     const std::vector<Long> from{col, col + 1, info};
     Text context;
     for (const uint64_t count : {generic.CurrencyTableStamp(), platform::localeSwitches()})
         for (int shift = 0; shift < 64; shift += 16) context += char16_t(count >> shift);
-    context += generic.CurrencyIDEuro();
+    // "cu1" and "cu2" in a currency cell stand for the default currencies,
+    // which can be set again without the table changing.
+    for (const Text& id : {generic.CurrencyIDEuro(), generic.CurrencyIDDefault(), generic.CurrencyIDDefault2()}) {
+        context += char16_t(id.size());
+        context += id;
+    }
     const std::vector<Text>* keys = grid::KeptTexts(g, from, context);
     if (!keys) {
         try {
@@ -805,12 +811,24 @@ void kefDataGrid::priceSort(Long col) {
     if (current) g.TextMatrix(g.Row(), work, currentKey);
     g.Col(work);
     g.ColSel(work);
-    // The keys were worked out before these events and belong to the rows
-    // as they stood then. A click handler that changes the number of rows
-    // leaves nothing to sort by them; one that reorders or rewrites rows
-    // without changing their number gets them sorted by those older keys.
-    if (g.Rows() == rows) grid::SortRowsByKeptTexts(g, how);
+    // The keys were worked out before these events and move with the rows:
+    // rows a click handler reorders are sorted by their own keys, rows it
+    // rewrites by the keys worked out before. A handler that changes the
+    // number of rows leaves nothing sorted. One that leaves keys for other
+    // rows (a row taken out and one put in) or whose own price sort kept the
+    // keys of another column has them worked out again for the rows as they
+    // now stand.
+    bool sorted = g.Rows() != rows || grid::SortRowsByKeptTexts(g, how, from, context);
     g.Cols(work);
+    if (!sorted) {
+        try {
+            grid::KeepTexts(g, from, context, euroKeys(g, generic, col, info));
+        } catch (...) {
+            drawAgain(g, drawing);
+            throw;
+        }
+        grid::SortRowsByKeptTexts(g, how, from, context);
+    }
     drawAgain(g, drawing);
 }
 

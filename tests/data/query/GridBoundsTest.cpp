@@ -366,6 +366,19 @@ TEST_F(GridBoundsTest, PriceSortsLeaveWhatTheSortOnAWorkingColumnLeft) {
         {"a currency changed", [&](IGrid& g, Long col, Long, bool) {
              if (inside(g, col + 1)) g.Cell(grid::CellData, 4, col + 1, -1, -1, platform::Variant(Text(u"1")));
          }},
+        // "cu1" is the default currency, set again below without the table
+        // changing.
+        {"a price in the default currency", [&](IGrid& g, Long col, Long, bool) {
+             g.TextMatrix(5, col, u"1,00");
+             if (inside(g, col + 1)) {
+                 g.Cell(grid::CellData, 5, col, -1, -1, platform::Variant(Text(u"1.00")));
+                 g.Cell(grid::CellData, 5, col + 1, -1, -1, platform::Variant(Text(u"cu1")));
+             }
+         }},
+        {"the default currency set again", [](IGrid&, Long, Long, bool first) {
+             vlkGen::kefGeneric& generic = hooks::generic();
+             if (first) generic.InitDefaultCurrencies(u"1", u"4", 1, true);
+         }},
         {"an info text changed", [&](IGrid& g, Long, Long info, bool) {
              if (inside(g, info)) g.TextMatrix(6, info, u"0,01");
          }},
@@ -465,6 +478,47 @@ TEST_F(GridBoundsTest, PriceSortsLeaveWhatTheSortOnAWorkingColumnLeft) {
             english.reset();
         });
     }
+}
+
+// A click handler that sorts by another price column while the current
+// cell passes over the working column: the click it came from still sorts
+// by its own column's keys, as the two sorts one after the other do.
+struct NestedPriceSort : platform::grid::GridEvents {
+    IGrid* grid = nullptr;
+    kefDataGrid* filler = nullptr;
+    bool armed = false;
+    void EnterCell() override {
+        if (!armed || grid->Col() != grid->Cols() - 1) return;
+        armed = false;
+        hooks::priceSort(*filler, 0);
+    }
+};
+
+TEST_F(GridBoundsTest, APriceSortInsideAClickHandlerLeavesTheClickItsOwnKeys) {
+    QueryModule::Table t{{"Name", "VK1", "Cur", "InfoPrice"}, {}, "<$ >C -& <$"};
+    for (int i = 0; i < 30; ++i)
+        t.rows.push_back({"R" + std::to_string(i * 11 % 30), std::to_string(i * 37 % 23) + "." + std::to_string(10 + i % 3),
+                          i % 3 ? "4" : "1", "r" + std::to_string(i % 4)});
+    answerTable("prices", t);
+    onFreshThread([&] {
+        Scene nested(1), apart(1);
+        for (Scene* s : {&nested, &apart}) {
+            s->filler->StartQuestion(u"prices");
+            s->grid->Rows(s->grid->Rows() - 1);
+        }
+        auto handler = std::make_shared<NestedPriceSort>();
+        handler->grid = nested.grid.get();
+        handler->filler = nested.filler.get();
+        nested.grid->events().connect(handler);
+        for (int round = 0; round < 3; ++round) {
+            handler->armed = true;
+            hooks::priceSort(*nested.filler, 1);
+            EXPECT_FALSE(handler->armed) << "the handler sorted, round " << round;
+            hooks::priceSort(*apart.filler, 0);
+            hooks::priceSort(*apart.filler, 1);
+            EXPECT_EQ(snapshot(*nested.grid), snapshot(*apart.grid)) << "round " << round;
+        }
+    });
 }
 }  // namespace
 }  // namespace vlkdatatest

@@ -9,10 +9,12 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/base/Conversions.h"
+#include "platform/base/DateTime.h"
 #include "platform/base/Strings.h"
 #include "platform/com/Dispatch.h"
 #include "platform/grid/Grid.h"
@@ -900,6 +902,76 @@ TEST_F(GridTest, SortsAfterChangesOrderAsAFreshGridWould) {
             EXPECT_EQ(texts(*grid_), expected) << at << ", header click";
         }
     }
+}
+
+// A day written without its year is read in the clock's year: after the
+// year turns, a date column sorts as a fresh grid would, not by the days its
+// last sort read.
+TEST_F(GridTest, DateKeysFollowTheClocksYear) {
+    ScopedClock clock(DateSerial(2023, 6, 15));
+    fill({{u"05.01.", u"x"}, {u"01.06.2024", u"x"}, {u"29.02.", u"x"}, {u"31.12.2023", u"x"}, {u"01.03.", u"x"}});
+    grid_->ColDataType(0, kColumnTypeDate);
+    const auto sorted = [&] {
+        select(1, 0, 1, 0);
+        grid_->Sort(SortGenericAscending);
+        return column(0);
+    };
+    // 2023: no 29 February, so that cell names no day and comes first.
+    const std::vector<Text> in2023{u"29.02.", u"05.01.", u"01.03.", u"31.12.2023", u"01.06.2024"};
+    EXPECT_EQ(sorted(), in2023);
+    EXPECT_EQ(sorted(), in2023) << "the kept keys, same year";
+    clock.set(DateSerial(2024, 6, 15));
+    EXPECT_EQ(sorted(), (std::vector<Text>{u"31.12.2023", u"05.01.", u"29.02.", u"01.03.", u"01.06.2024"}));
+    clock.set(DateSerial(2025, 1, 2));
+    EXPECT_EQ(sorted(), (std::vector<Text>{u"29.02.", u"31.12.2023", u"01.06.2024", u"05.01.", u"01.03."}));
+    drive::ClickHeader(*grid_, 1);
+    clock.set(DateSerial(2023, 6, 15));
+    drive::ClickHeader(*grid_, 0);
+    EXPECT_EQ(column(0), in2023) << "a header click";
+}
+
+// A column the grid started with and never wrote below its header is
+// still not the same as no column: texts kept while it was there go when it
+// goes.
+TEST_F(GridTest, KeptTextsGoWithAColumnNeverWritten) {
+    auto g = CreateGrid(parent_, 0, 0, 300, 200);
+    ASSERT_EQ(g->Cols(), 2);
+    g->Rows(4);
+    for (Long r = 1; r < 4; ++r) g->TextMatrix(r, 0, T(std::to_string(4 - r)));
+    KeepTexts(*g, {0, 1}, u"ctx", {u"c", u"b", u"a"});
+    ASSERT_NE(KeptTexts(*g, {0, 1}, u"ctx"), nullptr);
+    g->Cols(1);
+    EXPECT_EQ(KeptTexts(*g, {0, 1}, u"ctx"), nullptr);
+}
+
+// A sort that fails part way (here the clock, asked for the year of a day
+// written without one) moves no row and leaves the keys kept before it
+// whole: the next sort by them orders as a fresh grid would.
+TEST_F(GridTest, ASortThatThrowsLeavesTheKeptKeysWhole) {
+    int answers = -1;  // the clock's answers before it fails; -1: no end
+    setClock([&]() -> Date {
+        if (answers == 0) throw std::runtime_error("no clock");
+        if (answers > 0) --answers;
+        return DateSerial(2024, 6, 15);
+    });
+    struct Restore {
+        ~Restore() { setClock({}); }
+    } restore;
+    fill({{u"05.01.", u"3"}, {u"01.03.", u"1"}, {u"03.02.", u"2"}});
+    select(1, 0, 1, 0);
+    grid_->Sort(SortStringAscending);
+    const std::vector<Text> byText{u"01.03.", u"03.02.", u"05.01."};
+    ASSERT_EQ(column(0), byText);
+    grid_->ColDataType(0, kColumnTypeDate);
+    answers = 2;  // fails among the rows
+    EXPECT_THROW(grid_->Sort(SortGenericDescending), std::runtime_error);
+    EXPECT_EQ(column(0), byText) << "no row moved";
+    EXPECT_EQ(column(1), (std::vector<Text>{u"1", u"2", u"3"}));
+    answers = -1;
+    grid_->ColDataType(0, kColumnTypeText);
+    grid_->Sort(SortStringDescending);
+    EXPECT_EQ(column(0), (std::vector<Text>{u"05.01.", u"03.02.", u"01.03."}));
+    EXPECT_EQ(column(1), (std::vector<Text>{u"3", u"2", u"1"})) << "the rows moved whole";
 }
 
 // Texts kept beside the rows hold while the cells they came from stay, move
