@@ -472,7 +472,9 @@ bool GridModel::RowIsVisible(Long row) const {
 void GridModel::Redraw(bool on) {
     if (on == redraw_) return;
     redraw_ = on;
-    if (on) forgetPicture();
+    // The cells' records hold what changed while drawing was off, so the
+    // paint that follows redraws those cells alone: a filler switches
+    // drawing off and on around every block it adds.
     if (!hwnd_ || !win::IsWindow(hwnd_)) return;
     // The window core holds back every update while drawing is off, and
     // invalidates the whole window when it is switched on again.

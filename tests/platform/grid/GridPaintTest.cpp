@@ -657,7 +657,9 @@ TEST_F(GridPaintTest, KeptPicturesMatchAWholeRedrawWhereACellReachesPastItself) 
     }
 }
 
-TEST_F(GridPaintTest, RefreshAndRedrawSwitchedOnPaintTheWholeGrid) {
+// Refresh paints everything again; switching drawing back on paints what
+// changed while it was off.
+TEST_F(GridPaintTest, RefreshPaintsTheWholeGridRedrawWhatChanged) {
     const win::HWND hwnd = grid_->hWnd();
     grid_->Rows(40);
     grid_->Cols(6);
@@ -670,9 +672,10 @@ TEST_F(GridPaintTest, RefreshAndRedrawSwitchedOnPaintTheWholeGrid) {
     EXPECT_EQ(drive::CellsRepainted(*grid_), 12 * 5);
     grid_->Redraw(false);
     grid_->TextMatrix(4, 2, u"held back");
+    grid_->TextMatrix(5, 3, u"held back too");
     grid_->Redraw(true);
     win::UpdateWindow(hwnd);
-    EXPECT_EQ(drive::CellsRepainted(*grid_), 12 * 5);
+    EXPECT_EQ(drive::CellsRepainted(*grid_), 2);
 }
 
 // The owner's DrawCell closing the window frees the kept fonts and
