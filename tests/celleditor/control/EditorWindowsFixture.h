@@ -106,9 +106,6 @@ protected:
         CellEdTest::TearDown();
     }
 
-    static void pump() {
-        for (int i = 0; i < 4; ++i) win::DoEvents();
-    }
     // Adds a cell and answers its index.
     Long add(Long kind, Long left, Long top, Long width, Long height, const Text& value = u"Text",
              bool readOnly = false) {

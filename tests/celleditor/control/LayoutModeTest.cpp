@@ -95,9 +95,6 @@ protected:
         log->clear();
         win::ClearShownDialogs();
     }
-    static void pump() {
-        for (int i = 0; i < 4; ++i) win::DoEvents();
-    }
     Long layoutState() { return bar->ButtonStatus(Variant(Text(u"layout"))) & 2; }
     // A click on the "layout" button: the bar toggles it and sends "layout".
     void clickLayout() {

@@ -114,9 +114,6 @@ protected:
         CellEdTest::TearDown();
     }
 
-    static void pump() {
-        for (int i = 0; i < 4; ++i) win::DoEvents();
-    }
     Long add(Long kind, Long left, Long top, Long width, Long height, Text name = {}) {
         Text record = model->Create(kind, Text(), left, top, width, height, name, Text());
         if (!name.empty()) {

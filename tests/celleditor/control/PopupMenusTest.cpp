@@ -118,9 +118,6 @@ protected:
         hosted.stop();
         FakeRightsProvider::uninstall();
     }
-    static void pump() {
-        for (int i = 0; i < 4; ++i) win::DoEvents();
-    }
 
     void restore(const char16_t* name) {
         Variant args[] = {Variant(Text(name))};

@@ -72,9 +72,6 @@ protected:
         hosted.page(2100, 2970);
         log->clear();
     }
-    static void pump() {
-        for (int i = 0; i < 4; ++i) win::DoEvents();
-    }
     static void tick(std::uint64_t ms) {
         win::AdvanceClock(ms);
         pump();

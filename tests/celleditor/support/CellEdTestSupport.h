@@ -16,6 +16,7 @@
 #include "platform/settings/TestHooks.h"
 #include "platform/win/Constants.h"
 #include "platform/win/Dialogs.h"
+#include "platform/win/Message.h"
 #include "platform/win/Window.h"
 #include "src/celleditor/model/TestHooks.h"
 #include "tests/celleditor/support/FakeEditor.h"
@@ -50,6 +51,11 @@ protected:
         }
         platform::settings::testhooks::reopen();
         removeTempFolder(folder_);
+    }
+
+    // Lets posted messages and the editor's deferred steps run.
+    static void pump() {
+        for (int i = 0; i < 4; ++i) win::DoEvents();
     }
 
     // A value of the label product's settings key ("[_Std]").
