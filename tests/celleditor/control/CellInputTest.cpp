@@ -164,13 +164,6 @@ TEST_F(CellInputTest, GripsFrameAndAReadOnlyTextPassKeysToTheCell) {
 
 // ---------------------------------------------------------------- drops
 
-// The screen point in the middle of a cell's view.
-win::POINT middleOf(const forms::Control& c) {
-    win::RECT r{};
-    win::GetWindowRect(c.hWnd(), &r);
-    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
 std::shared_ptr<forms::DataObject> textData(const Text& text, platform::Integer format = forms::vbCFText) {
     auto data = std::make_shared<forms::DataObject>();
     data->SetData(platform::Variant(text), format);
@@ -194,7 +187,7 @@ protected:
         model->Content(cell, content);
     }
     Long drop(Long cell, const std::shared_ptr<forms::DataObject>& data) {
-        return forms::testing::DragFromOutside(data, {middleOf(view(cell))});
+        return forms::testing::DragFromOutside(data, {middleOf(view(cell).hWnd())});
     }
 };
 

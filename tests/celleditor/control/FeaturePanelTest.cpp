@@ -46,12 +46,6 @@ using platform::Single;
 // A window's own visibility, whatever its parents'.
 bool shown(win::HWND hwnd) { return (win::GetWindowLong(hwnd, win::GWL_STYLE) & win::WS_VISIBLE) != 0; }
 
-win::POINT middleOf(win::HWND hwnd) {
-    win::RECT r{};
-    win::GetWindowRect(hwnd, &r);
-    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
 // A small window on the screen below the editor's host that takes every
 // drop, keeps what it got and lets the test look at the editor while a drag
 // is over it.

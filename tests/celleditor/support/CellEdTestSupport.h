@@ -28,6 +28,13 @@ namespace celledtest {
 
 inline constexpr char16_t LibraryKey[] = u"Software\\Veltmark\\Brindlet";
 
+// The screen point in the middle of a window.
+inline win::POINT middleOf(win::HWND hwnd) {
+    win::RECT r{};
+    win::GetWindowRect(hwnd, &r);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
 class CellEdTest : public ::testing::Test {
 protected:
     void SetUp() override {
