@@ -276,20 +276,50 @@ std::string userDatabasePath() {
     return s.store(kUser).path();
 }
 
+namespace {
+
+// The change-look scopes open on this thread, and whether the outermost one
+// has looked yet.
+struct LookScopes {
+    int depth = 0;
+    bool looked = false;
+};
+
+LookScopes& lookScopes() {
+    thread_local LookScopes scopes;
+    return scopes;
+}
+
+}  // namespace
+
+ChangeLookScope::ChangeLookScope() {
+    if (lookScopes().depth++ == 0) lookScopes().looked = false;
+}
+
+ChangeLookScope::~ChangeLookScope() { --lookScopes().depth; }
+
 uint64_t changeCount() {
+    LookScopes& scopes = lookScopes();
+    // Looking for another connection's commit is a read transaction per
+    // database (and a stat of a missing one); this process's own commits
+    // and reopenings move the stores' generations without one.
+    const bool look = scopes.depth == 0 || !scopes.looked;
     State& s = state();
     std::lock_guard lock(s.mutex);
     uint64_t count = 0;
     for (int kind : {kUser, kMachine}) {
         Store& st = s.store(kind);
-        try {
-            st.beginRead();
-        } catch (const StoreFailure&) {
-            // What cannot be read now may read differently next time.
-            ++s.generationBase;
+        if (look) {
+            try {
+                st.beginRead();
+            } catch (const StoreFailure&) {
+                // What cannot be read now may read differently next time.
+                ++s.generationBase;
+            }
         }
         count += st.generation();
     }
+    if (scopes.depth > 0) scopes.looked = true;
     return s.generationBase + count;
 }
 

@@ -166,6 +166,21 @@ std::string machineDatabasePath();
 // change.
 uint64_t changeCount();
 
+// One look for other processes' commits per unit of work (a server call
+// whose readers each ask changeCount whether what they keep still holds):
+// while one lives on this thread, changeCount looks at the databases only
+// at its first call and afterwards adds this process's own changes alone,
+// which it always counts at once. A commit of another process made after
+// that look is seen at the next look, after the outermost one has ended.
+// Reads of values look every time, as always.
+class ChangeLookScope {
+public:
+    ChangeLookScope();
+    ~ChangeLookScope();
+    ChangeLookScope(const ChangeLookScope&) = delete;
+    ChangeLookScope& operator=(const ChangeLookScope&) = delete;
+};
+
 }  // namespace platform::settings
 
 PLATFORM_API_END

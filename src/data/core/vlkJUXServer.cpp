@@ -6,6 +6,7 @@
 #include "platform/base/Conversions.h"
 #include "platform/base/Strings.h"
 #include "platform/com/Factory.h"
+#include "platform/settings/Registry.h"
 #include "platform/system/Version.h"
 #include "platform/win/Constants.h"
 #include "platform/win/Dialogs.h"
@@ -186,14 +187,16 @@ void vlkJUXServer::zzzLoggedOut() {
 Text vlkJUXServer::CallVeltmarkServer(const Text& iQuestion, Text& ioFilePathName, ObjectRef* /*ioObject*/,
                                       bool iGenerateFile) {
     DataModule& m = data();
+    // The call's settings and the debug switch each ask whether the store
+    // has changed; one look at the databases answers them all.
+    const platform::settings::ChangeLookScope oneLook;
     Text payload, reply, fileText;
     Operation op{ClassName, u"CallVeltmarkServer", [this] { events_.raise(&__vlkJUXServer::PleaseTerminate); }};
     const uint32_t started = vlk::common::host::tickCount();
     // The reply file's text is kept only when there is a file to write.
     const bool wantFile = iGenerateFile || !ioFilePathName.empty();
     bool miss = true;
-    // One look at the settings store per call; the settings are read again
-    // only when it has changed.
+    // The settings are read again only when the store has changed.
     const bool sessionSpanning = detail::callSettings().sessionSpanningCache;
     op.step([&] { miss = detail::CacheGET(iQuestion, m.sessionID + versionText_, reply, sessionSpanning); });
     op.step([&] {

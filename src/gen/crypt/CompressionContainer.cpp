@@ -85,6 +85,9 @@ constexpr std::size_t kUnpackPiece = std::size_t(256) << 10;
 
 struct Scratch {
     std::string plain, packed;
+    // Unpacking's piece has a buffer of its own: sharing one that packing
+    // shrinks, it was zero-filled anew (a quarter megabyte) for every reply.
+    std::string piece;
     void release() {
         if (plain.capacity() > kKeptScratch) std::string().swap(plain);
         if (packed.capacity() > kKeptScratch) std::string().swap(packed);
@@ -315,7 +318,7 @@ bool unpackDeflateText(std::span<const Byte> container, Text& out) {
     z.next_in = const_cast<Bytef*>(container.data() + 4);
     z.avail_in = static_cast<uInt>(container.size() - 4);
     out.reserve(n);
-    std::string& piece = scratch().plain;
+    std::string& piece = scratch().piece;
     piece.resize(kUnpackPiece);
     bool ok = false;
     for (;;) {

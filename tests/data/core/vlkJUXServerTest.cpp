@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/base/Strings.h"
 #include "platform/com/Dispatch.h"
 #include "src/data/core/TestHooks.h"
 #include "tests/data/DataLibraryFixture.h"
+#include "tests/platform/settings/HelperProcess.h"
 #include "vlkData/kefCreator.h"
 #include "vlkData/vlkJUXServer.h"
 #include "vlkGen/PlugIn.h"
@@ -313,6 +315,54 @@ TEST_F(vlkJUXServerTest, MaxReplyBytesBoundsTheReply) {
             setSetting(u"MaxReplyBytes", notANumber);
             EXPECT_EQ(platform::toAnsi(server->CallVeltmarkServer(u"big")), big) << platform::toUtf8(notANumber);
         }
+    });
+}
+
+// Another process's change of the call's settings or of the debug switch
+// between two calls is seen by the second call.
+TEST_F(vlkJUXServerTest, SettingsAnotherProcessChangesBetweenCallsHold) {
+    useFakeServer();
+    const std::string big(20'000, 'x');
+    rpc().answer("big", RpcReply{.payload = big});
+    const std::filesystem::path logs = folder() / "logs";
+    std::filesystem::create_directories(logs);
+    auto logged = [&] {
+        std::string all;
+        for (const auto& entry : std::filesystem::directory_iterator(logs)) all += readFile(entry.path());
+        return all;
+    };
+    auto setByOtherProcess = [](const char* path, const char* name, const char* value) {
+        ASSERT_TRUE(settingstest::HelperProcess::set(path, name, value)) << name << "=" << value;
+    };
+    constexpr char kLibrary[] = "Software\\Veltmark\\Brindlet";
+    constexpr char kSwitches[] = "Software\\VB and VBA Program Settings\\Veltmark\\Debugging-vlkData";
+    struct Case {
+        const char* name;
+        const char* path;
+        const char* value;
+        bool answered;     // the reply is whole
+        bool logsTheCall;  // a line about the call
+    } cases[] = {
+        {"MaxReplyBytes", kLibrary, "10000", false, false},
+        {"MaxReplyBytes", kLibrary, "536870912", true, false},
+        {"writelog", kSwitches, "1", true, true},
+        {"MaxReplyBytes", kLibrary, "10000", false, true},
+        {"writelog", kSwitches, "0", false, false},
+    };
+    onFreshThread([&] {
+        vlkData::testhooks::useLogFolder(platform::fromUtf8(logs.string() + "/"), true);
+        auto server = std::make_shared<vlkJUXServer>();
+        EXPECT_EQ(platform::toAnsi(server->CallVeltmarkServer(u"big")), big) << "the settings as they start";
+        for (const Case& c : cases) {
+            const size_t before = logged().size();
+            setByOtherProcess(c.path, c.name, c.value);
+            EXPECT_EQ(server->CallVeltmarkServer(u"big").size(), c.answered ? big.size() : 0u)
+                << c.name << "=" << c.value;
+            const std::string line = logged().substr(before);
+            EXPECT_EQ(line.find("RPC-Response from Server (big)") != std::string::npos, c.logsTheCall)
+                << c.name << "=" << c.value << ": " << line;
+        }
+        vlkData::testhooks::useLogFolder({}, false);
     });
 }
 

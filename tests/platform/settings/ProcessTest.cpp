@@ -1,72 +1,20 @@
 // The store shared between processes: persistence, a reader seeing another
 // process's writes, and writers killed in the middle of a write.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "SettingsFixture.h"
 #include "platform/settings/Registry.h"
-
-extern char** environ;
+#include "tests/platform/settings/HelperProcess.h"
 
 using namespace platform;
 using namespace platform::settings;
 
 namespace {
 
-// The helper process with its standard output on a pipe.
-class Helper {
-public:
-    explicit Helper(std::vector<std::string> args) {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        args.insert(args.begin(), SETTINGS_HELPER);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, SETTINGS_HELPER, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        out_ = fds[0];
-    }
-    ~Helper() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            wait();
-        }
-        if (out_ >= 0) ::close(out_);
-    }
-    bool started() const { return pid_ > 0; }
-    // Blocks until the helper signals (true) or its output closes (false).
-    bool awaitSignal() {
-        char c = 0;
-        return ::read(out_, &c, 1) == 1 && c == 'x';
-    }
-    // The exit code, or 128 + signal.
-    int wait() {
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    int kill() {
-        ::kill(pid_, SIGKILL);
-        return wait();
-    }
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-};
+using Helper = settingstest::HelperProcess;
 
 Bytes readBlock(const char16_t* name) {
     DWORD type = 0;
@@ -195,4 +143,37 @@ TEST_F(SettingsTest, TheChangeCountMovesWithEveryChangeAndOnlyThen) {
     testhooks::reopen();
     EXPECT_TRUE(changed()) << "the store opened anew";
     EXPECT_FALSE(changed());
+}
+
+// A unit of work whose readers each ask the count looks for other
+// processes' commits once; its own writes count at once, and what another
+// process commits meanwhile is seen by the next unit.
+TEST_F(SettingsTest, AChangeLookScopeLooksForOtherProcessesOnce) {
+    const uint64_t before = changeCount();  // no database yet
+    ASSERT_TRUE(settingstest::HelperProcess::set("Software\\Look", "v", "1"));
+    uint64_t first = 0, own = 0;
+    {
+        ChangeLookScope scope;
+        first = changeCount();
+        EXPECT_NE(first, before) << "a database another process made before the scope";
+        ASSERT_EQ(writeText(HKEY_CURRENT_USER, u"Software\\Look", u"own", u"x"), 0);
+        own = changeCount();
+        EXPECT_NE(own, first) << "this process's write counts at once";
+        ASSERT_TRUE(settingstest::HelperProcess::set("Software\\Look", "v", "2"));
+        EXPECT_EQ(changeCount(), own) << "no second look inside the scope";
+        {
+            ChangeLookScope inner;
+            EXPECT_EQ(changeCount(), own) << "nor in a scope inside it";
+        }
+    }
+    const uint64_t after = changeCount();
+    EXPECT_NE(after, own) << "the other process's write inside the scope, at the next look";
+    {
+        ChangeLookScope scope;
+        EXPECT_EQ(changeCount(), after) << "nothing changed since";
+        ASSERT_TRUE(settingstest::HelperProcess::set("Software\\Look", "v", "3"));
+        Text value;
+        ASSERT_EQ(readText(HKEY_CURRENT_USER, u"Software\\Look", u"v", value), 0);
+        EXPECT_EQ(value, u"3") << "reads inside a scope look every time";
+    }
 }
