@@ -300,9 +300,9 @@ ChangeLookScope::~ChangeLookScope() { --lookScopes().depth; }
 
 uint64_t changeCount() {
     LookScopes& scopes = lookScopes();
-    // Looking for another connection's commit is a read transaction per
-    // database (and a stat of a missing one); this process's own commits
-    // and reopenings move the stores' generations without one.
+    // Looking for another connection's commit costs a check per database
+    // (Store::beginRead; a stat of a missing one); this process's own
+    // commits and reopenings move the stores' generations without one.
     const bool look = scopes.depth == 0 || !scopes.looked;
     State& s = state();
     std::lock_guard lock(s.mutex);
