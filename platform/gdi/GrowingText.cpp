@@ -80,6 +80,9 @@ struct AdvanceTable {
     // measure (a new character widens the pair bounds of those before it):
     // bounding every cell of a grid reads them for each character.
     std::vector<FlatBounds> flat = std::vector<FlatBounds>(size_t(kFlatLatin) + kFlatSigns);
+    // Whether an entry widens a pair on either side; mostly none does, and
+    // a bound is the sum of the advances.
+    bool flatWidens = false;
 
     void refreshFlat() {
         for (char16_t m : measured) {
@@ -87,6 +90,7 @@ struct AdvanceTable {
             if (at < 0) continue;
             const CharBounds& b = chars[m];
             flat[size_t(at)] = {b.advance, b.widensLeft, b.widensRight};
+            flatWidens = flatWidens || b.widensLeft > 0 || b.widensRight > 0;
         }
     }
 };
@@ -406,14 +410,24 @@ int TextWidthBound::upper(const Text& text) {
     // Latin texts whose characters were all measured before: one pass over
     // the flat entries.
     const FlatBounds* flat = s.table->flat.data();
-    long sum = 0, slack = 0;
+    const auto byCharacter = [&] {
+        long width = 0;
+        return s.add(text, width) ? s.logical(width) : -1;
+    };
+    long sum = 0;
+    if (!s.table->flatWidens) {
+        for (char16_t c : text) {
+            const int at = flatIndex(c);
+            if (at < 0 || flat[at].advance < 0) return byCharacter();
+            sum += flat[at].advance;
+        }
+        return s.logical(sum);
+    }
+    long slack = 0;
     int widensLeft = 0;  // of the character before; none before the first
     for (char16_t c : text) {
         const int at = flatIndex(c);
-        if (at < 0 || flat[at].advance < 0) {
-            long width = 0;
-            return s.add(text, width) ? s.logical(width) : -1;
-        }
+        if (at < 0 || flat[at].advance < 0) return byCharacter();
         const FlatBounds& b = flat[at];
         sum += b.advance;
         slack += std::min(widensLeft, b.widensRight);

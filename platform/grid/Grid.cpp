@@ -848,8 +848,14 @@ void GridModel::fitColumn(size_t col, GridTextMeasurer& measurer) {
         return a.first > b.first;
     };
     std::vector<std::pair<int, GridCell*>> above;
-    for (const Long row : column.changedRows) {
-        GridCell& c = cells_[static_cast<size_t>(row)][col];
+    const std::vector<Long>& rows = column.changedRows;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        // The cells a few rows on are fetched while this one is bounded,
+        // then the characters of the texts behind them.
+        if (i + kReadAhead < rows.size()) __builtin_prefetch(&cells_[static_cast<size_t>(rows[i + kReadAhead])][col]);
+        if (i + kReadAhead / 2 < rows.size())
+            __builtin_prefetch(cells_[static_cast<size_t>(rows[i + kReadAhead / 2])][col].text.data());
+        GridCell& c = cells_[static_cast<size_t>(rows[i])][col];
         if (c.textWidthPx != kUnmeasured) continue;
         if (c.text.empty()) {
             c.textWidthPx = 0;
