@@ -37,6 +37,11 @@ public:
     TextWidthBound& operator=(const TextWidthBound&) = delete;
 
     int upper(const Text& text);
+#ifdef VLK_TESTING
+    // The same bound worked out character by character from the table of
+    // measured characters, converted to logical units in floating point.
+    int upperByCharacter(const Text& text);
+#endif
 
     struct State;
 

@@ -54,15 +54,45 @@ struct CharBounds {
     bool usable = false;
 };
 
+// What TextWidthBound takes of a usable character, side by side for the
+// characters most texts are made of; advance -1: not measured or not usable.
+struct FlatBounds {
+    int advance = -1;
+    int widensLeft = 0, widensRight = 0;
+};
+
+// The place in AdvanceTable::flat of the Latin letters, figures and signs
+// below U+0250 and the punctuation, currency signs and trade mark from
+// U+2010, or -1.
+constexpr char16_t kFlatLatin = 0x250, kFlatSignsFirst = 0x2010, kFlatSigns = 0x2123 - kFlatSignsFirst;
+inline int flatIndex(char16_t c) {
+    if (c < kFlatLatin) return c;
+    const unsigned sign = unsigned(c) - kFlatSignsFirst;
+    return sign < kFlatSigns ? int(kFlatLatin + sign) : -1;
+}
+
 // The advances and pair bounds of one font at one size.
 struct AdvanceTable {
     std::unordered_map<char16_t, CharBounds> chars;
     Text measured;        // the usable characters, in the order measured
     bool broken = false;  // a measure fell outside its bounds: measure always
-    // The entries of `chars` by character, for the characters shaped alone
-    // (filled as they are asked): bounding every cell of a grid asks for
-    // each of its characters. The map's entries never move.
-    std::vector<const CharBounds*> byChar;
+    // The usable characters' entries by flatIndex, copied after every
+    // measure (a new character widens the pair bounds of those before it):
+    // bounding every cell of a grid reads them for each character.
+    std::vector<FlatBounds> flat = std::vector<FlatBounds>(size_t(kFlatLatin) + kFlatSigns);
+    // Whether an entry widens a pair on either side; mostly none does, and
+    // a bound is the sum of the advances.
+    bool flatWidens = false;
+
+    void refreshFlat() {
+        for (char16_t m : measured) {
+            const int at = flatIndex(m);
+            if (at < 0) continue;
+            const CharBounds& b = chars[m];
+            flat[size_t(at)] = {b.advance, b.widensLeft, b.widensRight};
+            flatWidens = flatWidens || b.widensLeft > 0 || b.widensRight > 0;
+        }
+    }
 };
 
 // The tables of this thread (Pango's state is per thread too), by font
@@ -161,6 +191,7 @@ const CharBounds& measureChar(Dc& dc, Font& font, FontInstance& fi, AdvanceTable
     }
     bounds.usable = true;
     table.measured += c;
+    table.refreshFlat();
     return bounds;
 }
 
@@ -310,18 +341,49 @@ struct TextWidthBound::State {
     FontInstance* fi = nullptr;
     std::shared_ptr<AdvanceTable> table;  // null: no bounds
     double scaleX = 1, scaleY = 1;
+    SIZE wExt{1, 1}, vExt{1, 1};  // what gave the scale
     bool mono = false;
+    // No scale of the context's or the font's: a layout width in Pango units
+    // gives its logical width by rounding to whole units of PANGO_SCALE
+    // (while unchanged() holds).
+    bool unscaled = false;
 
     const CharBounds& bounds(char16_t c) {
-        std::vector<const CharBounds*>& byChar = table->byChar;
-        if (c < byChar.size() && byChar[c]) return *byChar[c];
         auto it = table->chars.find(c);
-        const CharBounds& b = it != table->chars.end() ? it->second : measureChar(*dc, *font, *fi, *table, c);
-        if (shapesAlone(c)) {
-            if (byChar.size() <= c) byChar.resize(size_t(c) + 1, nullptr);
-            byChar[c] = &b;
+        return it != table->chars.end() ? it->second : measureChar(*dc, *font, *fi, *table, c);
+    }
+    // Whether the context draws at the scale and depth the bounds were
+    // made for, without character spacing (which goes between clusters as
+    // the layout sees fit).
+    bool unchanged() const {
+        const DcState& st = dc->st;
+        if (st.charExtra != 0 || dc->mono() != mono) return false;
+        if (st.wExt.cx == wExt.cx && st.wExt.cy == wExt.cy && st.vExt.cx == vExt.cx && st.vExt.cy == vExt.cy)
+            return true;
+        return dc->scaleX() == scaleX && dc->scaleY() == scaleY;
+    }
+    // The logical width a layout width gives, as GetTextExtentPoint32 does.
+    int logical(long pangoWidth) const {
+        pangoWidth = std::max(0L, pangoWidth);
+        // Whole device pixels and logical units both round a wider width to
+        // no fewer units, so the bound stays a bound.
+        if (unscaled) return int((pangoWidth + PANGO_SCALE / 2) / PANGO_SCALE);
+        return toLogicalX(*dc, deviceWidthOf(*fi, double(pangoWidth)));
+    }
+    // Sum and widening pairs of a text's characters; false when one is not
+    // usable. Measures the characters the table lacks.
+    bool add(const Text& text, long& width) {
+        long sum = 0, slack = 0;
+        const CharBounds* before = nullptr;
+        for (char16_t c : text) {
+            const CharBounds& b = bounds(c);
+            if (!b.usable) return false;
+            sum += b.advance;
+            if (before) slack += std::min(before->widensLeft, b.widensRight);
+            before = &b;
         }
-        return b;
+        width = sum + slack;
+        return true;
     }
 };
 
@@ -333,8 +395,10 @@ TextWidthBound::TextWidthBound(HDC h) : s_(std::make_unique<State>()) {
     s.fi = &realize(*s.dc, *s.font);
     s.scaleX = s.dc->scaleX();
     s.scaleY = s.dc->scaleY();
+    s.wExt = s.dc->st.wExt;
+    s.vExt = s.dc->st.vExt;
     s.mono = s.dc->mono();
-    // Character spacing goes between clusters as the layout sees fit.
+    s.unscaled = s.scaleX == 1 && s.fi->scaleX == 1;
     if (s.dc->st.charExtra == 0) s.table = tableFor(*s.dc, *s.font, *s.fi);
 }
 
@@ -342,22 +406,44 @@ TextWidthBound::~TextWidthBound() = default;
 
 int TextWidthBound::upper(const Text& text) {
     State& s = *s_;
-    if (!s.table || s.table->broken) return -1;
-    if (s.dc->scaleX() != s.scaleX || s.dc->scaleY() != s.scaleY || s.dc->mono() != s.mono || s.dc->st.charExtra != 0)
-        return -1;
-    if (text.empty()) return 0;
-    long sum = 0, slack = 0;
-    const CharBounds* before = nullptr;
-    for (char16_t c : text) {
-        const CharBounds& b = s.bounds(c);
-        if (!b.usable) return -1;
-        sum += b.advance;
-        if (before) slack += std::min(before->widensLeft, b.widensRight);
-        before = &b;
+    if (!s.table || s.table->broken || !s.unchanged()) return -1;
+    // Latin texts whose characters were all measured before: one pass over
+    // the flat entries.
+    const FlatBounds* flat = s.table->flat.data();
+    const auto byCharacter = [&] {
+        long width = 0;
+        return s.add(text, width) ? s.logical(width) : -1;
+    };
+    long sum = 0;
+    if (!s.table->flatWidens) {
+        for (char16_t c : text) {
+            const int at = flatIndex(c);
+            if (at < 0 || flat[at].advance < 0) return byCharacter();
+            sum += flat[at].advance;
+        }
+        return s.logical(sum);
     }
-    // Whole device pixels and logical units both round a wider width to no
-    // fewer units, so the bound stays a bound.
-    return toLogicalX(*s.dc, deviceWidthOf(*s.fi, double(std::max(0L, sum + slack))));
+    long slack = 0;
+    int widensLeft = 0;  // of the character before; none before the first
+    for (char16_t c : text) {
+        const int at = flatIndex(c);
+        if (at < 0 || flat[at].advance < 0) return byCharacter();
+        const FlatBounds& b = flat[at];
+        sum += b.advance;
+        slack += std::min(widensLeft, b.widensRight);
+        widensLeft = b.widensLeft;
+    }
+    return s.logical(sum + slack);
 }
+
+#ifdef VLK_TESTING
+int TextWidthBound::upperByCharacter(const Text& text) {
+    State& s = *s_;
+    if (!s.table || s.table->broken || !s.unchanged()) return -1;
+    long width = 0;
+    if (!s.add(text, width)) return -1;
+    return toLogicalX(*s.dc, deviceWidthOf(*s.fi, double(std::max(0L, width))));
+}
+#endif
 
 }  // namespace platform::gdi

@@ -9,6 +9,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "platform/base/Conversions.h"
@@ -693,6 +694,7 @@ public:
     GridTextMeasurer& operator=(const GridTextMeasurer&) = delete;
 
     bool ready() const { return dc_ != nullptr; }
+    bool onThisThread() const { return thread_ == std::this_thread::get_id(); }
 
     // The width of the cell's text in its font; an equal text measured
     // before in that font is not measured again.
@@ -756,17 +758,27 @@ private:
     std::array<bool, 4>& boundsTooLow_;
     const bool remember_;
     bool foundTooLow_ = false;
+    const std::thread::id thread_ = std::this_thread::get_id();
     DcHandle dc_;
     std::array<FontHandle, 4> fonts_;
     std::array<std::unique_ptr<gdi::TextWidthBound>, 4> bounds_;
 };
 
+void GridTextMeasurerRelease::operator()(GridTextMeasurer* measurer) const noexcept { delete measurer; }
+
 void GridModel::AutoSize(Long col1, Long col2) {
     checkCol(col1);
     if (col2 < 0) col2 = col1;
     checkCol(col2);
-    GridTextMeasurer measurer(knownWidths_, boundsTooLow_);
-    if (!measurer.ready()) return;
+    // The bounds share their thread's tables of measured characters.
+    if (measurer_ && !measurer_->onThisThread()) measurer_.reset();
+    if (!measurer_) measurer_.reset(new GridTextMeasurer(knownWidths_, boundsTooLow_));
+    if (!measurer_->ready()) {
+        measurer_.reset();
+        return;
+    }
+    GridTextMeasurer& measurer = *measurer_;
+    measurer.foundTooLow();
 #ifdef VLK_TESTING
     measurer.boundsForTests = &boundsForTests_;
 #endif
@@ -810,25 +822,40 @@ std::vector<std::pair<int, int>> GridModel::widthsAndBounds(Long col) {
 
 void GridModel::fitColumn(size_t col, GridTextMeasurer& measurer) {
     GridColumn& column = columns_[col];
-    const auto widest = [&] { return column.textWidths.empty() ? 0 : column.textWidths.rbegin()->first; };
+    int widest = column.textWidths.empty() ? 0 : column.textWidths.rbegin()->first;
     const auto measure = [&](GridCell& c, int bound) {
         c.textWidthPx = measurer.width(c);
         measurer.check(c, c.textWidthPx, bound);
-        if (c.textWidthPx > 0) ++column.textWidths[c.textWidthPx];
+        if (c.textWidthPx > 0) {
+            ++column.textWidths[c.textWidthPx];
+            widest = std::max(widest, c.textWidthPx);
+        }
+    };
+    const auto leaveBounded = [&](GridCell& c, int bound) {
+        c.textWidthPx = boundedMark(bound);
+        column.boundedMax = std::max(column.boundedMax, bound);
     };
     bool bounding = true;
 #ifdef VLK_TESTING
     bounding = !measureEveryText_;
 #endif
-    // Widest bound first: the first texts measured are the likely widest,
-    // and once a bound is no more than the widest measured, so are all
-    // after it.
+    // A cell whose bound is no more than the widest width measured is left
+    // bounded at once: the widest only grows while the column is fitted.
+    // The others go widest bound first, so the first texts measured are the
+    // likely widest, and once a bound is no more than the widest, so are
+    // all after it.
     const auto widestBoundFirst = [](const std::pair<int, GridCell*>& a, const std::pair<int, GridCell*>& b) {
         return a.first > b.first;
     };
-    std::vector<std::pair<int, GridCell*>> bounded;
-    for (const Long row : column.changedRows) {
-        GridCell& c = cells_[static_cast<size_t>(row)][col];
+    std::vector<std::pair<int, GridCell*>> above;
+    const std::vector<Long>& rows = column.changedRows;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        // The cells a few rows on are fetched while this one is bounded,
+        // then the characters of the texts behind them.
+        if (i + kReadAhead < rows.size()) __builtin_prefetch(&cells_[static_cast<size_t>(rows[i + kReadAhead])][col]);
+        if (i + kReadAhead / 2 < rows.size())
+            __builtin_prefetch(cells_[static_cast<size_t>(rows[i + kReadAhead / 2])][col].text.data());
+        GridCell& c = cells_[static_cast<size_t>(rows[i])][col];
         if (c.textWidthPx != kUnmeasured) continue;
         if (c.text.empty()) {
             c.textWidthPx = 0;
@@ -836,35 +863,35 @@ void GridModel::fitColumn(size_t col, GridTextMeasurer& measurer) {
         }
         const int bound = bounding ? measurer.bound(c) : -1;
         if (bound < 0) measure(c, bound);
-        else bounded.emplace_back(bound, &c);
+        else if (bound <= widest) leaveBounded(c, bound);
+        else above.emplace_back(bound, &c);
     }
     column.changedRows.clear();
-    std::sort(bounded.begin(), bounded.end(), widestBoundFirst);
-    for (const auto& [bound, c] : bounded) {
-        if (bound > widest()) {
-            measure(*c, bound);
-        } else {
-            c->textWidthPx = boundedMark(bound);
-            column.boundedMax = std::max(column.boundedMax, bound);
-        }
+    std::sort(above.begin(), above.end(), widestBoundFirst);
+    for (const auto& [bound, c] : above) {
+        if (bound > widest) measure(*c, bound);
+        else leaveBounded(*c, bound);
     }
-    if (column.boundedMax > widest()) {
+    if (column.boundedMax > widest) {
         // The widest text went (changed, dropped, cleared) since cells were
         // bounded by it: those the widest left now no longer covers are
         // measured.
-        bounded.clear();
+        above.clear();
         column.boundedMax = -1;
         for (std::vector<GridCell>& cells : cells_) {
             GridCell& c = cells[col];
-            if (isBounded(c.textWidthPx)) bounded.emplace_back(boundOf(c.textWidthPx), &c);
+            if (!isBounded(c.textWidthPx)) continue;
+            const int bound = boundOf(c.textWidthPx);
+            if (bound <= widest) column.boundedMax = std::max(column.boundedMax, bound);
+            else above.emplace_back(bound, &c);
         }
-        std::sort(bounded.begin(), bounded.end(), widestBoundFirst);
-        for (const auto& [bound, c] : bounded) {
-            if (bound > widest()) measure(*c, bound);
+        std::sort(above.begin(), above.end(), widestBoundFirst);
+        for (const auto& [bound, c] : above) {
+            if (bound > widest) measure(*c, bound);
             else column.boundedMax = std::max(column.boundedMax, bound);
         }
     }
-    column.widthPx = widest() + 2 * kCellPaddingPx;
+    column.widthPx = widest + 2 * kCellPaddingPx;
 }
 
 void GridModel::Clear() {

@@ -155,6 +155,9 @@ struct GridEdit {
 
 // The texts' widths and width bounds AutoSize asks for (Grid.cpp).
 class GridTextMeasurer;
+struct GridTextMeasurerRelease {
+    void operator()(GridTextMeasurer* measurer) const noexcept;
+};
 
 class GridModel final : public com::Object, public IGrid {
 public:
@@ -377,6 +380,9 @@ private:
     // The fonts (plain, bold, italic, both) whose width bounds AutoSize no
     // longer takes: a text it measured came out wider than its bound.
     std::array<bool, 4> boundsTooLow_{};
+    // AutoSize's context, fonts and width bounds, made by its first call
+    // and kept for the next: a fill fits its columns after every block.
+    std::unique_ptr<GridTextMeasurer, GridTextMeasurerRelease> measurer_;
 #ifdef VLK_TESTING
 public:
     // AutoSize measures every text, bounding none (so tests compare).

@@ -4,7 +4,8 @@
 // scripts, marks, controls, invisible characters, pictures), in every face,
 // size, weight, slant and quality, in scaled units, with a set average
 // width, decorations and character spacing, on colour and mono contexts.
-// A width bound is never below what measuring for fitting gives.
+// A width bound is never below what measuring for fitting gives, and is the
+// one its characters' entries give, however the table of them grew.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -65,6 +66,25 @@ size_t boundAll(HDC dc, const char* what) {
     return bounded;
 }
 
+// Every prefix and suffix of the samples, each new character widening the
+// pair bounds of those measured before it: the bound, taken before and
+// after its characters are known, is the one worked out character by
+// character from the table.
+void boundAsByCharacter(HDC dc, const char* what) {
+    TextWidthBound bound(dc);
+    for (const char16_t* sample : FittingSamples) {
+        const Text whole(sample);
+        for (size_t n = 0; n <= whole.size(); ++n) {
+            for (const Text& text : {whole.substr(0, n), whole.substr(n)}) {
+                const int first = bound.upper(text);
+                const int byCharacter = bound.upperByCharacter(text);
+                ASSERT_EQ(first, byCharacter) << what << ": \"" << toUtf8(text) << "\"";
+                ASSERT_EQ(bound.upper(text), byCharacter) << what << ": \"" << toUtf8(text) << "\"";
+            }
+        }
+    }
+}
+
 // Each face in every size, weight, slant and quality, selected into dc.
 template <typename Visit>
 void forEveryFont(HDC dc, std::initializer_list<const char*> faces, Visit visit) {
@@ -93,6 +113,26 @@ TEST(FittingTexts, WidthBoundsAreNeverBelowTheWidth) {
     // The plain Latin prefixes and suffixes at least.
     forEveryFont(cv.dc, {"MS Sans Serif", "Arial", "Times New Roman", "Courier New", "No Such Face"},
                  [&](const char* face) { EXPECT_GT(boundAll(cv.dc, face), 100u) << face; });
+}
+
+TEST(FittingTexts, WidthBoundsAreThoseOfTheirCharacters) {
+    Canvas cv(8, 8);
+    forEveryFont(cv.dc, {"MS Sans Serif", "Arial", "Times New Roman"},
+                 [&](const char* face) { boundAsByCharacter(cv.dc, face); });
+    // Scaled units, a font narrowed by its average width, a mono context.
+    SetMapMode(cv.dc, MM_ANISOTROPIC);
+    SetWindowExtEx(cv.dc, 3, 3, nullptr);
+    SetViewportExtEx(cv.dc, 2, 2, nullptr);
+    forEveryFont(cv.dc, {"Arial"}, [&](const char*) { boundAsByCharacter(cv.dc, "scaled"); });
+    SetMapMode(cv.dc, MM_TEXT);
+    Canvas mono(8, 8, 1);
+    for (HDC dc : {cv.dc, mono.dc}) {
+        HFONT narrow = CreateFont(-25, 7, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, T("Arial"));
+        HGDIOBJ old = SelectObject(dc, narrow);
+        boundAsByCharacter(dc, dc == mono.dc ? "narrowed, mono" : "narrowed");
+        SelectObject(dc, old);
+        DeleteObject(narrow);
+    }
 }
 
 // What has no bound: texts with characters measured whole, a context with
