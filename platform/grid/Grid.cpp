@@ -167,15 +167,17 @@ using FontHandle = std::unique_ptr<std::remove_pointer_t<gdi::HFONT>, FontDelete
 
 FontHandle gridFont(bool bold, bool italic) { return FontHandle(createGridFont(bold, italic)); }
 
-// Rows keep room for one more cell than they hold: a sort on a worked-out
-// key adds a working column and drops it again, which would otherwise move
-// every row's cells to a new place.
-void fitRow(std::vector<GridCell>& row, size_t cols) {
-    if (cols > row.capacity()) row.reserve(cols + 1);
-    row.resize(cols);
-}
-
 }  // namespace
+
+const CellExtras GridCell::kNone{};
+const GridCell GridModel::kEmptyCell{};
+
+// A row written at all holds a cell for every column, and no room for
+// more: a working column added for a sort is written in one row at most.
+void GridModel::growRow(std::vector<GridCell>& cells) const {
+    if (columns_.size() > cells.capacity()) cells.reserve(columns_.size());
+    cells.resize(columns_.size());
+}
 
 gdi::HFONT createGridFont(bool bold, bool italic, bool underline) {
     gdi::LOGFONT lf;
@@ -259,13 +261,13 @@ GridColumn& GridModel::column(Long col) {
 const GridCell& GridModel::cell(Long row, Long col) const {
     checkRow(row);
     checkCol(col);
-    return cells_[static_cast<size_t>(row)][static_cast<size_t>(col)];
+    return cellToRead(static_cast<size_t>(row), static_cast<size_t>(col));
 }
 
 GridCell& GridModel::cell(Long row, Long col) {
     checkRow(row);
     checkCol(col);
-    return cells_[static_cast<size_t>(row)][static_cast<size_t>(col)];
+    return cellToWrite(static_cast<size_t>(row), static_cast<size_t>(col));
 }
 
 void GridModel::changed() {
@@ -274,7 +276,7 @@ void GridModel::changed() {
 
 void GridModel::textChanged(size_t row, size_t col) {
     if (row > 0) cellChanged(col);
-    GridCell& c = cells_[row][col];
+    GridCell& c = cellToWrite(row, col);
     if (c.textWidthPx == kUnmeasured) return;
     GridColumn& column = columns_[col];
     if (c.textWidthPx > 0) forgetWidth(column.textWidths, c.textWidthPx);
@@ -288,7 +290,7 @@ void GridModel::textChanged(size_t row, size_t col) {
 
 void GridModel::forgetRowsFrom(size_t first) {
     for (size_t row = first; row < cells_.size(); ++row) {
-        for (size_t col = 0; col < columns_.size(); ++col) {
+        for (size_t col = 0; col < cells_[row].size(); ++col) {
             const int width = cells_[row][col].textWidthPx;
             if (width > 0) forgetWidth(columns_[col].textWidths, width);
         }
@@ -312,8 +314,8 @@ void GridModel::Rows(Long rows) {
     const Selection before = selection();
     if (static_cast<size_t>(rows) < cells_.size()) forgetRowsFrom(static_cast<size_t>(rows));
     if (static_cast<size_t>(rows) < cells_.size()) keptRowsCut(static_cast<size_t>(rows));
-    if (static_cast<size_t>(rows) < cells_.size()) cells_.resize(static_cast<size_t>(rows));
-    while (cells_.size() < static_cast<size_t>(rows)) fitRow(cells_.emplace_back(), columns_.size());
+    // New rows hold no cells until one is written.
+    cells_.resize(static_cast<size_t>(rows));
     for (size_t row = static_cast<size_t>(rows); row < rowFlags_.size(); ++row)
         if ((rowFlags_[row] & kRowHidden) != 0) --hiddenRows_;
     rowFlags_.resize(static_cast<size_t>(rows), 0);
@@ -334,20 +336,17 @@ void GridModel::Cols(Long cols) {
     const Long oldRow = row_, oldCol = col_;
     const Selection before = selection();
     const size_t width = static_cast<size_t>(cols);
-    // Every row holds a cell per column: the same count leaves them as they
-    // are (the filler sets it again for each block it receives).
-    const bool reshape = width != columns_.size();
     const size_t had = columns_.size();
     columns_.resize(width);
     // A column that comes again is another column: keys kept from the one
     // that went must not hold for it.
     for (size_t col = had; col < columns_.size(); ++col) cellChanged(col);
-    for (size_t row = 0; reshape && row < cells_.size(); ++row) {
-        // The cells that change lie at the end of each row, all over the heap.
-        if (const size_t ahead = row + kReadAhead; ahead < cells_.size() && !cells_[ahead].empty())
-            __builtin_prefetch(cells_[ahead].data() + std::min(cells_[ahead].size(), width));
-        fitRow(cells_[row], width);
-    }
+    // New columns need no cells; the rows that hold cells of columns that
+    // went lose them. Only the row table is read for the others, so a
+    // working column added and dropped costs a pass over it, not over the
+    // rows' cells all over the heap.
+    for (size_t row = 0; width < had && row < cells_.size(); ++row)
+        if (cells_[row].size() > width) cells_[row].resize(width);
     fixedCols_ = std::min(fixedCols_, cols);
     col_ = std::clamp<Long>(col_, 0, std::max<Long>(cols - 1, 0));
     colSel_ = std::clamp<Long>(colSel_, 0, std::max<Long>(cols - 1, 0));
@@ -529,7 +528,7 @@ void GridModel::Clip(const Text& text) {
         for (Long col = r.left; !line.empty() && col <= r.right; ++col) {
             const size_t tab = line.find(u'\t', from);
             const size_t at = static_cast<size_t>(row), c = static_cast<size_t>(col);
-            cells_[at][c].text.assign(line.substr(from, tab == TextView::npos ? TextView::npos : tab - from));
+            cellToWrite(at, c).text.assign(line.substr(from, tab == TextView::npos ? TextView::npos : tab - from));
             textChanged(at, c);
             if (tab == TextView::npos) break;
             from = tab + 1;
@@ -555,7 +554,7 @@ void GridModel::FormatString(const Text& format) {
                 header.erase(0, 1);
             }
         }
-        cells_[0][c].text = std::move(header);
+        cellToWrite(0, c).text = std::move(header);
         textChanged(0, c);
     }
     changed();
@@ -567,17 +566,18 @@ Variant GridModel::Cell(CellProperty what, Long row1, Long col1, Long row2, Long
     if (row2 >= 0) checkRow(row2);
     if (col2 >= 0) checkCol(col2);
     const GridCell& c = cell(row1, col1);
+    const CellExtras& x = c.extras();
     switch (what) {
     case CellText: return Variant(c.text);
-    case CellAlignment: return Variant(c.alignment.value_or(columns_[static_cast<size_t>(col1)].alignment));
-    case CellBackColor: return Variant(static_cast<Long>(c.backColor.value_or(kDefaultBackColor)));
-    case CellForeColor: return Variant(static_cast<Long>(c.foreColor.value_or(kDefaultForeColor)));
+    case CellAlignment: return Variant(x.alignment.value_or(columns_[static_cast<size_t>(col1)].alignment));
+    case CellBackColor: return Variant(static_cast<Long>(x.backColor.value_or(kDefaultBackColor)));
+    case CellForeColor: return Variant(static_cast<Long>(x.foreColor.value_or(kDefaultForeColor)));
     case CellFontBold: return Variant(c.bold);
     case CellFontItalic: return Variant(c.italic);
     case CellFontUnderline: return Variant(c.underline);
-    case CellPicture: return Variant(c.picture);
-    case CellPictureAlignment: return Variant(c.pictureAlignment);
-    case CellData: return c.data;
+    case CellPicture: return Variant(x.picture);
+    case CellPictureAlignment: return Variant(x.pictureAlignment);
+    case CellData: return x.data;
     }
     invalidValue();
 }
@@ -623,19 +623,19 @@ void GridModel::Cell(CellProperty what, Long row1, Long col1, Long row2, Long co
     }
     for (Long row = r.top; row <= r.bottom; ++row) {
         for (Long col = r.left; col <= r.right; ++col) {
-            GridCell& c = cells_[static_cast<size_t>(row)][static_cast<size_t>(col)];
+            GridCell& c = cellToWrite(static_cast<size_t>(row), static_cast<size_t>(col));
             switch (what) {
             case CellText: c.text = text; break;
-            case CellAlignment: c.alignment = number; break;
-            case CellBackColor: c.backColor = static_cast<gdi::COLORREF>(number); break;
-            case CellForeColor: c.foreColor = static_cast<gdi::COLORREF>(number); break;
+            case CellAlignment: c.extrasToWrite().alignment = number; break;
+            case CellBackColor: c.extrasToWrite().backColor = static_cast<gdi::COLORREF>(number); break;
+            case CellForeColor: c.extrasToWrite().foreColor = static_cast<gdi::COLORREF>(number); break;
             case CellFontBold: c.bold = flag; break;
             case CellFontItalic: c.italic = flag; break;
             case CellFontUnderline: c.underline = flag; break;
-            case CellPicture: c.picture = picture; break;
-            case CellPictureAlignment: c.pictureAlignment = number; break;
+            case CellPicture: c.extrasToWrite().picture = picture; break;
+            case CellPictureAlignment: c.extrasToWrite().pictureAlignment = number; break;
             case CellData:
-                c.data = value;
+                c.extrasToWrite().data = value;
                 cellChanged(static_cast<size_t>(col));
                 break;
             }
@@ -791,6 +791,7 @@ void GridModel::AutoSize(Long col1, Long col2) {
         for (size_t col = 0; col < columns_.size(); ++col) {
             GridColumn& column = columns_[col];
             for (std::vector<GridCell>& cells : cells_) {
+                if (col >= cells.size()) continue;
                 GridCell& c = cells[col];
                 if (!isBounded(c.textWidthPx) || !boundsTooLow_[static_cast<size_t>(GridTextMeasurer::fontOf(c))])
                     continue;
@@ -812,8 +813,8 @@ std::vector<std::pair<int, int>> GridModel::widthsAndBounds(Long col) {
     GridTextMeasurer measurer(knownWidths_, boundsTooLow_, false);
     measurer.boundsForTests = &boundsForTests_;
     std::vector<std::pair<int, int>> out;
-    for (const std::vector<GridCell>& cells : cells_) {
-        const GridCell& c = cells[static_cast<size_t>(col)];
+    for (size_t row = 0; row < cells_.size(); ++row) {
+        const GridCell& c = cellToRead(row, static_cast<size_t>(col));
         out.emplace_back(measurer.width(c), measurer.bound(c));
     }
     return out;
@@ -849,13 +850,18 @@ void GridModel::fitColumn(size_t col, GridTextMeasurer& measurer) {
     };
     std::vector<std::pair<int, GridCell*>> above;
     const std::vector<Long>& rows = column.changedRows;
+    // A row holds no cells until one of them is written.
+    const auto heldAt = [&](size_t i) -> const GridCell* {
+        const std::vector<GridCell>& cells = cells_[static_cast<size_t>(rows[i])];
+        return col < cells.size() ? &cells[col] : nullptr;
+    };
     for (size_t i = 0; i < rows.size(); ++i) {
         // The cells a few rows on are fetched while this one is bounded,
         // then the characters of the texts behind them.
-        if (i + kReadAhead < rows.size()) __builtin_prefetch(&cells_[static_cast<size_t>(rows[i + kReadAhead])][col]);
+        if (i + kReadAhead < rows.size()) __builtin_prefetch(heldAt(i + kReadAhead));
         if (i + kReadAhead / 2 < rows.size())
-            __builtin_prefetch(cells_[static_cast<size_t>(rows[i + kReadAhead / 2])][col].text.data());
-        GridCell& c = cells_[static_cast<size_t>(rows[i])][col];
+            if (const GridCell* ahead = heldAt(i + kReadAhead / 2)) __builtin_prefetch(ahead->text.data());
+        GridCell& c = cellToWrite(static_cast<size_t>(rows[i]), col);
         if (c.textWidthPx != kUnmeasured) continue;
         if (c.text.empty()) {
             c.textWidthPx = 0;
@@ -879,6 +885,7 @@ void GridModel::fitColumn(size_t col, GridTextMeasurer& measurer) {
         above.clear();
         column.boundedMax = -1;
         for (std::vector<GridCell>& cells : cells_) {
+            if (col >= cells.size()) continue;
             GridCell& c = cells[col];
             if (!isBounded(c.textWidthPx)) continue;
             const int bound = boundOf(c.textWidthPx);
@@ -897,7 +904,7 @@ void GridModel::fitColumn(size_t col, GridTextMeasurer& measurer) {
 void GridModel::Clear() {
     finishEdit(true, true);
     for (size_t row = 0; row < cells_.size(); ++row) {
-        for (size_t col = 0; col < columns_.size(); ++col) {
+        for (size_t col = 0; col < cells_[row].size(); ++col) {
             // What AutoSize knew of the old text is let go as for any new text.
             GridCell& c = cells_[row][col];
             const int measured = c.textWidthPx;
@@ -906,6 +913,9 @@ void GridModel::Clear() {
             textChanged(row, col);
         }
     }
+    // Cells never written were empty already; their columns changed all the same.
+    if (cells_.size() > 1)
+        for (size_t col = 0; col < columns_.size(); ++col) cellChanged(col);
     changed();
 }
 
@@ -980,7 +990,8 @@ const std::vector<SortKey>& GridModel::columnKeys(size_t col, Long how, bool& nu
     const size_t rows = cells_.size() - 1;
     if (column.sortKeysAt != column.changes) column.sortKeys.kind = -1;
     refreshKeys(
-        column.sortKeys, rows, [&](size_t i) -> const Text& { return cells_[i + 1][col].text; }, how, column.dataType);
+        column.sortKeys, rows, [&](size_t i) -> const Text& { return cellToRead(i + 1, col).text; }, how,
+        column.dataType);
     column.sortKeysAt = column.changes;
     numbers = column.sortKeys.numbers;
     return column.sortKeys.keys;
@@ -1183,31 +1194,39 @@ namespace {
 
 class RowView final : public RowCells {
 public:
-    explicit RowView(const std::vector<GridCell>* row = nullptr) : row_(row) {}
+    RowView(size_t cols, const GridCell& empty) : cols_(cols), empty_(empty) {}
     void moveTo(const std::vector<GridCell>* row) { row_ = row; }
     const Text& text(Long col) const override { return cell(col).text; }
-    const Variant& data(Long col) const override { return cell(col).data; }
+    const Variant& data(Long col) const override { return cell(col).extras().data; }
 
 private:
     const GridCell& cell(Long col) const {
-        if (col < 0 || static_cast<size_t>(col) >= row_->size()) outOfRange();
-        return (*row_)[static_cast<size_t>(col)];
+        if (col < 0 || static_cast<size_t>(col) >= cols_) outOfRange();
+        return static_cast<size_t>(col) < row_->size() ? (*row_)[static_cast<size_t>(col)] : empty_;
     }
-    const std::vector<GridCell>* row_;
+    size_t cols_;
+    const GridCell& empty_;
+    const std::vector<GridCell>* row_ = nullptr;
 };
 
 }  // namespace
 
 void GridModel::forEachDataRow(const std::vector<Long>& reads,
                                const std::function<void(Long, const RowCells&)>& visit) const {
-    RowView view;
+    RowView view(columns_.size(), kEmptyCell);
     for (size_t row = 1; row < cells_.size(); ++row) {
         if (const size_t ahead = row + kReadAhead; ahead < cells_.size()) {
+            for (const Long col : reads)
+                if (col >= 0 && static_cast<size_t>(col) < cells_[ahead].size())
+                    __builtin_prefetch(&cells_[ahead][static_cast<size_t>(col)]);
+        }
+        // The cells fetched a few rows back are in by now: the settings
+        // they keep aside are fetched from them.
+        if (const size_t ahead = row + kReadAhead / 2; ahead < cells_.size()) {
             for (const Long col : reads) {
                 if (col < 0 || static_cast<size_t>(col) >= cells_[ahead].size()) continue;
-                const GridCell& cell = cells_[ahead][static_cast<size_t>(col)];
-                __builtin_prefetch(&cell.text);
-                __builtin_prefetch(&cell.data);
+                if (const CellExtras* extras = cells_[ahead][static_cast<size_t>(col)].ownExtras())
+                    __builtin_prefetch(&extras->data);
             }
         }
         view.moveTo(&cells_[row]);

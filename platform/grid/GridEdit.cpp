@@ -107,7 +107,7 @@ void GridModel::EditCell() {
 
 Text GridModel::EditText() const {
     if (edit_) return edit_->text;
-    if (row_ < Rows() && col_ < Cols()) return cells_[static_cast<size_t>(row_)][static_cast<size_t>(col_)].text;
+    if (row_ < Rows() && col_ < Cols()) return cellToRead(static_cast<size_t>(row_), static_cast<size_t>(col_)).text;
     return {};
 }
 
@@ -158,7 +158,7 @@ void GridModel::startEdit(Long row, Long col, std::optional<char16_t> first) {
     GridEdit e;
     e.row = row;
     e.col = col;
-    e.text = e.oldText = cells_[static_cast<size_t>(row)][static_cast<size_t>(col)].text;
+    e.text = e.oldText = cellToRead(static_cast<size_t>(row), static_cast<size_t>(col)).text;
     combo_.index = combo_.find(e.text);
     edit_ = std::move(e);
     if (hwnd_ && (!editor_ || !win::IsWindow(editor_))) {
@@ -242,7 +242,7 @@ void GridModel::finishEdit(bool keep, bool takeFocus) {
         win::ShowWindow(editor_, win::SW_HIDE);
     }
     if (e.row < Rows() && e.col < Cols()) {
-        cells_[static_cast<size_t>(e.row)][static_cast<size_t>(e.col)].text = keep ? e.text : e.oldText;
+        cellToWrite(static_cast<size_t>(e.row), static_cast<size_t>(e.col)).text = keep ? e.text : e.oldText;
         textChanged(static_cast<size_t>(e.row), static_cast<size_t>(e.col));
         changed();
     }

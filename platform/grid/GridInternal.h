@@ -40,23 +40,42 @@ void fillRect(gdi::HDC dc, const gdi::RECT& r, gdi::COLORREF color);
 inline constexpr char kRowHidden = 1;
 inline constexpr char kRowSelected = 2;
 
-struct GridCell {
-    Text text;
+// What few cells carry beside their text and font: kept aside, so that
+// the cells of a large table hold a text, its width, the font flags and an
+// empty pointer.
+struct CellExtras {
     Variant data;
     std::optional<gdi::COLORREF> foreColor;
     std::optional<gdi::COLORREF> backColor;
     std::optional<Long> alignment;
     ObjectRef picture;
     Long pictureAlignment = kDefaultPictureAlignment;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
+};
+
+struct GridCell {
+    Text text;
     // The text's width in its font when AutoSize last measured it (0 for an
     // empty text), kUnmeasured while the cell waits in its column's list
     // of changed rows, or boundedMark(bound) when AutoSize left it
     // unmeasured because a bound of its width was no more than the widest
     // text it measured in the column.
     int textWidthPx = 0;
+    // In the room the text and the width leave before the pointer.
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+
+    // The cell's other settings, the defaults when it has none of its own.
+    const CellExtras& extras() const { return extras_ ? *extras_ : kNone; }
+    const CellExtras* ownExtras() const { return extras_.get(); }
+    CellExtras& extrasToWrite() {
+        if (!extras_) extras_ = std::make_unique<CellExtras>();
+        return *extras_;
+    }
+
+private:
+    static const CellExtras kNone;
+    std::unique_ptr<CellExtras> extras_;
 };
 inline constexpr int kUnmeasured = -1;
 inline constexpr int boundedMark(int bound) { return -2 - bound; }
@@ -274,6 +293,21 @@ private:
     GridColumn& column(Long col);
     const GridCell& cell(Long row, Long col) const;
     GridCell& cell(Long row, Long col);
+    // A row holds cells up to the last one written, no further than the
+    // last column: the cells past its end read as empty ones. So new rows
+    // and columns cost no cell until one is written, and a column added
+    // and dropped again touches only the rows written in it. Unchecked.
+    const GridCell& cellToRead(size_t row, size_t col) const {
+        const std::vector<GridCell>& cells = cells_[row];
+        return col < cells.size() ? cells[col] : kEmptyCell;
+    }
+    GridCell& cellToWrite(size_t row, size_t col) {
+        std::vector<GridCell>& cells = cells_[row];
+        if (col >= cells.size()) growRow(cells);
+        return cells[col];
+    }
+    void growRow(std::vector<GridCell>& cells) const;
+    static const GridCell kEmptyCell;
     void checkRow(Long row) const;
     void checkCol(Long col) const;
 
@@ -359,7 +393,8 @@ private:
     void verticalScroll(int request, int position);
 
     win::HWND hwnd_ = 0;
-    std::vector<std::vector<GridCell>> cells_ = std::vector<std::vector<GridCell>>(2, std::vector<GridCell>(2));
+    // Each row's cells (see cellToRead).
+    std::vector<std::vector<GridCell>> cells_ = std::vector<std::vector<GridCell>>(2);
     std::vector<GridColumn> columns_ = std::vector<GridColumn>(2);
     Long row_ = 1, col_ = 0, rowSel_ = 1, colSel_ = 0;
     Long topRow_ = 1;

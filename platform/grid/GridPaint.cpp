@@ -125,14 +125,12 @@ void GridModel::AddItem(const Text& item, Long index) {
     for (GridColumn& column : columns_)
         for (Long& row : column.changedRows)
             if (row >= index) ++row;
-    std::vector<GridCell> cells(columns_.size());
-    if (cells.capacity() <= columns_.size()) cells.reserve(columns_.size() + 1);
-    cells_.insert(cells_.begin() + static_cast<std::ptrdiff_t>(at), std::move(cells));
+    cells_.emplace(cells_.begin() + static_cast<std::ptrdiff_t>(at));
     rowFlags_.insert(rowFlags_.begin() + static_cast<std::ptrdiff_t>(at), char{0});
     size_t col = 0;
     for (size_t start = 0; col < columns_.size(); ++col) {
         const size_t tab = item.find(u'\t', start);
-        cells_[at][col].text = item.substr(start, tab == Text::npos ? Text::npos : tab - start);
+        cellToWrite(at, col).text = item.substr(start, tab == Text::npos ? Text::npos : tab - start);
         textChanged(at, col);
         if (tab == Text::npos) break;
         start = tab + 1;
@@ -257,7 +255,7 @@ struct GridModel::PaintKept {
         bool shows(const CellLook& look) const {
             const GridCell& c = *look.cell;
             return back == look.back && fore == look.fore && alignment == look.alignment && style == styleOf(c) &&
-                   picture == bool(c.picture) && text == c.text;
+                   picture == bool(c.extras().picture) && text == c.text;
         }
         void take(const CellLook& look) {
             const GridCell& c = *look.cell;
@@ -265,7 +263,7 @@ struct GridModel::PaintKept {
             fore = look.fore;
             alignment = look.alignment;
             style = styleOf(c);
-            picture = bool(c.picture);
+            picture = bool(c.extras().picture);
             if (text != c.text) text = c.text;
         }
     };
@@ -311,11 +309,12 @@ Long GridModel::drawnCells() { return kept().drawnCells; }
 #endif
 
 GridModel::CellLook GridModel::lookOf(Long row, Long col) const {
-    const GridCell& c = cells_[static_cast<size_t>(row)][static_cast<size_t>(col)];
+    const GridCell& c = cellToRead(static_cast<size_t>(row), static_cast<size_t>(col));
+    const CellExtras& x = c.extras();
     const bool fixed = row == 0 || col < fixedCols_;
-    CellLook look{&c, c.backColor.value_or(fixed ? gdi::GetSysColor(gdi::COLOR_BTNFACE) : kDefaultBackColor),
-                  c.foreColor.value_or(kDefaultForeColor),
-                  c.alignment.value_or(columns_[static_cast<size_t>(col)].alignment)};
+    CellLook look{&c, x.backColor.value_or(fixed ? gdi::GetSysColor(gdi::COLOR_BTNFACE) : kDefaultBackColor),
+                  x.foreColor.value_or(kDefaultForeColor),
+                  x.alignment.value_or(columns_[static_cast<size_t>(col)].alignment)};
     if (drawnSelected(row, col)) {
         look.back = gdi::GetSysColor(gdi::COLOR_HIGHLIGHT);
         look.fore = gdi::GetSysColor(gdi::COLOR_HIGHLIGHTTEXT);
@@ -330,7 +329,7 @@ bool GridModel::drawLook(gdi::HDC dc, const CellLook& look, const gdi::RECT& r) 
     const gdi::RECT inside{r.left, r.top, std::max(r.left, r.right - line), std::max(r.top, r.bottom - line)};
     bool spilled = false;
     k.fill(dc, inside, look.back);
-    if (c.picture) spilled = !drawPicture(dc, c.picture, c.pictureAlignment, inside);
+    if (const CellExtras& x = c.extras(); x.picture) spilled = !drawPicture(dc, x.picture, x.pictureAlignment, inside);
     if (!c.text.empty()) {
         gdi::HGDIOBJ oldFont = gdi::SelectObject(dc, k.font(c.bold, c.italic, c.underline));
         gdi::SetTextColor(dc, look.fore);
@@ -451,7 +450,7 @@ void GridModel::paintWindow(gdi::HDC target) {
                 // The side "general" puts a text on follows the locale.
                 look.alignment = effectiveAlignment(look.alignment, look.cell->text);
                 PaintKept::Record& record = k.records[i++];
-                if (partial && !look.cell->picture && record.shows(look)) continue;
+                if (partial && !look.cell->extras().picture && record.shows(look)) continue;
                 record.take(look);
 #ifdef VLK_TESTING
                 ++k.drawnCells;
