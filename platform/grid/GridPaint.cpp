@@ -14,6 +14,7 @@
 #include "platform/grid/GridInternal.h"
 #include "platform/imaging/StdPicture.h"
 #include "platform/win/Input.h"
+#include "platform/win/PaintMarks.h"
 #include "platform/win/Window.h"
 
 namespace platform::grid {
@@ -285,6 +286,10 @@ struct GridModel::PaintKept {
     // cell's drawing reached past its rectangle.
     bool reusable = false;
     bool on = true;
+    // The window core's mark of the last paint that copied the picture into
+    // the window whole (or all it changed, over pixels that held it before);
+    // 0 when the last paint drew straight into the window.
+    std::uint64_t shownMark = 0;
 #ifdef VLK_TESTING
     Long drawnCells = 0;  // by the last paint; -1 straight into the window
 #endif
@@ -414,6 +419,7 @@ void GridModel::paintWindow(gdi::HDC target) {
     if (!target || !hwnd_ || !win::GetClientRect(hwnd_, &client)) return;
     if (ownerDraw_ != 0 || !k.on || !k.picture(target, client.right, client.bottom)) {
         k.reusable = false;
+        k.shownMark = 0;
 #ifdef VLK_TESTING
         k.drawnCells = -1;
 #endif
@@ -428,6 +434,8 @@ void GridModel::paintWindow(gdi::HDC target) {
     visibleSpans(client, now.rows, now.cols);
     const bool same = now == k.layout;
     std::swap(k.layout, now);
+    // The box of the cells a partial draw redrew.
+    gdi::RECT redrawn{};
     // Answers whether a cell drawn may have reached past its rectangle or
     // taken pixels from what was drawn before it.
     auto draw = [&](bool partial) {
@@ -456,18 +464,30 @@ void GridModel::paintWindow(gdi::HDC target) {
 #ifdef VLK_TESTING
                 ++k.drawnCells;
 #endif
-                spilled = drawLook(k.dc, look, gdi::RECT{col.start, row.start, col.end, row.end}) || spilled;
+                const gdi::RECT cell{col.start, row.start, col.end, row.end};
+                gdi::UnionRect(&redrawn, &redrawn, &cell);
+                spilled = drawLook(k.dc, look, cell) || spilled;
             }
         }
         return spilled;
     };
+    // Where the window still shows the picture as the last paint copied
+    // it, a partial draw copies only the box of the cells it redrew (none
+    // while a fill adds rows below the client area).
+    const std::uint64_t shown = win::ShownPaintMark(target);
+    const bool windowHolds = k.shownMark != 0 && shown == k.shownMark;
     const bool partial = k.reusable && same;
     bool spilled = draw(partial);
+    const bool copyRedrawn = partial && !spilled && windowHolds;
     // A spill lies on neighbours this paint kept, which a whole redraw
     // would have painted over after it.
     if (partial && spilled) spilled = draw(false);
     k.reusable = !spilled;
-    gdi::BitBlt(target, 0, 0, client.right, client.bottom, k.dc, 0, 0, gdi::SRCCOPY);
+    if (!copyRedrawn) redrawn = client;
+    if (!gdi::IsRectEmpty(&redrawn))
+        gdi::BitBlt(target, redrawn.left, redrawn.top, redrawn.right - redrawn.left, redrawn.bottom - redrawn.top,
+                    k.dc, redrawn.left, redrawn.top, gdi::SRCCOPY);
+    k.shownMark = win::PaintMark(target);
 }
 
 void fillRect(gdi::HDC dc, const gdi::RECT& r, gdi::COLORREF color) {
