@@ -286,6 +286,9 @@ struct GridModel::PaintKept {
     // cell's drawing reached past its rectangle.
     bool reusable = false;
     bool on = true;
+    // While a whole draw of the picture has left every cell not drawn yet
+    // in the white it started from: white cells need no fill.
+    bool stillWhite = false;
     // The window core's mark of the last paint that copied the picture into
     // the window whole (or all it changed, over pixels that held it before);
     // 0 when the last paint drew straight into the window.
@@ -334,7 +337,7 @@ bool GridModel::drawLook(gdi::HDC dc, const CellLook& look, const gdi::RECT& r) 
     const int line = static_cast<int>(gridLineWidth_);
     const gdi::RECT inside{r.left, r.top, std::max(r.left, r.right - line), std::max(r.top, r.bottom - line)};
     bool spilled = false;
-    k.fill(dc, inside, look.back);
+    if (!k.stillWhite || look.back != kDefaultBackColor) k.fill(dc, inside, look.back);
     if (c.picture) spilled = !drawPicture(dc, c.picture, c.pictureAlignment, inside);
     if (!c.text.empty()) {
         gdi::HGDIOBJ oldFont = gdi::SelectObject(dc, k.font(c.bold, c.italic, c.underline));
@@ -466,7 +469,10 @@ void GridModel::paintWindow(gdi::HDC target) {
 #endif
                 const gdi::RECT cell{col.start, row.start, col.end, row.end};
                 gdi::UnionRect(&redrawn, &redrawn, &cell);
+                // A cell that spilled may have drawn on those after it.
+                k.stillWhite = !partial && !spilled;
                 spilled = drawLook(k.dc, look, cell) || spilled;
+                k.stillWhite = false;
             }
         }
         return spilled;

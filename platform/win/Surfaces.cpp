@@ -307,11 +307,12 @@ public:
     KeptSurface kept;
     std::vector<PaintLeft> paints;  // one per window at most
     // What changed since the window was last copied onto the screen, and
-    // what the screen and the places were then.
+    // where it showed and what the screen was then.
     RegionData unshown;
     bool presented = false;
-    std::uint64_t presentedEpoch = 0, presentedScreen = 0;
+    std::uint64_t presentedScreen = 0;
     RECT presentedRect{};
+    RegionData presentedArea;
 
     // Every write into the pixels goes through here (area in the surface's
     // coordinates): marks of paints lose it, the screen copy takes it.
@@ -566,20 +567,21 @@ void presentWindow(HWND root) {
         notifyDisplay(DisplayChange::Painted, root, &whole);
         return;
     }
-    // With the places, the screen and the window's rectangle as at its last
-    // copy (other windows' copies stay out of its part), the screen still
-    // shows it but for what changed since; a layered window is copied whole.
-    const bool known = top->presented && top->presentedEpoch == sf().epoch &&
-                       top->presentedScreen == screenWrites.load() && top->presentedRect == r &&
-                       !(w->exStyle & WS_EX_LAYERED);
+    // Where it shows as at its last copy, and nothing else drawn on the
+    // screen since (top-level windows that move, change order, show or hide
+    // put their areas together again, which counts; other windows' copies
+    // stay out of its part), the screen still shows it but for what changed
+    // since. A layered window is copied whole.
+    const bool known = top->presented && top->presentedScreen == screenWrites.load() && top->presentedRect == r &&
+                       !(w->exStyle & WS_EX_LAYERED) && top->presentedArea == area;
     const RegionData part = shifted(area, -r.left, -r.top);
     const RegionData copied = known ? part & top->unshown : part;
     copyArea(top->pixels.get(), theScreen()->surface(), copied, r.left, r.top);
     top->unshown = {};
     top->presented = true;
-    top->presentedEpoch = sf().epoch;
     top->presentedScreen = screenWrites.load();
     top->presentedRect = r;
+    top->presentedArea = std::move(area);
     if (!known) {
         notifyDisplay(DisplayChange::Painted, root, &whole);
     } else if (!copied.empty()) {
