@@ -335,10 +335,10 @@ static bool clampBox(const Dc& dc, RECT& box) {
     return box.right > box.left && box.bottom > box.top;
 }
 
-void drawShape(Dc& dc, RECT box, bool useRop2, const std::function<void(cairo_t*)>& draw) {
+void drawShape(Dc& dc, RECT box, bool useRop2, const std::function<void(cairo_t*)>& draw, bool boxBounds) {
     cairo_surface_t* surface = dc.surface();
     if (!surface) return;
-    Access access(dc, true);
+    Access access(dc, true, boxBounds ? &box : nullptr);
     bool direct = !useRop2 || dc.st.rop2 == R2_COPYPEN || !dc.hasPixels();
     if (direct) {
         SharedDrawing cr(dc, surface);
@@ -385,7 +385,7 @@ static bool ropUses(DWORD rop, int bit) {
 void ropRect(Dc& dc, RECT dst, cairo_surface_t* source, DWORD rop) {
     cairo_surface_t* surface = dc.surface();
     if (!surface || dst.right <= dst.left || dst.bottom <= dst.top) return;
-    Access access(dc, true);
+    Access access(dc, true, &dst);
     bool usesP = ropUses(rop, 4), usesD = ropUses(rop, 1);
     int fullW = dst.right - dst.left, fullH = dst.bottom - dst.top;
     if (!dc.hasPixels() || (rop == SRCCOPY && source) || (rop == PATCOPY && !source) || rop == BLACKNESS ||

@@ -468,10 +468,13 @@ BOOL Chord(HDC h, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
 namespace {
 int fillDeviceRect(Dc& dc, RECT d, const Brush& brush) {
     if (d.right <= d.left || d.bottom <= d.top) return 1;
-    drawShape(dc, d, false, [&](cairo_t* cr) {
-        cairo_rectangle(cr, d.left, d.top, d.right - d.left, d.bottom - d.top);
-        fillWithBrush(cr, dc, brush, CAIRO_FILL_RULE_WINDING);
-    });
+    drawShape(
+        dc, d, false,
+        [&](cairo_t* cr) {
+            cairo_rectangle(cr, d.left, d.top, d.right - d.left, d.bottom - d.top);
+            fillWithBrush(cr, dc, brush, CAIRO_FILL_RULE_WINDING);
+        },
+        true);
     return 1;
 }
 std::shared_ptr<Brush> brushOf(HBRUSH b) {
@@ -498,12 +501,15 @@ int FrameRect(HDC h, const RECT* r, HBRUSH hb) {
     rec(*dc, "FrameRect", r);
     RECT d = dc->toDevice(*r);
     if (d.right <= d.left || d.bottom <= d.top) return 1;
-    drawShape(*dc, d, false, [&](cairo_t* cr) {
-        cairo_rectangle(cr, d.left, d.top, d.right - d.left, d.bottom - d.top);
-        if (d.right - d.left > 2 && d.bottom - d.top > 2)
-            cairo_rectangle(cr, d.left + 1, d.top + 1, d.right - d.left - 2, d.bottom - d.top - 2);
-        fillWithBrush(cr, *dc, *brush, CAIRO_FILL_RULE_EVEN_ODD);
-    });
+    drawShape(
+        *dc, d, false,
+        [&](cairo_t* cr) {
+            cairo_rectangle(cr, d.left, d.top, d.right - d.left, d.bottom - d.top);
+            if (d.right - d.left > 2 && d.bottom - d.top > 2)
+                cairo_rectangle(cr, d.left + 1, d.top + 1, d.right - d.left - 2, d.bottom - d.top - 2);
+            fillWithBrush(cr, *dc, *brush, CAIRO_FILL_RULE_EVEN_ODD);
+        },
+        true);
     return 1;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/gdi/CairoInternal.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/RegionData.h"
+#include "platform/gdi/WriteBound.h"
 
 typedef struct _PangoFontDescription PangoFontDescription;
 
@@ -235,8 +236,9 @@ Picture pictureOf(const void* handle, PictureKind kind, int width, int height);
 void applyClip(cairo_t* cr, const Dc& dc);
 // Runs a drawing on the context's surface honouring clip and the ROP2 mode:
 // with R2_COPYPEN it draws directly; otherwise it draws into a scratch image
-// and combines the covered pixels bitwise. box is the device area it may touch.
-void drawShape(Dc& dc, RECT box, bool useRop2, const std::function<void(cairo_t*)>& draw);
+// and combines the covered pixels bitwise. box is the device area it may touch;
+// boxBounds: the drawing surely stays inside it (a filled rectangle).
+void drawShape(Dc& dc, RECT box, bool useRop2, const std::function<void(cairo_t*)>& draw, bool boxBounds = false);
 // Sets a brush as the source of cr (pattern origin at the brush origin).
 // Returns false for the null brush. Hatches draw their background themselves
 // when the context is opaque.
@@ -253,12 +255,17 @@ std::shared_ptr<Font> currentFont(Dc& dc);
 std::shared_ptr<Bitmap> lookupBitmap(HBITMAP h);
 
 // Keeps a DIB section's pixels, or a target's, and the surface in step
-// around a call.
+// around a call. bound: a device rectangle the call's writing surely stays
+// inside, which a target may use to hand back only that; null for anywhere.
 struct Access {
     Bitmap* bm;
     Target* target;
     bool write;
-    Access(Dc& dc, bool w) : bm(dc.bitmap()), target(dc.memory ? nullptr : dc.target.get()), write(w) {
+    bool bounded;
+    RECT bound;
+    Access(Dc& dc, bool w, const RECT* writeBound = nullptr)
+        : bm(dc.bitmap()), target(dc.memory ? nullptr : dc.target.get()), write(w), bounded(writeBound),
+          bound(writeBound ? *writeBound : RECT{}) {
         if (target) target->beginAccess(write);
         if (bm && bm->dib) bm->pull();
         if (cairo_surface_t* s = dc.surface()) cairo_surface_flush(s);
@@ -268,7 +275,11 @@ struct Access {
             cairo_surface_mark_dirty(bm->surface.get());
             if (bm->dib) bm->push();
         }
-        if (target) target->endAccess(write);
+        if (target) {
+            const RECT* before = setWriteBound(bounded ? &bound : nullptr);
+            target->endAccess(write);
+            setWriteBound(before);
+        }
     }
     Access(const Access&) = delete;
     Access& operator=(const Access&) = delete;

@@ -14,6 +14,7 @@
 #include "platform/grid/GridInternal.h"
 #include "platform/imaging/StdPicture.h"
 #include "platform/win/Input.h"
+#include "platform/win/PaintMarks.h"
 #include "platform/win/Window.h"
 
 namespace platform::grid {
@@ -283,6 +284,13 @@ struct GridModel::PaintKept {
     // cell's drawing reached past its rectangle.
     bool reusable = false;
     bool on = true;
+    // While a whole draw of the picture has left every cell not drawn yet
+    // in the white it started from: white cells need no fill.
+    bool stillWhite = false;
+    // The window core's mark of the last paint that copied the picture into
+    // the window whole (or all it changed, over pixels that held it before);
+    // 0 when the last paint drew straight into the window.
+    std::uint64_t shownMark = 0;
 #ifdef VLK_TESTING
     Long drawnCells = 0;  // by the last paint; -1 straight into the window
 #endif
@@ -328,7 +336,7 @@ bool GridModel::drawLook(gdi::HDC dc, const CellLook& look, const gdi::RECT& r) 
     const int line = static_cast<int>(gridLineWidth_);
     const gdi::RECT inside{r.left, r.top, std::max(r.left, r.right - line), std::max(r.top, r.bottom - line)};
     bool spilled = false;
-    k.fill(dc, inside, look.back);
+    if (!k.stillWhite || look.back != kDefaultBackColor) k.fill(dc, inside, look.back);
     if (const CellExtras& x = c.extras(); x.picture) spilled = !drawPicture(dc, x.picture, x.pictureAlignment, inside);
     if (!c.text.empty()) {
         gdi::HGDIOBJ oldFont = gdi::SelectObject(dc, k.font(c.bold, c.italic, c.underline));
@@ -413,6 +421,7 @@ void GridModel::paintWindow(gdi::HDC target) {
     if (!target || !hwnd_ || !win::GetClientRect(hwnd_, &client)) return;
     if (ownerDraw_ != 0 || !k.on || !k.picture(target, client.right, client.bottom)) {
         k.reusable = false;
+        k.shownMark = 0;
 #ifdef VLK_TESTING
         k.drawnCells = -1;
 #endif
@@ -427,6 +436,8 @@ void GridModel::paintWindow(gdi::HDC target) {
     visibleSpans(client, now.rows, now.cols);
     const bool same = now == k.layout;
     std::swap(k.layout, now);
+    // The box of the cells a partial draw redrew.
+    gdi::RECT redrawn{};
     // Answers whether a cell drawn may have reached past its rectangle or
     // taken pixels from what was drawn before it.
     auto draw = [&](bool partial) {
@@ -455,18 +466,33 @@ void GridModel::paintWindow(gdi::HDC target) {
 #ifdef VLK_TESTING
                 ++k.drawnCells;
 #endif
-                spilled = drawLook(k.dc, look, gdi::RECT{col.start, row.start, col.end, row.end}) || spilled;
+                const gdi::RECT cell{col.start, row.start, col.end, row.end};
+                gdi::UnionRect(&redrawn, &redrawn, &cell);
+                // A cell that spilled may have drawn on those after it.
+                k.stillWhite = !partial && !spilled;
+                spilled = drawLook(k.dc, look, cell) || spilled;
+                k.stillWhite = false;
             }
         }
         return spilled;
     };
+    // Where the window still shows the picture as the last paint copied
+    // it, a partial draw copies only the box of the cells it redrew (none
+    // while a fill adds rows below the client area).
+    const std::uint64_t shown = win::ShownPaintMark(target);
+    const bool windowHolds = k.shownMark != 0 && shown == k.shownMark;
     const bool partial = k.reusable && same;
     bool spilled = draw(partial);
+    const bool copyRedrawn = partial && !spilled && windowHolds;
     // A spill lies on neighbours this paint kept, which a whole redraw
     // would have painted over after it.
     if (partial && spilled) spilled = draw(false);
     k.reusable = !spilled;
-    gdi::BitBlt(target, 0, 0, client.right, client.bottom, k.dc, 0, 0, gdi::SRCCOPY);
+    if (!copyRedrawn) redrawn = client;
+    if (!gdi::IsRectEmpty(&redrawn))
+        gdi::BitBlt(target, redrawn.left, redrawn.top, redrawn.right - redrawn.left, redrawn.bottom - redrawn.top,
+                    k.dc, redrawn.left, redrawn.top, gdi::SRCCOPY);
+    k.shownMark = win::PaintMark(target);
 }
 
 void fillRect(gdi::HDC dc, const gdi::RECT& r, gdi::COLORREF color) {

@@ -156,6 +156,10 @@ LRESULT GridModel::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
+    case win::WM_ERASEBKGND:
+        // Every paint covers the whole client area (the kept picture or
+        // DrawInto's white first), so erasing it first is wasted.
+        return 1;
     case win::WM_SETFOCUS:
         events_.raise(&GridEvents::GotFocus);
         return 0;

@@ -431,6 +431,7 @@ HDC BeginPaint(HWND h, PAINTSTRUCT* ps) {
     p->erase = p->internalPaint = false;
     noteWaiting(*p);
     HDC dc = paintDc(h, area);
+    paintBegins(dc);
     bool erased = true;
     if (erase && !area.empty()) erased = SendMessage(h, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0;
     ps->hdc = dc;
@@ -441,6 +442,7 @@ HDC BeginPaint(HWND h, PAINTSTRUCT* ps) {
 
 bool EndPaint(HWND h, const PAINTSTRUCT* ps) {
     if (!ps || !ps->hdc) return false;
+    paintEnds(ps->hdc);
     releaseDc(h, ps->hdc, true);
     return true;
 }

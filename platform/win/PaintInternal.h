@@ -65,6 +65,10 @@ HWND windowOfDc(HDC dc);
 void deleteWindowDc(HDC dc);
 // BeginPaint's restriction of a context (client coordinates), or none.
 void setPaintClip(HDC dc, const RegionData* clip);
+// A paint on the context begins (after its clip is set) and ends (before the
+// context is released): see PaintMark.
+void paintBegins(HDC dc);
+void paintEnds(HDC dc);
 // Every window context hands back what it drew to its top-level surface.
 void flushDrawing();
 // Windows changed place or style: contexts find their place and clip again.

@@ -9,18 +9,26 @@
 // the top-level window keeps the last one, and the next context of the same
 // place and size takes it, copying only what may have changed since, as a
 // window painting again and again (a grid filling) paints the same place.
+// Hand-backs and copies to the screen take only what was drawn since, as far
+// as the drawing calls name where they drew; and each window's last paint
+// leaves a mark on the pixels it handed back, which stays until something
+// else is drawn there, so a window keeping a picture of what it painted can
+// copy only what changed in it.
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
 
 #include "platform/gdi/CairoInternal.h"
+#include "platform/gdi/WriteBound.h"
 #include "platform/win/DisplayInternal.h"
 #include "platform/win/Input.h"
 #include "platform/win/LayeredInternal.h"
 #include "platform/win/PaintInternal.h"
+#include "platform/win/PaintMarks.h"
 #include "platform/win/Testing.h"
 
 namespace platform::win::detail {
@@ -90,9 +98,17 @@ void fillArea(cairo_surface_t* s, const RegionData& area, gdi::COLORREF colour) 
 
 gdi::COLORREF desktopColour() { return gdi::GetSysColor(gdi::COLOR_BACKGROUND); }
 
+// Counts what reaches the screen other than a window's own copy onto its
+// part: a window copied onto the screen since this last changed knows the
+// screen still shows its pixels.
+std::atomic<std::uint64_t> screenWrites{1};
+
 class ScreenTarget final : public gdi::Target {
 public:
     explicit ScreenTarget(const VirtualScreen& screen) { resize(screen); }
+    void endAccess(bool write) override {
+        if (write) ++screenWrites;
+    }
     cairo_surface_t* surface() override { return pixels_.get(); }
     int width() const override { return width_; }
     int height() const override { return height_; }
@@ -108,6 +124,7 @@ public:
         width_ = screen.width;
         height_ = screen.height;
         dpi_ = screen.dpi;
+        ++screenWrites;
     }
 
 private:
@@ -124,6 +141,7 @@ struct DcEntry {
 
 struct Surfaces {
     std::uint64_t epoch = 1;              // counts changes of places
+    std::uint64_t paintMarks = 0;
     std::vector<WindowTarget*> targets;   // of the live window contexts
     std::unordered_map<HDC, DcEntry> dcs;
     std::mutex screenMutex;  // the drawing layer may ask for the screen on any thread
@@ -217,6 +235,17 @@ public:
         paintClip_ = clip ? std::optional<RegionData>(*clip) : std::nullopt;
     }
 
+    // A paint begins on this context, and ends: see PaintMark.
+    void paintBegins();
+    void paintEnds();
+    std::uint64_t mark() const { return mark_; }
+    std::uint64_t shownMark();
+    // Another context (or a move of pixels) wrote this area of the
+    // top-level surface, in its coordinates.
+    void drawnByOthers(const TopSurface* top, const RegionData& area) {
+        if (mark_ && top == top_.get()) foreign_ = foreign_ | area;
+    }
+
 private:
     void refresh();
     void pull();
@@ -238,6 +267,11 @@ private:
     // Where own_ holds what the top-level surface holds, as of generation
     // pulled_ (context coordinates).
     RegionData same_;
+    // While a paint is under way: its mark, the places' epoch it began in
+    // and what others drew in the top-level surface since (its coordinates).
+    std::uint64_t mark_ = 0;
+    std::uint64_t paintEpoch_ = 0;
+    RegionData foreign_;
 };
 
 }  // namespace
@@ -253,6 +287,17 @@ struct KeptSurface {
     RegionData differs;            // its own coordinates
 };
 
+// Pixels of a top-level surface that a window's paint handed back, unchanged
+// since: the paint's mark, the window's place and size then, and the area
+// (the surface's coordinates).
+struct PaintLeft {
+    HWND window = 0;
+    std::uint64_t mark = 0;
+    POINT origin{};
+    int width = 0, height = 0;
+    RegionData area;
+};
+
 class TopSurface {
 public:
     SurfacePtr pixels = newImage(0, 0);
@@ -260,6 +305,18 @@ public:
     std::uint64_t generation = 1;  // counts what was handed back
     WindowTarget* dirty = nullptr;
     KeptSurface kept;
+    std::vector<PaintLeft> paints;  // one per window at most
+    // What changed since the window was last copied onto the screen, and
+    // where it showed and what the screen was then.
+    RegionData unshown;
+    bool presented = false;
+    std::uint64_t presentedScreen = 0;
+    RECT presentedRect{};
+    RegionData presentedArea;
+
+    // Every write into the pixels goes through here (area in the surface's
+    // coordinates): marks of paints lose it, the screen copy takes it.
+    void wrote(const RegionData& area, const WindowTarget* by);
 
     bool holds(POINT origin, int w, int h) const {
         return origin.x >= 0 && origin.y >= 0 && origin.x + w <= width && origin.y + h <= height;
@@ -287,8 +344,20 @@ public:
         width = w;
         height = h;
         ++generation;
+        wrote(rectRegion({0, 0, w, h}), nullptr);
+        paints.clear();
+        presented = false;
     }
 };
+
+void TopSurface::wrote(const RegionData& area, const WindowTarget* by) {
+    if (area.empty()) return;
+    for (PaintLeft& p : paints) p.area = p.area - area;
+    std::erase_if(paints, [](const PaintLeft& p) { return p.area.empty(); });
+    unshown = unshown | area;
+    for (WindowTarget* t : sf().targets)
+        if (t != by) t->drawnByOthers(this, area);
+}
 
 namespace {
 
@@ -303,15 +372,54 @@ void WindowTarget::endAccess(bool write) {
     if (!write || !top_) return;
     pulled_ = ++top_->generation;
     top_->dirty = this;
-    same_ = {};  // the drawing may have gone anywhere
+    // Without a bound the drawing may have gone anywhere.
+    const RECT* bound = gdi::detail::currentWriteBound();
+    same_ = bound ? same_ - rectRegion(*bound) : RegionData{};
 }
 
 void WindowTarget::flush() {
     if (!top_ || top_->dirty != this) return;
     top_->dirty = nullptr;
+    // Where own_ is known to hold the top-level surface's pixels a copy
+    // would change nothing.
     const RegionData back = handedBack();
-    copyArea(own_.get(), top_->pixels.get(), back, origin_.x, origin_.y);
+    const RegionData changed = back - same_;
+    copyArea(own_.get(), top_->pixels.get(), changed, origin_.x, origin_.y);
     same_ = same_ | back;
+    top_->wrote(shifted(changed, origin_.x, origin_.y), this);
+}
+
+void WindowTarget::paintBegins() {
+    refresh();
+    mark_ = ++sf().paintMarks;
+    paintEpoch_ = sf().epoch;
+    foreign_ = {};
+}
+
+void WindowTarget::paintEnds() {
+    flush();
+    if (!mark_) return;
+    const std::uint64_t mark = std::exchange(mark_, 0);
+    if (!top_) return;
+    auto& paints = top_->paints;
+    // Marks of windows that are gone go with the next paint.
+    std::erase_if(paints, [&](const PaintLeft& p) { return p.window == hwnd_ || !find(p.window); });
+    // A change of places during the paint leaves its pixels unknown.
+    if (paintEpoch_ != sf().epoch || !find(hwnd_)) return;
+    RegionData area = shifted(handedBack(), origin_.x, origin_.y) - foreign_;
+    foreign_ = {};
+    if (!area.empty()) paints.push_back(PaintLeft{hwnd_, mark, origin_, width_, height_, std::move(area)});
+}
+
+std::uint64_t WindowTarget::shownMark() {
+    refresh();
+    if (!top_) return 0;
+    for (const PaintLeft& p : top_->paints) {
+        if (p.window != hwnd_) continue;
+        if (p.origin.x != origin_.x || p.origin.y != origin_.y || p.width != width_ || p.height != height_) return 0;
+        return (shifted(handedBack(), origin_.x, origin_.y) - p.area).empty() ? p.mark : 0;
+    }
+    return 0;
 }
 
 void WindowTarget::pull() {
@@ -419,6 +527,14 @@ void setPaintClip(HDC dc, const RegionData* clip) {
     if (auto target = targetOf(dc)) target->setPaintClip(clip);
 }
 
+void paintBegins(HDC dc) {
+    if (auto target = targetOf(dc)) target->paintBegins();
+}
+
+void paintEnds(HDC dc) {
+    if (auto target = targetOf(dc)) target->paintEnds();
+}
+
 void flushDrawing() {
     auto targets = sf().targets;  // a flush never makes or ends a context
     for (WindowTarget* t : targets) t->flush();
@@ -433,31 +549,51 @@ void presentWindow(HWND root) {
     Window* w = find(root);
     if (!w || !isTopLevel(w) || !(w->style & WS_VISIBLE)) return;
     flushDrawing();
+    auto top = surfaceOf(root);
     RegionData area = shapeOf(root);
     for (HWND above : EnumWindows()) {
         if (above == root) break;
         Window* aw = find(above);
         if (aw && (aw->style & WS_VISIBLE)) area = area - shapeOf(above);
     }
+    const RECT r = windowRectOnScreen(root);
+    const RECT whole{0, 0, r.right - r.left, r.bottom - r.top};
     std::uint32_t key = 0;
     if (layeredColourKey(root, key)) {
         // Left-out pixels show what is below, which may have changed.
         recomposeScreen(area);
-        const RECT box = windowRectOnScreen(root);
-        const RECT whole{0, 0, box.right - box.left, box.bottom - box.top};
+        top->unshown = {};
+        top->presented = false;
         notifyDisplay(DisplayChange::Painted, root, &whole);
         return;
     }
-    const RECT r = windowRectOnScreen(root);
-    auto top = surfaceOf(root);
-    copyArea(top->pixels.get(), theScreen()->surface(), shifted(area, -r.left, -r.top), r.left, r.top);
-    const RECT whole{0, 0, r.right - r.left, r.bottom - r.top};
-    notifyDisplay(DisplayChange::Painted, root, &whole);
+    // Where it shows as at its last copy, and nothing else drawn on the
+    // screen since (top-level windows that move, change order, show or hide
+    // put their areas together again, which counts; other windows' copies
+    // stay out of its part), the screen still shows it but for what changed
+    // since. A layered window is copied whole.
+    const bool known = top->presented && top->presentedScreen == screenWrites.load() && top->presentedRect == r &&
+                       !(w->exStyle & WS_EX_LAYERED) && top->presentedArea == area;
+    const RegionData part = shifted(area, -r.left, -r.top);
+    const RegionData copied = known ? part & top->unshown : part;
+    copyArea(top->pixels.get(), theScreen()->surface(), copied, r.left, r.top);
+    top->unshown = {};
+    top->presented = true;
+    top->presentedScreen = screenWrites.load();
+    top->presentedRect = r;
+    top->presentedArea = std::move(area);
+    if (!known) {
+        notifyDisplay(DisplayChange::Painted, root, &whole);
+    } else if (!copied.empty()) {
+        const RECT box = copied.box();
+        notifyDisplay(DisplayChange::Painted, root, &box);
+    }
 }
 
 void recomposeScreen(const RegionData& area) {
     if (area.empty()) return;
     flushDrawing();
+    ++screenWrites;
     cairo_surface_t* screen = theScreen()->surface();
     fillArea(screen, area, desktopColour());
     auto tops = EnumWindows();
@@ -481,6 +617,7 @@ void copyBits(HWND root, const RegionData& src, int dx, int dy) {
     copyArea(top->pixels.get(), before.get(), rectRegion({0, 0, top->width, top->height}), 0, 0);
     copyArea(before.get(), top->pixels.get(), shifted(src, -r.left, -r.top), dx, dy);
     ++top->generation;
+    top->wrote(shifted(src, dx - r.left, dy - r.top) & rectRegion({0, 0, top->width, top->height}), nullptr);
 }
 
 void screenChanged() {
@@ -496,11 +633,22 @@ void resetSurfaces() {
         s.screen.reset();
     }
     ++s.epoch;
+    ++screenWrites;
 }
 
 }  // namespace platform::win::detail
 
 namespace platform::win {
+
+std::uint64_t PaintMark(HDC paintDc) {
+    auto target = detail::targetOf(paintDc);
+    return target ? target->mark() : 0;
+}
+
+std::uint64_t ShownPaintMark(HDC paintDc) {
+    auto target = detail::targetOf(paintDc);
+    return target && target->mark() ? target->shownMark() : 0;
+}
 
 cairo_surface_t* DisplaySurface(HWND root) {
     using namespace detail;

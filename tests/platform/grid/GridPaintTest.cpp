@@ -517,6 +517,250 @@ TEST_F(GridPaintTest, PaintsKeepTheirFontsAndBrushesUntilTheGridGoes) {
     EXPECT_EQ(gdi::detail::testLiveObjectCount(), before);
 }
 
+// What the window's contexts drew while `step` ran: the calls recorded.
+std::vector<std::string> drawnDuring(win::HWND hwnd, const std::function<void()>& step) {
+    win::testing::RecordWindowPainting(hwnd);
+    step();
+    std::vector<std::string> calls = win::testing::RecordedWindowPainting(hwnd);
+    win::testing::RecordWindowPainting(hwnd, false);
+    return calls;
+}
+
+// A block copy's destination rectangle as recorded, "x, y, w, h".
+std::string copiedRect(const std::string& call) {
+    if (call.rfind("BitBlt(", 0) != 0) return "not a copy: " + call;
+    size_t end = 7;
+    for (int commas = 0; commas < 4 && end < call.size(); ++end) commas += call[end] == ',';
+    return call.substr(7, end - 8);
+}
+
+// Where the window still shows what the grid's last paint copied, a paint
+// copies only the cells it redrew: none while a filler adds rows below the
+// client area, and nothing is erased first.
+TEST_F(GridPaintTest, ARepaintCopiesOnlyTheCellsItRedrew) {
+    const win::HWND hwnd = grid_->hWnd();
+    grid_->Rows(40);
+    grid_->Cols(6);
+    win::UpdateWindow(hwnd);
+    struct Case {
+        const char* name;
+        std::function<void()> step;
+        std::vector<std::string> copied;
+    };
+    const std::vector<Case> cases{
+        {"rows added below the client area with drawing off",
+         [&] {
+             grid_->Redraw(false);
+             grid_->Rows(60);
+             grid_->TextMatrix(50, 1, u"far below");
+             grid_->Redraw(true);
+         },
+         {}},
+        {"a shown cell changed", [&] { grid_->TextMatrix(2, 1, u"shown"); }, {"64, 34, 64, 17"}},
+        {"two cells apart: the box of both",
+         [&] {
+             grid_->TextMatrix(1, 0, u"a");
+             grid_->TextMatrix(3, 2, u"b");
+         },
+         {"0, 17, 192, 51"}},
+        {"another window over the grid, shown and gone",
+         [&] {
+             const win::HWND over = win::CreateWindowEx(0, u"GridPaintParent", u"", win::WS_POPUP | win::WS_VISIBLE,
+                                                        20, 20, 100, 80, 0, 0);
+             win::UpdateWindow(over);
+             win::DestroyWindow(over);
+             while (win::DoEvents() > 0) {
+             }
+         },
+         {}},
+        {"the grid sized", [&] { win::SetWindowPos(hwnd, 0, 0, 0, 280, 190, win::SWP_NOMOVE | win::SWP_NOZORDER); },
+         {"0, 0, 280, 190"}},
+        {"a refresh", [&] { grid_->Refresh(); }, {"0, 0, 280, 190"}},
+        {"a pixel drawn on the window by someone else, then a cell changed",
+         [&] {
+             gdi::HDC dc = win::GetDC(hwnd);
+             gdi::SetPixel(dc, 200, 150, 0x0000FF);
+             win::ReleaseDC(hwnd, dc);
+             grid_->TextMatrix(2, 1, u"again");
+         },
+         {"0, 0, 280, 190"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> calls = drawnDuring(hwnd, [&] {
+            c.step();
+            win::UpdateWindow(hwnd);
+        });
+        std::vector<std::string> copied;
+        for (const std::string& call : calls)
+            if (call.rfind("SetPixel(", 0) != 0) copied.push_back(copiedRect(call));
+        EXPECT_EQ(copied, c.copied);
+    }
+}
+
+// Two grids take the same random changes, and windows around them the
+// same comings and goings: one paints from its kept picture and copies what
+// it redrew, the other draws itself whole into its window at every paint.
+// Both windows, and the screen where they show, must hold the same pixels
+// after every step.
+TEST_F(GridPaintTest, PaintsCopyingOnlyWhatChangedShowWhatWholePaintsShowAmongOtherWindows) {
+    win::WNDCLASS wc;
+    wc.lpszClassName = u"GridPaintOver";
+    wc.hbrBackground = gdi::CreateSolidBrush(0x3060C0);
+    ASSERT_NE(win::RegisterClass(wc), 0);
+    const std::vector<Text> texts{u"", u"a", u"Artikel 12", u"12.50", u"W", u"a text far too long for the cells"};
+    auto settle = [] {
+        while (win::DoEvents() > 0) {
+        }
+    };
+    for (unsigned seed : {11u, 12u, 13u, 14u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Twin kept = twinGrid(0), whole = twinGrid(470);
+        drive::KeepPicture(*whole.grid, false);
+        struct Around {
+            std::vector<win::HWND> over, siblings;  // windows over the grid
+        } around[2];
+        for (IGrid* g : {kept.grid.get(), whole.grid.get()}) {
+            g->Rows(30);
+            g->Cols(6);
+            for (Long r = 0; r < 30; ++r) g->TextMatrix(r, r % 6, texts[size_t(r) % texts.size()]);
+        }
+        settle();
+        std::mt19937 random(seed);
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        std::vector<std::string> steps;
+        long copiedInPart = 0;
+        for (int step = 0; step < 70; ++step) {
+            const int what = pick(12);
+            const Long rows = kept.grid->Rows(), cols = kept.grid->Cols();
+            const Long r = 1 + pick(int(rows - 1)), c = pick(int(cols));
+            const int a = pick(1000), b = pick(1000);
+            steps.push_back(std::to_string(what) + "(" + std::to_string(r) + "," + std::to_string(c) + "," +
+                            std::to_string(a) + "," + std::to_string(b) + ")");
+            std::vector<std::string> keptCalls;
+            const Long repaintsBefore = drive::Repaints(*kept.grid);
+            for (int i = 0; i < 2; ++i) {
+                const Twin& t = i == 0 ? kept : whole;
+                IGrid& g = *t.grid;
+                Around& w = around[i];
+                gdi::RECT place{};
+                win::GetWindowRect(t.parent, &place);
+                auto run = [&] {
+                    switch (what) {
+                    case 0: g.TextMatrix(r, c, texts[size_t(a) % texts.size()]); break;
+                    case 1: g.Cell(CellBackColor, r, c, -1, -1, Long(a % 2 ? 0x00FF00 : 0xFFFFFF)); break;
+                    case 2:
+                        // A filler's block: rows added with drawing off.
+                        g.Redraw(false);
+                        g.Rows(rows + 1 + a % 5);
+                        g.TextMatrix(rows, c, texts[size_t(b) % texts.size()]);
+                        g.Redraw(true);
+                        break;
+                    case 3:
+                        // Another top-level window over the grid comes, or one goes.
+                        if (!w.over.empty() && a % 2) {
+                            win::DestroyWindow(w.over.back());
+                            w.over.pop_back();
+                        } else {
+                            w.over.push_back(win::CreateWindowEx(0, u"GridPaintOver", u"",
+                                                                 win::WS_POPUP | win::WS_VISIBLE, place.left + a % 250,
+                                                                 place.top + b % 150, 60 + a % 100, 40 + b % 90, 0, 0));
+                        }
+                        break;
+                    case 4:
+                        // A child window of the parent over the grid: an edit shown, then destroyed.
+                        if (!w.siblings.empty()) {
+                            win::DestroyWindow(w.siblings.back());
+                            w.siblings.pop_back();
+                        } else {
+                            w.siblings.push_back(win::CreateWindowEx(0, u"GridPaintOver", u"",
+                                                                     win::WS_CHILD | win::WS_VISIBLE, a % 250, b % 150,
+                                                                     70, 20, t.parent, 0));
+                            win::SetWindowPos(w.siblings.back(), win::HWND_TOP, 0, 0, 0, 0,
+                                              win::SWP_NOMOVE | win::SWP_NOSIZE);
+                        }
+                        break;
+                    case 5:
+                        // The grid's own editor over a cell, closed again.
+                        g.Editable(1);
+                        g.Row(r);
+                        g.Col(c);
+                        g.EditCell();
+                        settle();
+                        drive::PressKey(win::VK_ESCAPE);
+                        break;
+                    case 6:
+                        win::SetWindowPos(g.hWnd(), 0, a % 40, b % 30, 0, 0,
+                                          win::SWP_NOSIZE | win::SWP_NOZORDER | (b % 3 ? 0 : win::SWP_NOCOPYBITS));
+                        break;
+                    case 7:
+                        win::SetWindowPos(g.hWnd(), 0, 0, 0, 100 + a % 300, 60 + b % 200,
+                                          win::SWP_NOMOVE | win::SWP_NOZORDER);
+                        break;
+                    case 8:
+                        win::SetWindowPos(t.parent, 0, place.left, a % 40, 0, 0,
+                                          win::SWP_NOSIZE | win::SWP_NOZORDER | win::SWP_NOACTIVATE);
+                        break;
+                    case 9: g.TopRow(1 + a % rows); break;
+                    case 10: {
+                        const gdi::RECT part{a % 300, b % 200, a % 300 + 30, b % 200 + 20};
+                        win::InvalidateRect(g.hWnd(), &part, true);
+                        break;
+                    }
+                    default:
+                        g.Row(r);
+                        g.Col(c);
+                        g.RowSel(1 + b % (rows - 1));
+                        g.ColSel(a % cols);
+                        break;
+                    }
+                    settle();
+                };
+                try {
+                    if (i == 0) keptCalls = drawnDuring(g.hWnd(), run);
+                    else run();
+                } catch (...) {
+                    // The same change is refused by both grids alike.
+                }
+            }
+            gdi::RECT client{};
+            win::GetClientRect(kept.grid->hWnd(), &client);
+            const std::string wholeCopy =
+                "0, 0, " + std::to_string(client.right) + ", " + std::to_string(client.bottom);
+            bool copiedWhole = false;
+            for (const std::string& call : keptCalls)
+                copiedWhole = copiedWhole || copiedRect(call) == wholeCopy;
+            copiedInPart += drive::Repaints(*kept.grid) > repaintsBefore && !copiedWhole;
+            auto failed = [&](const std::string& difference) {
+                std::string all;
+                for (const std::string& s : steps) all += s + " ";
+                return difference + " after " + all;
+            };
+            const std::string inWindows = firstDifference(win::testing::CaptureWindow(kept.grid->hWnd()),
+                                                          win::testing::CaptureWindow(whole.grid->hWnd()));
+            if (!inWindows.empty()) FAIL() << failed(inWindows);
+            // The screen where each parent shows, its windows over it included.
+            const auto screen = win::testing::CaptureWindow(0);
+            gdi::RECT keptPlace{}, wholePlace{};
+            win::GetWindowRect(kept.parent, &keptPlace);
+            win::GetWindowRect(whole.parent, &wholePlace);
+            for (int y = 0; y < 360; ++y)
+                for (int x = 0; x < 460; ++x)
+                    if (screen.at(keptPlace.left + x, keptPlace.top + y) !=
+                        screen.at(wholePlace.left + x, wholePlace.top + y))
+                        FAIL() << failed("screen pixel " + std::to_string(x) + "," + std::to_string(y));
+        }
+        EXPECT_GT(copiedInPart, 5) << "repaints copy only the cells they redrew";
+        for (Around& w : around)
+            for (win::HWND h : w.over) win::DestroyWindow(h);
+        kept.grid.reset();
+        whole.grid.reset();
+        win::DestroyWindow(kept.parent);
+        win::DestroyWindow(whole.parent);
+        settle();
+    }
+}
+
 // A 16 x 8 picture of one bit a pixel, drawn in whatever text and back
 // colours the context holds.
 ObjectRef monochromePicture() {
