@@ -873,6 +873,54 @@ std::string textKeyOf(TextView text, Long how) {
     return textCompareKey(text);
 }
 
+// The stable ascending order of `count` numbers (none NaN), as indexes: a
+// radix sort of the numbers' bits turned into unsigned order, 8 bits a
+// pass, leaving out the passes in which every number holds the same byte.
+// -0 is read as 0, so the two tie.
+std::vector<uint32_t> ascendingOrder(const std::vector<double>& numbers) {
+    struct Entry {
+        uint64_t bits;
+        uint32_t index;
+    };
+    const size_t count = numbers.size();
+    std::vector<Entry> from(count), to(count);
+    std::array<std::array<uint32_t, 256>, 8> counts{};
+    for (size_t i = 0; i < count; ++i) {
+        double x = numbers[i];
+        if (x == 0) x = 0;
+        uint64_t bits = std::bit_cast<uint64_t>(x);
+        bits = (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
+        from[i] = {bits, static_cast<uint32_t>(i)};
+        for (size_t pass = 0; pass < 8; ++pass) ++counts[pass][(bits >> (8 * pass)) & 0xFF];
+    }
+    for (size_t pass = 0; pass < 8 && count > 0; ++pass) {
+        std::array<uint32_t, 256>& c = counts[pass];
+        const unsigned shift = static_cast<unsigned>(8 * pass);
+        if (c[(from[0].bits >> shift) & 0xFF] == count) continue;
+        uint32_t start = 0;
+        for (uint32_t& n : c) start += std::exchange(n, start);
+        for (const Entry& e : from) to[c[(e.bits >> shift) & 0xFF]++] = e;
+        from.swap(to);
+    }
+    std::vector<uint32_t> order(count);
+    for (size_t i = 0; i < count; ++i) order[i] = from[i].index;
+    return order;
+}
+
+// Gives keys that are all numbers their places among the distinct numbers,
+// and lets the numbers go: the places order as the numbers do.
+void placeNumbers(KeptSortKeys& k) {
+    const std::vector<uint32_t> order = ascendingOrder(k.number);
+    k.place.assign(k.number.size(), 0);
+    uint32_t place = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && k.number[order[i]] != k.number[order[i - 1]]) ++place;
+        k.place[order[i]] = place;
+    }
+    k.places = order.empty() ? 0 : place + 1;
+    std::vector<double>().swap(k.number);
+}
+
 // The keys of `rows` texts under `how`: `withText(i, f)` hands row i + 1's
 // text to f; `numberAt(i, number)` may give its number without the text
 // (true), or leave it to the text. The generic settings work out the text
@@ -892,7 +940,9 @@ KeptSortKeys weigh(size_t rows, const WithText& withText, const NumberAt& number
             k.numbers = k.numbers && hasNumber(number);
         }
     }
-    if (!k.numbers) {
+    if (k.numbers) {
+        placeNumbers(k);
+    } else {
         k.text.resize(rows);
         for (size_t i = 0; i < rows; ++i) withText(i, [&](TextView text) { k.text[i] = textKeyOf(text, how); });
     }
@@ -912,6 +962,7 @@ bool keysHold(const KeptSortKeys& kept, size_t rows, Long how, Long dataType) {
 // -1, 0 or 1 for two keys under one sort setting: numbers when both are,
 // texts otherwise; descending settings are turned round by the caller.
 int compareAt(const KeptSortKeys& k, size_t a, size_t b) {
+    if (k.numbers) return k.place[a] < k.place[b] ? -1 : (k.place[a] > k.place[b] ? 1 : 0);
     if (!k.number.empty()) {
         const double x = k.number[a], y = k.number[b];
         if (hasNumber(x) && hasNumber(y)) return x < y ? -1 : (x > y ? 1 : 0);
@@ -928,46 +979,27 @@ struct KeyColumn {
     size_t of(size_t row) const { return at ? at[row] : row; }
 };
 
-// The rows in the stable order of one column of numbers (none NaN): a radix
-// sort of the numbers' bits turned into unsigned order, 8 bits a pass,
-// leaving out the passes in which every number holds the same byte. About
-// four times as fast as a merge sort of 20,000 numbers; equal numbers (0
-// and -0 too) keep their order either way round.
-std::vector<uint32_t> orderOfNumbers(const KeyColumn& key, size_t rows) {
-    struct Entry {
-        uint64_t bits;
-        uint32_t row;
-    };
-    std::vector<Entry> from(rows), to(rows);
-    std::vector<uint32_t> order(rows);
-    std::array<std::array<uint32_t, 256>, 8> counts{};
+// The rows in the stable order of their keys' places: counted, never
+// compared; equal places keep their rows' order either way round.
+std::vector<uint32_t> orderOfPlaces(const KeyColumn& key, size_t rows) {
+    const KeptSortKeys& k = *key.keys;
     const bool down = descending(key.how);
-    for (size_t i = 0; i < rows; ++i) {
-        double x = key.keys->number[key.of(i)];
-        if (x == 0) x = 0;  // -0 ties with 0
-        uint64_t bits = std::bit_cast<uint64_t>(x);
-        bits = (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
-        if (down) bits = ~bits;
-        from[i] = {bits, static_cast<uint32_t>(i + 1)};
-        for (size_t pass = 0; pass < 8; ++pass) ++counts[pass][(bits >> (8 * pass)) & 0xFF];
-    }
-    for (size_t pass = 0; pass < 8 && rows > 0; ++pass) {
-        std::array<uint32_t, 256>& count = counts[pass];
-        const unsigned shift = static_cast<unsigned>(8 * pass);
-        if (count[(from[0].bits >> shift) & 0xFF] == rows) continue;
-        uint32_t start = 0;
-        for (uint32_t& c : count) start += std::exchange(c, start);
-        for (const Entry& e : from) to[count[(e.bits >> shift) & 0xFF]++] = e;
-        from.swap(to);
-    }
-    for (size_t i = 0; i < rows; ++i) order[i] = from[i].row;
+    std::vector<uint32_t> start(size_t{k.places} + 1, 0);
+    std::vector<uint32_t> order(rows);
+    const auto placeOf = [&](size_t row) {
+        const uint32_t place = k.place[key.of(row)];
+        return down ? k.places - 1 - place : place;
+    };
+    for (size_t i = 0; i < rows; ++i) ++start[placeOf(i) + 1];
+    for (size_t p = 1; p < start.size(); ++p) start[p] += start[p - 1];
+    for (size_t i = 0; i < rows; ++i) order[start[placeOf(i)]++] = static_cast<uint32_t>(i + 1);
     return order;
 }
 
 // The stable order of rows 1 and on by their keys, each key column with its
 // sort setting: the row that goes to i + 1 at i.
 std::vector<uint32_t> stableOrder(const std::vector<KeyColumn>& keys, size_t rows) {
-    if (keys.size() == 1 && keys[0].keys->numbers) return orderOfNumbers(keys[0], rows);
+    if (keys.size() == 1 && keys[0].keys->numbers) return orderOfPlaces(keys[0], rows);
     std::vector<uint32_t> order(rows);
     std::iota(order.begin(), order.end(), uint32_t{1});
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
@@ -1161,6 +1193,7 @@ void cutAt(std::vector<T>& kept, size_t size) {
 void GridModel::keptRowRemoved(size_t row) {
     if (row == 0) return;
     for (GridColumn& column : columns_) {
+        eraseAt(column.sortKeys.place, row - 1);
         eraseAt(column.sortKeys.number, row - 1);
         eraseAt(column.sortKeys.text, row - 1);
     }
@@ -1170,6 +1203,7 @@ void GridModel::keptRowRemoved(size_t row) {
 void GridModel::keptRowsCut(size_t row) {
     const size_t rows = row == 0 ? 0 : row - 1;
     for (GridColumn& column : columns_) {
+        cutAt(column.sortKeys.place, rows);
         cutAt(column.sortKeys.number, rows);
         cutAt(column.sortKeys.text, rows);
     }
@@ -1200,6 +1234,7 @@ void GridModel::moveRows(const std::vector<uint32_t>& order) {
     for (GridColumn& column : columns_) {
         // Keys that no longer hold are let go rather than moved.
         if (column.sortKeysAt != column.changes) column.sortKeys = {};
+        cycles.applyOrDrop(column.sortKeys.place, rows);
         cycles.applyOrDrop(column.sortKeys.number, rows);
         cycles.applyOrDrop(column.sortKeys.text, rows);
     }

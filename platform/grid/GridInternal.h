@@ -91,24 +91,29 @@ private:
 };
 
 // What the cells of one column (or a caller's keys) weigh under one sort
-// setting, worked out once per sort: each one's number, when it reads as
-// one (always for the numeric settings, never for the text settings), and
-// its text as bytes in the setting's text order, only when the order needs
-// texts. The arrays lie apart so that a sort by numbers reads and moves 8
-// bytes a row. Kept for the next sort by the same cells: worked out for one
-// setting (the direction left out), data type and regional setting.
+// setting, worked out once per sort and kept for the next sort by the same
+// cells: for one setting (the direction left out), data type and regional
+// setting. The arrays lie apart, so a sort reads and moves only what it
+// needs. With every key a number, each one's place among the distinct
+// numbers stands for it (equal numbers, 0 and -0 too, share one), and a
+// sort counts places instead of comparing: 4 bytes a row. Otherwise each
+// key's number, when it reads as one (always for the numeric settings,
+// never for the text settings), and its text as bytes in the setting's
+// text order.
 struct KeptSortKeys {
     Long kind = -1;  // -1: none kept
     Long dataType = 0;
     uint64_t locale = 0;
     int year = 0;          // the clock's year for a date column's keys
-    bool numbers = false;  // every key a number
+    bool numbers = false;  // every key a number: `place` holds them
+    std::vector<uint32_t> place;
+    uint32_t places = 0;
     // No text reads as NaN, so NaN stands for a key without a number.
-    // Empty for the text settings.
+    // Empty for the text settings and when every key is a number.
     std::vector<double> number;
     // Empty when every key is a number.
     std::vector<std::string> text;
-    size_t size() const { return std::max(number.size(), text.size()); }
+    size_t size() const { return std::max({place.size(), number.size(), text.size()}); }
 };
 
 struct GridColumn {
