@@ -873,38 +873,35 @@ std::string textKeyOf(TextView text, Long how) {
     return textCompareKey(text);
 }
 
-// The stable ascending order of `count` numbers (none NaN), as indexes: a
-// radix sort of the numbers' bits turned into unsigned order, 8 bits a
-// pass, leaving out the passes in which every number holds the same byte.
+// The stable ascending order of numbers (none NaN), as indexes: a radix
+// sort of the numbers' bits turned into unsigned order, 8 bits a pass,
+// leaving out the passes in which every number holds the same byte; only
+// the indexes move, the bits are worked out from the numbers each pass.
 // -0 is read as 0, so the two tie.
 std::vector<uint32_t> ascendingOrder(const std::vector<double>& numbers) {
-    struct Entry {
-        uint64_t bits;
-        uint32_t index;
+    const auto bitsOf = [&](uint32_t i) {
+        const double x = numbers[i] == 0 ? 0.0 : numbers[i];
+        const uint64_t bits = std::bit_cast<uint64_t>(x);
+        return (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
     };
     const size_t count = numbers.size();
-    std::vector<Entry> from(count), to(count);
+    std::vector<uint32_t> from(count), to(count);
+    std::iota(from.begin(), from.end(), uint32_t{0});
     std::array<std::array<uint32_t, 256>, 8> counts{};
-    for (size_t i = 0; i < count; ++i) {
-        double x = numbers[i];
-        if (x == 0) x = 0;
-        uint64_t bits = std::bit_cast<uint64_t>(x);
-        bits = (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
-        from[i] = {bits, static_cast<uint32_t>(i)};
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t bits = bitsOf(i);
         for (size_t pass = 0; pass < 8; ++pass) ++counts[pass][(bits >> (8 * pass)) & 0xFF];
     }
     for (size_t pass = 0; pass < 8 && count > 0; ++pass) {
         std::array<uint32_t, 256>& c = counts[pass];
         const unsigned shift = static_cast<unsigned>(8 * pass);
-        if (c[(from[0].bits >> shift) & 0xFF] == count) continue;
+        if (c[(bitsOf(0) >> shift) & 0xFF] == count) continue;
         uint32_t start = 0;
         for (uint32_t& n : c) start += std::exchange(n, start);
-        for (const Entry& e : from) to[c[(e.bits >> shift) & 0xFF]++] = e;
+        for (const uint32_t i : from) to[c[(bitsOf(i) >> shift) & 0xFF]++] = i;
         from.swap(to);
     }
-    std::vector<uint32_t> order(count);
-    for (size_t i = 0; i < count; ++i) order[i] = from[i].index;
-    return order;
+    return from;
 }
 
 // Gives keys that are all numbers their places among the distinct numbers,

@@ -123,6 +123,7 @@ std::vector<Variant> euroKeys(const IGrid& g, vlkGen::kefGeneric& generic, Long 
     std::unordered_map<std::pair<int64_t, size_t>, platform::Currency, PairHash> inEuro;
     auto priceOf = [&](const Variant& raw) {
         if (raw.isEmpty() || !platform::IsNumeric(raw)) return zero;
+        if (raw.type() == platform::VarType::String) return generic.CorrectCur(raw.text());
         return generic.CorrectCur(raw.toText());
     };
     auto indexOf = [&](TextView id) {
