@@ -4,8 +4,11 @@
 #include "platform/grid/RowSort.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -46,53 +49,6 @@ Range ordered(Long row1, Long col1, Long row2, Long col2) {
 
 std::atomic<Long> maxCells{kDefaultMaxCells};
 
-// A date column orders its cells by the day they name, not by their text
-// ("02.01.2025" after "31.12.2024"). The generic settings leave the text
-// out: it is worked out afterwards, and only when a cell of the column
-// reads as no number (two numbers never look at their texts).
-SortKey sortKeyOf(const Text& text, Long how, Long dataType, const Locale& readAs) {
-    SortKey key;
-    if (dataType == kColumnTypeDate && how != SortStringAscending && how != SortStringDescending) {
-        if (const auto date = tryTextToDate(text)) key.number = date->value();
-        // A cell that names no day sorts before every day.
-        else key.number = Date::Before;
-        return key;
-    }
-    switch (how) {
-    case SortGenericAscending:
-    case SortGenericDescending: key.number = tryTextToDouble(text, readAs); break;
-    case SortNumericAscending:
-    case SortNumericDescending: key.number = tryTextToDouble(text, readAs).value_or(0); break;
-    case SortStringNoCaseAscending:
-    case SortStringNoCaseDescending: key.text = textCompareKey(text); break;
-    default:
-        // Code units high byte first: the bytes order as the units do.
-        key.text.reserve(2 * text.size());
-        for (const char16_t c : text) {
-            key.text += static_cast<char>(c >> 8);
-            key.text += static_cast<char>(c);
-        }
-        break;
-    }
-    return key;
-}
-
-bool isGeneric(Long how) { return how == SortGenericAscending || how == SortGenericDescending; }
-
-// The settings that work out the same keys, a direction each: 0 generic,
-// 1 numeric, 2 text ignoring case, 3 text by code.
-Long keyKind(Long how) { return (how - 1) / 2; }
-
-// -1, 0 or 1 for two cells under one sort setting: numbers when both are
-// (the numeric settings always), texts otherwise (binary compare by code,
-// the others by the text order); descending settings are turned round by
-// the caller.
-int compareKeys(const SortKey& a, const SortKey& b) {
-    if (a.number && b.number) return *a.number < *b.number ? -1 : (*a.number > *b.number ? 1 : 0);
-    const int r = a.text.compare(b.text);
-    return r < 0 ? -1 : (r > 0 ? 1 : 0);
-}
-
 void forgetWidth(std::map<int, Long>& widths, int width) {
     const auto it = widths.find(width);
     if (it != widths.end() && --it->second == 0) widths.erase(it);
@@ -105,56 +61,6 @@ bool descending(Long how) {
 
 // How many rows ahead a walk over the rows fetches their cells.
 constexpr size_t kReadAhead = 16;
-
-// The keys of one key column for rows 1 and on, `textOf(i)` giving row
-// i + 1's text; `numbers` tells whether every row read as a number (none
-// as NaN). A cell without a number compares by text with every other cell.
-template <class TextOf>
-std::vector<SortKey> weigh(size_t rows, const TextOf& textOf, Long how, Long dataType, const Locale& readAs,
-                           bool& numbers) {
-    std::vector<SortKey> weight;
-    weight.reserve(rows);
-    numbers = true;
-    for (size_t i = 0; i < rows; ++i) {
-        // The rows lie all over the heap: the cells a few rows on are fetched
-        // while this one is read, then the characters of the texts behind them.
-        if (i + kReadAhead < rows) __builtin_prefetch(&textOf(i + kReadAhead));
-        if (i + kReadAhead / 2 < rows) __builtin_prefetch(textOf(i + kReadAhead / 2).data());
-        weight.push_back(sortKeyOf(textOf(i), how, dataType, readAs));
-        numbers = numbers && weight.back().number && !std::isnan(*weight.back().number);
-    }
-    if (!numbers && isGeneric(how) && dataType != kColumnTypeDate)
-        for (size_t i = 0; i < rows; ++i) weight[i].text = textCompareKey(textOf(i));
-    return weight;
-}
-
-// The stable order of rows 1 and on by their keys, each key column with its
-// sort setting: the row that goes to i + 1 at i.
-std::vector<size_t> stableOrder(const std::vector<const std::vector<SortKey>*>& weights, const std::vector<Long>& hows,
-                                bool allNumbers) {
-    const size_t rows = weights.front()->size();
-    std::vector<size_t> order(rows);
-    if (weights.size() == 1 && allNumbers) {
-        // One column of numbers: the numbers sort beside their rows.
-        std::vector<std::pair<double, size_t>> numbered(rows);
-        for (size_t i = 0; i < rows; ++i) numbered[i] = {*(*weights[0])[i].number, i + 1};
-        const bool down = descending(hows[0]);
-        std::stable_sort(numbered.begin(), numbered.end(),
-                         [down](const auto& a, const auto& b) { return down ? a.first > b.first : a.first < b.first; });
-        for (size_t i = 0; i < rows; ++i) order[i] = numbered[i].second;
-        return order;
-    }
-    std::iota(order.begin(), order.end(), size_t{1});
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        for (size_t k = 0; k < weights.size(); ++k) {
-            int r = compareKeys((*weights[k])[a - 1], (*weights[k])[b - 1]);
-            if (descending(hows[k])) r = -r;
-            if (r != 0) return r < 0;
-        }
-        return false;
-    });
-    return order;
-}
 
 struct DcDeleter {
     void operator()(gdi::HDC dc) const { gdi::DeleteDC(dc); }
@@ -958,26 +864,204 @@ void GridModel::RowHidden(Long row, bool hidden) {
 
 namespace {
 
+bool isGeneric(Long how) { return how == SortGenericAscending || how == SortGenericDescending; }
+
+// The settings that work out the same keys, a direction each: 0 generic,
+// 1 numeric, 2 text ignoring case, 3 text by code.
+Long keyKind(Long how) { return (how - 1) / 2; }
+
+constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
+bool hasNumber(double x) { return !std::isnan(x); }
+
 // Which year a text without one reads as: the keys of a date column hold
 // while the clock stays in the year they were read in. 0 for the others.
 int keysYear(Long dataType) { return dataType == kColumnTypeDate ? Year(Today()) : 0; }
 
-// Works `kept` out anew unless it holds the keys of `how`'s kind for these
-// rows as they read now. The new keys are weighed aside and taken whole, so
-// a throw part way leaves the old keys with their own flags.
-template <class TextOf>
-void refreshKeys(KeptSortKeys& kept, size_t rows, const TextOf& textOf, Long how, Long dataType) {
-    const int year = keysYear(dataType);
-    if (kept.kind == keyKind(how) && kept.dataType == dataType && kept.locale == localeSwitches() &&
-        kept.year == year && kept.keys.size() == rows)
-        return;
-    KeptSortKeys fresh;
-    fresh.keys = weigh(rows, textOf, how, dataType, platform::locale(), fresh.numbers);
-    fresh.kind = keyKind(how);
-    fresh.dataType = dataType;
-    fresh.locale = localeSwitches();
-    fresh.year = year;
-    kept = std::move(fresh);
+// A date column orders its cells by the day they name, not by their text
+// ("02.01.2025" after "31.12.2024"), except under the settings by code.
+bool byDay(Long how, Long dataType) {
+    return dataType == kColumnTypeDate && how != SortStringAscending && how != SortStringDescending;
+}
+
+// A text's number under a setting that reads numbers: the day it names in a
+// date column (one that names none sorts before every day), else the number
+// it reads as (none for the generic settings, 0 for the numeric ones).
+double numberOf(TextView text, Long how, Long dataType, const Locale& readAs) {
+    if (byDay(how, dataType)) {
+        const auto date = tryTextToDate(text);
+        return date ? date->value() : Date::Before;
+    }
+    const std::optional<double> number = tryTextToDouble(text, readAs);
+    return number ? *number : isGeneric(how) ? kNoNumber : 0.0;
+}
+
+// A text's bytes in the setting's text order.
+std::string textKeyOf(TextView text, Long how) {
+    if (how == SortStringAscending || how == SortStringDescending) {
+        // Code units high byte first: the bytes order as the units do.
+        std::string key;
+        key.reserve(2 * text.size());
+        for (const char16_t c : text) {
+            key += static_cast<char>(c >> 8);
+            key += static_cast<char>(c);
+        }
+        return key;
+    }
+    return textCompareKey(text);
+}
+
+// The stable ascending order of numbers (none NaN), as indexes: a radix
+// sort of the numbers' bits turned into unsigned order, 8 bits a pass,
+// leaving out the passes in which every number holds the same byte; only
+// the indexes move, the bits are worked out from the numbers each pass.
+// -0 is read as 0, so the two tie.
+std::vector<uint32_t> ascendingOrder(const std::vector<double>& numbers) {
+    const auto bitsOf = [&](uint32_t i) {
+        const double x = numbers[i] == 0 ? 0.0 : numbers[i];
+        const uint64_t bits = std::bit_cast<uint64_t>(x);
+        return (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
+    };
+    const size_t count = numbers.size();
+    std::vector<uint32_t> from(count), to(count);
+    std::iota(from.begin(), from.end(), uint32_t{0});
+    std::array<std::array<uint32_t, 256>, 8> counts{};
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t bits = bitsOf(i);
+        for (size_t pass = 0; pass < 8; ++pass) ++counts[pass][(bits >> (8 * pass)) & 0xFF];
+    }
+    for (size_t pass = 0; pass < 8 && count > 0; ++pass) {
+        std::array<uint32_t, 256>& c = counts[pass];
+        const unsigned shift = static_cast<unsigned>(8 * pass);
+        if (c[(bitsOf(0) >> shift) & 0xFF] == count) continue;
+        uint32_t start = 0;
+        for (uint32_t& n : c) start += std::exchange(n, start);
+        for (const uint32_t i : from) to[c[(bitsOf(i) >> shift) & 0xFF]++] = i;
+        from.swap(to);
+    }
+    return from;
+}
+
+// Gives keys that are all numbers their places among the distinct numbers,
+// and lets the numbers go: the places order as the numbers do.
+void placeNumbers(KeptSortKeys& k) {
+    const std::vector<uint32_t> order = ascendingOrder(k.number);
+    k.place.assign(k.number.size(), 0);
+    uint32_t place = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && k.number[order[i]] != k.number[order[i - 1]]) ++place;
+        k.place[order[i]] = place;
+    }
+    k.places = order.empty() ? 0 : place + 1;
+    std::vector<double>().swap(k.number);
+}
+
+// The keys of `rows` texts under `how`: `withText(i, f)` hands row i + 1's
+// text to f; `numberAt(i, number)` may give its number without the text
+// (true), or leave it to the text. The generic settings work out the text
+// keys only when some text reads as no number (two numbers never look at
+// their texts).
+template <class WithText, class NumberAt>
+KeptSortKeys weigh(size_t rows, const WithText& withText, const NumberAt& numberAt, Long how, Long dataType) {
+    const Locale& readAs = platform::locale();
+    KeptSortKeys k;
+    const bool numbersFirst = byDay(how, dataType) || keyKind(how) <= 1;
+    k.numbers = numbersFirst;
+    if (numbersFirst) {
+        k.number.resize(rows);
+        for (size_t i = 0; i < rows; ++i) {
+            double& number = k.number[i];
+            if (!numberAt(i, number)) withText(i, [&](TextView text) { number = numberOf(text, how, dataType, readAs); });
+            k.numbers = k.numbers && hasNumber(number);
+        }
+    }
+    if (k.numbers) {
+        placeNumbers(k);
+    } else {
+        k.text.resize(rows);
+        for (size_t i = 0; i < rows; ++i) withText(i, [&](TextView text) { k.text[i] = textKeyOf(text, how); });
+    }
+    k.kind = keyKind(how);
+    k.dataType = dataType;
+    k.locale = localeSwitches();
+    k.year = keysYear(dataType);
+    return k;
+}
+
+// Keys still kept for these rows under `how`.
+bool keysHold(const KeptSortKeys& kept, size_t rows, Long how, Long dataType) {
+    return kept.kind == keyKind(how) && kept.dataType == dataType && kept.locale == localeSwitches() &&
+           kept.year == keysYear(dataType) && kept.size() == rows;
+}
+
+// -1, 0 or 1 for two keys under one sort setting: numbers when both are,
+// texts otherwise; descending settings are turned round by the caller.
+int compareAt(const KeptSortKeys& k, size_t a, size_t b) {
+    if (k.numbers) return k.place[a] < k.place[b] ? -1 : (k.place[a] > k.place[b] ? 1 : 0);
+    if (!k.number.empty()) {
+        const double x = k.number[a], y = k.number[b];
+        if (hasNumber(x) && hasNumber(y)) return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    const int r = k.text[a].compare(k.text[b]);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+// The keys one sort orders by: row i + 1's key at `at[i]` (at i without).
+struct KeyColumn {
+    const KeptSortKeys* keys;
+    const uint32_t* at;
+    Long how;
+    size_t of(size_t row) const { return at ? at[row] : row; }
+};
+
+// The rows in the stable order of their keys' places: counted, never
+// compared; equal places keep their rows' order either way round.
+std::vector<uint32_t> orderOfPlaces(const KeyColumn& key, size_t rows) {
+    const KeptSortKeys& k = *key.keys;
+    const bool down = descending(key.how);
+    std::vector<uint32_t> start(size_t{k.places} + 1, 0);
+    std::vector<uint32_t> order(rows);
+    const auto placeOf = [&](size_t row) {
+        const uint32_t place = k.place[key.of(row)];
+        return down ? k.places - 1 - place : place;
+    };
+    for (size_t i = 0; i < rows; ++i) ++start[placeOf(i) + 1];
+    for (size_t p = 1; p < start.size(); ++p) start[p] += start[p - 1];
+    for (size_t i = 0; i < rows; ++i) order[start[placeOf(i)]++] = static_cast<uint32_t>(i + 1);
+    return order;
+}
+
+// The stable order of rows 1 and on by their keys, each key column with its
+// sort setting: the row that goes to i + 1 at i.
+std::vector<uint32_t> stableOrder(const std::vector<KeyColumn>& keys, size_t rows) {
+    if (keys.size() == 1 && keys[0].keys->numbers) return orderOfPlaces(keys[0], rows);
+    std::vector<uint32_t> order(rows);
+    std::iota(order.begin(), order.end(), uint32_t{1});
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        for (const KeyColumn& key : keys) {
+            int r = compareAt(*key.keys, key.of(a - 1), key.of(b - 1));
+            if (descending(key.how)) r = -r;
+            if (r != 0) return r < 0;
+        }
+        return false;
+    });
+    return order;
+}
+
+// A kept key's number as reading its text back gives it. A currency's text
+// is its exact decimal, which reading rounds as the division does while
+// the value fits a double's 53 bits, unless the locale's decimal separator
+// is a figure or its currency sign ends in one (reading would take the
+// text apart otherwise); those go through the text.
+bool keyNumber(const Variant& key, Long how, double& number) {
+    if (key.type() != VarType::Currency || keyKind(how) > 1) return false;
+    const Locale& l = platform::locale();
+    const auto isFigure = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    if (isFigure(l.decimalSeparator) || (!l.currencySign.empty() && isFigure(l.currencySign.back()))) return false;
+    const int64_t raw = key.toCurrency().raw();
+    constexpr int64_t kExact = int64_t{1} << 53;
+    if (raw > kExact || raw < -kExact) return false;
+    number = static_cast<double>(raw) / static_cast<double>(Currency::Scale);
+    return true;
 }
 
 }  // namespace
@@ -985,30 +1069,36 @@ void refreshKeys(KeptSortKeys& kept, size_t rows, const TextOf& textOf, Long how
 // Each cell's key is worked out once, not once per comparison, and kept
 // for the next sort of the column while its cells stay as they were: a
 // header clicked again and again weighs its cells once.
-const std::vector<SortKey>& GridModel::columnKeys(size_t col, Long how, bool& numbers) {
+const KeptSortKeys& GridModel::columnKeys(size_t col, Long how) {
     GridColumn& column = columns_[col];
     const size_t rows = cells_.size() - 1;
-    if (column.sortKeysAt != column.changes) column.sortKeys.kind = -1;
-    refreshKeys(
-        column.sortKeys, rows, [&](size_t i) -> const Text& { return cellToRead(i + 1, col).text; }, how,
-        column.dataType);
+    if (column.sortKeysAt != column.changes || !keysHold(column.sortKeys, rows, how, column.dataType)) {
+        // The rows lie all over the heap: the cells a few rows on are
+        // fetched while this one is read, then the characters behind them.
+        // A row holds no cells until one of them is written.
+        const auto heldAt = [&](size_t row) -> const GridCell* {
+            const std::vector<GridCell>& cells = cells_[row];
+            return col < cells.size() ? &cells[col] : nullptr;
+        };
+        const auto withText = [&](size_t i, const auto& f) {
+            if (i + kReadAhead < rows) __builtin_prefetch(heldAt(i + 1 + kReadAhead));
+            if (i + kReadAhead / 2 < rows)
+                if (const GridCell* ahead = heldAt(i + 1 + kReadAhead / 2)) __builtin_prefetch(ahead->text.data());
+            f(TextView(cellToRead(i + 1, col).text));
+        };
+        // Weighed aside and taken whole: a throw part way (the clock asked
+        // for a date's year) leaves the old keys with their own settings.
+        column.sortKeys = weigh(rows, withText, [](size_t, double&) { return false; }, how, column.dataType);
+    }
     column.sortKeysAt = column.changes;
-    numbers = column.sortKeys.numbers;
-    return column.sortKeys.keys;
+    return column.sortKeys;
 }
 
 void GridModel::sortRows(const std::vector<std::pair<Long, Long>>& keys) {
     if (Rows() <= 2 || keys.empty()) return;
-    std::vector<const std::vector<SortKey>*> weights;
-    std::vector<Long> hows;
-    bool allNumbers = true;
-    for (const auto& [col, how] : keys) {
-        bool numbers = true;
-        weights.push_back(&columnKeys(static_cast<size_t>(col), how, numbers));
-        hows.push_back(how);
-        allNumbers = allNumbers && numbers;
-    }
-    moveRows(stableOrder(weights, hows, allNumbers));
+    std::vector<KeyColumn> columns;
+    for (const auto& [col, how] : keys) columns.push_back({&columnKeys(static_cast<size_t>(col), how), nullptr, how});
+    moveRows(stableOrder(columns, cells_.size() - 1));
 }
 
 void GridModel::sortRowsByTexts(const std::vector<Text>& texts, Long how) {
@@ -1016,10 +1106,10 @@ void GridModel::sortRowsByTexts(const std::vector<Text>& texts, Long how) {
     const size_t rows = cells_.empty() ? 0 : cells_.size() - 1;
     if (texts.size() != rows) raise(err::InvalidProcedureCall);
     if (Rows() <= 2 || how == SortNone || how == SortCustom || how == SortUseColSort) return;
-    bool numbers = true;
-    const std::vector<SortKey> weights = weigh(
-        rows, [&](size_t i) -> const Text& { return texts[i]; }, how, kColumnTypeText, platform::locale(), numbers);
-    moveRows(stableOrder({&weights}, {how}, numbers));
+    const KeptSortKeys weights = weigh(
+        rows, [&](size_t i, const auto& f) { f(TextView(texts[i])); }, [](size_t, double&) { return false; }, how,
+        kColumnTypeText);
+    moveRows(stableOrder({{&weights, nullptr, how}}, rows));
 }
 
 // ------------------------------------------------------------ kept keys
@@ -1030,76 +1120,103 @@ namespace {
 constexpr uint64_t kOutside = UINT64_MAX;
 }  // namespace
 
-const std::vector<Text>* GridModel::keptTexts(const std::vector<Long>& columns, const Text& context) const {
-    if (!keptTexts_ || keptTexts_->columns != columns || keptTexts_->context != context) return nullptr;
-    if (keptTexts_->texts.size() != (cells_.empty() ? 0 : cells_.size() - 1)) return nullptr;
+bool GridModel::keptKeysHold(const std::vector<Long>& columns, const Text& context) const {
+    if (!keptKeysAreFor(columns, context)) return false;
+    if (keptKeys_->at.size() != (cells_.empty() ? 0 : cells_.size() - 1)) return false;
     for (size_t k = 0; k < columns.size(); ++k) {
         const Long col = columns[k];
         const uint64_t changes = col >= 0 && col < Cols() ? columns_[static_cast<size_t>(col)].changes : kOutside;
-        if (changes != keptTexts_->changes[k]) return nullptr;
+        if (changes != keptKeys_->changes[k]) return false;
     }
-    return &keptTexts_->texts;
+    return true;
 }
 
-void GridModel::keepTexts(const std::vector<Long>& columns, const Text& context, std::vector<Text> texts) {
-    if (texts.size() != (cells_.empty() ? 0 : cells_.size() - 1)) raise(err::InvalidProcedureCall);
-    KeptTexts kept{columns, {}, context, std::move(texts), {}};
+const Variant& GridModel::keptKey(Long row) const {
+    if (!keptKeys_ || row < 1 || static_cast<size_t>(row) > keptKeys_->at.size()) outOfRange();
+    return keptKeys_->keys[keptKeys_->at[static_cast<size_t>(row) - 1]];
+}
+
+void GridModel::keepKeys(const std::vector<Long>& columns, const Text& context, std::vector<Variant> keys) {
+    if (keys.size() != (cells_.empty() ? 0 : cells_.size() - 1)) raise(err::InvalidProcedureCall);
+    std::vector<uint32_t> at(keys.size());
+    std::iota(at.begin(), at.end(), uint32_t{0});
+    KeptKeys kept{columns, {}, context, std::move(keys), std::move(at), {}};
     for (const Long col : columns)
         kept.changes.push_back(col >= 0 && col < Cols() ? columns_[static_cast<size_t>(col)].changes : kOutside);
-    keptTexts_ = std::move(kept);
+    keptKeys_ = std::move(kept);
 }
 
-bool GridModel::sortRowsByKeptTexts(Long how) {
+bool GridModel::sortRowsByKeptKeys(Long how) {
     if (how < SortNone || how > SortUseColSort) invalidValue();
     const size_t rows = cells_.empty() ? 0 : cells_.size() - 1;
-    if (!keptTexts_ || keptTexts_->texts.size() != rows) return false;
+    if (!keptKeys_ || keptKeys_->at.size() != rows) return false;
     if (Rows() <= 2 || how == SortNone || how == SortCustom || how == SortUseColSort) return true;
-    KeptSortKeys& weights = keptTexts_->weights;
-    const std::vector<Text>& texts = keptTexts_->texts;
-    refreshKeys(weights, rows, [&](size_t i) -> const Text& { return texts[i]; }, how, kColumnTypeText);
-    moveRows(stableOrder({&weights.keys}, {how}, weights.numbers));
+    const std::vector<Variant>& keys = keptKeys_->keys;
+    if (!keysHold(keptKeys_->weights, keys.size(), how, kColumnTypeText)) {
+        const auto withText = [&](size_t i, const auto& f) {
+            const Variant& key = keys[i];
+            if (key.type() == VarType::String) {
+                f(TextView(key.text()));
+                return;
+            }
+            const Text text = key.toText();
+            f(TextView(text));
+        };
+        keptKeys_->weights = weigh(
+            keys.size(), withText, [&](size_t i, double& number) { return keyNumber(keys[i], how, number); }, how,
+            kColumnTypeText);
+    }
+    moveRows(stableOrder({{&keptKeys_->weights, keptKeys_->at.data(), how}}, rows));
     return true;
 }
 
 namespace {
 
-// Puts what lies for rows 1 and on (row r's at rows[r - 1]) in the rows'
-// new order (`order[i]` the row, from 1, that goes to i + 1). In place, one
-// cycle of the order at a time: a new array of 20,000 rows would be fresh
-// pages from the system on every sort.
-// `placed` is the caller's, allocated before anything moves: rows half
-// moved when an allocation fails would leave the flags and kept keys of
-// other rows beside them.
-template <class T>
-void placeInOrder(T* rows, const std::vector<size_t>& order, std::vector<bool>& placed) {
-    placed.assign(order.size(), false);
-    for (size_t start = 0; start < order.size(); ++start) {
-        if (placed[start]) continue;
-        T first = std::move(rows[start]);
-        size_t at = start;
-        for (;;) {
-            placed[at] = true;
-            const size_t from = order[at] - 1;
-            if (from == start) {
-                rows[at] = std::move(first);
-                break;
+// An order's cycles (`order[i]` the row, from 1, that goes to i + 1), each
+// as the places it passes: worked out once, then every array that lies
+// beside the rows follows them, one move per element that moves. All it
+// needs is allocated here, before anything moves: rows half moved when an
+// allocation fails would leave the flags and kept keys of other rows
+// beside them.
+class Cycles {
+public:
+    explicit Cycles(const std::vector<uint32_t>& order) {
+        std::vector<bool> seen(order.size());
+        places_.reserve(order.size());
+        for (size_t start = 0; start < order.size(); ++start) {
+            if (seen[start] || order[start] - 1 == start) continue;
+            starts_.push_back(static_cast<uint32_t>(places_.size()));
+            for (size_t at = start; !seen[at]; at = order[at] - 1) {
+                seen[at] = true;
+                places_.push_back(static_cast<uint32_t>(at));
             }
-            rows[at] = std::move(rows[from]);
-            at = from;
+        }
+        starts_.push_back(static_cast<uint32_t>(places_.size()));
+    }
+
+    // Moves what lies for rows 1 and on (row r's at rows[r - 1]) with them.
+    template <class T>
+    void apply(T* rows) const {
+        for (size_t c = 0; c + 1 < starts_.size(); ++c) {
+            const uint32_t* at = places_.data() + starts_[c];
+            const uint32_t* const last = places_.data() + starts_[c + 1] - 1;
+            T first = std::move(rows[*at]);
+            for (; at != last; ++at) rows[at[0]] = std::move(rows[at[1]]);
+            rows[*last] = std::move(first);
         }
     }
-}
 
-// The kept keys in the rows' new order; keys for fewer rows than moved are
-// let go.
-template <class T>
-void permute(std::vector<T>& kept, const std::vector<size_t>& order, std::vector<bool>& placed) {
-    if (kept.size() != order.size()) {
-        kept.clear();
-        return;
+    // Kept keys follow when they are kept for every row moved; else they go.
+    template <class T>
+    void applyOrDrop(std::vector<T>& kept, size_t rows) const {
+        if (kept.size() != rows) kept.clear();
+        else apply(kept.data());
     }
-    placeInOrder(kept.data(), order, placed);
-}
+
+private:
+    std::vector<uint32_t> places_;
+    std::vector<uint32_t> starts_;
+};
 
 template <class T>
 void eraseAt(std::vector<T>& kept, size_t index) {
@@ -1115,48 +1232,53 @@ void cutAt(std::vector<T>& kept, size_t size) {
 
 void GridModel::keptRowRemoved(size_t row) {
     if (row == 0) return;
-    for (GridColumn& column : columns_) eraseAt(column.sortKeys.keys, row - 1);
-    if (keptTexts_) {
-        eraseAt(keptTexts_->texts, row - 1);
-        eraseAt(keptTexts_->weights.keys, row - 1);
+    for (GridColumn& column : columns_) {
+        eraseAt(column.sortKeys.place, row - 1);
+        eraseAt(column.sortKeys.number, row - 1);
+        eraseAt(column.sortKeys.text, row - 1);
     }
+    if (keptKeys_) eraseAt(keptKeys_->at, row - 1);
 }
 
 void GridModel::keptRowsCut(size_t row) {
     const size_t rows = row == 0 ? 0 : row - 1;
-    for (GridColumn& column : columns_) cutAt(column.sortKeys.keys, rows);
-    if (keptTexts_) {
-        cutAt(keptTexts_->texts, rows);
-        cutAt(keptTexts_->weights.keys, rows);
+    for (GridColumn& column : columns_) {
+        cutAt(column.sortKeys.place, rows);
+        cutAt(column.sortKeys.number, rows);
+        cutAt(column.sortKeys.text, rows);
     }
+    if (keptKeys_) cutAt(keptKeys_->at, rows);
 }
 
 void GridModel::keptRowInserted() {
-    for (GridColumn& column : columns_) column.sortKeys.keys.clear();
-    keptTexts_.reset();
+    for (GridColumn& column : columns_) column.sortKeys = {};
+    keptKeys_.reset();
 }
 
-void GridModel::moveRows(const std::vector<size_t>& order) {
+void GridModel::moveRows(const std::vector<uint32_t>& order) {
     const size_t rows = order.size();
     // Everything the move needs is allocated first: from the first row moved
     // on nothing throws, so the cells, flags and kept keys move together.
-    std::vector<bool> placed(rows);
-    std::vector<Long> movedTo(rows + 1, 0);
-    placeInOrder(cells_.data() + 1, order, placed);
-    placeInOrder(rowFlags_.data() + 1, order, placed);
+    const Cycles cycles(order);
+    const bool waiting = std::any_of(columns_.begin(), columns_.end(),
+                                     [](const GridColumn& column) { return !column.changedRows.empty(); });
+    std::vector<Long> movedTo(waiting ? rows + 1 : 0, 0);
+    cycles.apply(cells_.data() + 1);
+    cycles.apply(rowFlags_.data() + 1);
     // The rows waiting for AutoSize move with their cells.
-    for (size_t to = 0; to < rows; ++to) movedTo[order[to]] = static_cast<Long>(to + 1);
-    for (GridColumn& column : columns_)
-        for (Long& row : column.changedRows) row = movedTo[static_cast<size_t>(row)];
+    if (waiting) {
+        for (size_t to = 0; to < rows; ++to) movedTo[order[to]] = static_cast<Long>(to + 1);
+        for (GridColumn& column : columns_)
+            for (Long& row : column.changedRows) row = movedTo[static_cast<size_t>(row)];
+    }
     for (GridColumn& column : columns_) {
         // Keys that no longer hold are let go rather than moved.
-        if (column.sortKeysAt != column.changes) column.sortKeys.keys.clear();
-        permute(column.sortKeys.keys, order, placed);
+        if (column.sortKeysAt != column.changes) column.sortKeys = {};
+        cycles.applyOrDrop(column.sortKeys.place, rows);
+        cycles.applyOrDrop(column.sortKeys.number, rows);
+        cycles.applyOrDrop(column.sortKeys.text, rows);
     }
-    if (keptTexts_) {
-        permute(keptTexts_->texts, order, placed);
-        permute(keptTexts_->weights.keys, order, placed);
-    }
+    if (keptKeys_) cycles.applyOrDrop(keptKeys_->at, rows);
     changed();
 }
 
@@ -1175,19 +1297,21 @@ void SortRowsByTexts(IGrid& grid, const std::vector<Text>& texts, Long how) {
     modelOf(grid).sortRowsByTexts(texts, how);
 }
 
-const std::vector<Text>* KeptTexts(const IGrid& grid, const std::vector<Long>& columns, const Text& context) {
-    return modelOf(grid).keptTexts(columns, context);
+bool KeptKeysHold(const IGrid& grid, const std::vector<Long>& columns, const Text& context) {
+    return modelOf(grid).keptKeysHold(columns, context);
 }
 
-void KeepTexts(IGrid& grid, const std::vector<Long>& columns, const Text& context, std::vector<Text> texts) {
-    modelOf(grid).keepTexts(columns, context, std::move(texts));
+const Variant& KeptKey(const IGrid& grid, Long row) { return modelOf(grid).keptKey(row); }
+
+void KeepKeys(IGrid& grid, const std::vector<Long>& columns, const Text& context, std::vector<Variant> keys) {
+    modelOf(grid).keepKeys(columns, context, std::move(keys));
 }
 
-bool SortRowsByKeptTexts(IGrid& grid, Long how) { return modelOf(grid).sortRowsByKeptTexts(how); }
+bool SortRowsByKeptKeys(IGrid& grid, Long how) { return modelOf(grid).sortRowsByKeptKeys(how); }
 
-bool SortRowsByKeptTexts(IGrid& grid, Long how, const std::vector<Long>& columns, const Text& context) {
+bool SortRowsByKeptKeys(IGrid& grid, Long how, const std::vector<Long>& columns, const Text& context) {
     GridModel& model = modelOf(grid);
-    return model.keptTextsAreFor(columns, context) && model.sortRowsByKeptTexts(how);
+    return model.keptKeysAreFor(columns, context) && model.sortRowsByKeptKeys(how);
 }
 
 namespace {

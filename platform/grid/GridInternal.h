@@ -1,5 +1,6 @@
 #pragma once
 // The grid's model, shared by the grid's sources and its test driver.
+#include <algorithm>
 #include <array>
 #include <map>
 #include <optional>
@@ -108,24 +109,30 @@ private:
     std::vector<uint64_t> slots_;
 };
 
-// What one cell weighs under one sort setting, worked out once per sort:
-// its number (when it reads as one, or always for the numeric settings)
-// and its text as bytes in the setting's text order.
-struct SortKey {
-    std::optional<double> number;
-    std::string text;
-};
-
-// Sort keys kept beside the rows for the next sort by the same texts (row
-// i + 1's at i): worked out for one setting (the direction left out), data
-// type and regional setting, moved with the rows, cut with them.
+// What the cells of one column (or a caller's keys) weigh under one sort
+// setting, worked out once per sort and kept for the next sort by the same
+// cells: for one setting (the direction left out), data type and regional
+// setting. The arrays lie apart, so a sort reads and moves only what it
+// needs. With every key a number, each one's place among the distinct
+// numbers stands for it (equal numbers, 0 and -0 too, share one), and a
+// sort counts places instead of comparing: 4 bytes a row. Otherwise each
+// key's number, when it reads as one (always for the numeric settings,
+// never for the text settings), and its text as bytes in the setting's
+// text order.
 struct KeptSortKeys {
     Long kind = -1;  // -1: none kept
     Long dataType = 0;
     uint64_t locale = 0;
     int year = 0;          // the clock's year for a date column's keys
-    bool numbers = false;  // every key a number (none NaN)
-    std::vector<SortKey> keys;
+    bool numbers = false;  // every key a number: `place` holds them
+    std::vector<uint32_t> place;
+    uint32_t places = 0;
+    // No text reads as NaN, so NaN stands for a key without a number.
+    // Empty for the text settings and when every key is a number.
+    std::vector<double> number;
+    // Empty when every key is a number.
+    std::vector<std::string> text;
+    size_t size() const { return std::max({place.size(), number.size(), text.size()}); }
 };
 
 struct GridColumn {
@@ -343,37 +350,42 @@ public:
 
 private:
     // Puts the rows in `order` (the row that goes to i + 1 at i), their
-    // flags, AutoSize's waiting rows and the kept sort keys with them.
-    void moveRows(const std::vector<size_t>& order);
+    // flags, AutoSize's waiting rows and the kept sort keys with them, all
+    // by one walk of the order's cycles.
+    void moveRows(const std::vector<uint32_t>& order);
 
 public:
-    // Texts a caller worked out from some columns' cells (RowSort.h).
-    const std::vector<Text>* keptTexts(const std::vector<Long>& columns, const Text& context) const;
-    void keepTexts(const std::vector<Long>& columns, const Text& context, std::vector<Text> texts);
-    bool sortRowsByKeptTexts(Long how);
-    bool keptTextsAreFor(const std::vector<Long>& columns, const Text& context) const {
-        return keptTexts_ && keptTexts_->columns == columns && keptTexts_->context == context;
+    // Keys a caller worked out from some columns' cells (RowSort.h).
+    bool keptKeysHold(const std::vector<Long>& columns, const Text& context) const;
+    const Variant& keptKey(Long row) const;
+    void keepKeys(const std::vector<Long>& columns, const Text& context, std::vector<Variant> keys);
+    bool sortRowsByKeptKeys(Long how);
+    bool keptKeysAreFor(const std::vector<Long>& columns, const Text& context) const {
+        return keptKeys_ && keptKeys_->columns == columns && keptKeys_->context == context;
     }
 
 private:
     // A cell below the header changed its text or data.
     void cellChanged(size_t col) { columns_[col].changes = ++changeCount_; }
     // The column's keys for `how`, worked out from its cells unless kept.
-    const std::vector<SortKey>& columnKeys(size_t col, Long how, bool& numbers);
+    const KeptSortKeys& columnKeys(size_t col, Long how);
     // Row `row` went (the rows below moved up); every row from `row` on
     // went; a row came in between (every kept key goes).
     void keptRowRemoved(size_t row);
     void keptRowsCut(size_t row);
     void keptRowInserted();
     uint64_t changeCount_ = 0;
-    struct KeptTexts {
+    struct KeptKeys {
         std::vector<Long> columns;
         std::vector<uint64_t> changes;  // of the columns when kept; 0 for one outside
         Text context;
-        std::vector<Text> texts;
-        KeptSortKeys weights;
+        // The keys stay where they were handed in; each row's place among
+        // them moves with the row (4 bytes a row to move, not a key).
+        std::vector<Variant> keys;
+        std::vector<uint32_t> at;  // row i + 1's key is keys[at[i]]
+        KeptSortKeys weights;      // in the keys' order
     };
-    std::optional<KeptTexts> keptTexts_;
+    std::optional<KeptKeys> keptKeys_;
     // Raises 7 when a grid of that size would hold more cells than allowed.
     static void checkSize(Long rows, Long cols);
     // Fits a column to its widest text: measures the cells waiting, except

@@ -1,7 +1,8 @@
 #pragma once
-// Sorting a grid's rows by texts its caller works out, for an order that no
-// column of the grid holds (prices in one currency worked out from prices
-// and their currencies, say), without a working column to hold them.
+// Sorting a grid's rows by texts or values its caller works out, for an
+// order that no column of the grid holds (prices in one currency worked out
+// from prices and their currencies, say), without a working column to hold
+// them.
 #include "platform/base/Api.h"
 
 #include <functional>
@@ -22,31 +23,36 @@ class IGrid;
 // rows below the header raises 5 and moves nothing.
 void SortRowsByTexts(IGrid& grid, const std::vector<Text>& texts, Long how);
 
-// Texts worked out for each row below the header from the cells of some
+// Keys worked out for each row below the header from the cells of some
 // columns, kept by the grid beside its rows until they may no longer hold:
 // sorts move them with the rows, and a change of any of those columns'
 // cells below the header (text or data), a row inserted, or rows added
 // and not taken away again lets them go. `context` names whatever else
-// they were worked out with (exchange rates, settings); texts kept under
-// another context are not handed out.
+// they were worked out with (exchange rates, settings); keys kept under
+// another context do not hold.
 //
-// KeptTexts: the texts (row i + 1's at i), or nullptr when none hold.
-// KeepTexts: keeps `texts` in place of any kept before; 5 for a list of
-// another length than the rows below the header.
-// SortRowsByKeptTexts: sorts as SortRowsByTexts sorts the texts kept
-// last, whether or not they still hold, their keys worked out once for
-// every later sort; false (nothing moved) when none are kept for as many
-// rows as the grid has. With `columns` and `context`: only when the texts
-// kept last were kept for those (a caller whose events let someone else
-// keep other texts meanwhile sorts by none of them).
+// A key orders its row as its text (CStr) in a text column would, so the
+// rows sort as SortRowsByTexts sorts the keys' texts. A number kept as one
+// (a Currency, say) is weighed without being written out: its text is made
+// only when a key that reads as no number stands among them.
 //
-// The list KeptTexts hands out is the grid's own: any sort moves its texts
-// and the next KeepTexts, AddItem, RemoveItem or change of the number of
-// rows may free or shorten it: read it before anything changes the grid.
-const std::vector<Text>* KeptTexts(const IGrid& grid, const std::vector<Long>& columns, const Text& context);
-void KeepTexts(IGrid& grid, const std::vector<Long>& columns, const Text& context, std::vector<Text> texts);
-bool SortRowsByKeptTexts(IGrid& grid, Long how);
-bool SortRowsByKeptTexts(IGrid& grid, Long how, const std::vector<Long>& columns, const Text& context);
+// KeptKeysHold: whether keys kept for these columns and context still hold.
+// KeptKey: the key kept for row `row` (1 and on) now, whether or not they
+// still hold; 381 when none is kept for it. The grid's own: read it before
+// anything changes the grid.
+// KeepKeys: keeps `keys` (row i + 1's at i) in place of any kept before; 5
+// for a list of another length than the rows below the header.
+// SortRowsByKeptKeys: sorts as SortRowsByTexts sorts the texts of the keys
+// kept last, whether or not they still hold, their weights worked out once
+// for every later sort; false (nothing moved) when none are kept for as
+// many rows as the grid has. With `columns` and `context`: only when the
+// keys kept last were kept for those (a caller whose events let someone
+// else keep other keys meanwhile sorts by none of them).
+bool KeptKeysHold(const IGrid& grid, const std::vector<Long>& columns, const Text& context);
+const Variant& KeptKey(const IGrid& grid, Long row);
+void KeepKeys(IGrid& grid, const std::vector<Long>& columns, const Text& context, std::vector<Variant> keys);
+bool SortRowsByKeptKeys(IGrid& grid, Long how);
+bool SortRowsByKeptKeys(IGrid& grid, Long how, const std::vector<Long>& columns, const Text& context);
 
 // One row's cells as a walk over the rows reads them: the text and the data
 // value (CellData) of a column, without a copy; a column outside raises

@@ -1,6 +1,7 @@
 #include "vlkData/kefDataGrid.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -100,26 +101,35 @@ void drawAgain(IGrid& g, bool drawing) {
 }
 
 // What a price sort orders each data row by: its price in euro when it has
-// a price above 0 (as a currency text), else the text of the info column
-// (info at 0 or below: none, every key empty).
-std::vector<Text> euroKeys(const IGrid& g, vlkGen::kefGeneric& generic, Long col, Long info) {
-    std::vector<Text> keys(size_t(std::max<Long>(g.Rows() - 1, 0)));
+// a price above 0, kept as a currency (the grid writes its text only if a
+// text key stands beside it), else the text of the info column (info at 0
+// or below: none, every key empty).
+std::vector<Variant> euroKeys(const IGrid& g, vlkGen::kefGeneric& generic, Long col, Long info) {
+    std::vector<Variant> keys(size_t(std::max<Long>(g.Rows() - 1, 0)));
     if (info <= 0) return keys;
     const Text euro = generic.CurrencyIDEuro();
     const platform::Currency zero;
     // The same prices in the same currencies come back down a long column:
-    // each price text is read once and each pair converted once.
+    // each price text is read once and each pair of price and currency
+    // converted once, found by the cells' own texts (the walk changes none).
+    std::unordered_map<TextView, platform::Currency> prices;
+    std::deque<Text> currencies;  // each currency text met, once
+    std::unordered_map<TextView, size_t> currencyIndex;
     struct PairHash {
-        size_t operator()(const std::pair<Text, Text>& p) const {
-            const std::hash<Text> h;
-            return h(p.first) * 31 + h(p.second);
+        size_t operator()(const std::pair<int64_t, size_t>& p) const {
+            return std::hash<int64_t>{}(p.first) * 31 + p.second;
         }
     };
-    std::unordered_map<std::pair<Text, Text>, Text, PairHash> inEuro;
-    std::unordered_map<Text, platform::Currency> prices;
+    std::unordered_map<std::pair<int64_t, size_t>, platform::Currency, PairHash> inEuro;
     auto priceOf = [&](const Variant& raw) {
         if (raw.isEmpty() || !platform::IsNumeric(raw)) return zero;
+        if (raw.type() == platform::VarType::String) return generic.CorrectCur(raw.text());
         return generic.CorrectCur(raw.toText());
+    };
+    auto indexOf = [&](TextView id) {
+        if (const auto known = currencyIndex.find(id); known != currencyIndex.end()) return known->second;
+        currencies.emplace_back(id);
+        return currencyIndex.emplace(currencies.back(), currencies.size() - 1).first->second;
     };
     // A key column just past the grid's last one (the price the last
     // column, a reply naming more fields than the grid has columns) reads
@@ -133,32 +143,27 @@ std::vector<Text> euroKeys(const IGrid& g, vlkGen::kefGeneric& generic, Long col
     auto textAt = [&](const grid::RowCells& cells, Long c) -> const Text& {
         return c == edge ? nothing : cells.text(c);
     };
-    std::pair<Text, Text> pair;
     grid::ForEachDataRow(g, {col, col + 1}, [&](Long r, const grid::RowCells& cells) {
         const Variant& raw = dataAt(cells, col);
         platform::Currency price;
         if (raw.type() == platform::VarType::String) {
-            const auto [known, fresh] = prices.try_emplace(raw.text());
+            const auto [known, fresh] = prices.try_emplace(TextView(raw.text()));
             if (fresh) known->second = priceOf(raw);
             price = known->second;
         } else {
             price = priceOf(raw);
         }
-        Text& key = keys[size_t(r) - 1];
+        Variant& key = keys[size_t(r) - 1];
         if (!(price > zero)) {
-            key = textAt(cells, info);
+            key = Variant(textAt(cells, info));
             return;
         }
-        pair.first = raw.toText();
         const Variant& currency = dataAt(cells, col + 1);
-        pair.second = currency.type() == platform::VarType::String ? currency.text() : currency.toText();
-        const auto known = inEuro.find(pair);
-        if (known != inEuro.end()) {
-            key = known->second;
-            return;
-        }
-        key = platform::CStr(generic.TransformCurrency(price, pair.second, euro, true));
-        inEuro.emplace(pair, key);
+        const size_t which = currency.type() == platform::VarType::String ? indexOf(currency.text())
+                                                                           : indexOf(currency.toText());
+        const auto [converted, fresh] = inEuro.try_emplace({price.raw(), which});
+        if (fresh) converted->second = generic.TransformCurrency(price, currencies[which], euro, true);
+        key = Variant(converted->second);
     });
     return keys;
 }
@@ -787,16 +792,14 @@ void kefDataGrid::priceSort(Long col) {
         context += char16_t(id.size());
         context += id;
     }
-    const std::vector<Text>* keys = grid::KeptTexts(g, from, context);
-    if (!keys) {
+    if (!grid::KeptKeysHold(g, from, context)) {
         try {
-            grid::KeepTexts(g, from, context, euroKeys(g, generic, col, info));
+            grid::KeepKeys(g, from, context, euroKeys(g, generic, col, info));
         } catch (...) {
             // A price that cannot be converted leaves the grid as it was, drawn.
             drawAgain(g, drawing);
             throw;
         }
-        keys = grid::KeptTexts(g, from, context);
     }
     bool& descending = priceSortDescending_[col];
     const Long how = descending ? grid::SortGenericDescending : grid::SortGenericAscending;
@@ -805,8 +808,8 @@ void kefDataGrid::priceSort(Long col) {
     // of the keys and back, as they always have; only the current row's key
     // is put there, the sort takes the keys themselves.
     const Long work = g.Cols(), rows = g.Rows();
-    const bool current = g.Row() >= 1 && size_t(g.Row()) <= keys->size();
-    const Text currentKey = current ? (*keys)[size_t(g.Row()) - 1] : Text();
+    const bool current = g.Row() >= 1 && g.Row() < rows;
+    const Text currentKey = current ? grid::KeptKey(g, g.Row()).toText() : Text();
     g.Cols(work + 1);
     if (current) g.TextMatrix(g.Row(), work, currentKey);
     g.Col(work);
@@ -818,16 +821,16 @@ void kefDataGrid::priceSort(Long col) {
     // rows (a row taken out and one put in) or whose own price sort kept the
     // keys of another column has them worked out again for the rows as they
     // now stand.
-    bool sorted = g.Rows() != rows || grid::SortRowsByKeptTexts(g, how, from, context);
+    bool sorted = g.Rows() != rows || grid::SortRowsByKeptKeys(g, how, from, context);
     g.Cols(work);
     if (!sorted) {
         try {
-            grid::KeepTexts(g, from, context, euroKeys(g, generic, col, info));
+            grid::KeepKeys(g, from, context, euroKeys(g, generic, col, info));
         } catch (...) {
             drawAgain(g, drawing);
             throw;
         }
-        grid::SortRowsByKeptTexts(g, how, from, context);
+        grid::SortRowsByKeptKeys(g, how, from, context);
     }
     drawAgain(g, drawing);
 }

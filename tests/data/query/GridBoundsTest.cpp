@@ -308,12 +308,18 @@ TEST_F(GridBoundsTest, PriceSortsLeaveWhatTheSortOnAWorkingColumnLeft) {
     QueryModule::Table last{{"Name", "InfoPrice", "VK1"}, {}, "<$ <$ <$"};
     for (const auto& row : t.rows) last.rows.push_back({row[0], row[3], row[1]});
     answerTable("prices last", last);
+    // The fill benchmark's table: prices in two currencies, every one above
+    // 0, so the euro keys are all numbers.
+    QueryModule::Table fillTable{vlk::testsupport::gridFillNames(), {}, vlk::testsupport::gridFillFormat()};
+    for (size_t i = 0; i < 400; ++i) fillTable.rows.push_back(vlk::testsupport::gridFillRow(i));
+    answerTable("fill table", fillTable);
     struct Case {
         const char* what;
         std::function<void(IGrid&)> setUp;
         const char* question = "prices";
         Long col = 1, info = 3;
         Long refused = 0;  // the error the sort raises, if any
+        Long rows = 54;
     } cases[] = {
         {"as filled", [](IGrid&) {}},
         {"the current row inside, a fixed column, a price without data",
@@ -346,6 +352,7 @@ TEST_F(GridBoundsTest, PriceSortsLeaveWhatTheSortOnAWorkingColumnLeft) {
         {"a currency number past the table", [](IGrid& g) {
              g.Cell(platform::grid::CellData, 9, 2, -1, -1, platform::Variant(Text(u"99")));
          }, "prices", 1, 3, platform::err::SubscriptOutOfRange},
+        {"the fill table", [](IGrid& g) { g.Row(7); }, "fill table", 2, 4, 0, 402},
     };
     // Edits between two sorts, made to both grids (the regional setting and
     // the rates once, for the thread): a key kept from before one of them
@@ -423,8 +430,8 @@ TEST_F(GridBoundsTest, PriceSortsLeaveWhatTheSortOnAWorkingColumnLeft) {
             for (int k = 0; k < 2; ++k) {
                 drive::SetViewRows(*scenes[k]->grid, 10);
                 scenes[k]->filler->StartQuestion(u16(c.question));
-                ASSERT_EQ(scenes[k]->grid->Rows(), 54);
-                scenes[k]->grid->Rows(53);  // as a header click takes the spare row out
+                ASSERT_EQ(scenes[k]->grid->Rows(), c.rows);
+                scenes[k]->grid->Rows(c.rows - 1);  // as a header click takes the spare row out
                 c.setUp(*scenes[k]->grid);
                 moves[k]->grid = scenes[k]->grid.get();
                 scenes[k]->grid->events().connect(moves[k]);

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <set>
@@ -810,6 +813,143 @@ TEST_F(GridTest, SortRowsByTextsOrdersAsASortOfAColumnHoldingThem) {
     EXPECT_EQ(column(0), before) << "nothing moved";
 }
 
+// Columns of numbers only sort as a stable sort of the numbers their texts
+// read as, either way round: many ties, 0 and -0, signs, numbers far apart
+// and beyond a double's range, through a column's own keys, texts handed in
+// and kept currencies (weighed without their texts).
+TEST_F(GridTest, NumberSortsKeepTheOrderOfAStableSortOfTheNumbers) {
+    std::mt19937 random(72);
+    const std::vector<Text> special = {u"0", u"-0", u"1e999", u"-1e999", u"0,0001", u"-0,0001", u"1e-300"};
+    std::vector<Text> texts;
+    for (int i = 0; i < 1500; ++i) {
+        const unsigned pick = random() % 10;
+        if (pick == 0) {
+            texts.push_back(special[random() % special.size()]);
+        } else if (pick < 5) {
+            texts.push_back(T(std::to_string(int(random() % 21) - 10)) + u",5");  // ties
+        } else {
+            const long long whole = static_cast<long long>(random() % 2000000) - 1000000;
+            texts.push_back(T(std::to_string(whole)) + u"," + T(std::to_string(random() % 10000)) +
+                            (pick == 9 ? u"e" + T(std::to_string(int(random() % 40) - 20)) : u""));
+        }
+    }
+    // Numbers a few units apart in each byte of their bits, written as
+    // their shortest texts (the point made the locale's comma).
+    for (const double base : {1.5, -3.25, 1e10}) {
+        for (int byte = 0; byte < 7; ++byte) {
+            for (uint64_t step = 1; step <= 3; ++step) {
+                const double x = std::bit_cast<double>(std::bit_cast<uint64_t>(base) + (step << (8 * byte)));
+                char buffer[32];
+                std::string written(buffer, std::to_chars(buffer, buffer + sizeof buffer, x).ptr);
+                std::replace(written.begin(), written.end(), '.', ',');
+                texts.push_back(T(written));
+            }
+        }
+    }
+    std::shuffle(texts.begin(), texts.end(), random);
+    const auto numbersOf = [](const std::vector<Text>& from) {
+        std::vector<double> out;
+        for (const Text& t : from) out.push_back(*tryTextToDouble(t));
+        return out;
+    };
+    // The rows' numbers in the order of std::stable_sort.
+    const auto expected = [](const std::vector<double>& numbers, bool down) {
+        std::vector<size_t> order(numbers.size());
+        std::iota(order.begin(), order.end(), size_t{0});
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return down ? numbers[a] > numbers[b] : numbers[a] < numbers[b];
+        });
+        std::vector<Text> ids;
+        for (const size_t i : order) ids.push_back(T(std::to_string(i)));
+        return ids;
+    };
+    const auto fillIds = [&](const std::vector<Text>& cells) {
+        std::vector<std::vector<Text>> rows;
+        for (size_t i = 0; i < cells.size(); ++i) rows.push_back({cells[i], T(std::to_string(i))});
+        fill(rows);
+    };
+    const std::vector<double> numbers = numbersOf(texts);
+    for (const Long how : {SortGenericAscending, SortGenericDescending, SortNumericAscending, SortNumericDescending}) {
+        const std::vector<Text> ids = expected(numbers, how % 2 == 0);
+        fillIds(texts);
+        select(1, 0, 1, 0);
+        grid_->Sort(how);
+        EXPECT_EQ(column(1), ids) << "column, setting " << how;
+        grid_->Sort(how);
+        EXPECT_EQ(column(1), ids) << "kept keys, setting " << how;
+        fillIds(texts);
+        SortRowsByTexts(*grid_, texts, how);
+        EXPECT_EQ(column(1), ids) << "texts, setting " << how;
+    }
+    // Currencies up to a double's 53 bits and past them, where a number
+    // reads from the text rounded once, not twice.
+    std::vector<Variant> amounts;
+    std::vector<Text> amountTexts;
+    const int64_t exact = int64_t{1} << 53;
+    for (int i = 0; i < 1500; ++i) {
+        const unsigned pick = random() % 8;
+        const int64_t raw = pick == 0   ? exact + int64_t(random() % 5) - 2
+                            : pick == 1 ? -exact - int64_t(random() % 5) + 2
+                            : pick == 2 ? INT64_MAX - int64_t(random() % 3)
+                            : pick < 5  ? int64_t(random() % 7) * 2500 - 7500
+                                        : int64_t(random() % 1000000007) * 977 - (int64_t{1} << 40);
+        amounts.emplace_back(Currency::fromRaw(raw));
+        amountTexts.push_back(CStr(Currency::fromRaw(raw)));
+    }
+    const std::vector<double> amountNumbers = numbersOf(amountTexts);
+    for (const Long how : {SortGenericAscending, SortGenericDescending, SortNumericDescending}) {
+        fillIds(amountTexts);
+        KeepKeys(*grid_, {0}, u"amounts", amounts);
+        ASSERT_TRUE(SortRowsByKeptKeys(*grid_, how));
+        EXPECT_EQ(column(1), expected(amountNumbers, how % 2 == 0)) << "currencies, setting " << how;
+    }
+}
+
+// Kept keys that are no texts order as their texts would, under every
+// setting and regional setting: currencies alone, among texts that read as
+// numbers, among words (where their texts decide), and other values.
+TEST_F(GridTest, KeptValuesSortAsTheirTexts) {
+    const std::vector<Variant> amounts = {
+        Variant(Currency::fromRaw(12500)),  Variant(Currency::fromRaw(-5)),    Variant(Currency::fromRaw(0)),
+        Variant(Currency::fromRaw(125000)), Variant(Currency::fromRaw(12500)), Variant(Currency::fromRaw(99990000)),
+        Variant(Currency::fromRaw(7)),      Variant(Currency::fromRaw(INT64_MAX)), Variant(Currency::fromRaw(10000)),
+        // Past 53 bits: a double of the value divided gives these two the
+        // same number, their texts read as two.
+        Variant(Currency::fromRaw((int64_t{1} << 53) + 5)), Variant(Currency::fromRaw((int64_t{1} << 53) + 3))};
+    struct Case {
+        const char* what;
+        std::vector<Variant> extra;
+    } cases[] = {
+        {"currencies alone", {}},
+        {"numbers among them", {Variant(u"1,25"), Variant(u"12,5"), Variant(u"-1")}},
+        {"words among them", {Variant(u"kein Preis"), Variant(u""), Variant(u"1,25"), Variant(u"Ab")}},
+        {"other values", {Variant(Long(3)), Variant(2.5), Variant(), Variant(u"x")}},
+    };
+    for (const bool english : {false, true}) {
+        std::optional<ScopedLocale> regional;
+        if (english) regional.emplace(Locale::english());
+        for (const Case& c : cases) {
+            std::vector<Variant> keys = amounts;
+            keys.insert(keys.end(), c.extra.begin(), c.extra.end());
+            std::vector<Text> texts;
+            for (const Variant& key : keys) texts.push_back(key.toText());
+            for (Long how = SortGenericAscending; how <= SortStringDescending; ++how) {
+                std::vector<std::vector<Text>> rows;
+                for (size_t i = 0; i < keys.size(); ++i) rows.push_back({texts[i], T(std::to_string(i))});
+                fill(rows);
+                SortRowsByTexts(*grid_, texts, how);
+                const std::vector<Text> byTexts = column(1);
+                fill(rows);
+                KeepKeys(*grid_, {0}, u"values", keys);
+                ASSERT_TRUE(SortRowsByKeptKeys(*grid_, how));
+                EXPECT_EQ(column(1), byTexts) << c.what << ", setting " << how << (english ? ", English" : "");
+                for (Long r = 1; r < grid_->Rows(); ++r)
+                    EXPECT_EQ(KeptKey(*grid_, r).toText(), grid_->TextMatrix(r, 0)) << "keys move with their rows";
+            }
+        }
+    }
+}
+
 // Sorting again after each kind of change orders the rows as a grid that
 // never sorted before: keys kept from the last sort must not outlive the
 // cells, rows, columns or settings they came from.
@@ -931,17 +1071,17 @@ TEST_F(GridTest, DateKeysFollowTheClocksYear) {
 }
 
 // A column the grid started with and never wrote below its header is
-// still not the same as no column: texts kept while it was there go when it
+// still not the same as no column: keys kept while it was there go when it
 // goes.
-TEST_F(GridTest, KeptTextsGoWithAColumnNeverWritten) {
+TEST_F(GridTest, KeptKeysGoWithAColumnNeverWritten) {
     auto g = CreateGrid(parent_, 0, 0, 300, 200);
     ASSERT_EQ(g->Cols(), 2);
     g->Rows(4);
     for (Long r = 1; r < 4; ++r) g->TextMatrix(r, 0, T(std::to_string(4 - r)));
-    KeepTexts(*g, {0, 1}, u"ctx", {u"c", u"b", u"a"});
-    ASSERT_NE(KeptTexts(*g, {0, 1}, u"ctx"), nullptr);
+    KeepKeys(*g, {0, 1}, u"ctx", {Variant(u"c"), Variant(u"b"), Variant(u"a")});
+    ASSERT_TRUE(KeptKeysHold(*g, {0, 1}, u"ctx"));
     g->Cols(1);
-    EXPECT_EQ(KeptTexts(*g, {0, 1}, u"ctx"), nullptr);
+    EXPECT_FALSE(KeptKeysHold(*g, {0, 1}, u"ctx"));
 }
 
 // A sort that fails part way (here the clock, asked for the year of a day
@@ -974,36 +1114,47 @@ TEST_F(GridTest, ASortThatThrowsLeavesTheKeptKeysWhole) {
     EXPECT_EQ(column(1), (std::vector<Text>{u"3", u"2", u"1"})) << "the rows moved whole";
 }
 
-// Texts kept beside the rows hold while the cells they came from stay, move
+// Keys kept beside the rows hold while the cells they came from stay, move
 // with the rows, and are let go when those cells, the rows or their
 // context change.
-TEST_F(GridTest, KeptTextsHoldUntilTheirCellsChange) {
+TEST_F(GridTest, KeptKeysHoldUntilTheirCellsChange) {
     std::vector<std::vector<Text>> rows;
     for (int i = 0; i < 12; ++i) rows.push_back({T(std::to_string(i % 3)), T(std::to_string(i * 5 % 12)), u"c"});
-    // Each row's text is worked out from its own cell of column 1, so where
-    // a kept text went shows.
+    // Each row's key is worked out from its own cell of column 1, so where
+    // a kept key went shows.
     const auto keys = [&] {
+        std::vector<Variant> out;
+        for (Long r = 1; r < grid_->Rows(); ++r) out.emplace_back(grid_->TextMatrix(r, 1) + u",5");
+        return out;
+    };
+    const auto texts = [](const std::vector<Variant>& values) {
         std::vector<Text> out;
-        for (Long r = 1; r < grid_->Rows(); ++r) out.push_back(grid_->TextMatrix(r, 1) + u",5");
+        for (const Variant& v : values) out.push_back(v.toText());
         return out;
     };
     const std::vector<Long> from{1, 3};  // 3 lies outside
     const auto keep = [&] {
         fill(rows);
-        KeepTexts(*grid_, from, u"ctx", keys());
+        KeepKeys(*grid_, from, u"ctx", keys());
     };
-    const auto held = [&] {
-        const std::vector<Text>* kept = KeptTexts(*grid_, from, u"ctx");
-        return kept && *kept == keys();
+    // The keys kept for the rows as they stand, or none.
+    const auto kept = [&] {
+        std::vector<Text> out;
+        for (Long r = 1; r < grid_->Rows(); ++r) out.push_back(KeptKey(*grid_, r).toText());
+        return out;
     };
+    const auto held = [&] { return KeptKeysHold(*grid_, from, u"ctx") && kept() == texts(keys()); };
     fill(rows);
-    EXPECT_EQ(KeptTexts(*grid_, from, u"ctx"), nullptr) << "none kept";
-    EXPECT_FALSE(SortRowsByKeptTexts(*grid_, SortGenericAscending));
-    EXPECT_EQ(errorOf([&] { KeepTexts(*grid_, from, u"ctx", {u"a"}); }), 5);
+    EXPECT_FALSE(KeptKeysHold(*grid_, from, u"ctx")) << "none kept";
+    EXPECT_EQ(errorOf([&] { KeptKey(*grid_, 1); }), 381);
+    EXPECT_FALSE(SortRowsByKeptKeys(*grid_, SortGenericAscending));
+    EXPECT_EQ(errorOf([&] { KeepKeys(*grid_, from, u"ctx", {Variant(u"a")}); }), 5);
     keep();
     ASSERT_TRUE(held());
-    EXPECT_EQ(KeptTexts(*grid_, from, u"other"), nullptr) << "another context";
-    EXPECT_EQ(KeptTexts(*grid_, {1}, u"ctx"), nullptr) << "other columns";
+    EXPECT_FALSE(KeptKeysHold(*grid_, from, u"other")) << "another context";
+    EXPECT_FALSE(KeptKeysHold(*grid_, {1}, u"ctx")) << "other columns";
+    EXPECT_EQ(errorOf([&] { KeptKey(*grid_, 0); }), 381) << "the header has none";
+    EXPECT_EQ(errorOf([&] { KeptKey(*grid_, grid_->Rows()); }), 381);
 
     // Changes that leave them: sorts, other columns, the header, colours,
     // flags, a spare row in and out again.
@@ -1015,26 +1166,26 @@ TEST_F(GridTest, KeptTextsHoldUntilTheirCellsChange) {
     grid_->Cell(CellBackColor, 3, 1, -1, -1, Variant(Long(255)));
     grid_->RowHidden(2, true);
     grid_->Rows(grid_->Rows() + 1);
-    EXPECT_EQ(KeptTexts(*grid_, from, u"ctx"), nullptr) << "a row more";
-    EXPECT_FALSE(SortRowsByKeptTexts(*grid_, SortGenericAscending)) << "kept for fewer rows";
+    EXPECT_FALSE(KeptKeysHold(*grid_, from, u"ctx")) << "a row more";
+    EXPECT_FALSE(SortRowsByKeptKeys(*grid_, SortGenericAscending)) << "kept for fewer rows";
     grid_->Rows(grid_->Rows() - 1);
     EXPECT_TRUE(held()) << "they moved with their rows";
-    ASSERT_TRUE(SortRowsByKeptTexts(*grid_, SortGenericAscending));
+    ASSERT_TRUE(SortRowsByKeptKeys(*grid_, SortGenericAscending));
     EXPECT_TRUE(held()) << "and with the sort by them";
     select(1, 0, 1, 0);
     grid_->Sort(SortGenericAscending);
-    ASSERT_TRUE(SortRowsByKeptTexts(*grid_, SortGenericDescending));
+    ASSERT_TRUE(SortRowsByKeptKeys(*grid_, SortGenericDescending));
     EXPECT_TRUE(held());
 
-    // The sort by them orders as the same texts handed in.
+    // The sort by them orders as their texts handed in.
     for (const Long how : {SortGenericAscending, SortGenericDescending, SortStringAscending}) {
         fill(rows);
-        SortRowsByTexts(*grid_, keys(), how);
-        const std::vector<Text> byTexts = column(0), texts = column(1);
+        SortRowsByTexts(*grid_, texts(keys()), how);
+        const std::vector<Text> byTexts = column(0), sortedTexts = column(1);
         keep();
-        ASSERT_TRUE(SortRowsByKeptTexts(*grid_, how));
+        ASSERT_TRUE(SortRowsByKeptKeys(*grid_, how));
         EXPECT_EQ(column(0), byTexts) << how;
-        EXPECT_EQ(column(1), texts) << how;
+        EXPECT_EQ(column(1), sortedTexts) << how;
     }
 
 // Changes that let them go.
@@ -1055,14 +1206,16 @@ TEST_F(GridTest, KeptTextsHoldUntilTheirCellsChange) {
     for (const Case& c : cases) {
         keep();
         c.change();
-        EXPECT_EQ(KeptTexts(*grid_, from, u"ctx"), nullptr) << c.what;
+        EXPECT_FALSE(KeptKeysHold(*grid_, from, u"ctx")) << c.what;
     }
-    // A row that goes takes its text with it.
+    // A row that goes takes its key with it.
     keep();
     grid_->RemoveItem(3);
     EXPECT_TRUE(held()) << "a row removed";
     grid_->Rows(5);
     EXPECT_TRUE(held()) << "rows cut";
+    ASSERT_TRUE(SortRowsByKeptKeys(*grid_, SortGenericDescending));
+    EXPECT_TRUE(held()) << "the keys of the rows that went stay out of the sort";
 }
 
 }  // namespace
