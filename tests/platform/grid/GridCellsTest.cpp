@@ -183,8 +183,8 @@ uint64_t runSteps(win::HWND parent, unsigned seed, int steps) {
                 if (a % 2) {
                     SortRowsByTexts(g, keys, pick(10));
                 } else {
-                    KeepTexts(g, {c}, u"k", keys);
-                    SortRowsByKeptTexts(g, pick(10), {c}, u"k");
+                    KeepKeys(g, {c}, u"k", std::vector<Variant>(keys.begin(), keys.end()));
+                    SortRowsByKeptKeys(g, pick(10), {c}, u"k");
                 }
                 break;
             }
