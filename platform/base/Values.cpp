@@ -38,6 +38,16 @@ i128 pow10(int n) {
 Currency Currency::fromDouble(double value) {
     if (!std::isfinite(value)) raise(err::Overflow);
     if (value == 0) return Currency();
+    // Below 2^37 two doubles next to each other lie less than 2^-16 apart.
+    // When the nearest amount n of ten-thousandths reads back as this
+    // double, n and the shortest decimal form both lie within one such step
+    // of it, so the shortest form is less than half a ten-thousandth from n
+    // and rounds to n. A double that is such an amount exactly is n too.
+    // Prices take this road, without writing their digits.
+    if (std::fabs(value) < 0x1p37) {
+        const double n = std::round(value * Scale);
+        if (n / Scale == value) return fromRaw(static_cast<int64_t>(n));
+    }
     // A double is a whole number m times 2^e. When ten thousand times it is
     // whole, it is an amount of its own and comes over exactly: 123456789012345.5
     // keeps its cents, which ten thousand times the double in floating point

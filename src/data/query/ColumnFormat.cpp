@@ -127,6 +127,15 @@ void convertPrices(IGrid& g, Long col, bool alternative, const ColumnFormatServi
     const Long beforeSpare = std::max<Long>(1, g.Rows() - 2);
     const Long last = options.lastRow < 0 ? beforeSpare : std::min(options.lastRow, beforeSpare);
     std::optional<Text> noPrice;
+    // The default currency id, read on first need: reading sets the
+    // defaults up when nothing has, which a column without prices leaves to
+    // later callers. Choosing between two prices writes the id back as a row
+    // number, so it is read again after that.
+    std::optional<Text> defaultId;
+    auto defaultCurrency = [&]() -> const Text& {
+        if (!defaultId) defaultId = generic.CurrencyIDDefault();
+        return *defaultId;
+    };
     for (Long row = std::max<Long>(options.firstRow, 1); row <= last; ++row) {
         // Both cells are read before either is kept, as a missing currency
         // column fails before the price cell changes.
@@ -144,14 +153,14 @@ void convertPrices(IGrid& g, Long col, bool alternative, const ColumnFormatServi
         } else if (generic.CorrectCur(currencyText) == zero) {
             // Without a currency the price is taken as one of the default
             // currency; converting "from no currency" fails for every row.
-            const Text target = generic.CurrencyIDDefault();
-            shown = generic.FormatCurrencyStr(priceText, target, target, true, {}, true);
+            const Text& target = defaultCurrency();
+            shown = generic.FormatCurrency(price, target, target, true, {}, true);
             g.TextMatrix(row, col + 1, target);
         } else if (alternative) {
             const Text alternativeText = rawOf(g, row, col + 2);
             if (alternativeText.empty()) {
-                shown = generic.FormatCurrencyStr(priceText, currencyText);
-                g.TextMatrix(row, col + 1, generic.CurrencyIDDefault());
+                shown = generic.FormatCurrency(price, currencyText);
+                g.TextMatrix(row, col + 1, defaultCurrency());
             } else if (price > zero) {
                 shown = generic.CorrectPriceS(price, currencyText, generic.CorrectCur(alternativeText), u"-1", true);
             } else {
@@ -160,9 +169,10 @@ void convertPrices(IGrid& g, Long col, bool alternative, const ColumnFormatServi
                                               u"-1", true);
                 g.TextMatrix(row, col + 1, euro);
             }
+            defaultId.reset();
         } else {
-            const Text target = generic.CurrencyIDDefault();
-            shown = generic.FormatCurrencyStr(priceText, currencyText, target, true, {}, true);
+            const Text& target = defaultCurrency();
+            shown = generic.FormatCurrency(price, currencyText, target, true, {}, true);
             g.TextMatrix(row, col + 1, target);
         }
         g.TextMatrix(row, col, padPrice(std::move(shown)));

@@ -2,6 +2,7 @@
 
 #include "platform/win/Input.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/values/PriceWriter.h"
 
 namespace vlkGen {
 

@@ -6,6 +6,7 @@
 #include "platform/base/Error.h"
 #include "src/gen/core/modGeneric.h"
 #include "src/gen/values/Arrays.h"
+#include "src/gen/values/PriceWriter.h"
 #include "src/gen/values/ValueConversions.h"
 #include "src/gen/values/WordFunctions.h"
 #include "vlkGen/kefGeneric.h"
@@ -121,15 +122,22 @@ Long kefGeneric::CurrencyID(const Text& pa) { return servicesFor(*currencies_).C
 void kefGeneric::ExpandCurrencySupport(Long pID, const Text& pSign, double pSmallestUnit, double pEuroFactor) {
     servicesFor(*currencies_).ExpandCurrencySupport(pID, pSign, pSmallestUnit, pEuroFactor);
 }
+PriceWriter& kefGeneric::prices() {
+    CurrencyTable& table = Currencies();
+    if (!prices_ || &prices_->table() != &table) prices_ = std::make_unique<PriceWriter>(table, *currencies_);
+    return *prices_;
+}
 Text kefGeneric::FormatCurrency(Currency pValue, const Text& pCurrencyFrom, const Text& pCurrencyTo, bool pRound,
                                 const Text& pFormat, bool pLocalDecimal) {
+    if (pFormat.empty())
+        return prices().write(pValue, pCurrencyFrom, pCurrencyTo, pRound, pLocalDecimal, LibraryDecimalSeparator());
     return servicesFor(*currencies_).FormatCurrency(pValue, pCurrencyFrom, pCurrencyTo, pRound, pFormat,
                                                     pLocalDecimal);
 }
 Text kefGeneric::FormatCurrencyStr(const Text& pValue, const Text& pCurrencyFrom, const Text& pCurrencyTo,
                                    bool pRound, const Text& pFormat, bool pLocalDecimal) {
-    return servicesFor(*currencies_).FormatCurrencyStr(pValue, pCurrencyFrom, pCurrencyTo, pRound, pFormat,
-                                                       pLocalDecimal);
+    return FormatCurrency(Currency::fromDouble(vlkGen::CorrectDBL(pValue)), pCurrencyFrom, pCurrencyTo, pRound,
+                          pFormat, pLocalDecimal);
 }
 Currency kefGeneric::TransformCurrency(Currency pValue, const Text& pCurrencyFrom, const Text& pCurrencyTo,
                                        bool pRound) {

@@ -170,9 +170,10 @@ void InitGenericTables() {
     InitEANBase(m.eanBase);
 }
 
-Text LibraryDecimalSeparator() {
+const Text& LibraryDecimalSeparator() {
+    static const Text comma(u",");
     const Text& separator = gen().decimalSeparator;
-    return separator.empty() ? Text(u",") : separator;
+    return separator.empty() ? comma : separator;
 }
 
 void SetSeparatorChars(const Text& decimal, const Text& grouping, const Text& date) {

@@ -152,7 +152,7 @@ CurrencyTable& Currencies();
 void InitGenericTables();
 // The decimal separator of written prices: the library's, or the one its
 // start sets while it has not run.
-Text LibraryDecimalSeparator();
+const Text& LibraryDecimalSeparator();
 void SetSeparatorChars(const Text& decimal, const Text& grouping, const Text& date);
 // The identifier of the language library's class that the "Language"
 // setting chooses.

@@ -223,6 +223,10 @@ Currency CurrencyServices::TransformCurrency(Currency pValue, TextView pCurrency
                                              bool pRound) {
     const Long from = RowOf(pCurrencyFrom);
     const Long to = RowOf(pCurrencyTo);
+    return transformRows(pValue, from, to, pRound);
+}
+
+Currency CurrencyServices::transformRows(Currency pValue, Long from, Long to, bool pRound) const {
     if (from == to) return pValue;
     if (from == -1 || to == -1) {
         raise(ErrCurrencyNotFound, u"vlkGen.kefGENERIC.TransformCurrency",

@@ -119,8 +119,11 @@ public:
                        bool iEmptyWhenZero = true);
 
 private:
+    friend class PriceWriter;
     Long storedRow(const Text& id) const;
     Long decimalsOf(Long row) const;
+    // TransformCurrency between two rows RowOf gave.
+    Currency transformRows(Currency pValue, Long from, Long to, bool pRound) const;
 
     CurrencyTable& table_;
     DefaultCurrencies& defaults_;

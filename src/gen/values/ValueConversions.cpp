@@ -69,16 +69,25 @@ MaskParts splitMask(Currency v) {
 
 }  // namespace
 
-Text CorrectValue(TextView pValue, Long pMaxDigits) {
-    if (pValue.empty()) return u"0";
-    Text out;
-    out.reserve(MaxNumberLength);
+namespace {
+
+// The normalised number text of CorrectValue in a buffer of its own: at most
+// MaxNumberLength characters are read, and each read character adds at most
+// one. `empty` is a text without any of them, which CorrectValue gives as
+// "0" and cuts nothing of.
+struct NormalNumber {
+    char16_t chars[MaxNumberLength];
+    size_t size = 0;
+    bool empty = false;
+};
+
+void normalise(TextView pValue, Long pMaxDigits, NormalNumber& out) {
     bool started = false, decimal = false;
     const size_t n = std::min(pValue.size(), MaxNumberLength);
     for (size_t i = 0; i < n; ++i) {
         const char16_t c = pValue[i];
         if (isDigitClass(c)) {
-            out.push_back(c);
+            out.chars[out.size++] = c;
             started = true;
             continue;
         }
@@ -88,11 +97,11 @@ Text CorrectValue(TextView pValue, Long pMaxDigits) {
             started = true;
         } else if (b == ',' || b == '.') {
             if (decimal) break;
-            out.push_back(DecimalSeparator);
+            out.chars[out.size++] = DecimalSeparator;
             decimal = started = true;
         } else if (b == '-') {
             if (started) break;
-            out.push_back(MinusSign);
+            out.chars[out.size++] = MinusSign;
             started = true;
         } else if (b == ' ') {
             if (started) break;
@@ -100,33 +109,43 @@ Text CorrectValue(TextView pValue, Long pMaxDigits) {
             break;
         }
     }
-    if (out.empty()) return u"0";
-    if (pMaxDigits >= 0 && decimal) {
-        const size_t dot = out.find(DecimalSeparator);
-        out.resize(pMaxDigits == 0 ? dot : std::min(out.size(), dot + 1 + static_cast<size_t>(pMaxDigits)));
-    }
-    return out;
+    out.empty = out.size == 0;
+    if (out.empty || pMaxDigits < 0 || !decimal) return;
+    const size_t dot = static_cast<size_t>(std::find(out.chars, out.chars + out.size, DecimalSeparator) - out.chars);
+    out.size = pMaxDigits == 0 ? dot : std::min(out.size, dot + 1 + static_cast<size_t>(pMaxDigits));
+}
+
+}  // namespace
+
+Text CorrectValue(TextView pValue, Long pMaxDigits) {
+    NormalNumber normal;
+    normalise(pValue, pMaxDigits, normal);
+    if (normal.empty) return u"0";
+    return Text(normal.chars, normal.size);
 }
 
 double CorrectDBL(TextView pValue, Long pMaxDigits) {
-    const Text normal = CorrectValue(pValue, pMaxDigits);
-    std::string ascii;
-    ascii.reserve(normal.size() + 2);
+    NormalNumber normal;
+    normalise(pValue, pMaxDigits, normal);
+    // A zero before a leading point adds one character.
+    char ascii[MaxNumberLength + 1];
+    size_t size = 0;
     bool anyDigit = false;
-    for (char16_t c : normal) {
+    for (size_t i = 0; i < normal.size; ++i) {
+        const char16_t c = normal.chars[i];
         if (isDigitClass(c)) {
-            ascii.push_back(static_cast<char>(lowByte(c)));
+            ascii[size++] = static_cast<char>(lowByte(c));
             anyDigit = true;
         } else if (c == MinusSign) {
-            ascii.push_back('-');
+            ascii[size++] = '-';
         } else {
-            if (!anyDigit) ascii.push_back('0');
-            ascii.push_back('.');
+            if (!anyDigit) ascii[size++] = '0';
+            ascii[size++] = '.';
         }
     }
     if (!anyDigit) return 0.0;
     double value = 0.0;
-    std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    std::from_chars(ascii, ascii + size, value);
     return value == 0.0 ? 0.0 : value;  // no negative zero from "-0"
 }
 

@@ -5,12 +5,16 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/Locale.h"
+#include "platform/base/Strings.h"
 #include "platform/base/Variant.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Factory.h"
 #include "platform/grid/Grid.h"
 #include "platform/win/Testing.h"
 #include "src/data/query/ColumnFormat.h"
+#include "src/gen/values/Currencies.h"
+#include "src/gen/values/ValueConversions.h"
 #include "vlkGen/kefGeneric.h"
 
 namespace {
@@ -183,6 +187,51 @@ TEST_F(ColumnFormatTest, PricesIntoTheDefaultCurrency) {
     }
     EXPECT_EQ(grid_->ColDataType(0), 8);
     EXPECT_EQ(grid_->ColHidden(1), true);
+}
+
+// A column of many prices in many currencies shows, cell by cell, what the
+// currency services write for each price alone.
+TEST_F(ColumnFormatTest, PriceColumnsShowEachPriceAsWrittenAlone) {
+    // Below the amounts whose conversion into the euro overflows (an error
+    // ends the formatting).
+    const Text prices[] = {u"12.345", u"-7.5",  u"0.005",   u"2.675",  u"999999.99", u"0.0001",       u"1,5",
+                           u" 3.40",  u"-0.004", u"1936.27", u"5.1149", u"5.1159",    u"2147483.6471", u"7"};
+    const Text currencies[] = {u"0", u"1", u"3", u"4", u"12", u"13", u"", u"EUR", u"1,0", u" 4"};
+    for (const Locale& locale : {Locale::german(), Locale::english()}) {
+        ScopedLocale regional(locale);
+        vlkGen::CurrencyTable table;
+        vlkGen::InitCurrencyTable(table);
+        vlkGen::DefaultCurrencies ids;
+        vlkGen::CurrencyServices alone(table, ids, u",");
+        const Text target = alone.CurrencyIDDefault();
+        std::vector<Text> priceColumn, currencyColumn, expected;
+        for (const Text& price : prices) {
+            for (const Text& currency : currencies) {
+                priceColumn.push_back(price);
+                currencyColumn.push_back(currency);
+                // A currency that reads as 0 ("EUR" too) is none: the default.
+                const Text& from = vlkGen::CorrectCur(currency) == Currency() ? target : currency;
+                expected.push_back(shown(alone.FormatCurrencyStr(price, from, target, true, {}, true)));
+            }
+        }
+        fill({priceColumn, currencyColumn});
+        apply(u">C -$");
+        for (size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(grid_->TextMatrix(Long(i + 1), 0), expected[i])
+                << toUtf8(priceColumn[i]) << " in " << toUtf8(currencyColumn[i]) << ", " << toUtf8(locale.name);
+            ASSERT_EQ(grid_->TextMatrix(Long(i + 1), 1), target);
+        }
+    }
+}
+
+// Reading the default currency sets the defaults up; a column without a
+// price must leave them to whoever sets them first.
+TEST_F(ColumnFormatTest, AColumnWithoutPricesLeavesTheDefaultCurrenciesUnset) {
+    fill({{u"0", u"abc"}, {u"1", u""}});
+    apply(u">C -$");
+    EXPECT_EQ(grid_->TextMatrix(1, 0), shown(u"kein UVP"));
+    generic_->InitDefaultCurrencies(u"DM", u"DM", 1);
+    EXPECT_EQ(generic_->CurrencyIDDefault(), u"0");
 }
 
 // A language object that knows one German text.

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <random>
+#include <string>
+
 #include "platform/base/Error.h"
 #include "platform/base/Strings.h"
 
@@ -68,6 +73,41 @@ TEST(CorrectDBL, ValueOfTheNormalisedText) {
     };
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(CorrectDBL(c.in, c.maxDigits), c.out) << toUtf8(c.in);
+    }
+}
+
+// The number CorrectValue's text names, read by from_chars (a zero before a
+// leading point): what CorrectDBL gives without building that text.
+double valueOfNormalText(const Text& normal) {
+    std::string ascii;
+    bool anyDigit = false;
+    for (char16_t c : normal) {
+        const char b = static_cast<char>(c & 0xFF);
+        anyDigit |= b >= '0' && b <= '9';
+        if (b == '.' && (ascii.empty() || ascii == "-")) ascii += '0';
+        ascii += b;
+    }
+    if (!anyDigit) return 0;
+    double value = 0;
+    std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    return value == 0 ? 0 : value;
+}
+
+TEST(CorrectDBL, ReadsWhatCorrectValueWrites) {
+    // Characters whose low byte is a figure, a comma or a minus count as
+    // those; the rest end the number.
+    const char16_t alphabet[] = {u'0', u'1', u'5', u'9', u'+',      u'-',      u',',      u'.',
+                                 u' ', u'e', u'x', u'7', u'\u0130', u'\u012C', u'\u012D', u'3'};
+    std::mt19937 random(72);
+    for (int i = 0; i < 100000; ++i) {
+        Text text(random() % 50, u' ');
+        for (char16_t& c : text) c = alphabet[random() % std::size(alphabet)];
+        for (Long maxDigits : {-1, 0, 2, 7}) {
+            const double expected = valueOfNormalText(CorrectValue(text, maxDigits));
+            const double got = CorrectDBL(text, maxDigits);
+            ASSERT_TRUE(got == expected && std::signbit(got) == std::signbit(expected))
+                << toUtf8(text) << " / " << maxDigits << ": " << got << " against " << expected;
+        }
     }
 }
 

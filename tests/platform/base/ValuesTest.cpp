@@ -1,4 +1,8 @@
+#include <charconv>
 #include <cmath>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "ValuesTestSupport.h"
 #include "platform/base/Conversions.h"
@@ -89,6 +93,33 @@ TEST(Currency, ArithmeticRoundsHalvesToEven) {
     EXPECT_EQ((Currency::fromRaw(15) * int64_t(3)).raw(), 45);
     EXPECT_LT(Currency::fromRaw(-1), Currency());
     EXPECT_EQ(Currency::fromRaw(25000).toDouble(), 2.5);
+}
+
+// Any double becomes its shortest decimal form (the digits that read back
+// as it) rounded halves to even: the exact text reader on those digits is
+// the reference, over random doubles of every size a price takes, near
+// halves of a ten-thousandth, whole amounts and neighbours of the fast
+// range's end.
+TEST(Currency, FromDoubleIsItsShortestDigitsRounded) {
+    ScopedLocale en(Locale::english());
+    std::vector<double> values{0x1p37, -0x1p37, std::nextafter(0x1p37, 0.0), std::nextafter(0x1p37, 1e300),
+                               137438953471.99994, 0.00005, 0.00015, 2.675, 1.005, 12.34, 99999999999.9999};
+    std::mt19937_64 random(72);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int i = 0; i < 200000; ++i) {
+        const double magnitude = std::pow(10.0, unit(random) * 19 - 6);  // 1e-6 to 1e13
+        double v = (i % 2 ? -1 : 1) * magnitude * unit(random);
+        if (i % 4 == 1) v = (std::round(v * 10000) + 0.5) / 10000;  // near a half
+        if (i % 4 == 2) v = std::round(v * 100) / 100;               // a price
+        if (i % 8 == 3) v = std::nextafter(v, 1e300);
+        values.push_back(v);
+    }
+    for (double v : values) {
+        char buf[40];
+        const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+        const Currency expected = textToCurrency(fromUtf8(std::string(buf, end)));
+        ASSERT_EQ(Currency::fromDouble(v).raw(), expected.raw()) << std::string(buf, end);
+    }
 }
 
 TEST(Currency, FromDoubleHalvesToEven) {

@@ -10,6 +10,7 @@
 namespace vlkGen {
 
 struct DefaultCurrencies;
+class PriceWriter;
 using platform::Currency;
 
 class VLKGEN_API kefGeneric : public platform::com::Object {
@@ -192,6 +193,10 @@ private:
     Text creator_;
     // The object's three currency ids.
     std::unique_ptr<DefaultCurrencies> currencies_;
+    // Writes the prices of FormatCurrency without a pattern, over the
+    // calling thread's currency table; made on first use.
+    PriceWriter& prices();
+    std::unique_ptr<PriceWriter> prices_;
     // The graphics filter, made on first use and ended with the object.
     bool filterReady();
     ObjectRef filterObject_;
