@@ -120,9 +120,7 @@ void Store::close() {
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
     readOnly_ = false;
-    wal_ = false;
     dataVersion_ = -1;
-    walHeaderKnown_ = false;
     ++generation_;
     pathIds_.clear();
     values_.clear();
@@ -150,10 +148,7 @@ void Store::setUp() {
         // WAL lets readers go on while another process writes; NORMAL sync in
         // WAL mode keeps every commit atomic, a crash can only lose the last
         // commits, never half of one.
-        {
-            Query mode(*this, "PRAGMA journal_mode=WAL");
-            wal_ = mode.step() && mode.blob(0) == "wal";
-        }
+        exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=NORMAL");
         exec(
             "BEGIN IMMEDIATE;"
@@ -170,8 +165,9 @@ void Store::setUp() {
 }
 
 bool Store::openExisting() {
-    if (db_) return true;
-    if (!fileExists(path_)) return false;
+    if (db_ && !readOnly_) return true;
+    if (!fileExists(path_)) return db_ != nullptr;
+    if (db_) return true;  // read-only connection to an existing database
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(db_);
@@ -213,44 +209,13 @@ void Store::openForWrite() {
     }
 }
 
-// SQLite's WAL format keeps the wal-index header twice at the start of the
-// database's shared memory; every commit, of any connection, rewrites it
-// (its change counter, last frame and salts), the second copy first. A
-// reader that finds both copies equal has a header no commit is halfway
-// through. Read on a read-write connection in WAL mode only, once its own
-// reading has mapped the memory: a read-only one may keep a private copy
-// that no other process updates. Version 3007000 is the only layout.
-bool Store::readWalHeader(unsigned char (&header)[48]) {
-    if (!wal_ || readOnly_ || dataVersion_ < 0) return false;
-    sqlite3_file* file = nullptr;
-    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
-        !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap ||
-        !file->pMethods->xShmBarrier)
-        return false;
-    constexpr int kIndexPage = 32768;
-    void volatile* region = nullptr;
-    if (file->pMethods->xShmMap(file, 0, kIndexPage, 0, &region) != SQLITE_OK || !region) return false;
-    const volatile unsigned char* shared = static_cast<const volatile unsigned char*>(region);
-    unsigned char second[48];
-    for (size_t i = 0; i < 48; ++i) header[i] = shared[i];
-    file->pMethods->xShmBarrier(file);
-    for (size_t i = 0; i < 48; ++i) second[i] = shared[48 + i];
-    uint32_t version = 0;
-    std::memcpy(&version, header, sizeof version);
-    return std::memcmp(header, second, sizeof second) == 0 && version == 3007000 && header[12] == 1;
-}
-
 void Store::beginRead() {
     if (!openExisting()) {
         pathIds_.clear();
         values_.clear();
         return;
     }
-    // While the header is the one seen before data_version was last asked,
-    // nobody has committed since: no read transaction is needed to know.
-    unsigned char header[48];
-    const bool headerRead = readWalHeader(header);
-    if (headerRead && walHeaderKnown_ && std::memcmp(header, walHeader_, sizeof header) == 0) return;
+    if (!db_) return;
     Query q(*this, "PRAGMA data_version");
     int64_t version = q.step() ? q.i64(0) : -1;
     if (version != dataVersion_) {
@@ -259,8 +224,6 @@ void Store::beginRead() {
         dataVersion_ = version;
         ++generation_;
     }
-    walHeaderKnown_ = headerRead;
-    if (headerRead) std::memcpy(walHeader_, header, sizeof header);
 }
 
 int64_t Store::childId(int64_t parent, std::string_view fold) {

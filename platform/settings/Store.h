@@ -86,9 +86,6 @@ public:
 private:
     void openForWrite();
     bool openExisting();
-    // The wal-index header as shared memory holds it now; false when it
-    // cannot be read (see Store.cpp).
-    bool readWalHeader(unsigned char (&header)[48]);
     void setUp();
     sqlite3_stmt* stmt(const char* sql);
     void exec(const char* sql);
@@ -98,11 +95,7 @@ private:
     std::string path_;
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;
-    bool wal_ = false;  // the connection reads and writes in WAL mode
     int64_t dataVersion_ = -1;
-    // The wal-index header read just before data_version was last asked.
-    unsigned char walHeader_[48] = {};
-    bool walHeaderKnown_ = false;
     uint64_t generation_ = 0;
     int64_t changesBefore_ = 0;  // the connection's change count when a write began
     std::unordered_map<const char*, sqlite3_stmt*> stmts_;

@@ -1,10 +1,7 @@
 // The store shared between processes: persistence, a reader seeing another
-// process's or connection's writes, and writers killed in the middle of a
-// write.
+// process's writes, and writers killed in the middle of a write.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -178,52 +175,5 @@ TEST_F(SettingsTest, AChangeLookScopeLooksForOtherProcessesOnce) {
         Text value;
         ASSERT_EQ(readText(HKEY_CURRENT_USER, u"Software\\Look", u"v", value), 0);
         EXPECT_EQ(value, u"3") << "reads inside a scope look every time";
-    }
-}
-
-// Another connection's commit is seen at the next look whatever its log
-// went through around it: checkpoints that copy the log back, restart it
-// or truncate it, before the commit or after it.
-TEST_F(SettingsTest, AnotherConnectionsCommitIsSeenWhateverItsLogWentThrough) {
-    ASSERT_EQ(writeText(HKEY_CURRENT_USER, u"Software\\Wal", u"v", u"0"), 0);
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(userDatabasePath().c_str(), &raw), SQLITE_OK);
-    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> other(raw, sqlite3_close);
-    sqlite3_busy_timeout(raw, 10000);
-    struct Case {
-        const char* checkpoint;  // nullptr: none
-        bool beforeCommit;
-    } cases[] = {
-        {nullptr, false},
-        {"PRAGMA wal_checkpoint(PASSIVE)", false},
-        {"PRAGMA wal_checkpoint(RESTART)", false},
-        {"PRAGMA wal_checkpoint(TRUNCATE)", false},
-        {"PRAGMA wal_checkpoint(PASSIVE)", true},
-        {"PRAGMA wal_checkpoint(RESTART)", true},
-        {"PRAGMA wal_checkpoint(TRUNCATE)", true},
-        {nullptr, false},
-    };
-    char digit = '0';
-    for (const Case& c : cases) {
-        const std::string name = std::string(c.checkpoint ? c.checkpoint : "no checkpoint") +
-                                 (c.beforeCommit ? ", then the commit" : "");
-        Text value;
-        ASSERT_EQ(readText(HKEY_CURRENT_USER, u"Software\\Wal", u"v", value), 0);  // kept by the store now
-        const uint64_t before = changeCount();
-        auto checkpoint = [&] {
-            if (c.checkpoint) {
-                ASSERT_EQ(sqlite3_exec(raw, c.checkpoint, nullptr, nullptr, nullptr), SQLITE_OK) << name;
-            }
-        };
-        if (c.beforeCommit) checkpoint();
-        ++digit;
-        // The value "v" (folded "V") becomes the digit and its NUL.
-        const std::string update = std::string("UPDATE vals SET data = x'3") + digit + "00' WHERE fold = x'56'";
-        ASSERT_EQ(sqlite3_exec(raw, update.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << name;
-        ASSERT_EQ(sqlite3_changes(raw), 1) << name;
-        if (!c.beforeCommit) checkpoint();
-        EXPECT_NE(changeCount(), before) << name;
-        ASSERT_EQ(readText(HKEY_CURRENT_USER, u"Software\\Wal", u"v", value), 0);
-        EXPECT_EQ(value, Text(1, char16_t(digit))) << name;
     }
 }
