@@ -381,9 +381,10 @@ void GridModel::DrawInto(gdi::HDC dc) {
     visibleSpans(client, rows, cols);
     for (const PaintSpan& row : rows) {
         for (const PaintSpan& col : cols) {
-            drawCell(dc, row.index, col.index, gdi::RECT{col.start, row.start, col.end, row.end});
-            // A DrawCell handler may have shrunk the grid.
+            // A DrawCell handler may have shrunk the grid below any cell
+            // still to come, not only the one it was drawn for.
             if (row.index >= Rows() || col.index >= Cols()) return;
+            drawCell(dc, row.index, col.index, gdi::RECT{col.start, row.start, col.end, row.end});
         }
     }
 }

@@ -56,7 +56,8 @@ bool SortRowsByKeptKeys(IGrid& grid, Long how, const std::vector<Long>& columns,
 
 // One row's cells as a walk over the rows reads them: the text and the data
 // value (CellData) of a column, without a copy; a column outside raises
-// 381. Valid only during the call that hands it out.
+// 381. Valid only during the call that hands it out; the texts and values
+// it gives are the grid's own and stay in place until the walk ends.
 class RowCells {
 public:
     virtual const Text& text(Long col) const = 0;

@@ -955,4 +955,36 @@ TEST_F(GridPaintTest, ADrawCellHandlerClosingTheWindowLeavesNoKeptObjects) {
     gdi::DeleteDC(dc);
 }
 
+// An owner's DrawCell shrinking the grid: the cells after it are gone too.
+class ShrinkingLog : public GridEvents {
+public:
+    IGrid* grid = nullptr;
+    Long drawn = 0;
+    void DrawCell(Long, Long row, Long col, Long, Long, Long, Long) override {
+        ++drawn;
+        if (grid && row == 1 && col == 0) {
+            grid->Rows(2);
+            grid->Cols(1);
+        }
+    }
+};
+
+TEST_F(GridPaintTest, ADrawCellHandlerShrinkingTheGridEndsTheDrawing) {
+    auto grid = CreateGrid(parent_, 0, 0, 300, 200);
+    grid->Rows(6);
+    grid->Cols(3);
+    for (Long r = 1; r < 6; ++r)
+        for (Long c = 0; c < 3; ++c) grid->TextMatrix(r, c, u"text");
+    auto shrinking = std::make_shared<ShrinkingLog>();
+    shrinking->grid = grid.get();
+    grid->events().connect(shrinking);
+    grid->OwnerDraw(1);
+    gdi::HDC dc = gdi::CreateCompatibleDC(nullptr);
+    grid->DrawInto(dc);
+    // The header row's three cells, then row 1's first, which shrinks it.
+    EXPECT_EQ(shrinking->drawn, 4);
+    EXPECT_EQ(grid->Rows(), 2);
+    gdi::DeleteDC(dc);
+}
+
 }  // namespace

@@ -818,7 +818,7 @@ TEST_F(GridTest, SortRowsByTextsOrdersAsASortOfAColumnHoldingThem) {
 // and beyond a double's range, through a column's own keys, texts handed in
 // and kept currencies (weighed without their texts).
 TEST_F(GridTest, NumberSortsKeepTheOrderOfAStableSortOfTheNumbers) {
-    std::mt19937 random(72);
+    std::mt19937 random(11);
     const std::vector<Text> special = {u"0", u"-0", u"1e999", u"-1e999", u"0,0001", u"-0,0001", u"1e-300"};
     std::vector<Text> texts;
     for (int i = 0; i < 1500; ++i) {
