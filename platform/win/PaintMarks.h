@@ -16,7 +16,8 @@ namespace platform::win {
 // it until anything else is drawn there or the window's place or size in its
 // top-level window changes. Both answer 0 for a context that is no paint's.
 std::uint64_t PaintMark(gdi::HDC paintDc);
-// The mark all the pixels this paint would hand back still carry, or 0.
+// The mark all the pixels this paint would hand back still carry, or 0 (also
+// once the paint context has drawn, an erase included).
 std::uint64_t ShownPaintMark(gdi::HDC paintDc);
 
 }  // namespace platform::win

@@ -272,6 +272,9 @@ private:
     std::uint64_t mark_ = 0;
     std::uint64_t paintEpoch_ = 0;
     RegionData foreign_;
+    // Whether this context has drawn since the paint began (an erase, say),
+    // which the window's last paint did not leave there.
+    bool drewInPaint_ = false;
 };
 
 }  // namespace
@@ -369,7 +372,9 @@ void WindowTarget::beginAccess(bool) {
 }
 
 void WindowTarget::endAccess(bool write) {
-    if (!write || !top_) return;
+    if (!write) return;
+    if (mark_) drewInPaint_ = true;
+    if (!top_) return;
     pulled_ = ++top_->generation;
     top_->dirty = this;
     // Without a bound the drawing may have gone anywhere.
@@ -394,6 +399,7 @@ void WindowTarget::paintBegins() {
     mark_ = ++sf().paintMarks;
     paintEpoch_ = sf().epoch;
     foreign_ = {};
+    drewInPaint_ = false;
 }
 
 void WindowTarget::paintEnds() {
@@ -413,7 +419,10 @@ void WindowTarget::paintEnds() {
 
 std::uint64_t WindowTarget::shownMark() {
     refresh();
-    if (!top_) return 0;
+    if (!top_ || drewInPaint_) return 0;
+    // Drawing another context has not handed back yet may lie on the marked
+    // pixels: once handed back, it takes the mark away where it lies.
+    if (top_->dirty && top_->dirty != this) top_->dirty->flush();
     for (const PaintLeft& p : top_->paints) {
         if (p.window != hwnd_) continue;
         if (p.origin.x != origin_.x || p.origin.y != origin_.y || p.width != width_ || p.height != height_) return 0;
@@ -582,12 +591,11 @@ void presentWindow(HWND root) {
     top->presentedScreen = screenWrites.load();
     top->presentedRect = r;
     top->presentedArea = std::move(area);
-    if (!known) {
-        notifyDisplay(DisplayChange::Painted, root, &whole);
-    } else if (!copied.empty()) {
-        const RECT box = copied.box();
-        notifyDisplay(DisplayChange::Painted, root, &box);
-    }
+    // The display is told the whole window all the same: a backend showing
+    // each window's own pixels does not hide them under windows above as the
+    // screen here does (translucent ones, another stacking, a compositor
+    // keeping what it showed).
+    notifyDisplay(DisplayChange::Painted, root, &whole);
 }
 
 void recomposeScreen(const RegionData& area) {

@@ -3,6 +3,7 @@
 // what was drawn, with the screen still right.
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/win/Display.h"
@@ -25,6 +26,7 @@ using platform::win::testing::CaptureWindow;
 struct MarkLog {
     std::uint64_t shown = 0, own = 0;
     bool draw = true;  // the paint fills its update box in a colour of its own
+    bool eraseFirst = false;  // and erases it before asking for the mark
     COLORREF colour = RGB(10, 20, 30);
 };
 MarkLog* marks = nullptr;
@@ -33,6 +35,7 @@ LRESULT markedProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     if (m != WM_PAINT) return DefWindowProc(h, m, wp, lp);
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(h, &ps);
+    if (marks->eraseFirst) FillRect(dc, &ps.rcPaint, GetSysColorBrush(COLOR_WINDOW));
     marks->shown = ShownPaintMark(dc);
     marks->own = PaintMark(dc);
     if (marks->draw) {
@@ -86,6 +89,9 @@ TEST_F(PaintMarks, APaintsMarkStaysUntilSomethingElseIsDrawnThereOrTheWindowMove
         DWORD parentStyle = 0;  // of the window's parent and the top-level window
         DWORD style = 0;        // of the window
     };
+    // A context that drew and is still held while the window paints.
+    HWND heldBy = 0;
+    HDC held = nullptr;
     const std::vector<Case> cases{
         {"nothing", [](const Context&) {}, true},
         {"a context of the window that draws nothing",
@@ -94,6 +100,19 @@ TEST_F(PaintMarks, APaintsMarkStaysUntilSomethingElseIsDrawnThereOrTheWindowMove
              HDC dc = GetDC(c.marked);
              SetPixel(dc, 3, 3, RGB(1, 2, 3));
              ReleaseDC(c.marked, dc);
+         }, false},
+        {"a pixel drawn by another context of the window, held while it paints", [&](const Context& c) {
+             heldBy = c.marked;
+             held = GetDC(heldBy);
+             SetPixel(held, 3, 3, RGB(1, 2, 3));
+         }, false},
+        {"the parent fills over a corner of it, its context held while it paints", [&](const Context& c) {
+             heldBy = c.parent;
+             held = GetDC(heldBy);
+             HBRUSH brush = CreateSolidBrush(0);
+             const RECT r{0, 0, 12, 12};
+             FillRect(held, &r, brush);
+             DeleteObject(brush);
          }, false},
         {"the parent fills a rectangle beside the window", [&](const Context& c) { fill(c.parent, {0, 0, 5, 5}, 0); },
          true},
@@ -181,6 +200,7 @@ TEST_F(PaintMarks, APaintsMarkStaysUntilSomethingElseIsDrawnThereOrTheWindowMove
         // the pixels as `between` leaves them.
         k.between(c);
         const MarkLog second = paintNow(c.marked);
+        if (held) ReleaseDC(heldBy, std::exchange(held, nullptr));
         EXPECT_EQ(second.shown, k.kept ? first.own : 0u);
         EXPECT_NE(second.own, first.own);
     }
@@ -200,36 +220,65 @@ TEST_F(PaintMarks, OnlyPaintContextsHaveMarksAndAPaintOfPartCarriesTheWholeOnesM
     EXPECT_EQ(log_.shown, whole);
 }
 
-// A display backend that keeps the areas painted anew.
+// A paint that drew before asking (its own erase, say) has pixels in its
+// update region that its last paint did not leave there.
+TEST_F(PaintMarks, APaintThatDrewBeforeAskingSeesNoMark) {
+    const HWND top = popup(u"White", 0, 0, 100, 100);
+    const HWND marked = childOf(u"Marked", top, 10, 10, 60, 40);
+    settle();
+    const std::uint64_t first = paintNow(marked).own;
+    ASSERT_EQ(paintNow(marked).shown, first);
+    log_.eraseFirst = true;
+    EXPECT_EQ(paintNow(marked).shown, 0u);
+}
+
+// A display backend that keeps the areas of one window painted anew.
 class PaintedAreas : public platform::win::DisplayBackend {
 public:
+    HWND window = 0;
     std::vector<RECT> painted;
-    void changed(platform::win::DisplayChange change, HWND, const RECT* area) override {
-        if (change == platform::win::DisplayChange::Painted) painted.push_back(area ? *area : RECT{-1, -1, -1, -1});
+    void changed(platform::win::DisplayChange change, HWND h, const RECT* area) override {
+        if (change == platform::win::DisplayChange::Painted && h == window)
+            painted.push_back(area ? *area : RECT{-1, -1, -1, -1});
     }
     void pump() override {}
     void wait(std::uint64_t) override {}
     void wake() override {}
 };
 
-// A paint that draws one small rectangle copies that and no more to the
-// screen; the screen still shows every window as a whole copy would, after
-// drawing on the screen itself, windows above coming and going, moves and
-// a layered window.
-TEST_F(PaintMarks, TheScreenTakesOnlyWhatChangedAndStillShowsEveryWindow) {
+// The display backend hears of the whole window on every copy to the
+// screen, whatever changed (a backend showing each window's own pixels does
+// not hide them under windows above); the screen still shows every window
+// as a whole copy would, after drawing on the screen itself, windows above
+// coming and going, moves and a layered window.
+TEST_F(PaintMarks, TheDisplayHearsOfEveryCopyAndTheScreenStillShowsEveryWindow) {
     const HWND top = popup(u"White", 10, 10, 200, 150);
     const HWND marked = childOf(u"Marked", top, 20, 30, 60, 40);
     settle();
     log_.draw = false;
     PaintedAreas display;
+    display.window = top;
     platform::win::SetDisplayBackend(&display);
+    const std::vector<RECT> whole{{0, 0, 200, 150}};  // window coordinates
     paintNow(marked);
-    EXPECT_TRUE(display.painted.empty()) << "nothing drawn, nothing to show";
+    EXPECT_EQ(display.painted, whole) << "nothing drawn";
     log_.draw = true;
     const RECT part{5, 6, 9, 8};
+    display.painted.clear();
     RedrawWindow(marked, &part, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    // Window coordinates of the top-level window.
-    EXPECT_EQ(display.painted, (std::vector<RECT>{{25, 36, 29, 38}}));
+    EXPECT_EQ(display.painted, whole) << "a small rectangle drawn";
+    {
+        // Over the rectangle: the screen here hides it, the display need not.
+        const HWND over = popup(u"Navy", 25, 30, 50, 50);
+        settle();
+        RedrawWindow(marked, &part, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        log_.colour = RGB(40, 50, 60);
+        display.painted.clear();
+        RedrawWindow(marked, &part, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        EXPECT_EQ(display.painted, whole) << "drawn under a window above";
+        DestroyWindow(over);
+        settle();
+    }
     platform::win::SetDisplayBackend(nullptr);
 
     // The screen must show the window where it is, whatever happened to it.
