@@ -756,11 +756,7 @@ void GridModel::fitColumn(size_t col, GridTextMeasurer& measurer) {
     };
     std::vector<std::pair<int, GridCell*>> above;
     const std::vector<Long>& rows = column.changedRows;
-    // A row holds no cells until one of them is written.
-    const auto heldAt = [&](size_t i) -> const GridCell* {
-        const std::vector<GridCell>& cells = cells_[static_cast<size_t>(rows[i])];
-        return col < cells.size() ? &cells[col] : nullptr;
-    };
+    const auto heldAt = [&](size_t i) { return heldCell(static_cast<size_t>(rows[i]), col); };
     for (size_t i = 0; i < rows.size(); ++i) {
         // The cells a few rows on are fetched while this one is bounded,
         // then the characters of the texts behind them.
@@ -1075,15 +1071,10 @@ const KeptSortKeys& GridModel::columnKeys(size_t col, Long how) {
     if (column.sortKeysAt != column.changes || !keysHold(column.sortKeys, rows, how, column.dataType)) {
         // The rows lie all over the heap: the cells a few rows on are
         // fetched while this one is read, then the characters behind them.
-        // A row holds no cells until one of them is written.
-        const auto heldAt = [&](size_t row) -> const GridCell* {
-            const std::vector<GridCell>& cells = cells_[row];
-            return col < cells.size() ? &cells[col] : nullptr;
-        };
         const auto withText = [&](size_t i, const auto& f) {
-            if (i + kReadAhead < rows) __builtin_prefetch(heldAt(i + 1 + kReadAhead));
+            if (i + kReadAhead < rows) __builtin_prefetch(heldCell(i + 1 + kReadAhead, col));
             if (i + kReadAhead / 2 < rows)
-                if (const GridCell* ahead = heldAt(i + 1 + kReadAhead / 2)) __builtin_prefetch(ahead->text.data());
+                if (const GridCell* ahead = heldCell(i + 1 + kReadAhead / 2, col)) __builtin_prefetch(ahead->text.data());
             f(TextView(cellToRead(i + 1, col).text));
         };
         // Weighed aside and taken whole: a throw part way (the clock asked
@@ -1341,16 +1332,14 @@ void GridModel::forEachDataRow(const std::vector<Long>& reads,
     for (size_t row = 1; row < cells_.size(); ++row) {
         if (const size_t ahead = row + kReadAhead; ahead < cells_.size()) {
             for (const Long col : reads)
-                if (col >= 0 && static_cast<size_t>(col) < cells_[ahead].size())
-                    __builtin_prefetch(&cells_[ahead][static_cast<size_t>(col)]);
+                if (col >= 0) __builtin_prefetch(heldCell(ahead, static_cast<size_t>(col)));
         }
         // The cells fetched a few rows back are in by now: the settings
         // they keep aside are fetched from them.
         if (const size_t ahead = row + kReadAhead / 2; ahead < cells_.size()) {
             for (const Long col : reads) {
-                if (col < 0 || static_cast<size_t>(col) >= cells_[ahead].size()) continue;
-                if (const CellExtras* extras = cells_[ahead][static_cast<size_t>(col)].ownExtras())
-                    __builtin_prefetch(&extras->data);
+                const GridCell* held = col >= 0 ? heldCell(ahead, static_cast<size_t>(col)) : nullptr;
+                if (const CellExtras* extras = held ? held->ownExtras() : nullptr) __builtin_prefetch(&extras->data);
             }
         }
         view.moveTo(&cells_[row]);

@@ -308,6 +308,11 @@ private:
         const std::vector<GridCell>& cells = cells_[row];
         return col < cells.size() ? cells[col] : kEmptyCell;
     }
+    // The cell a row holds there, or none (for reading ahead). Unchecked row.
+    const GridCell* heldCell(size_t row, size_t col) const {
+        const std::vector<GridCell>& cells = cells_[row];
+        return col < cells.size() ? &cells[col] : nullptr;
+    }
     GridCell& cellToWrite(size_t row, size_t col) {
         std::vector<GridCell>& cells = cells_[row];
         if (col >= cells.size()) growRow(cells);
