@@ -70,8 +70,9 @@ void onStepsDeadline(HWND, UINT, UINT_PTR, DWORD) {
     playing->gaveUp = true;
     playing->missed = playing->next;
     playing->next = playing->steps.size();
-    // Whatever is on the screen goes, innermost first.
-    for (int i = 0; i < 4 && seamCall(0); ++i) seamCall(2, -4 /* GTK_RESPONSE_DELETE_EVENT */);
+    // The innermost dialog goes, shown on the screen or not yet; the
+    // deadline comes again for one under it or one shown late.
+    seamCall(2, -4 /* GTK_RESPONSE_DELETE_EVENT */);
 }
 
 // Runs the call (which shows dialogs) with the steps played meanwhile.

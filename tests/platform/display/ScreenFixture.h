@@ -21,6 +21,7 @@
 #include "platform/win/Message.h"
 #include "platform/win/Testing.h"
 #include "platform/win/Window.h"
+#include "tests/support/HangWatch.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -87,11 +88,15 @@ struct ScreenServer {
     }
 
     void stop() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
+        if (pid <= 0) return;
+        ::kill(pid, SIGTERM);
+        // A server that does not go within seconds is killed.
+        for (int i = 0; i < 100 && ::waitpid(pid, nullptr, WNOHANG) == 0; ++i) ::usleep(50000);
+        if (::waitpid(pid, nullptr, WNOHANG) == 0) {
+            ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
-            pid = 0;
         }
+        pid = 0;
     }
 };
 
