@@ -1223,21 +1223,13 @@ void cutAt(std::vector<T>& kept, size_t size) {
 
 void GridModel::keptRowRemoved(size_t row) {
     if (row == 0) return;
-    for (GridColumn& column : columns_) {
-        eraseAt(column.sortKeys.place, row - 1);
-        eraseAt(column.sortKeys.number, row - 1);
-        eraseAt(column.sortKeys.text, row - 1);
-    }
+    for (GridColumn& column : columns_) column.sortKeys.eachRowArray([&](auto& kept) { eraseAt(kept, row - 1); });
     if (keptKeys_) eraseAt(keptKeys_->at, row - 1);
 }
 
 void GridModel::keptRowsCut(size_t row) {
     const size_t rows = row == 0 ? 0 : row - 1;
-    for (GridColumn& column : columns_) {
-        cutAt(column.sortKeys.place, rows);
-        cutAt(column.sortKeys.number, rows);
-        cutAt(column.sortKeys.text, rows);
-    }
+    for (GridColumn& column : columns_) column.sortKeys.eachRowArray([&](auto& kept) { cutAt(kept, rows); });
     if (keptKeys_) cutAt(keptKeys_->at, rows);
 }
 
@@ -1265,9 +1257,7 @@ void GridModel::moveRows(const std::vector<uint32_t>& order) {
     for (GridColumn& column : columns_) {
         // Keys that no longer hold are let go rather than moved.
         if (column.sortKeysAt != column.changes) column.sortKeys = {};
-        cycles.applyOrDrop(column.sortKeys.place, rows);
-        cycles.applyOrDrop(column.sortKeys.number, rows);
-        cycles.applyOrDrop(column.sortKeys.text, rows);
+        column.sortKeys.eachRowArray([&](auto& kept) { cycles.applyOrDrop(kept, rows); });
     }
     if (keptKeys_) cycles.applyOrDrop(keptKeys_->at, rows);
     changed();

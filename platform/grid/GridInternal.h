@@ -133,6 +133,14 @@ struct KeptSortKeys {
     // Empty when every key is a number.
     std::vector<std::string> text;
     size_t size() const { return std::max({place.size(), number.size(), text.size()}); }
+    // Hands each array that lies beside the rows to f, so that rows taken
+    // out, cut or moved take them all along.
+    template <class F>
+    void eachRowArray(const F& f) {
+        f(place);
+        f(number);
+        f(text);
+    }
 };
 
 struct GridColumn {
@@ -305,8 +313,8 @@ private:
     // and columns cost no cell until one is written, and a column added
     // and dropped again touches only the rows written in it. Unchecked.
     const GridCell& cellToRead(size_t row, size_t col) const {
-        const std::vector<GridCell>& cells = cells_[row];
-        return col < cells.size() ? cells[col] : kEmptyCell;
+        const GridCell* held = heldCell(row, col);
+        return held ? *held : kEmptyCell;
     }
     // The cell a row holds there, or none (for reading ahead). Unchecked row.
     const GridCell* heldCell(size_t row, size_t col) const {
