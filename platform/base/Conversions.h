@@ -1,5 +1,5 @@
 #pragma once
-// The classic conversion functions as the Parts' algorithms call them, and
+// The classic conversion functions as the label algorithms call them, and
 // the one place where numbers become texts and texts become numbers.
 //
 // Rules (OLE Automation): halves round to even (CInt(2.5) = 2, CInt(-1.5) =

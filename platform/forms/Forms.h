@@ -120,17 +120,16 @@ public:
     virtual void Control_DragDrop(Control& /*sender*/, Control& /*Source*/, Single /*X*/, Single /*Y*/) {}
 };
 
-namespace detail {
 // An object whose dispatch table passes the names it does not answer itself
 // on to another object (an extender to its user control, a toolkit control
-// to the text control or grid it places).
+// to the text control or grid it places). Public because the toolkit
+// controls that derive from it are.
 class Forwarding {
 public:
     virtual ~Forwarding() = default;
     // The object the names go to; null raises 91.
     virtual com::Object* forwardTarget() = 0;
 };
-}  // namespace detail
 
 // The scale of a surface that holds controls or is drawn on (a form, a user
 // control, a picture box): a classic unit, or with vbUser the caller's own

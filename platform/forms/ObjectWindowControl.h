@@ -23,7 +23,7 @@ class IGrid;
 
 namespace platform::forms {
 
-class ObjectWindowControl : public Control, public detail::Forwarding {
+class ObjectWindowControl : public Control, public Forwarding {
 public:
     ~ObjectWindowControl() override;
     // The object in the window, by name.

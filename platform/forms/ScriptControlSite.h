@@ -18,7 +18,7 @@ class ScriptControl;
 
 namespace platform::forms {
 
-class ScriptControlSite : public Control, public detail::Forwarding {
+class ScriptControlSite : public Control, public Forwarding {
 public:
     ScriptControlSite(Form* form, Text name, Integer index);
     ~ScriptControlSite() override;

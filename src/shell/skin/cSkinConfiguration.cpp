@@ -156,9 +156,9 @@ void cSkinConfiguration::SetDefaults() {
 template <class Reader>
 void cSkinConfiguration::readAttributes(const xml::Node& element, TextView procedure, Reader&& read) {
     Operation op{kClass, procedure, [this] { raiseTerminate(); }};
-    for (const auto& [name, value] : element.attributes()) {
+    for (const auto& attribute : element.attributes()) {
         op.step([&] {
-            if (!read(name, value)) unknownAttribute(name);
+            if (!read(attribute.first, attribute.second)) unknownAttribute(attribute.first);
         });
     }
 }

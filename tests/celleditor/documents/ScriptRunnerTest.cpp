@@ -46,8 +46,10 @@ protected:
         previousIdle_ = win::SetIdleHandler([this] {
             for (forms::Form* f : forms::TheScreen()->Forms()) {
                 auto* price = dynamic_cast<vlkCellEd::frmPrice*>(f);
-                if (!price || !price->Visible() || price == lastSeen_) continue;
-                lastSeen_ = price;
+                // A window's handle is never given to another window, while
+                // a new window may take a closed one's address.
+                if (!price || !price->Visible() || price->hWnd() == lastSeen_) continue;
+                lastSeen_ = price->hWnd();
                 asked.push_back({price->Tag(), price->txtPrice().Tag(), price->Caption(), price->lblInfo(1).Caption(),
                                  price->lblInfo(0).Caption(), price->txtPrice().Text_()});
             }
@@ -95,7 +97,7 @@ protected:
 
 private:
     std::function<bool()> previousIdle_;
-    forms::Form* lastSeen_ = nullptr;
+    win::HWND lastSeen_ = 0;
 };
 
 TEST_F(ScriptRunTest, HeaderLinesAreAskedInThePriceWindowByKind) {
