@@ -95,6 +95,22 @@ struct VLKCELLED_TEST_VISIBLE EditorState {
     bool Silent = false;              // "silent ": no messages or dialogs
     bool DisableProductLoad = false;  // "disableproductload "
 
+    // A refusal or a loss the host must be able to learn of: the number of
+    // its language text and the text as shown. Silent questions show no
+    // box, so the editor question "getlasterror" answers the last one of the
+    // previous question; a question moves the running record into the
+    // previous one when it starts (RefusalsOfNewQuestion).
+    struct Refusal {
+        Long TextID = 0;  // 0: none
+        Text Message;
+    };
+    Refusal QuestionRefusal;  // the last refusal since the running question began
+    Refusal PreviousRefusal;  // the previous question's last refusal
+    void RefusalsOfNewQuestion() {
+        PreviousRefusal = QuestionRefusal;
+        QuestionRefusal = {};
+    }
+
     // The host-supplied settings (names above).
     Long CustomerID() const;
     Long DefaultCountryID() const;

@@ -4,6 +4,7 @@
 
 #include "platform/base/Conversions.h"
 #include "platform/base/DateTime.h"
+#include "platform/base/Strings.h"
 #include "platform/richtext/TextControl.h"
 #include "platform/win/Input.h"
 #include "src/celleditor/documents/EditorState.h"
@@ -132,6 +133,17 @@ void LabelDocuments::LoadFromString(Text& ioText, bool iKeepLabelID, bool iKeepC
     });
     op.step([&] { editor_.cellsDeleteAll(); });
     op.step([&] {
+        // A label file carries the price, currency and customer code it was
+        // saved with; the product fill keeps them as the label's own. (The
+        // server loader takes them from the store's answer; a template or an
+        // older label has no "Price" and keeps the page's.)
+        const Text price = rec::property(codec, ioText, Page, u"Price");
+        if (iFileName.empty() || platform::Trim(price).empty()) return;
+        r.Product.Price = gen.CorrectCur(price, -1);
+        r.Product.CurrencyID = platform::CLng(gen.CorrectDBL(rec::property(codec, ioText, Page, u"Currency")));
+        r.Product.CustomerProductCode = rec::property(codec, ioText, Page, u"CustomerProductCode");
+    });
+    op.step([&] {
         const Text ean = rec::property(codec, ioText, Page, u"EAN");
         if (gen.CorrectDBL(ean) > 0) {
             FillWithProduct(ean, iKeepLabelID, true, iKeepContent, true, false);
@@ -192,18 +204,27 @@ void LabelDocuments::LoadFromString(Text& ioText, bool iKeepLabelID, bool iKeepC
         const Text ean = productEAN(codec, r.Product.ProductRecord);
         if (ean.empty()) return;
         bool retain = false;
+        bool question = !ioNoProductQuestion;
         if (!s.Silent) {
             retain = ioKeepProduct ||
                      services_.userInteraction().MessageBox(text(3010) + Text(CrLf) + Text(CrLf) + text(3011),
                                                             vlkGen::msgQuestion | vlkGen::msgYesNo |
                                                                 vlkGen::msgDefaultOkYesIgnore,
                                                             text(3166)) == vlkGen::msgResultYes;
+        } else {
+            // Nobody can be asked: the product the document itself names
+            // stays, as the fill above put it on the page with the label's
+            // own price (a product question would fill it again with the
+            // server's price).
+            const double named = gen.CorrectDBL(rec::property(codec, ioText, Page, u"EAN"));
+            retain = named > 0 && named == gen.CorrectDBL(ean);
+            question = false;
         }
         if (retain) {
             s.ProductQuestion = ean;
             rec::writeField(codec, s.ProductQuestion, u"EAN", ean);
             rec::writeField(codec, s.ProductQuestion, u"via", u"menu");
-            if (!ioNoProductQuestion) {
+            if (question) {
                 Text question = u"dontshowsavedlables " + s.ProductQuestion;
                 editor_.StartQuestion(question);
             }

@@ -368,6 +368,8 @@ private:
     std::shared_ptr<platform::richtext::TextControl> textControlOf(Long iCellIndex);
     // The cell whose view is element iIndex of the view arrays; -1 for none.
     Long cellOfElement(Long iIndex);
+    // The Index of a cell's view in the view arrays; -1 for a cell without one.
+    Long viewIndexOf(Long iCellIndex);
     // A text control's format setting, read (TCM_GETFORMAT) or given back.
     static Long sendFormat(platform::richtext::TextControl& control, unsigned iMessage, Long iSetting);
     // The product record's price and currency cells take Price and CurrencyID.
@@ -394,6 +396,8 @@ private:
     void placeFeatureLine(platform::richtext::TextControl& control, Long iCellIndex, const Text& iText,
                           const Text& iBullet);
 
+    // A cell of the page shows the product's price ("data price" and its kin).
+    bool hasPriceCell();
     // Page printing: the print list entry of the page, and that entry
     // wrapped into a main record with the background picture.
     Text printListEntry(bool iFrames);

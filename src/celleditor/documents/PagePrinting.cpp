@@ -20,6 +20,7 @@
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/documents/LabelDocuments.h"
 #include "src/celleditor/documents/RecordAccess.h"
+#include "src/celleditor/documents/Refusals.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "src/common/Operation.h"
@@ -155,6 +156,17 @@ Text LabelDocuments::GetURLPicID(const Text& iAddress) {
     return platform::Replace(id, u".png", u"");
 }
 
+bool LabelDocuments::hasPriceCell() {
+    kefCell& cells = editor_.PageCell();
+    for (Long n = 0; n < cells.CellCount(); ++n) {
+        const Text words = u" " + platform::LCase(cells.Pattern(n)) + u" ";
+        for (TextView price : {u" data price ", u" data ownprice ", u" data kefprice "}) {
+            if (words.find(price) != Text::npos) return true;
+        }
+    }
+    return false;
+}
+
 Text LabelDocuments::printListEntry(bool iFrames) {
     vlkGen::zofStruc& codec = services_.struc();
     kefCell& cells = editor_.PageCell();
@@ -233,6 +245,11 @@ void LabelDocuments::PrintPage(platform::Currency iScale, bool iToList, Text& io
         if (editor_.DesignMode() && !s.Silent) {
             frames = ui.MessageBox(text(3045), vlkGen::msgYesNo | vlkGen::msgInfo, text(3703)) == vlkGen::msgResultYes;
         }
+    });
+    op.step([&] {
+        // A price cell that would print 0 because no price was found is
+        // printed, but never unseen.
+        if (s.PageRec.Product.Price.raw() == 0 && hasPriceCell()) Refuse(editor_, kTextPrintWithoutPrice);
     });
     Text entry;
     op.step([&] { entry = printListEntry(frames); });
@@ -395,7 +412,7 @@ Text LabelDocuments::fetchWebPicture(const Text& iAddress, const Text& iFile) {
 Text LabelDocuments::webPictureFile(const Text& iAddress, bool& oKeep) {
     if (isPictogramAddress(iAddress)) {
         oKeep = true;
-        return pictogramFile(iAddress, Text());
+        return pictogramFile(iAddress, library().login);
     }
     // The name is the address's digest: no part of the address ever
     // reaches the file system.
@@ -419,7 +436,8 @@ ObjectRef LabelDocuments::mPrinterObject_GetPictureBox(const Text& iIdentifier) 
             file = webPictureFile(iIdentifier, keep);
         } else if (cached.empty()) {
             file = com::invoke(newQueryObject(), u"GetPictureFromHD", com::VbMethod,
-                               {Variant(iIdentifier), Variant(Text(u"1")), Variant(Text()), Variant(Text(u"fast"))})
+                               {Variant(iIdentifier), Variant(Text(u"1")), Variant(library().login),
+                                Variant(Text(u"fast"))})
                        .toText();
             if (file.empty()) return;
             const Text content = services_.files().StringFile(file);

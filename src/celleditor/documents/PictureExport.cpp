@@ -226,7 +226,11 @@ void LabelDocuments::PrintToPictureFile() {
     op.step([&] {
         if (saved == 0) {
             Text record = r.Product.ProductRecord;
-            serverCall(u"brindletexport " + records::firstRowCell(services_.struc(), record, u"EAN"));
+            // Only a product number goes into the question, as into every
+            // other; anything else is sent as for a page without product.
+            Text ean = records::firstRowCell(services_.struc(), record, u"EAN");
+            if (!records::isQuestionEan(ean)) ean.clear();
+            serverCall(u"brindletexport " + ean);
             if (!s.Silent) {
                 vlk::common::host::messageBox(u"Das Bild \"" + services_.files().OnlyName(file) + u"\" wurde in \"" +
                                                   services_.files().OnlyPath(file) + u"\" erfolgreich exportiert.",

@@ -342,9 +342,10 @@ TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
          false, 0, 0, true,
          with(with(twoFills, scripts), hidden),
          {"Preisschild-Preis", "Veltmark Brindlet", "Veltmark Brindlet"}, twoFillQuestions},
+        // Silent: no price window, so nothing stops the second fill's pass.
         {"no pictograms, silent", u"EAN=\"4012345678901\"", true, {.keepContent = false}, -1, false, true, true, 0,
          0, true,
-         with(with(twoFills, scripts), hidden), {"Preisschild-Preis"}, twoFillQuestions},
+         with(with(with(with(hidden, pass), hidden), scripts), hidden), {}, twoFillQuestions},
     };
     // The server knows the document's product, without features.
     const QueryModule::Table product{{"ean", "NameOfTradeMark", "NameOfProduct1", "CurrencyID"},
