@@ -80,6 +80,11 @@ struct VLKCELLED_TEST_VISIBLE EditorState {
     // The pictogram list is being loaded or sorted back: the panel ignores
     // ticks and mouse presses and shows the progress window.
     bool PictogramsLoading = false;
+    // The last load of a label document failed (it did not decompress, was
+    // no complete record or no label of this version): the page shows what
+    // is left of it, and print, export and save refuse it until a label
+    // loads or a new page starts.
+    bool LoadFailed = false;
 
     // While set, the host wrappers make no host call and the reader ends
     // once the page is marked unchanged.

@@ -10,6 +10,7 @@
 #include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/documents/RecordAccess.h"
+#include "src/celleditor/documents/Refusals.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "src/common/Operation.h"
@@ -52,6 +53,27 @@ Text productEAN(vlkGen::zofStruc& codec, Text& productRecord) {
     Text ean = rec::firstRowCell(codec, productRecord, u"ean");
     if (ean.empty()) ean = rec::field(codec, productRecord, u"ean");
     return ean;
+}
+
+// Every element at the top level of a record text is closed, so nothing of
+// the document was cut off; blanks and line ends may follow the last one.
+bool completeRecord(const Text& text) {
+    const Text lower = platform::LCase(text);
+    size_t at = 0;
+    bool any = false;
+    for (;;) {
+        at = lower.find_first_not_of(u" \t\r\n", at);
+        if (at == Text::npos) return any;
+        if (lower[at] != u'<') return false;
+        const size_t nameEnd = lower.find_first_of(u" \t\r\n>", at + 1);
+        if (nameEnd == Text::npos) return false;
+        const Text name = lower.substr(at + 1, nameEnd - at - 1);
+        if (name.empty() || name[0] == u'/') return false;
+        const size_t close = lower.find(u"</" + name + u">", nameEnd);
+        if (close == Text::npos) return false;
+        at = close + name.size() + 3;
+        any = true;
+    }
 }
 
 }  // namespace
@@ -165,12 +187,16 @@ void LabelDocuments::LoadFromString(Text& ioText, bool iKeepLabelID, bool iKeepC
     });
     bool refused = false;
     op.step([&] {
-        if (ioText.empty()) return;
-        if (gen.CorrectValue(rec::field(codec, ioText, u"CellVersion")) != u"1") {
+        // A document that did not decompress, was cut short or is no label
+        // of this version fails: its page must not go on to be printed,
+        // exported or stored as if it were the label.
+        if (ioText.empty() || !gen.IsStrucString(ioText) || !completeRecord(ioText) ||
+            gen.CorrectValue(rec::field(codec, ioText, u"CellVersion")) != u"1") {
             refused = true;
             return;
         }
         BuildPageFormat1(ioText, iFileName);
+        s.LoadFailed = false;
         if (editor_.PageCell().CellCount() == 0) {
             ioKeepProduct = true;
             ioNoProductQuestion = true;
@@ -181,6 +207,8 @@ void LabelDocuments::LoadFromString(Text& ioText, bool iKeepLabelID, bool iKeepC
         DeSerializeCacheCollection(*r.Parameters, parameters);
     });
     if (refused) {
+        s.LoadFailed = true;
+        Refuse(editor_, kTextLabelRefused, {}, false);
         plainMessage(text(4708));
         release();
         editor_.PageVisible(true);
@@ -351,6 +379,7 @@ void LabelDocuments::NewPage(bool iFromTemplate) {
     PageRecord& r = s.PageRec;
     Operation op = operation(u"NewPage");
     s.PageBeingCreated = true;
+    s.LoadFailed = false;
     op.step([&] {
         if (r.Product.ProductRecord.empty() || s.Silent) return;
         if (services_.userInteraction().MessageBox(text(4709), vlkGen::msgQuestion | vlkGen::msgYesNo) ==

@@ -18,6 +18,12 @@ inline constexpr Long kTextPriceNoNumber = 4742;       // "setprice" with a pric
 inline constexpr Long kTextPrintWithoutPrice = 4743;   // a price cell prints a price of 0
 inline constexpr Long kTextParameterNoNumber = 4744;   // a script parameter that is no number
 inline constexpr Long kTextSaveFailed = 3056;          // the server did not store the label
+inline constexpr Long kTextLabelRefused = 4708;        // a label document that cannot be read
+inline constexpr Long kTextFileExists = 4750;          // a silent save onto an existing file
+inline constexpr Long kTextLoadFailed = 4751;          // print, export or save of a page whose load failed
+inline constexpr Long kTextBarcodeUncodable = 4752;    // a barcode cell whose code cannot be drawn
+inline constexpr Long kTextExportFailed = 4753;        // the picture export wrote no file
+inline constexpr Long kTextProfileNameTaken = 4754;    // an export profile named like an editor setting
 
 // Records language text iTextID, each "[*]" replaced by the next insert, as
 // the question's last refusal and shows it (a warning box captioned

@@ -40,7 +40,16 @@ struct RoadCell {
     std::string name = {};
     std::string script = {};
     std::string text = "Text:";
+    // Another kind of cell (3 a barcode, 0 a picture) with its whole VALUE
+    // element.
+    int type = 1;
+    std::string value = {};
 };
+
+// The VALUE element of a barcode cell with its code.
+inline std::string barcodeValue(const std::string& code, const std::string& kind = "EAN13") {
+    return "<VALUE CODE=\"L\"  Type=\"BarCode\" BCode=\"" + kind + "\" FontSpace=\"-1\">" + code + "</VALUE>";
+}
 
 class LabelRoadTest : public CellEdTest {
 protected:
@@ -132,12 +141,15 @@ protected:
             const std::string n = std::to_string(i + 1);
             doc += "<PageCell" + n + " ><CellCount CODE=\"L\" >1</CellCount>\r\n<CELL0  x1=\"" + std::to_string(c.x1) +
                    "\" y1=\"" + std::to_string(c.y1) + "\" x2=\"" + std::to_string(c.x2) + "\" y2=\"" +
-                   std::to_string(c.y2) + "\" CellType=\"1\" CellVisible=\"True\" CellLogicName=\"" +
+                   std::to_string(c.y2) + "\" CellType=\"" + std::to_string(c.type) +
+                   "\" CellVisible=\"True\" CellLogicName=\"" +
                    (c.name.empty() ? "Text" + n : c.name) + "\" CellPattern=\"" + c.pattern + "\" CellMapping=\"" +
                    c.mapping + "\">";
             if (!c.script.empty()) doc += "<Script CODE=\"L\" >" + light(c.script) + "</Script>";
-            doc += "<VALUE CODE=\"L\"  Type=\"TextRTF\">{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 " + c.text +
-                   "}</VALUE></CELL0></PageCell" + n + ">";
+            doc += c.type != 1 ? c.value
+                               : "<VALUE CODE=\"L\"  Type=\"TextRTF\">{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 " +
+                                     c.text + "}</VALUE>";
+            doc += "</CELL0></PageCell" + n + ">";
         }
         for (const auto& [name, script] : pageScripts) {
             doc += "<" + name + " CODE=\"L\" >" + light(script) + "</" + name + ">";
