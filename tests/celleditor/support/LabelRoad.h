@@ -22,6 +22,7 @@
 #include "tests/celleditor/support/CellEdTestSupport.h"
 #include "tests/celleditor/support/EditorServer.h"
 #include "tests/celleditor/support/HostedEditor.h"
+#include "tests/celleditor/support/RoadJudges.h"
 #include "tests/fakeserver/LabelStoreModule.h"
 #include "tests/fakeserver/QueryModule.h"
 #include "tests/platform/print/PrintTestSupport.h"
@@ -30,26 +31,6 @@
 #include "vlkGen/zofStruc.h"
 
 namespace celledtest {
-
-// A text cell of a template: its corners in tenths of a millimetre, its
-// pattern, mapping, logic name and script, and its text in 10-point Arial.
-struct RoadCell {
-    int x1, y1, x2, y2;
-    std::string pattern;
-    std::string mapping = {};
-    std::string name = {};
-    std::string script = {};
-    std::string text = "Text:";
-    // Another kind of cell (3 a barcode, 0 a picture) with its whole VALUE
-    // element.
-    int type = 1;
-    std::string value = {};
-};
-
-// The VALUE element of a barcode cell with its code.
-inline std::string barcodeValue(const std::string& code, const std::string& kind = "EAN13") {
-    return "<VALUE CODE=\"L\"  Type=\"BarCode\" BCode=\"" + kind + "\" FontSpace=\"-1\">" + code + "</VALUE>";
-}
 
 class LabelRoadTest : public CellEdTest {
 protected:
@@ -116,47 +97,13 @@ protected:
         return struc_.ReadProperty(record, path, name, s, e);
     }
 
-    // The light coding of record values.
-    static std::string light(const std::string& s) {
-        std::string out;
-        for (char c : s) {
-            if (c == '&') out += "&#038;";
-            else if (c == '<') out += "&#060;";
-            else if (c == '>') out += "&#062;";
-            else if (c == '\'') out += "&#039;";
-            else out += c;
-        }
-        return out;
-    }
-    // A template file of text cells on a page of width x height millimetres;
-    // its path. Page scripts go in as fields of the page ("PageScriptStart"...).
+    // A template file of these cells on a page of width x height
+    // millimetres, in the test's template folder; its path.
     std::filesystem::path writeTemplate(const std::string& file, const std::vector<RoadCell>& cells,
                                         int width = 100, int height = 60,
                                         const std::vector<std::pair<std::string, std::string>>& pageScripts = {}) {
-        std::string doc = "<Page CODE=\"L\"  page Caption=\"" + file + "\" GridWidth=\"10\" Width=\"" +
-                          std::to_string(width) + "\" Height=\"" + std::to_string(height) +
-                          "\" Frame=\"False\" Portrait=\"False\" Author=\"Test\">";
-        for (size_t i = 0; i < cells.size(); ++i) {
-            const RoadCell& c = cells[i];
-            const std::string n = std::to_string(i + 1);
-            doc += "<PageCell" + n + " ><CellCount CODE=\"L\" >1</CellCount>\r\n<CELL0  x1=\"" + std::to_string(c.x1) +
-                   "\" y1=\"" + std::to_string(c.y1) + "\" x2=\"" + std::to_string(c.x2) + "\" y2=\"" +
-                   std::to_string(c.y2) + "\" CellType=\"" + std::to_string(c.type) +
-                   "\" CellVisible=\"True\" CellLogicName=\"" +
-                   (c.name.empty() ? "Text" + n : c.name) + "\" CellPattern=\"" + c.pattern + "\" CellMapping=\"" +
-                   c.mapping + "\">";
-            if (!c.script.empty()) doc += "<Script CODE=\"L\" >" + light(c.script) + "</Script>";
-            doc += c.type != 1 ? c.value
-                               : "<VALUE CODE=\"L\"  Type=\"TextRTF\">{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 " +
-                                     c.text + "}</VALUE>";
-            doc += "</CELL0></PageCell" + n + ">";
-        }
-        for (const auto& [name, script] : pageScripts) {
-            doc += "<" + name + " CODE=\"L\" >" + light(script) + "</" + name + ">";
-        }
-        doc += "</Page><CellVersion CODE=\"L\" >1</CellVersion><Parameters ><N CODE=\"L\" >-1</N></Parameters>";
         const auto path = templates_ / (file + ".pld");
-        std::ofstream(path, std::ios::binary) << doc;
+        std::ofstream(path, std::ios::binary) << roadTemplate(file, cells, width, height, pageScripts);
         return path;
     }
     // The host's question that opens a template, as the shell sends it.
@@ -198,8 +145,7 @@ protected:
     // page per line.
     std::string printedText() {
         const auto pdf = print();
-        if (pdf.empty()) return {};
-        return printtest::run({printtest::findProgram("pdftotext"), "-layout", pdf.string(), "-"}).output;
+        return pdf.empty() ? std::string() : pdfText(pdf);
     }
     std::vector<std::filesystem::path> pdfFiles() const {
         std::vector<std::filesystem::path> out;
