@@ -5,6 +5,7 @@
 // printed page and the exported picture.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -92,8 +93,13 @@ inline std::vector<PdfWord> pdfWords(const std::filesystem::path& pdf) {
     std::vector<PdfWord> words;
     for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it) {
         const std::smatch& m = *it;
-        words.push_back({m[5].str(), std::stod(m[1].str()), std::stod(m[2].str()), std::stod(m[3].str()),
-                         std::stod(m[4].str())});
+        // pdftotext writes its numbers with a point, whatever the locale.
+        const auto number = [&](int i) {
+            double v = 0;
+            std::from_chars(m[i].first.base(), m[i].second.base(), v);
+            return v;
+        };
+        words.push_back({m[5].str(), number(1), number(2), number(3), number(4)});
     }
     return words;
 }
