@@ -42,7 +42,8 @@ using Clock = std::chrono::steady_clock;
 
 int msLeft(Clock::time_point deadline) {
     if (deadline == Clock::time_point::max()) return INT32_MAX;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    // Rounded up: a wait cut to whole milliseconds must not end before its deadline.
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left < 0 ? 0 : left > INT32_MAX ? INT32_MAX : static_cast<int>(left);
 }
 
