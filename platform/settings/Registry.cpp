@@ -77,7 +77,8 @@ struct State {
     uint64_t generationBase = 0;
 
     Store& store(int kind) {
-        if (!stores[kind]) stores[kind] = std::make_unique<Store>(kind == kUser ? userPath() : machinePath());
+        if (!stores[kind])
+            stores[kind] = kind == kUser ? std::make_unique<Store>(userPath(), true) : std::make_unique<Store>(machinePath());
         return *stores[kind];
     }
 };
