@@ -281,7 +281,8 @@ Text pathOfFileAddress(TextView address) {
     if (path.rfind(u"//", 0) == 0) {
         const size_t end = path.find(u'/', 2);
         const Text host = path.substr(2, end == Text::npos ? Text::npos : end - 2);
-        if (startsNoCase(host, u"localhost") && host.size() == 9) return end == Text::npos ? Text(u"/") : path.substr(end);
+        if (host.size() == 9 && startsNoCase(host, u"localhost"))
+            return end == Text::npos ? Text(u"/") : path.substr(end);
         return u"\\" + path.substr(2);
     }
     return path;

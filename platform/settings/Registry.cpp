@@ -77,8 +77,9 @@ struct State {
     uint64_t generationBase = 0;
 
     Store& store(int kind) {
+        // The user's store is the user's alone; every user reads the machine's.
         if (!stores[kind])
-            stores[kind] = kind == kUser ? std::make_unique<Store>(userPath(), true) : std::make_unique<Store>(machinePath());
+            stores[kind] = std::make_unique<Store>(kind == kUser ? userPath() : machinePath(), kind == kUser);
         return *stores[kind];
     }
 };

@@ -416,8 +416,8 @@ UpdaterResult RunUpdater(const std::vector<std::string>& arguments) {
     const fs::path programPath = toUtf8(programFolder);
     // One update at a time; an update cut off before is made whole first.
     auto updateLock = UpdateLock::tryAcquire(programPath);
-    const Recovery recovered = updateLock ? RecoverUpdateLocked(programPath, [&log](const std::string& line) { log.line(line); })
-                                          : Recovery::Busy;
+    const auto logLine = [&log](const std::string& line) { log.line(line); };
+    const Recovery recovered = updateLock ? RecoverUpdateLocked(programPath, logLine) : Recovery::Busy;
     bool updated = false;
     Update update(log, programPath);
     const auto records = InstructionRecords(platform::fromAnsi(instructions->bytes));

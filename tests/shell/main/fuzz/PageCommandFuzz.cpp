@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/base/Error.h"
 #include "platform/base/Strings.h"
 #include "platform/base/Text.h"
 #include "platform/win/Dialogs.h"
@@ -68,7 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Text word = vlkJUXCMD::GetWord(argument);
     check(word.find(u' ') == Text::npos);
     Long width = 0, height = 0;
-    (void)ParseOpenWindowSize(command, width, height);
+    try {
+        (void)ParseOpenWindowSize(command, width, height);
+    } catch (const platform::Error& e) {
+        // A size beyond a Long is the classic Overflow, which the window's
+        // handler reports.
+        check(e.number() == 6);
+    }
     (void)IsWebAddress(parts.argument);
     const Text literal = JavaScriptLiteral(parts.argument);
     check(literal.find_first_of(u"\r\n\u2028\u2029") == Text::npos && closedOnlyAtEnd(literal));
