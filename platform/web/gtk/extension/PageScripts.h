@@ -88,8 +88,10 @@ inline constexpr const char* DocumentHelper = R"JS((function (report) {
     },
     e: {
       'get:id': function (o) { return o.id || ''; },
+      'put:id': function (o, v) { o.setAttribute('id', String(v)); },
       'get:tagname': function (o) { return o.tagName ? o.tagName.toUpperCase() : ''; },
       'get:classname': function (o) { return attr(o, 'class'); },
+      'put:classname': function (o, v) { o.setAttribute('class', String(v)); },
       'get:innertext': function (o) { return o.nodeType === 1 ? o.innerText : o.data; },
       'put:innertext': function (o, v) { if (o.nodeType === 1) o.innerText = String(v); else o.data = String(v); },
       'get:value': function (o) { return o.value === undefined ? '' : o.value; },
@@ -106,6 +108,7 @@ inline constexpr const char* DocumentHelper = R"JS((function (report) {
       },
       'get:elements': function (o) { return named(formElements(o)); },
       'get:src': function (o) { return attr(o, 'src'); },
+      'put:src': function (o, v) { o.setAttribute('src', String(v)); },
       'get:href': function (o) { return attr(o, 'href'); },
       'get:name': function (o) { return attr(o, 'name'); },
       'get:content': function (o) { return attr(o, 'content'); },
