@@ -5,6 +5,7 @@
 #include "platform/display/NativeLayer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -66,6 +67,24 @@ gboolean onFocusIn(GtkWidget* widget, GdkEvent*, gpointer) {
     return FALSE;
 }
 
+// The screen rectangle that the client areas of every parent of the
+// window leave to it.
+win::RECT clientClip(HWND h) {
+    win::RECT clip{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
+    for (HWND parent = win::GetParent(h); parent; parent = win::GetParent(parent)) {
+        win::RECT client{};
+        win::GetClientRect(parent, &client);
+        win::POINT origin{0, 0};
+        win::ClientToScreen(parent, &origin);
+        clip.left = std::max(clip.left, origin.x);
+        clip.top = std::max(clip.top, origin.y);
+        clip.right = std::min(clip.right, origin.x + client.right);
+        clip.bottom = std::min(clip.bottom, origin.y + client.bottom);
+        if (!(win::GetWindowLong(parent, win::GWL_STYLE) & win::WS_CHILD)) break;
+    }
+    return clip;
+}
+
 bool sameRect(const GdkRectangle& a, const GdkRectangle& b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
@@ -105,9 +124,12 @@ void syncNativeLayers() {
         win::RECT host{}, top{};
         win::GetWindowRect(n.host, &host);
         win::GetWindowRect(root, &top);
-        // Inside the window only, so the layer never asks the window to grow.
-        const int left = std::max(0, host.left - top.left), upper = std::max(0, host.top - top.top);
-        const int right = std::min(host.right, top.right) - top.left, bottom = std::min(host.bottom, top.bottom) - top.top;
+        // Inside the client areas of the host's parents only, as the core
+        // clips a child: the widget never covers the window's frame and
+        // caption, and the layer never asks the window to grow.
+        const win::RECT inside = clientClip(n.host);
+        const int left = std::max(host.left, inside.left) - top.left, upper = std::max(host.top, inside.top) - top.top;
+        const int right = std::min(host.right, inside.right) - top.left, bottom = std::min(host.bottom, inside.bottom) - top.top;
         const GdkRectangle at{left, upper, std::max(1, right - left), std::max(1, bottom - upper)};
         if (!sameRect(at, n.at)) {
             n.at = at;

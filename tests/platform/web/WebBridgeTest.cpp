@@ -432,5 +432,15 @@ TEST_F(WebBridgeTest, TheBridgeHasEveryMemberOfTheHeadlessModel) {
     headlessForm.Unload();
 }
 
+// A bar page (the shell's toolbar and status bar) without a standards
+// doctype is as high as its body's style says, not as the view: the
+// program sizes the bar from it.
+TEST_F(WebBridgeTest, ABarPagesBodyIsAsHighAsItsStyleSays) {
+    if (screenMissing()) return;
+    visit(resUrl(u"bar.htm"));
+    const ObjectRef body = webtest::get(document(), u"body").toObject();
+    EXPECT_EQ(webtest::get(body, u"clientHeight").toLong(), 38);
+}
+
 }  // namespace
 }  // namespace webbridgetest

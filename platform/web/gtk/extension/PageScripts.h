@@ -112,7 +112,13 @@ inline constexpr const char* DocumentHelper = R"JS((function (report) {
       'get:href': function (o) { return attr(o, 'href'); },
       'get:name': function (o) { return attr(o, 'name'); },
       'get:content': function (o) { return attr(o, 'content'); },
-      'get:clientheight': function (o) { return o.clientHeight || 0; }
+      'get:clientheight': function (o) {
+        // A page without a standards doctype reports the window's height as
+        // its body's client height; the program asks for the body's own.
+        if (o.nodeType === 1 && o.ownerDocument.compatMode === 'BackCompat' && o === dget(o.ownerDocument, 'body'))
+          return Math.round(o.getBoundingClientRect().height);
+        return o.clientHeight || 0;
+      }
     },
     w: {
       'get:document': function (w) { return obj(w.document); },
