@@ -58,7 +58,12 @@ void onResponse(GtkDialog*, gint response, gpointer data) {
 // answered. The owner takes no input meanwhile, as under a classic dialog.
 int runDialog(GtkWidget* dialog, win::HWND owner) {
     const win::HWND root = owner ? win::GetAncestor(owner, win::GA_ROOT) : win::GetActiveWindow();
-    if (GtkWindow* parent = gtkWindowOf(root)) gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
+    GtkWindow* parent = gtkWindowOf(root);
+    if (parent) gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
+    // Placed by the toolkit itself, as no window manager may be there to do
+    // it (Broadway, a bare X server): over its owner, or, for a dialog of
+    // nobody's (the error reporter's), in the middle of the screen.
+    gtk_window_set_position(GTK_WINDOW(dialog), owner && parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     const bool disable = root && win::IsWindowEnabled(root);
     if (disable) win::EnableWindow(root, false);

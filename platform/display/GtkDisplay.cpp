@@ -249,7 +249,10 @@ private:
         gtk_window_move(gw, g.x, g.y);
         gtk_window_set_default_size(gw, g.width, g.height);
         gtk_window_resize(gw, g.width, g.height);
+        // Until the screen confirms this place, what it reports is the
+        // window's own natural size from its realisation, not a choice.
         m.requested = g;
+        m.requestPending = true;
         gtk_widget_realize(w);
         restack(h);
         layered(h);
@@ -424,6 +427,11 @@ private:
         GdkRectangle geometry, work;
         gdk_monitor_get_geometry(monitor, &geometry);
         gdk_monitor_get_workarea(monitor, &work);
+        // Broadway has no screen size until a web browser shows the display:
+        // windows are placed on the last screen known (the core's default at
+        // first), not on an empty one, where every centred window would lie
+        // off the screen to the top left.
+        if (geometry.width <= 0 || geometry.height <= 0) return;
         win::VirtualScreen screen;
         screen.width = geometry.width;
         screen.height = geometry.height;
@@ -463,7 +471,9 @@ private:
         auto* b = static_cast<GtkBackend*>(self);
         const HWND h = handleOf(widget);
         Mirror* m = b->find(h);
-        if (!m || m->iconified) return FALSE;
+        // Before the window maps its place is still ours to give (a server
+        // may report the size the window was realised with).
+        if (!m || m->iconified || !gtk_widget_get_mapped(widget)) return FALSE;
         const GdkRectangle now{e->x, e->y, e->width, e->height};
         if (m->requestPending) {
             if (now == m->requested) {
@@ -641,6 +651,12 @@ private:
     static gboolean onMap(GtkWidget* widget, GdkEvent*, gpointer self) {
         auto* b = static_cast<GtkBackend*>(self);
         const HWND h = handleOf(widget);
+        // The core's place once more: what was asked before the map may
+        // have been lost to the window's natural size.
+        if (Mirror* m = b->find(h)) {
+            m->requested = GdkRectangle{};
+            b->place(h);
+        }
         b->restack(h);
         if (win::GetActiveWindow() == h) b->focus(h);
         if (win::GetCapture() && win::GetAncestor(win::GetCapture(), win::GA_ROOT) == h) b->grab(win::GetCapture());
