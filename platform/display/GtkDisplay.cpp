@@ -673,6 +673,19 @@ void copyReason(char* out, std::size_t size, const std::string& text) {
 
 }  // namespace platform::display
 
+// The display's last word before the process ends at once: our windows
+// leave the screen and the server has answered every request, so nothing
+// is on its way to us when the connection drops.
+extern "C" __attribute__((visibility("default"))) void vlkDisplayFinish() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* l = all; l; l = l->next) gtk_widget_hide(GTK_WIDGET(l->data));
+    g_list_free(all);
+    gdk_display_flush(display);
+    gdk_display_sync(display);
+}
+
 // The entry libplatform's Start calls: 1 when the screen opened and the
 // backend is installed, else 0 with the reason.
 extern "C" __attribute__((visibility("default"))) int vlkDisplayStart(char* reason, std::size_t size) {

@@ -7,6 +7,7 @@
 #include "platform/base/Strings.h"
 #include "platform/base/Variant.h"
 #include "platform/com/Dispatch.h"
+#include "platform/display/Display.h"
 #include "platform/com/Factory.h"
 #include "platform/files/Folders.h"
 #include "platform/system/System.h"
@@ -49,6 +50,7 @@ void BrutalEnd() {
         end();
         return;
     }
+    platform::display::Finish();
     ::_exit(0);
 }
 
