@@ -63,7 +63,9 @@ int runDialog(GtkWidget* dialog, win::HWND owner) {
     // Placed by the toolkit itself, as no window manager may be there to do
     // it (Broadway, a bare X server): over its owner, or, for a dialog of
     // nobody's (the error reporter's), in the middle of the screen.
-    gtk_window_set_position(GTK_WINDOW(dialog), owner && parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+    const bool overOwner = owner && parent;
+    gtk_window_set_position(GTK_WINDOW(dialog), overOwner ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+    g_object_set_data(G_OBJECT(dialog), "vlk-centred", GINT_TO_POINTER(overOwner ? 0 : 1));
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     const bool disable = root && win::IsWindowEnabled(root);
     if (disable) win::EnableWindow(root, false);
@@ -131,6 +133,13 @@ win::DialogAnswer messageBox(const win::DialogRequest& request) {
         gtk_window_set_deletable(GTK_WINDOW(dialog), FALSE);
         g_signal_connect(dialog, "delete-event", G_CALLBACK(keepOpen), nullptr);
     }
+    // The text also as a property of the box's window (_VLK_TEXT), for
+    // whoever reads the screen without reading pixels (the screen tests).
+    gtk_widget_realize(dialog);
+    const std::string text = toUtf8(request.text);
+    gdk_property_change(gtk_widget_get_window(dialog), gdk_atom_intern_static_string("_VLK_TEXT"),
+                        gdk_atom_intern_static_string("UTF8_STRING"), 8, GDK_PROP_MODE_REPLACE,
+                        reinterpret_cast<const guchar*>(text.data()), int(text.size()));
     int response = runDialog(dialog, request.owner);
     gtk_widget_destroy(dialog);
     if (response <= 0) response = cancels ? win::IDCANCEL : buttons.front().id;
@@ -425,6 +434,22 @@ void raiseDialogs() {
     // The keys go to the innermost dialog, not to the window it disables.
     if (!showing.empty() && gtk_widget_get_mapped(showing.back()))
         gdk_window_focus(gtk_widget_get_window(showing.back()), GDK_CURRENT_TIME);
+}
+
+void centreDialogs() {
+    for (GtkWidget* dialog : showing) {
+        if (!g_object_get_data(G_OBJECT(dialog), "vlk-centred")) continue;
+        GdkDisplay* display = gtk_widget_get_display(dialog);
+        GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+        if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+        if (!monitor) continue;
+        GdkRectangle screen;
+        gdk_monitor_get_geometry(monitor, &screen);
+        int width = 0, height = 0;
+        gtk_window_get_size(GTK_WINDOW(dialog), &width, &height);
+        if (screen.width > 0 && screen.height > 0)
+            gtk_window_move(GTK_WINDOW(dialog), screen.x + (screen.width - width) / 2, screen.y + (screen.height - height) / 2);
+    }
 }
 
 void installDialogs() {

@@ -452,7 +452,10 @@ private:
 
     static void onScreenChanged(GdkScreen*, gpointer self) {
         auto* b = static_cast<GtkBackend*>(self);
-        b->defer([b] { b->applyScreen(true); });
+        b->defer([b] {
+            b->applyScreen(true);
+            centreDialogs();
+        });
     }
 
     static gboolean onDraw(GtkWidget* widget, cairo_t* cr, gpointer) {
