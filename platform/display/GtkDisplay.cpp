@@ -65,6 +65,31 @@ GdkRectangle coreGeometry(HWND h) {
     return {r.left, r.top, std::max(1, r.right - r.left), std::max(1, r.bottom - r.top)};
 }
 
+// Where the window shows: its place in the core, but a maximised window
+// only its part inside the work area. The core lays a maximised window's
+// frame outside the work area, as the classic desktop does; on the screen
+// it covers exactly the work area.
+GdkRectangle shownGeometry(HWND h) {
+    GdkRectangle g = coreGeometry(h);
+    if (!win::IsZoomed(h)) return g;
+    const win::RECT work = win::GetWorkArea();
+    const int left = std::max(g.x, int(work.left)), top = std::max(g.y, int(work.top));
+    const int right = std::min(g.x + g.width, int(work.right)), bottom = std::min(g.y + g.height, int(work.bottom));
+    if (right <= left || bottom <= top) return g;
+    return {left, top, right - left, bottom - top};
+}
+
+// The core's window origin seen from the shown one (0, or the cut-off
+// frame of a maximised window as a negative offset), kept on the mirror for
+// the drawing and the native layer (NativeLayer.h, ShownOffsetKey).
+void noteShownOffset(GtkWidget* mirror, HWND h) {
+    const GdkRectangle core = coreGeometry(h), shown = shownGeometry(h);
+    g_object_set_data(G_OBJECT(mirror), ShownOffsetXKey, GINT_TO_POINTER(core.x - shown.x));
+    g_object_set_data(G_OBJECT(mirror), ShownOffsetYKey, GINT_TO_POINTER(core.y - shown.y));
+    g_object_set_data(G_OBJECT(mirror), ShownWidthKey, GINT_TO_POINTER(shown.width));
+    g_object_set_data(G_OBJECT(mirror), ShownHeightKey, GINT_TO_POINTER(shown.height));
+}
+
 // The GDK cursor name of the program's pointer, else of the shape the
 // core's windows set (a control's pointer or the frame's sizing shapes).
 const char* cursorName() {
@@ -192,6 +217,8 @@ private:
     guint32 lastPressTime_ = 0;
     win::POINT lastPressAt_{};
     bool lastWasDouble_ = false;
+    // Where the last posted move put the pointer.
+    win::POINT lastMotion_{-1, -1};
 
     Mirror* find(HWND h) {
         auto it = mirrors_.find(h);
@@ -245,7 +272,8 @@ private:
         g_signal_connect(w, "map-event", G_CALLBACK(onMap), this);
         const HWND owner = win::GetWindow(h, win::GW_OWNER);
         if (Mirror* o = find(owner)) gtk_window_set_transient_for(gw, GTK_WINDOW(o->widget));
-        const GdkRectangle g = coreGeometry(h);
+        const GdkRectangle g = shownGeometry(h);
+        noteShownOffset(w, h);
         gtk_window_move(gw, g.x, g.y);
         gtk_window_set_default_size(gw, g.width, g.height);
         gtk_window_resize(gw, g.width, g.height);
@@ -290,11 +318,15 @@ private:
             gtk_window_deiconify(gw);
             m->iconified = false;
         }
-        const GdkRectangle g = coreGeometry(h);
+        const GdkRectangle g = shownGeometry(h);
+        noteShownOffset(m->widget, h);
         if (m->requested == g) return;
         m->requested = g;
         m->requestPending = true;
         m->mismatches = 0;
+        // The native widgets first take their new places: their sizes are
+        // the window's least size, which would keep it from shrinking.
+        syncNativeLayers();
         gtk_window_move(gw, g.x, g.y);
         gtk_window_resize(gw, g.width, g.height);
     }
@@ -461,10 +493,12 @@ private:
     static gboolean onDraw(GtkWidget* widget, cairo_t* cr, gpointer) {
         cairo_surface_t* s = win::DisplaySurface(handleOf(widget));
         if (!s) return FALSE;
+        const int dx = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), ShownOffsetXKey));
+        const int dy = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), ShownOffsetYKey));
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr, s, 0, 0);
+        cairo_set_source_surface(cr, s, dx, dy);
         cairo_paint(cr);
-        drawNativeLayer(widget, cr);
+        drawNativeLayer(widget, cr, s, dx, dy);
         return TRUE;
     }
 
@@ -486,7 +520,8 @@ private:
             if (++m->mismatches < StaleConfigures) return FALSE;
             m->requestPending = false;
         }
-        if (now == coreGeometry(h)) return FALSE;
+        // A maximised window keeps the work area whatever the screen says.
+        if (now == shownGeometry(h) || win::IsZoomed(h)) return FALSE;
         m->requested = now;
         b->defer([b, h, now] {
             if (!win::IsWindow(h) || win::IsIconic(h)) return;
@@ -535,6 +570,12 @@ private:
             default: return TRUE;
         }
         const win::POINT p = rootPoint(e->x_root, e->y_root);
+        // Motion hints may have dropped the last moves: the pointer is where
+        // the button went, before the button (a drag ends where it was let go).
+        if (p.x != b->lastMotion_.x || p.y != b->lastMotion_.y) {
+            win::PostMouseInput(win::WM_MOUSEMOVE, p);
+            b->lastMotion_ = p;
+        }
         win::UINT message = down ? base : base + 1;  // the up message follows the down
         if (down && b->isDoubleClick(e->button, e->time, p)) message = base + 2;
         win::PostMouseInput(message, p);
@@ -543,8 +584,10 @@ private:
     }
 
     static gboolean onMotion(GtkWidget*, GdkEventMotion* e, gpointer self) {
-        win::PostMouseInput(win::WM_MOUSEMOVE, rootPoint(e->x_root, e->y_root));
-        static_cast<GtkBackend*>(self)->inputPosted_ = true;
+        auto* b = static_cast<GtkBackend*>(self);
+        b->lastMotion_ = rootPoint(e->x_root, e->y_root);
+        win::PostMouseInput(win::WM_MOUSEMOVE, b->lastMotion_);
+        b->inputPosted_ = true;
         gdk_event_request_motions(e);
         return TRUE;
     }

@@ -25,6 +25,10 @@ struct Native {
     GtkWidget* widget = nullptr;
     GdkRectangle at{-1, -1, 0, 0};
     bool keyboard = false;  // the core's focus is on the host
+    // The parts the host's siblings above it cover (mirror coordinates):
+    // the core's pixels are drawn there again and the widget takes no
+    // input there.
+    std::vector<GdkRectangle> covered;
 };
 
 std::vector<Native>& natives() {
@@ -92,7 +96,10 @@ bool sameRect(const GdkRectangle& a, const GdkRectangle& b) {
 }  // namespace
 
 void attachNative(HWND host, GtkWidget* widget) {
-    natives().push_back({host, widget});
+    Native n;
+    n.host = host;
+    n.widget = widget;
+    natives().push_back(n);
     g_signal_connect(widget, "focus-in-event", G_CALLBACK(onFocusIn), nullptr);
     syncNativeLayers();
 }
@@ -130,14 +137,51 @@ void syncNativeLayers() {
         const win::RECT inside = clientClip(n.host);
         const int left = std::max(host.left, inside.left) - top.left, upper = std::max(host.top, inside.top) - top.top;
         const int right = std::min(host.right, inside.right) - top.left, bottom = std::min(host.bottom, inside.bottom) - top.top;
-        const GdkRectangle at{left, upper, std::max(1, right - left), std::max(1, bottom - upper)};
+        const int dx = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(mirror), ShownOffsetXKey));
+        const int dy = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(mirror), ShownOffsetYKey));
+        int shownWidth = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(mirror), ShownWidthKey));
+        int shownHeight = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(mirror), ShownHeightKey));
+        if (shownWidth <= 0) shownWidth = top.right - top.left;
+        if (shownHeight <= 0) shownHeight = top.bottom - top.top;
+        const int atX = std::max(0, left + dx), atY = std::max(0, upper + dy);
+        const int atRight = std::min(shownWidth, right + dx), atBottom = std::min(shownHeight, bottom + dy);
+        const GdkRectangle at{atX, atY, std::max(1, atRight - atX), std::max(1, atBottom - atY)};
         if (!sameRect(at, n.at)) {
             n.at = at;
             changed = true;
             gtk_fixed_move(GTK_FIXED(layer), n.widget, at.x, at.y);
             gtk_widget_set_size_request(n.widget, at.width, at.height);
         }
-        const bool visible = win::IsWindowVisible(n.host) && right > left && bottom > upper;
+        // Siblings above the host (a control laid over a browser, a sizing
+        // grip over a bar) are the core's to draw and to take the mouse.
+        std::vector<GdkRectangle> covered;
+        bool wholly = false;
+        for (HWND s = win::GetWindow(n.host, win::GW_HWNDPREV); s; s = win::GetWindow(s, win::GW_HWNDPREV)) {
+            if (!win::IsWindowVisible(s)) continue;
+            win::RECT r{};
+            win::GetWindowRect(s, &r);
+            const int cl = std::max(r.left, host.left), ct = std::max(r.top, host.top);
+            const int cr = std::min(r.right, host.right), cb = std::min(r.bottom, host.bottom);
+            if (cr <= cl || cb <= ct) continue;
+            wholly = wholly || (cl == host.left && ct == host.top && cr == host.right && cb == host.bottom);
+            covered.push_back({cl - top.left + dx, ct - top.top + dy, cr - cl, cb - ct});
+        }
+        if (covered.size() != n.covered.size() ||
+            !std::equal(covered.begin(), covered.end(), n.covered.begin(), sameRect)) {
+            n.covered = covered;
+            changed = true;
+            if (GdkWindow* g = gtk_widget_get_has_window(n.widget) ? gtk_widget_get_window(n.widget) : nullptr) {
+                cairo_rectangle_int_t whole{0, 0, at.width, at.height};
+                cairo_region_t* input = cairo_region_create_rectangle(&whole);
+                for (const GdkRectangle& c : covered) {
+                    const cairo_rectangle_int_t cut{c.x - at.x, c.y - at.y, c.width, c.height};
+                    cairo_region_subtract_rectangle(input, &cut);
+                }
+                gdk_window_input_shape_combine_region(g, input, 0, 0);
+                cairo_region_destroy(input);
+            }
+        }
+        const bool visible = win::IsWindowVisible(n.host) && atRight > atX && atBottom > atY && !wholly;
         if (visible != bool(gtk_widget_get_visible(n.widget))) {
             gtk_widget_set_visible(n.widget, visible);
             changed = true;
@@ -175,11 +219,29 @@ void syncNativeLayers() {
     }
 }
 
-void drawNativeLayer(GtkWidget* toplevel, cairo_t* cr) {
+void drawNativeLayer(GtkWidget* toplevel, cairo_t* cr, cairo_surface_t* core, int dx, int dy) {
     GtkWidget* layer = gtk_bin_get_child(GTK_BIN(toplevel));
     if (!layer) return;
+    cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     gtk_container_propagate_draw(GTK_CONTAINER(toplevel), layer, cr);
+    cairo_restore(cr);
+    // What covers a widget is the core's again.
+    cairo_save(cr);
+    bool any = false;
+    for (auto& n : natives())
+        if (gtk_widget_get_parent(n.widget) == layer && gtk_widget_get_visible(n.widget))
+            for (const GdkRectangle& c : n.covered) {
+                cairo_rectangle(cr, c.x, c.y, c.width, c.height);
+                any = true;
+            }
+    if (any && core) {
+        cairo_clip(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, core, dx, dy);
+        cairo_paint(cr);
+    }
+    cairo_restore(cr);
 }
 
 bool nativeHasKeyboard(GtkWidget* toplevel) {
