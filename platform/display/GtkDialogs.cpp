@@ -4,6 +4,7 @@
 // starve the core's posts and timers while the dialog is up.
 #include "platform/display/GtkDialogs.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,28 @@ void onResponse(GtkDialog*, gint response, gpointer data) {
     win::PostThreadMessage(win::GetCurrentThreadId(), win::WM_NULL, 0, 0);
 }
 
+// Puts the dialog in the middle of the screen (the primary monitor).
+void centreOnScreen(GtkWidget* dialog) {
+    GdkDisplay* display = gtk_widget_get_display(dialog);
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return;
+    GdkRectangle screen;
+    gdk_monitor_get_geometry(monitor, &screen);
+    // The whole box with the title bar the toolkit draws itself where
+    // no window manager does (gtk_window_get_size leaves it out).
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(dialog), &width, &height);
+    // The window also holds the shadow around it, as wide at the sides
+    // as at the top and bottom, which the screen does not show.
+    if (GdkWindow* g = gtk_widget_get_window(dialog)) {
+        const int shadow = std::max(0, gdk_window_get_width(g) - width);
+        height = std::max(height, gdk_window_get_height(g) - shadow);
+    }
+    if (screen.width > 0 && screen.height > 0)
+        gtk_window_move(GTK_WINDOW(dialog), screen.x + (screen.width - width) / 2, screen.y + (screen.height - height) / 2);
+}
+
 // Shows the dialog modal to its owner and runs the core's loop until it is
 // answered. The owner takes no input meanwhile, as under a classic dialog.
 int runDialog(GtkWidget* dialog, win::HWND owner) {
@@ -72,6 +95,7 @@ int runDialog(GtkWidget* dialog, win::HWND owner) {
     Running running;
     const gulong id = g_signal_connect(dialog, "response", G_CALLBACK(onResponse), &running);
     gtk_widget_show_all(dialog);
+    if (!overOwner) centreOnScreen(dialog);
     gtk_window_present(GTK_WINDOW(dialog));
     showing.push_back(dialog);
     win::RunModalLoop([&] { return running.done; });
@@ -437,19 +461,8 @@ void raiseDialogs() {
 }
 
 void centreDialogs() {
-    for (GtkWidget* dialog : showing) {
-        if (!g_object_get_data(G_OBJECT(dialog), "vlk-centred")) continue;
-        GdkDisplay* display = gtk_widget_get_display(dialog);
-        GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-        if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
-        if (!monitor) continue;
-        GdkRectangle screen;
-        gdk_monitor_get_geometry(monitor, &screen);
-        int width = 0, height = 0;
-        gtk_window_get_size(GTK_WINDOW(dialog), &width, &height);
-        if (screen.width > 0 && screen.height > 0)
-            gtk_window_move(GTK_WINDOW(dialog), screen.x + (screen.width - width) / 2, screen.y + (screen.height - height) / 2);
-    }
+    for (GtkWidget* dialog : showing)
+        if (g_object_get_data(G_OBJECT(dialog), "vlk-centred")) centreOnScreen(dialog);
 }
 
 void installDialogs() {

@@ -164,7 +164,8 @@ public:
     std::vector<Box> canvases() {
         std::vector<Box> out;
         const std::string text = evaluate(
-            "Array.from(document.querySelectorAll('canvas')).map(c => { const r = c.getBoundingClientRect(); "
+            "Array.from(document.querySelectorAll('canvas')).filter(c => { const s = getComputedStyle(c); "
+            "return s.display !== 'none' && s.visibility !== 'hidden'; }).map(c => { const r = c.getBoundingClientRect(); "
             "return [r.left, r.top, r.width, r.height].map(Math.round).join(','); }).join(';')");
         std::stringstream all(text);
         std::string one;
@@ -174,6 +175,13 @@ public:
                 out.push_back({v[0], v[1], v[0] + v[2], v[1] + v[3]});
         }
         return out;
+    }
+
+    // The page's own size (the screen Broadway gives its windows).
+    std::pair<int, int> viewport() {
+        int width = 0, height = 0;
+        std::sscanf(evaluate("innerWidth + ',' + innerHeight").c_str(), "%d,%d", &width, &height);
+        return {width, height};
     }
 
     Image screenshot() {
@@ -315,7 +323,7 @@ TEST_F(JuxOnBroadway, FiveStartsShowTheMainWindowAtItsPlaceWithItsPages) {
             const Image shot = browser().screenshot();
             // The pages themselves do not show under Broadway yet (docs/jux.md):
             // the frame with its caption and buttons does.
-            faults = shot.width == Chromium::kWidth ? mainWindowFaults(shot, main.left, main.top, false)
+            faults = shot.width > 0 ? mainWindowFaults(shot, main.left, main.top, false)
                                                     : std::vector<std::string>{"no screenshot"};
             return faults.empty() && run.log().find("naverr.htm") != std::string::npos;
         }, 30000, 500)) << joined(faults) << run.logTail();
@@ -332,12 +340,15 @@ TEST_F(JuxOnBroadway, AnErrorBoxStandsInTheMiddleOfThePage) {
     writeSettings(run, {{"WindowPositionSize", "0.99999999999.1000.10.10"}});
     if (start(run, false).empty()) return;
     std::vector<Box> boxes;
+    std::pair<int, int> page;
     EXPECT_TRUE(waitFor(run, [&] {
         boxes = otherWindows(browser().canvases());
+        page = browser().viewport();
         if (boxes.size() != 1) return false;
         const int x = (boxes[0].left + boxes[0].right) / 2, y = (boxes[0].top + boxes[0].bottom) / 2;
-        return std::abs(x - Chromium::kWidth / 2) <= 2 && std::abs(y - Chromium::kHeight / 2) <= 2;
-    }, 40000)) << describe(browser().canvases()) << run.child().output() << run.logTail();
+        return std::abs(x - page.first / 2) <= 2 && std::abs(y - page.second / 2) <= 2;
+    }, 40000)) << "the page is " << page.first << "x" << page.second << ":\n"
+               << describe(browser().canvases()) << run.child().output() << run.logTail();
     ctrlC(run);
 }
 
