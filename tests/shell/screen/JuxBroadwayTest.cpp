@@ -12,6 +12,10 @@
 #include <optional>
 
 #include "tests/shell/screen/JuxScreen.h"
+// A round waits up to minutes for the program (its label command alone a
+// minute); a hang still ends with the test's name and stack.
+#define VLK_HANG_WATCH_SECONDS 200
+#include "tests/support/HangWatch.h"
 
 namespace juxscreen {
 namespace {

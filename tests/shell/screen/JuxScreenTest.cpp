@@ -17,6 +17,10 @@
 #include "platform/com/Factory.h"
 #include "platform/com/Remote.h"
 #include "tests/shell/screen/JuxScreen.h"
+// A round waits up to minutes for the program (its label command alone a
+// minute); a hang still ends with the test's name and stack.
+#define VLK_HANG_WATCH_SECONDS 300
+#include "tests/support/HangWatch.h"
 
 // Last: Xlib's macros must not reach the platform headers.
 #include <X11/Xatom.h>
