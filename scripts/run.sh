@@ -93,7 +93,10 @@ fi
 
 echo "JUX runs in a web browser: open http://127.0.0.1:$port/"
 echo "(the display server asks for no password: anyone who may log in to this machine can open it)"
-GDK_BACKEND=broadway BROADWAY_DISPLAY=":$number" "$program" "$@" &
+# JUX ends the display server as its last step (VLK_DISPLAY_SERVER_PID):
+# broadwayd aborts when its clients (JUX and the browser's web processes)
+# vanish while it still writes to them.
+GDK_BACKEND=broadway BROADWAY_DISPLAY=":$number" VLK_DISPLAY_SERVER_PID="$broadway" "$program" "$@" &
 jux=$!
 # wait returns early when a signal arrives, so the traps run at once.
 status=0

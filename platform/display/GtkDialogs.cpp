@@ -4,6 +4,7 @@
 // starve the core's posts and timers while the dialog is up.
 #include "platform/display/GtkDialogs.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -54,17 +55,47 @@ void onResponse(GtkDialog*, gint response, gpointer data) {
     win::PostThreadMessage(win::GetCurrentThreadId(), win::WM_NULL, 0, 0);
 }
 
+// Puts the dialog in the middle of the screen (the primary monitor).
+void centreOnScreen(GtkWidget* dialog) {
+    GdkDisplay* display = gtk_widget_get_display(dialog);
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return;
+    GdkRectangle screen;
+    gdk_monitor_get_geometry(monitor, &screen);
+    // The whole box with the title bar the toolkit draws itself where
+    // no window manager does (gtk_window_get_size leaves it out).
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(dialog), &width, &height);
+    // The window also holds the shadow around it, as wide at the sides
+    // as at the top and bottom, which the screen does not show.
+    if (GdkWindow* g = gtk_widget_get_window(dialog)) {
+        const int shadow = std::max(0, gdk_window_get_width(g) - width);
+        height = std::max(height, gdk_window_get_height(g) - shadow);
+    }
+    if (screen.width > 0 && screen.height > 0)
+        gtk_window_move(GTK_WINDOW(dialog), screen.x + (screen.width - width) / 2, screen.y + (screen.height - height) / 2);
+}
+
 // Shows the dialog modal to its owner and runs the core's loop until it is
 // answered. The owner takes no input meanwhile, as under a classic dialog.
 int runDialog(GtkWidget* dialog, win::HWND owner) {
     const win::HWND root = owner ? win::GetAncestor(owner, win::GA_ROOT) : win::GetActiveWindow();
-    if (GtkWindow* parent = gtkWindowOf(root)) gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
+    GtkWindow* parent = gtkWindowOf(root);
+    if (parent) gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
+    // Placed by the toolkit itself, as no window manager may be there to do
+    // it (Broadway, a bare X server): over its owner, or, for a dialog of
+    // nobody's (the error reporter's), in the middle of the screen.
+    const bool overOwner = owner && parent;
+    gtk_window_set_position(GTK_WINDOW(dialog), overOwner ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+    g_object_set_data(G_OBJECT(dialog), "vlk-centred", GINT_TO_POINTER(overOwner ? 0 : 1));
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     const bool disable = root && win::IsWindowEnabled(root);
     if (disable) win::EnableWindow(root, false);
     Running running;
     const gulong id = g_signal_connect(dialog, "response", G_CALLBACK(onResponse), &running);
     gtk_widget_show_all(dialog);
+    if (!overOwner) centreOnScreen(dialog);
     gtk_window_present(GTK_WINDOW(dialog));
     showing.push_back(dialog);
     win::RunModalLoop([&] { return running.done; });
@@ -126,6 +157,13 @@ win::DialogAnswer messageBox(const win::DialogRequest& request) {
         gtk_window_set_deletable(GTK_WINDOW(dialog), FALSE);
         g_signal_connect(dialog, "delete-event", G_CALLBACK(keepOpen), nullptr);
     }
+    // The text also as a property of the box's window (_VLK_TEXT), for
+    // whoever reads the screen without reading pixels (the screen tests).
+    gtk_widget_realize(dialog);
+    const std::string text = toUtf8(request.text);
+    gdk_property_change(gtk_widget_get_window(dialog), gdk_atom_intern_static_string("_VLK_TEXT"),
+                        gdk_atom_intern_static_string("UTF8_STRING"), 8, GDK_PROP_MODE_REPLACE,
+                        reinterpret_cast<const guchar*>(text.data()), int(text.size()));
     int response = runDialog(dialog, request.owner);
     gtk_widget_destroy(dialog);
     if (response <= 0) response = cancels ? win::IDCANCEL : buttons.front().id;
@@ -420,6 +458,11 @@ void raiseDialogs() {
     // The keys go to the innermost dialog, not to the window it disables.
     if (!showing.empty() && gtk_widget_get_mapped(showing.back()))
         gdk_window_focus(gtk_widget_get_window(showing.back()), GDK_CURRENT_TIME);
+}
+
+void centreDialogs() {
+    for (GtkWidget* dialog : showing)
+        if (g_object_get_data(G_OBJECT(dialog), "vlk-centred")) centreOnScreen(dialog);
 }
 
 void installDialogs() {

@@ -6,5 +6,8 @@ void installDialogs();
 // Keeps the dialogs on the screen above the windows the backend restacks
 // (no window manager stacks them for us).
 void raiseDialogs();
+// The screen changed its size (Broadway's once a web browser shows it):
+// the dialogs of nobody's are put in its middle again.
+void centreDialogs();
 
 }  // namespace platform::display

@@ -65,6 +65,31 @@ GdkRectangle coreGeometry(HWND h) {
     return {r.left, r.top, std::max(1, r.right - r.left), std::max(1, r.bottom - r.top)};
 }
 
+// Where the window shows: its place in the core, but a maximised window
+// only its part inside the work area. The core lays a maximised window's
+// frame outside the work area, as the classic desktop does; on the screen
+// it covers exactly the work area.
+GdkRectangle shownGeometry(HWND h) {
+    GdkRectangle g = coreGeometry(h);
+    if (!win::IsZoomed(h)) return g;
+    const win::RECT work = win::GetWorkArea();
+    const int left = std::max(g.x, int(work.left)), top = std::max(g.y, int(work.top));
+    const int right = std::min(g.x + g.width, int(work.right)), bottom = std::min(g.y + g.height, int(work.bottom));
+    if (right <= left || bottom <= top) return g;
+    return {left, top, right - left, bottom - top};
+}
+
+// The core's window origin seen from the shown one (0, or the cut-off
+// frame of a maximised window as a negative offset), kept on the mirror for
+// the drawing and the native layer (NativeLayer.h, ShownOffsetKey).
+void noteShownOffset(GtkWidget* mirror, HWND h) {
+    const GdkRectangle core = coreGeometry(h), shown = shownGeometry(h);
+    g_object_set_data(G_OBJECT(mirror), ShownOffsetXKey, GINT_TO_POINTER(core.x - shown.x));
+    g_object_set_data(G_OBJECT(mirror), ShownOffsetYKey, GINT_TO_POINTER(core.y - shown.y));
+    g_object_set_data(G_OBJECT(mirror), ShownWidthKey, GINT_TO_POINTER(shown.width));
+    g_object_set_data(G_OBJECT(mirror), ShownHeightKey, GINT_TO_POINTER(shown.height));
+}
+
 // The GDK cursor name of the program's pointer, else of the shape the
 // core's windows set (a control's pointer or the frame's sizing shapes).
 const char* cursorName() {
@@ -192,6 +217,8 @@ private:
     guint32 lastPressTime_ = 0;
     win::POINT lastPressAt_{};
     bool lastWasDouble_ = false;
+    // Where the last posted move put the pointer.
+    win::POINT lastMotion_{-1, -1};
 
     Mirror* find(HWND h) {
         auto it = mirrors_.find(h);
@@ -245,11 +272,15 @@ private:
         g_signal_connect(w, "map-event", G_CALLBACK(onMap), this);
         const HWND owner = win::GetWindow(h, win::GW_OWNER);
         if (Mirror* o = find(owner)) gtk_window_set_transient_for(gw, GTK_WINDOW(o->widget));
-        const GdkRectangle g = coreGeometry(h);
+        const GdkRectangle g = shownGeometry(h);
+        noteShownOffset(w, h);
         gtk_window_move(gw, g.x, g.y);
         gtk_window_set_default_size(gw, g.width, g.height);
         gtk_window_resize(gw, g.width, g.height);
+        // Until the screen confirms this place, what it reports is the
+        // window's own natural size from its realisation, not a choice.
         m.requested = g;
+        m.requestPending = true;
         gtk_widget_realize(w);
         restack(h);
         layered(h);
@@ -287,11 +318,15 @@ private:
             gtk_window_deiconify(gw);
             m->iconified = false;
         }
-        const GdkRectangle g = coreGeometry(h);
+        const GdkRectangle g = shownGeometry(h);
+        noteShownOffset(m->widget, h);
         if (m->requested == g) return;
         m->requested = g;
         m->requestPending = true;
         m->mismatches = 0;
+        // The native widgets first take their new places: their sizes are
+        // the window's least size, which would keep it from shrinking.
+        syncNativeLayers();
         gtk_window_move(gw, g.x, g.y);
         gtk_window_resize(gw, g.width, g.height);
     }
@@ -424,6 +459,11 @@ private:
         GdkRectangle geometry, work;
         gdk_monitor_get_geometry(monitor, &geometry);
         gdk_monitor_get_workarea(monitor, &work);
+        // Broadway has no screen size until a web browser shows the display:
+        // windows are placed on the last screen known (the core's default at
+        // first), not on an empty one, where every centred window would lie
+        // off the screen to the top left.
+        if (geometry.width <= 0 || geometry.height <= 0) return;
         win::VirtualScreen screen;
         screen.width = geometry.width;
         screen.height = geometry.height;
@@ -444,16 +484,21 @@ private:
 
     static void onScreenChanged(GdkScreen*, gpointer self) {
         auto* b = static_cast<GtkBackend*>(self);
-        b->defer([b] { b->applyScreen(true); });
+        b->defer([b] {
+            b->applyScreen(true);
+            centreDialogs();
+        });
     }
 
     static gboolean onDraw(GtkWidget* widget, cairo_t* cr, gpointer) {
         cairo_surface_t* s = win::DisplaySurface(handleOf(widget));
         if (!s) return FALSE;
+        const int dx = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), ShownOffsetXKey));
+        const int dy = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), ShownOffsetYKey));
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr, s, 0, 0);
+        cairo_set_source_surface(cr, s, dx, dy);
         cairo_paint(cr);
-        drawNativeLayer(widget, cr);
+        drawNativeLayer(widget, cr, s, dx, dy);
         return TRUE;
     }
 
@@ -463,7 +508,9 @@ private:
         auto* b = static_cast<GtkBackend*>(self);
         const HWND h = handleOf(widget);
         Mirror* m = b->find(h);
-        if (!m || m->iconified) return FALSE;
+        // Before the window maps its place is still ours to give (a server
+        // may report the size the window was realised with).
+        if (!m || m->iconified || !gtk_widget_get_mapped(widget)) return FALSE;
         const GdkRectangle now{e->x, e->y, e->width, e->height};
         if (m->requestPending) {
             if (now == m->requested) {
@@ -473,7 +520,8 @@ private:
             if (++m->mismatches < StaleConfigures) return FALSE;
             m->requestPending = false;
         }
-        if (now == coreGeometry(h)) return FALSE;
+        // A maximised window keeps the work area whatever the screen says.
+        if (now == shownGeometry(h) || win::IsZoomed(h)) return FALSE;
         m->requested = now;
         b->defer([b, h, now] {
             if (!win::IsWindow(h) || win::IsIconic(h)) return;
@@ -522,6 +570,12 @@ private:
             default: return TRUE;
         }
         const win::POINT p = rootPoint(e->x_root, e->y_root);
+        // Motion hints may have dropped the last moves: the pointer is where
+        // the button went, before the button (a drag ends where it was let go).
+        if (p.x != b->lastMotion_.x || p.y != b->lastMotion_.y) {
+            win::PostMouseInput(win::WM_MOUSEMOVE, p);
+            b->lastMotion_ = p;
+        }
         win::UINT message = down ? base : base + 1;  // the up message follows the down
         if (down && b->isDoubleClick(e->button, e->time, p)) message = base + 2;
         win::PostMouseInput(message, p);
@@ -530,8 +584,10 @@ private:
     }
 
     static gboolean onMotion(GtkWidget*, GdkEventMotion* e, gpointer self) {
-        win::PostMouseInput(win::WM_MOUSEMOVE, rootPoint(e->x_root, e->y_root));
-        static_cast<GtkBackend*>(self)->inputPosted_ = true;
+        auto* b = static_cast<GtkBackend*>(self);
+        b->lastMotion_ = rootPoint(e->x_root, e->y_root);
+        win::PostMouseInput(win::WM_MOUSEMOVE, b->lastMotion_);
+        b->inputPosted_ = true;
         gdk_event_request_motions(e);
         return TRUE;
     }
@@ -641,6 +697,12 @@ private:
     static gboolean onMap(GtkWidget* widget, GdkEvent*, gpointer self) {
         auto* b = static_cast<GtkBackend*>(self);
         const HWND h = handleOf(widget);
+        // The core's place once more: what was asked before the map may
+        // have been lost to the window's natural size.
+        if (Mirror* m = b->find(h)) {
+            m->requested = GdkRectangle{};
+            b->place(h);
+        }
         b->restack(h);
         if (win::GetActiveWindow() == h) b->focus(h);
         if (win::GetCapture() && win::GetAncestor(win::GetCapture(), win::GA_ROOT) == h) b->grab(win::GetCapture());
@@ -656,6 +718,19 @@ void copyReason(char* out, std::size_t size, const std::string& text) {
 }  // namespace
 
 }  // namespace platform::display
+
+// The display's last word before the process ends at once: our windows
+// leave the screen and the server has answered every request, so nothing
+// is on its way to us when the connection drops.
+extern "C" __attribute__((visibility("default"))) void vlkDisplayFinish() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* l = all; l; l = l->next) gtk_widget_hide(GTK_WIDGET(l->data));
+    g_list_free(all);
+    gdk_display_flush(display);
+    gdk_display_sync(display);
+}
 
 // The entry libplatform's Start calls: 1 when the screen opened and the
 // backend is installed, else 0 with the reason.

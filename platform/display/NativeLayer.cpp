@@ -5,6 +5,7 @@
 #include "platform/display/NativeLayer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct Native {
     GtkWidget* widget = nullptr;
     GdkRectangle at{-1, -1, 0, 0};
     bool keyboard = false;  // the core's focus is on the host
+    // The parts the host's siblings above it cover (mirror coordinates):
+    // the core's pixels are drawn there again and the widget takes no
+    // input there.
+    std::vector<GdkRectangle> covered;
 };
 
 std::vector<Native>& natives() {
@@ -66,6 +71,24 @@ gboolean onFocusIn(GtkWidget* widget, GdkEvent*, gpointer) {
     return FALSE;
 }
 
+// The screen rectangle that the client areas of every parent of the
+// window leave to it.
+win::RECT clientClip(HWND h) {
+    win::RECT clip{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
+    for (HWND parent = win::GetParent(h); parent; parent = win::GetParent(parent)) {
+        win::RECT client{};
+        win::GetClientRect(parent, &client);
+        win::POINT origin{0, 0};
+        win::ClientToScreen(parent, &origin);
+        clip.left = std::max(clip.left, origin.x);
+        clip.top = std::max(clip.top, origin.y);
+        clip.right = std::min(clip.right, origin.x + client.right);
+        clip.bottom = std::min(clip.bottom, origin.y + client.bottom);
+        if (!(win::GetWindowLong(parent, win::GWL_STYLE) & win::WS_CHILD)) break;
+    }
+    return clip;
+}
+
 bool sameRect(const GdkRectangle& a, const GdkRectangle& b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
@@ -73,7 +96,10 @@ bool sameRect(const GdkRectangle& a, const GdkRectangle& b) {
 }  // namespace
 
 void attachNative(HWND host, GtkWidget* widget) {
-    natives().push_back({host, widget});
+    Native n;
+    n.host = host;
+    n.widget = widget;
+    natives().push_back(n);
     g_signal_connect(widget, "focus-in-event", G_CALLBACK(onFocusIn), nullptr);
     syncNativeLayers();
 }
@@ -105,17 +131,57 @@ void syncNativeLayers() {
         win::RECT host{}, top{};
         win::GetWindowRect(n.host, &host);
         win::GetWindowRect(root, &top);
-        // Inside the window only, so the layer never asks the window to grow.
-        const int left = std::max(0, host.left - top.left), upper = std::max(0, host.top - top.top);
-        const int right = std::min(host.right, top.right) - top.left, bottom = std::min(host.bottom, top.bottom) - top.top;
-        const GdkRectangle at{left, upper, std::max(1, right - left), std::max(1, bottom - upper)};
+        // Inside the client areas of the host's parents only, as the core
+        // clips a child: the widget never covers the window's frame and
+        // caption, and the layer never asks the window to grow.
+        const win::RECT inside = clientClip(n.host);
+        const int left = std::max(host.left, inside.left) - top.left, upper = std::max(host.top, inside.top) - top.top;
+        const int right = std::min(host.right, inside.right) - top.left, bottom = std::min(host.bottom, inside.bottom) - top.top;
+        const int dx = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(mirror), ShownOffsetXKey));
+        const int dy = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(mirror), ShownOffsetYKey));
+        int shownWidth = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(mirror), ShownWidthKey));
+        int shownHeight = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(mirror), ShownHeightKey));
+        if (shownWidth <= 0) shownWidth = top.right - top.left;
+        if (shownHeight <= 0) shownHeight = top.bottom - top.top;
+        const int atX = std::max(0, left + dx), atY = std::max(0, upper + dy);
+        const int atRight = std::min(shownWidth, right + dx), atBottom = std::min(shownHeight, bottom + dy);
+        const GdkRectangle at{atX, atY, std::max(1, atRight - atX), std::max(1, atBottom - atY)};
         if (!sameRect(at, n.at)) {
             n.at = at;
             changed = true;
             gtk_fixed_move(GTK_FIXED(layer), n.widget, at.x, at.y);
             gtk_widget_set_size_request(n.widget, at.width, at.height);
         }
-        const bool visible = win::IsWindowVisible(n.host) && right > left && bottom > upper;
+        // Siblings above the host (a control laid over a browser, a sizing
+        // grip over a bar) are the core's to draw and to take the mouse.
+        std::vector<GdkRectangle> covered;
+        bool wholly = false;
+        for (HWND s = win::GetWindow(n.host, win::GW_HWNDPREV); s; s = win::GetWindow(s, win::GW_HWNDPREV)) {
+            if (!win::IsWindowVisible(s)) continue;
+            win::RECT r{};
+            win::GetWindowRect(s, &r);
+            const int cl = std::max(r.left, host.left), ct = std::max(r.top, host.top);
+            const int cr = std::min(r.right, host.right), cb = std::min(r.bottom, host.bottom);
+            if (cr <= cl || cb <= ct) continue;
+            wholly = wholly || (cl == host.left && ct == host.top && cr == host.right && cb == host.bottom);
+            covered.push_back({cl - top.left + dx, ct - top.top + dy, cr - cl, cb - ct});
+        }
+        if (covered.size() != n.covered.size() ||
+            !std::equal(covered.begin(), covered.end(), n.covered.begin(), sameRect)) {
+            n.covered = covered;
+            changed = true;
+            if (GdkWindow* g = gtk_widget_get_has_window(n.widget) ? gtk_widget_get_window(n.widget) : nullptr) {
+                cairo_rectangle_int_t whole{0, 0, at.width, at.height};
+                cairo_region_t* input = cairo_region_create_rectangle(&whole);
+                for (const GdkRectangle& c : covered) {
+                    const cairo_rectangle_int_t cut{c.x - at.x, c.y - at.y, c.width, c.height};
+                    cairo_region_subtract_rectangle(input, &cut);
+                }
+                gdk_window_input_shape_combine_region(g, input, 0, 0);
+                cairo_region_destroy(input);
+            }
+        }
+        const bool visible = win::IsWindowVisible(n.host) && atRight > atX && atBottom > atY && !wholly;
         if (visible != bool(gtk_widget_get_visible(n.widget))) {
             gtk_widget_set_visible(n.widget, visible);
             changed = true;
@@ -153,11 +219,29 @@ void syncNativeLayers() {
     }
 }
 
-void drawNativeLayer(GtkWidget* toplevel, cairo_t* cr) {
+void drawNativeLayer(GtkWidget* toplevel, cairo_t* cr, cairo_surface_t* core, int dx, int dy) {
     GtkWidget* layer = gtk_bin_get_child(GTK_BIN(toplevel));
     if (!layer) return;
+    cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     gtk_container_propagate_draw(GTK_CONTAINER(toplevel), layer, cr);
+    cairo_restore(cr);
+    // What covers a widget is the core's again.
+    cairo_save(cr);
+    bool any = false;
+    for (auto& n : natives())
+        if (gtk_widget_get_parent(n.widget) == layer && gtk_widget_get_visible(n.widget))
+            for (const GdkRectangle& c : n.covered) {
+                cairo_rectangle(cr, c.x, c.y, c.width, c.height);
+                any = true;
+            }
+    if (any && core) {
+        cairo_clip(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, core, dx, dy);
+        cairo_paint(cr);
+    }
+    cairo_restore(cr);
 }
 
 bool nativeHasKeyboard(GtkWidget* toplevel) {

@@ -102,9 +102,14 @@ private:
     bool ended_ = false;
 };
 
-// Well inside the test driver's 300 s for the whole program.
+// Well inside the test driver's 300 s for the whole program; a program
+// whose single tests wait longer (the program's own start on a screen)
+// defines VLK_HANG_WATCH_SECONDS before including this.
+#ifndef VLK_HANG_WATCH_SECONDS
+#define VLK_HANG_WATCH_SECONDS 120
+#endif
 inline Watch* const installed = [] {
-    auto* watch = new Watch(std::chrono::seconds(120));
+    auto* watch = new Watch(std::chrono::seconds(VLK_HANG_WATCH_SECONDS));
     ::testing::UnitTest::GetInstance()->listeners().Append(watch);
     return watch;
 }();

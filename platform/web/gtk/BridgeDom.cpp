@@ -112,11 +112,12 @@ const DispatchTable* BridgeNode::dispatchTable() const noexcept {
         VLK_GET(N, "parentWindow"), VLK_CALL(N, "write", 1), VLK_CALL(N, "close", 0),
     });
     static const DispatchTable element = dispatchTableOf<N>(u"HTMLElement", {
-        VLK_GET(N, "id"), VLK_GET(N, "tagName"), VLK_GET(N, "className"), VLK_GET(N, "innerText"),
-        VLK_LET(N, "innerText"), VLK_GET(N, "value"), VLK_LET(N, "value"), VLK_CALL(N, "getAttribute", 1),
-        VLK_CALL(N, "setAttribute", 2), VLK_CALL(N, "hasAttribute", 1), VLK_GET(N, "children"),
-        VLK_GET(N, "firstChild"), VLK_GET(N, "parentNode"), VLK_CALL(N, "removeChild", 1), VLK_GET(N, "elements"),
-        VLK_GET(N, "src"), VLK_GET(N, "href"), VLK_GET(N, "name"), VLK_GET(N, "content"), VLK_GET(N, "clientHeight"),
+        VLK_GET(N, "id"), VLK_LET(N, "id"), VLK_GET(N, "tagName"), VLK_GET(N, "className"), VLK_LET(N, "className"),
+        VLK_GET(N, "innerText"), VLK_LET(N, "innerText"), VLK_GET(N, "value"), VLK_LET(N, "value"),
+        VLK_CALL(N, "getAttribute", 1), VLK_CALL(N, "setAttribute", 2), VLK_CALL(N, "hasAttribute", 1),
+        VLK_GET(N, "children"), VLK_GET(N, "firstChild"), VLK_GET(N, "parentNode"), VLK_CALL(N, "removeChild", 1),
+        VLK_GET(N, "elements"), VLK_GET(N, "src"), VLK_LET(N, "src"), VLK_GET(N, "href"), VLK_GET(N, "name"),
+        VLK_GET(N, "content"), VLK_GET(N, "clientHeight"),
     });
     static const DispatchTable window = dispatchTableOf<N>(u"HTMLWindow2", {
         VLK_GET(N, "document"), VLK_GET(N, "name"), VLK_GET(N, "frameElement"),

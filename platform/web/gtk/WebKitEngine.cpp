@@ -2,6 +2,7 @@
 // control's host window. WebKit's signals only note what happened and post
 // it to the host window, so the control's events reach the program from the
 // core's message loop, in the order the headless engine raises them.
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <exception>
@@ -235,6 +236,9 @@ private:
     std::unique_ptr<forms::NavigateRequest> queued_;
     Load load_ = Load::Idle;
     std::string approved_;    // the address of the navigation this side let through, once
+    // Addresses this side let through and then replaced by a newer load
+    // before WebKit asked about them: their late question is refused.
+    std::vector<std::string> superseded_;
     bool silent_ = false;     // a written document loads without events
     bool failed_ = false;     // the load ended in NavigateError
     bool titleSeen_ = false;
@@ -482,6 +486,9 @@ void WebKitEngine::loadApproved(const Text& url, const Text& headers) {
     WebKitURIRequest* request = webkit_uri_request_new(toUtf8(address).c_str());
     if (SoupMessageHeaders* h = webkit_uri_request_get_http_headers(request)) addHeaders(h, toUtf8(headers));
     // WebKit's own spelling of the address, as its decision will name it.
+    // One still waiting for its question is replaced: answered yes, its
+    // late question would load it over this one.
+    if (!approved_.empty()) superseded_.push_back(std::exchange(approved_, std::string()));
     approved_ = webkit_uri_request_get_uri(request);
     webkit_web_view_load_request(view_, request);
     g_object_unref(request);
@@ -594,6 +601,7 @@ WebKitWebView* WebKitEngine::takeRelatedView(WebKitWebView* opener) {
     if (titleGrace_) g_source_remove(std::exchange(titleGrace_, 0));
     load_ = Load::Idle;
     approved_.clear();
+    superseded_.clear();
     destinations_.clear();
     silent_ = false;
     display::detachNative(GTK_WIDGET(view_));
@@ -751,7 +759,20 @@ gboolean WebKitEngine::onDecide(WebKitWebView*, WebKitPolicyDecision* d, WebKitP
     }
     const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const bool approved = !e->approved_.empty() && address && e->approved_ == address && !(frame && *frame);
-    if (approved) e->approved_.clear();
+    // WebKit asks in the order of the loads: what was replaced and not
+    // asked about by now never will be.
+    if (approved) {
+        e->approved_.clear();
+        e->superseded_.clear();
+    }
+    if (!approved && address && !(frame && *frame)) {
+        auto& old = e->superseded_;
+        if (auto it = std::find(old.begin(), old.end(), address); it != old.end()) {
+            old.erase(old.begin(), it + 1);
+            webkit_policy_decision_ignore(d);
+            return TRUE;
+        }
+    }
     if (e->silent_ || approved || webkit_navigation_action_is_redirect(action)) {
         webkit_policy_decision_use(d);
         return TRUE;

@@ -156,6 +156,11 @@ private:
     platform::Long lastPosX_ = 0;
     platform::Long lastPosY_ = 0;
     bool queueRunning_ = false;
+    // Set while that handler runs: a failing step's report shows a box whose
+    // loop receives the portal's next download and status events, which
+    // would each open another box on top of it.
+    bool loaderRunning_ = false;
+    bool statusTextRunning_ = false;
     // ---- end of the page channel
 
     struct CommandSink;

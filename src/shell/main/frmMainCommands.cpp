@@ -276,8 +276,28 @@ void frmMain::portalDocumentComplete() {
     });
 }
 
+namespace {
+
+// Holds a handler's flag for one run; a run that finds it held is dropped.
+class OneAtATime {
+public:
+    explicit OneAtATime(bool& flag) : flag_(flag), entered_(!flag) { flag_ = true; }
+    ~OneAtATime() {
+        if (entered_) flag_ = false;
+    }
+    explicit operator bool() const { return entered_; }
+
+private:
+    bool& flag_;
+    bool entered_;
+};
+
+}  // namespace
+
 void frmMain::loader(bool running) {
     if (unloading_) return;
+    const OneAtATime once(loaderRunning_);
+    if (!once) return;
     Operation op{FormName, running ? u"wbDisplay_DownloadBegin" : u"wbDisplay_DownloadComplete"};
     op.step([&] {
         const ObjectRef element = elementOf(*toolbar_, u"loader");
@@ -293,6 +313,11 @@ void frmMain::loader(bool running) {
 
 void frmMain::portalStatusText(const Text& text) {
     if (unloading_) return;
+    const OneAtATime once(statusTextRunning_);
+    if (!once) {
+        lastStatusTime_ = platform::Now();
+        return;
+    }
     Operation op{FormName, u"wbDisplay_StatusTextChange"};
     op.step([&] {
         if (!text.empty() && text != u"Done") WriteDebugLog(u"status: " + MaskSecrets(text));

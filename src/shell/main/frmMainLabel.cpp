@@ -48,9 +48,12 @@ Text lastFolderName(const Text& path) {
 ObjectRef frmMain::Brindlet() { return control(kBrindletControl).shared_from_this(); }
 
 Long frmMain::measureHeadHeight() {
+    // A portal browser between two pages has no document (or its page no
+    // frames collection yet): no head frame, as with a page without frames.
     const ObjectRef document = display_->Document();
+    if (!document) return 0;
     const ObjectRef frames = com::invoke(document, u"frames", com::VbGet).toObject();
-    if (com::invoke(frames, u"length", com::VbGet).toLong() <= 0) return 0;
+    if (!frames || com::invoke(frames, u"length", com::VbGet).toLong() <= 0) return 0;
     const ObjectRef head = com::invoke(frames, u"item", com::VbMethod, {Variant(Text(u"head"))}).toObject();
     const ObjectRef element = com::invoke(head, u"frameElement", com::VbGet).toObject();
     return com::invoke(element, u"clientHeight", com::VbGet).toLong();

@@ -8,6 +8,7 @@
 #include "platform/base/Strings.h"
 #include "platform/base/Variant.h"
 #include "platform/com/Dispatch.h"
+#include "platform/display/Display.h"
 #include "platform/com/Factory.h"
 #include "platform/files/Folders.h"
 #include "platform/system/System.h"
@@ -50,6 +51,7 @@ void BrutalEnd() {
         end();
         return;
     }
+    platform::display::Finish();
     ::_exit(0);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/files/Paths.h"
 #include "platform/win/Constants.h"
 #include "platform/win/Dialogs.h"
+#include "platform/win/Input.h"
 #include "platform/win/FileDialogs.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
@@ -168,6 +169,34 @@ TEST_F(DialogDisplayTest, TheMessageBoxAnswersTheRealClickWhileTheCoreRuns) {
     EXPECT_EQ(shown[0].request.kind, u"MessageBox");
     EXPECT_EQ(shown[0].answer.result, IDNO);
     EXPECT_TRUE(IsWindowEnabled(owner));
+}
+
+// Placed by the toolkit, as no window manager is there: the error
+// reporter's box (nobody's) in the middle of the screen, an owner's box
+// over its owner.
+TEST_F(DialogDisplayTest, ABoxOfNobodysIsInTheMiddleOfTheScreenAndAnOwnersOverItsOwner) {
+    struct Case {
+        const char* title;
+        HWND owner;
+        int centreX, centreY;
+    };
+    const platform::win::VirtualScreen screen = platform::win::GetVirtualScreen();
+    const Case cases[] = {{"Nobody's", 0, screen.width / 2, screen.height / 2}, {"Owned", owner, 50 + 150, 50 + 100}};
+    for (const Case& c : cases) {
+        XGeometry at;
+        withSteps({[&] {
+                      at = xGeometry(xWindowTitled(c.title));
+                      int x = 0, y = 0;
+                      if (!at.viewable || !dialogSeam()(1, IDOK, "", &x, &y)) return false;
+                      xMoveTo(x, y);
+                      xButton(1, true);
+                      xButton(1, false);
+                      return true;
+                  }},
+                  [&] { return MessageBox(c.owner, u"Placed", platform::fromUtf8(c.title), MB_OK); });
+        EXPECT_NEAR(at.x + at.width / 2, c.centreX, 2) << c.title;
+        EXPECT_NEAR(at.y + at.height / 2, c.centreY, 2) << c.title;
+    }
 }
 
 // ---------------------------------------------------------------- file dialogs

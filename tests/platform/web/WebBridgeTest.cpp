@@ -3,9 +3,14 @@
 // the frame a page command came from.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <stdexcept>
 
 #include "platform/base/Error.h"
+#include "platform/com/Factory.h"
+#include "platform/forms/BrowserEngine.h"
+#include "platform/web/HeadlessEngine.h"
 #include "platform/web/PageBridge.h"
 #include "tests/platform/web/BrowserFixture.h"
 #include "tests/platform/web/DomRows.h"
@@ -361,6 +366,83 @@ TEST_F(WebBridgeTest, APagePostingToAHandlerReachesNothing) {
     visit(serverUrl("post.htm"));
     EXPECT_EQ(title(), u"none");
     EXPECT_TRUE(sink_->commands.empty());
+}
+
+// Whatever the program may ask of a page headless it may ask of a page on
+// WebKit: every member of the headless model's tables, with its call kind,
+// is in the bridge's table of the same kind of object (the event object of
+// a mouse press has no counterpart: WebKit's pages give none).
+TEST_F(WebBridgeTest, TheBridgeHasEveryMemberOfTheHeadlessModel) {
+    if (screenMissing()) return;
+    visit(resUrl(u"dom.htm"));
+    // The same page in a browser on the headless engine; later browsers
+    // render with WebKit again, as the display's loader has them.
+    forms::SetBrowserEngineFactory(web::makeHeadlessEngine);
+    BrowserForm headlessForm(u"frmHeadless");
+    headlessForm.Load();
+    headlessForm.browser->Navigate(resUrl(u"dom.htm"));
+    EXPECT_TRUE(spinUntil([&] { return !headlessForm.browser->Busy(); }, 5000));
+    forms::SetBrowserEngineFactory([](WebBrowser& control) -> std::unique_ptr<forms::BrowserEngine> {
+        using Entry = forms::BrowserEngine* (*)(WebBrowser&);
+        static const Entry entry = reinterpret_cast<Entry>(
+            ::dlsym(::dlopen(com::findComponentLibrary(u"vlkwebkit").c_str(), RTLD_NOW | RTLD_LOCAL), "vlkWebKitEngine"));
+        return std::unique_ptr<forms::BrowserEngine>(entry(control));
+    });
+
+    struct Objects {
+        ObjectRef document, frameDocument, element, window, location, collection;
+    };
+    // A member that fails leaves its object missing, which the case names.
+    const auto objectsOf = [](const ObjectRef& document) {
+        const auto quietly = [](auto f) {
+            try {
+                return f();
+            } catch (...) {
+                return ObjectRef();
+            }
+        };
+        Objects o;
+        o.document = document;
+        o.collection = quietly([&] { return webtest::get(document, u"frames").toObject(); });
+        o.frameDocument = quietly([&] {
+            return webtest::get(webtest::call(o.collection, u"item", {Variant(Long(0))}).toObject(), u"document").toObject();
+        });
+        o.element = quietly([&] { return webtest::call(document, u"getElementById", {Variant(u"para")}).toObject(); });
+        o.window = quietly([&] { return webtest::get(document, u"parentWindow").toObject(); });
+        o.location = quietly([&] { return webtest::get(document, u"location").toObject(); });
+        return o;
+    };
+    const Objects headless = objectsOf(ObjectRef(headlessForm.browser->Document()));
+    const Objects bridge = objectsOf(document());
+    struct Case {
+        const char* kind;
+        ObjectRef Objects::*object;
+    };
+    const Case cases[] = {
+        {"top document", &Objects::document}, {"frame document", &Objects::frameDocument},
+        {"element", &Objects::element},       {"window", &Objects::window},
+        {"location", &Objects::location},     {"collection", &Objects::collection},
+    };
+    for (const Case& c : cases) {
+        const ObjectRef& from = headless.*c.object;
+        const ObjectRef& to = bridge.*c.object;
+        ASSERT_TRUE(from) << "headless " << c.kind;
+        ASSERT_TRUE(to) << "bridge " << c.kind;
+        for (const com::MemberInfo& member : from->dispatchTable()->members())
+            EXPECT_NE(to->dispatchTable()->find(member.name, member.kind), nullptr)
+                << c.kind << ": " << toUtf8(Text(member.name)) << " (call kind " << int(member.kind) << ")";
+    }
+    headlessForm.Unload();
+}
+
+// A bar page (the shell's toolbar and status bar) without a standards
+// doctype is as high as its body's style says, not as the view: the
+// program sizes the bar from it.
+TEST_F(WebBridgeTest, ABarPagesBodyIsAsHighAsItsStyleSays) {
+    if (screenMissing()) return;
+    visit(resUrl(u"bar.htm"));
+    const ObjectRef body = webtest::get(document(), u"body").toObject();
+    EXPECT_EQ(webtest::get(body, u"clientHeight").toLong(), 38);
 }
 
 }  // namespace

@@ -265,6 +265,20 @@ TEST_F(WebKitTest, ThePageFollowsItsHostAndTakesTheKeyboard) {
     s.browser().Visible(true);
     EXPECT_TRUE(spinUntil([&] { return pixelsLike(moved, 0x00ff00) > movedArea / 2; }));
 
+    // Clipped to its form's client area: a host reaching over the caption
+    // leaves the caption to the frame.
+    s.browser().Move(1500, -900, 3000, 2000);
+    win::RECT frame{};
+    win::GetWindowRect(s.form->hWnd(), &frame);
+    win::POINT client{0, 0};
+    win::ClientToScreen(s.form->hWnd(), &client);
+    const win::RECT caption{moved.left, frame.top, moved.right, client.y};
+    const win::RECT below{moved.left, client.y, moved.right, client.y + 40};
+    EXPECT_TRUE(spinUntil([&] { return pixelsLike(below, 0x00ff00) > (below.right - below.left) * 10; }));
+    EXPECT_EQ(pixelsLike(caption, 0x00ff00), 0);
+    s.browser().Move(1500, 600, 3000, 2000);
+    EXPECT_TRUE(spinUntil([&] { return pixelsLike(moved, 0x00ff00) > movedArea / 2; }));
+
     // The core's focus on the host gives the page the keys: a click into
     // the field, then typing.
     s.log->log.clear();
@@ -287,6 +301,22 @@ TEST_F(WebKitTest, ThePageFollowsItsHostAndTakesTheKeyboard) {
     EXPECT_EQ(s.browser().Document()->title(), u"ab");
     EXPECT_EQ(win::GetFocus(), s.browser().hWnd());
     std::filesystem::remove(file);
+}
+
+// A load the program replaced before WebKit asked about it stays
+// replaced: WebKit's late question for it is refused, not answered yes.
+TEST_F(WebKitTest, ALoadReplacedBeforeWebKitAskedStaysReplaced) {
+    if (screenMissing()) return;
+    Shown s;
+    s.browser().Navigate(resUrl(u"main.htm"));
+    ASSERT_TRUE(spinUntil([&] {
+        return std::find(s.log->log.begin(), s.log->log.end(), u"BeforeNavigate2 top main.htm") != s.log->log.end();
+    }));
+    s.browser().Navigate(resUrl(u"page2.htm"));
+    settle(s.browser());
+    EXPECT_EQ(tail(s.browser().LocationURL()), u"page2.htm");
+    const auto asked = std::count(s.log->log.begin(), s.log->log.end(), u"BeforeNavigate2 top main.htm");
+    EXPECT_EQ(asked, 1) << "the replaced load was asked about again";
 }
 
 struct CountingCustomiser : DocHostUIHandler {

@@ -51,6 +51,46 @@ protected:
     }
 };
 
+// The caption bitmap's four button images, from the right end on, are the
+// close, restore, maximise and minimise glyphs: the caption draws each
+// button from its place there, so a glyph out of order shows one button's
+// sign on another (a click on the drawn cross minimised the window).
+TEST_F(SkinConfigTest, TheShippedCaptionsButtonImagesAreCloseRestoreMaximiseMinimise) {
+    std::ifstream in(shippedSkinPath("captionbar"), std::ios::binary);
+    const std::string bmp((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(bmp.size(), 54u);
+    const auto number = [&](size_t at) {
+        return uint32_t(uint8_t(bmp[at])) | uint32_t(uint8_t(bmp[at + 1])) << 8 | uint32_t(uint8_t(bmp[at + 2])) << 16 |
+               uint32_t(uint8_t(bmp[at + 3])) << 24;
+    };
+    const uint32_t offset = number(10), width = number(18), height = number(22);
+    ASSERT_EQ(width, 1600u);
+    ASSERT_EQ(height, 24u);
+    const size_t row = (width * 3 + 3) / 4 * 4;
+    // Light (the glyph's white) at x, y of the bitmap, rows top down.
+    const auto light = [&](int x, int y) {
+        const size_t at = offset + size_t(height - 1 - unsigned(y)) * row + size_t(x) * 3;
+        return uint8_t(bmp[at]) > 200 && uint8_t(bmp[at + 1]) > 200 && uint8_t(bmp[at + 2]) > 200;
+    };
+    // Points of a 23 x 24 image: the glyph's strokes light, its gaps dark.
+    const struct {
+        const char* glyph;
+        int column;
+        std::vector<std::pair<int, int>> strokes, gaps;
+    } images[] = {
+        {"close", 755, {{7, 8}, {11, 12}, {15, 16}, {15, 8}}, {{11, 8}, {7, 12}}},
+        {"restore", 778, {{7, 8}, {15, 8}, {7, 16}}, {{15, 12}, {11, 16}, {11, 12}}},
+        {"maximise", 801, {{7, 8}, {15, 12}, {11, 16}}, {{11, 12}}},
+        {"minimise", 824, {{7, 15}, {15, 15}}, {{11, 12}, {11, 8}}},
+    };
+    for (const auto& image : images) {
+        for (const auto& [x, y] : image.strokes)
+            EXPECT_TRUE(light(image.column + x, y)) << image.glyph << " stroke at " << x << "," << y;
+        for (const auto& [x, y] : image.gaps)
+            EXPECT_FALSE(light(image.column + x, y)) << image.glyph << " gap at " << x << "," << y;
+    }
+}
+
 TEST_F(SkinConfigTest, TheShippedSkinRestoresEveryValue) {
     cSkinConfiguration skin;
     const PictureRef caption = loadShippedPicture("captionbar");

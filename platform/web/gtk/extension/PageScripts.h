@@ -88,8 +88,10 @@ inline constexpr const char* DocumentHelper = R"JS((function (report) {
     },
     e: {
       'get:id': function (o) { return o.id || ''; },
+      'put:id': function (o, v) { o.setAttribute('id', String(v)); },
       'get:tagname': function (o) { return o.tagName ? o.tagName.toUpperCase() : ''; },
       'get:classname': function (o) { return attr(o, 'class'); },
+      'put:classname': function (o, v) { o.setAttribute('class', String(v)); },
       'get:innertext': function (o) { return o.nodeType === 1 ? o.innerText : o.data; },
       'put:innertext': function (o, v) { if (o.nodeType === 1) o.innerText = String(v); else o.data = String(v); },
       'get:value': function (o) { return o.value === undefined ? '' : o.value; },
@@ -106,10 +108,17 @@ inline constexpr const char* DocumentHelper = R"JS((function (report) {
       },
       'get:elements': function (o) { return named(formElements(o)); },
       'get:src': function (o) { return attr(o, 'src'); },
+      'put:src': function (o, v) { o.setAttribute('src', String(v)); },
       'get:href': function (o) { return attr(o, 'href'); },
       'get:name': function (o) { return attr(o, 'name'); },
       'get:content': function (o) { return attr(o, 'content'); },
-      'get:clientheight': function (o) { return o.clientHeight || 0; }
+      'get:clientheight': function (o) {
+        // A page without a standards doctype reports the window's height as
+        // its body's client height; the program asks for the body's own.
+        if (o.nodeType === 1 && o.ownerDocument.compatMode === 'BackCompat' && o === dget(o.ownerDocument, 'body'))
+          return Math.round(o.getBoundingClientRect().height);
+        return o.clientHeight || 0;
+      }
     },
     w: {
       'get:document': function (w) { return obj(w.document); },

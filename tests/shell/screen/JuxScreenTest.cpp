@@ -1,0 +1,515 @@
+// The program JUX as a user meets it, through real windows: on a private X
+// server without a window manager and under one (openbox), and through
+// Broadway in headless Chromium. The test drives it with XTest (or the
+// page's canvas), reads the top-level windows back and looks at their
+// pixels: the main window with its caption, pages and frame, the buttons of
+// the toolbar page and of the caption, the label product, and no error box.
+#include <poll.h>
+#include <spawn.h>
+
+#include <atomic>
+#include <optional>
+#include <thread>
+
+#include "platform/base/Text.h"
+#include "platform/base/Variant.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Factory.h"
+#include "platform/com/Remote.h"
+#include "tests/shell/screen/JuxScreen.h"
+// A round waits up to minutes for the program (its label command alone a
+// minute); a hang still ends with the test's name and stack.
+#define VLK_HANG_WATCH_SECONDS 300
+#include "tests/support/HangWatch.h"
+
+// Last: Xlib's macros must not reach the platform headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace juxscreen {
+
+namespace {
+
+// ---------------------------------------------------------------- X
+
+class XServer {
+public:
+    XServer(int width, int height) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return;
+        // The write end goes to the server as fd 3.
+        const std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0",
+                                               std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                               "-nolisten", "tcp", "-noreset"};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        std::string number;
+        const auto end = Clock::now() + std::chrono::seconds(20);
+        for (char c = 0; pid_ > 0;) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (::poll(&p, 1, remainingMs(end)) <= 0 || ::read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+        ::close(fds[0]);
+        if (number.empty()) return;
+        name_ = ":" + number;
+        x_ = XOpenDisplay(name_.c_str());
+    }
+    ~XServer() {
+        if (x_) XCloseDisplay(x_);
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            if (!Child::waitProcess(pid_, 5000)) ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& name() const { return name_; }
+    ::Display* x() const { return x_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+    ::Display* x_ = nullptr;
+};
+
+Atom atom(::Display* x, const char* name) { return XInternAtom(x, name, False); }
+
+std::vector<long> cardinals(::Display* x, Window w, const char* property) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> out;
+    if (XGetWindowProperty(x, w, atom(x, property), 0, 1024, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        if (format == 32)
+            for (unsigned long i = 0; i < count; ++i) out.push_back(reinterpret_cast<long*>(data)[i]);
+        XFree(data);
+    }
+    return out;
+}
+
+std::string textProperty(::Display* x, Window w, const char* property) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string out;
+    if (XGetWindowProperty(x, w, atom(x, property), 0, 65536, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        if (format == 8) out.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    return out;
+}
+
+struct Top {
+    Window id = 0;
+    std::string title;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The top-level windows a user sees: without a window manager the mapped
+// children of the root that are not override-redirect; under one the
+// clients it lists.
+std::vector<Top> topLevels(::Display* x, bool managed) {
+    XSync(x, False);
+    std::vector<Window> candidates;
+    const Window root = DefaultRootWindow(x);
+    if (managed) {
+        for (long id : cardinals(x, root, "_NET_CLIENT_LIST")) candidates.push_back(Window(id));
+    } else {
+        Window r = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(x, root, &r, &parent, &children, &count)) {
+            candidates.assign(children, children + count);
+            if (children) XFree(children);
+        }
+    }
+    std::vector<Top> out;
+    for (Window w : candidates) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(x, w, &a) || a.map_state != IsViewable || (!managed && a.override_redirect)) continue;
+        Top t;
+        t.id = w;
+        t.title = textProperty(x, w, "_NET_WM_NAME");
+        if (t.title.empty()) t.title = textProperty(x, w, "WM_NAME");
+        Window child = 0;
+        XTranslateCoordinates(x, w, root, 0, 0, &t.x, &t.y, &child);
+        t.width = a.width;
+        t.height = a.height;
+        out.push_back(t);
+    }
+    return out;
+}
+
+std::string describe(const std::vector<Top>& tops) {
+    std::string out;
+    for (const auto& t : tops)
+        out += "\"" + t.title + "\" " + std::to_string(t.width) + "x" + std::to_string(t.height) + " at " +
+               std::to_string(t.x) + "," + std::to_string(t.y) + "\n";
+    return out;
+}
+
+Image grab(::Display* x, int left, int top, int width, int height) {
+    Image image;
+    XSync(x, False);
+    XImage* xi = XGetImage(x, DefaultRootWindow(x), left, top, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!xi) return image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(size_t(width) * size_t(height));
+    for (int yy = 0; yy < height; ++yy)
+        for (int xx = 0; xx < width; ++xx) image.pixels[size_t(yy) * size_t(width) + size_t(xx)] = XGetPixel(xi, xx, yy) & 0xFFFFFF;
+    XDestroyImage(xi);
+    return image;
+}
+
+void click(::Display* x, int atX, int atY) {
+    XTestFakeMotionEvent(x, -1, atX, atY, CurrentTime);
+    XTestFakeButtonEvent(x, 1, True, CurrentTime);
+    XTestFakeButtonEvent(x, 1, False, CurrentTime);
+    XFlush(x);
+}
+
+void tap(::Display* x, KeySym key) {
+    XTestFakeKeyEvent(x, XKeysymToKeycode(x, key), True, CurrentTime);
+    XTestFakeKeyEvent(x, XKeysymToKeycode(x, key), False, CurrentTime);
+    XFlush(x);
+}
+
+// ---------------------------------------------------------------- waiting
+
+// Polls until done() holds or the time is up, reading the program's output
+// meanwhile (a full pipe would stop it).
+bool waitFor(JuxRun& run, const std::function<bool()>& done, int ms, int pollMs = 100) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (done()) return true;
+        if (Clock::now() >= end) return false;
+        if (run.running()) run.child().drain();
+        ::usleep(useconds_t(pollMs) * 1000);
+    }
+}
+
+// ---------------------------------------------------------------- the X rounds
+
+class JuxOnX : public ::testing::Test {
+protected:
+    // The screen of a desktop; one per suite.
+    static constexpr int kScreenWidth = 1280;
+    static constexpr int kScreenHeight = 900;
+
+    void SetUp() override {
+        if (!screen().x()) {
+            if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true") FAIL() << "no X server under CI";
+            GTEST_SKIP() << "Xvfb did not start";
+        }
+        int event = 0, error = 0, major = 0, minor = 0;
+        ASSERT_TRUE(XTestQueryExtension(x(), &event, &error, &major, &minor));
+    }
+
+    // The suite's X server, started with its first test.
+    virtual XServer& screen() const {
+        static XServer s(kScreenWidth, kScreenHeight);
+        return s;
+    }
+    ::Display* x() const { return screen().x(); }
+    const std::string& display() const { return screen().name(); }
+    virtual bool managed() const { return false; }
+
+    std::vector<Top> tops() const { return topLevels(x(), managed()); }
+    std::vector<Top> errorBoxes() const {
+        std::vector<Top> out;
+        for (const auto& t : tops())
+            if (isErrorBoxTitle(t.title)) out.push_back(t);
+        return out;
+    }
+    // The error boxes with their texts (the display writes a box's text to
+    // its window as _VLK_TEXT).
+    std::string errorBoxReport(const std::vector<Top>& boxes) const {
+        std::string out;
+        for (const auto& b : boxes) out += "error box \"" + b.title + "\":\n" + textProperty(x(), b.id, "_VLK_TEXT") + "\n";
+        return out;
+    }
+    std::optional<Top> mainWindow() const {
+        for (const auto& t : tops())
+            if (t.title == "Veltmark Online") return t;
+        return std::nullopt;
+    }
+
+    // Starts the program and waits for its main window with the "not
+    // reachable" page; false (with the failure added) when it does not come.
+    bool startAndWaitForPage(JuxRun& run) {
+        writeSettings(run);
+        run.startProgram(display());
+        std::vector<std::string> faults;
+        const bool shown = waitFor(run, [&] {
+            const auto w = mainWindow();
+            if (!w || !errorBoxes().empty()) return !errorBoxes().empty();
+            faults = mainWindowFaults(grab(x(), w->x, w->y, w->width, w->height), 0, 0);
+            return faults.empty() && run.log().find("naverr.htm") != std::string::npos;
+        }, 45000, 250);
+        run.noteDescendants();
+        if (const auto boxes = errorBoxes(); !boxes.empty()) {
+            ADD_FAILURE() << errorBoxReport(boxes) << run.logTail();
+            return false;
+        }
+        if (!shown) {
+            ADD_FAILURE() << "the main window did not show its pages:\n" << joined(faults) << describe(tops())
+                          << run.child().output() << run.logTail();
+            return false;
+        }
+        return true;
+    }
+
+    // Exactly one top-level window: the main window at its size.
+    void expectOnlyTheMainWindow(JuxRun& run) {
+        const auto all = tops();
+        ASSERT_EQ(all.size(), 1u) << describe(all) << errorBoxReport(errorBoxes()) << run.logTail();
+        EXPECT_EQ(all[0].title, "Veltmark Online");
+        EXPECT_EQ(all[0].width, kMainWidth);
+        EXPECT_EQ(all[0].height, kMainHeight);
+    }
+
+    // Waits the time while no error box comes; false (with the failure
+    // added) when one does.
+    bool noErrorBoxFor(JuxRun& run, int ms, const char* when) {
+        std::vector<Top> boxes;
+        waitFor(run, [&] { return !(boxes = errorBoxes()).empty(); }, ms, 200);
+        if (boxes.empty()) return true;
+        ADD_FAILURE() << when << ":\n" << errorBoxReport(boxes) << run.logTail();
+        return false;
+    }
+
+    // Ends the program as SIGTERM does: it ends, leaves nothing and wrote
+    // no sanitizer report.
+    void stopAndCheck(JuxRun& run) {
+        EXPECT_TRUE(run.stop()) << "JUX did not end on SIGTERM";
+        const std::string report = run.sanitizerReport();
+        EXPECT_TRUE(report.empty()) << report;
+        for (pid_t pid : run.started()) EXPECT_TRUE(Child::waitProcess(pid, 10000)) << vlk::testsupport::commandOf(pid);
+    }
+
+    void fullRound();
+};
+
+// Everything a user does with the main window, on one start.
+void JuxOnX::fullRound() {
+    JuxRun run;
+    if (!startAndWaitForPage(run)) return;
+    expectOnlyTheMainWindow(run);
+    const Top main = *mainWindow();
+    const auto pageShown = Clock::now();
+
+    // A second start with a page command that shows the label product: the
+    // command waits in the queue (no portal session), and no box comes.
+    {
+        auto second = run.startSecond(display(), {"veltmarkjux:displaybrindlet(false)"});
+        EXPECT_TRUE(waitFor(run, [&] { return second->endsWithin(10); }, 30000)) << second->output();
+    }
+    if (!noErrorBoxFor(run, 1000, "after the page command")) return;
+
+    // The toolbar page's buttons, where its fixed layout puts them (the
+    // toolbar starts at the client area's top left), and the command each
+    // sends. Without a portal session every command waits in the queue
+    // (it runs once a session exists): nothing opens, the page stays, and
+    // no box comes. The abort button shows while commands wait.
+    struct Button {
+        const char* name;
+        int x, y;
+        const char* command;
+    };
+    const Button buttons[] = {{"back", 32, 19, "back"},          {"forward", 67, 19, "forward"},
+                              {"reload", 119, 19, "reload"},     {"message", 392, 19, "vlkmessage"},
+                              {"settings", 446, 19, "configuration"}, {"information", 501, 19, "help"},
+                              {"abort", 345, 19, "stop"}};
+    for (const Button& b : buttons) {
+        click(x(), main.x + kBorder + b.x, main.y + kCaption + b.y);
+        const std::string line = std::string("vlkJUXCMD.Execute:command:") + b.command;
+        EXPECT_TRUE(waitFor(run, [&] { return run.log().find(line) != std::string::npos || !errorBoxes().empty(); }, 5000))
+            << b.name << " did not reach the command object" << run.logTail();
+        if (!noErrorBoxFor(run, 1000, b.name)) return;
+        EXPECT_EQ(tops().size(), 1u) << b.name << " opened a window:\n" << describe(tops());
+        const auto faults = mainWindowFaults(grab(x(), main.x, main.y, main.width, main.height), 0, 0);
+        EXPECT_TRUE(faults.empty()) << b.name << ":\n" << joined(faults);
+    }
+
+    // The label product, shown by a label command of the command object
+    // (which waits 20 s and 5 s more for a session; the label product's
+    // start then asks the portal twice, each waiting 20 s for a session
+    // too). Under the window manager it is left out: it does nothing of
+    // the window manager's, and takes a minute. The call runs on a
+    // thread of its own: a box the program shows meanwhile would hold it,
+    // so the program is ended then, which ends the call.
+    if (!managed()) {
+        ::setenv("VLK_RUNTIME_DIR", (run.folder() / "run").c_str(), 1);
+        std::atomic<bool> done{false};
+        std::string answer, failure;
+        std::thread call([&] {
+            try {
+                platform::ObjectRef commands = platform::com::CreateObject(u"vlkWayglass.vlkJUXCMD");
+                answer = platform::toUtf8(platform::com::invoke(commands, u"OpenBrindletLabel", platform::com::VbMethod,
+                                                                {platform::Variant(platform::Text(u"1"))})
+                                              .toText());
+            } catch (const std::exception& e) {
+                failure = e.what();
+            }
+            done = true;
+        });
+        std::vector<Top> boxes;
+        const bool answered = waitFor(run, [&] { return done || !(boxes = errorBoxes()).empty(); }, 150000, 250);
+        if (!done) run.child().signal(SIGKILL);
+        call.join();
+        platform::com::remote::testing::disconnect();
+        if (!boxes.empty()) {
+            ADD_FAILURE() << "during the label command:\n" << errorBoxReport(boxes) << run.logTail();
+            return;
+        }
+        ASSERT_TRUE(answered) << "the label command did not answer within 150 s\n" << describe(tops()) << run.logTail();
+        EXPECT_TRUE(failure.empty()) << "the command object: " << failure;
+        EXPECT_EQ(answer, "-4") << "a label id that is no label's";
+    }
+    const auto labelShown = Clock::now();
+    if (!noErrorBoxFor(run, 10, "after the label command")) return;
+    if (!managed()) {
+        const Image now = grab(x(), main.x, main.y, main.width, main.height);
+        const int errorPage = countPixels(now, {kBorder, kCaption + 40, kMainWidth - 3, kMainHeight - 30},
+                                          [](uint32_t p) { return near(p, 0x2c4a6e, 40); });
+        EXPECT_LT(errorPage, 120) << "the label product does not cover the portal area" << run.logTail(6000);
+    }
+    // No box until 10 s after the "not reachable" page showed.
+    const auto sincePage = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pageShown).count();
+    if (sincePage < 10000 && !noErrorBoxFor(run, int(10000 - sincePage), "after the page showed")) return;
+
+    // The caption's buttons: close asks how to end (Escape cancels it),
+    // maximise fills the work area, restore gives the size before.
+    // The buttons from the right: close, maximise, minimise, 24 apart.
+    const int closeX = main.x + kMainWidth - 13, buttonY = main.y + 12;
+    click(x(), closeX, buttonY);
+    std::optional<Top> dialog;
+    EXPECT_TRUE(waitFor(run, [&] {
+        for (const auto& t : tops())
+            if (t.id != main.id && !isErrorBoxTitle(t.title)) dialog = t;
+        return dialog.has_value() || !errorBoxes().empty();
+    }, 10000)) << "the close button opened no dialog";
+    if (!noErrorBoxFor(run, 10, "after the close button")) return;
+    if (dialog) {
+        tap(x(), XK_Escape);
+        EXPECT_TRUE(waitFor(run, [&] { return tops().size() == 1; }, 10000)) << describe(tops());
+    }
+    std::vector<long> work = cardinals(x(), DefaultRootWindow(x()), "_NET_WORKAREA");
+    if (!managed() || work.size() < 4) work = {0, 0, kScreenWidth, kScreenHeight};
+    click(x(), closeX - 24, buttonY);
+    EXPECT_TRUE(waitFor(run, [&] {
+        const auto w = mainWindow();
+        return w && w->x == work[0] && w->y == work[1] && w->width == work[2] && w->height == work[3];
+    }, 10000)) << "maximised: " << describe(tops());
+    // Clicked once the caption shows its buttons at the new right end.
+    EXPECT_TRUE(waitFor(run, [&] {
+        const Image end = grab(x(), int(work[0] + work[2]) - 75, int(work[1]), 75, kCaption - 4);
+        return countPixels(end, {0, 0, 75, kCaption - 4}, light) >= 12;
+    }, 5000)) << "the maximised caption shows no buttons at its right end";
+    click(x(), int(work[0] + work[2]) - 13 - 24, int(work[1]) + 12);
+    EXPECT_TRUE(waitFor(run, [&] {
+        const auto w = mainWindow();
+        return w && w->x == main.x && w->y == main.y && w->width == main.width && w->height == main.height;
+    }, 10000)) << "restored: " << describe(tops());
+
+    // No box until 10 s after the label product showed.
+    const auto sinceLabel = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - labelShown).count();
+    if (sinceLabel < 10000) noErrorBoxFor(run, int(10000 - sinceLabel), "after the label product showed");
+    stopAndCheck(run);
+}
+
+TEST_F(JuxOnX, FiveStartsInARowShowTheMainWindowWithItsPages) {
+    for (int start = 1; start <= 5; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        JuxRun run;
+        if (!startAndWaitForPage(run)) return;
+        expectOnlyTheMainWindow(run);
+        stopAndCheck(run);
+    }
+}
+
+TEST_F(JuxOnX, TheToolbarTheLabelProductAndTheCaptionsButtons) { fullRound(); }
+
+// The caption drags the window, and Ctrl+C on README's run command with a
+// screen ends the program and leaves nothing.
+TEST_F(JuxOnX, TheCaptionDragsAndCtrlCOnTheRunCommandEndsIt) {
+    JuxRun run;
+    writeSettings(run);
+    run.startRunCommand(display());
+    std::optional<Top> main;
+    ASSERT_TRUE(waitFor(run, [&] { return (main = mainWindow()).has_value(); }, 45000)) << run.child().output();
+    run.noteDescendants();
+    XTestFakeMotionEvent(x(), -1, main->x + 400, main->y + 12, CurrentTime);
+    XTestFakeButtonEvent(x(), 1, True, CurrentTime);
+    for (int step = 1; step <= 10; ++step) {
+        XTestFakeMotionEvent(x(), -1, main->x + 400 + 5 * step, main->y + 12 + 3 * step, CurrentTime);
+        XFlush(x());
+        ::usleep(30000);
+    }
+    XTestFakeButtonEvent(x(), 1, False, CurrentTime);
+    XFlush(x());
+    EXPECT_TRUE(waitFor(run, [&] {
+        const auto w = mainWindow();
+        // The kit nudges the pointer by a pixel as the drag starts.
+        return w && std::abs(w->x - (main->x + 50)) <= 1 && std::abs(w->y - (main->y + 30)) <= 1;
+    }, 10000)) << describe(tops());
+
+    run.child().signalGroup(SIGINT);
+    EXPECT_TRUE(run.child().endsWithin(15000)) << run.child().output();
+    EXPECT_EQ(run.child().output().find("Aborted"), std::string::npos) << run.child().output();
+    for (pid_t pid : run.started()) EXPECT_TRUE(Child::waitProcess(pid, 10000)) << vlk::testsupport::commandOf(pid);
+    const std::string report = run.sanitizerReport();
+    EXPECT_TRUE(report.empty()) << report;
+}
+
+// The same under a window manager, on an X server of its own.
+class JuxUnderOpenbox : public JuxOnX {
+protected:
+    void SetUp() override {
+        JuxOnX::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        auto& wm = manager();
+        if (!wm) {
+            wm = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"},
+                                         vlk::testsupport::environmentWith({{"DISPLAY", display()}}));
+            // Ready once it names itself on the root.
+            const auto end = Clock::now() + std::chrono::seconds(20);
+            while (Clock::now() < end && cardinals(x(), DefaultRootWindow(x()), "_NET_SUPPORTING_WM_CHECK").empty())
+                ::usleep(100000);
+        }
+        ASSERT_FALSE(cardinals(x(), DefaultRootWindow(x()), "_NET_SUPPORTING_WM_CHECK").empty())
+            << "openbox did not start\n" << wm->output();
+    }
+    static void TearDownTestSuite() { manager().reset(); }
+    static std::unique_ptr<Child>& manager() {
+        static std::unique_ptr<Child> m;
+        return m;
+    }
+    XServer& screen() const override {
+        static XServer s(kScreenWidth, kScreenHeight);
+        return s;
+    }
+    bool managed() const override { return true; }
+};
+
+TEST_F(JuxUnderOpenbox, TheMainWindowItsPagesAndButtonsUnderAWindowManager) { fullRound(); }
+
+}  // namespace
+}  // namespace juxscreen
