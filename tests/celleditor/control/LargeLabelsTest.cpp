@@ -315,6 +315,12 @@ protected:
         ASSERT_TRUE(in) << base << ".txt";
         Lines recorded;
         for (std::string line; std::getline(in, line);) recorded.push_back(line);
+        // Compared line by line as the file holds them (the page's cells
+        // hold line breaks of their own).
+        std::stringstream written;
+        for (const auto& line : all) written << line << '\n';
+        all.clear();
+        for (std::string line; std::getline(written, line);) all.push_back(line);
         for (size_t i = 0; i < std::max(all.size(), recorded.size()); ++i) {
             const std::string mine = i < all.size() ? all[i] : "<none>";
             const std::string theirs = i < recorded.size() ? recorded[i] : "<none>";
