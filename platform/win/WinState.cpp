@@ -53,8 +53,12 @@ State& st() {
 
 Window* find(HWND h) {
     auto& s = st();
+    auto& recent = s.recent[h & (s.recent.size() - 1)];
+    if (Window* w = recent.load(std::memory_order_relaxed); w && w->handle == h) return w;
     auto it = s.windows.find(h);
-    return it == s.windows.end() ? nullptr : it->second.get();
+    if (it == s.windows.end()) return nullptr;
+    recent.store(it->second.get(), std::memory_order_relaxed);
+    return it->second.get();
 }
 
 Window* findOrFail(HWND h) {
@@ -405,6 +409,7 @@ void forgetWindow(HWND h) {
     for (auto& [handle, other] : s.windows) {
         if (other->owner == h) other->owner = 0;
     }
+    s.recent[h & (s.recent.size() - 1)].store(nullptr, std::memory_order_relaxed);
     s.windows.erase(h);
 }
 
