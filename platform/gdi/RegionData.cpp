@@ -83,6 +83,8 @@ RegionData RegionData::rect(int l, int t, int r, int b) {
     return d;
 }
 
+RegionData RegionData::unite(std::vector<RegionData> parts) { return unionOf(std::move(parts)); }
+
 RegionData RegionData::fromRows(int top, const std::vector<Spans>& rows) {
     RegionData d;
     for (size_t i = 0; i < rows.size(); ++i)

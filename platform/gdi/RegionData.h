@@ -26,6 +26,9 @@ struct RegionData {
     // pass; others pairwise.
     static RegionData fromRects(std::vector<RECT> rects);
     static RegionData combine(const RegionData& a, const RegionData& b, int mode);
+    // The union of the regions, joined pairwise so that each join stays
+    // small (joining one after the other grows the sum with every join).
+    static RegionData unite(std::vector<RegionData> parts);
 
     // Adds a band below the others, or lengthens the last one where the new
     // one continues it with the same spans. The spans are sorted, and
