@@ -394,7 +394,14 @@ public:
 
 void TopSurface::wrote(const RegionData& area, const WindowTarget* by) {
     if (area.empty()) return;
-    for (PaintLeft& p : paints) p.area = p.area - area;
+    // Only the marks the area reaches lose anything: each cell view's paint
+    // leaves one.
+    const RECT box = area.box();
+    for (PaintLeft& p : paints) {
+        const RECT at = p.area.box();
+        if (at.left < box.right && box.left < at.right && at.top < box.bottom && box.top < at.bottom)
+            p.area = p.area - area;
+    }
     std::erase_if(paints, [](const PaintLeft& p) { return p.area.empty(); });
     unshown = unshown | area;
     for (WindowTarget* t : sf().targets)
