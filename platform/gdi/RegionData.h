@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/Api.h"
 #include "platform/gdi/Gdi.h"
 
 namespace platform::gdi::detail {
@@ -15,7 +16,14 @@ struct Band {
     std::vector<std::pair<int32_t, int32_t>> spans;  // [x0, x1)
 };
 
-struct RegionData {
+// The tests reach the region arithmetic itself.
+#ifdef VLK_TESTING
+#define VLK_REGION_API PLATFORM_API
+#else
+#define VLK_REGION_API
+#endif
+
+struct VLK_REGION_API RegionData {
     std::vector<Band> bands;
 
     static RegionData rect(int l, int t, int r, int b);
@@ -29,6 +37,9 @@ struct RegionData {
     // The union of the regions, joined pairwise so that each join stays
     // small (joining one after the other grows the sum with every join).
     static RegionData unite(std::vector<RegionData> parts);
+    // The part of the region inside the rectangle; the bands outside it are
+    // passed by without a look at their spans.
+    RegionData within(const RECT& r) const;
 
     // Adds a band below the others, or lengthens the last one where the new
     // one continues it with the same spans. The spans are sorted, and

@@ -400,7 +400,7 @@ void TopSurface::wrote(const RegionData& area, const WindowTarget* by) {
     for (PaintLeft& p : paints) {
         const RECT at = p.area.box();
         if (at.left < box.right && box.left < at.right && at.top < box.bottom && box.top < at.bottom)
-            p.area = p.area - area;
+            p.area = p.area - area.within(at);
     }
     std::erase_if(paints, [](const PaintLeft& p) { return p.area.empty(); });
     unshown = unshown | area;
