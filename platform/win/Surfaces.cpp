@@ -178,7 +178,15 @@ bool inside(const RECT& a, const RECT& b) {
 RegionData visibleOnScreen(HWND h, const RECT& r) {
     if (!drawable(h)) return {};
     Window* w = find(h);
-    RegionData vis = rectRegion(r) & shapeOf(h);
+    // The rectangles and shapes that bound what shows come first, while the
+    // area is still simple; the windows over it are cut out after.
+    RegionData vis = rectRegion(r) & rectRegion(windowRectOnScreen(rootOf(h))) & shapeOf(h);
+    std::vector<const Window*> clippingAncestors;
+    for (Window* a = find(w->parent); a && !isTopLevel(w) && a->handle != st().desktop; a = find(a->parent)) {
+        vis = vis & rectRegion(clientRectOnScreen(a->handle)) & shapeOf(a->handle);
+        if (isTopLevel(a)) break;
+        if (a->style & WS_CLIPSIBLINGS) clippingAncestors.push_back(a);
+    }
     if (vis.empty()) return vis;
     const RECT box = vis.box();
     // The visible ones of the children of p from the first up to (not
@@ -196,17 +204,13 @@ RegionData visibleOnScreen(HWND h, const RECT& r) {
                 shapes.push_back(shapeOf(c));
         }
         if (shapes.size() == 1) vis = vis - shapes.front();
-        else if (!shapes.empty()) vis = vis - RegionData::unite(shapes);
+        else if (!shapes.empty()) vis = vis - RegionData::unite(std::move(shapes));
     };
     auto cutSiblingsAbove = [&](const Window* x) { cutChildren(find(x->parent), x->handle); };
     if (w->style & WS_CLIPCHILDREN) cutChildren(w, 0);
     if (!isTopLevel(w) && (w->style & WS_CLIPSIBLINGS)) cutSiblingsAbove(w);
-    for (Window* a = find(w->parent); a && !isTopLevel(w) && a->handle != st().desktop; a = find(a->parent)) {
-        vis = vis & rectRegion(clientRectOnScreen(a->handle)) & shapeOf(a->handle);
-        if (isTopLevel(a)) break;
-        if (a->style & WS_CLIPSIBLINGS) cutSiblingsAbove(a);
-    }
-    return vis & rectRegion(windowRectOnScreen(rootOf(h)));
+    for (const Window* a : clippingAncestors) cutSiblingsAbove(a);
+    return vis;
 }
 
 // The target of one window context.
