@@ -58,10 +58,9 @@ LevelView viewWithin(HWND parent, const RegionData& within, HWND leftOut = 0) {
     // windows on the screen).
     const POINT base = desktop ? POINT{0, 0} : clientOrigin(parent);
     RegionData above;
-    for (HWND c : p->children) {
-        if (c == leftOut) continue;
-        Window* cw = find(c);
-        if (!cw || !(cw->style & WS_VISIBLE)) continue;
+    for (Window* cw : p->childWindows) {
+        const HWND c = cw->handle;
+        if (c == leftOut || !(cw->style & WS_VISIBLE)) continue;
         const RECT r{base.x + cw->rect.left, base.y + cw->rect.top, base.x + cw->rect.right,
                      base.y + cw->rect.bottom};
         if (!overlaps(r, box)) continue;

@@ -194,10 +194,10 @@ RegionData visibleOnScreen(HWND h, const RECT& r) {
     const auto cutChildren = [&](const Window* p, HWND until) {
         const POINT base = p->handle == st().desktop ? POINT{0, 0} : clientOrigin(p->handle);
         std::vector<RegionData> shapes;
-        for (HWND c : p->children) {
+        for (Window* cw : p->childWindows) {
+            const HWND c = cw->handle;
             if (c == until) break;
-            Window* cw = find(c);
-            if (!cw || !(cw->style & WS_VISIBLE)) continue;
+            if (!(cw->style & WS_VISIBLE)) continue;
             const RECT on{base.x + cw->rect.left, base.y + cw->rect.top, base.x + cw->rect.right,
                           base.y + cw->rect.bottom};
             if (on.left < box.right && box.left < on.right && on.top < box.bottom && box.top < on.bottom)

@@ -173,6 +173,8 @@ void unlink(Window* w) {
     if (!p) return;
     auto& c = p->children;
     c.erase(std::remove(c.begin(), c.end(), w->handle), c.end());
+    auto& cw = p->childWindows;
+    cw.erase(std::remove(cw.begin(), cw.end(), w), cw.end());
 }
 
 // Links a window into its parent's children at the place SetWindowPos's
@@ -206,7 +208,9 @@ void linkAt(Window* w, HWND insertAfter) {
         auto it = std::find(c.begin(), c.end(), insertAfter);
         pos = it == c.end() ? 0 : static_cast<std::size_t>(it - c.begin()) + 1;
     }
-    c.insert(c.begin() + static_cast<std::ptrdiff_t>(std::min(pos, c.size())), w->handle);
+    pos = std::min(pos, c.size());
+    c.insert(c.begin() + static_cast<std::ptrdiff_t>(pos), w->handle);
+    p->childWindows.insert(p->childWindows.begin() + static_cast<std::ptrdiff_t>(pos), w);
 }
 
 // The non-client frame DefWindowProc gives a style, as insets.

@@ -39,6 +39,10 @@ struct Window {
     HWND parent = 0;  // the desktop for top-level windows
     HWND owner = 0;
     std::vector<HWND> children;  // top first
+    // The same windows, in the same order, for walks that call nothing
+    // that could change them: a page of hundreds of views looked each one
+    // up by its handle on every placement of any of them.
+    std::vector<Window*> childWindows;
     Text text;
     DWORD style = 0;
     DWORD exStyle = 0;
