@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/Strings.h"
 #include "platform/forms/App.h"
 #include "platform/forms/FormsInternal.h"
 #include "platform/forms/Bars.h"
@@ -89,7 +90,7 @@ void Form::adopt(std::shared_ptr<Control> control, Control* container) {
     if (container && (!container->holdsControls() || (container != this && container->placedOn() != this)))
         raise(err::InvalidPropertyValue, c.name_);
     for (Control* other : order_) {
-        if (fold(other->name_) != fold(c.name_)) continue;
+        if (!platform::equalsNoCase(other->name_, c.name_)) continue;
         if (!c.isArrayElement() || !other->isArrayElement())
             raise(ControlNameInUse, name_, u"There is already a control with the name '" + c.name_ + u"'");
         if (other->index_ == c.index_) raise(ObjectAlreadyLoaded, name_, u"Object already loaded");
@@ -164,14 +165,14 @@ void Form::closeChildWindows() {
 
 Control& Form::control(const Text& name) const {
     for (Control* c : order_) {
-        if (fold(c->name_) == fold(name)) return *c;
+        if (platform::equalsNoCase(c->name_, name)) return *c;
     }
     raise(ControlNotFound, name_, u"Control '" + name + u"' not found");
 }
 
 Control& Form::control(const Text& name, Integer index) const {
     for (Control* c : order_) {
-        if (c->index_ == index && fold(c->name_) == fold(name)) return *c;
+        if (c->index_ == index && platform::equalsNoCase(c->name_, name)) return *c;
     }
     raise(ControlArrayElementMissing, name_, u"Control array element '" + Variant(index).toText() + u"' doesn't exist");
 }
@@ -234,7 +235,7 @@ std::shared_ptr<Control> copyOf(const Control& from, Form* form, Integer index) 
 Control& Form::LoadElement(const Text& name, Integer index) {
     const Control* lowest = nullptr;
     for (Control* c : order_) {
-        if (fold(c->name_) != fold(name) || !c->isArrayElement()) continue;
+        if (!platform::equalsNoCase(c->name_, name) || !c->isArrayElement()) continue;
         if (c->index_ == index) raise(ObjectAlreadyLoaded, name_, u"Object already loaded");
         if (!lowest || c->index_ < lowest->index_) lowest = c;
     }
@@ -301,7 +302,7 @@ Control& Form::LoadElement(const Text& name, Integer index) {
         // the last element of its array rather than the items made after it.
         auto last = order_.end();
         for (auto it = order_.begin(); it != order_.end(); ++it)
-            if (*it != c.get() && fold((*it)->name_) == fold(name) && (*it)->isArrayElement()) last = it;
+            if (*it != c.get() && platform::equalsNoCase((*it)->name_, name) && (*it)->isArrayElement()) last = it;
         if (last != order_.end()) {
             std::erase(order_, c.get());
             order_.insert(std::find(order_.begin(), order_.end(), *last) + 1, c.get());
