@@ -274,6 +274,10 @@ void setRedraw(HWND h, bool on) {
 // ---------------------------------------------------------------- per window
 
 void redrawTree(HWND h, const RegionData* area, UINT flags) {
+    // Without anything to invalidate, validate or keep from erasing, no
+    // window of the tree changes (an UpdateWindow walked every view of a
+    // page for nothing).
+    if (!(flags & (RDW_INVALIDATE | RDW_VALIDATE | RDW_NOERASE))) return;
     Window* w = find(h);
     if (!w) return;
     if (h != st().desktop) {

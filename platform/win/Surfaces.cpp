@@ -143,6 +143,11 @@ struct Surfaces {
     std::uint64_t epoch = 1;              // counts changes of places
     std::uint64_t paintMarks = 0;
     std::vector<WindowTarget*> targets;   // of the live window contexts
+    // Of them, those a paint is under way on, and those that drew and have
+    // not handed back (one per top-level surface at most): a page of
+    // hundreds of cell views keeps a context for each view.
+    std::vector<WindowTarget*> painting;
+    std::vector<WindowTarget*> dirty;
     std::unordered_map<HDC, DcEntry> dcs;
     std::mutex screenMutex;  // the drawing layer may ask for the screen on any thread
     std::shared_ptr<ScreenTarget> screen;
@@ -223,6 +228,8 @@ public:
         flush();
         keepSurface();
         std::erase(sf().targets, this);
+        std::erase(sf().painting, this);
+        std::erase(sf().dirty, this);
     }
     WindowTarget(const WindowTarget&) = delete;
     WindowTarget& operator=(const WindowTarget&) = delete;
@@ -408,7 +415,8 @@ void TopSurface::wrote(const RegionData& area, const WindowTarget* by) {
     }
     std::erase_if(paints, [](const PaintLeft& p) { return p.area.empty(); });
     unshown = unshown | area;
-    for (WindowTarget* t : sf().targets)
+    // Only contexts a paint is under way on take note.
+    for (WindowTarget* t : sf().painting)
         if (t != by) t->drawnByOthers(this, area);
 }
 
@@ -428,6 +436,7 @@ void WindowTarget::endAccess(bool write) {
     if (!top_) return;
     pulled_ = ++top_->generation;
     top_->dirty = this;
+    if (std::find(sf().dirty.begin(), sf().dirty.end(), this) == sf().dirty.end()) sf().dirty.push_back(this);
     // Without a bound the drawing may have gone anywhere.
     const RECT* bound = gdi::detail::currentWriteBound();
     same_ = bound ? same_ - rectRegion(*bound) : RegionData{};
@@ -436,6 +445,7 @@ void WindowTarget::endAccess(bool write) {
 void WindowTarget::flush() {
     if (!top_ || top_->dirty != this) return;
     top_->dirty = nullptr;
+    std::erase(sf().dirty, this);
     // Where own_ is known to hold the top-level surface's pixels a copy
     // would change nothing.
     const RegionData back = handedBack();
@@ -447,6 +457,7 @@ void WindowTarget::flush() {
 
 void WindowTarget::paintBegins() {
     refresh();
+    if (!mark_) sf().painting.push_back(this);
     mark_ = ++sf().paintMarks;
     paintEpoch_ = sf().epoch;
     foreign_ = {};
@@ -457,6 +468,7 @@ void WindowTarget::paintEnds() {
     flush();
     if (!mark_) return;
     const std::uint64_t mark = std::exchange(mark_, 0);
+    std::erase(sf().painting, this);
     if (!top_) return;
     auto& paints = top_->paints;
     // Marks of windows that are gone go with the next paint.
@@ -633,8 +645,9 @@ void paintEnds(HDC dc) {
 }
 
 void flushDrawing() {
-    auto targets = sf().targets;  // a flush never makes or ends a context
-    for (WindowTarget* t : targets) t->flush();
+    // Only the contexts that drew have anything to hand back.
+    auto dirty = sf().dirty;  // a flush never makes or ends a context
+    for (WindowTarget* t : dirty) t->flush();
 }
 
 void placesChanged() {
