@@ -99,6 +99,8 @@ void Form::adopt(std::shared_ptr<Control> control, Control* container) {
     if (c.kind_ == Kind::UserControl) UserControl::State::of(static_cast<UserControl&>(c)).host = this;
     owned_.push_back(control);
     order_.push_back(&c);
+    impl_->byName[Impl::NameAndIndex{fold(c.name_), c.index_}] = &c;
+    if (Impl::drawsOnContainer(c)) impl_->drawnOnContainer.push_back(&c);
     tabOrder_.push_back(&c);
     if (loaded_) createWindows(c);
 }
@@ -163,6 +165,10 @@ void Form::closeChildWindows() {
     loaded_ = false;
 }
 
+bool Form::Impl::drawsOnContainer(const Control& c) {
+    return dynamic_cast<const Label*>(&c) || dynamic_cast<const Shape*>(&c);
+}
+
 Control& Form::control(const Text& name) const {
     for (Control* c : order_) {
         if (platform::equalsNoCase(c->name_, name)) return *c;
@@ -171,9 +177,8 @@ Control& Form::control(const Text& name) const {
 }
 
 Control& Form::control(const Text& name, Integer index) const {
-    for (Control* c : order_) {
-        if (c->index_ == index && platform::equalsNoCase(c->name_, name)) return *c;
-    }
+    const auto found = impl_->byName.find(Impl::NameAndIndex{fold(name), index});
+    if (found != impl_->byName.end()) return *found->second;
     raise(ControlArrayElementMissing, name_, u"Control array element '" + Variant(index).toText() + u"' doesn't exist");
 }
 
@@ -344,6 +349,10 @@ void Form::drop(Control& c) {
     if (impl_->pressed == &c) impl_->pressed = nullptr;
     std::erase(order_, &c);
     std::erase(tabOrder_, &c);
+    std::erase(impl_->drawnOnContainer, &c);
+    if (const auto found = impl_->byName.find(Impl::NameAndIndex{fold(c.name_), c.index_});
+        found != impl_->byName.end() && found->second == &c)
+        impl_->byName.erase(found);
     if (c.container_ && (c.kind_ == Kind::Label || c.kind_ == Kind::Shape)) c.container_->Refresh();
     if (c.kind_ == Kind::UserControl) UserControl::State::of(static_cast<UserControl&>(c)).host = nullptr;
     c.container_ = nullptr;
@@ -609,7 +618,7 @@ void Form::paintWindow(gdi::HDC dc, const RECT& r) {
         gdi::FillRect(dc, &r, b);
         gdi::DeleteObject(b);
     }
-    for (Control* c : order_) {
+    for (Control* c : impl_->drawnOnContainer) {
         if (c->container_ == this && !c->hwnd_ && c->visible_) c->paintWindowless(dc);
     }
     if (!autoRedraw_ && kind_ == Kind::Form) fire(*this, u"Paint", &FormEvents::Form_Paint);

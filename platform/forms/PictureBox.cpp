@@ -572,7 +572,7 @@ void PictureBox::paintWindow(gdi::HDC dc, const RECT& r) {
     if (!form_) return;
     // The labels it holds, over the image (the windows it holds paint
     // themselves, clipped to it).
-    for (Control* c : form_->allControls()) {
+    for (Control* c : Control::Access::impl(*form_).drawnOnContainer) {
         if (c->Container() == this && !c->hWnd() && c->Visible()) c->paintWindowless(dc);
     }
     if (!st_->autoRedraw) Control::Access::fire(*form_, *this, u"Paint", &FormEvents::Control_Paint, *this);
