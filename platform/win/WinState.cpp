@@ -53,8 +53,12 @@ State& st() {
 
 Window* find(HWND h) {
     auto& s = st();
+    auto& recent = s.recent[h & (s.recent.size() - 1)];
+    if (Window* w = recent.load(std::memory_order_relaxed); w && w->handle == h) return w;
     auto it = s.windows.find(h);
-    return it == s.windows.end() ? nullptr : it->second.get();
+    if (it == s.windows.end()) return nullptr;
+    recent.store(it->second.get(), std::memory_order_relaxed);
+    return it->second.get();
 }
 
 Window* findOrFail(HWND h) {
@@ -169,6 +173,8 @@ void unlink(Window* w) {
     if (!p) return;
     auto& c = p->children;
     c.erase(std::remove(c.begin(), c.end(), w->handle), c.end());
+    auto& cw = p->childWindows;
+    cw.erase(std::remove(cw.begin(), cw.end(), w), cw.end());
 }
 
 // Links a window into its parent's children at the place SetWindowPos's
@@ -202,7 +208,9 @@ void linkAt(Window* w, HWND insertAfter) {
         auto it = std::find(c.begin(), c.end(), insertAfter);
         pos = it == c.end() ? 0 : static_cast<std::size_t>(it - c.begin()) + 1;
     }
-    c.insert(c.begin() + static_cast<std::ptrdiff_t>(std::min(pos, c.size())), w->handle);
+    pos = std::min(pos, c.size());
+    c.insert(c.begin() + static_cast<std::ptrdiff_t>(pos), w->handle);
+    p->childWindows.insert(p->childWindows.begin() + static_cast<std::ptrdiff_t>(pos), w);
 }
 
 // The non-client frame DefWindowProc gives a style, as insets.
@@ -405,6 +413,7 @@ void forgetWindow(HWND h) {
     for (auto& [handle, other] : s.windows) {
         if (other->owner == h) other->owner = 0;
     }
+    s.recent[h & (s.recent.size() - 1)].store(nullptr, std::memory_order_relaxed);
     s.windows.erase(h);
 }
 
