@@ -12,7 +12,8 @@
 // Counters are CPU time of the thread that runs the editor (the fake
 // server's threads are the server's work, not the client's), in
 // milliseconds: "per_label_ms" and its parts "open_ms", "fill_ms",
-// "scripts_ms", "print_ms"; the first label of the process through a
+// "scripts_ms", "print_ms" and "idle_ms" (the host's message loop after
+// the series, which paints what the editor left to paint); the first label of the process through a
 // started editor ("first_ms") and the start itself ("start_ms"). The peer's
 // "per_label_ms" is (t100 - t1) / 99 of the process's CPU time (user and
 // system) printing 100 labels and 1 label, "first_ms" is t1; "wall_" the
@@ -37,6 +38,7 @@
 #include "platform/base/Strings.h"
 #include "platform/print/Print.h"
 #include "platform/settings/Registry.h"
+#include "platform/win/Message.h"
 #include "src/celleditor/control/EditorParts.h"
 #include "src/celleditor/control/ctlCellEdit.h"
 #include "tests/celleditor/support/FakeHost.h"
@@ -78,13 +80,14 @@ const vlkdatabench::BenchFolder& runFolder() {
 
 // The CPU time of the parts of one label, in milliseconds.
 struct Parts {
-    double open = 0, fill = 0, scripts = 0, print = 0;
-    double total() const { return open + fill + scripts + print; }
+    double open = 0, fill = 0, scripts = 0, print = 0, idle = 0;
+    double total() const { return open + fill + scripts + print + idle; }
     Parts& operator+=(const Parts& o) {
         open += o.open;
         fill += o.fill;
         scripts += o.scripts;
         print += o.print;
+        idle += o.idle;
         return *this;
     }
 };
@@ -124,6 +127,10 @@ public:
         part(ps::fillQuestions(l), p.fill);
         part(ps::scriptQuestions(), p.scripts);
         part(ps::printQuestions(), p.print);
+        // The host's message loop after its series: whatever the editor
+        // left to paint.
+        platform::win::DoEvents();
+        p.idle += threadCpuMs() - t;
         printed = !fs::is_empty(pdf_);
         return p;
     }
@@ -176,6 +183,7 @@ void partCounters(benchmark::State& state, const Parts& sum, double labels) {
     state.counters["fill_ms"] = sum.fill / labels;
     state.counters["scripts_ms"] = sum.scripts / labels;
     state.counters["print_ms"] = sum.print / labels;
+    state.counters["idle_ms"] = sum.idle / labels;
 }
 
 // The first label of the process through a started editor; the start

@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "platform/base/Conversions.h"
+#include "platform/forms/PictureBox.h"
+#include "platform/win/Paint.h"
+#include "src/celleditor/model/kefCell.h"
 #include "tests/celleditor/support/LabelRoad.h"
 #include "tests/celleditor/support/PrintSpeedLabels.h"
 
@@ -204,6 +207,40 @@ TEST_F(PrintSpeedTest, EveryLabelPrintsWhatItPrintedBefore) {
     }
     EXPECT_EQ(priceWindows(), 0u);
     EXPECT_TRUE(win::ShownDialogs().empty());
+}
+
+// The host's series draws nothing while a question runs (each cell the
+// road deleted, loaded or filled used to repaint the page at once): the
+// editor is left to be drawn once, and draws as soon as it is asked to; a
+// question that is no part of a series leaves drawing alone.
+TEST_F(PrintSpeedTest, TheSeriesLeavesTheEditorToBeDrawnOnce) {
+    const fs::path pictures = folder_ / "bilder";
+    fs::create_directories(pictures);
+    ASSERT_TRUE(ps::answerLabels(*rpc_, *query_, pictures, 1));
+    const fs::path templ = templates_ / "Preisschild.pld";
+    std::ofstream(templ, std::ios::binary) << ps::templateDocument();
+    const win::HWND page = editor->picPageViewPort->hWnd();
+    const auto pending = [&] { return win::GetUpdateRect(page, nullptr, false); };
+    pump();
+    ASSERT_FALSE(pending());
+    std::vector<Text> questions = ps::openQuestions(templ);
+    for (const auto& part : {ps::fillQuestions(ps::speedLabel(0)), ps::scriptQuestions(), ps::printQuestions()})
+        questions.insert(questions.end(), part.begin(), part.end());
+    for (const Text& q : questions) {
+        SCOPED_TRACE(platform::toUtf8(q));
+        ask(q);
+        EXPECT_TRUE(pending()) << "the page is left to be drawn";
+        win::UpdateWindow(win::HWND(editor->hWnd()));
+        EXPECT_FALSE(pending()) << "and draws when asked";
+    }
+    EXPECT_EQ(editor->PageCell().CellCount(), 9);
+    ask(u"getlableid");
+    EXPECT_FALSE(pending()) << "a question that is no part of a series";
+    // A refused series question draws again as well.
+    ask(u"dontshowsavedlables silent <Label>" + platform::fromUtf8((templates_ / "fehlt.pld").string()) + u"</Label>");
+    win::InvalidateRect(page, nullptr, true);
+    win::UpdateWindow(win::HWND(editor->hWnd()));
+    EXPECT_FALSE(pending());
 }
 
 }  // namespace

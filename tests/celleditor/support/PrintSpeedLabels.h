@@ -135,7 +135,8 @@ inline std::vector<platform::Text> fillQuestions(const SpeedLabel& l) {
             platform::fromUtf8("action SetLableName " + l.ean)};
 }
 inline std::vector<platform::Text> scriptQuestions() { return {u"action executescripts"}; }
-inline std::vector<platform::Text> printQuestions() { return {u"action print - PDF"}; }
+// "lumivane" prints on the default printer without the print dialog.
+inline std::vector<platform::Text> printQuestions() { return {u"action print - lumivane"}; }
 
 // A product picture of 320 x 240 pixels, bands and gradients that differ by
 // seed, as a JPEG file.
