@@ -625,6 +625,8 @@ private:
     // Questions running now: a question the editor asks itself while one
     // runs keeps the outer question's refusals.
     int questionDepth_ = 0;
+    bool drawingHeld_ = false;
+    void holdDrawing(bool iHold);
     ObjectRef titleWnd_, titleContainer_;
     Long redirector_ = 0;
     Long interval_ = 1000;
