@@ -181,9 +181,12 @@ RegionData visibleOnScreen(HWND h, const RECT& r) {
         }
     };
     if (w->style & WS_CLIPCHILDREN) {
+        // A child shows only inside this window's client area: the part of
+        // it that reaches over the frame hides none of the frame.
+        const RegionData client = rectRegion(clientRectOnScreen(h));
         for (HWND c : w->children) {
             Window* cw = find(c);
-            if (cw && (cw->style & WS_VISIBLE)) vis = vis - shapeOf(c);
+            if (cw && (cw->style & WS_VISIBLE)) vis = vis - (shapeOf(c) & client);
         }
     }
     if (!isTopLevel(w) && (w->style & WS_CLIPSIBLINGS)) cutSiblingsAbove(w);

@@ -91,6 +91,19 @@ TEST_F(Pixels, ClipChildrenAndClipSiblingsKeepOthersPixels) {
     }
 }
 
+// A child shows only inside its parent's client area, so the part of it
+// that reaches over the parent's frame keeps none of the frame from being
+// drawn.
+TEST_F(Pixels, AChildReachingOverItsParentsFrameLeavesTheFrameDrawn) {
+    const HWND parent = popup(u"White", 0, 0, 100, 100, WS_DLGFRAME | WS_CLIPCHILDREN);
+    childOf(u"Navy", parent, 10, 80, 40, 40);
+    settle();
+    RedrawWindow(parent, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const auto px = CaptureWindow(parent);
+    for (int y = 97; y < 100; ++y) EXPECT_EQ(px.at(20, y), px.at(80, y)) << "frame row " << y;
+    EXPECT_EQ(px.at(20, 90), GetSysColor(COLOR_HIGHLIGHT));
+}
+
 TEST_F(Pixels, TheScreenShowsWindowsBottomToTopAndKeepsWhatIsDrawnOnIt) {
     const HWND lower = popup(u"Yellow", 0, 0, 100, 100);
     const HWND upper = popup(u"Navy", 50, 50, 100, 100);
