@@ -18,6 +18,19 @@ struct LevelView {
     RegionData parentShows;
 };
 
+// The part of a window's client area that can show at all: the client
+// areas of the windows it lies in cut it too. A child reaching beyond them
+// shows (and keeps pixels) only inside.
+RegionData clientThatShows(HWND h) {
+    Window* w = find(h);
+    RegionData area = rectRegion(clientRectOnScreen(h)) & shapeOf(h);
+    for (Window* a = isTopLevel(w) ? nullptr : find(w->parent); a && a->handle != st().desktop; a = find(a->parent)) {
+        area = area & rectRegion(clientRectOnScreen(a->handle)) & shapeOf(a->handle);
+        if (isTopLevel(a)) break;
+    }
+    return area;
+}
+
 // What shows of each child of a window, top first overlapping the ones
 // below, and of the window's own client area (screen coordinates).
 LevelView viewOf(HWND parent) {
@@ -26,8 +39,7 @@ LevelView viewOf(HWND parent) {
     if (!p) return view;
     const bool desktop = parent == st().desktop;
     if (!desktop && !IsWindowVisible(parent)) return view;
-    const RegionData area = desktop ? rectRegion(windowRectOnScreen(parent))
-                                    : rectRegion(clientRectOnScreen(parent)) & shapeOf(parent);
+    const RegionData area = desktop ? rectRegion(windowRectOnScreen(parent)) : clientThatShows(parent);
     RegionData above;
     for (HWND c : p->children) {
         Window* cw = find(c);
