@@ -3,6 +3,10 @@
 // on X11) with the user's mouse and keys fed back into the core. The toolkit
 // lives in libvlkdisplay.so, which Start loads, so a process that never
 // starts the display maps no toolkit library.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
 #include "platform/base/Api.h"
 #include "platform/base/Text.h"
 
@@ -20,6 +24,11 @@ bool Started();
 // Which screen Start opened ("X11 display :1", "Broadway display :3"), or
 // the empty text while none is open.
 Text OpenedDisplay();
+// The desktop icon theme's picture of a freedesktop icon name
+// ("document-new") at size × size pixels, 0xAARRGGBB (not premultiplied),
+// rows top first; empty while no display runs or when the theme has no such
+// picture. Only on the thread that started the display.
+std::vector<std::uint32_t> ThemeIcon(std::string_view name, int size);
 
 }  // namespace platform::display
 

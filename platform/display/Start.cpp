@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <cstddef>
+#include <string>
 
 #include "platform/com/Factory.h"
 #include "platform/forms/BrowserEngine.h"
@@ -18,6 +19,7 @@ struct StartState {
     bool started = false;
     Text reason;
     Text opened;
+    void* library = nullptr;
 };
 
 StartState& state() {
@@ -64,6 +66,7 @@ bool Start(Text* reason) {
                 s.reason = u"The display library has no entry point";
             } else if (entry(why, sizeof why) == 1) {
                 s.started = true;
+                s.library = library;
                 s.opened = fromUtf8(why);
                 useWebKitForBrowsers();
             } else {
@@ -82,5 +85,18 @@ bool Start(Text* reason) {
 bool Started() { return state().started; }
 
 Text OpenedDisplay() { return state().opened; }
+
+std::vector<std::uint32_t> ThemeIcon(std::string_view name, int size) {
+    using IconEntry = int (*)(const char* name, int size, std::uint32_t* pixels);
+    static IconEntry entry = nullptr;
+    const auto& s = state();
+    if (!s.started || size <= 0 || size > 256) return {};
+    if (!entry) entry = reinterpret_cast<IconEntry>(::dlsym(s.library, "vlkDisplayThemeIcon"));
+    if (!entry) return {};
+    std::vector<std::uint32_t> pixels(std::size_t(size) * std::size_t(size));
+    const std::string zeroEnded(name);
+    if (entry(zeroEnded.c_str(), size, pixels.data()) != 1) return {};
+    return pixels;
+}
 
 }  // namespace platform::display
