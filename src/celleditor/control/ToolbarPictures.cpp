@@ -95,7 +95,7 @@ const Entry* entryOf(TextView key) {
 // Colours, 0xRRGGBB; none is the mask colour.
 constexpr std::uint32_t Ink = 0x303030, Paper = 0xFFFFFF, Shade = 0x808080, Blue = 0x2F6FC0, Sky = 0x8CC8F0,
                         Green = 0x2E9E3E, Yellow = 0xF0C850, Amber = 0xC89020, Red = 0xD03020, Orange = 0xF08020,
-                        Brown = 0x906030, Light = 0xE8E8E8;
+                        Brown = 0x906030, Light = 0xE8E8E8, Forest = 0x1E6428;
 
 // A 16 × 16 drawing on the mask colour.
 class Grid {
@@ -226,8 +226,9 @@ void draw(Grid& g, Drawing d) {
             break;
         case Drawing::Refresh:
             g.ring(8, 8, 4.2, 6.4, Green);
+            g.ring(8, 8, 4.2, 5.0, Forest);
             g.fill(9, 1, 15, 7, PictureMaskColour);
-            g.polygon({{8.5, 0.5}, {14.5, 6.5}, {8.5, 6.5}}, Green);
+            g.polygon({{8.5, 0.5}, {14.5, 6.5}, {8.5, 6.5}}, Forest);
             break;
         case Drawing::Clipboard:
             g.box(2, 2, 13, 15, Brown);
@@ -330,9 +331,9 @@ void draw(Grid& g, Drawing d) {
             g.line(12, 13, 14, 15, Ink);
             break;
         case Drawing::Tick:
-            for (int w = 0; w < 2; ++w) {
-                g.line(2, 8 + w, 6, 12 + w, Ink);
-                g.line(6, 12 + w, 13, 4 + w, Ink);
+            for (int w = 0; w < 3; ++w) {
+                g.line(2, 7 + w, 6, 11 + w, w == 2 ? Forest : Ink);
+                g.line(6, 11 + w, 13, 3 + w, w == 2 ? Forest : Ink);
             }
             break;
         case Drawing::Unknown:
