@@ -343,6 +343,16 @@ private:
         Mirror* m = find(h);
         if (!m || m->popup || !gtk_widget_get_mapped(m->widget)) return;
         gdk_window_focus(gtk_widget_get_window(m->widget), gtk_get_current_event_time());
+        // Without a window manager the focus raises the window over all; the
+        // windows the core keeps in front of it (those it owns) go back on
+        // top in the core's order.
+        std::vector<GdkWindow*> above;
+        for (HWND top : win::EnumWindows()) {
+            if (top == h) break;
+            Mirror* o = find(top);
+            if (o && gtk_widget_get_mapped(o->widget)) above.push_back(gtk_widget_get_window(o->widget));
+        }
+        for (auto it = above.rbegin(); it != above.rend(); ++it) gdk_window_raise(*it);
         raiseDialogs();
     }
 
