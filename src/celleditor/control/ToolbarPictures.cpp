@@ -279,6 +279,7 @@ void draw(Grid& g, Drawing d) {
             g.frame(1, 1, 14, 14, Ink);
             break;
         case Drawing::Select:
+            g.polygon({{4, 2}, {4, 14.5}, {7, 11.5}, {9.5, 16}, {11.5, 15}, {9.2, 10.6}, {13, 10.6}}, Shade);
             g.polygon({{3, 1}, {3, 13.5}, {6, 10.5}, {8.5, 15}, {10.5, 14}, {8.2, 9.6}, {12, 9.6}}, Ink);
             g.polygon({{4, 3.5}, {4, 11.2}, {6.2, 9}, {8.9, 13.6}, {9.2, 13.4}, {7, 8.7}, {9.8, 8.7}}, Paper);
             break;
@@ -308,6 +309,7 @@ void draw(Grid& g, Drawing d) {
             g.polygon({{0.5, 14}, {5.5, 1}, {8.5, 1}, {13.5, 14}, {10.5, 14}, {9.3, 10.5}, {4.7, 10.5}, {3.5, 14}},
                       Red);
             g.polygon({{5.6, 8}, {7, 4}, {8.4, 8}}, PictureMaskColour);
+            g.line(5, 1, 8, 1, Ink);
             break;
         case Drawing::Table:
             g.box(1, 2, 14, 13, Paper);
