@@ -16,6 +16,7 @@ packages=(
   zint libzint-dev libzxing-dev zbar-tools
   libcups2-dev cups-ipp-utils dbus poppler-utils
   libgtk-3-dev libgtk-3-bin xvfb xauth libxtst-dev x11-xkb-utils
+  adwaita-icon-theme openbox
   libwebkit2gtk-4.1-dev
 )
 
