@@ -411,9 +411,9 @@ TEST_F(ToolbarsTest, EveryImageListEntryHasAPictureOfItsOwn) {
             const auto nameA = vlkCellEd::ToolbarIconName(pictures[a].key);
             const bool shared = pictures[a].key == pictures[b].key ||
                                 (!nameA.empty() && nameA == vlkCellEd::ToolbarIconName(pictures[b].key));
-            if (!shared)
-                EXPECT_NE(pictures[a].pixels, pictures[b].pixels)
-                    << platform::toUtf8(pictures[a].key) << " and " << platform::toUtf8(pictures[b].key);
+            if (shared) continue;
+            EXPECT_NE(pictures[a].pixels, pictures[b].pixels)
+                << platform::toUtf8(pictures[a].key) << " and " << platform::toUtf8(pictures[b].key);
         }
 }
 
