@@ -25,6 +25,19 @@ struct LevelView {
     RegionData parentShows;
 };
 
+// The part of a window's client area that can show at all: the client
+// areas of the windows it lies in cut it too. A child reaching beyond them
+// shows (and keeps pixels) only inside.
+RegionData clientThatShows(HWND h) {
+    Window* w = find(h);
+    RegionData area = rectRegion(clientRectOnScreen(h)) & shapeOf(h);
+    for (Window* a = isTopLevel(w) ? nullptr : find(w->parent); a && a->handle != st().desktop; a = find(a->parent)) {
+        area = area & rectRegion(clientRectOnScreen(a->handle)) & shapeOf(a->handle);
+        if (isTopLevel(a)) break;
+    }
+    return area;
+}
+
 // The window's shape (screen coordinates) at its rectangle there, within an
 // area: its region is cut to the area before it is moved onto the screen.
 RegionData shapeWithin(HWND h, const RECT& onScreen, const RegionData& within) {
@@ -50,7 +63,7 @@ LevelView viewWithin(HWND parent, const RegionData& within, HWND leftOut = 0) {
     const bool desktop = parent == st().desktop;
     if (!desktop && !IsWindowVisible(parent)) return view;
     const RegionData area = (desktop ? rectRegion(windowRectOnScreen(parent))
-                                     : rectRegion(clientRectOnScreen(parent)) & shapeOf(parent)) &
+                                     : clientThatShows(parent)) &
                             within;
     if (area.empty()) return view;
     const RECT box = area.box();

@@ -196,7 +196,9 @@ RegionData visibleOnScreen(HWND h, const RECT& r) {
     const RECT box = vis.box();
     // The visible ones of the children of p from the first up to (not
     // including) `until` are cut out where they reach into the box.
-    const auto cutChildren = [&](const Window* p, HWND until) {
+    // (Within `only` when given: a window's children hide nothing of its
+    // frame, even where they reach over it.)
+    const auto cutChildren = [&](const Window* p, HWND until, const RegionData* only = nullptr) {
         const POINT base = p->handle == st().desktop ? POINT{0, 0} : clientOrigin(p->handle);
         std::vector<RegionData> shapes;
         for (Window* cw : p->childWindows) {
@@ -208,11 +210,15 @@ RegionData visibleOnScreen(HWND h, const RECT& r) {
             if (on.left < box.right && box.left < on.right && on.top < box.bottom && box.top < on.bottom)
                 shapes.push_back(shapeOf(c));
         }
-        if (shapes.size() == 1) vis = vis - shapes.front();
-        else if (!shapes.empty()) vis = vis - RegionData::unite(std::move(shapes));
+        if (shapes.empty()) return;
+        RegionData cut = shapes.size() == 1 ? std::move(shapes.front()) : RegionData::unite(std::move(shapes));
+        vis = vis - (only ? cut & *only : cut);
     };
     auto cutSiblingsAbove = [&](const Window* x) { cutChildren(find(x->parent), x->handle); };
-    if (w->style & WS_CLIPCHILDREN) cutChildren(w, 0);
+    if (w->style & WS_CLIPCHILDREN) {
+        const RegionData client = rectRegion(clientRectOnScreen(h));
+        cutChildren(w, 0, &client);
+    }
     if (!isTopLevel(w) && (w->style & WS_CLIPSIBLINGS)) cutSiblingsAbove(w);
     for (const Window* a : clippingAncestors) cutSiblingsAbove(a);
     return vis;

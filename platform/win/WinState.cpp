@@ -213,6 +213,34 @@ void linkAt(Window* w, HWND insertAfter) {
     p->childWindows.insert(p->childWindows.begin() + static_cast<std::ptrdiff_t>(pos), w);
 }
 
+// The top-level windows a window owns, directly or through others, go just
+// above it in their own order, as owned windows never lie behind their
+// owner; topmost ones stay in the topmost band above a non-topmost owner.
+void keepOwnedAbove(Window* owner) {
+    Window* p = owner && isTopLevel(owner) ? find(owner->parent) : nullptr;
+    if (!p) return;
+    auto& c = p->children;
+    auto ownedBy = [&](const Window* w) {
+        // A chain of owners ends; a loop set through GWL_HWNDPARENT must not hang.
+        for (int depth = 0; w && w->owner && depth < 64; ++depth) {
+            if (w->owner == owner->handle) return true;
+            w = find(w->owner);
+        }
+        return false;
+    };
+    const bool ownerTopmost = (owner->exStyle & WS_EX_TOPMOST) != 0;
+    std::vector<HWND> owned;
+    for (HWND h : c) {
+        const Window* w = find(h);
+        if (!w || h == owner->handle || !ownedBy(w)) continue;
+        if ((w->exStyle & WS_EX_TOPMOST) && !ownerTopmost) continue;
+        owned.push_back(h);
+    }
+    if (owned.empty()) return;
+    std::erase_if(c, [&](HWND h) { return std::find(owned.begin(), owned.end(), h) != owned.end(); });
+    c.insert(std::find(c.begin(), c.end(), owner->handle), owned.begin(), owned.end());
+}
+
 // The non-client frame DefWindowProc gives a style, as insets.
 RECT frameInsets(DWORD style, DWORD exStyle) {
     int edge = 0;
@@ -615,7 +643,11 @@ LONG_PTR setLong(HWND h, int index, LONG_PTR value, std::size_t bytes) {
         case GWL_HINSTANCE: return static_cast<LONG_PTR>(std::exchange(w->instance, static_cast<HINSTANCE>(value)));
         case GWL_HWNDPARENT: {
             HWND previous = w->owner;
-            if (isTopLevel(w)) w->owner = value ? rootOf(static_cast<HWND>(value)) : 0;
+            if (isTopLevel(w)) {
+                w->owner = value ? rootOf(static_cast<HWND>(value)) : 0;
+                // The screen shows the owner (a transient window kept above it).
+                if (w->owner != previous) notifyDisplay(DisplayChange::Restacked, h);
+            }
             return previous;
         }
         default: break;

@@ -173,6 +173,7 @@ HWND rootOf(HWND h);
 bool isDescendant(HWND ancestor, HWND h);
 void unlink(Window* w);
 void linkAt(Window* w, HWND insertAfter);
+void keepOwnedAbove(Window* owner);
 RECT frameInsets(DWORD style, DWORD exStyle);
 void recalcClient(HWND h);
 bool isSyncOnly(UINT m);
