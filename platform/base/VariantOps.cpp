@@ -227,9 +227,21 @@ Variant logic(BinaryOp op, const Bits& x, const Bits& y) {
 Variant binaryOp(BinaryOp op, const Variant& a, const Variant& b) {
     const Kind ka = kindOf(a), kb = kindOf(b);
     switch (op) {
-    case BinaryOp::Concat:
+    case BinaryOp::Concat: {
         if (ka == Kind::Null && kb == Kind::Null) return Variant::null();
-        return Variant(textOf(a, ka) + textOf(b, kb));
+        // A text with an empty one is that text, shared; otherwise the
+        // result is made once at its size.
+        if (ka == Kind::Text && (kb == Kind::Null || (kb == Kind::Text && b.text().empty()))) return a;
+        if (kb == Kind::Text && (ka == Kind::Null || (ka == Kind::Text && a.text().empty()))) return b;
+        Text own;
+        const Text& x = ka == Kind::Text ? a.text() : (own = textOf(a, ka));
+        Text other;
+        const Text& y = kb == Kind::Text ? b.text() : (other = textOf(b, kb));
+        Text joined;
+        joined.reserve(x.size() + y.size());
+        joined.append(x).append(y);
+        return Variant(std::move(joined));
+    }
     case BinaryOp::And:
     case BinaryOp::Or:
     case BinaryOp::Xor: return logic(op, bitsOf(a, ka), bitsOf(b, kb));
@@ -238,7 +250,12 @@ Variant binaryOp(BinaryOp op, const Variant& a, const Variant& b) {
     if (ka == Kind::Null || kb == Kind::Null) return Variant::null();
     switch (op) {
     case BinaryOp::Add:
-        if (ka == Kind::Text && kb == Kind::Text) return Variant(a.text() + b.text());
+        if (ka == Kind::Text && kb == Kind::Text) {
+            Text joined;
+            joined.reserve(a.text().size() + b.text().size());
+            joined.append(a.text()).append(b.text());
+            return Variant(std::move(joined));
+        }
         if (ka == Kind::Text && kb == Kind::Empty) return a;
         if (ka == Kind::Empty && kb == Kind::Text) return b;
         return arithmetic(op, a, b, arithmeticType(op, ka, kb));

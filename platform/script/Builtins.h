@@ -27,7 +27,12 @@ struct Builtin {
     uint16_t maxArgs = 0;
     // The call with the arguments' values (objects stay objects; a left-out
     // argument is Variant::missing()); a constant is called without any.
+    // The arguments are only read: an array a variable holds may be lent to
+    // the call rather than copied.
     Variant (*call)(Engine& engine, std::span<Variant> args) = nullptr;
+    // Runs script code itself (Eval): a variable's array is copied for it,
+    // never lent.
+    bool reenters = false;
 };
 
 // The built-in of that name, without regard to case; nullptr for none.

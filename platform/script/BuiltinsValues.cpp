@@ -93,7 +93,7 @@ const Builtin kTable[] = {
     {u"Array", F, 0, 0xffff, array},
     {u"UBound", F, 1, 2, uBound},
     {u"LBound", F, 1, 2, lBound},
-    {u"Eval", F, 1, 1, eval},
+    {u"Eval", F, 1, 1, eval, true},
     {u"MsgBox", F, 1, 5, msgBox},
     {u"InputBox", F, 1, 7, inputBox},
 };

@@ -59,6 +59,8 @@ private:
     ObjectRef object_;
 };
 
+}  // namespace
+
 // The lowest stack address a run may reach: what is left below it serves the
 // calls a statement makes (host objects, conversions), so deep nesting ends
 // with 28 before the thread's stack does.
@@ -75,8 +77,6 @@ const char* threadStackGuard() {
     }();
     return guard;
 }
-
-}  // namespace
 
 // ================================================================= Impl
 
@@ -144,25 +144,19 @@ void Engine::Impl::guardStack() const {
         raise(err::OutOfStackSpace);
 }
 
-std::vector<VArray::Bound> Engine::Impl::boundsOf(const std::vector<int64_t>& uppers) const {
+std::vector<VArray::Bound> Engine::Impl::boundsOf(const std::vector<int64_t>& uppers) {
     std::vector<VArray::Bound> bounds;
+    const size_t most = memoryLimit_ / sizeof(Variant);
     size_t total = 1;
     for (int64_t upper : uppers) {
         if (upper < -1) raise(err::SubscriptOutOfRange);
         const size_t count = static_cast<size_t>(upper + 1);
-        if (count != 0 && total > sizeLimit_ / sizeof(Variant) / count) raise(err::OutOfMemory);
+        if (count != 0 && total > most / count) raise(err::OutOfMemory);
         total *= count;
         bounds.push_back({0, static_cast<Long>(count)});
     }
-    if (total > sizeLimit_ / sizeof(Variant)) raise(err::OutOfMemory);
+    reserve(total * sizeof(Variant));
     return bounds;
-}
-
-// A text that + or & would make longer than the size limit is refused
-// before it is made.
-void Engine::Impl::checkJoin(const Variant& a, const Variant& b) const {
-    auto length = [](const Variant& v) -> size_t { return v.type() == VarType::String ? v.text().size() : 32; };
-    if ((length(a) + length(b)) * sizeof(char16_t) > sizeLimit_) raise(err::OutOfMemory);
 }
 
 // Global declarations keep a variable that is already there (a second
@@ -178,6 +172,7 @@ void Engine::Impl::declare(const VarDecl& d, Scope& scope) {
     const std::vector<VArray::Bound> bounds = boundsOf(std::vector<int64_t>(d.uppers.begin(), d.uppers.end()));
     v.value = Variant(VArray(VarType::Variant, bounds));
     v.fixed = true;
+    charge(v.value);
 }
 
 void Engine::Impl::declare(const ConstDecl& c, Scope& scope) {
@@ -202,6 +197,7 @@ void Engine::Impl::addCode(TextView code) {
         for (const ConstDecl& c : unit.consts) declare(c, globals_);
         for (const auto& p : unit.procedures) procedures_[p->key] = p;
         Frame top;
+        const FrameEntry entry(frames_, top);
         exec(unit.body, top);
     });
 }
@@ -220,6 +216,7 @@ Variant Engine::Impl::eval(TextView expression) {
     const Unit unit = parseExpression(expression);
     return entered([&] {
         Frame top;
+        const FrameEntry entry(frames_, top);
         try {
             return eval(*unit.expression, top);
         } catch (const Error&) {
@@ -236,6 +233,7 @@ void Engine::Impl::reset() {
     hosts_.clear();
     err_->clear();
     explicit_ = false;
+    held_ = 0;
 }
 
 // ================================================================ Engine
@@ -266,13 +264,11 @@ void Engine::addGlobalMembers(std::shared_ptr<GlobalMembers> members) {
 
 void Engine::setStepLimit(uint64_t steps) { impl_->stepLimit_ = steps; }
 void Engine::setInterrupt(std::function<void()> check) { impl_->interrupt_ = std::move(check); }
-void Engine::setSizeLimit(size_t bytes) { impl_->sizeLimit_ = bytes; }
+void Engine::setMemoryLimit(size_t bytes) { impl_->memoryLimit_ = bytes; }
 
 void Engine::setDialogs(std::shared_ptr<ScriptDialogs> dialogs) { impl_->dialogs_ = std::move(dialogs); }
 ScriptDialogs* Engine::dialogs() const { return impl_->dialogs_.get(); }
 
-void Engine::checkSize(size_t bytes) const {
-    if (bytes > impl_->sizeLimit_) raise(err::OutOfMemory);
-}
+void Engine::checkSize(size_t bytes) { impl_->reserve(bytes); }
 
 }  // namespace platform::script

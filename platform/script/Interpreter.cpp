@@ -1,4 +1,5 @@
 // Expressions, names, calls and assignments of the interpreter.
+#include <algorithm>
 #include <utility>
 
 #include "platform/base/Collection.h"
@@ -83,8 +84,19 @@ Variant Engine::Impl::chain(const Chain& c, Frame& f) {
     Variant acc = value(*c.first, f);
     for (const Chain::Link& link : c.rest) {
         Variant right = value(*link.operand, f);
-        if (link.op == BinaryOp::Concat || link.op == BinaryOp::Add) checkJoin(acc, right);
-        acc = binaryOp(link.op, acc, right);
+        if (link.op == BinaryOp::Concat || link.op == BinaryOp::Add) {
+            // A text that + or & would make past the memory bound is refused
+            // before it is made (a number's text is short).
+            auto length = [](const Variant& v) -> size_t {
+                return v.type() == VarType::String ? v.text().size() : 32;
+            };
+            if (link.op == BinaryOp::Concat || acc.type() == VarType::String || right.type() == VarType::String)
+                reserve(textBytes(length(acc) + length(right)));
+            acc = binaryOp(link.op, acc, right);
+            charge(acc);
+        } else {
+            acc = binaryOp(link.op, acc, right);
+        }
     }
     return acc;
 }
@@ -185,10 +197,47 @@ Variant Engine::Impl::callBuiltin(const Builtin& b, const ArgList* args, Frame& 
               errorDescription(err::SubOrFunctionNotDefined) + u": '" + Text(b.name) + u"'");
     case Builtin::Function: break;
     }
+    // An array a plain variable holds is lent to the call (moved in and back)
+    // instead of copied, when the other arguments run no code that could see
+    // the variable meanwhile and the built-in runs none itself.
+    bool lend = !b.reenters && args;
+    if (lend)
+        for (const ExprPtr& a : *args)
+            if (a && a->kind != ExprKind::Literal &&
+                (a->kind != ExprKind::Name || static_cast<const NameRef&>(*a).hasArgs))
+                lend = false;
     std::vector<Variant> values;
+    struct Lent {
+        size_t index;
+        Variant* home;
+    };
+    std::vector<Lent> lent;
+    struct GiveBack {
+        std::vector<Variant>& values;
+        std::vector<Lent>& lent;
+        ~GiveBack() {
+            for (const Lent& l : lent) *l.home = std::move(values[l.index]);
+        }
+    } giveBack{values, lent};
     if (args) {
         values.reserve(args->size());
-        for (const ExprPtr& a : *args) values.push_back(a ? eval(*a, f) : Variant::missing());
+        for (const ExprPtr& a : *args) {
+            if (lend && a && a->kind == ExprKind::Name) {
+                Variable* v = findVariable(static_cast<const NameRef&>(*a).key, f);
+                Variant* home = v ? &v->get() : nullptr;
+                auto same = std::find_if(lent.begin(), lent.end(), [&](const Lent& l) { return l.home == home; });
+                if (home && same != lent.end()) {
+                    values.push_back(values[same->index]);
+                    continue;
+                }
+                if (home && home->isArray()) {
+                    lent.push_back({values.size(), home});
+                    values.push_back(std::move(*home));
+                    continue;
+                }
+            }
+            values.push_back(a ? eval(*a, f) : Variant::missing());
+        }
     }
     if (values.size() < b.minArgs || values.size() > b.maxArgs) raise(err::WrongNumberOfArguments);
     Frame* const outer = caller_;
@@ -198,7 +247,9 @@ Variant Engine::Impl::callBuiltin(const Builtin& b, const ArgList* args, Frame& 
         Frame* saved;
         ~Restore() { slot = saved; }
     } restore{caller_, outer};
-    return b.call(owner_, values);
+    Variant result = b.call(owner_, values);
+    charge(result);
+    return result;
 }
 
 // Eval: the expression sees the names of the procedure that called the
@@ -215,6 +266,7 @@ Variant Engine::Impl::evalInCaller(TextView expression) {
     } leave{depth_};
     if (caller_) return eval(*unit.expression, *caller_);
     Frame top;
+    const FrameEntry entry(frames_, top);
     return eval(*unit.expression, top);
 }
 
@@ -241,6 +293,7 @@ Variant Engine::Impl::callHost(const NameRef& n, const ArgList* args, Frame& f, 
                                             : entry.members->get(n.name, call.values, result);
         if (known) {
             call.writeBack();
+            charge(result);
             return result;
         }
     }
@@ -257,6 +310,7 @@ Variant Engine::Impl::member(const Member& m, const ArgList* args, Frame& f, Use
     Variant result = com::invoke(base.toObject(), m.name, use == Use::Call ? com::VbMethod : com::VbGet,
                                  std::span<Variant>(call.values));
     call.writeBack();
+    charge(result);
     return result;
 }
 
@@ -336,6 +390,7 @@ Variant Engine::Impl::callProcedure(const Procedure& p, std::vector<Arg>& args) 
     guardStack();
     Frame frame;
     frame.proc = &p;
+    const FrameEntry entry(frames_, frame);
     for (size_t i = 0; i < args.size(); ++i) {
         Variable& v = frame.locals[p.params[i].key];
         if (!p.params[i].byVal && args[i].ref)
@@ -363,6 +418,7 @@ Variant Engine::Impl::callProcedure(const Procedure& p, std::vector<Arg>& args) 
 
 void Engine::Impl::assign(const Expr& target, Variant v, bool set, Frame& f) {
     if (set && !v.isObject()) raise(err::ObjectRequired);
+    if (v.isArray()) charge(v);  // an array is a copy of its own
     switch (target.kind) {
     case ExprKind::Name: {
         const auto& n = static_cast<const NameRef&>(target);

@@ -20,7 +20,7 @@
 namespace platform::script {
 
 constexpr int kMaxCallDepth = 256;
-constexpr size_t kDefaultSizeLimit = size_t(64) << 20;
+constexpr size_t kDefaultMemoryLimit = size_t(256) << 20;
 
 struct Variable {
     Variant value;
@@ -59,6 +59,23 @@ struct CallArgs {
     void writeBack();
 };
 
+// The bytes a value made just now holds, and a text of that many
+// characters (EngineMemory.cpp).
+size_t bytesOf(const Variant& v);
+size_t textBytes(size_t characters);
+
+// Keeps a frame in the engine's list of running frames while it lives.
+class FrameEntry {
+public:
+    FrameEntry(std::vector<const Frame*>& frames, const Frame& f) : frames_(frames) { frames_.push_back(&f); }
+    ~FrameEntry() { frames_.pop_back(); }
+    FrameEntry(const FrameEntry&) = delete;
+    FrameEntry& operator=(const FrameEntry&) = delete;
+
+private:
+    std::vector<const Frame*>& frames_;
+};
+
 struct HostEntry {
     Text key;  // folded name of a named object; empty for a member source
     ObjectRef object;
@@ -85,8 +102,21 @@ public:
     uint64_t stepLimit_ = 0;
     uint64_t steps_ = 0;
     std::function<void()> interrupt_;
-    size_t sizeLimit_ = kDefaultSizeLimit;
+    size_t memoryLimit_ = kDefaultMemoryLimit;
     std::shared_ptr<ScriptDialogs> dialogs_;
+
+    // The memory bound (EngineMemory.cpp). held_ is never below what the
+    // engine's values hold: what the last count found plus every text and
+    // array made since. When it would pass the limit the values are counted
+    // again, so freed values are found only then.
+    // A value of that many bytes is about to be made: 7 when it would pass.
+    void reserve(size_t bytes);
+    // A value was made: count it; 7 (the value is dropped) when it passes.
+    void charge(const Variant& made);
+    void charge(size_t bytes);
+    // The bytes the script's variables, arrays and objects hold now.
+    size_t measure();
+    bool mayMeasure() const;
 
 private:
     template <class F>
@@ -95,9 +125,8 @@ private:
     void place(Pos p);
     void step();
     void guardStack() const;
-    // Bounds 0 to each upper; 9 below -1, 7 past the size limit.
-    std::vector<VArray::Bound> boundsOf(const std::vector<int64_t>& uppers) const;
-    void checkJoin(const Variant& a, const Variant& b) const;
+    // Bounds 0 to each upper; 9 below -1, 7 past the memory limit.
+    std::vector<VArray::Bound> boundsOf(const std::vector<int64_t>& uppers);
     void declare(const VarDecl& d, Scope& scope);
     static void declare(const ConstDecl& c, Scope& scope);
 
@@ -117,7 +146,11 @@ private:
 
     // expressions and names (Interpreter.cpp)
     Variant eval(const Expr& e, Frame& f);
-    Variant value(const Expr& e, Frame& f) { return defaultValue(eval(e, f)); }
+    Variant value(const Expr& e, Frame& f) {
+        Variant v = eval(e, f);
+        if (v.isObject()) return defaultValue(v);
+        return v;
+    }
     Variant operand(const Expr& e, Frame& f, bool& numeric);
     Variant chain(const Chain& c, Frame& f);
     Variant compare(const Compare& c, Frame& f);
@@ -139,6 +172,10 @@ private:
     void assignElement(const Expr& target, Variant v, Frame& f);
 
     Frame* caller_ = nullptr;  // the frame a running built-in was called from
+    std::vector<const Frame*> frames_;  // the frames running, for measure()
+    size_t held_ = 0;
+    size_t countedValues_ = 0;  // what the last measure() visited, and when
+    uint64_t countedAt_ = 0;
     int entries_ = 0;
     int depth_ = 0;
     const char* stackGuard_ = nullptr;

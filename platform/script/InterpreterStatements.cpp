@@ -248,6 +248,7 @@ void Engine::Impl::reDimStatement(const ReDimStmt& s, Frame& f) {
             v.array().redimPreserve(bounds);
         else
             v = Variant(VArray(VarType::Variant, bounds));
+        charge(v);
     }
 }
 

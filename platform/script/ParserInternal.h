@@ -2,7 +2,8 @@
 // The parser of the script language: recursive descent over the lexer's
 // tokens. Nesting (blocks, parentheses, unary operators, argument lists and
 // the parts of a member chain) is bounded, so no text can exhaust the stack;
-// past the bound it is a syntax error.
+// past the bound it is a syntax error. On a thread with a small stack the
+// interpreter's stack guard ends it sooner, with 28.
 #include <unordered_set>
 
 #include "platform/script/AstInternal.h"
@@ -11,6 +12,10 @@
 namespace platform::script {
 
 constexpr int kMaxNesting = 100;
+
+// The lowest stack address the thread's parsing and running may reach
+// (Engine.cpp); nullptr where the thread's stack is not known.
+const char* threadStackGuard();
 
 // The compile errors the parser raises besides the lexer's.
 namespace compile {
@@ -122,6 +127,7 @@ private:
     std::vector<Token> t_;
     size_t p_ = 0;
     int depth_ = 0;
+    const char* stackGuard_ = threadStackGuard();
     Unit unit_;
     Procedure* proc_ = nullptr;
     std::unordered_set<Text> globalNames_;
@@ -134,11 +140,17 @@ private:
     size_t lastArgsAt_ = SIZE_MAX;  // the "(" of the last postfix part when it was an argument list
 };
 
-// Counts one level of nesting for as long as it lives; 1002 past the bound.
+// Counts one level of nesting for as long as it lives; 1002 past the bound,
+// 28 where the thread's stack runs short first.
 class Nest {
 public:
     Nest(Parser& p, const Token& at) : p_(p) {
-        if (++p_.depth_ > kMaxNesting) Parser::fail(compile::SyntaxError, at);
+        if (p_.stackGuard_ && static_cast<const char*>(__builtin_frame_address(0)) < p_.stackGuard_)
+            Parser::fail(err::OutOfStackSpace, at);
+        if (++p_.depth_ > kMaxNesting) {
+            --p_.depth_;
+            Parser::fail(compile::SyntaxError, at);
+        }
     }
     ~Nest() { --p_.depth_; }
     Nest(const Nest&) = delete;

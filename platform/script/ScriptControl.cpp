@@ -141,6 +141,7 @@ ScriptControl::ScriptControl()
       timer_(std::make_shared<Timer>()),
       error_(std::make_shared<ScriptControlError>()) {
     engine_->setStepLimit(maxSteps_);
+    engine_->setMemoryLimit(maxMemory_);
     engine_->setInterrupt([timer = timer_.get()] { timer->check(); });
 }
 
@@ -166,6 +167,11 @@ void ScriptControl::Timeout(Long ms) {
 void ScriptControl::MaxSteps(uint64_t steps) {
     maxSteps_ = steps;
     engine_->setStepLimit(steps);
+}
+
+void ScriptControl::MaxMemory(size_t bytes) {
+    maxMemory_ = bytes;
+    engine_->setMemoryLimit(bytes);
 }
 
 void ScriptControl::Reset() {

@@ -54,6 +54,7 @@ public:
     static constexpr Long kDefaultTimeout = 10000;
     static constexpr Long kNoTimeout = -1;
     static constexpr uint64_t kDefaultMaxSteps = 10000000;
+    static constexpr size_t kDefaultMaxMemory = size_t(256) << 20;
 
     Text Language() const;
     // Only "VBScript" in any case; anything else raises 380.
@@ -73,6 +74,10 @@ public:
     // still ends, with 9991.
     uint64_t MaxSteps() const { return maxSteps_; }
     void MaxSteps(uint64_t steps);
+    // Bytes the script's texts and arrays may hold together (not by name):
+    // a value that would pass it ends the statement with 7.
+    size_t MaxMemory() const { return maxMemory_; }
+    void MaxMemory(size_t bytes);
 
     // Drops code, variables and objects.
     void Reset();
@@ -106,6 +111,7 @@ private:
     bool safeSubset_ = false;
     Long timeout_ = kDefaultTimeout;
     uint64_t maxSteps_ = kDefaultMaxSteps;
+    size_t maxMemory_ = kDefaultMaxMemory;
 };
 
 }  // namespace platform::script

@@ -110,9 +110,9 @@ TEST(ScriptBuiltins, TextFunctions) {
         /* 39 */ {"r = Len()", "error 450"},
         /* 40 */ {"r = Left(\"a\", 1, 2)", "error 450"},
         /* 41 */ {"r = Len(PageElements)", "error 438"},
-        // The default bound is 64 MiB: refused before anything is allocated.
+        // The default bound is 256 MiB: refused before anything is allocated.
         /* 42 */ {"r = Space(2000000000)", "error 7"},
-        /* 43 */ {"r = Len(String(33554433, \"a\"))", "error 7"},
+        /* 43 */ {"r = Len(String(134217729, \"a\"))", "error 7"},
     };
     check(cases);
 }
@@ -415,7 +415,7 @@ TEST(ScriptBuiltins, TextsAndArraysStayWithinTheSizeLimit) {
         /* 9 */ {"s = String(20000, \"a\")\nr = Join(Array(s, s), \"\")", "error 7"},
         /* 10 */ {"s = \"\"\nDo\n  s = s & s & \"x\"\nLoop", "error 7"},
     };
-    check(cases, [](script::Engine& e) { e.setSizeLimit(size_t(64) << 10); });
+    check(cases, [](script::Engine& e) { e.setMemoryLimit(size_t(64) << 10); });
 }
 
 }  // namespace

@@ -265,7 +265,7 @@ TEST(ScriptEngine, RunsEndAtTheStepLimitWhateverTheErrorHandling) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         Engine engine;
         engine.setStepLimit(5000);
-        engine.setSizeLimit(size_t(1) << 20);
+        engine.setMemoryLimit(size_t(1) << 20);
         const Failure f = failureOf([&] { engine.addCode(fromUtf8(cases[i].code)); });
         EXPECT_EQ(f.number, cases[i].number) << "row " << i;
         if (cases[i].line) {
@@ -279,23 +279,23 @@ TEST(ScriptEngine, RunsEndAtTheStepLimitWhateverTheErrorHandling) {
         }
     }
 
-    // The doubling text met the size limit first, went to Err and the loop
-    // went on.
+    // The doubling text met the memory bound first (the old text and the
+    // new one together), went to Err and the loop went on.
     Engine engine;
     engine.setStepLimit(1000);
-    engine.setSizeLimit(size_t(1) << 20);
+    engine.setMemoryLimit(size_t(1) << 20);
     failureOf([&] { engine.addCode(u"Dim e\nOn Error Resume Next\ns = \"x\"\nDo\ns = s & s\nIf Err Then e = Err\nLoop"); });
     EXPECT_EQ(engine.eval(u"e").toLong(), 7);
-    EXPECT_EQ(engine.eval(u"s").toText().size(), size_t(1) << 19);
+    EXPECT_EQ(engine.eval(u"s").toText().size(), size_t(1) << 18);
     // The next run counts its steps afresh.
     EXPECT_EQ(engine.eval(u"1 + 1").toLong(), 2);
 }
 
 TEST(ScriptEngine, TextsAndArraysAreBoundedBySize) {
     Engine engine;
-    engine.checkSize(size_t(64) << 20);
-    EXPECT_THROW(engine.checkSize((size_t(64) << 20) + 1), Error);
-    EXPECT_EQ(failureOf([&] { engine.addCode(u"ReDim a(3000000)"); }).number, 7);  // more than 64 MiB of Variants
+    engine.checkSize(size_t(256) << 20);
+    EXPECT_THROW(engine.checkSize((size_t(256) << 20) + 1), Error);
+    EXPECT_EQ(failureOf([&] { engine.addCode(u"ReDim a(9000000)"); }).number, 7);  // more than 256 MiB of Variants
     EXPECT_EQ(failureOf([&] { engine.addCode(u"Dim a(2000000000)"); }).number, 7);
     EXPECT_EQ(failureOf([&] { engine.addCode(u"ReDim b(100000, 100000)"); }).number, 7);
     EXPECT_EQ(failureOf([&] { engine.addCode(u"ReDim b(-2)"); }).number, 9);
