@@ -212,12 +212,17 @@ Variant logic(BinaryOp op, const Bits& x, const Bits& y) {
         const Kind type = logicType(known.kind, known.kind);
         if (op == BinaryOp::And && known.value == 0) return bitsResult(0, type);
         if (op == BinaryOp::Or && allOnes(known)) return bitsResult(known.value, type);
+        // Imp sets every bit where its left side is 0 or its right side 1.
+        if (op == BinaryOp::Imp && y.kind == Kind::Null && known.value == 0) return bitsResult(-1, type);
+        if (op == BinaryOp::Imp && x.kind == Kind::Null && allOnes(known)) return bitsResult(known.value, type);
         return Variant::null();
     }
     const Kind type = logicType(x.kind, y.kind);
     switch (op) {
     case BinaryOp::And: return bitsResult(x.value & y.value, type);
     case BinaryOp::Or: return bitsResult(x.value | y.value, type);
+    case BinaryOp::Eqv: return bitsResult(~(x.value ^ y.value), type);
+    case BinaryOp::Imp: return bitsResult(~x.value | y.value, type);
     default: return bitsResult(x.value ^ y.value, type);
     }
 }
@@ -225,6 +230,7 @@ Variant logic(BinaryOp op, const Bits& x, const Bits& y) {
 }  // namespace
 
 Variant binaryOp(BinaryOp op, const Variant& a, const Variant& b) {
+    if (Variant whole; wholeNumberOp(op, a, b, whole)) return whole;
     const Kind ka = kindOf(a), kb = kindOf(b);
     switch (op) {
     case BinaryOp::Concat: {
@@ -244,7 +250,9 @@ Variant binaryOp(BinaryOp op, const Variant& a, const Variant& b) {
     }
     case BinaryOp::And:
     case BinaryOp::Or:
-    case BinaryOp::Xor: return logic(op, bitsOf(a, ka), bitsOf(b, kb));
+    case BinaryOp::Xor:
+    case BinaryOp::Eqv:
+    case BinaryOp::Imp: return logic(op, bitsOf(a, ka), bitsOf(b, kb));
     default: break;
     }
     if (ka == Kind::Null || kb == Kind::Null) return Variant::null();

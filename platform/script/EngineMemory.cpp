@@ -12,12 +12,8 @@
 
 namespace platform::script {
 
-// The shared text's control block and string header beside its characters,
-// and an array's block, bounds and storage beside its elements.
-constexpr size_t kTextOverhead = 48;
+// An array's block, bounds and storage beside its elements.
 constexpr size_t kArrayOverhead = 112;
-
-size_t textBytes(size_t characters) { return kTextOverhead + characters * sizeof(char16_t); }
 
 namespace {
 
@@ -61,8 +57,10 @@ private:
 
 // What values hold, each text once however many values share it (texts are
 // shared between copies; arrays are copied with their values).
-class Count {
+class Count final : public ValueVisitor {
 public:
+    void visit(const Variant& v) override { add(v); }
+
     void add(const Variant& v) {
         ++values;
         if (v.isArray()) {
@@ -77,6 +75,10 @@ public:
 
     void add(const Scope& scope) {
         for (const auto& [key, variable] : scope) add(variable.value);
+    }
+
+    void add(const Variable* slots, size_t count) {
+        for (size_t i = 0; i < count; ++i) add(slots[i].value);
     }
 
     size_t total = 0;
@@ -104,12 +106,18 @@ size_t Engine::Impl::measure() {
     Count count;
     count.add(globals_);
     for (const Frame* f : frames_) {
-        count.add(f->locals);
+        if (f->proc) count.add(f->slots, f->proc->slots.size());
+        if (f->extra) count.add(*f->extra);
         for (const Variant& w : f->with) count.add(w);
+    }
+    size_t own = 0;
+    for (const Made* m : runtime_->made) {
+        m->values(count);
+        own += m->ownBytes();
     }
     countedValues_ = count.values;
     countedAt_ = steps_;
-    return count.total;
+    return count.total + own + heldByCode_;
 }
 
 // A count visits every value, so a script that keeps meeting the bound (a
@@ -118,25 +126,16 @@ size_t Engine::Impl::measure() {
 // last counted.
 bool Engine::Impl::mayMeasure() const { return steps_ < countedAt_ || steps_ - countedAt_ >= countedValues_ / 128; }
 
-void Engine::Impl::reserve(size_t bytes) {
+void Engine::Impl::reserveSlow(size_t bytes) {
     if (bytes > memoryLimit_) raise(err::OutOfMemory);
-    if (held_ + bytes <= memoryLimit_) return;
     if (mayMeasure()) held_ = measure();
     if (held_ + bytes > memoryLimit_) raise(err::OutOfMemory);
 }
 
-void Engine::Impl::charge(size_t bytes) {
-    if (bytes <= memoryLimit_ && held_ + bytes <= memoryLimit_) {
-        held_ += bytes;
-        return;
-    }
+void Engine::Impl::chargeSlow(size_t bytes) {
     if (mayMeasure()) held_ = measure();
     if (bytes > memoryLimit_ || held_ + bytes > memoryLimit_) raise(err::OutOfMemory);
     held_ += bytes;
-}
-
-void Engine::Impl::charge(const Variant& made) {
-    if (made.isArray() || made.type() == VarType::String) charge(bytesOf(made));
 }
 
 }  // namespace platform::script

@@ -47,13 +47,32 @@ constexpr Long NameRedefined = 1041;
 constexpr Long ParenthesesInSubCall = 1044;
 constexpr Long ExpectedLiteralConstant = 1045;
 constexpr Long ExpectedIn = 1046;
+constexpr Long ExpectedClass = 1047;
+constexpr Long InsideClassOnly = 1048;
+constexpr Long ExpectedPropertyKind = 1049;
+constexpr Long ExpectedProperty = 1050;
+constexpr Long SecondDefault = 1052;
+constexpr Long InitializeWithArguments = 1053;
+constexpr Long PropertyWithoutArgument = 1054;
 constexpr Long UnexpectedNext = 1055;
+constexpr Long DefaultNotPublic = 1057;
+constexpr Long DefaultNotGet = 1058;
 }  // namespace compile
 
-// A whole text (procedures, declarations and statements).
-Unit parseCode(TextView code);
-// One expression and nothing after it.
+// A whole text (classes, procedures, declarations and statements). With
+// byName its statements outside procedures look every name up by name when
+// they run (Execute inside a procedure runs them in its frame).
+Unit parseCode(TextView code, bool byName = false);
+// One expression and nothing after it; its names are looked up by name.
 Unit parseExpression(TextView code);
+
+// Binds the names of a procedure (Resolve.cpp): its slots, then every name
+// in its body. A class's procedures are bound once the class is complete.
+void resolveProcedure(Procedure& p, const ClassDef* owner);
+// Marks every name of statements or an expression compiled at run time to
+// be looked up by name.
+void resolveByName(Block& body);
+void resolveByName(Expr& e);
 
 class Parser {
 public:
@@ -103,10 +122,14 @@ private:
     StmtPtr withStatement();
     StmtPtr onErrorStatement();
     StmtPtr reDimStatement();
+    StmtPtr eraseStatement();
     void optionStatement();
-    void dimStatement();
+    void dimStatement(bool isPublic = true);
     void constStatement();
-    void procedure();
+    void declarationAfterScope(bool isPublic);
+    void procedure(bool isPublic = true, bool isDefault = false);
+    void classStatement();
+    void addMember(ClassDef& c, const Token& name, const Procedure* p, int field, bool fieldPublic = true);
     Variant constLiteral();
     std::unique_ptr<NameRef> plainName();
 
@@ -130,6 +153,7 @@ private:
     const char* stackGuard_ = threadStackGuard();
     Unit unit_;
     Procedure* proc_ = nullptr;
+    ClassDef* class_ = nullptr;  // the class whose body is being read
     std::unordered_set<Text> globalNames_;
     std::unordered_set<Text> localNames_;
     int withDepth_ = 0;

@@ -145,7 +145,14 @@ ScriptControl::ScriptControl()
     engine_->setInterrupt([timer = timer_.get()] { timer->check(); });
 }
 
-ScriptControl::~ScriptControl() = default;
+// The script's instances terminate as at a Reset, with the time-out still
+// in force; their errors have nobody to reach.
+ScriptControl::~ScriptControl() {
+    try {
+        Reset();
+    } catch (const platform::Error&) {
+    }
+}
 
 Text ScriptControl::Language() const { return u"VBScript"; }
 
@@ -175,6 +182,12 @@ void ScriptControl::MaxMemory(size_t bytes) {
 }
 
 void ScriptControl::Reset() {
+    if (timer_->depth == 0) timer_->start();
+    ++timer_->depth;
+    struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{timer_->depth};
     engine_->reset();
     objectKeys_.clear();
     lastCode_.clear();
