@@ -441,30 +441,30 @@ void Engine::Impl::reap() {
 }
 
 // The globals go first, in the order they were made, and the instances they
-// held terminate (when asked); then every object the script made is
-// emptied, so no cycle of references outlives the engine.
+// held terminate (when asked) while the other names are still there; then
+// every object the script made is emptied, so no cycle of references
+// outlives the engine.
 void Engine::Impl::dropAll(bool terminate) {
     runtime_->closing = !terminate;
-    std::vector<Variant> released;
-    for (const Text& key : globalOrder_) {
-        auto it = globals_.find(key);
-        if (it != globals_.end()) released.push_back(std::move(it->second.value));
-    }
-    globals_.clear();
-    globalOrder_.clear();
-    changed();
     if (terminate) {
         try {
             entered([&] {
-                for (Variant& v : released) v = Variant();
-                reap();
+                for (size_t i = 0; i < globalOrder_.size(); ++i) {
+                    auto it = globals_.find(globalOrder_[i]);
+                    if (it == globals_.end()) continue;
+                    Variant released = std::move(it->second.value);
+                    released = Variant();
+                    reap();
+                }
             });
         } catch (const Error&) {
         }
     }
     runtime_->closing = true;
-    released.clear();
     std::vector<Variant> values;
+    for (auto& [key, variable] : globals_) values.push_back(std::move(variable.value));
+    globals_.clear();
+    globalOrder_.clear();
     const std::vector<Made*> made = runtime_->made;
     for (Made* m : made) m->drop(values);
     for (Instance* p : runtime_->dying) delete p;
@@ -480,7 +480,6 @@ void Engine::Impl::dropAll(bool terminate) {
     held_ = 0;
     heldByCode_ = 0;
     rnd_ = 327680;
-    lastRnd_ = 0;
     changed();
 }
 

@@ -154,6 +154,11 @@ Variant Engine::Impl::callMethod(Instance& self, int index, const ArgList* args,
     }
     const Procedure* p = use == Use::Call && m.method ? m.method : (m.get ? m.get : m.method);
     if (!p) raise(err::NoSuchMember);
+    if (args && !args->empty() && p->params.empty()) {
+        // x.Items(1) where Items takes nothing: the default member of what it gives.
+        const Variant result = callProcedure(*p, nullptr, f, &self);
+        return indexed(result, *args, f, use);
+    }
     return callProcedure(*p, args, f, &self);
 }
 
@@ -223,9 +228,19 @@ Variant Engine::Impl::member(const Member& m, const ArgList* args, Frame& f, Use
         return callMethod(*self, static_cast<int>(found - self->cls().members.data()), args, f, use);
     }
     askSoon_ = true;
+    const com::CallType kind = use == Use::Call ? com::VbMethod : com::VbGet;
+    if (args && !args->empty()) {
+        // x.SubMatches(0) where SubMatches takes nothing: the default member
+        // of what it gives.
+        const com::DispatchTable* table = base.storedObject()->dispatchTable();
+        const com::MemberInfo* info = table ? table->find(m.name, kind) : nullptr;
+        if (info && info->maxArguments() == 0) {
+            const Variant result = com::invoke(base.toObject(), m.name, kind, {});
+            return indexed(result, *args, f, use);
+        }
+    }
     CallArgs call = callArgs(args, f);
-    Variant result = com::invoke(base.toObject(), m.name, use == Use::Call ? com::VbMethod : com::VbGet,
-                                 std::span<Variant>(call.values));
+    Variant result = com::invoke(base.toObject(), m.name, kind, std::span<Variant>(call.values));
     call.writeBack();
     charge(result);
     return result;

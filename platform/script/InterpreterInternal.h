@@ -234,9 +234,8 @@ public:
     bool askSoon_ = false;  // a call left the script: ask the interrupt at the next step
     size_t memoryLimit_ = kDefaultMemoryLimit;
     std::shared_ptr<ScriptDialogs> dialogs_;
-    // Rnd: the generator's state and its last value.
+    // Rnd: the generator's state (its last value times 2^24).
     uint32_t rnd_ = 327680;
-    Single lastRnd_ = 0;
 
     // The memory bound (EngineMemory.cpp). held_ is never below what the
     // engine's values hold: what the last count found plus every text and

@@ -292,17 +292,18 @@ void Engine::Impl::assignName(const NameRef& n, const ArgList* args, Variant v, 
             var.get() = std::move(v);
             return;
         }
-        Long at[60];
-        const size_t count = indexes(*args, f, at);
-        Variant& base = var.get();
-        if (base.isArray()) {
-            base.array().at(std::span<const Long>(at, count)) = std::move(v);
+        if (var.get().isObject()) {
+            const Variant object = var.get();
+            CallArgs call = callArgs(args, f);
+            assignDefault(object, call.values, std::move(v), set);
+            call.writeBack();
             return;
         }
-        if (!base.isObject()) noDefaultMember(base);
-        CallArgs call = callArgs(args, f);
-        assignDefault(base, call.values, std::move(v), set);
-        call.writeBack();
+        Long at[60];
+        const size_t count = indexes(*args, f, at);
+        Variant& base = var.get();  // the indexes may have changed the variable
+        if (!base.isArray()) noDefaultMember(base);
+        base.array().at(std::span<const Long>(at, count)) = std::move(v);
         return;
     }
     case Lookup::Method: {
