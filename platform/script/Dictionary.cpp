@@ -19,8 +19,9 @@ namespace platform::script {
 namespace {
 
 constexpr Long kElementNotFound = 32811;
-// An entry's bytes beside its values: the entry and the index's node.
-constexpr size_t kEntryBytes = 160;
+// An entry's bytes beside its values: the entry (with the room its vector
+// keeps for growing) and the index's node and bucket.
+constexpr size_t kEntryBytes = 256;
 
 struct KeyId {
     enum Kind : uint8_t { Empty, Null, Number, Text, Date, Boolean, Object } kind = Empty;

@@ -309,7 +309,10 @@ void Engine::Impl::executeInCaller(TextView code) {
     Unit unit = parseCode(code, true);
     if (depth_ >= kMaxCallDepth) raise(err::OutOfStackSpace);
     guardStack();
-    heldByCode_ += code.size() * kBytesPerCodeCharacter;
+    if (!unit.procedures.empty() || !unit.classes.empty()) {
+        charge(code.size() * kBytesPerCodeCharacter);
+        heldByCode_ += code.size() * kBytesPerCodeCharacter;
+    }
     Frame top;
     const FrameEntry entry(frames_, top);
     Frame& f = caller_ ? *caller_ : top;
@@ -362,6 +365,7 @@ void Engine::Impl::executeGlobal(TextView code) {
     Unit unit = parseCode(code);
     if (depth_ >= kMaxCallDepth) raise(err::OutOfStackSpace);
     guardStack();
+    charge(code.size() * kBytesPerCodeCharacter);
     heldByCode_ += code.size() * kBytesPerCodeCharacter;
     addUnit(unit);
     ++depth_;
@@ -399,7 +403,7 @@ ObjectRef Engine::Impl::createObject(TextView progId) {
 }
 
 std::shared_ptr<Instance> Engine::Impl::newInstance(const std::shared_ptr<const ClassDef>& cls) {
-    const size_t own = sizeof(Instance) + cls->fields.size() * sizeof(Variable);
+    const size_t own = sizeof(Instance) + Instance::kOverhead + cls->fields.size() * sizeof(Variable);
     reserve(own);
     std::shared_ptr<Instance> self(new Instance(runtime_, cls), InstanceReaper{});
     for (size_t i = 0; i < cls->fields.size(); ++i) declare(cls->fields[i], self->fields[i]);

@@ -142,7 +142,10 @@ public:
     const com::DispatchTable* dispatchTable() const noexcept override { return nullptr; }
     Variant invokeDynamic(TextView name, com::CallType kind, com::Args args) override;
     void values(ValueVisitor& v) const override;
-    size_t ownBytes() const override { return sizeof(Instance) + fields.size() * sizeof(Variable); }
+    // With its reference count's block, its fields' storage and its place
+    // in the runtime's list.
+    static constexpr size_t kOverhead = 64;
+    size_t ownBytes() const override { return sizeof(Instance) + kOverhead + fields.size() * sizeof(Variable); }
     void drop(std::vector<Variant>& sink) override;
     Variant defaultGet(std::span<Variant> args) override;
     void defaultLet(std::span<Variant> args, const Variant& value, bool set) override;

@@ -30,6 +30,8 @@ constexpr Long kExpectedParen = 5020;
 constexpr Long kInvalidRange = 5021;
 // Steps of the matcher per match attempt before it gives up.
 constexpr uint32_t kMatchLimit = 10'000'000;
+// A Match and its SubMatches beside their texts, for the memory bound.
+constexpr size_t kMatchBytes = 320;
 
 PCRE2_SPTR units(TextView s) { return reinterpret_cast<PCRE2_SPTR>(s.data()); }
 
@@ -116,6 +118,7 @@ public:
         : Made(std::move(runtime)), value_(std::move(value)), firstIndex_(firstIndex), subMatches_(std::move(subMatches)) {}
 
     Text typeName() const override { return u"Match"; }
+    size_t ownBytes() const override { return kMatchBytes; }
     Variant defaultGet(std::span<Variant> args) override {
         if (!args.empty()) raise(err::WrongNumberOfArguments);
         return value_;
@@ -152,6 +155,7 @@ public:
         : Made(std::move(runtime)), items_(std::move(items)) {}
 
     Text typeName() const override { return u"MatchCollection"; }
+    size_t ownBytes() const override { return items_.size() * sizeof(Variant); }
     Long Count() const { return static_cast<Long>(items_.size()); }
     Variant Item(Long i) const {
         if (i < 0 || static_cast<size_t>(i) >= items_.size()) raise(err::InvalidProcedureCall);
@@ -219,7 +223,7 @@ public:
         Engine::Impl& run = engine();
         Hit found;
         for (size_t at = 0; at <= s.size() && next(s, at, found);) {
-            run.reserve(textBytes(found.end - found.start) + 256);
+            run.charge(kMatchBytes);
             std::vector<Variant> groups;
             for (size_t g = 1; g < found.groups.size(); ++g) {
                 const auto [from, to] = found.groups[g];

@@ -119,6 +119,15 @@ TEST(ScriptBounds, ScriptsThatFillMemoryEndWith7AtTheBound) {
         /* 9 */ {"On Error Resume Next\nReDim a(20000)\nFor i = 0 To 20000\n  a(i) = Space(1000) & i\nNext\n"
                  "e = Err.Number\nOn Error GoTo 0\nErr.Raise e",
                  8},
+        /* 10 */ {"Set d = CreateObject(\"Scripting.Dictionary\")\nDo\n  n = n + 1\n  d.Add n, Space(100)\nLoop", 4},
+        /* 11 */ {"Set d = CreateObject(\"Scripting.Dictionary\")\nDo\n  n = n + 1\n  d(n) = n\nLoop", 4},
+        /* 12 */ {"Class Node\n  Public nxt\nEnd Class\nSet head = Nothing\nDo\n  Set n = New Node\n  Set n.nxt = head\n"
+                  "  Set head = n\nLoop",
+                  6},
+        /* 13 */ {"Set re = New RegExp\nre.Pattern = \"a\"\nre.Global = True\nSet ms = re.Execute(String(1000000, \"a\"))", 4},
+        /* 14 */ {"Do\n  n = n + 1\n  ExecuteGlobal \"Sub S\" & n & \"(a, b): x = a + b: End Sub\"\nLoop", 3},
+        /* 15 */ {"Set re = New RegExp\nre.Pattern = \"a\"\nre.Global = True\nr = re.Replace(String(100000, \"a\"), Space(100))",
+                  4},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Ending e = inChild([&] { return runUnderBound(cases[i].code); });
