@@ -1,9 +1,7 @@
 // Expressions of the interpreter: operators, comparisons, New and Me.
-#include <typeinfo>
 #include <utility>
 
 #include "platform/script/InterpreterInternal.h"
-#include "platform/script/ParserInternal.h"
 #include "platform/script/ScriptObjects.h"
 
 namespace platform::script {

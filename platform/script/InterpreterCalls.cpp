@@ -4,10 +4,8 @@
 #include <memory>
 #include <utility>
 
-#include "platform/base/Collection.h"
 #include "platform/base/Strings.h"
 #include "platform/script/InterpreterInternal.h"
-#include "platform/script/ScriptObjects.h"
 
 namespace platform::script {
 

@@ -4,7 +4,6 @@
 
 #include "platform/base/Strings.h"
 #include "platform/script/InterpreterInternal.h"
-#include "platform/script/ScriptObjects.h"
 
 namespace platform::script {
 
