@@ -145,14 +145,14 @@ const Variant& Engine::Impl::operand(const Expr& e, Frame& f, bool& numeric, Var
     }
     if (e.kind == ExprKind::Name && !static_cast<const NameRef&>(e).hasArgs) {
         const auto& n = static_cast<const NameRef&>(e);
-        const Found found = find(n, f, false);
-        if (found.kind == Lookup::Variable) {
-            const Variant& v = found.var->get();
-            numeric = found.var->isConst && isNumber(v);
+        if (Variable* var = variableOf(n, f)) {
+            const Variant& v = var->get();
+            numeric = var->isConst && isNumber(v);
             if (!v.isObject()) return v;
             temp = defaultValue(v);
             return temp;
         }
+        const Found found = find(n, f, false);
         if (found.kind == Lookup::Builtin) {
             const auto* b = static_cast<const Builtin*>(found.target);
             if (b->kind == Builtin::Constant) {
