@@ -425,4 +425,31 @@ TEST(ScriptFullLanguage, BuiltinsAdded) {
     check(cases);
 }
 
+// The clock (the host's interrupt) is asked at the first step, then once in
+// 1,024 steps, and at the step after a call to the host.
+TEST(ScriptFullLanguage, TheClockIsAskedOnceInAThousandStepsAndAfterHostCalls) {
+    script::Engine engine;
+    int asked = 0;
+    engine.setInterrupt([&] { ++asked; });
+    engine.addCode(u"For i = 1 To 5000\nx = x + 1\nNext");  // about 10,000 steps
+    EXPECT_GE(asked, 9);
+    EXPECT_LE(asked, 11);
+    asked = 0;
+    engine.addObject(u"PageElements", std::make_shared<Page>(), true);
+    engine.addCode(u"For i = 1 To 10\nCaption = \"x\"\nNext");
+    EXPECT_EQ(asked, 11);  // the first step, and the one after each of the ten host calls
+    asked = 0;
+    engine.setInterrupt([&] {
+        if (++asked == 3) raise(9990, Text(script::kRuntimeErrorSource), u"Script timed out");
+    });
+    Long number = 0;
+    try {
+        engine.addCode(u"On Error Resume Next\nDo\nx = x + 1\nLoop");
+    } catch (const Error& e) {
+        number = e.number();
+    }
+    EXPECT_EQ(number, 9990);
+    EXPECT_LT(engine.eval(u"x").toLong(), 5000 + 1100);  // the loop went on about 1,000 turns, no more
+}
+
 }  // namespace
