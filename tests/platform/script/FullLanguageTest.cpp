@@ -39,6 +39,17 @@ const char* const kCounter =
 
 std::string counter(const std::string& code) { return kCounter + code; }
 
+// Rows of code built from parts and r afterwards, the same under de-DE and
+// en-US.
+template <size_t N>
+void checkRows(const std::string (&rows)[N][2]) {
+    for (size_t i = 0; i < N; ++i) {
+        EXPECT_EQ(runCase(rows[i][0]), rows[i][1]) << "row " << i << " (de-DE)";
+        ScopedLocale en(Locale::english());
+        EXPECT_EQ(runCase(rows[i][0]), rows[i][1]) << "row " << i << " (en-US)";
+    }
+}
+
 TEST(ScriptFullLanguage, Classes) {
     const std::string rows[][2] = {
         /* 0 */ {counter("Set c = New Counter\nc.Count = 5\nc.Add 3\nr = c.Count"), "8"},
@@ -79,9 +90,7 @@ TEST(ScriptFullLanguage, Classes) {
                   "n"},
         /* 18 */ {"Class A\n  Public v\nEnd Class\nSet a = New A\nWith a\n  .v = 5\n  r = .v\nEnd With", "5"},
     };
-    for (size_t i = 0; i < std::size(rows); ++i) {
-        EXPECT_EQ(runCase(rows[i][0]), rows[i][1]) << "row " << i;
-    }
+    checkRows(rows);
 }
 
 TEST(ScriptFullLanguage, ClassesCompileErrors) {
@@ -298,9 +307,7 @@ TEST(ScriptFullLanguage, RegularExpressions) {
                          "r = re.Replace(\"12345678901\", \"$11-$1-$12\")"),
                   "1-1-12"},
     };
-    for (size_t i = 0; i < std::size(rows); ++i) {
-        EXPECT_EQ(runCase(rows[i][0]), rows[i][1]) << "row " << i;
-    }
+    checkRows(rows);
 }
 
 const char* const kDictionary = "Set d = CreateObject(\"Scripting.Dictionary\")\n";
@@ -334,9 +341,7 @@ TEST(ScriptFullLanguage, Dictionaries) {
         /* 15 */ {dictionary("d.Add \"a\", 1\nd.Add \"b\", 1\nd.Key(\"a\") = \"b\""), "error 457"},
         /* 16 */ {"Set d = New Dictionary", "error 506"},
     };
-    for (size_t i = 0; i < std::size(rows); ++i) {
-        EXPECT_EQ(runCase(rows[i][0]), rows[i][1]) << "row " << i;
-    }
+    checkRows(rows);
 }
 
 // CreateObject makes the dictionary and the regular expression whatever
