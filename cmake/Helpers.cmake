@@ -53,6 +53,21 @@ function(vlk_test_env out name)
       PARENT_SCOPE)
 endfunction()
 
+# A test whose process runs WebKit (or another toolkit that keeps
+# thread-local blocks the leak checker misreads): thread-local storage is not
+# scanned, so something held only there would show as a leak, never hide one;
+# and allocations are traced with the full unwinder, because the frame-pointer
+# walk stops in the dynamic loader and the C library (built without frame
+# pointers), which leaves a toolkit's leak with a stack that names none of
+# its libraries when the frames are not symbolized.
+function(vlk_test_toolkit_leak_scan name)
+  if(TEST ${name})
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+      "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0"
+      "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0:use_tls=0")
+  endif()
+endfunction()
+
 # vlk_add_test(<name> [NO_UNITY] LABEL <label> SOURCES <files...> [LIBS <targets...>])
 # One GoogleTest executable, registered in CTest with its label. With
 # VLK_UNITY_TESTS its test sources compile in batches of eight, one unit per

@@ -5,6 +5,7 @@
 
 #include "platform/base/DateTime.h"
 #include "platform/base/DigitsInternal.h"
+#include "platform/base/PriceSeparators.h"
 #include "platform/base/Rounding.h"
 
 namespace platform {
@@ -332,6 +333,18 @@ Text formatFloat(double v, int digits, const Locale& l) {
     if (d.negative) r.push_back(u'-');
     for (char c : out) r.push_back(c == sep ? l.decimalSeparator : static_cast<char16_t>(c));
     return r;
+}
+
+Text readPriceSeparators(TextView t, char16_t point) {
+    const size_t last = t.find_last_of(u",.");
+    Text result;
+    result.reserve(t.size());
+    for (size_t i = 0; i < t.size(); ++i) {
+        const char16_t c = t[i];
+        if (c != u',' && c != u'.') result.push_back(c);
+        else if (i == last) result.push_back(point);
+    }
+    return result;
 }
 
 Text formatCurrency(Currency c, const Locale& l) {

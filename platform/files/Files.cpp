@@ -395,7 +395,7 @@ File& File::operator=(File&& other) noexcept {
 
 bool File::isOpen() const { return impl_->fd >= 0 || impl_->isStream; }
 
-bool File::open(TextView path, uint32_t access, Long /*share*/, Long disposition) {
+bool File::open(TextView path, uint32_t access, Long /*share*/, Long disposition, unsigned creationMode) {
     close();
     const bool writing = access & (GENERIC_WRITE | FILE_APPEND_DATA);
     const bool creates = disposition == CREATE_NEW || disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
@@ -436,7 +436,7 @@ bool File::open(TextView path, uint32_t access, Long /*share*/, Long disposition
     struct stat st;
     const bool existed = ::stat(native->c_str(), &st) == 0;
     if (!existed && creates && refused(*native, true)) return false;
-    int fd = ::open(native->c_str(), flags, 0666);
+    int fd = ::open(native->c_str(), flags, static_cast<mode_t>(creationMode & 0777));
     if (fd < 0) {
         if (errno == EEXIST) return fail(ERROR_FILE_EXISTS);
         detail::recordErrno(errno, *native);
@@ -564,7 +564,7 @@ Long64 File::size() const {
 
 bool appendToFile(TextView path, std::string_view bytes) {
     File file;
-    if (!file.openAppend(path)) return false;
+    if (!file.open(path, FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_ALWAYS, 0600)) return false;
     size_t done = 0;
     bool ok = file.write(bytes.data(), bytes.size(), done) && done == bytes.size();
     return file.close() && ok;

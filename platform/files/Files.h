@@ -63,7 +63,8 @@ public:
 
     // CreateFile: access is GENERIC_READ / GENERIC_WRITE / FILE_APPEND_DATA
     // (every write lands at the end), disposition CREATE_NEW ... TRUNCATE_EXISTING.
-    bool open(TextView path, uint32_t access, Long share, Long disposition);
+    // A file made by the call gets creationMode (less the umask).
+    bool open(TextView path, uint32_t access, Long share, Long disposition, unsigned creationMode = 0666);
     // Shorthands: shared read of an existing file; write without truncation
     // (created when missing); append (created when missing).
     bool openRead(TextView path) { return open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING); }
@@ -92,8 +93,9 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Appends the bytes to the file (created when missing) and closes it: the
-// one way the logs of every component add their lines.
+// Appends the bytes to the file (created when missing, readable and
+// writable by the user alone: logs hold addresses and user names) and
+// closes it: the one way the logs of every component add their lines.
 bool appendToFile(TextView path, std::string_view bytes);
 
 struct FileTimes {

@@ -241,6 +241,53 @@ Text localPath(TextView path, TextView base) {
     return r ? fromUtf8(r->native) : Text();
 }
 
+namespace {
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool startsNoCase(TextView text, TextView start) {
+    return text.size() >= start.size() && foldName(text.substr(0, start.size())) == foldName(start);
+}
+
+}  // namespace
+
+Text pathOfFileAddress(TextView address) {
+    if (!startsNoCase(address, u"file:")) return Text(address);
+    TextView rest = address.substr(5);
+    rest = rest.substr(0, rest.find_first_of(u"?#"));
+    std::string bytes;
+    const std::string utf8 = toUtf8(rest);
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '%' && i + 2 < utf8.size() && hexValue(utf8[i + 1]) >= 0 && hexValue(utf8[i + 2]) >= 0) {
+            const char c = char(hexValue(utf8[i + 1]) * 16 + hexValue(utf8[i + 2]));
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return Text();
+            bytes += c;
+            i += 2;
+        } else {
+            bytes += utf8[i];
+        }
+    }
+    Text path = fromUtf8(bytes);
+    if (path.rfind(u"///", 0) == 0) {
+        path.erase(0, 2);
+        if (path.size() >= 3 && path[2] == u':') path.erase(0, 1);  // "/C:/x"
+        return path;
+    }
+    if (path.rfind(u"//", 0) == 0) {
+        const size_t end = path.find(u'/', 2);
+        const Text host = path.substr(2, end == Text::npos ? Text::npos : end - 2);
+        if (host.size() == 9 && startsNoCase(host, u"localhost"))
+            return end == Text::npos ? Text(u"/") : path.substr(end);
+        return u"\\" + path.substr(2);
+    }
+    return path;
+}
+
 Text joinPath(TextView folder, TextView name) {
     Text out(folder);
     if (!out.empty() && !isSep(out.back())) out += u'/';

@@ -65,6 +65,14 @@ Text localPath(TextView path, TextView base = {});
 // The same in the operating system's encoding; nothing when unresolved.
 std::optional<std::string> nativePath(TextView path, TextView base = {});
 
+// The path a "file:" address names, its %XX escapes read as UTF-8:
+// "file:///home/x" and "file://localhost/home/x" give "/home/x",
+// "file:///C:/x" gives "C:/x", "file://server/share/x" gives
+// "\\server/share/x"; query and fragment are dropped. An escape that gives
+// a control character makes the answer empty. Any other text comes back as
+// it is.
+Text pathOfFileAddress(TextView address);
+
 // folder + "/" + name, without doubling a separator.
 Text joinPath(TextView folder, TextView name);
 

@@ -792,8 +792,14 @@ int ExtSelectClipRgn(HDC h, HRGN rgn, int mode) {
     if (!r || mode < RGN_AND || mode > RGN_COPY) return ERROR;
     RegionData whole = RegionData::rect(0, 0, dc->width(), dc->height());
     const RegionData& cur = clip ? *clip : whole;
-    if (mode == RGN_COPY) clip = r->data;
-    else clip = RegionData::combine(cur, r->data, mode);
+    if (mode == RGN_COPY) {
+        clip = r->data;
+        return clip->kind();
+    }
+    // Within the layer's bound: the clip stays when the result would not.
+    auto combined = RegionData::combineWithin(cur, r->data, mode);
+    if (!combined) return ERROR;
+    clip = std::move(*combined);
     return clip->kind();
 }
 

@@ -391,7 +391,12 @@ HRGN CreatePolyPolygonRgn(const POINT* pts, const int* counts, int polygons, int
 HRGN CreateRegionFromBitmap(HBITMAP bm, COLORREF transparent);
 // The union of the rectangles (either corner order; empty ones add nothing),
 // in one pass when they come band by band as GetRegionRects gives them.
+// Null when the region would hold more than a million rectangles (regions
+// come from pictures of the server: two lists of stripes crossed would make
+// a grid of their product).
 HRGN CreateRegionFromRects(std::vector<RECT> rects);
+// ERROR, dst unchanged, when the result would pass that bound; so does
+// ExtSelectClipRgn, the clip unchanged.
 int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode);
 BOOL EqualRgn(HRGN a, HRGN b);
 int OffsetRgn(HRGN rgn, int dx, int dy);

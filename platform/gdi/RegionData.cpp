@@ -4,9 +4,27 @@
 #include <climits>
 
 namespace platform::gdi::detail {
+
+#ifdef VLK_TESTING
+namespace testing {
+size_t& regionSteps() {
+    static size_t steps = 0;
+    return steps;
+}
+}  // namespace testing
+#endif  // VLK_TESTING
+
 namespace {
 
 using Spans = std::vector<std::pair<int32_t, int32_t>>;
+
+constexpr size_t kNoLimit = SIZE_MAX;
+
+void countSteps([[maybe_unused]] size_t n) {
+#ifdef VLK_TESTING
+    testing::regionSteps() += n;
+#endif
+}
 
 bool in(int mode, bool a, bool b) {
     switch (mode) {
@@ -27,6 +45,7 @@ Spans combineSpans(const Spans& a, const Spans& b, int mode) {
     for (auto& s : b) { xs.push_back(s.first); xs.push_back(s.second); }
     std::sort(xs.begin(), xs.end());
     xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    countSteps(xs.size());
     Spans out;
     size_t ia = 0, ib = 0;
     for (size_t i = 0; i + 1 < xs.size(); ++i) {
@@ -53,25 +72,114 @@ bool absorbed(std::vector<Band>& bands, int32_t top, int32_t bottom, const Spans
     return false;
 }
 
-RegionData unionOf(std::vector<RegionData> parts) {
-    if (parts.empty()) return {};
-    while (parts.size() > 1) {
-        size_t kept = 0;
-        for (size_t i = 0; i < parts.size(); i += 2) {
-            if (i + 1 < parts.size()) parts[i] = RegionData::combine(parts[i], parts[i + 1], RGN_OR);
-            if (kept != i) parts[kept] = std::move(parts[i]);
-            ++kept;
-        }
-        parts.resize(kept);
-    }
-    return std::move(parts.front());
-}
-
 const Spans* spansAt(const std::vector<Band>& bands, size_t& i, int32_t y) {
     while (i < bands.size() && bands[i].bottom <= y) ++i;
     if (i < bands.size() && bands[i].top <= y) return &bands[i].spans;
     return nullptr;
 }
+
+// The combination into out; false as soon as it would hold more than limit
+// rectangles or walk more than eight times that many spans.
+bool combineInto(const RegionData& a, const RegionData& b, int mode, size_t limit, RegionData& out) {
+    out.bands.clear();
+    if (mode == RGN_COPY) {
+        out = a;
+        return a.rectCount() <= limit;
+    }
+    std::vector<int32_t> ys;
+    ys.reserve(2 * (a.bands.size() + b.bands.size()));
+    for (auto& x : a.bands) { ys.push_back(x.top); ys.push_back(x.bottom); }
+    for (auto& x : b.bands) { ys.push_back(x.top); ys.push_back(x.bottom); }
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    static const Spans none;
+    // Crossing two regions can cost the product of their sizes even when
+    // little comes out; the bounded form gives up on that too.
+    const size_t budget = limit == kNoLimit ? kNoLimit : limit * 8;
+    size_t ia = 0, ib = 0, rects = 0, walked = 0;
+    for (size_t i = 0; i + 1 < ys.size(); ++i) {
+        const Spans* sa = spansAt(a.bands, ia, ys[i]);
+        const Spans* sb = spansAt(b.bands, ib, ys[i]);
+        if (!sa && !sb) continue;
+        walked += (sa ? sa->size() : 0) + (sb ? sb->size() : 0);
+        if (walked > budget) return false;
+        const size_t before = out.bands.size();
+        out.appendBand(ys[i], ys[i + 1], combineSpans(sa ? *sa : none, sb ? *sb : none, mode));
+        if (out.bands.size() > before) rects += out.bands.back().spans.size();
+        if (rects > limit) return false;
+    }
+    return true;
+}
+
+// The union of the parts, joined pairwise so that each join stays small.
+bool unionOf(std::vector<RegionData> parts, size_t limit, RegionData& out) {
+    if (parts.empty()) {
+        out = {};
+        return true;
+    }
+    while (parts.size() > 1) {
+        size_t kept = 0;
+        for (size_t i = 0; i < parts.size(); i += 2) {
+            if (i + 1 < parts.size()) {
+                RegionData joined;
+                if (!combineInto(parts[i], parts[i + 1], RGN_OR, limit, joined)) return false;
+                parts[i] = std::move(joined);
+            }
+            if (kept != i) parts[kept] = std::move(parts[i]);
+            ++kept;
+        }
+        parts.resize(kept);
+    }
+    out = std::move(parts.front());
+    return true;
+}
+
+// The union of the rectangles into out; false as soon as it would hold more
+// than limit rectangles.
+bool rectsInto(std::vector<RECT> kept, size_t limit, RegionData& out) {
+    size_t count = 0;
+    for (RECT r : kept) {
+        if (r.left > r.right) std::swap(r.left, r.right);
+        if (r.top > r.bottom) std::swap(r.top, r.bottom);
+        if (r.left < r.right && r.top < r.bottom) kept[count++] = r;
+    }
+    kept.resize(count);
+    countSteps(count);
+    // Band by band while each run of rectangles of one height lies below the
+    // bands before it; the spans of a band are sorted and joined where they
+    // overlap or touch.
+    out = {};
+    Spans spans;
+    size_t rects = 0;
+    const auto byLeft = [](const RECT& a, const RECT& b) { return a.left < b.left; };
+    size_t i = 0;
+    while (i < kept.size()) {
+        const int32_t top = kept[i].top, bottom = kept[i].bottom;
+        if (!out.bands.empty() && top < out.bands.back().bottom) break;
+        size_t end = i;
+        while (end < kept.size() && kept[end].top == top && kept[end].bottom == bottom) ++end;
+        const auto first = kept.begin() + std::ptrdiff_t(i), last = kept.begin() + std::ptrdiff_t(end);
+        if (!std::is_sorted(first, last, byLeft)) std::sort(first, last, byLeft);
+        spans.clear();
+        for (; i < end; ++i) {
+            if (!spans.empty() && kept[i].left <= spans.back().second)
+                spans.back().second = std::max(spans.back().second, kept[i].right);
+            else
+                spans.emplace_back(kept[i].left, kept[i].right);
+        }
+        const size_t before = out.bands.size();
+        out.appendBand(top, bottom, spans);
+        if (out.bands.size() > before) rects += out.bands.back().spans.size();
+        if (rects > limit) return false;
+    }
+    if (i == kept.size()) return true;
+    // Out of order: every rectangle on its own, joined pairwise.
+    std::vector<RegionData> parts;
+    parts.reserve(kept.size());
+    for (const RECT& r : kept) parts.push_back(RegionData::rect(r.left, r.top, r.right, r.bottom));
+    return unionOf(std::move(parts), limit, out);
+}
+
 
 }  // namespace
 
@@ -98,63 +206,35 @@ void RegionData::appendBand(int32_t top, int32_t bottom, Spans&& spans) {
     if (!absorbed(bands, top, bottom, spans)) bands.push_back(Band{top, bottom, std::move(spans)});
 }
 
-RegionData RegionData::fromRects(std::vector<RECT> kept) {
-    size_t count = 0;
-    for (RECT r : kept) {
-        if (r.left > r.right) std::swap(r.left, r.right);
-        if (r.top > r.bottom) std::swap(r.top, r.bottom);
-        if (r.left < r.right && r.top < r.bottom) kept[count++] = r;
-    }
-    kept.resize(count);
-    // Band by band while each run of rectangles of one height lies below the
-    // bands before it; the spans of a band are sorted and joined where they
-    // overlap or touch.
+RegionData RegionData::fromRects(std::vector<RECT> rects) {
     RegionData out;
-    Spans spans;
-    const auto byLeft = [](const RECT& a, const RECT& b) { return a.left < b.left; };
-    size_t i = 0;
-    while (i < kept.size()) {
-        const int32_t top = kept[i].top, bottom = kept[i].bottom;
-        if (!out.bands.empty() && top < out.bands.back().bottom) break;
-        size_t end = i;
-        while (end < kept.size() && kept[end].top == top && kept[end].bottom == bottom) ++end;
-        const auto first = kept.begin() + std::ptrdiff_t(i), last = kept.begin() + std::ptrdiff_t(end);
-        if (!std::is_sorted(first, last, byLeft)) std::sort(first, last, byLeft);
-        spans.clear();
-        for (; i < end; ++i) {
-            if (!spans.empty() && kept[i].left <= spans.back().second)
-                spans.back().second = std::max(spans.back().second, kept[i].right);
-            else
-                spans.emplace_back(kept[i].left, kept[i].right);
-        }
-        out.appendBand(top, bottom, spans);
-    }
-    if (i == kept.size()) return out;
-    // Out of order: every rectangle on its own, joined pairwise so that each
-    // join stays small.
-    std::vector<RegionData> parts;
-    parts.reserve(kept.size());
-    for (const RECT& r : kept) parts.push_back(rect(r.left, r.top, r.right, r.bottom));
-    return unionOf(std::move(parts));
+    rectsInto(std::move(rects), kNoLimit, out);
+    return out;
 }
 
 RegionData RegionData::combine(const RegionData& a, const RegionData& b, int mode) {
-    if (mode == RGN_COPY) return a;
-    std::vector<int32_t> ys;
-    for (auto& x : a.bands) { ys.push_back(x.top); ys.push_back(x.bottom); }
-    for (auto& x : b.bands) { ys.push_back(x.top); ys.push_back(x.bottom); }
-    std::sort(ys.begin(), ys.end());
-    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
     RegionData out;
-    static const Spans none;
-    size_t ia = 0, ib = 0;
-    for (size_t i = 0; i + 1 < ys.size(); ++i) {
-        const Spans* sa = spansAt(a.bands, ia, ys[i]);
-        const Spans* sb = spansAt(b.bands, ib, ys[i]);
-        if (!sa && !sb) continue;
-        out.appendBand(ys[i], ys[i + 1], combineSpans(sa ? *sa : none, sb ? *sb : none, mode));
-    }
+    combineInto(a, b, mode, kNoLimit, out);
     return out;
+}
+
+std::optional<RegionData> RegionData::fromRectsWithin(std::vector<RECT> rects, size_t maxRects) {
+    RegionData out;
+    if (!rectsInto(std::move(rects), maxRects, out)) return std::nullopt;
+    return out;
+}
+
+std::optional<RegionData> RegionData::combineWithin(const RegionData& a, const RegionData& b, int mode,
+                                                    size_t maxRects) {
+    RegionData out;
+    if (!combineInto(a, b, mode, maxRects, out)) return std::nullopt;
+    return out;
+}
+
+size_t RegionData::rectCount() const {
+    size_t count = 0;
+    for (const Band& b : bands) count += b.spans.size();
+    return count;
 }
 
 int RegionData::kind() const {

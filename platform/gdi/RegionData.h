@@ -2,7 +2,9 @@
 // A region as y-bands of sorted, disjoint x-spans: the classic banded
 // rectangle list. Every operation keeps bands minimal (no empty bands, no two
 // touching bands with the same spans), so equal areas compare equal.
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -27,6 +29,18 @@ struct RegionData {
     static RegionData fromRects(std::vector<RECT> rects);
     static RegionData combine(const RegionData& a, const RegionData& b, int mode);
 
+    // The most rectangles a region made through the drawing layer's calls
+    // may hold: regions come from pictures of the server and shared pools,
+    // and two lists of stripes crossed make a grid of their product.
+    static constexpr size_t kMaxRects = size_t(1) << 20;
+    // fromRects and combine, given up (nothing) as soon as the result would
+    // hold more than maxRects rectangles, or the work would walk more than
+    // eight times that many spans.
+    static std::optional<RegionData> fromRectsWithin(std::vector<RECT> rects, size_t maxRects = kMaxRects);
+    static std::optional<RegionData> combineWithin(const RegionData& a, const RegionData& b, int mode,
+                                                   size_t maxRects = kMaxRects);
+    size_t rectCount() const;
+
     // Adds a band below the others, or lengthens the last one where the new
     // one continues it with the same spans. The spans are sorted, and
     // neither overlap nor touch.
@@ -42,5 +56,13 @@ struct RegionData {
     std::vector<RECT> rects() const;
     bool operator==(const RegionData& o) const;
 };
+
+#ifdef VLK_TESTING
+namespace testing {
+// The spans the region operations have walked and written so far: the
+// work they did, whatever the clock says.
+PLATFORM_API size_t& regionSteps();
+}  // namespace testing
+#endif  // VLK_TESTING
 
 }  // namespace platform::gdi::detail

@@ -130,7 +130,10 @@ HRGN CreateRegionFromBitmap(HBITMAP h, COLORREF transparent) {
     return newRegion(std::move(data));
 }
 
-HRGN CreateRegionFromRects(std::vector<RECT> rects) { return newRegion(RegionData::fromRects(std::move(rects))); }
+HRGN CreateRegionFromRects(std::vector<RECT> rects) {
+    auto data = RegionData::fromRectsWithin(std::move(rects));
+    return data ? newRegion(std::move(*data)) : nullptr;
+}
 
 int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode) {
     auto d = region(dst), ra = region(a);
@@ -141,7 +144,9 @@ int CombineRgn(HRGN dst, HRGN a, HRGN b, int mode) {
     }
     auto rb = region(b);
     if (!rb) return ERROR;
-    d->data = RegionData::combine(ra->data, rb->data, mode);
+    auto combined = RegionData::combineWithin(ra->data, rb->data, mode);
+    if (!combined) return ERROR;
+    d->data = std::move(*combined);
     return d->data.kind();
 }
 

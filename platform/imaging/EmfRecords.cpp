@@ -253,22 +253,27 @@ bool Player::emfRecord(uint32_t type, const Reader& r) {
         }
         const uint32_t count = r.u32(16 + 8);
         r.slice(16 + 32, size_t(count) * 16);
-        HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+        // The region is built from its whole list at once (in one pass for
+        // the banded order a region's data has), within the drawing layer's
+        // bound: a region per rectangle joined one by one cost the square of
+        // the count.
+        std::vector<RECT> rects;
+        rects.reserve(count);
         for (uint32_t i = 0; i < count; ++i) {
             const size_t o = 16 + 32 + 16 * size_t(i);
             auto corner = [&](double x, double y) {
                 return POINT{clampRound(x * base_.m11 + y * base_.m21 + base_.dx),
                              clampRound(x * base_.m12 + y * base_.m22 + base_.dy)};
             };
-            POINT a = corner(r.s32(o), r.s32(o + 4)), b = corner(r.s32(o + 8), r.s32(o + 12));
-            HRGN part = CreateRectRgn(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
-            CombineRgn(rgn, rgn, part, RGN_OR);
-            DeleteObject(part);
+            const POINT a = corner(r.s32(o), r.s32(o + 4)), b = corner(r.s32(o + 8), r.s32(o + 12));
+            rects.push_back(RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
         }
-        if (mode == RGN_COPY && baseClip_) CombineRgn(rgn, rgn, baseClip_, RGN_AND);
-        ExtSelectClipRgn(dc_, rgn, mode);
+        HRGN rgn = CreateRegionFromRects(std::move(rects));
+        if (!rgn) return false;
+        const bool kept = !(mode == RGN_COPY && baseClip_) || CombineRgn(rgn, rgn, baseClip_, RGN_AND) != ERROR;
+        const bool selected = kept && ExtSelectClipRgn(dc_, rgn, mode) != ERROR;
         DeleteObject(rgn);
-        return true;
+        return selected;
     }
     case EMR_BITBLT:
     case EMR_STRETCHBLT: {

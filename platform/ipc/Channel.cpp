@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
@@ -42,7 +44,8 @@ using Clock = std::chrono::steady_clock;
 
 int msLeft(Clock::time_point deadline) {
     if (deadline == Clock::time_point::max()) return INT32_MAX;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    // Rounded up: a wait cut to whole milliseconds must not end before its deadline.
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left < 0 ? 0 : left > INT32_MAX ? INT32_MAX : static_cast<int>(left);
 }
 
@@ -139,6 +142,50 @@ void appendU32(std::string& bytes, uint32_t value) {
 
 // ---------------------------------------------------------------- runtime folder
 
+namespace {
+
+// The user's home: $HOME, else the account's entry.
+std::string homeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+        return found->pw_dir;
+    return {};
+}
+
+// A folder made 0700 when missing; an existing one must be the user's own
+// folder, no link, and with `closed` one that nobody else may enter. False
+// with why otherwise.
+bool ownFolder(const std::string& path, bool closed, std::string* why) {
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (why) *why = systemText(("cannot make " + path).c_str());
+        return false;
+    }
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (why) *why = systemText(("cannot read " + path).c_str());
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        if (why) *why = path + " is no folder (or a link)";
+        return false;
+    }
+    if (info.st_uid != ::geteuid()) {
+        if (why) *why = path + " belongs to another user";
+        return false;
+    }
+    if (closed && (info.st_mode & 077)) {
+        if (why) *why = path + " is open to other users";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 fs::path runtimeFolder(std::string* why) {
     fs::path folder;
     if (const char* own = std::getenv("VLK_RUNTIME_DIR"); own && *own) {
@@ -146,33 +193,29 @@ fs::path runtimeFolder(std::string* why) {
     } else if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg) {
         folder = fs::path(xdg) / "veltmark";
     } else {
-        std::error_code ec;
-        fs::path temp = fs::temp_directory_path(ec);
-        if (ec) temp = "/tmp";
-        folder = temp / ("veltmark-" + std::to_string(::geteuid()));
+        // Not the shared temporary folder: another user could make the
+        // folder there first and so stop this user's starts and updates.
+        const std::string home = homeFolder();
+        if (home.empty()) {
+            if (why) *why = "no runtime folder: neither XDG_RUNTIME_DIR nor a home folder; set VLK_RUNTIME_DIR";
+            return {};
+        }
+        const fs::path cache = fs::path(home) / ".cache";
+        if (::mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) {
+            if (why) *why = systemText(("cannot make " + cache.string()).c_str());
+            return {};
+        }
+        if (!ownFolder((cache / "veltmark").string(), false, why)) return {};
+        folder = cache / "veltmark" / "run";
     }
     const std::string path = folder.string();
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-        if (why) *why = systemText(("cannot make " + path).c_str());
+    // A socket's address holds at most 107 bytes of path.
+    if ((folder / kSocketName).string().size() > sizeof(sockaddr_un::sun_path) - 1) {
+        if (why)
+            *why = path + " is too long a path for the program's socket; set VLK_RUNTIME_DIR to a shorter folder";
         return {};
     }
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) {
-        if (why) *why = systemText(("cannot read " + path).c_str());
-        return {};
-    }
-    if (!S_ISDIR(info.st_mode)) {
-        if (why) *why = path + " is no folder (or a link)";
-        return {};
-    }
-    if (info.st_uid != ::geteuid()) {
-        if (why) *why = path + " belongs to another user";
-        return {};
-    }
-    if (info.st_mode & 077) {
-        if (why) *why = path + " is open to other users";
-        return {};
-    }
+    if (!ownFolder(path, true, why)) return {};
     return folder;
 }
 

@@ -33,10 +33,12 @@ struct Frame {
 };
 
 // The user's runtime folder: $VLK_RUNTIME_DIR, else $XDG_RUNTIME_DIR/veltmark,
-// else "veltmark-<uid>" in the temporary folder; made with mode 0700 when it
-// is missing. A link, a folder of another owner or one that the group or
-// others may enter is refused: the answer is empty and why says what was
-// wrong.
+// else ".cache/veltmark/run" in the user's home (never the shared temporary
+// folder, where another user could make it first); made with mode 0700 when
+// it is missing. A link, a folder of another owner or one that the group or
+// others may enter is refused, and so is a folder whose path leaves the
+// socket's name more than 107 bytes (the message names VLK_RUNTIME_DIR): the
+// answer is empty and why says what was wrong.
 std::filesystem::path runtimeFolder(std::string* why = nullptr);
 
 // An exclusive lock on a file of the runtime folder, held while the object

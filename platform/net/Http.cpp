@@ -231,6 +231,38 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+// The body of a request that changes data, handed to curl piece by piece.
+// curl sends a request again on a new connection when a kept one ended
+// before any answer came; the server may have acted on the first one (a
+// label saved, a print job updated). Once a byte went out the body cannot
+// be rewound, so curl reports the failure instead of a second request.
+struct Upload {
+    std::string_view body;
+    size_t delivered = 0;
+};
+
+size_t onUploadRead(char* buffer, size_t size, size_t count, void* user) {
+    auto* u = static_cast<Upload*>(user);
+    // With the length announced curl asks no more once it has it all: a
+    // further ask is a second sending without a rewind.
+    if (u->delivered == u->body.size() && !u->body.empty()) return CURL_READFUNC_ABORT;
+    const size_t n = std::min(size * count, u->body.size() - u->delivered);
+    std::memcpy(buffer, u->body.data() + u->delivered, n);
+    u->delivered += n;
+    return n;
+}
+
+int onUploadSeek(void* user, curl_off_t offset, int origin) {
+    auto* u = static_cast<Upload*>(user);
+    return origin == SEEK_SET && offset == 0 && u->delivered == 0 ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_CANTSEEK;
+}
+
+// Whether the verb may change data on the server: everything but the safe
+// methods.
+bool changesData(std::string_view verb) {
+    return verb != "GET" && verb != "HEAD" && verb != "OPTIONS" && verb != "TRACE";
+}
+
 bool isLoopbackAddress(const sockaddr* a) {
     if (a->sa_family == AF_INET) {
         auto* in = reinterpret_cast<const sockaddr_in*>(a);
@@ -285,6 +317,8 @@ Long classicCode(CURLcode rc, CURL* easy) {
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
     case CURLE_SEND_ERROR:
+    case CURLE_SEND_FAIL_REWIND:    // a kept connection ended under a request that changes data
+    case CURLE_ABORTED_BY_CALLBACK:  // the same, found by the body's reader
         return ERROR_INTERNET_CONNECTION_ABORTED;
     case CURLE_RECV_ERROR:
         return ERROR_INTERNET_CONNECTION_RESET;
@@ -408,12 +442,25 @@ Long sendHttpRequest(const HttpRequest& request, HttpResponse& response) {
     if (!request.userAgent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, request.userAgent.c_str());
     if (!request.referrer.empty()) curl_easy_setopt(easy, CURLOPT_REFERER, request.referrer.c_str());
 
+    Upload upload{request.body};
+    const bool changing = changesData(request.verb);
     if (request.verb == "HEAD") {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else if (hasBody && changing) {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(easy, CURLOPT_READFUNCTION, &onUploadRead);
+        curl_easy_setopt(easy, CURLOPT_READDATA, &upload);
+        curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, &onUploadSeek);
+        curl_easy_setopt(easy, CURLOPT_SEEKDATA, &upload);
     } else if (hasBody) {
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
     }
+    // Without a body there is nothing to refuse a rewind of: such a request
+    // that changes data never takes a kept connection (one it opens may be
+    // kept for the next).
+    if (changing && request.body.empty() && request.keepAlive) curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
     if (request.verb != "GET" && request.verb != "HEAD" && request.verb != "POST") {
         curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.verb.c_str());
     } else if (request.verb == "GET" && hasBody) {

@@ -77,7 +77,9 @@ struct State {
     uint64_t generationBase = 0;
 
     Store& store(int kind) {
-        if (!stores[kind]) stores[kind] = std::make_unique<Store>(kind == kUser ? userPath() : machinePath());
+        // The user's store is the user's alone; every user reads the machine's.
+        if (!stores[kind])
+            stores[kind] = std::make_unique<Store>(kind == kUser ? userPath() : machinePath(), kind == kUser);
         return *stores[kind];
     }
 };

@@ -1,6 +1,8 @@
 #include "platform/settings/Store.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -33,11 +35,30 @@ bool fileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-void makeFolders(const std::string& file) {
+void makeFolders(const std::string& file, mode_t mode) {
     for (size_t pos = file.find('/', 1); pos != std::string::npos; pos = file.find('/', pos + 1)) {
         std::string folder = file.substr(0, pos);
-        if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) return;
+        if (::mkdir(folder.c_str(), mode) != 0 && errno != EEXIST) return;
     }
+}
+
+// The user's database is the user's alone: an older one open to others is
+// closed to them, with its journal files.
+void closeToOthers(const std::string& path) {
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const std::string file = path + suffix;
+        struct stat st;
+        if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        if (st.st_mode & 077) ::chmod(file.c_str(), st.st_mode & 0700);
+    }
+}
+
+// A new one is made 0600 before SQLite opens it (its journal files take the
+// database's mode).
+void makePrivateFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) ::close(fd);
+    closeToOthers(path);
 }
 
 Byte foldByte(Byte b) {
@@ -168,6 +189,7 @@ bool Store::openExisting() {
     if (db_ && !readOnly_) return true;
     if (!fileExists(path_)) return db_ != nullptr;
     if (db_) return true;  // read-only connection to an existing database
+    if (private_) closeToOthers(path_);
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(db_);
@@ -192,7 +214,8 @@ bool Store::openExisting() {
 void Store::openForWrite() {
     if (db_ && !readOnly_) return;
     if (db_) close();
-    makeFolders(path_);
+    makeFolders(path_, private_ ? 0700 : 0755);
+    if (private_) makePrivateFile(path_);
     int rc = sqlite3_open_v2(path_.c_str(), &db_,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {

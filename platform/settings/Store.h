@@ -34,7 +34,9 @@ constexpr int64_t kTopKey = 1;
 
 class Store {
 public:
-    explicit Store(std::string path) : path_(std::move(path)) {}
+    // A private store (the user's) is made 0600 in folders made 0700; the
+    // machine's is read by every user.
+    explicit Store(std::string path, bool privateStore = false) : path_(std::move(path)), private_(privateStore) {}
     ~Store() { close(); }
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -93,6 +95,7 @@ private:
     void endWrite(bool commit, void (*hook)());
 
     std::string path_;
+    bool private_ = false;
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;
     int64_t dataVersion_ = -1;

@@ -34,6 +34,10 @@ using Clock = std::chrono::steady_clock;
 // password included) or to start the program.
 constexpr auto kSuLimit = std::chrono::seconds(30);
 constexpr const char* kCommand = "cd \"$1\" && shift && exec \"$@\"";
+// What the program started under the other account keeps of the caller's
+// environment: where its windows go and its language.
+constexpr const char* kPassedVariables =
+    "--whitelist-environment=DISPLAY,XAUTHORITY,WAYLAND_DISPLAY,GDK_BACKEND,BROADWAY_DISPLAY,LANG,LANGUAGE";
 
 std::mutex gSuMutex;
 std::vector<std::string> gPrefix;
@@ -117,7 +121,8 @@ std::vector<std::string> environmentForSu() {
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e)
         if (std::strncmp(*e, "LC_ALL=", 7) != 0) env.emplace_back(*e);
-    // su's texts ("Password:", "Authentication failure") in one language.
+    // su's texts ("Password:", "Authentication failure") in one language;
+    // the login start does not hand it on to the program.
     env.emplace_back("LC_ALL=C");
     return env;
 }
@@ -160,8 +165,13 @@ UserStart startProcessAsUser(TextView user, std::string& password, const std::ve
         args = gPrefix;
     }
     // Options first and "--" before the user: nothing of the program's own
-    // arguments is read by su as an option.
-    for (const char* a : {su.c_str(), "-s", "/bin/sh", "-c", kCommand, "--"}) args.emplace_back(a);
+    // arguments is read by su as an option. A login start: the program gets
+    // the account's own environment (its home, settings store and runtime
+    // folder), not the caller's, whose variables could steer what a program
+    // with the other account's rights reads and loads; only the display and
+    // the language pass.
+    for (const char* a : {su.c_str(), "--login", kPassedVariables, "-s", "/bin/sh", "-c", kCommand, "--"})
+        args.emplace_back(a);
     args.push_back(name);
     args.emplace_back("sh");
     args.push_back(toUtf8(directory));

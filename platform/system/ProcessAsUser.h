@@ -2,8 +2,11 @@
 // Starting a program under another account through the system's own "su"
 // (setuid, PAM), never a setuid program of ours. su runs in a new session on
 // a pseudo-terminal and is told
-//   LC_ALL=C su -s /bin/sh -c 'cd "$1" && shift && exec "$@"' -- <user> sh <dir> <program> <args...>
-// so no argument ever reaches a shell as code. The password is written once,
+//   LC_ALL=C su --login --whitelist-environment=<display and language> -s /bin/sh
+//      -c 'cd "$1" && shift && exec "$@"' -- <user> sh <dir> <program> <args...>
+// so no argument ever reaches a shell as code, and the program runs with the
+// account's own environment plus DISPLAY, XAUTHORITY, WAYLAND_DISPLAY,
+// GDK_BACKEND, BROADWAY_DISPLAY, LANG and LANGUAGE of the caller. The password is written once,
 // at su's "Password:" prompt (root is not asked: PAM's rootok).
 #include "platform/base/Api.h"
 

@@ -3,12 +3,16 @@
 // NavigateError, not an exception.
 #include "platform/web/Fetch.h"
 
-#include <charconv>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 
 #include "platform/base/Strings.h"
 #include "platform/files/Paths.h"
+#include "platform/net/Address.h"
 #include "platform/net/Http.h"
 #include "platform/system/Process.h"
 #include "platform/web/HeadlessEngine.h"
@@ -24,6 +28,8 @@ constexpr Long INET_E_DOWNLOAD_FAILURE = Long(0x800C0008);
 constexpr Long INET_E_CONNECTION_TIMEOUT = Long(0x800C000B);
 constexpr Long INET_E_INVALID_URL = Long(0x800C0002);
 constexpr Long INET_E_SECURITY_PROBLEM = Long(0x800C000E);
+// The largest file a page, frame or picture may be read from.
+constexpr uint64_t kMaxFileBytes = uint64_t(64) << 20;
 
 std::string lowerAscii(std::string s) {
     for (char& c : s)
@@ -68,13 +74,39 @@ std::string typeByExtension(const Text& path) {
     return "application/octet-stream";
 }
 
+// Only a regular file is read, and no more of it than a page may hold: a
+// FIFO would hang the browser, a device such as /dev/zero fill its memory.
 Fetched readFile(const Text& path) {
     const auto native = files::nativePath(path);
-    if (!native) return failed(INET_E_RESOURCE_NOT_FOUND);
-    std::ifstream in(*native, std::ios::binary);
-    if (!in) return failed(INET_E_RESOURCE_NOT_FOUND);
-    std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return failed(INET_E_DOWNLOAD_FAILURE);
+    if (!native || native->empty()) return failed(INET_E_RESOURCE_NOT_FOUND);
+    // Opening a FIFO without a writer would wait; without blocking it opens
+    // and is then refused as no regular file.
+    const int fd = ::open(native->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return failed(INET_E_RESOURCE_NOT_FOUND);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return failed(INET_E_RESOURCE_NOT_FOUND);
+    }
+    if (static_cast<uint64_t>(info.st_size) > kMaxFileBytes) {
+        ::close(fd);
+        return failed(INET_E_DOWNLOAD_FAILURE);
+    }
+    std::string body(static_cast<size_t>(info.st_size), '\0');
+    size_t done = 0;
+    // A file that grows while it is read is cut at the size it had.
+    while (done < body.size()) {
+        const ssize_t n = ::read(fd, body.data() + done, body.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return failed(INET_E_DOWNLOAD_FAILURE);
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    body.resize(done);
     Fetched f = page(std::move(body), typeByExtension(path));
     const size_t slash = path.find_last_of(u"/\\");
     f.fileName = toUtf8(slash == Text::npos ? path : path.substr(slash + 1));
@@ -88,7 +120,7 @@ int hexDigit(char16_t c) {
     return -1;
 }
 
-// %XX escapes of a file address, read as UTF-8.
+// %XX escapes of a page name, read as UTF-8.
 Text unescaped(const Text& s) {
     std::string bytes;
     const std::string utf8 = toUtf8(s);
@@ -102,23 +134,6 @@ Text unescaped(const Text& s) {
         }
     }
     return fromUtf8(bytes);
-}
-
-// "file:///C:/x", "file://server/share/x", "file:///home/x" as a path.
-Text filePath(const Text& url) {
-    if (!startsNoCase(url, u"file:")) return url;
-    Text rest = unescaped(withoutFragment(url).substr(5));
-    if (rest.rfind(u"///", 0) == 0) {
-        rest = rest.substr(2);
-        if (rest.size() >= 3 && rest[2] == u':') rest = rest.substr(1);  // "/C:/x"
-        return rest;
-    }
-    if (rest.rfind(u"//", 0) == 0) {
-        const Text host = rest.substr(2, rest.find(u'/', 2) == Text::npos ? Text::npos : rest.find(u'/', 2) - 2);
-        if (equalsNoCase(host, u"localhost")) return rest.substr(2 + host.size());
-        return u"\\\\" + rest.substr(2);
-    }
-    return rest;
 }
 
 Fetched readRes(const Text& url) {
@@ -162,28 +177,15 @@ Long netFailure(Long code) {
 }
 
 Fetched readHttp(const Text& url, const Text& postData, const Text& headers) {
+    // Read as the sender checks read it: the host fetched is the host they
+    // judged.
+    const net::AddressParts address = net::splitAddress(url);
+    if (!address.valid || (address.scheme != u"http" && address.scheme != u"https")) return failed(INET_E_INVALID_URL);
     net::HttpRequest request;
-    std::string rest = toUtf8(withoutFragment(url));
-    const size_t colon = rest.find("://");
-    request.secure = lowerAscii(rest.substr(0, colon)) == "https";
-    rest = rest.substr(colon + 3);
-    const size_t pathAt = rest.find_first_of("/?");
-    std::string authority = rest.substr(0, pathAt);
-    request.target = pathAt == std::string::npos ? "/" : rest.substr(pathAt);
-    if (request.target[0] == '?') request.target.insert(0, "/");
-    if (authority.find('@') != std::string::npos) authority = authority.substr(authority.rfind('@') + 1);
-    const size_t close = authority.rfind(']');
-    const size_t portAt = authority.rfind(':');
-    if (portAt != std::string::npos && (close == std::string::npos || portAt > close)) {
-        unsigned port = 0;
-        const std::string digits = authority.substr(portAt + 1);
-        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
-        if (ec != std::errc() || end != digits.data() + digits.size() || port > 65535) return failed(INET_E_INVALID_URL);
-        request.port = uint16_t(port);
-        authority.resize(portAt);
-    }
-    if (authority.empty()) return failed(INET_E_INVALID_URL);
-    request.host = authority;
+    request.secure = address.scheme == u"https";
+    request.host = toUtf8(address.host);
+    request.port = uint16_t(address.port);
+    request.target = toUtf8(address.target());
     request.headers = toUtf8(headers);
     if (!postData.empty()) {
         request.verb = "POST";
@@ -262,7 +264,7 @@ Fetched fetch(const Text& url, const Text& postData, const Text& headers) {
     switch (schemeOf(url)) {
         case Scheme::About: return page({}, "text/html");
         case Scheme::Res: return readRes(url);
-        case Scheme::File: return readFile(filePath(url));
+        case Scheme::File: return readFile(files::pathOfFileAddress(url));
         case Scheme::Http: return readHttp(url, postData, headers);
         default: return failed(Long(0x800C000D));  // INET_E_UNKNOWN_PROTOCOL
     }

@@ -1,9 +1,12 @@
 #include "platform/web/PageBridge.h"
 
+#include <charconv>
 #include <map>
+#include <string>
 
 #include "platform/base/Error.h"
 #include "platform/base/Strings.h"
+#include "platform/net/Address.h"
 
 namespace platform::web {
 
@@ -24,13 +27,14 @@ std::function<int(const Text&)>& ranking() {
     return rank;
 }
 
-// "scheme://host[:port]" of an address, lower case; empty for one without.
+// "scheme://host:port" of an address, read as every fetch reads it; empty
+// for one that is no address.
 Text originOf(const Text& address) {
-    const size_t scheme = address.find(u"://");
-    if (scheme == Text::npos) return {};
-    size_t end = address.find_first_of(u"/?#", scheme + 3);
-    if (end == Text::npos) end = address.size();
-    return foldCase(address.substr(0, end));
+    const net::AddressParts parts = net::splitAddress(address);
+    if (!parts.valid) return {};
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, parts.port).ptr;
+    return parts.scheme + u"://" + parts.host + u":" + fromUtf8(std::string(digits, end));
 }
 
 }  // namespace

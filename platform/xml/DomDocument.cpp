@@ -12,6 +12,7 @@
 
 #include "platform/base/Conversions.h"
 #include "platform/base/Strings.h"
+#include "platform/net/Address.h"
 #include "platform/net/Http.h"
 #include "platform/win/Message.h"
 
@@ -66,33 +67,16 @@ void parseInto(DOMDocument::State& st, TextView text) {
     st.error = DOMParseError{kErrorParse, why.reason, line, Text(source)};
 }
 
-// Scheme, host, port and target of an http or https address.
+// Scheme, host, port and target of an http or https address, read as every
+// fetch of the program reads it (platform/net/Address.h).
 bool splitAddress(const std::string& address, net::HttpRequest& request) {
-    const size_t scheme = address.find("://");
-    if (scheme == std::string::npos) return false;
-    std::string name = address.substr(0, scheme);
-    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (name != "http" && name != "https") return false;
-    request.secure = name == "https";
-    const std::string rest = address.substr(scheme + 3);
-    const size_t slash = rest.find_first_of("/?#");
-    std::string host = rest.substr(0, slash);
-    if (host.find('@') != std::string::npos) return false;  // no credentials in the address
-    request.target = slash == std::string::npos ? "/" : rest.substr(slash);
-    if (request.target.front() != '/') request.target.insert(0, "/");
-    if (const size_t hash = request.target.find('#'); hash != std::string::npos) request.target.resize(hash);
-    const size_t colon = host.rfind(':');
-    if (colon != std::string::npos && host.find(']', colon) == std::string::npos) {
-        unsigned port = 0;
-        const char* first = host.data() + colon + 1;
-        const char* last = host.data() + host.size();
-        const auto [end, error] = std::from_chars(first, last, port);
-        if (error != std::errc() || end != last || port == 0 || port > 65535) return false;
-        request.port = uint16_t(port);
-        host.resize(colon);
-    }
-    if (host.empty()) return false;
-    request.host = host;
+    const net::AddressParts parts = net::splitAddress(fromUtf8(address));
+    if (!parts.valid || (parts.scheme != u"http" && parts.scheme != u"https")) return false;
+    if (parts.hasUserInfo) return false;  // no credentials in the address
+    request.secure = parts.scheme == u"https";
+    request.host = toUtf8(parts.host);
+    request.port = uint16_t(parts.port);
+    request.target = toUtf8(parts.target());
     return true;
 }
 

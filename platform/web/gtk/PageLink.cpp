@@ -29,6 +29,10 @@ using namespace win;
 
 // How long a document request waits for the page.
 constexpr UINT RequestLimitMs = 5000;
+// How long a call from a page waits for the program to see the page's
+// commit (see PageLink::awaitsCommit), and how often it looks again.
+constexpr gint64 CommitWaitUs = 3'000'000;
+constexpr guint CommitRetryMs = 10;
 
 UINT callMessage() {
     static const UINT m = RegisterWindowMessage(u"VlkWebBridgeCall");
@@ -356,6 +360,7 @@ PageLink::PageLink(WebKitWebView* view, HWND host, forms::WebBrowser& control)
 
 PageLink::~PageLink() {
     if (noScroll_) webkit_user_style_sheet_unref(noScroll_);
+    if (retry_) g_source_remove(retry_);
     Server& s = server();
     for (auto it = s.links.begin(); it != s.links.end();) {
         if (it->second == this) it = s.links.erase(it);
@@ -499,7 +504,7 @@ void PageLink::callArrived(uint32_t seq, std::vector<std::string> fields) {
         answer(seq, "x70:Permission denied");
         return;
     }
-    calls_.push_back({seq, std::move(fields)});
+    calls_.push_back({seq, std::move(fields), g_get_monotonic_time()});
     if (!PostMessage(host_, callMessage(), 0, 0)) {
         calls_.pop_back();
         answer(seq, "x70:Permission denied");
@@ -512,10 +517,44 @@ bool PageLink::hostMessage(UINT m) {
     return true;
 }
 
+// A page's script may call while its document is being committed: the call
+// comes over the extension's socket, the commit over WebKit's own channel,
+// and either may be read first. A call from the main frame waits until the
+// control has taken the document it comes from, so that the browser object
+// it reaches shows that document (its address is who sent the call); a
+// document the control never takes (a load it does not report) is served as
+// it is after a little while.
+bool PageLink::awaitsCommit(const PendingCall& call) const {
+    const auto& f = call.fields;
+    if (f.size() < 3 || idOf(f[1]) != mainFrame_) return false;
+    if (g_get_monotonic_time() - call.arrived > CommitWaitUs) return false;
+    const auto document = std::dynamic_pointer_cast<BridgeDocument>(document_.lock());
+    return !document || document->address() != fromUtf8(f[2]);
+}
+
+void PageLink::retryCalls() {
+    if (retry_) return;
+    auto* self = new std::weak_ptr<PageLink>(weak_from_this());
+    retry_ = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, CommitRetryMs,
+        [](gpointer data) -> gboolean {
+            if (auto link = static_cast<std::weak_ptr<PageLink>*>(data)->lock()) {
+                link->retry_ = 0;
+                if (!link->calls_.empty() && link->host_) PostMessage(link->host_, callMessage(), 0, 0);
+            }
+            return G_SOURCE_REMOVE;
+        },
+        self, [](gpointer data) { delete static_cast<std::weak_ptr<PageLink>*>(data); });
+}
+
 // Each call is answered from the core's loop; the page waits meanwhile.
 void PageLink::serveCalls() {
     auto self = shared_from_this();
     while (!calls_.empty()) {
+        if (awaitsCommit(calls_.front())) {
+            retryCalls();
+            return;
+        }
         PendingCall call = std::move(calls_.front());
         calls_.pop_front();
         auto& f = call.fields;

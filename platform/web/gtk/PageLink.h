@@ -79,6 +79,9 @@ private:
 
     void serveCalls();
     void denyCalls();
+    struct PendingCall;
+    bool awaitsCommit(const PendingCall& call) const;
+    void retryCalls();
     void answer(uint32_t seq, const std::string& text);
 
     uint64_t pageId_;
@@ -95,11 +98,13 @@ private:
     struct PendingCall {
         uint32_t seq;
         std::vector<std::string> fields;
+        int64_t arrived;  // monotonic microseconds
     };
     std::deque<PendingCall> calls_;
     std::map<std::pair<uint64_t, std::string>, std::weak_ptr<BridgeNode>> nodes_;
     std::map<const void*, BridgeFrame> senders_;
     WebKitUserStyleSheet* noScroll_ = nullptr;  // while the host asks for no scroll bars
+    unsigned retry_ = 0;                        // the timer that serves waiting calls again
 };
 
 }  // namespace platform::web

@@ -4,8 +4,12 @@
 #include "platform/forms/Clipboard.h"
 #include "platform/forms/DragDrop.h"
 #include "src/celleditor/control/ctlCellEdit.h"
+#include "src/celleditor/documents/RecordAccess.h"
+#include "src/celleditor/model/LibraryServices.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/common/Operation.h"
+#include "vlkGen/kefFiles.h"
+#include "vlkGen/zofStruc.h"
 
 namespace vlkCellEd {
 
@@ -40,7 +44,34 @@ void ctlCellEdit::clpbPaste() {
         if (!designMode_) DesignMode(true);
     });
     op.step([&] { cellsDeleteAll(); });
-    op.step([&] { pageCell_->DeSerialize(forms::TheClipboard()->GetText(forms::vbCFText), Text()); });
+    // The page's own scripts and background stay unless the clipboard's
+    // record brings others: the page model's reader, which the label reader
+    // needs as it is, empties what a record does not carry, and a copy
+    // carries the background (in its UNC form) but never the scripts.
+    kefCell& page = *pageCell_;
+    struct Kept {
+        TextView name;
+        Text* member;
+        Text value;
+    } kept[] = {{u"PageScriptStart", &page.PageScriptStart, page.PageScriptStart},
+                {u"PageScriptEnd", &page.PageScriptEnd, page.PageScriptEnd},
+                {u"PageScriptStartAlways", &page.PageScriptStartAlways, page.PageScriptStartAlways},
+                {u"PageScriptEndAlways", &page.PageScriptEndAlways, page.PageScriptEndAlways},
+                {u"BackGroundPicture", &page.BackGroundPicture, page.BackGroundPicture}};
+    Text record;
+    op.step([&] {
+        record = forms::TheClipboard()->GetText(forms::vbCFText);
+        page.DeSerialize(record, Text());
+    });
+    op.step([&] {
+        vlkGen::zofStruc& codec = services_->struc();
+        const Text sameBackground = kept[4].value.empty() ? Text() : services_->files().FileUNCName(kept[4].value);
+        for (Kept& k : kept) {
+            const Text brought = records::field(codec, record, k.name);
+            const bool own = k.member == &page.BackGroundPicture && brought == sameBackground;
+            if (brought.empty() || own) *k.member = k.value;
+        }
+    });
 }
 
 bool ctlCellEdit::clpbCheckForCell() {

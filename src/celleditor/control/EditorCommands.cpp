@@ -3,6 +3,7 @@
 // operation. Commands whose operation belongs to a part of the editor that
 // does not answer yet do nothing.
 #include <cmath>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -10,7 +11,9 @@
 #include "platform/com/Dispatch.h"
 #include "platform/forms/Forms.h"
 #include "src/celleditor/control/ctlCellEdit.h"
+#include "src/celleditor/documents/PriceText.h"
 #include "src/celleditor/documents/RecordAccess.h"
+#include "src/celleditor/documents/Refusals.h"
 #include "src/celleditor/documents/ServerCall.h"
 #include "src/celleditor/model/LibraryServices.h"
 #include "src/celleditor/model/clsIDList.h"
@@ -290,10 +293,22 @@ void ctlCellEdit::Action(const Text& iCommand, ObjectRef& ioObject, const Text& 
     } else if (command == u"setprice") {
         op.step([&] {
             PageProduct& product = state_.PageRec.Product;
-            product.Price = Currency::fromDouble(gen.CorrectDBL(gen.GetWord(args)));
+            const Text word = gen.GetWord(args);
+            // A price that is no number never becomes 0 unseen: the page
+            // keeps its price and currency, and the host can learn why.
+            const std::optional<Text> number = readPrice(gen, word);
+            if (!number) {
+                Refuse(*this, kTextPriceNoNumber, {word});
+                return;
+            }
+            product.Price = gen.CorrectCur(*number, -1);
             Long currency = gen.CurrencyID(gen.GetWord(args));
             if (currency == -1) currency = Long(gen.CorrectDBL(gen.CurrencyIDDefault()));
             product.CurrencyID = currency;
+            // The product record's price cells follow, so the price cells
+            // of a label already filled show the new price.
+            bool stop = false;
+            docs.SetPrice(product.Price, product.CurrencyID, true, stop);
         });
     } else if (command == u"setlablename") {
         if (!args.empty()) state_.PageRec.Caption = args;

@@ -33,6 +33,16 @@ bool ctlCellEdit::RTFUsed(Long iIndex) {
     return iIndex >= 0 && size_t(iIndex) < rtfTable_.size() && rtfTable_[size_t(iIndex)] != 0;
 }
 
+Long ctlCellEdit::CellViewHeight(Long iIndex) {
+    for (Control* c : allControls()) {
+        if (c->Name() != u"picCell" || !c->isArrayElement() || c->Index() != iIndex) continue;
+        platform::win::RECT r{};
+        platform::win::GetClientRect(static_cast<PictureBox*>(c)->hWnd(), &r);
+        return r.bottom - r.top;
+    }
+    return -1;
+}
+
 IEditorControl::TextControl& ctlCellEdit::RtfFormater() { return RtfFormaterView->textControl(); }
 IEditorControl::TextControl& ctlCellEdit::TXTextControl1() { return TXTextControl1View->textControl(); }
 IEditorControl::TextControl& ctlCellEdit::TXTextControl2() { return TXTextControl2View->textControl(); }

@@ -82,7 +82,15 @@ public:
 // The label documents of the control.
 class ControlDocuments : public EditorDocuments {
 public:
-    explicit ControlDocuments(ctlCellEdit& editor) : documents_(editor) {}
+    ControlDocuments(ctlCellEdit& editor, DocumentRoads roads) : documents_(editor) {
+#ifdef VLK_TESTING
+        const bool recorded = roads == DocumentRoads::Recorded;
+        documents_.pendingAnswers.recordProductFill = recorded;
+        documents_.pendingAnswers.recordLabelStore = recorded;
+#else
+        (void)roads;
+#endif
+    }
     void ExpandCurrencies() override { documents_.ExpandCurrencies(); }
     void LoadLable(Text& ioText, bool iDifferent) override { documents_.LoadLable(ioText, iDifferent); }
     void LoadFromDB(Text& ioText, bool iDifferent, const Text& iReplace) override {
@@ -178,10 +186,10 @@ std::function<EditorParts()>& installedMaker() {
 
 }  // namespace
 
-EditorParts RealEditorParts() {
+EditorParts RealEditorParts(DocumentRoads iRoads) {
     EditorParts parts;
     parts.factories = std::make_shared<LibraryFactories>();
-    parts.documents = [](ctlCellEdit& editor) { return std::make_shared<ControlDocuments>(editor); };
+    parts.documents = [iRoads](ctlCellEdit& editor) { return std::make_shared<ControlDocuments>(editor, iRoads); };
     parts.dialogs = std::make_shared<EditorWindows>();
     return parts;
 }

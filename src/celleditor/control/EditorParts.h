@@ -142,9 +142,19 @@ struct EditorParts {
     std::shared_ptr<EditorDialogs> dialogs;
 };
 
+// What the real label documents do in test builds. There their product fill
+// (FillWithProduct) and server loader (LoadFromDB) only record their calls
+// by default (LabelDocuments::PendingAnswers), so tests of the control's
+// other roads need no server; DocumentRoads::Real runs both as the shipped
+// editor does: a whole label road through the real editor (template,
+// product from the server, price, scripts, print, save, reopen), as the
+// road tests and benchmarks of the whole editor need it. Outside test
+// builds the documents always run for real and the choice changes nothing.
+enum class DocumentRoads { Recorded, Real };
+
 // The real parts: the libraries' factories, the label documents over the
-// control, and stand-ins for the dialog windows not built yet.
-VLKCELLED_TEST_VISIBLE EditorParts RealEditorParts();
+// control, and the dialog windows.
+VLKCELLED_TEST_VISIBLE EditorParts RealEditorParts(DocumentRoads iRoads = DocumentRoads::Recorded);
 // The parts a new control takes: the real ones, or in test builds those a
 // test installed.
 EditorParts NewEditorParts();

@@ -62,8 +62,12 @@ void ctlCellEdit::StartQuestion(Text& pQuestion) {
             if (counted) vlk::common::DecMP();
             self.state_.Silent = false;
             self.state_.DisableProductLoad = false;
+            --self.questionDepth_;
         }
     } restore{*this, counted};
+    // The host's own question starts a new record of refusals; the previous
+    // question's last one is what "getlasterror" answers.
+    if (questionDepth_++ == 0) state_.RefusalsOfNewQuestion();
 
     bool dontShowSaved = false, eanQuestion = false, withSaved = false, savedPresent = false;
     Text savedLabels;  // the server's list of the product's saved labels
@@ -144,6 +148,9 @@ void ctlCellEdit::StartQuestion(Text& pQuestion) {
             pQuestion = dataLibraryFolder(pQuestion);
         } else if (verb == u"gettemplate") {
             pQuestion = state_.PageRec.TemplatePath;
+        } else if (verb == u"getlasterror") {
+            const EditorState::Refusal& last = state_.PreviousRefusal;
+            pQuestion = last.TextID == 0 ? Text() : Variant(last.TextID).toText() + u" " + last.Message;
         } else if (!eanQuestion || withSaved) {
             if (!dontShowSaved && !product.empty()) {
                 Text answer = callDataServer(u"links lable ean" + product + u" ( cui0 | cui" +

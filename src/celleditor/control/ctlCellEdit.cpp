@@ -12,6 +12,7 @@
 #include "platform/forms/ImageList.h"
 #include "platform/forms/ObjectWindowControl.h"
 #include "platform/forms/PictureBox.h"
+#include "src/celleditor/documents/LabelDocuments.h"
 #include "platform/forms/ScriptControlSite.h"
 #include "platform/forms/TextBox.h"
 #include "platform/gdi/Gdi.h"
@@ -399,7 +400,7 @@ void ctlCellEdit::ScaleMode(Long value) { UserControl::ScaleMode(Integer(value))
 
 void ctlCellEdit::LoggedOut() { NoteLoggedOut(); }
 
-Text ctlCellEdit::GetURLPicID(const Text& /*iURL*/) { return {}; }
+Text ctlCellEdit::GetURLPicID(const Text& iURL) { return LabelDocuments::GetURLPicID(iURL); }
 
 const com::DispatchTable* ctlCellEdit::dispatchTable() const noexcept {
     using namespace platform::com;

@@ -292,6 +292,7 @@ public:
     void HidePageFormatDialog() override;
     std::shared_ptr<TextControl> RTF(Long iIndex) override;
     bool RTFUsed(Long iIndex) override;
+    Long CellViewHeight(Long iIndex) override;
     TextControl& RtfFormater() override;
     TextControl& TXTextControl1() override;
     TextControl& TXTextControl2() override;
@@ -621,6 +622,9 @@ private:
     platform::com::EventSource<__ctlCellEdit> events_;
 
     Text creator_;
+    // Questions running now: a question the editor asks itself while one
+    // runs keeps the outer question's refusals.
+    int questionDepth_ = 0;
     ObjectRef titleWnd_, titleContainer_;
     Long redirector_ = 0;
     Long interval_ = 1000;

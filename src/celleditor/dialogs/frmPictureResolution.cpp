@@ -14,6 +14,8 @@
 #include "platform/imaging/XpmPicture.h"
 #include "platform/win/Constants.h"
 #include "src/celleditor/dialogs/DialogLayout.h"
+#include "src/celleditor/dialogs/WindowServices.h"
+#include "src/celleditor/model/EditorSettings.h"
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "src/common/Host.h"
 #include "src/common/Operation.h"
@@ -38,6 +40,8 @@ constexpr char16_t Separator[] = u"|@|";
 constexpr char16_t Original[] = u"original";
 constexpr char16_t Standard[] = u"Standard";
 constexpr char16_t CrLf[] = u"\r\n";
+// The message of a profile named like a setting of the editor.
+constexpr Long kProfileNameTaken = 4754;
 constexpr gdi::OLE_COLOR Grey = 0x00E0E0E0;
 constexpr Long TypedLimit = 5000;
 constexpr Integer Backspace = 8;
@@ -114,7 +118,7 @@ bool malformedPath(const Text& path) {
 
 }  // namespace
 
-frmPictureResolution::frmPictureResolution()
+frmPictureResolution::frmPictureResolution(ObjectRef language)
     : Form(u"frmPictureResolution"),
       Image1(placed(add<PictureBox>(u"Image1"), 0, 0, 2280, 4080)),
       lblProfile(label(*this, u"lblProfile", 2400, 120, 3000, u"Export-Profil")),
@@ -138,7 +142,8 @@ frmPictureResolution::frmPictureResolution()
       chkRotate(placed(add<CheckBox>(u"chkRotate"), 2400, 3480, 4200, 255, u"Hochkant-Schild drehen")),
       linSeparator(placed(add<Frame>(u"linSeparator"), 0, 3900, 9615, 30)),
       btnOk(placed(add<CommandButton>(u"btnOk"), 6720, 4020, 1275, 375, u"exportieren")),
-      btnCancel(placed(add<CommandButton>(u"btnCancel"), 8100, 4020, 1275, 375, u"abbrechen")) {
+      btnCancel(placed(add<CommandButton>(u"btnCancel"), 8100, 4020, 1275, 375, u"abbrechen")),
+      language_(std::move(language)) {
     Caption(u"Digitales Preisschild");
     BorderStyle(vbFixedSingle);
     MinButton(false);
@@ -258,9 +263,24 @@ void frmPictureResolution::UpdateSettingGUI(const Text& iName) {
     txtResY.Text_(f[7]);
 }
 
+bool frmPictureResolution::refusedProfileName(const Text& iName) {
+    const Text lower = LCase(iName);
+    for (const char16_t* setting : kEditorSettingNames) {
+        if (lower != LCase(Text(setting))) continue;
+        Text message = languageText(language_, kProfileNameTaken,
+                                    u"Der Name \"[*]\" geh\u00F6rt einer Einstellung des Editors und kann kein "
+                                    u"Export-Profil sein.");
+        const size_t at = message.find(u"[*]");
+        if (at != Text::npos) message.replace(at, 3, iName);
+        vlk::common::host::messageBox(message, u"Export-Profil", win::MB_OK | win::MB_ICONEXCLAMATION);
+        return true;
+    }
+    return false;
+}
+
 void frmPictureResolution::SaveSetting() {
     const Text name = cmbTargetDevice.Text_();
-    if (name.empty()) return;
+    if (name.empty() || refusedProfileName(name)) return;
     const std::vector<Text> fields{name,
                                    txtPath.Text_(),
                                    cmbAspectRatio.Text_(),
@@ -280,7 +300,7 @@ void frmPictureResolution::SaveSetting() {
 
 void frmPictureResolution::DeleteSetting() {
     const Text name = cmbTargetDevice.Text_();
-    if (name.empty()) return;
+    if (name.empty() || refusedProfileName(name)) return;
     GenRegistry()->ValueDelete(name, EditorKey);
     for (Integer i = 0; i < cmbTargetDevice.ListCount(); ++i)
         if (cmbTargetDevice.List(i) == name) {

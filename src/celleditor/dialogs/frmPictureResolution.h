@@ -22,7 +22,9 @@ namespace vlkCellEd {
 
 class VLKCELLED_TEST_VISIBLE frmPictureResolution : public platform::forms::Form {
 public:
-    frmPictureResolution();
+    // language: the host's language object for the dialog's numbered
+    // messages (none keeps their German wording).
+    explicit frmPictureResolution(platform::ObjectRef language = {});
     ~frmPictureResolution() override;
 
     // What the export hands in before the display.
@@ -105,7 +107,12 @@ private:
     // A combo box's change that only shows an entry picked from its list.
     static bool pickedFromList(const platform::forms::ComboBox& box);
 
+    // A profile may not take the name of one of the editor's settings,
+    // which share its key; told in a message box.
+    bool refusedProfileName(const platform::Text& iName);
+
     LibraryServices services_;
+    platform::ObjectRef language_;
     bool valid_ = false;
     bool rotate_ = false;
     bool portrait_ = false;

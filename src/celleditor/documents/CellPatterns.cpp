@@ -160,13 +160,12 @@ private:
             if (row >= 0) target = CStr(row);
         }
         if (target.empty() || gen().CorrectDBL(value) >= UnformattedPrice) return;
+        // The conversion is the cell's own: the page keeps the price the
+        // user or host set, in its own currency, so that a label run again
+        // prints the same prices (writing each conversion back moved the
+        // page price into the last cell's currency and let it drift by the
+        // rounding of every run).
         value = gen().FormatCurrency(gen().CorrectCur(value), CStr(source_), target, true, {}, true);
-        // The page price follows from the currency it is in now, so that
-        // two price cells with different targets keep price and currency
-        // in step.
-        PageProduct& p = product();
-        p.Price = gen().TransformCurrency(p.Price, CStr(p.CurrencyID), target, true);
-        p.CurrencyID = platform::CLng(gen().CorrectDBL(target));
     }
 
     void dataWord(const Text& what) {

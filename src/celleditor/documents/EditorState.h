@@ -80,6 +80,11 @@ struct VLKCELLED_TEST_VISIBLE EditorState {
     // The pictogram list is being loaded or sorted back: the panel ignores
     // ticks and mouse presses and shows the progress window.
     bool PictogramsLoading = false;
+    // The last load of a label document failed (it did not decompress, was
+    // no complete record or no label of this version): the page shows what
+    // is left of it, and print, export and save refuse it until a label
+    // loads or a new page starts.
+    bool LoadFailed = false;
 
     // While set, the host wrappers make no host call and the reader ends
     // once the page is marked unchanged.
@@ -94,6 +99,22 @@ struct VLKCELLED_TEST_VISIBLE EditorState {
     // Prefixes of the current editor command or question.
     bool Silent = false;              // "silent ": no messages or dialogs
     bool DisableProductLoad = false;  // "disableproductload "
+
+    // A refusal or a loss the host must be able to learn of: the number of
+    // its language text and the text as shown. Silent questions show no
+    // box, so the editor question "getlasterror" answers the last one of the
+    // previous question; a question moves the running record into the
+    // previous one when it starts (RefusalsOfNewQuestion).
+    struct Refusal {
+        Long TextID = 0;  // 0: none
+        Text Message;
+    };
+    Refusal QuestionRefusal;  // the last refusal since the running question began
+    Refusal PreviousRefusal;  // the previous question's last refusal
+    void RefusalsOfNewQuestion() {
+        PreviousRefusal = QuestionRefusal;
+        QuestionRefusal = {};
+    }
 
     // The host-supplied settings (names above).
     Long CustomerID() const;

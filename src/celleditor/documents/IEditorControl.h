@@ -102,6 +102,11 @@ public:
     // hidden working controls.
     virtual std::shared_ptr<TextControl> RTF(Long iIndex) = 0;
     virtual bool RTFUsed(Long iIndex) = 0;
+    // The client height in pixels of the cell view with that Index at the
+    // current zoom: what the page shows of a text cell, whose text control
+    // is twice as high for editing in place. -1 when the control keeps no
+    // views of its own (the text control's height then stands for it).
+    virtual Long CellViewHeight(Long /*iIndex*/) { return -1; }
     virtual TextControl& RtfFormater() = 0;
     virtual TextControl& TXTextControl1() = 0;
     virtual TextControl& TXTextControl2() = 0;

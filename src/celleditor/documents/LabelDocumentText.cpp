@@ -4,11 +4,13 @@
 
 #include "platform/base/Conversions.h"
 #include "platform/base/DateTime.h"
+#include "platform/base/Strings.h"
 #include "platform/richtext/TextControl.h"
 #include "platform/win/Input.h"
 #include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/documents/RecordAccess.h"
+#include "src/celleditor/documents/Refusals.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "src/common/Operation.h"
@@ -51,6 +53,27 @@ Text productEAN(vlkGen::zofStruc& codec, Text& productRecord) {
     Text ean = rec::firstRowCell(codec, productRecord, u"ean");
     if (ean.empty()) ean = rec::field(codec, productRecord, u"ean");
     return ean;
+}
+
+// Every element at the top level of a record text is closed, so nothing of
+// the document was cut off; blanks and line ends may follow the last one.
+bool completeRecord(const Text& text) {
+    const Text lower = platform::LCase(text);
+    size_t at = 0;
+    bool any = false;
+    for (;;) {
+        at = lower.find_first_not_of(u" \t\r\n", at);
+        if (at == Text::npos) return any;
+        if (lower[at] != u'<') return false;
+        const size_t nameEnd = lower.find_first_of(u" \t\r\n>", at + 1);
+        if (nameEnd == Text::npos) return false;
+        const Text name = lower.substr(at + 1, nameEnd - at - 1);
+        if (name.empty() || name[0] == u'/') return false;
+        const size_t close = lower.find(u"</" + name + u">", nameEnd);
+        if (close == Text::npos) return false;
+        at = close + name.size() + 3;
+        any = true;
+    }
 }
 
 }  // namespace
@@ -132,6 +155,17 @@ void LabelDocuments::LoadFromString(Text& ioText, bool iKeepLabelID, bool iKeepC
     });
     op.step([&] { editor_.cellsDeleteAll(); });
     op.step([&] {
+        // A label file carries the price, currency and customer code it was
+        // saved with; the product fill keeps them as the label's own. (The
+        // server loader takes them from the store's answer; a template or an
+        // older label has no "Price" and keeps the page's.)
+        const Text price = rec::property(codec, ioText, Page, u"Price");
+        if (iFileName.empty() || platform::Trim(price).empty()) return;
+        r.Product.Price = gen.CorrectCur(price, -1);
+        r.Product.CurrencyID = platform::CLng(gen.CorrectDBL(rec::property(codec, ioText, Page, u"Currency")));
+        r.Product.CustomerProductCode = rec::property(codec, ioText, Page, u"CustomerProductCode");
+    });
+    op.step([&] {
         const Text ean = rec::property(codec, ioText, Page, u"EAN");
         if (gen.CorrectDBL(ean) > 0) {
             FillWithProduct(ean, iKeepLabelID, true, iKeepContent, true, false);
@@ -153,12 +187,16 @@ void LabelDocuments::LoadFromString(Text& ioText, bool iKeepLabelID, bool iKeepC
     });
     bool refused = false;
     op.step([&] {
-        if (ioText.empty()) return;
-        if (gen.CorrectValue(rec::field(codec, ioText, u"CellVersion")) != u"1") {
+        // A document that did not decompress, was cut short or is no label
+        // of this version fails: its page must not go on to be printed,
+        // exported or stored as if it were the label.
+        if (ioText.empty() || !gen.IsStrucString(ioText) || !completeRecord(ioText) ||
+            gen.CorrectValue(rec::field(codec, ioText, u"CellVersion")) != u"1") {
             refused = true;
             return;
         }
         BuildPageFormat1(ioText, iFileName);
+        s.LoadFailed = false;
         if (editor_.PageCell().CellCount() == 0) {
             ioKeepProduct = true;
             ioNoProductQuestion = true;
@@ -169,6 +207,8 @@ void LabelDocuments::LoadFromString(Text& ioText, bool iKeepLabelID, bool iKeepC
         DeSerializeCacheCollection(*r.Parameters, parameters);
     });
     if (refused) {
+        s.LoadFailed = true;
+        Refuse(editor_, kTextLabelRefused, {}, false);
         plainMessage(text(4708));
         release();
         editor_.PageVisible(true);
@@ -192,18 +232,27 @@ void LabelDocuments::LoadFromString(Text& ioText, bool iKeepLabelID, bool iKeepC
         const Text ean = productEAN(codec, r.Product.ProductRecord);
         if (ean.empty()) return;
         bool retain = false;
+        bool question = !ioNoProductQuestion;
         if (!s.Silent) {
             retain = ioKeepProduct ||
                      services_.userInteraction().MessageBox(text(3010) + Text(CrLf) + Text(CrLf) + text(3011),
                                                             vlkGen::msgQuestion | vlkGen::msgYesNo |
                                                                 vlkGen::msgDefaultOkYesIgnore,
                                                             text(3166)) == vlkGen::msgResultYes;
+        } else {
+            // Nobody can be asked: the product the document itself names
+            // stays, as the fill above put it on the page with the label's
+            // own price (a product question would fill it again with the
+            // server's price).
+            const double named = gen.CorrectDBL(rec::property(codec, ioText, Page, u"EAN"));
+            retain = named > 0 && named == gen.CorrectDBL(ean);
+            question = false;
         }
         if (retain) {
             s.ProductQuestion = ean;
             rec::writeField(codec, s.ProductQuestion, u"EAN", ean);
             rec::writeField(codec, s.ProductQuestion, u"via", u"menu");
-            if (!ioNoProductQuestion) {
+            if (question) {
                 Text question = u"dontshowsavedlables " + s.ProductQuestion;
                 editor_.StartQuestion(question);
             }
@@ -330,6 +379,7 @@ void LabelDocuments::NewPage(bool iFromTemplate) {
     PageRecord& r = s.PageRec;
     Operation op = operation(u"NewPage");
     s.PageBeingCreated = true;
+    s.LoadFailed = false;
     op.step([&] {
         if (r.Product.ProductRecord.empty() || s.Silent) return;
         if (services_.userInteraction().MessageBox(text(4709), vlkGen::msgQuestion | vlkGen::msgYesNo) ==

@@ -78,10 +78,15 @@ void LabelDocuments::forEachTextCell(const std::function<void(Long, platform::ri
 }
 
 std::shared_ptr<platform::richtext::TextControl> LabelDocuments::textControlOf(Long iCellIndex) {
-    const ObjectRef view = editor_.PageCell().Control(iCellIndex);
-    if (!view) return nullptr;
-    const Long index = platform::com::invoke(view, u"Index", platform::com::VbGet).toLong();
+    const Long index = viewIndexOf(iCellIndex);
+    if (index < 0) return nullptr;
     return editor_.RTFUsed(index) ? editor_.RTF(index) : nullptr;
+}
+
+Long LabelDocuments::viewIndexOf(Long iCellIndex) {
+    const ObjectRef view = editor_.PageCell().Control(iCellIndex);
+    if (!view) return -1;
+    return platform::com::invoke(view, u"Index", platform::com::VbGet).toLong();
 }
 
 Long LabelDocuments::cellOfElement(Long iIndex) {

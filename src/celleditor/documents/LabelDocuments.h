@@ -243,6 +243,10 @@ public:
     // The page as a JPEG picture for a digital price display, as the user
     // sets it up in the export dialog; the server hears of the export.
     void PrintToPictureFile();
+    // The picture name the export proposes for a product name: without the
+    // characters no file name holds, at most 255 bytes in UTF-8 with ".jpg",
+    // cut between characters.
+    static Text ExportFileName(const Text& iName);
     // Pictograms (Pictograms.cpp). A pictogram cell's pattern is
     // "= Pictogram" and a number n from 1 to 101: the cell shows the n-th
     // ticked pictogram of the product's list.
@@ -368,6 +372,8 @@ private:
     std::shared_ptr<platform::richtext::TextControl> textControlOf(Long iCellIndex);
     // The cell whose view is element iIndex of the view arrays; -1 for none.
     Long cellOfElement(Long iIndex);
+    // The Index of a cell's view in the view arrays; -1 for a cell without one.
+    Long viewIndexOf(Long iCellIndex);
     // A text control's format setting, read (TCM_GETFORMAT) or given back.
     static Long sendFormat(platform::richtext::TextControl& control, unsigned iMessage, Long iSetting);
     // The product record's price and currency cells take Price and CurrencyID.
@@ -394,6 +400,12 @@ private:
     void placeFeatureLine(platform::richtext::TextControl& control, Long iCellIndex, const Text& iText,
                           const Text& iBullet);
 
+    // A cell of the page shows the product's price ("data price" and its kin).
+    bool hasPriceCell();
+    // The first barcode cell whose code its symbology cannot carry (a
+    // wrong check digit, a character the code has no pattern for): its
+    // index and code.
+    bool uncodableBarcode(Long& oCell, Text& oCode);
     // Page printing: the print list entry of the page, and that entry
     // wrapped into a main record with the background picture.
     Text printListEntry(bool iFrames);

@@ -20,11 +20,13 @@
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/documents/LabelDocuments.h"
 #include "src/celleditor/documents/RecordAccess.h"
+#include "src/celleditor/documents/Refusals.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "src/common/Operation.h"
 #include "src/data/http/vlkHTTP.h"
 #include "src/gen/registry/vlkRegistry.h"
+#include "vlkCellEd/CellControl.h"
 #include "vlkCellEd/OutsideClasses.h"
 #include "vlkGen/kefCreator.h"
 #include "vlkGen/kefCrypt.h"
@@ -155,6 +157,69 @@ Text LabelDocuments::GetURLPicID(const Text& iAddress) {
     return platform::Replace(id, u".png", u"");
 }
 
+namespace {
+
+// The GS1 check digit rule: digits of a code of this length (or one less,
+// which the symbol completes) whose last one checks the others.
+bool gs1Code(TextView code, size_t length) {
+    if (code.size() != length && code.size() != length - 1) return false;
+    for (char16_t c : code) {
+        if (c < u'0' || c > u'9') return false;
+    }
+    if (code.size() == length - 1) return true;
+    int sum = 0;
+    for (size_t i = 0; i + 1 < length; ++i) {
+        const int digit = code[length - 2 - i] - u'0';
+        sum += i % 2 == 0 ? 3 * digit : digit;
+    }
+    return (10 - sum % 10) % 10 == code[length - 1] - u'0';
+}
+
+}  // namespace
+
+bool LabelDocuments::uncodableBarcode(Long& oCell, Text& oCode) {
+    kefCell& cells = editor_.PageCell();
+    vlkGen::kefCrypt& crypt = services_.crypt();
+    for (Long n = 0; n < cells.CellCount(); ++n) {
+        if (cells.TypeID(n) != idBarCode) continue;
+        const Text code = cells.Value(n);
+        if (code.empty()) continue;
+        // The symbologies as the printer object names them; any other name
+        // is drawn as an EAN-13.
+        const Text kind = platform::LCase(cells.CellProperty(n, u"BCode"));
+        bool codable = false;
+        if (kind == u"code39") {
+            codable = !crypt.encodeCODE39(code).empty();
+        } else if (kind == u"code93") {
+            codable = !crypt.encodeCODE93(code).empty();
+        } else if (kind == u"ean8") {
+            codable = gs1Code(code, 8);
+        } else if (kind == u"upc12") {
+            codable = gs1Code(code, 12);
+        } else {
+            Text ean = code;
+            crypt.encodeEAN13(ean);
+            codable = !ean.empty();
+        }
+        if (codable) continue;
+        oCell = n;
+        oCode = code;
+        return true;
+    }
+    return false;
+}
+
+bool LabelDocuments::hasPriceCell() {
+    kefCell& cells = editor_.PageCell();
+    for (Long n = 0; n < cells.CellCount(); ++n) {
+        const Text words = u" " + platform::LCase(cells.Pattern(n)) + u" ";
+        for (TextView price : {u" data price ", u" data ownprice ", u" data kefprice "}) {
+            if (words.find(price) != Text::npos) return true;
+        }
+    }
+    return false;
+}
+
 Text LabelDocuments::printListEntry(bool iFrames) {
     vlkGen::zofStruc& codec = services_.struc();
     kefCell& cells = editor_.PageCell();
@@ -221,6 +286,10 @@ void LabelDocuments::PrintPage(platform::Currency iScale, bool iToList, Text& io
     } pointer{editor_};
     bool frames = false;
     bool done = false;
+    if (s.LoadFailed) {
+        Refuse(editor_, kTextLoadFailed);
+        return;
+    }
     op.step([&] {
         editor_.MousePointer(platform::win::vbHourglass);
         if (iToList && !ioMode.empty() && services_.files().OnlyName(s.PageRec.TemplatePath).empty()) {
@@ -232,6 +301,20 @@ void LabelDocuments::PrintPage(platform::Currency iScale, bool iToList, Text& io
     op.step([&] {
         if (editor_.DesignMode() && !s.Silent) {
             frames = ui.MessageBox(text(3045), vlkGen::msgYesNo | vlkGen::msgInfo, text(3703)) == vlkGen::msgResultYes;
+        }
+    });
+    op.step([&] {
+        // A price cell that would print 0 because no price was found is
+        // printed, but never unseen.
+        if (s.PageRec.Product.Price.raw() == 0 && hasPriceCell()) Refuse(editor_, kTextPrintWithoutPrice);
+    });
+    op.step([&] {
+        // A code its barcode cannot carry is drawn without bars, as before,
+        // but told once for each print or export (never on a repaint).
+        Long cell = -1;
+        Text code;
+        if (uncodableBarcode(cell, code)) {
+            Refuse(editor_, kTextBarcodeUncodable, {code, editor_.PageCell().LogicName(cell)});
         }
     });
     Text entry;
@@ -395,7 +478,7 @@ Text LabelDocuments::fetchWebPicture(const Text& iAddress, const Text& iFile) {
 Text LabelDocuments::webPictureFile(const Text& iAddress, bool& oKeep) {
     if (isPictogramAddress(iAddress)) {
         oKeep = true;
-        return pictogramFile(iAddress, Text());
+        return pictogramFile(iAddress, library().login);
     }
     // The name is the address's digest: no part of the address ever
     // reaches the file system.
@@ -419,7 +502,8 @@ ObjectRef LabelDocuments::mPrinterObject_GetPictureBox(const Text& iIdentifier) 
             file = webPictureFile(iIdentifier, keep);
         } else if (cached.empty()) {
             file = com::invoke(newQueryObject(), u"GetPictureFromHD", com::VbMethod,
-                               {Variant(iIdentifier), Variant(Text(u"1")), Variant(Text()), Variant(Text(u"fast"))})
+                               {Variant(iIdentifier), Variant(Text(u"1")), Variant(library().login),
+                                Variant(Text(u"fast"))})
                        .toText();
             if (file.empty()) return;
             const Text content = services_.files().StringFile(file);

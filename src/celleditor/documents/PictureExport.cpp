@@ -6,6 +6,7 @@
 
 #include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
+#include "platform/base/Strings.h"
 #include "platform/forms/ImagingControl.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/win/Constants.h"
@@ -16,6 +17,7 @@
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/documents/LabelDocuments.h"
 #include "src/celleditor/documents/RecordAccess.h"
+#include "src/celleditor/documents/Refusals.h"
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "src/common/Host.h"
 #include "src/common/Operation.h"
@@ -92,9 +94,39 @@ void LabelDocuments::preView() {
     op.step([&] { preview_->Show(editor_.BrowserEmbedded() ? forms::vbModal : forms::vbModeless); });
 }
 
+Text LabelDocuments::ExportFileName(const Text& iName) {
+    // What no file name can hold, on this system or the one the picture may
+    // be copied to.
+    Text clean;
+    for (char16_t c : iName) {
+        if (c < 0x20 || c == 0x7F || Text(u"\\/:*?\"<>|").find(c) != Text::npos) continue;
+        clean += c;
+    }
+    clean = platform::Trim(clean);
+    // At most 255 bytes in UTF-8 with ".jpg", cut between characters.
+    constexpr size_t MaxBytes = 255 - 4;
+    size_t bytes = 0, keep = 0;
+    for (size_t i = 0; i < clean.size();) {
+        const char16_t c = clean[i];
+        const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < clean.size() && clean[i + 1] >= 0xDC00 &&
+                          clean[i + 1] <= 0xDFFF;
+        const size_t width = pair ? 4 : c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        if (bytes + width > MaxBytes) break;
+        bytes += width;
+        i += pair ? 2 : 1;
+        keep = i;
+    }
+    clean.resize(keep);
+    return platform::Trim(clean);
+}
+
 void LabelDocuments::PrintToPictureFile() {
     Operation op = operation(u"PrintToPictureFile");
     EditorState& s = editor_.State();
+    if (s.LoadFailed) {
+        Refuse(editor_, kTextLoadFailed);
+        return;
+    }
     const PageRecord& r = s.PageRec;
     std::shared_ptr<frmPictureResolution> dialog;
     std::shared_ptr<frmVorschau> window;
@@ -102,19 +134,20 @@ void LabelDocuments::PrintToPictureFile() {
     Text file;
     // A failure of the export itself, told to the user in the end.
     const auto failed = [&](const Text& reason) {
-        if (s.Silent) return;
         const Text folder = services_.files().OnlyPath(file);
+        Refuse(editor_, kTextExportFailed, {services_.files().OnlyName(file), folder}, false);
+        if (s.Silent) return;
         vlk::common::host::messageBox(u"Das Bild \"" + services_.files().OnlyName(file) + u"\" konnte nicht in \"" +
                                           folder + u"\" gespeichert werden.\r\n" + reason,
                                       u"Bild-Export fehlgeschlagen", platform::win::MB_OK | platform::win::MB_ICONERROR);
     };
 
     op.step([&] {
-        dialog = std::make_shared<frmPictureResolution>();
+        dialog = std::make_shared<frmPictureResolution>(hostLanguage());
         Text record = r.Product.ProductRecord;
         const Text name = records::firstRowCell(services_.struc(), record, u"NameOfTradeMark") + u" " +
                           records::firstRowCell(services_.struc(), record, u"NameOfProduct1");
-        dialog->SetFilename(name);
+        dialog->SetFilename(ExportFileName(name));
         dialog->SetPortraitMode(s.Portrait);
         if (s.Portrait) dialog->SetDimensions(platform::CInt(r.Height), platform::CInt(r.Width));
         else dialog->SetDimensions(platform::CInt(r.Width), platform::CInt(r.Height));
@@ -226,7 +259,11 @@ void LabelDocuments::PrintToPictureFile() {
     op.step([&] {
         if (saved == 0) {
             Text record = r.Product.ProductRecord;
-            serverCall(u"brindletexport " + records::firstRowCell(services_.struc(), record, u"EAN"));
+            // Only a product number goes into the question, as into every
+            // other; anything else is sent as for a page without product.
+            Text ean = records::firstRowCell(services_.struc(), record, u"EAN");
+            if (!records::isQuestionEan(ean)) ean.clear();
+            serverCall(u"brindletexport " + ean);
             if (!s.Silent) {
                 vlk::common::host::messageBox(u"Das Bild \"" + services_.files().OnlyName(file) + u"\" wurde in \"" +
                                                   services_.files().OnlyPath(file) + u"\" erfolgreich exportiert.",

@@ -116,7 +116,9 @@ void LabelDocuments::SetPrice(Currency& ioPrice, Long& ioCurrencyID, bool iNoDia
     Operation op = operation(u"SetPrice");
     vlkGen::kefGeneric& gen = services_.generic();
     op.step([&] {
-        if (iNoDialog) return;
+        // A silent question has nobody to answer the window: the price
+        // stays as passed, as without the dialog.
+        if (iNoDialog || editor_.State().Silent) return;
         const Text target = gen.CurrencyIDDefault();
         requireEuroRates(gen, CStr(ioCurrencyID), target);
         const Currency shown = gen.TransformCurrency(ioPrice, CStr(ioCurrencyID), target, true);
@@ -160,16 +162,37 @@ void LabelDocuments::keepProductRecordInStep() {
     const Text rows = rec::field(codec, record, u"RS");
     const std::vector<Text> cells = platform::Split(rows.substr(0, rows.find(rs)), fs);
     Text row;
+    bool priceColumn = false, currencyColumn = false;
     for (size_t i = 0; i < columns.size(); ++i) {
         const Text name = LCase(platform::Trim(columns[i]));
         if (name == u"price" || name == u"vk1") {
             row += price;
+            priceColumn = true;
         } else if (name == u"currencyid") {
             row += currency;
+            currencyColumn = true;
         } else if (i < cells.size()) {
             row += cells[i];
         }
         row += fs;
+    }
+    // A record without a column for the price or its currency gets one, so
+    // the price cells read the page's price and not 0.
+    if (!priceColumn || !currencyColumn) {
+        Text header = names;
+        if (!header.ends_with(fs)) header += fs;
+        if (!priceColumn) {
+            header += u"Price" + fs;
+            row += price + fs;
+            columns.push_back(u"Price");
+        }
+        if (!currencyColumn) {
+            header += u"CurrencyID" + fs;
+            row += currency + fs;
+            columns.push_back(u"CurrencyID");
+        }
+        rec::writeField(codec, record, u"FLDS", header);
+        if (rec::fieldExists(codec, record, u"cols")) rec::writeField(codec, record, u"cols", CStr(Long(columns.size())));
     }
     rec::writeField(codec, record, u"RS", row + rs);
 }

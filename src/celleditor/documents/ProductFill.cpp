@@ -20,6 +20,7 @@
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/documents/LabelDocuments.h"
 #include "src/celleditor/documents/RecordAccess.h"
+#include "src/celleditor/documents/Refusals.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "src/common/Operation.h"
@@ -230,7 +231,17 @@ void LabelDocuments::FillWithProduct(const Text& iEAN, bool iKeepLabelID, bool i
         if (!second.empty()) caption += u" (" + second + u")";
         cellsInputDescription(caption);
     });
+    // With its own price the label's price and currency stand where the
+    // record has no column to carry them (they would read as 0).
+    const std::vector<Text> names = columnNames(codec, product.ProductRecord);
+    const auto hasColumn = [&](TextView name) {
+        return std::any_of(names.begin(), names.end(),
+                           [&](const Text& n) { return LCase(platform::Trim(n)) == LCase(Text(name)); });
+    };
+    const bool keepCurrency = iOwnPrice && !hasColumn(u"CurrencyID");
+    const bool keepPrice = iOwnPrice && !hasColumn(u"VK1") && column(u"price").empty();
     op.step([&] {
+        if (keepCurrency) return;
         const Text currency = column(u"CurrencyID");
         if (!currency.empty()) {
             product.CurrencyID = CLng(gen.CorrectDBL(currency));
@@ -248,6 +259,7 @@ void LabelDocuments::FillWithProduct(const Text& iEAN, bool iKeepLabelID, bool i
         platform::raise(CurrencyIDNotSet, u"ctlCellEdit", u"Currency ID not set");
     });
     op.step([&] {
+        if (keepPrice) return;
         const Text price = column(u"price");
         if (!price.empty()) {
             product.Price = gen.CorrectCur(price, -1);
@@ -402,6 +414,9 @@ void LabelDocuments::FillPageWithExternalValues(Text& ioValues) {
     // that wraps past it makes the cell start again with a budget lowered by
     // the lines it ran over, and opens the next cell itself.
     size_t next = 0;
+    // The first line that is not shown whole: left over after the last
+    // feature cell, or running past the bottom of the cell it went into.
+    const FeatureLine* lost = nullptr;
     for (Long slot = 1; !op.left() && slot < FeatureSlots; ++slot) {
         const Long cell = slots[slot];
         if (cell < 0) continue;
@@ -410,13 +425,21 @@ void LabelDocuments::FillPageWithExternalValues(Text& ioValues) {
             if (!control) return;
             control->setText(u"");
             control->setSelStart(0);
-            win::RECT box{};
-            win::GetClientRect(control->hWnd(), &box);
+            // The budget is what the page shows of the cell: its view's
+            // height, not the text control's, which is twice as high for
+            // editing in place.
+            Long height = editor_.CellViewHeight(viewIndexOf(cell));
+            if (height < 0) {
+                win::RECT box{};
+                win::GetClientRect(control->hWnd(), &box);
+                height = box.bottom - box.top;
+            }
             const platform::Integer zoom = control->zoomFactor() > 0 ? platform::Integer(control->zoomFactor()) : 100;
             const double points = control->selFontSize();
-            Long budget = editor_.GetNumberLines(box.bottom - box.top, control->selFontName(),
-                                                 static_cast<platform::Integer>(std::lround(points)),
-                                                 lineMeasure(points), zoom);
+            const Long shown = editor_.GetNumberLines(height, control->selFontName(),
+                                                      static_cast<platform::Integer>(std::lround(points)),
+                                                      lineMeasure(points), zoom);
+            Long budget = shown;
             Long count = control->lineCount();
             const size_t first = next;
             bool overflow = false;
@@ -442,9 +465,12 @@ void LabelDocuments::FillPageWithExternalValues(Text& ioValues) {
                     ++next;
                 }
             }
+            if (count > shown + 1 && next > first && !lost) lost = &lines[next - 1];
             cells.Value(cell, true, editor_.TextRTF(*control));
         });
     }
+    if (!lost && next < lines.size()) lost = &lines[next];
+    if (lost) Refuse(editor_, kTextFeatureLineLost, {lost->text});
 }
 
 void LabelDocuments::placeFeatureLine(richtext::TextControl& control, Long iCellIndex, const Text& iText,

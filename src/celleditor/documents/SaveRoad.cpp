@@ -16,6 +16,7 @@
 #include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/documents/RecordAccess.h"
+#include "src/celleditor/documents/Refusals.h"
 #include "src/celleditor/documents/SaveDialogFields.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/celleditor/model/kefCellEdModule.h"
@@ -68,6 +69,10 @@ void LabelDocuments::SaveLable(Text& ioText, bool& ioAsTemplate) {
         return;
     }
     EditorState& s = editor_.State();
+    if (s.LoadFailed) {
+        Refuse(editor_, kTextLoadFailed);
+        return;
+    }
     PageRecord& r = s.PageRec;
     vlkGen::zofStruc& codec = services_.struc();
     vlkGen::kefGeneric& gen = services_.generic();
@@ -223,11 +228,18 @@ void LabelDocuments::SaveLable(Text& ioText, bool& ioAsTemplate) {
     for (;;) {
         Text question;
         op.step([&] {
-            if (!ioAsTemplate) {
+            // A path ("X:\\…", "\\\\server\\…", "/…") names a label file, which
+            // always ends in ".pld" (a save never writes a file of another
+            // kind); any other text is a label name on the server, without
+            // its folder and its ".pld".
+            const bool pld = target.size() >= 4 &&
+                             platform::equalsNoCase(TextView(target).substr(target.size() - 4), u".pld");
+            if (gen.IsPath(target)) {
+                if (!pld) target += u".pld";
+            } else if (!ioAsTemplate) {
                 const size_t slash = target.rfind(u'\\');
                 if (slash != Text::npos) target = target.substr(slash + 1);
-                if (target.size() >= 4 && platform::equalsNoCase(TextView(target).substr(target.size() - 4), u".pld"))
-                    target.resize(target.size() - 4);
+                if (pld && target.size() >= 4) target.resize(target.size() - 4);
             }
             cellsInputDescription(name);
             r.Author = author;
@@ -257,6 +269,13 @@ void LabelDocuments::SaveLable(Text& ioText, bool& ioAsTemplate) {
         }
         bool again = false;
         op.step([&] {
+            // Nobody answers a silent question: an existing file stays and
+            // no chooser opens.
+            if (labelFileExists(target) && s.Silent) {
+                Refuse(editor_, kTextFileExists, {target});
+                cancelled = true;
+                return;
+            }
             if (labelFileExists(target) &&
                 services_.userInteraction().MessageBox(text(3018), OverwriteStyle, text(3019)) !=
                     vlkGen::msgResultYes) {

@@ -9,6 +9,8 @@
 // never become code.
 #include "src/celleditor/documents/LabelDocuments.h"
 
+#include <optional>
+
 #include "platform/base/Conversions.h"
 #include "platform/base/Strings.h"
 #include "platform/forms/Forms.h"
@@ -18,7 +20,9 @@
 #include "src/celleditor/dialogs/frmScriptError.h"
 #include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
+#include "src/celleditor/documents/PriceText.h"
 #include "src/celleditor/documents/RecordAccess.h"
+#include "src/celleditor/documents/Refusals.h"
 #include "src/celleditor/documents/ServerCall.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/celleditor/model/kefCellEdModule.h"
@@ -58,9 +62,10 @@ Text replaceAll(const Text& text, const Text& find, const Text& with) {
 }
 
 // A value as it may stand in a script. Numbers and amounts: an optional
-// "-", digits and one "." ("," read as the point, "'" grouping dropped),
-// "0" for anything else. Texts: fit for a string literal.
-Text scriptValue(vlkGen::kefGeneric& generic, const Text& key, const Text& value) {
+// "-", digits and one ".", read as a price is ("€ 2,50" is 2.50, "1.234,50"
+// is 1234.50, "1.234" stays 1.234); nothing when the value is no number.
+// Texts: fit for a string literal.
+std::optional<Text> scriptValue(vlkGen::kefGeneric& generic, const Text& key, const Text& value) {
     if (kindOf(key) == ParameterKind::Text) {
         Text out;
         out.reserve(value.size());
@@ -71,14 +76,7 @@ Text scriptValue(vlkGen::kefGeneric& generic, const Text& key, const Text& value
         }
         return out;
     }
-    Text number = replaceAll(replaceAll(value, u"'", {}), u",", u".");
-    number = generic.CorrectValue(number);
-    bool digit = false;
-    for (const char16_t c : number) {
-        if (c >= u'0' && c <= u'9') digit = true;
-        else if (c != u'-' && c != u'.') return u"0";
-    }
-    return digit ? number : Text(u"0");
+    return readPrice(generic, value);
 }
 
 // A header line "[" name mark "|" default "|" prompt "]" split into the
@@ -223,6 +221,27 @@ void LabelDocuments::ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioSc
         }))
         return;
 
+    // A number or amount that is no number stops this script: it never
+    // runs with a 0 or a wrong number in its place, and the host learns
+    // which parameter it was.
+    bool refused = false;
+    const auto put = [&](const Text& key, const Text& value) {
+        // A stored value the script does not use cannot stop it.
+        if (platform::InStr(script, key, platform::vbTextCompare) == 0) return;
+        const std::optional<Text> text = scriptValue(generic, key, value);
+        if (!text && ioValidate) {
+            // A syntax check runs nothing: any number will do.
+            script = replaceAll(script, key, u"0");
+            return;
+        }
+        if (!text) {
+            refused = true;
+            Refuse(editor_, kTextParameterNoNumber, {value, key});
+            return;
+        }
+        script = replaceAll(script, key, *text);
+    };
+
     // The header lines: asked (or 1 in a check), then put in.
     for (;;) {
         const size_t end = script.find(CRLF);
@@ -233,19 +252,21 @@ void LabelDocuments::ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioSc
         Text value = u"1";
         if (!ioValidate) value = zzzQueryParameterValue(h.key, h.prompt, h.defaultValue, *engine, ioStop);
         if (ioStop) break;
-        script = replaceAll(script, h.key, scriptValue(generic, h.key, value));
+        put(h.key, value);
+        if (refused) return;
     }
     if (ioStop) return;
 
     // The stored values, the index and the cells' names.
     if (!op.step([&] {
             if (const auto& params = state.PageRec.Parameters) {
-                for (Long i = 0; i <= params->MaxIndex(); ++i) {
+                for (Long i = 0; i <= params->MaxIndex() && !refused; ++i) {
                     const Text key = params->ItemName(i);
                     if (key.empty()) continue;
-                    script = replaceAll(script, key, scriptValue(generic, key, params->Item(key).toText()));
+                    put(key, params->Item(key).toText());
                 }
             }
+            if (refused) return;
             script = replaceAll(script, u"[index]", CStr(ioIndex));
             const Long count = model.CellCount();
             for (Long i = 0; i < count; ++i) {
@@ -255,6 +276,7 @@ void LabelDocuments::ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioSc
             }
         }))
         return;
+    if (refused) return;
 
     // The run: the script's own errors stay in the engine's Error.
     bool evaluated = false;
@@ -317,6 +339,14 @@ Text LabelDocuments::zzzQueryParameterValue(Text& iKey, Text& iPrompt, Text& iDe
         op.step([&] { defaultValue = CStr(iEngine.Eval(expression)); });
     }
     const Text withLabel = prompt.find(u'|') == Text::npos ? prompt + ValueLabel : prompt;
+    // A silent question has nobody to answer the window: the default
+    // stands (the stored value was taken above), read as the window would
+    // start from it.
+    if (editor_.State().Silent) {
+        oCancelled = false;
+        if (kind != ParameterKind::Text && defaultValue.empty()) return u"0";
+        return defaultValue;
+    }
 
     op.step([&] {
         vlkGen::kefGeneric& generic = services_.generic();

@@ -15,6 +15,7 @@
 #include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/documents/RecordAccess.h"
+#include "src/celleditor/documents/Refusals.h"
 #include "src/celleditor/documents/ServerCall.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/celleditor/model/kefCellEdModule.h"
@@ -270,14 +271,15 @@ void LabelDocuments::SaveToDB(const Text& iText, bool iAsTemplate, bool iWithEAN
     });
     if (op.left()) return;
     op.step([&] {
-        // Only a label id is success: -1, 0 and a text that is no number
-        // keep the page changed.
+        // -1 and an answer that is no number (nothing, an error record)
+        // keep the page changed; the server answers 0 or 1 for an update of
+        // a stored label, and a new label's id above 1.
         const Text trimmed = platform::Trim(answer);
-        const Long id = !trimmed.empty() && platform::IsNumeric(Variant(trimmed))
-                            ? platform::CLng(gen.CorrectDBL(trimmed))
-                            : 0;
-        if (id < 1) {
-            services_.userInteraction().MessageBox(text(3056), vlkGen::msgCritical, text(3057), 10);
+        const bool number = !trimmed.empty() && platform::IsNumeric(Variant(trimmed));
+        const Long id = number ? platform::CLng(gen.CorrectDBL(trimmed)) : -1;
+        if (id == -1) {
+            Refuse(editor_, kTextSaveFailed, {}, false);
+            if (!s.Silent) services_.userInteraction().MessageBox(text(3056), vlkGen::msgCritical, text(3057), 10);
             return;
         }
         editor_.PageCell().Changed(false);

@@ -1,11 +1,13 @@
 #include "src/data/http/HttpTexts.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 
 #include "platform/base/Collection.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/Strings.h"
+#include "platform/net/Address.h"
 #include "src/gen/crypt/TextCodings.h"
 
 namespace vlk::data {
@@ -34,13 +36,25 @@ Long portOf(TextView text) {
 
 HttpAddress SplitAddress(TextView url) {
     HttpAddress address;
+    // The host part ends where every fetch and sender check of the program
+    // ends it (platform/net/Address.h), so this client never connects to
+    // another host than the one an address was judged by.
+    if (platform::net::hasControl(url)) return address;
     size_t slashes = url.find(u"//");
     if (slashes == TextView::npos) return address;
     address.secure = platform::equalsNoCase(url.substr(0, slashes), u"https:");
     TextView rest = url.substr(slashes + 2);
-    size_t slash = rest.find(u'/');
-    TextView hostPart = rest.substr(0, slash);
-    if (slash != TextView::npos) address.objectName = Text(rest.substr(slash + 1));
+    const size_t end = platform::net::authorityEnd(rest, 0);
+    TextView hostPart = rest.substr(0, end);
+    // A user name in front of the host names nobody to connect to.
+    if (hostPart.find(u'@') != TextView::npos) return address;
+    TextView object = rest.substr(end);
+    object = object.substr(0, object.find(u'#'));
+    if (!object.empty() && (object.front() == u'/' || object.front() == u'\\')) object.remove_prefix(1);
+    address.objectName = Text(object);
+    const size_t query = address.objectName.find(u'?');
+    for (size_t i = 0; i < std::min(query, address.objectName.size()); ++i)
+        if (address.objectName[i] == u'\\') address.objectName[i] = u'/';
     Long port = 0;
     if (size_t colon = hostPart.find(u':'); colon != TextView::npos) {
         port = portOf(hostPart.substr(colon + 1));

@@ -24,8 +24,11 @@ struct HttpAddress {
 };
 
 // Everything up to the first "//" is dropped; the host part ends at the next
-// "/", and a ":" in it starts the port's digits. Without "//" the host is
-// empty.
+// "/", "\", "?" or "#" (where every fetch of the program ends it), and a ":"
+// in it starts the port's digits. The object name is the rest without one
+// leading "/" and without the fragment, "\" read as "/" before the query.
+// Without "//", with a user name before the host or with a control character
+// anywhere the host is empty.
 HttpAddress SplitAddress(TextView url);
 
 // "%" "+" and every other character of the ANSI code page but the digits

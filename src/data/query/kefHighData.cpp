@@ -6,6 +6,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/Format.h"
 #include "platform/base/Strings.h"
+#include "platform/files/Files.h"
 #include "src/common/Operation.h"
 #include "src/data/core/ReplyCache.h"
 #include "src/data/core/kefDataModule.h"
@@ -132,6 +133,8 @@ Text kefHighData::GetPictureFromHD(const Text& iEAN, const Text& iID, const Text
         // An error record instead of a picture starts with "<".
         if (!content.empty() && content.front() != u'<') result = file;
     });
+    // No picture: the temporary file made for it goes again.
+    if (result.empty() && !file.empty()) platform::files::deleteFile(file);
     return result;
 }
 

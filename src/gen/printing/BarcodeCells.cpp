@@ -2,7 +2,10 @@
 // area as bars, with its text scaled into the band below them.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <vector>
 
 #include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
@@ -11,9 +14,12 @@
 #include "src/gen/crypt/BarcodePatterns.h"
 #include "src/gen/printing/CellDrawers.h"
 #include "src/gen/printing/CellRecord.h"
-#include "src/gen/printing/DrawLine.h"
 #include "src/gen/printing/PrinterEngine.h"
 #include "src/gen/values/ValueConversions.h"
+
+#ifdef VLK_TESTING
+#include "src/gen/printing/TestHooks.h"
+#endif
 
 namespace vlkGen {
 
@@ -29,7 +35,7 @@ constexpr double DefaultHeightFactor = 0.694;
 constexpr double DefaultBandFactor = 0.2;
 constexpr float DefaultQuietZone = 0.1f;
 constexpr float EanQuietZone = 11.0f / 113.0f;
-constexpr double PenModules = 1.1;
+constexpr double FramePenModules = 1.1;
 constexpr Long MeasureHeight = 10;
 constexpr platform::TextView BarcodeFace = u"Arial";
 
@@ -85,6 +91,93 @@ Text encodeUPC(Text& text) {
     return detail::encodeEAN13(text);
 }
 
+// The modules of the text in the symbology; EAN-13 sets its own quiet zone.
+Text modulesOf(Long type, Text& text, float& quietFraction) {
+    switch (type) {
+        case EAN13: quietFraction = EanQuietZone; return detail::encodeEAN13(text);
+        case UPC12: return encodeUPC(text);
+        case Code39: return detail::encodeCODE39(text);
+        case Code93: return detail::encodeCODE93(text);
+        case EAN8: return encodeEAN8(text);
+        default: return {};
+    }
+}
+
+// One axis of the context's mapping, unrounded: logical units to device
+// pixels through its window and viewport.
+struct AxisMapping {
+    double windowOrigin = 0, viewportOrigin = 0, scale = 1;
+
+    double toDevice(double logical) const { return (logical - windowOrigin) * scale + viewportOrigin; }
+    // Every edge rounds its halves the same way up, so that a bar or space
+    // between two edges is never a whole pixel off.
+    Long pixelEdge(double logical) const { return platform::CLng(std::floor(toDevice(logical) + 0.5)); }
+    bool unitScale() const { return std::abs(scale) == 1.0; }
+    // Exact when the scale is 1 or -1 (the origins are whole numbers).
+    Long toLogical(Long device) const {
+        return platform::CLng((double(device) - viewportOrigin) / scale + windowOrigin);
+    }
+};
+
+struct ContextMapping {
+    AxisMapping x, y;
+};
+
+ContextMapping mappingOf(gdi::HDC dc) {
+    gdi::POINT windowOrigin{}, viewportOrigin{};
+    gdi::SIZE windowExtent{1, 1}, viewportExtent{1, 1};
+    gdi::GetWindowOrgEx(dc, &windowOrigin);
+    gdi::GetViewportOrgEx(dc, &viewportOrigin);
+    gdi::GetWindowExtEx(dc, &windowExtent);
+    gdi::GetViewportExtEx(dc, &viewportExtent);
+    const auto axis = [](Long window, Long viewport, Long windowExt, Long viewportExt) {
+        return AxisMapping{double(window), double(viewport),
+                           windowExt != 0 ? double(viewportExt) / double(windowExt) : 1.0};
+    };
+    return {axis(windowOrigin.x, viewportOrigin.x, windowExtent.cx, viewportExtent.cx),
+            axis(windowOrigin.y, viewportOrigin.y, windowExtent.cy, viewportExtent.cy)};
+}
+
+// Each run of dark modules is one black rectangle whose edges lie on whole
+// pixels of the device: module k's left edge is left + k × module width in
+// the context's units, taken to device pixels and rounded there. Rounding
+// once per edge keeps every bar and space within a pixel of its nominal
+// width and the symbol within half a pixel of its place, whatever the
+// resolution or the mapping mode.
+void drawBars(gdi::HDC dc, const Text& pattern, double left, double moduleWidth, Long top, Long bottom) {
+    const ContextMapping map = mappingOf(dc);
+    const Long deviceTop = map.y.pixelEdge(top), deviceBottom = map.y.pixelEdge(bottom);
+    std::vector<gdi::RECT> bars;
+    for (size_t k = 0; k < pattern.size();) {
+        if (pattern[k] != u'1') {
+            ++k;
+            continue;
+        }
+        size_t end = k;
+        while (end < pattern.size() && pattern[end] == u'1') ++end;
+        bars.push_back({map.x.pixelEdge(left + moduleWidth * double(k)), std::min(deviceTop, deviceBottom),
+                        map.x.pixelEdge(left + moduleWidth * double(end)), std::max(deviceTop, deviceBottom)});
+        k = end;
+    }
+    const auto black = static_cast<gdi::HBRUSH>(gdi::GetStockObject(gdi::BLACK_BRUSH));
+    if (map.x.unitScale() && map.y.unitScale()) {
+        for (const gdi::RECT& bar : bars) {
+            const gdi::RECT logical{map.x.toLogical(bar.left), map.y.toLogical(bar.top), map.x.toLogical(bar.right),
+                                    map.y.toLogical(bar.bottom)};
+            gdi::FillRect(dc, &logical, black);
+        }
+        return;
+    }
+    // A scaled mapping cannot name every device pixel in logical units: the
+    // bars are filled in device units, the context's mapping put back after.
+    const int saved = gdi::SaveDC(dc);
+    gdi::SetMapMode(dc, gdi::MM_TEXT);
+    gdi::SetWindowOrgEx(dc, 0, 0, nullptr);
+    gdi::SetViewportOrgEx(dc, 0, 0, nullptr);
+    for (const gdi::RECT& bar : bars) gdi::FillRect(dc, &bar, black);
+    gdi::RestoreDC(dc, saved);
+}
+
 gdi::HFONT barcodeFont(Long height) {
     return gdi::CreateFont(height, 0, 0, 0, gdi::FW_NORMAL, 0, 0, 0, gdi::DEFAULT_CHARSET, 4 /* OUT_TT_PRECIS */,
                            0x10 /* CLIP_LH_ANGLES */, gdi::PROOF_QUALITY, 4, Text(BarcodeFace));
@@ -123,18 +216,7 @@ void kefPrinter::PrintCode(Text& pText, Long pType, Long /*pScaleMode*/, Long pD
     float quietFraction = pQuietX != nullptr ? *pQuietX : DefaultQuietZone;
     Long band = pBottomBorder != nullptr ? *pBottomBorder : -1;
 
-    Text pattern;
-    switch (pType) {
-        case EAN13:
-            pattern = detail::encodeEAN13(pText);
-            quietFraction = EanQuietZone;
-            break;
-        case UPC12: pattern = encodeUPC(pText); break;
-        case Code39: pattern = detail::encodeCODE39(pText); break;
-        case Code93: pattern = detail::encodeCODE93(pText); break;
-        case EAN8: pattern = encodeEAN8(pText); break;
-        default: break;
-    }
+    const Text pattern = modulesOf(pType, pText, quietFraction);
     if (pQuietX != nullptr) *pQuietX = quietFraction;
 
     Long width = pDX, height = pDY;
@@ -157,7 +239,8 @@ void kefPrinter::PrintCode(Text& pText, Long pType, Long /*pScaleMode*/, Long pD
     // and the text are drawn without bars.
     const float moduleWidth = modules > 0 ? float(SubChecked(width, AddChecked(quiet, quiet))) / float(modules) : 0.0f;
 
-    const gdi::HPEN pen = gdi::CreatePen(gdi::PS_SOLID, platform::CLng(moduleWidth * PenModules), 0);
+    // The frame keeps its stroke of 1.1 modules; the bars are filled.
+    const gdi::HPEN pen = gdi::CreatePen(gdi::PS_SOLID, platform::CLng(moduleWidth * FramePenModules), 0);
     const gdi::HGDIOBJ oldPen = gdi::SelectObject(dc, pen);
     struct PenBack {
         gdi::HDC dc;
@@ -188,12 +271,14 @@ void kefPrinter::PrintCode(Text& pText, Long pType, Long /*pScaleMode*/, Long pD
     gdi::SelectObject(dc, oldFont);
     gdi::DeleteObject(font);
 
-    const Long barsTop = AddChecked(y1, pTopBorder);
-    for (size_t i = 0; i < modules; ++i) {
-        if (pattern[i] != u'1') continue;
-        const Long x = platform::CLng(double(x1) + quiet + double(moduleWidth) * double(i));
-        detail::DrawLine(dc, x, barsTop, x, bandTop);
-    }
+    drawBars(dc, pattern, double(x1) + quiet, double(moduleWidth), AddChecked(y1, pTopBorder), bandTop);
 }
+
+#ifdef VLK_TESTING
+Text testhooks::barcodeModules(Long type, Text& text) {
+    float quietFraction = DefaultQuietZone;
+    return modulesOf(type, text, quietFraction);
+}
+#endif
 
 }  // namespace vlkGen

@@ -24,6 +24,9 @@ VLKGEN_TEST_VISIBLE bool loadPlaceableMetafile(const platform::Text& path, platf
 // The rich-text drawer on an engine of its own: the RTF and the device
 // rectangle come back as the drawer left them.
 VLKGEN_TEST_VISIBLE void drawRtfCell(kefPrinter& printer, platform::Text& rtf, platform::gdi::RECT& rect, platform::Long dc);
+// The modules PrintCode draws for a text of a barcode type; the text comes
+// back as PrintCode leaves it.
+VLKGEN_TEST_VISIBLE platform::Text barcodeModules(platform::Long type, platform::Text& text);
 // True while the hidden form of the rich-text cells is loaded.
 VLKGEN_TEST_VISIBLE bool lfControlsLoaded();
 

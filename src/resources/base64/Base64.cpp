@@ -60,12 +60,6 @@ inline Byte textByte(char16_t c, Unmapped unmapped) {
     return 0;
 }
 
-inline void putBytes(uint32_t x, Byte* out) {
-    out[0] = static_cast<Byte>(x & 0xFF);
-    out[1] = static_cast<Byte>((x >> 8) & 0xFF);
-    out[2] = static_cast<Byte>(x >> 16);
-}
-
 // The number of groups follows the text's length as given: symbols beyond
 // them are not read, groups beyond the symbols are 0.
 Bytes decodeAll(const RadixTable& table, TextView coded, Unmapped unmapped) {

@@ -5,6 +5,7 @@
 #include "platform/base/Conversions.h"
 #include "platform/base/Strings.h"
 #include "platform/base/Variant.h"
+#include "platform/net/Address.h"
 #include "src/shell/startup/modMain.h"
 
 namespace JUX {
@@ -28,15 +29,12 @@ bool containsNoCase(TextView text, TextView part) {
     return platform::InStr(text, part, platform::vbTextCompare) > 0;
 }
 
-// The path of an absolute address, without query and fragment; "/" when
-// it has none.
+// The path of an absolute address, without query and fragment, as every
+// fetch reads it; "/" when it has none, empty for no address.
 Text pathOf(TextView address) {
-    const size_t scheme = address.find(u"://");
-    if (scheme == TextView::npos) return Text();
-    const size_t start = address.find_first_of(u"/?#", scheme + 3);
-    if (start == TextView::npos || address[start] != u'/') return Text(u"/");
-    const size_t end = address.find_first_of(u"?#", start);
-    return Text(address.substr(start, end == TextView::npos ? TextView::npos : end - start));
+    const platform::net::AddressParts parts = platform::net::splitAddress(address);
+    if (!parts.valid) return Text();
+    return parts.path.empty() ? Text(u"/") : parts.path;
 }
 
 }  // namespace

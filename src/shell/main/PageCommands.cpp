@@ -12,6 +12,7 @@
 #include "src/common/Operation.h"
 #include "src/common/modDebugger.h"
 #include "src/common/vlkFileUtility.h"
+#include "src/shell/main/PageCommandTexts.h"
 #include "src/shell/main/SenderTrust.h"
 #include "src/shell/main/vlkJUXCMD.h"
 #include "src/shell/startup/LogMask.h"
@@ -29,6 +30,10 @@ using vlk::common::WriteDebugLog;
 namespace {
 
 constexpr TextView kPrefix = u"command:";
+// navigate(command:navigate(command:...)) runs each level in turn; a page
+// could nest them as deep as its text is long.
+constexpr int kMaxNestedNavigations = 4;
+thread_local int tNestedNavigations = 0;
 
 // The element collection of the sending page's first form.
 ObjectRef firstFormElements(const ObjectRef& browser) {
@@ -72,16 +77,10 @@ void vlkJUXCMD::ExecuteAs(const Text& iCommand, const ObjectRef& pDisp, CommandS
         WriteDebugLog(u" => ExecuteQueue.Add iCommand");
         return;
     }
-    Text command = iCommand;
-    if (command.starts_with(kPrefix)) command.erase(0, kPrefix.size());
-    Text verb = command;
-    Text argument;
-    if (const size_t open = command.find(u'('); open != Text::npos) {
-        verb = command.substr(0, open);
-        argument = command.substr(open + 1);
-        if (!argument.empty() && argument.back() == u')') argument.pop_back();
-    }
-    verb = platform::LCase(verb);
+    const Text command = WithoutCommandPrefix(iCommand);
+    PageCommandParts parts = SplitPageCommand(iCommand);
+    const Text verb = std::move(parts.verb);
+    Text argument = std::move(parts.argument);
     if (!VerbAllowed(sender, verb, argument)) {
         WriteDebugLog(u"vlkJUXCMD.Execute: refused " + verb + u" from the sender " + SenderName(sender));
         return;
@@ -134,7 +133,7 @@ bool vlkJUXCMD::runVerb(const Text& verb, Text& argument, Text& result, const Ob
     } else if (verb == u"search") {
         SearchThis(argument, sender);
     } else if (verb == u"navigate") {
-        Navigate(argument);
+        Navigate(argument, sender, pDisp);
     } else if (verb == u"displaybrindlet") {
         DisplayBrindlet(argument);
         argument.clear();
@@ -216,7 +215,29 @@ bool vlkJUXCMD::runVerb(const Text& verb, Text& argument, Text& result, const Ob
     return true;
 }
 
-void vlkJUXCMD::Navigate(Text& address) {
+void vlkJUXCMD::Navigate(Text& address, CommandSender sender, const ObjectRef& pDisp) {
+    if (platform::LCase(platform::Left(address, kPrefix.size())) == kPrefix) {
+        // The portal browser would report the command as the portal's own:
+        // the program runs it itself, with the rights of the page that asked
+        // (the prefix in the one spelling the command's reader takes).
+        const Text command = Text(kPrefix) + address.substr(kPrefix.size());
+        address.clear();
+        if (tNestedNavigations >= kMaxNestedNavigations) {
+            WriteDebugLog(u"vlkJUXCMD.Navigate: refused a command nested too deep");
+            return;
+        }
+        ++tNestedNavigations;
+        struct Leave {
+            ~Leave() { --tNestedNavigations; }
+        } leave;
+        ExecuteAs(command, pDisp, sender);
+        return;
+    }
+    if (!IsWebAddress(address)) {
+        WriteDebugLog(u"vlkJUXCMD.Navigate: refused " + MaskSecrets(address) + u": no http or https address");
+        address.clear();
+        return;
+    }
     vlk::common::Operation op{ClassName, u"Navigate", [this] { raiseTerminate(); }};
     auto config = gConfig();
     op.step([&] {
@@ -276,10 +297,9 @@ void vlkJUXCMD::DisplayBrindlet(const Text& text) {
 void vlkJUXCMD::ShowChildWindow(Text& text) {
     auto main = gMainForm();
     if (!main) return;
-    std::vector<Text> parts = platform::Split(text, u"|");
-    parts.resize(std::max<size_t>(parts.size(), 5));
-    if (platform::LCase(platform::Left(parts[0], 4)) != u"http") return;
-    main->OpenChildWindow(parts[0], parts[1], CCLong(parts[2]), CCLong(parts[3]), parts[4]);
+    const ChildWindowRequest request = ChildWindowArguments(text);
+    if (!request.web) return;
+    main->OpenChildWindow(request.address, request.name, request.width, request.height, request.features);
 }
 
 void vlkJUXCMD::ScriptThis(Text& script, bool) {

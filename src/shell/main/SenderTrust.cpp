@@ -10,6 +10,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/files/Folders.h"
 #include "platform/files/Paths.h"
+#include "platform/net/Address.h"
 #include "src/gen/registry/vlkRegistry.h"
 #include "src/shell/main/clsGUIDesign.h"
 #include "src/shell/startup/clsConfig.h"
@@ -39,11 +40,6 @@ int rank(CommandSender sender) {
         case CommandSender::Outside: return 3;
     }
     return 3;
-}
-
-bool isWebAddress(TextView target) {
-    const Text lower = platform::LCase(target);
-    return lower.starts_with(u"http://") || lower.starts_with(u"https://");
 }
 
 }  // namespace
@@ -147,8 +143,13 @@ bool FileInsideFolder(TextView target, TextView container) {
     return rootEnd == root.end() && realAt != real.end();
 }
 
+bool IsWebAddress(TextView address) {
+    const platform::net::AddressParts parts = platform::net::splitAddress(address);
+    return parts.valid && (parts.scheme == u"http" || parts.scheme == u"https");
+}
+
 bool MayShellOpen(TextView target) {
-    if (isWebAddress(target)) return true;
+    if (IsWebAddress(target)) return true;
     namespace fs = std::filesystem;
     if (!FileInsideFolder(target, LabelDataFolder())) return false;
     std::error_code error;

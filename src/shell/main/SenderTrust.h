@@ -49,6 +49,8 @@ platform::Text RegisteredDataFolder();
 platform::Text LabelDataFolder();
 // Whether the existing file lies below the folder, links followed in both.
 bool FileInsideFolder(platform::TextView file, platform::TextView folder);
+// An http or https address as every fetch reads it (platform/net/Address.h).
+bool IsWebAddress(platform::TextView address);
 // What shellexecopen may hand to the system: an http or https address, or
 // an existing plain file inside the label product's data folder that is
 // neither executable nor a desktop link.

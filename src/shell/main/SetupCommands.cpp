@@ -21,6 +21,7 @@
 #include "src/common/Operation.h"
 #include "src/common/modDebugger.h"
 #include "src/common/vlkFileUtility.h"
+#include "src/shell/main/PageCommandTexts.h"
 #include "src/shell/main/SenderTrust.h"
 #include "src/shell/main/vlkJUXCMD.h"
 #include "src/shell/startup/LogMask.h"
@@ -42,10 +43,6 @@ constexpr std::uint32_t kConfigurationWaitMs = 30000;
 constexpr Long kOsMajorWithCommonDocuments = 5;
 
 bool contains(TextView text, TextView part) { return text.find(part) != TextView::npos; }
-
-Text blanksFor20(TextView text) { return platform::Replace(text, u"%20", u" "); }
-
-bool isQuote(char16_t c) { return c == u'"' || c == u'\''; }
 
 // Reads a small file whole; nothing when it cannot be read.
 std::optional<std::string> readWhole(const std::string& path) {
@@ -234,25 +231,10 @@ Text vlkJUXCMD::GetDefaultFolder(Text& text) {
     return result;
 }
 
-Text vlkJUXCMD::zzzGetDefaultFolder(Text& text) {
-    const size_t comma = text.find(u',');
-    Text answer = platform::Trim(blanksFor20(TextView(text).substr(0, comma)));
-    if (contains(answer, u"[install]")) answer.clear();
-    if (comma != Text::npos) {
-        const TextView rest = TextView(text).substr(comma + 1);
-        text = platform::Trim(blanksFor20(rest.substr(0, rest.find(u','))));
-    }
-    return answer;
-}
+Text vlkJUXCMD::zzzGetDefaultFolder(Text& text) { return DefaultFolderArgument(text); }
 
 Text vlkJUXCMD::zzzBrowseFolder(Text& text) {
-    const size_t comma = text.find(u',');
-    Text proposal = text.substr(0, comma);
-    text = comma == Text::npos ? Text() : platform::Trim(blanksFor20(TextView(text).substr(comma + 1)));
-    if (text == u"txtdirws" && proposal.empty()) proposal = u"[install]";
-    proposal = blanksFor20(proposal);
-    if (!proposal.empty() && isQuote(proposal.front())) proposal.erase(0, 1);
-    if (!proposal.empty() && isQuote(proposal.back())) proposal.pop_back();
+    Text proposal = BrowseFolderProposal(text);
     events_.raise(&__vlkJUXCMD::SelectFolder, proposal);
     return proposal;
 }

@@ -197,11 +197,15 @@ void clsGUIDesign::Skin(Text& oConfiguration, Text& oCaption, Text& oBorder) {
 }
 
 bool IsOwnOverridePage(TextView address) {
-    Text path(address.substr(0, address.find_first_of(u"?#")));
-    if (platform::LCase(platform::Left(path, 7)) == u"file://") path.erase(0, 7);
-    else if (platform::LCase(platform::Left(path, 5)) == u"file:") path.erase(0, 5);
-    // Only a local file can be an override page; web addresses never are.
-    if (path.empty() || path.find(u"://") != Text::npos) return false;
+    // A "file:" address is compared as the path it names, its escapes read
+    // ("Veltmark%20Online", as the display engine reports the folder); a
+    // path is compared as it stands.
+    const bool fileAddress = platform::LCase(platform::Left(address, 5)) == u"file:";
+    const Text path = fileAddress ? platform::files::pathOfFileAddress(address)
+                                  : Text(address.substr(0, address.find_first_of(u"?#")));
+    // Only a local file can be an override page; web addresses and shares
+    // never are.
+    if (path.empty() || path.find(u"://") != Text::npos || (fileAddress && path.starts_with(u"\\\\"))) return false;
     const Text local = platform::files::localPath(path);
     for (const OverrideRow& row : kOverrides) {
         const Text candidate = overridePath(row);

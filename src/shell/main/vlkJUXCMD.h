@@ -127,7 +127,10 @@ public:
     Text zCheckInstallFolder(const Text& folder);
 
 private:
-    void Navigate(Text& address);
+    // An http or https address goes to the portal browser; a page command
+    // runs at once with the sender (and page) of the navigate that carried
+    // it; anything else is refused.
+    void Navigate(Text& address, CommandSender sender, const ObjectRef& pDisp);
     void SearchThis(Text& text, CommandSender sender);
     void CompareThis(Text& text);
     void DisplayBrindlet(const Text& text);

@@ -35,8 +35,18 @@ inline constexpr size_t kMinimumFields = 11;
 // The whole text of the instruction file for a cleaned list.
 Text InstructionText(TextView cleanedList);
 
-// The records of an instruction file's text, each as its fields; nothing
-// when the directives at its start are not closed.
+// The records of an instruction file's text, each as its fields: the text
+// after exactly the three directives InstructionText writes (in its order);
+// nothing when the text does not begin with them.
 std::optional<std::vector<std::vector<Text>>> InstructionRecords(TextView text);
+
+// The records of a list, each split into its fields; empty records are
+// skipped. Nothing when a record has fewer than minimumFields fields.
+std::optional<std::vector<std::vector<Text>>> UpdateRecords(TextView list, char16_t recordSeparator,
+                                                            char16_t fieldSeparator, size_t minimumFields = 0);
+
+// The list the updater gets for the records kept: each record's fields
+// joined by the character 2 and closed by the character 3.
+Text CleanedList(const std::vector<std::vector<Text>>& records);
 
 }  // namespace JUX::update

@@ -8,6 +8,7 @@
 #include "platform/base/Conversions.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Strings.h"
+#include "platform/net/Address.h"
 #include "platform/win/Message.h"
 #include "src/common/Component.h"
 #include "src/common/Host.h"
@@ -75,7 +76,8 @@ Text waitForSession(IShellMainWindow& window) {
     return session;
 }
 
-// Scheme, host and port of an address; invalid when it has no "://".
+// Scheme, host and port of an address as every fetch reads it
+// (platform/net/Address.h).
 struct Origin {
     Text scheme;
     Text host;
@@ -84,38 +86,12 @@ struct Origin {
 };
 
 Origin originOf(TextView address) {
+    const platform::net::AddressParts parts = platform::net::splitAddress(address);
     Origin origin;
-    const size_t mark = address.find(u"://");
-    if (mark == TextView::npos || mark == 0) return origin;
-    origin.scheme = platform::LCase(address.substr(0, mark));
-    for (char16_t c : origin.scheme)
-        if (!((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.')) return origin;
-    TextView authority = address.substr(mark + 3);
-    authority = authority.substr(0, authority.find_first_of(u"/\\?#"));
-    // Whatever stands before "@" is a user name, not the host.
-    if (const size_t at = authority.rfind(u'@'); at != TextView::npos) authority = authority.substr(at + 1);
-    TextView host = authority;
-    TextView port;
-    const size_t bracket = authority.rfind(u']');
-    const size_t colon = authority.rfind(u':');
-    if (colon != TextView::npos && (bracket == TextView::npos || colon > bracket)) {
-        host = authority.substr(0, colon);
-        port = authority.substr(colon + 1);
-    }
-    if (host.empty()) return origin;
-    origin.host = platform::LCase(host);
-    if (port.empty()) {
-        origin.port = origin.scheme == u"https" ? 443 : origin.scheme == u"http" ? 80 : -1;
-    } else {
-        if (port.size() > 5) return origin;
-        long value = 0;
-        for (char16_t c : port) {
-            if (c < u'0' || c > u'9') return origin;
-            value = value * 10 + (c - u'0');
-        }
-        if (value > 65535) return origin;
-        origin.port = value;
-    }
+    if (!parts.valid) return origin;
+    origin.scheme = parts.scheme;
+    origin.host = parts.host;
+    origin.port = parts.port;
     origin.valid = true;
     return origin;
 }

@@ -125,17 +125,17 @@ void clsUpdate::zzzCleanUpUpdateFileList(Text& list) {
     auto op = operation(u"zzzCleanUpUpdateFileList");
     op.step([&] {
         WriteDebugLog(u"cleaning up update file list");
-        Text cleaned;
-        for (const Text& record : platform::Split(list, Text(1, kUpdateRecordSeparator))) {
-            if (record.empty()) continue;
-            const std::vector<Text> fields = platform::Split(record, Text(1, kUpdateFieldSeparator));
-            if (fields.size() < update::kMinimumFields) {
-                WriteDebugLog(u"... problem parsing update file.");
-                WriteDebugLog(list);
-                WriteDebugLog(u"... canceling update");
-                list.clear();
-                return;
-            }
+        const auto records =
+            update::UpdateRecords(list, kUpdateRecordSeparator, kUpdateFieldSeparator, update::kMinimumFields);
+        if (!records) {
+            WriteDebugLog(u"... problem parsing update file.");
+            WriteDebugLog(list);
+            WriteDebugLog(u"... canceling update");
+            list.clear();
+            return;
+        }
+        std::vector<std::vector<Text>> kept;
+        for (const std::vector<Text>& fields : *records) {
             const Text& name = fields[0];
             const Text& destination = fields[3];
             const Text names = u" File: " + name + u" vs. " + destination;
@@ -161,11 +161,9 @@ void clsUpdate::zzzCleanUpUpdateFileList(Text& list) {
                               fields[9] + names);
                 break;
             }
-            if (!keep) continue;
-            cleaned += platform::Join(fields, Text(1, kUpdateRecordSeparator));
-            cleaned += kUpdateFieldSeparator;
+            if (keep) kept.push_back(fields);
         }
-        list = cleaned;
+        list = update::CleanedList(kept);
     });
 }
 

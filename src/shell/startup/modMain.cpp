@@ -4,6 +4,7 @@
 
 #include "platform/base/Conversions.h"
 #include "platform/base/Locale.h"
+#include "platform/base/PriceSeparators.h"
 #include "platform/base/Strings.h"
 #include "platform/base/Variant.h"
 #include "platform/com/Dispatch.h"
@@ -123,15 +124,7 @@ Long GetNavErrorCode(Text& address) {
 
 Text CorrectPrice(TextView price) {
     // The last separator is the decimal point; any before it group thousands.
-    const size_t last = price.find_last_of(u",.");
-    Text result;
-    result.reserve(price.size());
-    for (size_t i = 0; i < price.size(); ++i) {
-        const char16_t c = price[i];
-        if (c != u',' && c != u'.') result.push_back(c);
-        else if (i == last) result.push_back(platform::locale().decimalSeparator);
-    }
-    return result;
+    return platform::readPriceSeparators(price, platform::locale().decimalSeparator);
 }
 
 Text HTMLFromResource(TextView page) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/base/Conversions.h"
 #include "platform/base/DateTime.h"
@@ -28,7 +29,9 @@
 #include "src/common/Operation.h"
 #include "src/common/modDebugger.h"
 #include "src/shell/startup/IdentityDefaults.h"
+#include "src/shell/startup/LogMask.h"
 #include "src/shell/startup/ShellMainWindow.h"
+#include "src/shell/startup/UpdateJournal.h"
 #include "src/shell/startup/clsConfig.h"
 #include "src/shell/startup/modComputerID.h"
 #include "src/shell/startup/modIEVersion.h"
@@ -181,7 +184,9 @@ void InitializeGlobals() {
     WriteDebugLog(u"Starting JUX Version " + platform::CStr(Long(version.major)) + u"." +
                   platform::CStr(Long(version.minor)) + u"." + platform::CStr(Long(version.revision)));
     WriteDebugLog(u"current date and time : " + bannerTime());
-    WriteDebugLog(u"command line parameter: " + platform::system::Command());
+    // A protocol start carries addresses with the session, as every logged
+    // address does.
+    WriteDebugLog(u"command line parameter: " + MaskSecrets(platform::system::Command()));
     WriteDebugLog(u"Main HTTP URL         : " + withoutIdentity(config->MainURL(false, false, false)));
     WriteDebugLog(rule);
     WriteDebugLog(u"InitializeGlobals");
@@ -278,7 +283,13 @@ void StartApplication() {
 void Main() {
     Operation op{u"modMain", u"Main"};
     StartState& state = gStart();
+    // An update cut off in the middle is made whole before anything of the
+    // installation is used; its lines follow the banner.
+    std::vector<Text> recovery;
+    update::RecoverUpdate(platform::toUtf8(platform::files::programFolder()),
+                          [&recovery](const std::string& line) { recovery.push_back(platform::fromUtf8(line)); });
     if (!op.step([] { InitializeGlobals(); }) && op.left()) return;
+    for (const Text& line : recovery) WriteDebugLog(u"update journal: " + line);
     auto config = gConfig();
     op.step([&] { config->FixEntries(); });
     bool stop = false;

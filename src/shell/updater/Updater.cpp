@@ -28,6 +28,7 @@
 #include "src/data/tools/vlkCode.h"
 #include "src/data/tools/vlkHashMD5API.h"
 #include "src/shell/startup/UpdateInstructions.h"
+#include "src/shell/startup/UpdateJournal.h"
 #include "src/shell/startup/UpdatePaths.h"
 #include "src/shell/startup/clsConfig.h"
 
@@ -43,8 +44,6 @@ namespace {
 constexpr uint32_t kLockWaitMs = 60000;
 // An instruction file holds a list of file names and addresses.
 constexpr off_t kMaxInstructionBytes = off_t(4) << 20;
-constexpr char kPartSuffix[] = ".vlkupdate";
-constexpr char kOldSuffix[] = ".vlkold";
 
 std::string decimal(long long value) {
     char buffer[24];
@@ -79,7 +78,7 @@ int replaceByRename(const fs::path& from, const fs::path& to) {
         }
     }
 #endif
-    return ::rename(from.c_str(), to.c_str());
+    return UpdateRename(from, to);
 }
 
 // Lines with their time, in the log file and on standard error.
@@ -171,9 +170,6 @@ struct Planned {
     fs::path old;
     bool existed = false;
     unsigned mode = 0755;
-    bool written = false;   // the part file is there
-    bool kept = false;      // the old file is linked as ".vlkold"
-    bool replaced = false;  // the part file took the target's place
 };
 
 bool isControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
@@ -246,15 +242,17 @@ std::optional<std::string> plan(const std::vector<Text>& fields, const Text& roo
     } else if (errno != ENOENT) {
         return systemError("cannot read " + file.target.string());
     }
-    const std::string leaf = file.target.filename().string();
-    file.part = file.target.parent_path() / ("." + leaf + kPartSuffix);
-    file.old = file.target.parent_path() / ("." + leaf + kOldSuffix);
+    for (char c : file.target.string())
+        if (static_cast<unsigned char>(c) < 0x20) return "has a control character in its destination";
+    file.part = PartFileOf(file.target);
+    file.old = OldFileOf(file.target);
     return std::nullopt;
 }
 
 // A part or old file of an earlier, broken run is removed; anything else at
-// that name (a link above all) is refused.
-bool clearLeftover(const fs::path& path, UpdateLog& log, std::string& why) {
+// that name (a link above all) is refused, and so is an old file whose
+// target is missing: it is the only copy left.
+bool clearLeftover(const fs::path& path, const fs::path& target, UpdateLog& log, std::string& why) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) {
         if (errno == ENOENT) return true;
@@ -263,6 +261,11 @@ bool clearLeftover(const fs::path& path, UpdateLog& log, std::string& why) {
     }
     if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
         why = path.string() + " is taken by a link or a file not the user's";
+        return false;
+    }
+    struct stat current {};
+    if (path == OldFileOf(target) && ::lstat(target.c_str(), &current) != 0) {
+        why = path.string() + " is the only copy of " + target.string() + "; left alone";
         return false;
     }
     if (::unlink(path.c_str()) != 0) {
@@ -275,7 +278,7 @@ bool clearLeftover(const fs::path& path, UpdateLog& log, std::string& why) {
 
 class Update {
 public:
-    explicit Update(UpdateLog& log) : log_(log) {}
+    Update(UpdateLog& log, const fs::path& programFolder) : log_(log), journal_(programFolder) {}
 
     // Every record checked; false when one is refused.
     bool check(const std::vector<std::vector<Text>>& records, const Text& root) {
@@ -294,15 +297,21 @@ public:
         return true;
     }
 
-    // Every file downloaded beside its target and checked.
+    // Every file downloaded beside its target and checked. The journal
+    // comes first, so that a run cut off from here on is rolled back.
     bool download() {
+        for (Planned& file : files_) {
+            std::string why;
+            if (!clearLeftover(file.part, file.target, log_, why) || !clearLeftover(file.old, file.target, log_, why))
+                return fail(file, why);
+        }
+        if (!record(JournalState::Downloading)) return false;
         vlk::data::vlkHTTP http;
         http.LetIsUnicode(2);
         vlkData::vlkHashMD5API md5;
         vlkData::vlkCodeHex hex;
         for (Planned& file : files_) {
             std::string why;
-            if (!clearLeftover(file.part, log_, why)) return fail(file, why);
             const platform::Bytes bytes = platform::toAnsiBytes(http.HTTPGET(file.address));
             const long long status = http.LastResponseCode();
             if (status != 200) return fail(file, toUtf8(file.address) + " answered with status " + decimal(status));
@@ -311,55 +320,38 @@ public:
                 return fail(file, "its MD5 is " + toUtf8(hash) + ", not " + toUtf8(file.hash));
             const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
             if (!platform::files::writeNewFile(file.part, content, file.mode, &why)) return fail(file, why);
-            file.written = true;
             log_.line("downloaded " + file.name + " (" + decimal(static_cast<long long>(bytes.size())) + " bytes)");
         }
         return true;
     }
 
-    // The files put in place one by one; a failure puts the replaced ones back.
+    // The files put in place one by one, each old file kept beside its
+    // target until every file is in place; then the journal says so and the
+    // kept files go.
     bool replace() {
+        if (!record(JournalState::Replacing)) return false;
         for (Planned& file : files_) {
-            std::string why;
-            if (file.existed) {
-                if (!clearLeftover(file.old, log_, why)) return fail(file, why);
-                if (::link(file.target.c_str(), file.old.c_str()) != 0)
-                    return fail(file, systemError("cannot keep " + file.target.string()));
-                file.kept = true;
-            }
+            if (file.existed && ::link(file.target.c_str(), file.old.c_str()) != 0)
+                return fail(file, systemError("cannot keep " + file.target.string()));
             if (replaceByRename(file.part, file.target) != 0)
                 return fail(file, systemError("cannot replace " + file.target.string()));
-            file.written = false;
-            file.replaced = true;
         }
+        if (!record(JournalState::Done)) return false;
         for (Planned& file : files_) {
-            if (file.kept && ::unlink(file.old.c_str()) != 0) log_.line(systemError("cannot remove " + file.old.string()));
-            file.kept = false;
+            if (file.existed && ::unlink(file.old.c_str()) != 0) log_.line(systemError("cannot remove " + file.old.string()));
             log_.line("replaced " + file.target.string());
         }
+        std::string why;
+        if (!journal_.remove(why)) log_.line(why);
         return true;
     }
 
-    // After a failure: the replaced files back, no part or old file left.
-    void undo() {
-        for (auto file = files_.rbegin(); file != files_.rend(); ++file) {
-            // An old file that could not be put back is the only copy left.
-            bool oldStays = false;
-            if (file->replaced) {
-                const bool back = file->kept ? ::rename(file->old.c_str(), file->target.c_str()) == 0
-                                             : ::unlink(file->target.c_str()) == 0;
-                if (back) {
-                    file->kept = false;
-                    log_.line("put back " + file->target.string());
-                } else {
-                    log_.line(systemError("cannot put back " + file->target.string()));
-                    oldStays = file->kept;
-                    if (oldStays) log_.line("the old file stays as " + file->old.string());
-                }
-            }
-            if (file->kept && !oldStays) ::unlink(file->old.c_str());
-            if (file->written) ::unlink(file->part.c_str());
-        }
+    // After a failure: the installation as before, from the journal; when
+    // that fails (false) the journal stays for the program's next start.
+    bool undo() {
+        if (!journaled_) return true;
+        return RecoverUpdateLocked(journal_.folder(), [this](const std::string& line) { log_.line(line); }) !=
+               Recovery::Failed;
     }
 
     size_t size() const { return files_.size(); }
@@ -370,7 +362,21 @@ private:
         return false;
     }
 
+    bool record(JournalState state) {
+        std::vector<JournalEntry> entries;
+        for (const Planned& file : files_) entries.push_back({file.target, file.existed});
+        std::string why;
+        if (!journal_.write(state, entries, why)) {
+            log_.line("cannot write the update journal: " + why);
+            return false;
+        }
+        journaled_ = true;
+        return true;
+    }
+
     UpdateLog& log_;
+    UpdateJournal journal_;
+    bool journaled_ = false;
     std::vector<Planned> files_;
 };
 
@@ -407,18 +413,27 @@ UpdaterResult RunUpdater(const std::vector<std::string>& arguments) {
 
     const Text programFolder = platform::files::programFolder();
     const Text root = InstallationRoot(programFolder);
+    const fs::path programPath = toUtf8(programFolder);
+    // One update at a time; an update cut off before is made whole first.
+    auto updateLock = UpdateLock::tryAcquire(programPath);
+    const auto logLine = [&log](const std::string& line) { log.line(line); };
+    const Recovery recovered = updateLock ? RecoverUpdateLocked(programPath, logLine) : Recovery::Busy;
     bool updated = false;
-    Update update(log);
+    Update update(log, programPath);
     const auto records = InstructionRecords(platform::fromAnsi(instructions->bytes));
-    if (!records) log.line("the instruction file is damaged");
+    if (!updateLock) log.line("another update holds " + programPath.string());
+    else if (recovered == Recovery::Failed) log.line("an earlier update could not be made whole");
+    else if (!records) log.line("the instruction file is damaged");
     else if (root.empty()) log.line("the installation's folder is unknown");
     else if (update.check(*records, root) && update.download() && update.replace()) updated = true;
     if (updated) {
         log.line("update finished: " + decimal(static_cast<long long>(update.size())) + " files replaced");
-    } else {
-        update.undo();
+    } else if (update.undo()) {
         log.line("update failed: nothing replaced");
+    } else {
+        log.line("update failed; the program's next start makes the installation whole");
     }
+    updateLock.reset();
     lock.reset();
     startProgram(programFolder, log);
     return updated ? UpdaterResult::Updated : UpdaterResult::Failed;

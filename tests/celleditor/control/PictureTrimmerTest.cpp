@@ -16,6 +16,7 @@ namespace {
 
 namespace forms = platform::forms;
 namespace gdi = platform::gdi;
+using platform::Integer;
 using vlkCellEd::vlkPictureTrimmer;
 
 // A picture control that is no picture box: it answers the trimmer's

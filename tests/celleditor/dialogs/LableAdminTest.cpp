@@ -4,6 +4,7 @@
 // without a selection, and the rights rename and delete need.
 #include <gtest/gtest.h>
 
+#include "platform/base/Conversions.h"
 #include "platform/forms/ListBox.h"
 #include "platform/forms/VlkCtrls.h"
 #include "platform/win/Dialogs.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/forms/ComboBox.h"
+#include "platform/forms/PictureBox.h"
 #include "platform/forms/TextBox.h"
 #include "platform/settings/Registry.h"
 #include "platform/win/Constants.h"

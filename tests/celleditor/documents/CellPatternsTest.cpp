@@ -99,31 +99,26 @@ TEST_F(CellPatternTest, PriceColumnsAndTheirCurrency) {
     }
 }
 
-TEST_F(CellPatternTest, FormatConvertsThePagePrice) {
-    // Converted into the target and rounded; the page currency follows.
-    valueOf(u"= currency data price format * cur2");
-    EXPECT_EQ(page().Product.Price, platform::Currency::fromRaw(244500));
-    EXPECT_EQ(page().Product.CurrencyID, Mark);
-    // A placeholder price converts nothing.
+TEST_F(CellPatternTest, PriceCellsConvertForThemselvesAndThePageKeepsItsPrice) {
+    // Two targets, each pass twice: every cell shows its conversion, the page
+    // keeps the price as set in its own currency, and a second pass shows
+    // the same prices (no conversion is written back to drift).
+    const Long mark = addCell(vlkCellEd::idBarCode, 100, 100, 400, 100, u"= currency data price format * cur2");
+    const Long euro = addCell(vlkCellEd::idBarCode, 100, 300, 400, 100, u"= currency data price format * cur1");
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        bool skip = true;
+        docs().privReplaceWithPattern(true, true, false, skip);
+        EXPECT_EQ(cells().Value(mark), u"24,45 DM");
+        EXPECT_EQ(cells().Value(euro), u"12,50 \u20AC");
+        EXPECT_EQ(page().Product.CurrencyID, Euro);
+        EXPECT_EQ(page().Product.Price, platform::Currency::fromRaw(125000));
+    }
+    // A placeholder price is shown as it stands.
     setProduct({{u"price", u"999999"}, {u"currencyid", u"4"}});
-    page().Product.Price = platform::Currency::fromRaw(125000);
-    page().Product.CurrencyID = Euro;
     EXPECT_EQ(valueOf(u"= currency data price format * cur2"), u"999999");
     EXPECT_EQ(page().Product.Price, platform::Currency::fromRaw(125000));
     EXPECT_EQ(page().Product.CurrencyID, Euro);
-}
-
-TEST_F(CellPatternTest, TwoPriceCellsKeepPriceAndCurrencyInStep) {
-    // The mark cell first, then the euro cell: the page price goes into the
-    // mark and back, so it ends where it began, in euro.
-    const Long mark = addCell(vlkCellEd::idBarCode, 100, 100, 400, 100, u"= currency data price format * cur2");
-    const Long euro = addCell(vlkCellEd::idBarCode, 100, 300, 400, 100, u"= currency data price format * cur1");
-    bool skip = true;
-    docs().privReplaceWithPattern(true, true, false, skip);
-    EXPECT_EQ(cells().Value(mark), u"24,45 DM");
-    EXPECT_EQ(cells().Value(euro), u"12,50 \u20AC");
-    EXPECT_EQ(page().Product.CurrencyID, Euro);
-    EXPECT_EQ(page().Product.Price, platform::Currency::fromRaw(125000)) << "24,45 DM are 12,50 EUR, not 24,45 EUR";
 }
 
 TEST_F(CellPatternTest, SelfNamingPatternEnds) {

@@ -41,6 +41,16 @@ protected:
         return u"<FeatureTxt >" + items(list) + u"</FeatureTxt>";
     }
     void fillWith(Text values) { docs().FillPageWithExternalValues(values); }
+    // The texts of the boxes shown, in order.
+    static std::vector<Text> boxTexts() {
+        std::vector<Text> out;
+        for (const auto& d : win::ShownDialogs()) out.push_back(d.request.text);
+        return out;
+    }
+    // The report of a feature line that fits no cell.
+    static Text lostLine(const Text& line) {
+        return u"Die Merkmalszeile \"" + line + u"\" passt in kein Merkmalsfeld des Schildes und wird nicht gedruckt.";
+    }
 };
 
 TEST_F(ExternalValuesTest, ValuesGoByMappingBeforeLogicNameWithTheirEntities) {
@@ -93,6 +103,8 @@ TEST_F(ExternalValuesTest, FeatureLinesFillEachCellAsFarAsItsLinesReach) {
     EXPECT_EQ(shown(third), (std::vector<Text>{u"Zeile 5", u"Zeile 6"})) << "line 7 is not shown";
     EXPECT_TRUE(shown(unfilled).empty()) << "slot 0 is never filled";
     EXPECT_NE(cells().Value(third).find(u"Zeile 6"), Text::npos);
+    EXPECT_EQ(boxTexts(), std::vector<Text>{lostLine(u"Zeile 7")}) << "but it is reported";
+    EXPECT_EQ(editor->state.QuestionRefusal.TextID, 4741);
 }
 
 TEST_F(ExternalValuesTest, ALineThatWrapsPastTheBudgetOpensTheNextCell) {
@@ -109,6 +121,7 @@ TEST_F(ExternalValuesTest, ALineThatWrapsPastTheBudgetOpensTheNextCell) {
     EXPECT_EQ(shown(first), std::vector<Text>{u"kurz"}) << "the cell starts again with a smaller budget";
     ASSERT_FALSE(shown(second).empty());
     EXPECT_EQ(shown(second)[0], longLine);
+    EXPECT_EQ(boxTexts(), std::vector<Text>{lostLine(u"drei")}) << "the line after the full cells is reported";
 }
 
 TEST_F(ExternalValuesTest, SlotPatternsWithAnotherMappingOrOutOfRangeAreOrdinaryCells) {
@@ -120,7 +133,7 @@ TEST_F(ExternalValuesTest, SlotPatternsWithAnotherMappingOrOutOfRangeAreOrdinary
     EXPECT_EQ(shown(beyond), (std::vector<Text>{u"Zeile 1", u"Zeile 2", u"Zeile 3"}))
         << "filled with the feature list like any other cell";
     EXPECT_EQ(shown(slot), (std::vector<Text>{u"Zeile 1", u"Zeile 2"}));
-    EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
+    EXPECT_EQ(boxTexts(), std::vector<Text>{lostLine(u"Zeile 3")}) << "no error box, only the lost line";
 }
 
 }  // namespace

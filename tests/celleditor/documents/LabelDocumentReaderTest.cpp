@@ -213,13 +213,24 @@ TEST_F(ReaderTest, CompressedDocuments) {
     EXPECT_EQ(cells().CellCount(), 1);
     EXPECT_EQ(state().GridWidth, 7);
 
-    // A damaged one reads as empty: the cells go, the rest of the load runs.
-    editor->take();
-    load(u"not a label at all");
-    EXPECT_EQ(cells().CellCount(), 0);
-    EXPECT_EQ(editor->named({"pageSetup", "Status"}), (std::vector<std::string>{"Status(baue Seite auf ...)",
-                                                                                   "Status(bereit)"}));
-    EXPECT_TRUE(win::ShownDialogs().empty());
+    // A damaged one, or one cut short, fails as a refused document: the
+    // cells go, the page is marked, nothing else of the load runs.
+    const Text cut = plain.substr(0, plain.size() * 6 / 10);
+    for (const Text& damaged : {Text(u"not a label at all"), cut}) {
+        SCOPED_TRACE(platform::toUtf8(damaged.substr(0, 20)));
+        editor->take();
+        win::ClearShownDialogs();
+        load(damaged);
+        EXPECT_EQ(cells().CellCount(), 0);
+        EXPECT_EQ(editor->named({"pageSetup", "Status"}), std::vector<std::string>{"Status(baue Seite auf ...)"});
+        ASSERT_EQ(win::ShownDialogs().size(), 1u);
+        EXPECT_EQ(win::ShownDialogs()[0].request.text, u"Es wurde kein g\u00FCltiges Preisschild gefunden!");
+        EXPECT_TRUE(state().LoadFailed);
+        EXPECT_EQ(state().QuestionRefusal.TextID, 4708);
+    }
+    // A sound document clears the mark.
+    load(plain);
+    EXPECT_FALSE(state().LoadFailed);
 }
 
 TEST_F(ReaderTest, DocumentsWithoutCellsKeepTheProduct) {
@@ -342,9 +353,10 @@ TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
          false, 0, 0, true,
          with(with(twoFills, scripts), hidden),
          {"Preisschild-Preis", "Veltmark Brindlet", "Veltmark Brindlet"}, twoFillQuestions},
+        // Silent: no price window, so nothing stops the second fill's pass.
         {"no pictograms, silent", u"EAN=\"4012345678901\"", true, {.keepContent = false}, -1, false, true, true, 0,
          0, true,
-         with(with(twoFills, scripts), hidden), {"Preisschild-Preis"}, twoFillQuestions},
+         with(with(with(with(hidden, pass), hidden), scripts), hidden), {}, twoFillQuestions},
     };
     // The server knows the document's product, without features.
     const QueryModule::Table product{{"ean", "NameOfTradeMark", "NameOfProduct1", "CurrencyID"},

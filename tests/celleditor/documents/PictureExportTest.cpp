@@ -114,6 +114,22 @@ TEST_F(PictureExportTest, TheLongerSideBecomes2180Pixels) {
     expectContextGivenBack();
 }
 
+TEST_F(PictureExportTest, OnlyAProductNumberReachesTheServer) {
+    struct Case {
+        Text ean;
+        std::string sent;
+    } cases[] = {{u"@4006381", "brindletexport @4006381"},
+                 {u"4006381 ean1 wgs", "brindletexport "},
+                 {u"123456789012345", "brindletexport "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sent);
+        setProduct({{u"EAN", c.ean}, {u"NameOfTradeMark", u"Name"}, {u"NameOfProduct1", u""}});
+        const size_t before = asked(c.sent);
+        exportWith(u"original", {});
+        EXPECT_EQ(asked(c.sent), before + 1);
+    }
+}
+
 TEST_F(PictureExportTest, FittingToTheRatio) {
     struct Case {
         const char16_t* option;

@@ -182,9 +182,9 @@ TEST_F(TypedPriceTest, BarRendersWithoutReadingTheText) {
     controlOf(first).setText(u"55");
     controlOf(second).setText(u"y");
     typeKey(first, u'|');
-    EXPECT_DOUBLE_EQ(page().Product.Price.toDouble(), 24.45) << "the page price as the cells left it";
-    EXPECT_EQ(recordCell(u"price"), u"24,45") << "the record follows the page price, the typed text is not read";
-    EXPECT_EQ(recordCell(u"currencyid"), u"0");
+    EXPECT_DOUBLE_EQ(page().Product.Price.toDouble(), 12.5) << "the page price as set, the cells convert for themselves";
+    EXPECT_EQ(recordCell(u"price"), u"12,5") << "the record follows the page price, the typed text is not read";
+    EXPECT_EQ(recordCell(u"currencyid"), u"4");
     EXPECT_EQ(shown(first), u"12,50 e");
     EXPECT_EQ(shown(second), u"24,45 DM");
 }

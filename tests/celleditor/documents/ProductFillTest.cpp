@@ -255,8 +255,8 @@ TEST_F(ProductFillTest, AnUnknownProductAsksThePriceInTheDefaultCurrencyThenRuns
     EXPECT_EQ(win::ShownDialogs()[0].request.kind, u"Form:frmPrice");
     EXPECT_DOUBLE_EQ(page().Product.Price.toDouble(), 3.2);
     EXPECT_EQ(page().Product.CurrencyID, Euro) << "the default currency";
-    EXPECT_EQ(field(page().Product.ProductRecord, u"RS"), u"\x02\x02" u"3,2\x02\x03")
-        << "one empty row as wide as the column list, the confirmed price in it";
+    EXPECT_EQ(field(page().Product.ProductRecord, u"RS"), u"\x02\x02" u"3,2\x02" u"4\x02\x03")
+        << "one empty row as wide as the column list, the confirmed price in it and its currency added";
     EXPECT_TRUE(cells().Value(name).empty()) << "the pass ran";
 
     // Confirmed as proposed, the window's 0 stops the fill: the page keeps

@@ -206,7 +206,7 @@ TEST_F(ScriptRunTest, SubstitutionsAndTheObjects) {
         Text script, value;
     } cases[] = {
         {"stored values, however the case", 2, u"[anzahl&] * 2 & \"|[TEXT]\"", u"5|er sagt \"hi\"  und geht"},
-        {"a number value is a number only", 2, u"[Hack&] + 1", u"2"},
+        {"a number value that is no number runs nothing", 2, u"[Hack&] + 1", u"5|er sagt \"hi\"  und geht"},
         {"index", 2, u"[index] * 10", u"20"},
         {"cell names stand for the cells' values", 2, u"$Preis$ + 1 & $menge$", u"18alt"},
         {"the running cell's view", 2, u"CurrCtrl.Index", u"3"},
@@ -217,7 +217,11 @@ TEST_F(ScriptRunTest, SubstitutionsAndTheObjects) {
         run(c.index, c.script);
         EXPECT_EQ(cells().Value(c.index), c.value);
     }
-    EXPECT_TRUE(win::ShownDialogs().empty());
+    // The one refusal names the parameter.
+    const auto shown = win::ShownDialogs();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].request.text.find(u"\"1: x\" des Schild-Parameters [Hack&]"), Text::npos)
+        << platform::toUtf8(shown[0].request.text);
 }
 
 TEST_F(ScriptRunTest, TheProductComesFromThePageRecord) {

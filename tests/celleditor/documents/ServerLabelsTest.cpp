@@ -320,7 +320,9 @@ TEST_F(ServerLabelsTest, StoringSendsTheFieldsInOrderAndReadsTheAnswer) {
         std::string answer;
         bool stored;
         Long labelID;
-    } cases[] = {{"-1", false, 30}, {"0", false, 30}, {"x", false, 30}, {"1", true, 30}, {"4712", true, 4712}};
+    } cases[] = {{"-1", false, 30}, {"x", false, 30}, {"", false, 30},
+                 // An update of a stored label is answered 0 or 1.
+                 {"0", true, 30}, {"1", true, 30}, {"4712", true, 4712}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         win::ClearShownDialogs();

@@ -116,6 +116,13 @@ TEST_F(QueryObjectTest, ProductPicturesLandInTemporaryFiles) {
         EXPECT_EQ(content(path), "\x89PNG picture");
         EXPECT_EQ(q->GetPictureFromHD(u"4001234567891", u"1", u"pw", u"fast"), u"") << "error record";
         EXPECT_EQ(q->GetPictureFromHD(u"@42", u"1", u"pw", u"big"), u"") << "nothing sent";
+        // The failures leave no temporary file behind: only the picture's.
+        const std::filesystem::path folder = platform::toUtf8(path.substr(0, path.find_last_of(u"\\/")));
+        size_t files = 0;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) {
+            files += e.path().filename().string().rfind("vlk", 0) == 0;
+        }
+        EXPECT_EQ(files, 1u);
     });
     EXPECT_EQ(posts("picture fast ean4001234567891 ToFile"), 1u);
     EXPECT_EQ(posts("picture big ean@42 ToFile"), 1u);

@@ -4,10 +4,6 @@
 // (zxing-cpp in process, zbarimg as a tool).
 #include <gtest/gtest.h>
 
-#define ZX_USE_UTF8 1
-#include <ZXing/ReadBarcode.h>
-
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +11,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/Strings.h"
 #include "platform/gdi/Gdi.h"
+#include "tests/gen/printing/BarcodeReading.h"
 #include "tests/gen/printing/PrinterFixture.h"
 #include "tests/support/TempFolder.h"
 
@@ -37,16 +34,17 @@ TEST_F(BarcodeTest, Ean13AreaOfTheWorkedExample) {
     EXPECT_EQ(text, u"4006381333931") << "completed by its check digit";
     EXPECT_FLOAT_EQ(quiet, 11.0f / 113.0f);
     EXPECT_EQ(band, 100) << "a fifth of the height";
-    const std::vector<std::string> lines = rec.drawn();
-    ASSERT_GE(lines.size(), 4u);
-    // Quiet zone 110, modules 910 / 95 wide: the start guard's bars at
-    // modules 0 and 2, 400 long above the text band.
-    EXPECT_EQ(lines[0], "MoveToEx(110, 0)");
-    EXPECT_EQ(lines[1], "LineTo(110, 400)");
-    EXPECT_EQ(lines[2], "MoveToEx(129, 0)");
-    int dark = 0;
-    for (int x = 95; x < 125; ++x) dark += gdi::GetPixel(rec.dc, x, 200) != 0xFFFFFF;
-    EXPECT_NEAR(dark, 11, 1) << "the pen is 1.1 modules wide";
+    // Quiet zone 110, modules 910 / 95 wide: the start guard's bars are
+    // modules 0 and 2, each one filled rectangle from its edge to the next
+    // module's, rounded to whole pixels, 400 long above the text band.
+    const std::vector<std::string> fills = calls(rec, "FillRect");
+    ASSERT_GE(fills.size(), 3u);
+    EXPECT_EQ(fills[1].rfind("FillRect({110,0,120,400}", 0), 0u) << fills[1];
+    EXPECT_EQ(fills[2].rfind("FillRect({129,0,139,400}", 0), 0u) << fills[2];
+    EXPECT_TRUE(rec.drawn().empty()) << "no lines";
+    std::string row;
+    for (int x = 108; x < 141; ++x) row += gdi::GetPixel(rec.dc, x, 200) == 0xFFFFFF ? '.' : '#';
+    EXPECT_EQ(row, "..##########.........##########..") << "bars one module wide, no pen widening";
     const std::vector<std::string> texts = calls(rec, "TextOut");
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_NE(texts[0].find("\"4006381333931\""), std::string::npos);
@@ -57,13 +55,15 @@ TEST_F(BarcodeTest, CellsAndDefaults) {
     Long dc = rec.handle();
     // FontSpace 0 in a cell 500 high: a band of 100, bars 400 long.
     printer_->PrintCell(printer_->CellBarCode(u"4006381333931", EAN13, 0), 0, 0, 1130, 500, &dc, false, false);
-    std::vector<std::string> lines = rec.drawn();
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "LineTo(110, 400)");
+    std::vector<std::string> fills = calls(rec, "FillRect");
+    ASSERT_GE(fills.size(), 2u);
+    EXPECT_EQ(fills[1].rfind("FillRect({110,0,120,400}", 0), 0u) << fills[1];
     // A band given in device units as it stands.
     rec.clear();
     printer_->PrintCell(printer_->CellBarCode(u"4006381333931", EAN13, 150), 0, 0, 1130, 500, &dc, false, false);
-    EXPECT_EQ(rec.drawn()[1], "LineTo(110, 350)");
+    fills = calls(rec, "FillRect");
+    ASSERT_GE(fills.size(), 2u);
+    EXPECT_EQ(fills[1].rfind("FillRect({110,0,120,350}", 0), 0u) << fills[1];
 
     rec.clear();
     Text text = u"4006381333931";
@@ -76,7 +76,7 @@ TEST_F(BarcodeTest, CellsAndDefaults) {
         Text cell = printer_->CellBarCode(u"4006381333931");
         cell = platform::Replace(cell, u"BCode=\"EAN13\"", u"BCode=\"" + code + u"\"");
         printer_->PrintCell(cell, 0, 0, 1130, 500, &dc, false, false);
-        return rec.drawn();
+        return calls(rec, "FillRect");
     };
     const std::vector<std::string> ean = drawnFor(u"ean13");
     for (const char16_t* code : {u"EAN13", u"eAn13", u"qr", u""}) EXPECT_EQ(drawnFor(code), ean) << utf8(code);
@@ -163,67 +163,19 @@ protected:
         std::string zxing, zbar;
     };
     Read render(Long type, const Text& text) {
-        constexpr int Width = 1100, Height = 450;
-        // A bitmap of our own at the resolution of a 300 dpi context.
-        Recorder reference(10, 10, 300);
-        const gdi::HDC dc = gdi::CreateCompatibleDC(reference.dc);
-        gdi::BITMAPINFO info;
-        info.bmiHeader.biWidth = Width;
-        info.bmiHeader.biHeight = -Height;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        const gdi::HBITMAP bitmap = gdi::CreateDIBSection(dc, &info, gdi::DIB_RGB_COLORS, &bits);
-        const gdi::HGDIOBJ old = gdi::SelectObject(dc, bitmap);
-        gdi::PatBlt(dc, 0, 0, Width, Height, gdi::WHITENESS);
-        Long handle = detail::LongFromDc(dc);
+        MemoryBitmap image(1100, 450, 300);
+        Long handle = detail::LongFromDc(image.dc());
         printer_->PrintCell(printer_->CellBarCode(text, type), 50, 50, 850, 300, &handle);
-        gdi::SelectObject(dc, old);
-        gdi::DeleteDC(dc);
-        std::vector<uint32_t> pixels;
-        gdi::GetBitmapBits32(bitmap, &pixels);
-        EXPECT_EQ(pixels.size(), size_t(Width) * Height);
-        pixels.resize(size_t(Width) * Height, 0xFFFFFF);
-        std::vector<uint8_t> grey(pixels.size());
-        for (size_t i = 0; i < pixels.size(); ++i) {
-            const uint32_t p = pixels[i];
-            grey[i] = uint8_t((((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3);
-        }
-        Read read;
-        const ZXing::ImageView view(grey.data(), Width, Height, ZXing::ImageFormat::Lum);
-        ZXing::DecodeHints hints;
-        hints.setFormats(ZXing::BarcodeFormat::LinearCodes);
-        const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-        if (result.isValid()) read.zxing = result.text();
-
-        const std::string png = (folder_ / "code.png").string();
-        EXPECT_TRUE(gdi::SaveBitmapAsPng(bitmap, platform::fromUtf8(png)));
-        const std::string command = "zbarimg -q --raw -Supca.enable " + png;
-        if (FILE* pipe = ::popen(command.c_str(), "r")) {
-            char buffer[256];
-            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) read.zbar += buffer;
-            ::pclose(pipe);
-        }
-        while (!read.zbar.empty() && (read.zbar.back() == '\n' || read.zbar.back() == '\r')) read.zbar.pop_back();
-        gdi::DeleteObject(bitmap);
-        return read;
+        const std::filesystem::path png = folder_ / "code.png";
+        EXPECT_TRUE(gdi::SaveBitmapAsPng(image.bitmap(), platform::fromUtf8(png.string())));
+        return {readWithZxing(image.grey(), image.width(), image.height()), readWithZbar(png)};
     }
 
     std::filesystem::path folder_;
 };
 
 TEST_F(BarcodeReadBack, EverySymbologyDecodes) {
-    struct Case {
-        Long type;
-        const char16_t* text;
-        const char* decoded;
-    } const cases[] = {
-        {EAN13, u"400638133393", "4006381333931"},
-        {EAN8, u"9638507", "96385074"},
-        {UPC12, u"03600029145", "036000291452"},
-        {Code39, u"ABC-123", "ABC-123"},
-        {Code93, u"TEST93", "TEST93"},
-    };
-    for (const Case& c : cases) {
+    for (const Symbol& c : Symbols) {
         const Read read = render(c.type, c.text);
         EXPECT_EQ(read.zxing, c.decoded) << "zxing-cpp, type " << c.type;
         EXPECT_EQ(read.zbar, c.decoded) << "zbarimg, type " << c.type;

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "ImagingTestSupport.h"
+#include "tests/platform/imaging/EmfBuilder.h"
 #include "platform/base/Error.h"
 #include "platform/gdi/Metafile.h"
 #include "platform/imaging/Imaging.h"
@@ -68,50 +69,6 @@ TEST(MetafilePlayback, WindowsMetafileMatchesItsReferenceOnEveryRoad) {
         DeleteEnhMetaFile(emf);
     }
 }
-
-// A small enhanced metafile of the test's own records, 100 x 100 reference
-// pixels, to show one behaviour at a time.
-struct Emf {
-    std::vector<uint8_t> bytes;
-    int records = 0;
-    void rec(uint32_t type, std::vector<int32_t> fields) {
-        const size_t at = bytes.size();
-        put(type);
-        put(uint32_t(8 + 4 * fields.size()));
-        for (int32_t f : fields) put(uint32_t(f));
-        (void)at;
-        ++records;
-    }
-    void put(uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(v >> (8 * i)));
-    }
-    void putFloat(float f) {
-        uint32_t v;
-        std::memcpy(&v, &f, 4);
-        put(v);
-    }
-    std::vector<uint8_t> finish() {
-        rec(14, {0, 16, 16});
-        ENHMETAHEADER h;
-        h.rclBounds = RECTL{0, 0, 99, 99};
-        h.rclFrame = RECTL{0, 0, 2646, 2646};  // 100 pixels at 96 dpi
-        h.szlDevice = SIZEL{960, 960};
-        h.szlMillimeters = SIZEL{254, 254};
-        h.nHandles = 8;
-        h.nRecords = uint32_t(records + 1);
-        h.nBytes = uint32_t(sizeof h + bytes.size());
-        std::vector<uint8_t> out(sizeof h);
-        std::memcpy(out.data(), &h, sizeof h);
-        out.insert(out.end(), bytes.begin(), bytes.end());
-        return out;
-    }
-    // A red brush in slot 1, selected, and the null pen.
-    void redFill() {
-        rec(39, {1, 0, 0x0000FF, 0});
-        rec(37, {1});
-        rec(37, {int32_t(0x80000000u | NULL_PEN)});
-    }
-};
 
 TEST(MetafilePlayback, RecordsDrawWhereTheirStateSays) {
     struct Case {

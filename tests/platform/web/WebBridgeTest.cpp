@@ -208,6 +208,9 @@ TEST_F(WebBridgeTest, ThePageObjectAnswersAtOnceAndMayUseTheSendersPage) {
         return Variant();
     });
     visit(resUrl(u"bridge.htm"));
+    // The page's script runs its three calls after the load has ended; a
+    // busy machine may take longer than the settling time of visit().
+    spinUntil([&] { return title() != u"Start"; }, 10000);
     EXPECT_EQ(title(), u"x=wert:a|f=gef\u00fcllt|n=42");
     EXPECT_EQ(calls, (std::vector<Text>{u"ReadConfigValue " + resUrl(u"bridge.htm"), u"FillSender " + resUrl(u"bridge.htm"),
                                         u"Twice " + resUrl(u"bridge.htm")}));

@@ -2,6 +2,7 @@
 // with its window, and a window whose copy lost Close, which draws its close
 // box disabled and is closed neither by Alt+F4 nor by the close command.
 #include "platform/gdi/FrameControl.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/win/Frame.h"
 #include "platform/win/Menu.h"
 #include "platform/win/MenuBar.h"
@@ -12,6 +13,10 @@
 namespace wintest {
 namespace {
 
+using platform::gdi::COLOR_GRAYTEXT;
+using platform::gdi::COLOR_WINDOW;
+using platform::gdi::GetSysColor;
+using platform::gdi::GetSysColorBrush;
 using SystemMenuTest = PaintTest;
 
 // Grey pixels of the caption bar: the glyphs of disabled caption buttons.

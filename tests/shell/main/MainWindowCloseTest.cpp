@@ -2,6 +2,7 @@
 // against the tests' portal, the standby restart and the wait for download
 // dialogs on the window core's clock.
 #include "platform/win/Constants.h"
+#include "platform/win/Tray.h"
 #include "platform/win/Window.h"
 #include "tests/shell/main/MainWindowFixture.h"
 

@@ -7,6 +7,7 @@
 #include "platform/win/Constants.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/FolderBrowser.h"
+#include "platform/win/Message.h"
 #include "src/shell/main/ShellSkin.h"
 #include "src/shell/main/frmSelectPath.h"
 #include "tests/shell/main/CommandFixture.h"

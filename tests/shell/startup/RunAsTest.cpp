@@ -21,6 +21,7 @@
 #include "src/shell/startup/vlkCredDialog.h"
 #include "src/shell/startup/vlkRunAs.h"
 #include "tests/shell/startup/ConfigFixture.h"
+#include "tests/support/ThrowAwayUsers.h"
 
 namespace JUX::test {
 namespace {
@@ -117,48 +118,12 @@ TEST_F(RunAsTest, AnotherAccountNeedsTheSystemsSuAndAKnownUser) {
 
 // ---------------------------------------------------------------- two throw-away users (root only)
 
-struct ThrowAwayUser {
-    std::string name;
-    std::string password;
-    uid_t uid = 0;
-    gid_t gid = 0;
-};
+using vlk::testsupport::ThrowAwayUser;
 
 class RunAsUserTest : public RunAsTest {
 protected:
-    static void SetUpTestSuite() {
-        if (::geteuid() != 0) {
-            why_ = "not root: no throw-away users";
-            return;
-        }
-        for (const char* tool : {"/usr/sbin/useradd", "/usr/sbin/chpasswd", "/usr/sbin/userdel", "/usr/bin/setpriv"})
-            if (::access(tool, X_OK) != 0) why_ = std::string("missing ") + tool;
-        if (::access("/usr/bin/su", X_OK) != 0 && ::access("/bin/su", X_OK) != 0) why_ = "no su";
-        if (!why_.empty()) return;
-        std::random_device random;
-        const std::string tag = std::to_string(random() % 1000000);
-        for (int i = 0; i < 2; ++i) {
-            ThrowAwayUser user{"vlkra" + std::to_string(i) + "x" + tag, "Pw-" + tag + "-" + std::to_string(i)};
-            const std::string add = "/usr/sbin/useradd -M -s /bin/sh " + user.name;
-            const std::string pass = "echo '" + user.name + ":" + user.password + "' | /usr/sbin/chpasswd";
-            if (std::system(add.c_str()) != 0 || std::system(pass.c_str()) != 0) {
-                why_ = "useradd or chpasswd failed";
-                return;
-            }
-            const passwd* entry = ::getpwnam(user.name.c_str());
-            if (!entry) {
-                why_ = "user not found after useradd";
-                return;
-            }
-            user.uid = entry->pw_uid;
-            user.gid = entry->pw_gid;
-            users_.push_back(user);
-        }
-    }
-    static void TearDownTestSuite() {
-        for (const ThrowAwayUser& user : users_) std::system(("/usr/sbin/userdel " + user.name).c_str());
-        users_.clear();
-    }
+    static void SetUpTestSuite() { why_ = users_.make("vlkra", 2); }
+    static void TearDownTestSuite() { users_.removeAll(); }
     void SetUp() override {
         RunAsTest::SetUp();
         if (!why_.empty()) GTEST_SKIP() << why_;
@@ -180,7 +145,7 @@ protected:
 
 private:
     static inline std::string why_;
-    static inline std::vector<ThrowAwayUser> users_;
+    static inline vlk::testsupport::ThrowAwayUsers users_;
 };
 
 TEST_F(RunAsUserTest, TheProgramRunsAsTheOtherUserInItsFolder) {

@@ -1,0 +1,51 @@
+#include "src/celleditor/documents/PriceText.h"
+
+#include "platform/base/PriceSeparators.h"
+#include "platform/base/Strings.h"
+#include "vlkGen/kefGeneric.h"
+
+namespace vlkCellEd {
+
+namespace {
+
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// Blank-separated words that each name a currency; true for none.
+bool onlyCurrencies(vlkGen::kefGeneric& gen, TextView text) {
+    for (const Text& word : platform::Split(platform::Trim(Text(text)), u" ")) {
+        if (word.empty()) continue;
+        if (gen.CurrencyID(word) < 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<Text> readPrice(vlkGen::kefGeneric& iGeneric, TextView iText) {
+    const size_t first = iText.find_first_of(u"0123456789");
+    if (first == TextView::npos) return std::nullopt;
+    size_t last = first;
+    for (size_t i = first; i < iText.size(); ++i) {
+        if (isDigit(iText[i])) last = i;
+    }
+    // Separators and the sign just before the first digit belong to the
+    // number (",50", "-2,50").
+    size_t begin = first;
+    while (begin > 0 && (iText[begin - 1] == u',' || iText[begin - 1] == u'.')) --begin;
+    const bool negative = begin > 0 && iText[begin - 1] == u'-';
+    const size_t prefixEnd = negative ? begin - 1 : begin;
+    if (!onlyCurrencies(iGeneric, iText.substr(0, prefixEnd)) || !onlyCurrencies(iGeneric, iText.substr(last + 1))) {
+        return std::nullopt;
+    }
+    Text number;
+    for (char16_t c : iText.substr(begin, last + 1 - begin)) {
+        if (c == u'\'') continue;
+        if (!isDigit(c) && c != u',' && c != u'.') return std::nullopt;
+        number += c;
+    }
+    number = platform::readPriceSeparators(number, u'.');
+    if (number.front() == u'.') number.insert(0, u"0");
+    return negative ? u"-" + number : number;
+}
+
+}  // namespace vlkCellEd

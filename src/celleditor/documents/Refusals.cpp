@@ -1,0 +1,31 @@
+#include "src/celleditor/documents/Refusals.h"
+
+#include "src/celleditor/documents/EditorState.h"
+#include "src/celleditor/documents/IEditorControl.h"
+#include "src/common/Host.h"
+
+namespace vlkCellEd {
+
+namespace {
+
+constexpr Long MbIconExclamation = 48;
+constexpr TextView Placeholder = u"[*]";
+
+}  // namespace
+
+Text Refuse(IEditorControl& iEditor, Long iTextID, std::initializer_list<Text> iInserts, bool iShowBox) {
+    Text message = iEditor.privSenderObjectLaguageGetString(iTextID);
+    size_t at = 0;
+    for (const Text& insert : iInserts) {
+        at = message.find(Placeholder, at);
+        if (at == Text::npos) break;
+        message.replace(at, Placeholder.size(), insert);
+        at += insert.size();
+    }
+    EditorState& state = iEditor.State();
+    state.QuestionRefusal = {iTextID, message};
+    if (iShowBox && !state.Silent) vlk::common::host::messageBox(message, u"Veltmark Brindlet", MbIconExclamation);
+    return message;
+}
+
+}  // namespace vlkCellEd
