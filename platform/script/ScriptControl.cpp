@@ -141,10 +141,18 @@ ScriptControl::ScriptControl()
       timer_(std::make_shared<Timer>()),
       error_(std::make_shared<ScriptControlError>()) {
     engine_->setStepLimit(maxSteps_);
+    engine_->setMemoryLimit(maxMemory_);
     engine_->setInterrupt([timer = timer_.get()] { timer->check(); });
 }
 
-ScriptControl::~ScriptControl() = default;
+// The script's instances terminate as at a Reset, with the time-out still
+// in force; their errors have nobody to reach.
+ScriptControl::~ScriptControl() {
+    try {
+        Reset();
+    } catch (const platform::Error&) {
+    }
+}
 
 Text ScriptControl::Language() const { return u"VBScript"; }
 
@@ -168,7 +176,18 @@ void ScriptControl::MaxSteps(uint64_t steps) {
     engine_->setStepLimit(steps);
 }
 
+void ScriptControl::MaxMemory(size_t bytes) {
+    maxMemory_ = bytes;
+    engine_->setMemoryLimit(bytes);
+}
+
 void ScriptControl::Reset() {
+    if (timer_->depth == 0) timer_->start();
+    ++timer_->depth;
+    struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{timer_->depth};
     engine_->reset();
     objectKeys_.clear();
     lastCode_.clear();
