@@ -2,7 +2,8 @@
 // Broadway display server, its page opened in headless Chromium, driven
 // over the DevTools pipe (JSON messages ending in a zero byte on file
 // descriptors 3 and 4, no WebSocket needed). The screenshot shows the main
-// window at its place and size with its skinned caption; an error box
+// window at its place and size with its skinned caption, the toolbar page,
+// the "not reachable" page and the status-bar page; an error box
 // stands in the middle of the page; Ctrl+C ends everything without a crash
 // report.
 #include <png.h>
@@ -325,10 +326,8 @@ TEST_F(JuxOnBroadway, FiveStartsShowTheMainWindowAtItsPlaceWithItsPages) {
         std::vector<std::string> faults;
         EXPECT_TRUE(waitFor(run, [&] {
             const Image shot = browser().screenshot();
-            // The pages themselves do not show under Broadway yet (docs/jux.md):
-            // the frame with its caption and buttons does.
-            faults = shot.width > 0 ? mainWindowFaults(shot, main.left, main.top, false)
-                                                    : std::vector<std::string>{"no screenshot"};
+            faults = shot.width > 0 ? mainWindowFaults(shot, main.left, main.top)
+                                    : std::vector<std::string>{"no screenshot"};
             return faults.empty() && run.log().find("naverr.htm") != std::string::npos;
         }, 30000, 500)) << joined(faults) << run.logTail();
         EXPECT_TRUE(otherWindows(browser().canvases()).empty()) << describe(browser().canvases()) << run.logTail();

@@ -82,8 +82,7 @@ inline bool paleGrey(uint32_t p) {
 // shows wrong, one line each; empty when it shows the skinned caption with
 // its title and three buttons, the toolbar page, the "not reachable" page
 // in the portal area and the status-bar page.
-// With pages false only the frame: the caption with its title and buttons.
-inline std::vector<std::string> mainWindowFaults(const Image& image, int x, int y, bool pages = true) {
+inline std::vector<std::string> mainWindowFaults(const Image& image, int x, int y) {
     std::vector<std::string> faults;
     const auto share = [&](Box b, const std::function<bool(uint32_t)>& test) {
         const Box at{x + b.left, y + b.top, x + b.right, y + b.bottom};
@@ -102,7 +101,6 @@ inline std::vector<std::string> mainWindowFaults(const Image& image, int x, int 
         if (count(button, bluish) < 100 || count(button, light) < 4)
             faults.push_back(std::string("the caption's ") + buttons[i] + " button is missing");
     }
-    if (!pages) return faults;
     if (share({kBorder + 6, kCaption + 2, right - 6, kCaption + 36}, bluish) < 0.6)
         faults.push_back("the toolbar page is missing");
     if (count({kBorder, kCaption + 40, right, kMainHeight - 30}, [](uint32_t p) { return near(p, 0x2c4a6e, 40); }) < 120)
