@@ -2,6 +2,10 @@
 // factories, the label documents, and the dialog windows' stand-ins.
 #include "src/celleditor/control/EditorParts.h"
 
+#include <cstdlib>
+#include <string_view>
+
+
 #include "platform/com/Dispatch.h"
 #include "platform/com/Factory.h"
 #include "platform/forms/Forms.h"
@@ -43,6 +47,7 @@ Text EditorDocuments::ReplaceDataPath(const Text& iPath, bool) { return iPath; }
 void EditorDocuments::PictogramsRepaint() {}
 bool EditorDocuments::PictogramMacrosOK() { return true; }
 Text EditorDocuments::ChangePrice(const Text& iText) { return iText; }
+std::shared_ptr<vlkGen::__kefPrinter> EditorDocuments::PrinterEvents() { return nullptr; }
 void EditorDocuments::grdFeature_OLECompleteDrag(Long&) {}
 void EditorDocuments::grdFeature_MouseDown(Integer, Integer, Single, Single) {}
 void EditorDocuments::grdFeature_MouseMove(Integer, Integer, Single, Single) {}
@@ -154,6 +159,7 @@ public:
         return documents_.ChangePrice(text);
     }
     void SaveIfChanged() override { documents_.SaveIfChanged(); }
+    std::shared_ptr<vlkGen::__kefPrinter> PrinterEvents() override { return documents_.PrinterEvents(); }
 
     void chkPicture_Click(Integer Index) override { documents_.chkPicture_Click(Index); }
     void picPicture_MouseDown(Integer Index, Integer Button, Integer Shift, Single X, Single Y) override {
@@ -197,6 +203,10 @@ EditorParts RealEditorParts(DocumentRoads iRoads) {
 EditorParts NewEditorParts() {
 #ifdef VLK_TESTING
     if (installedMaker()) return installedMaker()();
+    // A test that runs a whole program of a test build (the screen tests)
+    // asks for the shipped roads through the program's environment.
+    if (const char* roads = std::getenv("VLK_TEST_EDITOR_ROADS"); roads && std::string_view(roads) == "real")
+        return RealEditorParts(DocumentRoads::Real);
 #endif
     return RealEditorParts();
 }

@@ -137,6 +137,12 @@ void ctlCellEdit::init() {
         system_ = factories.GenNewObject(vlkGen::OTA_SYS);
     });
     op.step([&] { obtain(printer_, factories, vlkGen::OTA_PRT); });
+    // The documents answer the printer's questions: the pictures a cell
+    // names by an EAN or an address (product pictures, pictograms).
+    op.step([&] {
+        if (!printer_) return;
+        if (const auto sink = documents_->PrinterEvents()) printer_->events().connect(sink);
+    });
     op.step([&] {
         for (ObjectRef& bar : toolbars_) {
             if (!bar) bar = factories.GenNewObject(vlkGen::OTA_COOLBAR);
