@@ -193,9 +193,15 @@ RpcRequest decodeRpcRequest(std::string_view body) {
         r.error = "zlib";
         return r;
     }
-    Element e;
-    for (at = 0; nextElement(inner, at, e); at = e.next) r.fields.emplace_back(e.name, rpcdecode::entities(e.value));
+    r.fields = recordFields(inner);
     return r;
+}
+
+std::vector<std::pair<std::string, std::string>> recordFields(std::string_view record) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    Element e;
+    for (size_t at = 0; nextElement(record, at, e); at = e.next) fields.emplace_back(e.name, rpcdecode::entities(e.value));
+    return fields;
 }
 
 std::string lightEntities(std::string_view payload) {

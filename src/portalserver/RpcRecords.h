@@ -27,6 +27,11 @@ struct RpcRequest {
 // The request body of a POST to the endpoint, decoded.
 RpcRequest decodeRpcRequest(std::string_view body);
 
+// The top-level fields of a record text (a request's inner record, a
+// record a question carries), their values' numeric entities decoded, in
+// order.
+std::vector<std::pair<std::string, std::string>> recordFields(std::string_view record);
+
 // How the payload goes into the reply.
 enum class ReplyForm {
     Raw,         // <content>payload</content>
