@@ -2,9 +2,11 @@
 
 #include <stdexcept>
 
+#include "platform/base/Strings.h"
 #include "platform/base/Text.h"
 #include "platform/print/Print.h"
 #include "platform/settings/Registry.h"
+#include "src/shell/startup/ServerDefaults.h"
 
 namespace vlk::localportal {
 
@@ -42,10 +44,14 @@ void writeDemoSettings(const std::string& portalAddress, const std::filesystem::
 }
 
 std::string configuredPortal() {
+    // The shell writes the built-in address back when it reads none, so
+    // an address on the built-in server names no portal either.
+    const Text builtIn = Text(JUX::servers::kPortalScheme) + JUX::servers::kPortalServerDefault + u"/Wayglass/";
     const Text mainURL = read(st::HKEY_LOCAL_MACHINE, u"MainURL");
-    if (!mainURL.empty()) return platform::toUtf8(mainURL);
-    const Text server = read(st::HKEY_LOCAL_MACHINE, u"PortalServer");
-    if (!server.empty()) return "https://" + platform::toUtf8(server) + "/Wayglass/";
+    if (!mainURL.empty() && !platform::equalsNoCase(mainURL, builtIn)) return platform::toUtf8(mainURL);
+    const Text server = read(st::HKEY_LOCAL_MACHINE, JUX::servers::kPortalServerName);
+    if (!server.empty() && !platform::equalsNoCase(server, JUX::servers::kPortalServerDefault))
+        return platform::toUtf8(Text(JUX::servers::kPortalScheme) + server + u"/Wayglass/");
     return {};
 }
 

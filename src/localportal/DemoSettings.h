@@ -16,7 +16,8 @@ namespace vlk::localportal {
 void writeDemoSettings(const std::string& portalAddress, const std::filesystem::path& pdfFolder);
 
 // The portal the settings store now in use names: its "MainURL", else
-// "https://" + "PortalServer" + "/Wayglass/"; empty when it names none.
+// "https://" + "PortalServer" + "/Wayglass/"; empty when it names none or
+// only the built-in server (src/shell/startup/ServerDefaults.h).
 std::string configuredPortal();
 
 }  // namespace vlk::localportal
