@@ -117,10 +117,11 @@ RpcReply PortalAnswers::answer(const RpcRequest& request) const {
 }
 
 RpcReply PortalAnswers::product(const std::string& q) const {
-    Table t{{"ean", "NameOfTradeMark", "NameOfProduct1", "NameOfProduct2", "CurrencyID", "VK1"}, {}, ""};
+    std::vector<std::vector<std::string>> rows;
     if (const Product* p = catalogue_.product(wordAfter(q, "ean")))
-        t.rows.push_back({p->ean, ansi(p->trademark), ansi(p->name), ansi(p->addition), p->currencyID, p->price});
-    return packed(tableReply(t));
+        rows.push_back({p->ean, ansi(p->trademark), ansi(p->name), ansi(p->addition), p->currencyID, p->price});
+    return packed(recordSet({"ean", "NameOfTradeMark", "NameOfProduct1", "NameOfProduct2", "CurrencyID", "VK1"}, rows,
+                            true));
 }
 
 RpcReply PortalAnswers::features(const std::string& q) const {

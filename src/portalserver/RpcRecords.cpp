@@ -239,14 +239,17 @@ std::string rpcReplyBody(const RpcReply& reply) {
     return {};
 }
 
-std::string recordSet(const std::vector<std::string>& fields, const std::vector<std::vector<std::string>>& rows) {
+std::string recordSet(const std::vector<std::string>& fields, const std::vector<std::vector<std::string>>& rows,
+                      bool columnCount) {
     std::string names, rs;
     for (const std::string& f : fields) names += f + '\x02';
     for (const auto& row : rows) {
         for (const std::string& cell : row) rs += cell + '\x02';
         rs += '\x03';
     }
-    return lightField("rows", std::to_string(rows.size())) + lightField("FLDS", names) + lightField("RS", rs);
+    return lightField("rows", std::to_string(rows.size())) +
+           (columnCount ? lightField("cols", std::to_string(fields.size())) : std::string()) +
+           lightField("FLDS", names) + lightField("RS", rs);
 }
 
 std::string tableReply(const Table& table) {

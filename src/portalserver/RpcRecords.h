@@ -57,8 +57,11 @@ std::string lightEntities(std::string_view payload);
 std::string lightField(const std::string& name, const std::string& value);
 
 // A record set of these fields and rows, light-coded: "rows", "FLDS" and
-// "RS", each cell ending with character 2, each row with character 3.
-std::string recordSet(const std::vector<std::string>& fields, const std::vector<std::vector<std::string>>& rows);
+// "RS", each cell ending with character 2, each row with character 3. With
+// `columnCount` also "cols" after "rows", as a product record carries it
+// (its readers find a column's first cell by the count and the names).
+std::string recordSet(const std::vector<std::string>& fields, const std::vector<std::vector<std::string>>& rows,
+                      bool columnCount = false);
 
 // A table reply: "rows", "cols", "flds", "FORMAT" (left out when empty)
 // and "RS", the texts light-coded, cells joined by character 2 and every
