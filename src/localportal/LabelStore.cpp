@@ -1,6 +1,9 @@
 #include "src/localportal/LabelStore.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <ctime>
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -50,10 +53,18 @@ std::optional<LabelStore::Label> LabelStore::read(const fs::path& file) const {
     std::ifstream in(file, std::ios::binary);
     const std::string text(std::istreambuf_iterator<char>(in), {});
     const Fields f = portalserver::recordFields(text);
-    Label l{fieldOf(f, "id"),     fieldOf(f, "name"),       fieldOf(f, "lable"),   fieldOf(f, "template"),
-            fieldOf(f, "ean"),    fieldOf(f, "price"),      fieldOf(f, "currencyid"), fieldOf(f, "format"),
-            fieldOf(f, "product"), fieldOf(f, "customercode")};
+    Label l{fieldOf(f, "id"),      fieldOf(f, "name"),         fieldOf(f, "lable"),  fieldOf(f, "template"),
+            fieldOf(f, "ean"),     fieldOf(f, "price"),        fieldOf(f, "currencyid"), fieldOf(f, "format"),
+            fieldOf(f, "product"), fieldOf(f, "customercode"), fieldOf(f, "author"), {}};
     if (l.id.empty()) return std::nullopt;
+    struct stat info {};
+    if (::stat(file.c_str(), &info) == 0) {
+        std::tm local{};
+        localtime_r(&info.st_mtime, &local);
+        char stamp[32] = {};
+        std::strftime(stamp, sizeof stamp, "%d.%m.%Y %H:%M", &local);
+        l.changed = stamp;
+    }
     return l;
 }
 
@@ -63,7 +74,7 @@ void LabelStore::write(const Label& l) const {
                              lightField("template", l.templatePath) + lightField("ean", l.ean) +
                              lightField("price", l.price) + lightField("currencyid", l.currencyID) +
                              lightField("format", l.format) + lightField("product", l.product) +
-                             lightField("customercode", l.customerCode);
+                             lightField("customercode", l.customerCode) + lightField("author", l.author);
     // Written aside and renamed into place: a label is never half there.
     const fs::path file = folder_ / (l.id + ".label"), part = folder_ / (l.id + ".part");
     {
@@ -75,10 +86,10 @@ void LabelStore::write(const Label& l) const {
 }
 
 std::string LabelStore::save(const Fields& fields) {
-    Label l{fieldOf(fields, "LableID"),  fieldOf(fields, "name"),       fieldOf(fields, "lable"),
-            fieldOf(fields, "template"), fieldOf(fields, "ean"),        fieldOf(fields, "price"),
-            fieldOf(fields, "currencyid"), fieldOf(fields, "format"),   fieldOf(fields, "product"),
-            fieldOf(fields, "customercode")};
+    Label l{fieldOf(fields, "LableID"),    fieldOf(fields, "name"),    fieldOf(fields, "lable"),
+            fieldOf(fields, "template"),   fieldOf(fields, "ean"),     fieldOf(fields, "price"),
+            fieldOf(fields, "currencyid"), fieldOf(fields, "format"),  fieldOf(fields, "product"),
+            fieldOf(fields, "customercode"), fieldOf(fields, "author"), {}};
     size_t size = 0;
     for (const auto& [n, v] : fields) size += n.size() + v.size();
     if (l.name.empty() || size > kMaxRecord) return "-1";

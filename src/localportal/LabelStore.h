@@ -30,7 +30,8 @@ public:
     std::string remove(const std::string& id);
 
     struct Label {
-        std::string id, name, document, templatePath, ean, price, currencyID, format, product, customerCode;
+        std::string id, name, document, templatePath, ean, price, currencyID, format, product, customerCode, author;
+        std::string changed;  // "dd.mm.yyyy hh:mm" of its file, when read
     };
     std::optional<Label> byID(const std::string& id) const;
     std::optional<Label> byName(const std::string& name) const;

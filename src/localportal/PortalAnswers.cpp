@@ -1,8 +1,13 @@
 #include "src/localportal/PortalAnswers.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <string_view>
+
+#include "platform/base/Strings.h"
+#include "platform/base/Text.h"
 
 namespace vlk::localportal {
 
@@ -103,6 +108,8 @@ RpcReply PortalAnswers::answer(const RpcRequest& request) const {
     if (q.starts_with("pictograms ")) return pictogramList(q);
     if ((q.starts_with("pictogram ") || q.starts_with("picture ")) && q.ends_with(" ToFile")) return picture(q);
     if (q.starts_with("setlable ") || q.starts_with("lables all ")) return labels(q);
+    if (q.starts_with("product search ")) return productSearch(q);
+    if (q.starts_with("lables display ") || q.starts_with("links lable ")) return labelSearch(q);
     if (q.starts_with("pricetagpools ")) {
         // No price-tag pools: the server closes the list with an empty row.
         return packed(recordSet({"PriceTagPoolName", "PriceTagPoolID", "ShareAll", "ShareExplicitly"}, {{"", "", "", ""}}));
@@ -175,7 +182,8 @@ RpcReply PortalAnswers::labels(const std::string& q) const {
                                 {"currencyid", label->currencyID},
                                 {"format", label->format},
                                 {"product", label->product},
-                                {"customercode", label->customerCode}}));
+                                {"customercode", label->customerCode},
+                                {"author", label->author}}));
     }
     if (q.starts_with("setlable ")) return raw(store_.save(portalserver::recordFields(q.substr(9))));
     // "lables all lid<id>" and "lables all lnm<name>": the label's row.
@@ -192,6 +200,102 @@ RpcReply PortalAnswers::labels(const std::string& q) const {
     }
     return packed(recordSet({"LableProductName", "Price", "CurrencyID", "CustomerProductCode", "LableID", "EAN",
                              "Template", "PLFormat", "Lable"},
+                            rows));
+}
+
+namespace {
+
+// A text in lower case for a search, Windows-1252 letters included.
+std::string folded(const std::string& ansiText) {
+    return platform::toAnsi(platform::LCase(platform::fromAnsi(ansiText)));
+}
+
+// The words of a search: letters, digits and "-" of each blank-separated
+// part, folded; parts without any are no words.
+std::vector<std::string> searchWords(const std::string& ansiText) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : folded(ansiText) + " ") {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == ' ') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else if (std::isalnum(b) || c == '-' || b >= 0xC0) {
+            word += c;
+        }
+    }
+    return words;
+}
+
+}  // namespace
+
+RpcReply PortalAnswers::productSearch(const std::string& q) const {
+    // "product search pe1<EAN>": the product of a number typed whole.
+    if (const std::string ean = wordAfter(q, "pe1"); !ean.empty()) {
+        std::vector<std::vector<std::string>> rows;
+        if (catalogue_.product(ean)) rows.push_back({ean});
+        return raw(recordSet({"ean"}, rows));
+    }
+    // "product search [( ( dex>… ) | … )] <syntax2KEF>words</syntax2KEF>":
+    // the products whose names or number hold every word. The columns the
+    // search window shows, VK1 followed by its currency, "S" in the
+    // eleventh when labels of the product are stored.
+    std::vector<std::string> words;
+    if (const size_t from = q.find("<syntax2KEF>"), to = q.find("</syntax2KEF>");
+        from != std::string::npos && to != std::string::npos && to > from)
+        words = searchWords(q.substr(from + 12, to - from - 12));
+    std::vector<std::vector<std::string>> rows;
+    const auto stored = store_.all();
+    for (const Product& p : catalogue_.products()) {
+        if (words.empty()) break;
+        const std::string text = folded(ansi(p.trademark + " " + p.name + " " + p.addition) + " " + p.ean);
+        if (!std::all_of(words.begin(), words.end(), [&](const std::string& w) { return text.find(w) != std::string::npos; }))
+            continue;
+        const bool labelled =
+            std::any_of(stored.begin(), stored.end(), [&](const LabelStore::Label& l) { return l.ean == p.ean; });
+        rows.push_back({p.ean, "", "", ansi(p.trademark), ansi(p.name), ansi(p.addition), p.features.empty() ? "" : "F",
+                        p.picture.empty() ? "" : "B", p.price, p.currencyID, labelled ? "S" : "", "", "", ""});
+    }
+    return packed(recordSet({"ProductID", "DateOfExpireSHT", "HeadOfWGr", "NameOfTradeMark", "NameOfProduct1",
+                             "NameOfProduct2", "FeatureFlagSHT", "PictureFlagSHT", "VK1", "CurrencyID", "LableFlagSHT",
+                             "NameOfColor", "InfoCode", "PriceTypeSign"},
+                            rows));
+}
+
+RpcReply PortalAnswers::labelSearch(const std::string& q) const {
+    // "lables display lnm*<word>* … [§new§]" or "lables display lid<id> |
+    // lid<id>", and "links lable [ean<EAN>] ( cui… )": the stored labels
+    // whose name holds every word, of those ids, or of that product.
+    std::vector<std::string> words, ids;
+    std::string ean;
+    for (const std::string& part : searchWords(q)) {
+        if (part.starts_with("lnm")) {
+            for (std::string& w : searchWords(part.substr(3))) words.push_back(w);
+        } else if (part.starts_with("lid")) {
+            ids.push_back(part.substr(3));
+        }
+    }
+    if (q.starts_with("links lable ")) ean = wordAfter(q, "ean");
+    std::vector<std::vector<std::string>> rows;
+    for (const LabelStore::Label& l : store_.all()) {
+        bool wanted = false;
+        if (q.starts_with("links lable ")) {
+            wanted = ean.empty() || l.ean == ean;
+        } else if (!ids.empty()) {
+            wanted = std::find(ids.begin(), ids.end(), l.id) != ids.end();
+        } else if (!words.empty()) {
+            const std::string name = folded(l.name);
+            wanted = std::all_of(words.begin(), words.end(),
+                                 [&](const std::string& w) { return name.find(w) != std::string::npos; });
+        }
+        if (!wanted) continue;
+        std::string productName;
+        if (const Product* p = catalogue_.product(l.ean)) productName = ansi(p->name);
+        rows.push_back({l.id, l.name, l.format.empty() ? l.templatePath : l.format, l.changed, productName, "", l.author,
+                        "0"});
+    }
+    return packed(recordSet({"LableID", "LableName", "Template", "Changed", "Product", "PriceTagPoolName", "Author",
+                             "CustomerID"},
                             rows));
 }
 

@@ -40,6 +40,8 @@ private:
     portalserver::RpcReply pictogramList(const std::string& question) const;
     portalserver::RpcReply picture(const std::string& question) const;
     portalserver::RpcReply labels(const std::string& question) const;
+    portalserver::RpcReply productSearch(const std::string& question) const;
+    portalserver::RpcReply labelSearch(const std::string& question) const;
 };
 
 }  // namespace vlk::localportal

@@ -227,6 +227,37 @@ TEST_F(PortalAnswersTest, TheRoadsQuestionsAreAnsweredInTheirRecordForms) {
          [&](const Record& r) { ASSERT_EQ(r.rows().size(), 1u); EXPECT_EQ(r.rows()[0][4], "1001"); }},
         {"the stored label saved again", "setlable <LableID CODE=\"L\" >1001</LableID>" + label,
          [&](const Record& r) { EXPECT_EQ(toUtf8(r.text), "1"); }},
+        {"the product search: every word in the names, the window's columns",
+         "product search ( ( dex>20240101 ) | ( dex<null> ) ) <syntax2KEF>\xE4pfel OBSTHOF</syntax2KEF>",
+         [&](const Record& r) {
+             const auto columns = r.columns();
+             ASSERT_EQ(columns.size(), 14u);
+             EXPECT_EQ(columns[8], "VK1");
+             EXPECT_EQ(columns[10], "LableFlagSHT");
+             const auto rows = r.rows();
+             ASSERT_EQ(rows.size(), 1u);
+             EXPECT_EQ(rows[0][0], apple.ean);
+             EXPECT_EQ((std::vector<std::string>{rows[0][8], rows[0][9], rows[0][10]}),
+                       (std::vector<std::string>{apple.price, "4", "S"}))
+                 << "the price, its currency, and a label stored";
+         }},
+        {"the product search without a match", "product search <syntax2KEF>Birnen</syntax2KEF>",
+         [&](const Record& r) { EXPECT_TRUE(r.rows().empty()); }},
+        {"the product of a number typed whole", "product search pe1" + apple.ean,
+         [&](const Record& r) { EXPECT_EQ(r.rows(), (std::vector<std::vector<std::string>>{{apple.ean}})); }},
+        {"the saved-label search by name", "lables display lnm*apfel*  \xA7new\xA7",
+         [&](const Record& r) {
+             EXPECT_EQ(r.columns(), (std::vector<std::string>{"LableID", "LableName", "Template", "Changed", "Product",
+                                                              "PriceTagPoolName", "Author", "CustomerID"}));
+             const auto rows = r.rows();
+             ASSERT_EQ(rows.size(), 1u);
+             EXPECT_EQ((std::vector<std::string>{rows[0][0], rows[0][1], rows[0][4]}),
+                       (std::vector<std::string>{"1001", "Apfel-Etikett", apple.name}));
+         }},
+        {"the saved labels by id", "lables display lid1001 | lid999",
+         [&](const Record& r) { ASSERT_EQ(r.rows().size(), 1u); EXPECT_EQ(r.rows()[0][0], "1001"); }},
+        {"the labels of a product", "links lable ean" + apple.ean + " ( cui0 | cui42 )",
+         [&](const Record& r) { ASSERT_EQ(r.rows().size(), 1u); EXPECT_EQ(r.rows()[0][0], "1001"); }},
         {"a label that is not stored: no row", "lables all lid999999", [&](const Record& r) { EXPECT_TRUE(r.rows().empty()); }},
         {"no price-tag pools: the closing empty row", "pricetagpools 1001",
          [&](const Record& r) { EXPECT_EQ(r.rows(), (std::vector<std::vector<std::string>>{{"", "", "", ""}})); }},
