@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <string_view>
 
-
 #include "platform/com/Dispatch.h"
 #include "platform/com/Factory.h"
 #include "platform/forms/Forms.h"

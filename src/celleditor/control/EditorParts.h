@@ -103,9 +103,9 @@ public:
     // A text's price replaced by the print list's (the text as it is when
     // nothing re-prices).
     virtual Text ChangePrice(const Text& iText);
-    // What handles the printer object's events (the pictures that cells
-    // name by an EAN or an address, the cell texts before they print); null
-    // when nothing does.
+    // What answers the printer object's events (the cell texts before they
+    // print, pictures by identifier); the control connects it to its
+    // printer object. Null when nothing answers them.
     virtual std::shared_ptr<vlkGen::__kefPrinter> PrinterEvents();
 
     // The pictogram panel's and the picture list box's events, and the

@@ -136,12 +136,12 @@ void ctlCellEdit::init() {
         pictogramMenu_ = factories.GenNewObject(vlkGen::OTA_MENU);
         system_ = factories.GenNewObject(vlkGen::OTA_SYS);
     });
-    op.step([&] { obtain(printer_, factories, vlkGen::OTA_PRT); });
-    // The documents answer the printer's questions: the pictures a cell
-    // names by an EAN or an address (product pictures, pictograms).
     op.step([&] {
-        if (!printer_) return;
-        if (const auto sink = documents_->PrinterEvents()) printer_->events().connect(sink);
+        if (printer_) return;
+        obtain(printer_, factories, vlkGen::OTA_PRT);
+        // Product pictures, pictograms and data paths of the cells it draws
+        // come from the documents.
+        if (const auto events = documents_->PrinterEvents(); events && printer_) printer_->events().connect(events);
     });
     op.step([&] {
         for (ObjectRef& bar : toolbars_) {
