@@ -68,6 +68,10 @@ if [ -x "$localportal" ] && ! configured=$("$localportal" --configured); then
     started=$(mktemp)
     "$localportal" --demo "$demo" >"$started" &
     portal=$!
+    # Whatever ends this script before JUX runs ends the portal too.
+    trap stop_portal EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
     # Its address and certificate, once it listens.
     for _ in $(seq 1 300); do
       [ "$(wc -l <"$started")" -ge 2 ] && break
