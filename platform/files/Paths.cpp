@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/base/Text.h"
 #include "platform/files/Folders.h"
 
 namespace platform::files {
@@ -243,13 +244,6 @@ Text localPath(TextView path, TextView base) {
 
 namespace {
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 bool startsNoCase(TextView text, TextView start) {
     return text.size() >= start.size() && foldName(text.substr(0, start.size())) == foldName(start);
 }
@@ -263,8 +257,8 @@ Text pathOfFileAddress(TextView address) {
     std::string bytes;
     const std::string utf8 = toUtf8(rest);
     for (size_t i = 0; i < utf8.size(); ++i) {
-        if (utf8[i] == '%' && i + 2 < utf8.size() && hexValue(utf8[i + 1]) >= 0 && hexValue(utf8[i + 2]) >= 0) {
-            const char c = char(hexValue(utf8[i + 1]) * 16 + hexValue(utf8[i + 2]));
+        if (utf8[i] == '%' && i + 2 < utf8.size() && hexDigitValue(utf8[i + 1]) >= 0 && hexDigitValue(utf8[i + 2]) >= 0) {
+            const char c = char(hexDigitValue(utf8[i + 1]) * 16 + hexDigitValue(utf8[i + 2]));
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return Text();
             bytes += c;
             i += 2;

@@ -6,16 +6,13 @@
 
 #include <memory>
 
+#include "platform/base/Text.h"
+
 namespace vlk::portalserver {
 
-namespace {
+using platform::hexDigitValue;
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+namespace {
 
 struct DocFree {
     void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
@@ -41,9 +38,9 @@ std::string urlDecode(std::string_view coded) {
     for (size_t i = 0; i < coded.size(); ++i) {
         if (coded[i] == '+') {
             out += ' ';
-        } else if (coded[i] == '%' && i + 2 < coded.size() && hexValue(coded[i + 1]) >= 0 &&
-                   hexValue(coded[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(coded[i + 1]) * 16 + hexValue(coded[i + 2]));
+        } else if (coded[i] == '%' && i + 2 < coded.size() && hexDigitValue(coded[i + 1]) >= 0 &&
+                   hexDigitValue(coded[i + 2]) >= 0) {
+            out += static_cast<char>(hexDigitValue(coded[i + 1]) * 16 + hexDigitValue(coded[i + 2]));
             i += 2;
         } else {
             out += coded[i];

@@ -8,6 +8,7 @@
 #include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
 #include "platform/base/Strings.h"
+#include "platform/base/Text.h"
 #include "platform/base/Variant.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Factory.h"
@@ -28,6 +29,8 @@
 #include "src/shell/startup/modMain.h"
 
 namespace JUX {
+
+using platform::hexDigitValue;
 
 namespace com = platform::com;
 using platform::Variant;
@@ -146,13 +149,6 @@ std::optional<Text> editorPrice(TextView field) {
     }
 }
 
-int hexValue(char16_t c) {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    return -1;
-}
-
 ObjectRef brindletOf(const std::shared_ptr<IShellMainWindow>& main) {
     if (!main) platform::raise(91, Text(vlkJUXCMD::ClassName), u"there is no main window");
     return main->Brindlet();
@@ -225,8 +221,8 @@ Text vlkJUXCMD::Decrypt(const Text& iEncrypted) {
     const TextView digits = TextView(iEncrypted).substr(0, iEncrypted.size() - 1);
     platform::Bytes bytes;
     for (size_t at = 0, n = 0; at < digits.size(); at += 2, ++n) {
-        const int high = hexValue(digits[at]);
-        const int low = at + 1 < digits.size() ? hexValue(digits[at + 1]) : 0;
+        const int high = hexDigitValue(digits[at]);
+        const int low = at + 1 < digits.size() ? hexDigitValue(digits[at + 1]) : 0;
         if (high < 0 || low < 0) platform::raise(kTypeMismatch, Text(ClassName), u"the scrambled label id is no hexadecimal text");
         // A single last digit counts alone, as a two-digit number would.
         const int value = at + 1 < digits.size() ? high * 16 + low : high;
