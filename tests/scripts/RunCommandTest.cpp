@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/PrivateXvfb.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -88,47 +89,6 @@ std::string fetch(const std::string& address, long* status) {
     return body;
 }
 
-// A private X server for one test, numbered by the server itself.
-class PrivateXServer {
-public:
-    PrivateXServer() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-        const std::string fd = std::to_string(fds[1]);
-        const std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24",
-                                               "-nolisten", "tcp", "-noreset"};
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        std::string number;
-        const auto end = Clock::now() + std::chrono::seconds(20);
-        for (char c = 0; pid_ > 0;) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (::poll(&p, 1, remainingMs(end)) <= 0 || ::read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number += c;
-        }
-        ::close(fds[0]);
-        if (!number.empty()) name_ = ":" + number;
-    }
-    ~PrivateXServer() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& name() const { return name_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
 
 // The names of the viewable windows under root, at any depth.
 void viewableNames(::Display* x, Window window, std::vector<std::string>* out) {
@@ -270,18 +230,18 @@ TEST_F(RunCommandTest, WithoutScreenServesBroadwayBehindTheTokenAndStopsAll) {
 }
 
 TEST_F(RunCommandTest, WithScreenShowsTheMainWindowThere) {
-    PrivateXServer server;
-    ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
-    ::Display* x = XOpenDisplay(server.name().c_str());
+    testsupport::PrivateXvfb server(1024, 768);
+    ASSERT_FALSE(server.display().empty()) << server.failure();
+    ::Display* x = XOpenDisplay(server.display().c_str());
     ASSERT_NE(x, nullptr);
 
     auto changes = baseChanges();
-    changes["DISPLAY"] = server.name();
+    changes["DISPLAY"] = server.display();
     changes["WAYLAND_DISPLAY"] = "";
     Child run(command(), environmentWith(changes));
     ASSERT_GT(run.pid(), 0);
     EXPECT_TRUE(waitForWindow(x, "Veltmark Online", 30000)) << run.output();
-    EXPECT_TRUE(run.waitForOutput(std::regex("opened the X11 display " + server.name()), 1000)) << run.output();
+    EXPECT_TRUE(run.waitForOutput(std::regex("opened the X11 display " + server.display()), 1000)) << run.output();
     leftovers_ = descendantsOf(run.pid());
 
     run.signal(SIGTERM);

@@ -238,13 +238,7 @@ struct WindowManager {
         if (XGetSelectionOwner(d, selection) == 0L) failure = "openbox did not start";
     }
     void stop() {
-        if (pid <= 0) return;
-        ::kill(pid, SIGTERM);
-        for (int i = 0; i < 100 && ::waitpid(pid, nullptr, WNOHANG) == 0; ++i) ::usleep(50000);
-        if (::waitpid(pid, nullptr, WNOHANG) == 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
+        testsupport::endChild(pid);
         pid = 0;
     }
 };

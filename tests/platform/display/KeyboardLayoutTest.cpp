@@ -68,7 +68,7 @@ protected:
     }
 
     static bool setLayout(const char* layout) {
-        const std::string command = "setxkbmap -display " + server().display + " " + layout + " >/dev/null 2>&1";
+        const std::string command = "setxkbmap -display " + server().display() + " " + layout + " >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0) return false;
         // The toolkit learns the new keymap from the server's notice.
         spinUntil([] { return false; }, 100);

@@ -22,6 +22,7 @@
 #include "platform/win/Testing.h"
 #include "platform/win/Window.h"
 #include "tests/support/HangWatch.h"
+#include "tests/support/PrivateXvfb.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -40,64 +41,10 @@ using namespace platform::win;
 // One private Xvfb for the whole program: the toolkit, once started, keeps
 // its connection to the end.
 struct ScreenServer {
-    pid_t pid = 0;
-    std::string display;
-    std::string failure;
-
-    void start() {
-        int fds[2];
-        if (::pipe(fds) != 0) {
-            failure = "no pipe";
-            return;
-        }
-        const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24",
-                                         "-nolisten", "tcp", "-noreset"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        const int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        if (rc != 0) {
-            pid = 0;
-            ::close(fds[0]);
-            failure = "Xvfb is not installed";
-            return;
-        }
-        // The server writes its display number once it listens.
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < until) {
-            if (::poll(&p, 1, 200) <= 0) continue;
-            char c = 0;
-            if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number += c;
-        }
-        ::close(fds[0]);
-        if (number.empty()) {
-            failure = "Xvfb did not start";
-            stop();
-            return;
-        }
-        display = ":" + number;
-    }
-
-    void stop() {
-        if (pid <= 0) return;
-        ::kill(pid, SIGTERM);
-        // A server that does not go within seconds is killed.
-        for (int i = 0; i < 100 && ::waitpid(pid, nullptr, WNOHANG) == 0; ++i) ::usleep(50000);
-        if (::waitpid(pid, nullptr, WNOHANG) == 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-        pid = 0;
-    }
+    testsupport::PrivateXvfb xvfb;
+    bool tried = false;
+    const std::string& display() const { return xvfb.display(); }
+    void stop() { xvfb.stop(); }
 };
 
 inline ScreenServer& server() {
@@ -238,16 +185,17 @@ class ScreenTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         auto& s = server();
-        if (s.pid == 0 && s.failure.empty()) {
-            s.start();
-            if (!s.display.empty()) {
-                ::setenv("DISPLAY", s.display.c_str(), 1);
+        if (!s.tried) {
+            s.tried = true;
+            s.xvfb.start(1024, 768);
+            if (!s.display().empty()) {
+                ::setenv("DISPLAY", s.display().c_str(), 1);
                 ::setenv("NO_AT_BRIDGE", "1", 1);
                 // The toolkit keeps its settings (the file chooser's) in memory.
                 ::setenv("GSETTINGS_BACKEND", "memory", 1);
                 ::unsetenv("GDK_BACKEND");
                 ::unsetenv("WAYLAND_DISPLAY");
-                xdisplay() = XOpenDisplay(s.display.c_str());
+                xdisplay() = XOpenDisplay(s.display().c_str());
             }
         }
     }
@@ -255,7 +203,7 @@ protected:
     void SetUp() override {
         auto& s = server();
         if (!xdisplay()) {
-            const std::string why = s.failure.empty() ? "no X server" : s.failure;
+            const std::string why = s.xvfb.failure().empty() ? "no X server" : s.xvfb.failure();
             if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
                 FAIL() << "the display tests need an X server under CI: " << why;
             GTEST_SKIP() << why;

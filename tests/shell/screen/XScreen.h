@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include "tests/shell/screen/JuxScreen.h"
+#include "tests/support/PrivateXvfb.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -23,49 +24,17 @@ namespace juxscreen {
 
 class XServer {
 public:
-    XServer(int width, int height) {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return;
-        // The write end goes to the server as fd 3.
-        const std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0",
-                                               std::to_string(width) + "x" + std::to_string(height) + "x24",
-                                               "-nolisten", "tcp", "-noreset"};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        std::string number;
-        const auto end = Clock::now() + std::chrono::seconds(20);
-        for (char c = 0; pid_ > 0;) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (::poll(&p, 1, remainingMs(end)) <= 0 || ::read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number += c;
-        }
-        ::close(fds[0]);
-        if (number.empty()) return;
-        name_ = ":" + number;
-        x_ = XOpenDisplay(name_.c_str());
+    XServer(int width, int height) : xvfb_(width, height) {
+        if (!xvfb_.display().empty()) x_ = XOpenDisplay(xvfb_.display().c_str());
     }
     ~XServer() {
         if (x_) XCloseDisplay(x_);
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            if (!Child::waitProcess(pid_, 5000)) ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
     }
-    const std::string& name() const { return name_; }
+    const std::string& name() const { return xvfb_.display(); }
     ::Display* x() const { return x_; }
 
 private:
-    pid_t pid_ = -1;
-    std::string name_;
+    testsupport::PrivateXvfb xvfb_;
     ::Display* x_ = nullptr;
 };
 
