@@ -175,8 +175,18 @@ Editor& loaded300(bool layout = false) {
     return *editor;
 }
 
-// A model no editor listens to, with the printer the engine draws with.
+// A model no editor listens to, with the printer the engine draws with,
+// in the state a started editor leaves the process in: the library started
+// and its objects (the work boxes the engine draws pictures through, the
+// picture filter) made, as they are for the editor's own drawing. Without
+// it the engine made them again for every picture, and the peer's time
+// depended on whether an editor had run before it (45 against 90 ms).
 std::unique_ptr<vlkCellEd::kefCell> loneModel() {
+    static const bool started = [] {
+        Editor warm;
+        return true;
+    }();
+    (void)started;
     auto model = std::make_unique<vlkCellEd::kefCell>();
     model->prt = std::make_shared<vlkGen::kefPrinter>();
     return model;

@@ -98,6 +98,9 @@ struct PlaceSnapshot {
     // area within the window's shape: nothing else can change.
     std::vector<std::pair<HWND, RegionData>> shows;
     RegionData parentShows;
+    // Nothing of the parent's children showed (the parent hidden or not
+    // redrawing): neither the shape nor what showed was taken.
+    bool levelHidden = false;
 };
 PlaceSnapshot beforePlaceChange(HWND h);
 // swpFlags: SWP_NOREDRAW invalidates nothing, SWP_NOCOPYBITS keeps no pixels
