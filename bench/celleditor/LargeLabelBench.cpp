@@ -155,7 +155,7 @@ struct Editor {
     ~Editor() { hosted.stop(); }
     vlkCellEd::ctlCellEdit& editor() { return *hosted.editor; }
     vlkCellEd::kefCell& model() { return hosted.editor->PageCell(); }
-    void load(const Text& record) {
+    [[gnu::noinline]] void load(const Text& record) {
         model().DeSerialize(record, u"label.pld");
         win::UpdateWindow(hosted.form->hWnd());
     }

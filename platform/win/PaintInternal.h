@@ -18,6 +18,10 @@ RegionData rectRegion(const RECT& r);
 RegionData operator&(const RegionData& a, const RegionData& b);
 RegionData operator|(const RegionData& a, const RegionData& b);
 RegionData operator-(const RegionData& a, const RegionData& b);
+// In place: only the bands within b's height are walked, so a large region
+// taking a small area in or out costs the small area.
+RegionData& operator|=(RegionData& a, const RegionData& b);
+RegionData& operator-=(RegionData& a, const RegionData& b);
 RegionData shifted(RegionData r, int dx, int dy);
 RegionData regionFromHandle(HRGN rgn);
 // A new region handle with the same area; the caller deletes it.

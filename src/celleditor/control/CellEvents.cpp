@@ -2,6 +2,7 @@
 // so each change it announces is made visible here, and the view made for a
 // new cell goes back to the model in Reciever.
 #include <cmath>
+#include <utility>
 
 #include "platform/base/Conversions.h"
 #include "platform/com/Dispatch.h"
@@ -87,10 +88,25 @@ private:
 
 void ctlCellEdit::followModelBatch(bool keepHeld) {
     const bool batch = pageCell_ && pageCell_->InternalBatch();
-    if (batch == pageHeld_ || (keepHeld && pageHeld_) || !Page || !Page->hWnd()) return;
-    pageHeld_ = batch;
+    if (batch) {
+        selectionDeferred_ = true;
+        if (pageHeld_ || !Page || !Page->hWnd()) return;
+        pageHeld_ = true;
+        win::SendMessage(Page->hWnd(), win::WM_SETREDRAW, 0, 0);
+        return;
+    }
+    if (selectionDeferred_) {
+        // Only the cell selected last keeps the selection frame, the grips
+        // and the context bar: they follow it once, before the model
+        // restacks its views.
+        selectionDeferred_ = false;
+        if (std::exchange(gripsPending_, false)) SetGripPos(std::exchange(gripsFor_, nullptr));
+        if (std::exchange(toolBarPending_, false)) ShowToolBar();
+    }
+    if (!pageHeld_ || keepHeld) return;
+    pageHeld_ = false;
     // Switching redrawing back on invalidates the page and all its views.
-    win::SendMessage(Page->hWnd(), win::WM_SETREDRAW, batch ? 0 : 1, 0);
+    if (Page && Page->hWnd()) win::SendMessage(Page->hWnd(), win::WM_SETREDRAW, 1, 0);
 }
 
 void ctlCellEdit::connectPageCell() {
