@@ -67,6 +67,33 @@ Spans combineSpans(const Spans& a, const Spans& b, int mode) {
     return out;
 }
 
+// Whether any span of the bands [first, last) meets one of b's, walking
+// both lists once.
+bool overlaps(std::vector<Band>::const_iterator first, std::vector<Band>::const_iterator last,
+              const std::vector<Band>& b) {
+    auto other = b.begin();
+    for (; first != last && other != b.end();) {
+        if (first->bottom <= other->top) {
+            ++first;
+            continue;
+        }
+        if (other->bottom <= first->top) {
+            ++other;
+            continue;
+        }
+        const Spans& x = first->spans;
+        const Spans& y = other->spans;
+        for (size_t i = 0, j = 0; i < x.size() && j < y.size();) {
+            if (x[i].second <= y[j].first) ++i;
+            else if (y[j].second <= x[i].first) ++j;
+            else return true;
+        }
+        if (first->bottom < other->bottom) ++first;
+        else ++other;
+    }
+    return false;
+}
+
 // The spans of one band where the other region has none there.
 const Spans* aloneSpans(int mode, const Spans* a, const Spans* b) {
     switch (mode) {
@@ -271,6 +298,10 @@ void RegionData::combineWith(const RegionData& b, int mode) {
                                         [](int32_t y, const Band& x) { return y < x.bottom; });
     const auto last = std::lower_bound(first, bands.end(), bottom,
                                        [](const Band& x, int32_t y) { return x.top < y; });
+    // Taking out an area that lies in none of the bands changes nothing:
+    // a page's mark taking out each of its views' areas, which lie in its
+    // holes, walked and rebuilt its bands for every view.
+    if (mode == RGN_DIFF && !overlaps(first, last, b.bands)) return;
     RegionData middle;
     middle.bands.assign(std::make_move_iterator(first), std::make_move_iterator(last));
     RegionData out;
@@ -331,6 +362,14 @@ RegionData RegionData::fromRects(std::vector<RECT> rects) {
 }
 
 RegionData RegionData::combine(const RegionData& a, const RegionData& b, int mode) {
+    // A region cut to a rectangle is cropped band by band: the window core
+    // cuts every context's area to rectangles (clients, boxes) many times.
+    if (mode == RGN_AND) {
+        if (a.empty() || b.empty()) return {};
+        const auto isRect = [](const RegionData& r) { return r.bands.size() == 1 && r.bands[0].spans.size() == 1; };
+        if (isRect(b)) return a.within(b.box());
+        if (isRect(a)) return b.within(a.box());
+    }
     RegionData out;
     combineInto(a, b, mode, kNoLimit, out);
     return out;
