@@ -772,6 +772,15 @@ extern "C" __attribute__((visibility("default"))) int vlkDisplayStart(char* reas
         copyReason(reason, size, "No display could be opened");
         return 0;
     }
+    // Broadway has no X resources, so the screen's resolution stays
+    // unknown (-1). WebKit scales its pages by that resolution over 96: a
+    // negative zoom, a viewport of minus 96 times the view's size, nothing
+    // laid out or painted. The screen's resolution is the virtual screen's.
+    if (gdk_screen_get_resolution(gdk_screen_get_default()) <= 0) {
+        g_object_set(gtk_settings_get_default(), "gtk-xft-dpi", 96 * 1024, nullptr);
+        if (gdk_screen_get_resolution(gdk_screen_get_default()) <= 0)
+            gdk_screen_set_resolution(gdk_screen_get_default(), 96.0);
+    }
     backend = new GtkBackend(display);
     backend->start();
     installDialogs();

@@ -11,12 +11,6 @@ namespace platform::script {
 
 namespace {
 
-[[noreturn]] void noDefaultMember(const Variant& v) {
-    if (v.isObject() && !v.toObject()) raise(err::ObjectVariableNotSet);
-    if (v.isObject()) raise(err::NoSuchMember);
-    raise(err::TypeMismatch);
-}
-
 // The most indexes an array takes.
 constexpr size_t kMaxIndexes = 60;
 

@@ -381,6 +381,10 @@ private:
     uint64_t countedAt_ = 0;
 };
 
+// An object called with arguments or as a statement needs its default
+// member; a value that is no object has none: raises the error that says so.
+[[noreturn]] void noDefaultMember(const Variant& v);
+
 // The instance a value holds, if it holds one.
 inline Instance* instanceOf(const Variant& v) {
     if (!v.isObject()) return nullptr;

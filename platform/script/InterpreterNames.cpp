@@ -7,17 +7,11 @@
 
 namespace platform::script {
 
-namespace {
-
-// An object called with arguments or as a statement needs its default
-// member; a value that is no object has none.
 [[noreturn]] void noDefaultMember(const Variant& v) {
     if (v.isObject() && !v.toObject()) raise(err::ObjectVariableNotSet);
     if (v.isObject()) raise(err::NoSuchMember);
     raise(err::TypeMismatch);
 }
-
-}  // namespace
 
 // ------------------------------------------------------------- look-ups
 

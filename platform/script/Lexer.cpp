@@ -254,12 +254,18 @@ private:
             if (digits > 8) failAt(kInvalidNumber, start);
             ++pos_;
         }
+        pushWholeNumber(start, v, digits <= 4);
+    }
+
+    // A &H or &O literal: an Integer while it fits 16 bits (the top bit its
+    // sign), else a Long of its 32 bits.
+    void pushWholeNumber(size_t start, uint64_t v, bool integer) {
         Token t;
         t.type = Tok::Literal;
         t.number = true;
         t.line = line_;
         t.column = static_cast<Long>(start - lineStart_);
-        if (digits <= 4)
+        if (integer)
             t.value = Variant(static_cast<Integer>(static_cast<uint16_t>(v)));
         else
             t.value = Variant(static_cast<Long>(static_cast<uint32_t>(v)));
@@ -277,16 +283,7 @@ private:
             if (v > 0xFFFFFFFFull) failAt(kInvalidNumber, start);
             ++pos_;
         }
-        Token t;
-        t.type = Tok::Literal;
-        t.number = true;
-        t.line = line_;
-        t.column = static_cast<Long>(start - lineStart_);
-        if (v <= 0xFFFF)
-            t.value = Variant(static_cast<Integer>(static_cast<uint16_t>(v)));
-        else
-            t.value = Variant(static_cast<Long>(static_cast<uint32_t>(v)));
-        out_.push_back(std::move(t));
+        pushWholeNumber(start, v, v <= 0xFFFF);
     }
 
     void text() {

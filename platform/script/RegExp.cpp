@@ -68,14 +68,14 @@ struct Hit {
     std::vector<std::pair<PCRE2_SIZE, PCRE2_SIZE>> groups;
 };
 
-// --------------------------------------------------------------- SubMatches
+// --------------------------------------------------- SubMatches and Matches
 
-class SubMatches final : public Made {
+// A read-only list by index from 0: a match's groups, or the matches.
+class ItemList : public Made {
 public:
-    SubMatches(std::shared_ptr<Runtime> runtime, std::vector<Variant> items)
+    ItemList(std::shared_ptr<Runtime> runtime, std::vector<Variant> items)
         : Made(std::move(runtime)), items_(std::move(items)) {}
 
-    Text typeName() const override { return u"SubMatches"; }
     Long Count() const { return static_cast<Long>(items_.size()); }
     Variant Item(Long i) const {
         if (i < 0 || static_cast<size_t>(i) >= items_.size()) raise(err::InvalidProcedureCall);
@@ -89,25 +89,46 @@ public:
         out.insert(out.end(), items_.begin(), items_.end());
         return true;
     }
-    void values(ValueVisitor& v) const override {
-        for (const Variant& item : items_) v.visit(item);
-    }
     void drop(std::vector<Variant>& sink) override {
         for (Variant& item : items_) sink.push_back(std::move(item));
         items_.clear();
     }
-    const com::DispatchTable* dispatchTable() const noexcept override {
-        using S = SubMatches;
-        static const com::DispatchTable table = com::dispatchTableOf<S>(
-            u"SubMatches", {
-                               {u"Count", com::VbGet, [](S& s) { return s.Count(); }},
-                               {u"Item", com::VbGet, [](S& s, com::Args a) { return s.Item(a[0].toLong()); }, 1},
-                           });
-        return &table;
+
+protected:
+    template <class S>
+    static com::DispatchTable tableOf(const char16_t* name) {
+        return com::dispatchTableOf<S>(
+            name, {
+                      {u"Count", com::VbGet, [](S& s) { return s.Count(); }},
+                      {u"Item", com::VbGet, [](S& s, com::Args a) { return s.Item(a[0].toLong()); }, 1},
+                  });
     }
 
-private:
     std::vector<Variant> items_;
+};
+
+class SubMatches final : public ItemList {
+public:
+    using ItemList::ItemList;
+    Text typeName() const override { return u"SubMatches"; }
+    void values(ValueVisitor& v) const override {
+        for (const Variant& item : items_) v.visit(item);
+    }
+    const com::DispatchTable* dispatchTable() const noexcept override {
+        static const com::DispatchTable table = tableOf<SubMatches>(u"SubMatches");
+        return &table;
+    }
+};
+
+class Matches final : public ItemList {
+public:
+    using ItemList::ItemList;
+    Text typeName() const override { return u"MatchCollection"; }
+    size_t ownBytes() const override { return items_.size() * sizeof(Variant); }
+    const com::DispatchTable* dispatchTable() const noexcept override {
+        static const com::DispatchTable table = tableOf<Matches>(u"MatchCollection");
+        return &table;
+    }
 };
 
 // -------------------------------------------------------------------- Match
@@ -145,46 +166,6 @@ private:
     Variant value_;
     Long firstIndex_;
     ObjectRef subMatches_;
-};
-
-// ------------------------------------------------------------------ Matches
-
-class Matches final : public Made {
-public:
-    Matches(std::shared_ptr<Runtime> runtime, std::vector<Variant> items)
-        : Made(std::move(runtime)), items_(std::move(items)) {}
-
-    Text typeName() const override { return u"MatchCollection"; }
-    size_t ownBytes() const override { return items_.size() * sizeof(Variant); }
-    Long Count() const { return static_cast<Long>(items_.size()); }
-    Variant Item(Long i) const {
-        if (i < 0 || static_cast<size_t>(i) >= items_.size()) raise(err::InvalidProcedureCall);
-        return items_[static_cast<size_t>(i)];
-    }
-    Variant defaultGet(std::span<Variant> args) override {
-        if (args.size() != 1) raise(err::WrongNumberOfArguments);
-        return Item(args[0].toLong());
-    }
-    bool items(std::vector<Variant>& out) const override {
-        out.insert(out.end(), items_.begin(), items_.end());
-        return true;
-    }
-    void drop(std::vector<Variant>& sink) override {
-        for (Variant& item : items_) sink.push_back(std::move(item));
-        items_.clear();
-    }
-    const com::DispatchTable* dispatchTable() const noexcept override {
-        using S = Matches;
-        static const com::DispatchTable table = com::dispatchTableOf<S>(
-            u"MatchCollection", {
-                                    {u"Count", com::VbGet, [](S& s) { return s.Count(); }},
-                                    {u"Item", com::VbGet, [](S& s, com::Args a) { return s.Item(a[0].toLong()); }, 1},
-                                });
-        return &table;
-    }
-
-private:
-    std::vector<Variant> items_;
 };
 
 // ------------------------------------------------------------------- RegExp

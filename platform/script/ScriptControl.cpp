@@ -88,6 +88,7 @@ const com::DispatchTable* ScriptControlError::dispatchTable() const noexcept {
 // boxes were shown; asked at every step of the language.
 class ScriptControl::Timer : public ScriptDialogs {
 public:
+    struct Call;
     Long limit = kDefaultTimeout;
     int depth = 0;
 
@@ -132,6 +133,17 @@ private:
 
     uint64_t started_ = 0;
     uint64_t paused_ = 0;
+};
+
+// One call into the control: the outermost starts the clock.
+struct ScriptControl::Timer::Call {
+    explicit Call(Timer& t) : timer(t) {
+        if (timer.depth++ == 0) timer.start();
+    }
+    ~Call() { --timer.depth; }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+    Timer& timer;
 };
 
 // ================================================================ control
@@ -182,12 +194,7 @@ void ScriptControl::MaxMemory(size_t bytes) {
 }
 
 void ScriptControl::Reset() {
-    if (timer_->depth == 0) timer_->start();
-    ++timer_->depth;
-    struct Leave {
-        int& depth;
-        ~Leave() { --depth; }
-    } leave{timer_->depth};
+    const Timer::Call call(*timer_);
     engine_->reset();
     objectKeys_.clear();
     lastCode_.clear();
@@ -208,12 +215,7 @@ void ScriptControl::AddObject(TextView name, ObjectRef object, bool addMembers) 
 template <class F>
 auto ScriptControl::guarded(TextView code, F&& body) -> decltype(body()) {
     error_->Clear();
-    if (timer_->depth == 0) timer_->start();
-    ++timer_->depth;
-    struct Leave {
-        int& depth;
-        ~Leave() { --depth; }
-    } leave{timer_->depth};
+    const Timer::Call call(*timer_);
     try {
         return body();
     } catch (const ScriptError& e) {
