@@ -192,7 +192,9 @@ struct Found {
 
 // With remote, a class of an out-of-process type library that this process
 // does not register is marked remote instead of refused.
-Found findClass(TextView progId, bool remote = false) {
+// With missing, a class that neither a registered component nor any
+// library folder holds sets it instead of raising.
+Found findClass(TextView progId, bool remote = false, bool* missing = nullptr) {
     size_t dot = progId.find(u'.');
     if (dot == TextView::npos) {
         cannotCreate();
@@ -228,7 +230,10 @@ Found findClass(TextView progId, bool remote = false) {
         }
         loadComponent(component);
         if (!lookup(found.entry)) {
-            cannotCreate();
+            if (!missing) {
+                cannotCreate();
+            }
+            *missing = true;
         }
     }
     return found;
@@ -280,8 +285,9 @@ void Registrar::add(TextView className, ClassFactory factory, Instancing instanc
     addClass(component_, className, factory, instancing);
 }
 
-ObjectRef CreateObject(TextView progId) {
-    Found found = findClass(progId, true);
+namespace {
+
+ObjectRef createFound(TextView progId, const Found& found) {
     if (found.remote) {
         return remote::createRemoteObject(progId, found.component);
     }
@@ -289,6 +295,16 @@ ObjectRef CreateObject(TextView progId) {
         cannotCreate();
     }
     return make(found.entry);
+}
+
+}  // namespace
+
+ObjectRef CreateObject(TextView progId) { return createFound(progId, findClass(progId, true)); }
+
+ObjectRef CreateObjectIfAvailable(TextView progId) {
+    bool missing = false;
+    Found found = findClass(progId, true, &missing);
+    return missing ? nullptr : createFound(progId, found);
 }
 
 ObjectRef applicationObject(TextView progId) {

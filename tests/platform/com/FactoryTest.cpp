@@ -97,6 +97,18 @@ TEST(FactoryTest, AnUnregisteredLibraryCreatesNothing) {
     EXPECT_TRUE(CreateObject(u"vlkComTest.Greeter"));
 }
 
+TEST(FactoryTest, AnOptionalComponentThatIsMissingGivesNothing) {
+    EXPECT_FALSE(CreateObjectIfAvailable(u"vlkNoSuchLibrary.Greeter"));
+    EXPECT_FALSE(CreateObjectIfAvailable(u"vlkComTest.NoSuchClass"));
+    EXPECT_TRUE(CreateObjectIfAvailable(u"vlkComTest.Greeter"));
+    // What is not a missing class raises as CreateObject does.
+    for (const char16_t* id : {u"vlkComTest", u"../lib/vlkComTest.Greeter", u"vlkComTest.Internal"})
+        EXPECT_EQ(errorOf([&] { CreateObjectIfAvailable(id); }), 429) << toUtf8(id);
+    setLibraryRegistered(u"vlkComTest", false);
+    EXPECT_EQ(errorOf([] { CreateObjectIfAvailable(u"vlkComTest.Greeter"); }), 429);
+    setLibraryRegistered(u"vlkComTest", true);
+}
+
 // A component found in no library folder is looked for again once one
 // holds it, however soon after.
 TEST(FactoryTest, AComponentMissingIsFoundOnceItsFileIsThere) {
