@@ -44,7 +44,10 @@ using platform::Single;
 using platform::Text;
 
 constexpr Long kPageWidth = 2100, kPageHeight = 2970;  // A4, page units
-constexpr Long kMovedCell = 150;
+// The cell moved and dragged: one in the editor's view port at 100 %
+// (row 2, column 7), overlapping its neighbours. Cell 150 lay below the
+// view port, where a move shows nothing and its update paints nothing.
+constexpr Long kMovedCell = 37;
 constexpr uint32_t kMagenta = 0xFF00FF;  // the pictures' transparent colour
 
 // The run's folder (settings store and pictures), removed at exit.
