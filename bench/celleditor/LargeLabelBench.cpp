@@ -44,7 +44,10 @@ using platform::Single;
 using platform::Text;
 
 constexpr Long kPageWidth = 2100, kPageHeight = 2970;  // A4, page units
-constexpr Long kMovedCell = 150;
+// The cell moved and dragged: one in the editor's view port at 100 %
+// (row 2, column 7), overlapping its neighbours. Cell 150 lay below the
+// view port, where a move shows nothing and its update paints nothing.
+constexpr Long kMovedCell = 37;
 constexpr uint32_t kMagenta = 0xFF00FF;  // the pictures' transparent colour
 
 // The run's folder (settings store and pictures), removed at exit.
@@ -155,7 +158,7 @@ struct Editor {
     ~Editor() { hosted.stop(); }
     vlkCellEd::ctlCellEdit& editor() { return *hosted.editor; }
     vlkCellEd::kefCell& model() { return hosted.editor->PageCell(); }
-    void load(const Text& record) {
+    [[gnu::noinline]] void load(const Text& record) {
         model().DeSerialize(record, u"label.pld");
         win::UpdateWindow(hosted.form->hWnd());
     }
@@ -175,8 +178,18 @@ Editor& loaded300(bool layout = false) {
     return *editor;
 }
 
-// A model no editor listens to, with the printer the engine draws with.
+// A model no editor listens to, with the printer the engine draws with,
+// in the state a started editor leaves the process in: the library started
+// and its objects (the work boxes the engine draws pictures through, the
+// picture filter) made, as they are for the editor's own drawing. Without
+// it the engine made them again for every picture, and the peer's time
+// depended on whether an editor had run before it (45 against 90 ms).
 std::unique_ptr<vlkCellEd::kefCell> loneModel() {
+    static const bool started = [] {
+        Editor warm;
+        return true;
+    }();
+    (void)started;
     auto model = std::make_unique<vlkCellEd::kefCell>();
     model->prt = std::make_shared<vlkGen::kefPrinter>();
     return model;

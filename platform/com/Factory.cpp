@@ -1,8 +1,10 @@
 #include "platform/com/Factory.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -82,6 +84,7 @@ struct Registry {
     std::unordered_map<Text, ClassEntry> classes;  // folded "component.class"
     std::set<Text> unregistered;                   // folded library or component names
     std::set<Text> loaded;                         // folded component names
+    std::unordered_map<Text, std::string> missing; // folded component names, with the folders' stamp then
     std::recursive_mutex loading;                  // one library load at a time
 };
 
@@ -100,8 +103,47 @@ void addClass(TextView component, TextView className, ClassFactory factory, Inst
 
 [[noreturn]] void cannotCreate() { raise(err::CantCreateObject); }
 
+fs::path programLibraryFolder();
+
+// Which library folders there are and what each holds, as far as a search
+// for a library file can tell: a file put into a folder or taken out of it
+// changes the folder's modification time. A component found in none of the
+// folders is looked for again only once this changes, so that a program
+// without an optional library (the imaging filter, asked for on every
+// picture) does not read the folders on every request. The file system
+// keeps these times in coarse steps: a folder changed within the last two
+// seconds may change again without its time moving, so then there is no
+// stamp (empty) and the next request searches again.
+std::string libraryFolderStamp() {
+    static const std::string program = programLibraryFolder().string();
+    std::string stamp;
+    bool settled = true;
+    const auto add = [&](const char* folder) {
+        struct stat st {};
+        if (folder && *folder && ::stat(folder, &st) == 0) {
+            for (const auto n : {uint64_t(st.st_dev), uint64_t(st.st_ino), uint64_t(st.st_mtim.tv_sec),
+                                 uint64_t(st.st_mtim.tv_nsec)}) {
+                stamp.append(reinterpret_cast<const char*>(&n), sizeof n);
+            }
+            struct timespec now {};
+            ::clock_gettime(CLOCK_REALTIME, &now);
+            settled = settled && st.st_mtim.tv_sec + 2 < now.tv_sec;
+        }
+        stamp += '\0';
+    };
+    const char* dir = std::getenv("VLK_LIBRARY_DIR");
+    if (dir) {
+        stamp += dir;
+    }
+    stamp += '\0';
+    add(dir);
+    add(program.c_str());
+    return settled ? stamp : std::string();
+}
+
 // Loads a component library once and runs its registration entry. A library
-// that cannot be found or loaded is tried again on the next request.
+// that cannot be loaded is tried again on the next request, one that cannot
+// be found once the library folders changed.
 void loadComponent(TextView component) {
     Registry& r = registry();
     std::lock_guard loading(r.loading);
@@ -112,10 +154,19 @@ void loadComponent(TextView component) {
             return;
         }
     }
-    fs::path file = findComponentLibrary(component);
-    if (file.empty()) {
+    std::string stamp = libraryFolderStamp();
+    if (const auto missing = r.missing.find(key);
+        missing != r.missing.end() && !stamp.empty() && missing->second == stamp) {
         return;
     }
+    fs::path file = findComponentLibrary(component);
+    if (file.empty()) {
+        if (!stamp.empty()) {
+            r.missing[key] = std::move(stamp);
+        }
+        return;
+    }
+    r.missing.erase(key);
     // Kept loaded for the life of the process: objects and their code may
     // be referenced long after creation.
     void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -141,7 +192,9 @@ struct Found {
 
 // With remote, a class of an out-of-process type library that this process
 // does not register is marked remote instead of refused.
-Found findClass(TextView progId, bool remote = false) {
+// With missing, a class that neither a registered component nor any
+// library folder holds sets it instead of raising.
+Found findClass(TextView progId, bool remote = false, bool* missing = nullptr) {
     size_t dot = progId.find(u'.');
     if (dot == TextView::npos) {
         cannotCreate();
@@ -177,7 +230,10 @@ Found findClass(TextView progId, bool remote = false) {
         }
         loadComponent(component);
         if (!lookup(found.entry)) {
-            cannotCreate();
+            if (!missing) {
+                cannotCreate();
+            }
+            *missing = true;
         }
     }
     return found;
@@ -229,8 +285,9 @@ void Registrar::add(TextView className, ClassFactory factory, Instancing instanc
     addClass(component_, className, factory, instancing);
 }
 
-ObjectRef CreateObject(TextView progId) {
-    Found found = findClass(progId, true);
+namespace {
+
+ObjectRef createFound(TextView progId, const Found& found) {
     if (found.remote) {
         return remote::createRemoteObject(progId, found.component);
     }
@@ -238,6 +295,16 @@ ObjectRef CreateObject(TextView progId) {
         cannotCreate();
     }
     return make(found.entry);
+}
+
+}  // namespace
+
+ObjectRef CreateObject(TextView progId) { return createFound(progId, findClass(progId, true)); }
+
+ObjectRef CreateObjectIfAvailable(TextView progId) {
+    bool missing = false;
+    Found found = findClass(progId, true, &missing);
+    return missing ? nullptr : createFound(progId, found);
 }
 
 ObjectRef applicationObject(TextView progId) {

@@ -58,6 +58,12 @@ inline constexpr const char* RegistrationEntryName = "vlkRegisterClasses";
 // not creatable, or its factory answers Nothing.
 ObjectRef CreateObject(TextView progId);
 
+// The same for an optional component: Nothing, without raising, when no
+// registered component and no library folder holds the class; raises as
+// CreateObject does for everything else. An error costs more than the
+// answer where a missing component is asked for on every picture.
+ObjectRef CreateObjectIfAvailable(TextView progId);
+
 // The one instance per thread of a class registered as an application
 // (global) object; made on first use. Raises 429 like CreateObject, and for
 // classes that are not application objects.

@@ -89,17 +89,22 @@ void Form::adopt(std::shared_ptr<Control> control, Control* container) {
     Control& c = *control;
     if (container && (!container->holdsControls() || (container != this && container->placedOn() != this)))
         raise(err::InvalidPropertyValue, c.name_);
-    for (Control* other : order_) {
-        if (!platform::equalsNoCase(other->name_, c.name_)) continue;
-        if (!c.isArrayElement() || !other->isArrayElement())
+    Text folded = fold(c.name_);
+    if (const auto same = impl_->named.find(folded); same != impl_->named.end()) {
+        const Impl::Named& named = same->second;
+        if ((named.single > 0 || !named.elements.empty()) && (!c.isArrayElement() || named.single > 0))
             raise(ControlNameInUse, name_, u"There is already a control with the name '" + c.name_ + u"'");
-        if (other->index_ == c.index_) raise(ObjectAlreadyLoaded, name_, u"Object already loaded");
+        if (c.isArrayElement() && named.elements.count(c.index_))
+            raise(ObjectAlreadyLoaded, name_, u"Object already loaded");
     }
     c.container_ = container ? container : this;
     if (c.kind_ == Kind::UserControl) UserControl::State::of(static_cast<UserControl&>(c)).host = this;
     owned_.push_back(control);
     order_.push_back(&c);
-    impl_->byName[Impl::NameAndIndex{fold(c.name_), c.index_}] = &c;
+    Impl::Named& named = impl_->named[folded];
+    if (c.isArrayElement()) named.elements[c.index_] = &c;
+    else ++named.single;
+    impl_->byName[Impl::NameAndIndex{std::move(folded), c.index_}] = &c;
     if (Impl::drawsOnContainer(c)) impl_->drawnOnContainer.push_back(&c);
     tabOrder_.push_back(&c);
     if (loaded_) createWindows(c);
@@ -239,10 +244,10 @@ std::shared_ptr<Control> copyOf(const Control& from, Form* form, Integer index) 
 
 Control& Form::LoadElement(const Text& name, Integer index) {
     const Control* lowest = nullptr;
-    for (Control* c : order_) {
-        if (!platform::equalsNoCase(c->name_, name) || !c->isArrayElement()) continue;
-        if (c->index_ == index) raise(ObjectAlreadyLoaded, name_, u"Object already loaded");
-        if (!lowest || c->index_ < lowest->index_) lowest = c;
+    if (const auto same = impl_->named.find(fold(name)); same != impl_->named.end()) {
+        const auto& elements = same->second.elements;
+        if (elements.count(index)) raise(ObjectAlreadyLoaded, name_, u"Object already loaded");
+        if (!elements.empty()) lowest = elements.begin()->second;
     }
     if (!lowest) raise(ControlArrayElementMissing, name_, u"Control array element '" + Variant(index).toText() + u"' doesn't exist");
     std::shared_ptr<Control> c;
@@ -353,6 +358,14 @@ void Form::drop(Control& c) {
     if (const auto found = impl_->byName.find(Impl::NameAndIndex{fold(c.name_), c.index_});
         found != impl_->byName.end() && found->second == &c)
         impl_->byName.erase(found);
+    if (const auto same = impl_->named.find(fold(c.name_)); same != impl_->named.end()) {
+        Impl::Named& named = same->second;
+        if (!c.isArrayElement()) --named.single;
+        else if (const auto element = named.elements.find(c.index_);
+                 element != named.elements.end() && element->second == &c)
+            named.elements.erase(element);
+        if (named.single <= 0 && named.elements.empty()) impl_->named.erase(same);
+    }
     if (c.container_ && (c.kind_ == Kind::Label || c.kind_ == Kind::Shape)) c.container_->Refresh();
     if (c.kind_ == Kind::UserControl) UserControl::State::of(static_cast<UserControl&>(c)).host = nullptr;
     c.container_ = nullptr;

@@ -2,6 +2,7 @@
 // What the parts of the forms layer share: the window classes and their
 // procedure, the handle-to-control table, unit conversions and raising an
 // event to the form's code, its sinks and its by-name sinks.
+#include <map>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -48,6 +49,15 @@ struct Form::Impl {
         }
     };
     std::unordered_map<NameAndIndex, Control*, NameAndIndexHash> byName;
+    // The same controls by name alone: how many stand outside an array, and
+    // the array's elements by index, for the checks on a new control and for
+    // the element a loaded one copies (the lowest); both walked all the
+    // controls for every element loaded.
+    struct Named {
+        int single = 0;
+        std::map<Integer, Control*> elements;
+    };
+    std::unordered_map<Text, Named> named;
     // The controls that draw themselves on their container (labels and
     // shapes), in the form's order: a container's paint walked every control
     // of the form for them.

@@ -152,6 +152,17 @@ struct PictureBox::State : WindowData {
         gdi::SelectObject(dc, font);
     }
 
+    // While nothing was drawn and there is no picture, the image would hold
+    // the background alone: it is made when first drawn on, painted or
+    // copied, at the size and in the colour of then. (A cell view was made,
+    // cleared, sized and cleared again several times before anything was
+    // drawn on it.)
+    bool backgroundOnly() const { return !image && !picture; }
+    // The image follows the client size, once there is one.
+    void followSize() {
+        if (!backgroundOnly()) sizeImage();
+    }
+
     // The image follows the client size; what was drawn stays where it was.
     void sizeImage() {
         const SIZE c = client();
@@ -180,6 +191,11 @@ struct PictureBox::State : WindowData {
     }
 
     void cls() {
+        if (backgroundOnly()) {
+            currentX = currentY = 0;
+            if (hwnd()) InvalidateRect(hwnd(), nullptr, false);
+            return;
+        }
         sizeImage();
         fill(imageDc, imageWidth, imageHeight);
         drawPicture(imageDc);
@@ -200,7 +216,7 @@ struct PictureBox::State : WindowData {
         SetWindowLong(hwnd(), GWL_STYLE, s);
         SetWindowLong(hwnd(), GWL_EXSTYLE, ex);
         SetWindowPos(hwnd(), 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-        sizeImage();
+        followSize();
     }
 
     // Drawing shows at the next paint when it went to the image.
@@ -225,7 +241,7 @@ LRESULT looseProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_SIZE:
-            if (st) st->sizeImage();
+            if (st) st->followSize();
             break;
         default: break;
     }
@@ -279,7 +295,7 @@ PictureBox::~PictureBox() {
 
 void PictureBox::windowCreated() {
     st_->applyFrame();
-    st_->sizeImage();
+    st_->followSize();
     if (st_->autoSize && st_->picture) Picture(ObjectRef(st_->picture));
 }
 
@@ -336,7 +352,7 @@ void PictureBox::AutoSize(bool v) {
 bool PictureBox::AutoRedraw() const { return st_->autoRedraw; }
 void PictureBox::AutoRedraw(bool v) {
     st_->autoRedraw = v;
-    st_->sizeImage();
+    st_->followSize();
 }
 
 Integer PictureBox::ScaleMode() const { return st_->scale.mode; }
@@ -587,7 +603,7 @@ bool PictureBox::windowMessage(UINT m, WPARAM, LPARAM, LRESULT*) {
         // becomes the control's own.
         if (w.right - w.left != r.right - r.left) width_ = (w.right - w.left) * perPixel(true);
         if (w.bottom - w.top != r.bottom - r.top) height_ = (w.bottom - w.top) * perPixel(false);
-        st_->sizeImage();
+        st_->followSize();
         Control::Access::fire(*form_, *this, u"Resize", &FormEvents::Control_Resize, *this);
     }
     return false;

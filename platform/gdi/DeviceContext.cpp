@@ -543,7 +543,11 @@ BOOL SetCallLog(HDC h, CallLog log) {
 
 int GetDeviceCaps(HDC h, int index) {
     auto dc = lookupAnyDc(h);
-    if (!dc) return 0;
+    return dc ? deviceCaps(*dc, index) : 0;
+}
+
+int detail::deviceCaps(Dc& context, int index) {
+    Dc* dc = &context;
     if (dc->meta) return dc->meta->deviceCaps(index);
     int w = dc->memory ? dc->width() : dc->target->width();
     int hgt = dc->memory ? dc->height() : dc->target->height();

@@ -224,6 +224,8 @@ inline std::shared_ptr<Dc> lookupDc(HDC h) {
 }
 // Tells open metafile writers that an object goes.
 void noteObjectDeleted(HGDIOBJ h);
+// GetDeviceCaps of a context already looked up.
+int deviceCaps(Dc& dc, int index);
 
 // ---- helpers shared by the drawing files ----
 CairoSurface newImage(int w, int h);  // RGB24, white

@@ -37,28 +37,70 @@ bool in(int mode, bool a, bool b) {
 }
 
 // Sweeps both span lists at once, keeping the stretches where the operation
-// holds.
+// holds. Each list is sorted and its spans neither overlap nor touch, so the
+// edges come in order from the two lists as they stand.
 Spans combineSpans(const Spans& a, const Spans& b, int mode) {
-    std::vector<int32_t> xs;
-    xs.reserve(2 * (a.size() + b.size()));
-    for (auto& s : a) { xs.push_back(s.first); xs.push_back(s.second); }
-    for (auto& s : b) { xs.push_back(s.first); xs.push_back(s.second); }
-    std::sort(xs.begin(), xs.end());
-    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
-    countSteps(xs.size());
+    countSteps(2 * (a.size() + b.size()));
     Spans out;
     size_t ia = 0, ib = 0;
-    for (size_t i = 0; i + 1 < xs.size(); ++i) {
-        int32_t x0 = xs[i], x1 = xs[i + 1];
-        while (ia < a.size() && a[ia].second <= x0) ++ia;
-        while (ib < b.size() && b[ib].second <= x0) ++ib;
-        bool inA = ia < a.size() && a[ia].first <= x0;
-        bool inB = ib < b.size() && b[ib].first <= x0;
-        if (!in(mode, inA, inB)) continue;
-        if (!out.empty() && out.back().second == x0) out.back().second = x1;
-        else out.emplace_back(x0, x1);
+    bool inA = false, inB = false;
+    int32_t x = INT32_MIN;
+    for (;;) {
+        const int32_t na = ia < a.size() ? (inA ? a[ia].second : a[ia].first) : INT32_MAX;
+        const int32_t nb = ib < b.size() ? (inB ? b[ib].second : b[ib].first) : INT32_MAX;
+        const int32_t next = std::min(na, nb);
+        if (next == INT32_MAX) break;
+        if (x < next && in(mode, inA, inB)) {
+            if (!out.empty() && out.back().second == x) out.back().second = next;
+            else out.emplace_back(x, next);
+        }
+        x = next;
+        if (na == next) {
+            if (inA) ++ia;
+            inA = !inA;
+        }
+        if (nb == next) {
+            if (inB) ++ib;
+            inB = !inB;
+        }
     }
     return out;
+}
+
+// Whether any span of the bands [first, last) meets one of b's, walking
+// both lists once.
+bool overlaps(std::vector<Band>::const_iterator first, std::vector<Band>::const_iterator last,
+              const std::vector<Band>& b) {
+    auto other = b.begin();
+    for (; first != last && other != b.end();) {
+        if (first->bottom <= other->top) {
+            ++first;
+            continue;
+        }
+        if (other->bottom <= first->top) {
+            ++other;
+            continue;
+        }
+        const Spans& x = first->spans;
+        const Spans& y = other->spans;
+        for (size_t i = 0, j = 0; i < x.size() && j < y.size();) {
+            if (x[i].second <= y[j].first) ++i;
+            else if (y[j].second <= x[i].first) ++j;
+            else return true;
+        }
+        if (first->bottom < other->bottom) ++first;
+        else ++other;
+    }
+    return false;
+}
+
+// The spans of one band where the other region has none there.
+const Spans* aloneSpans(int mode, const Spans* a, const Spans* b) {
+    switch (mode) {
+    case RGN_AND: return nullptr;
+    case RGN_DIFF: return a;
+    default: return a ? a : b;  // RGN_OR, RGN_XOR
+    }
 }
 
 // Whether the band adds nothing new: it is empty, or it continues the last
@@ -92,7 +134,6 @@ bool combineInto(const RegionData& a, const RegionData& b, int mode, size_t limi
     for (auto& x : b.bands) { ys.push_back(x.top); ys.push_back(x.bottom); }
     std::sort(ys.begin(), ys.end());
     ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
-    static const Spans none;
     // Crossing two regions can cost the product of their sizes even when
     // little comes out; the bounded form gives up on that too.
     const size_t budget = limit == kNoLimit ? kNoLimit : limit * 8;
@@ -104,7 +145,15 @@ bool combineInto(const RegionData& a, const RegionData& b, int mode, size_t limi
         walked += (sa ? sa->size() : 0) + (sb ? sb->size() : 0);
         if (walked > budget) return false;
         const size_t before = out.bands.size();
-        out.appendBand(ys[i], ys[i + 1], combineSpans(sa ? *sa : none, sb ? *sb : none, mode));
+        if (!sa || !sb) {
+            // One region alone here: its spans as they are, or none.
+            if (const Spans* alone = aloneSpans(mode, sa, sb)) {
+                countSteps(alone->size());
+                out.appendBand(ys[i], ys[i + 1], *alone);
+            }
+        } else {
+            out.appendBand(ys[i], ys[i + 1], combineSpans(*sa, *sb, mode));
+        }
         if (out.bands.size() > before) rects += out.bands.back().spans.size();
         if (rects > limit) return false;
     }
@@ -232,6 +281,48 @@ RegionData RegionData::unite(std::vector<RegionData> parts) {
     return out;
 }
 
+void RegionData::combineWith(const RegionData& b, int mode) {
+    if (mode != RGN_OR && mode != RGN_DIFF && mode != RGN_XOR) {
+        *this = combine(*this, b, mode);
+        return;
+    }
+    if (b.empty()) return;
+    if (empty()) {
+        if (mode != RGN_DIFF) *this = b;
+        return;
+    }
+    // The bands wholly above or below b stay as they are; the ones b's
+    // height reaches are combined and put in their place.
+    const int32_t top = b.bands.front().top, bottom = b.bands.back().bottom;
+    const auto first = std::upper_bound(bands.begin(), bands.end(), top,
+                                        [](int32_t y, const Band& x) { return y < x.bottom; });
+    const auto last = std::lower_bound(first, bands.end(), bottom,
+                                       [](const Band& x, int32_t y) { return x.top < y; });
+    // Taking out an area that lies in none of the bands changes nothing:
+    // a page's mark taking out each of its views' areas, which lie in its
+    // holes, walked and rebuilt its bands for every view.
+    if (mode == RGN_DIFF && !overlaps(first, last, b.bands)) return;
+    RegionData middle;
+    middle.bands.assign(std::make_move_iterator(first), std::make_move_iterator(last));
+    RegionData out;
+    combineInto(middle, b, mode, kNoLimit, out);
+    const size_t at = size_t(first - bands.begin());
+    bands.erase(first, last);
+    bands.insert(bands.begin() + std::ptrdiff_t(at), std::make_move_iterator(out.bands.begin()),
+                 std::make_move_iterator(out.bands.end()));
+    // Where the combined bands meet the ones kept, two touching bands of
+    // the same spans become one.
+    const auto joinAt = [this](size_t i) {
+        if (i == 0 || i >= bands.size()) return;
+        Band& above = bands[i - 1];
+        if (above.bottom != bands[i].top || above.spans != bands[i].spans) return;
+        above.bottom = bands[i].bottom;
+        bands.erase(bands.begin() + std::ptrdiff_t(i));
+    };
+    joinAt(at + out.bands.size());
+    joinAt(at);
+}
+
 RegionData RegionData::within(const RECT& r) const {
     RegionData out;
     if (r.left >= r.right || r.top >= r.bottom) return out;
@@ -271,6 +362,14 @@ RegionData RegionData::fromRects(std::vector<RECT> rects) {
 }
 
 RegionData RegionData::combine(const RegionData& a, const RegionData& b, int mode) {
+    // A region cut to a rectangle is cropped band by band: the window core
+    // cuts every context's area to rectangles (clients, boxes) many times.
+    if (mode == RGN_AND) {
+        if (a.empty() || b.empty()) return {};
+        const auto isRect = [](const RegionData& r) { return r.bands.size() == 1 && r.bands[0].spans.size() == 1; };
+        if (isRect(b)) return a.within(b.box());
+        if (isRect(a)) return b.within(a.box());
+    }
     RegionData out;
     combineInto(a, b, mode, kNoLimit, out);
     return out;

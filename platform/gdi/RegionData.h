@@ -39,6 +39,11 @@ struct VLK_REGION_API RegionData {
     // The union of the regions, joined pairwise so that each join stays
     // small (joining one after the other grows the sum with every join).
     static RegionData unite(std::vector<RegionData> parts);
+    // This region combined with b in its place: for RGN_OR, RGN_DIFF and
+    // RGN_XOR only the bands within b's height are walked (a large region
+    // taking a small one in or out costs the small one), other modes
+    // combine as combine does.
+    void combineWith(const RegionData& b, int mode);
     // The part of the region inside the rectangle; the bands outside it are
     // passed by without a look at their spans.
     RegionData within(const RECT& r) const;

@@ -48,7 +48,10 @@ class EmfWriter final : public MetaRecorder {
 public:
     EmfWriter(HDC ref, Text path, const RECT* frame, Text description)
         : path_(std::move(path)), description_(std::move(description)) {
-        for (int i = 0; i < kCapsCount; ++i) caps_[size_t(i)] = GetDeviceCaps(ref, i);
+        // The context is looked up once for all the answers (a metafile is
+        // made for every rich-text cell printed).
+        if (const auto dc = lookupAnyDc(ref))
+            for (int i = 0; i < kCapsCount; ++i) caps_[size_t(i)] = detail::deviceCaps(*dc, i);
         if (frame) frame_ = *frame;
         addLiveRecorder(this);
     }

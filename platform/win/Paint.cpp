@@ -24,6 +24,14 @@ RegionData rectRegion(const RECT& r) {
 RegionData operator&(const RegionData& a, const RegionData& b) { return RegionData::combine(a, b, gdi::RGN_AND); }
 RegionData operator|(const RegionData& a, const RegionData& b) { return RegionData::combine(a, b, gdi::RGN_OR); }
 RegionData operator-(const RegionData& a, const RegionData& b) { return RegionData::combine(a, b, gdi::RGN_DIFF); }
+RegionData& operator|=(RegionData& a, const RegionData& b) {
+    a.combineWith(b, gdi::RGN_OR);
+    return a;
+}
+RegionData& operator-=(RegionData& a, const RegionData& b) {
+    a.combineWith(b, gdi::RGN_DIFF);
+    return a;
+}
 
 RegionData shifted(RegionData r, int dx, int dy) {
     r.offset(dx, dy);
@@ -31,9 +39,8 @@ RegionData shifted(RegionData r, int dx, int dy) {
 }
 
 RegionData regionFromHandle(HRGN rgn) {
-    RegionData out;
-    for (const RECT& r : gdi::GetRegionRects(rgn)) out = out | rectRegion(r);
-    return out;
+    // The rectangles come band by band: one pass.
+    return RegionData::fromRects(gdi::GetRegionRects(rgn));
 }
 
 void copyIntoHandle(const RegionData& r, HRGN rgn) {
@@ -179,7 +186,7 @@ void addUpdate(HWND h, const RegionData& clientArea, bool erase, bool frame, boo
     PaintData& p = paintOf(h);
     RegionData area = clientArea & rectRegion(clientBox(w));
     if (!area.empty()) {
-        p.update = p.update | area;
+        p.update |= area;
         p.erase = p.erase || erase;
     }
     p.frame = p.frame || frame;

@@ -18,6 +18,10 @@ RegionData rectRegion(const RECT& r);
 RegionData operator&(const RegionData& a, const RegionData& b);
 RegionData operator|(const RegionData& a, const RegionData& b);
 RegionData operator-(const RegionData& a, const RegionData& b);
+// In place: only the bands within b's height are walked, so a large region
+// taking a small area in or out costs the small area.
+RegionData& operator|=(RegionData& a, const RegionData& b);
+RegionData& operator-=(RegionData& a, const RegionData& b);
 RegionData shifted(RegionData r, int dx, int dy);
 RegionData regionFromHandle(HRGN rgn);
 // A new region handle with the same area; the caller deletes it.
@@ -98,6 +102,9 @@ struct PlaceSnapshot {
     // area within the window's shape: nothing else can change.
     std::vector<std::pair<HWND, RegionData>> shows;
     RegionData parentShows;
+    // Nothing of the parent's children showed (the parent hidden or not
+    // redrawing): neither the shape nor what showed was taken.
+    bool levelHidden = false;
 };
 PlaceSnapshot beforePlaceChange(HWND h);
 // swpFlags: SWP_NOREDRAW invalidates nothing, SWP_NOCOPYBITS keeps no pixels

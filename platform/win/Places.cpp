@@ -121,6 +121,15 @@ PlaceSnapshot beforePlaceChange(HWND h) {
     s.rect = windowRectOnScreen(h);
     s.client = clientSize(w);
     s.order = orderOf(w);
+    // Under a parent that shows nothing (hidden, or with redrawing off) the
+    // change can show nothing either: whatever it leaves behind is painted
+    // when the parent shows again, which invalidates all of it. A page
+    // loading hundreds of cell views with its redrawing off weighs no
+    // region for them.
+    if (w->parent != st().desktop && !drawable(w->parent)) {
+        s.levelHidden = true;
+        return s;
+    }
     s.shape = shapeOf(h);
     LevelView view = viewWithin(w->parent, s.shape);
     s.shows = std::move(view.shows);
@@ -140,6 +149,12 @@ void afterPlaceChange(const PlaceSnapshot& b, UINT flags, bool forced) {
     const bool changed = forced || !w || visible != b.visible || !sameParent || !(rect == b.rect) ||
                          orderOf(w) != b.order || sized;
     if (!changed) return;
+    if (b.levelHidden && sameParent && !drawable(b.parent)) {
+        // Hidden windows hold no update region; nothing else of the level
+        // can be invalidated or kept.
+        if (w && !visible) redrawTree(h, nullptr, RDW_VALIDATE | RDW_NOFRAME | RDW_NOINTERNALPAINT | RDW_ALLCHILDREN);
+        return;
+    }
     const bool redraw = !(flags & SWP_NOREDRAW);
     const bool desktopLevel = b.parent == st().desktop;
     // Where anything can show differently: the window's old and new shape.

@@ -283,7 +283,7 @@ public:
     // Another context (or a move of pixels) wrote this area of the
     // top-level surface, in its coordinates.
     void drawnByOthers(const TopSurface* top, const RegionData& area) {
-        if (mark_ && top == top_.get()) foreign_ = foreign_ | area;
+        if (mark_ && top == top_.get()) foreign_ |= area;
     }
 
 private:
@@ -417,10 +417,10 @@ void TopSurface::wrote(const RegionData& area, const WindowTarget* by) {
     for (PaintLeft& p : paints) {
         const RECT at = p.area.box();
         if (at.left < box.right && box.left < at.right && at.top < box.bottom && box.top < at.bottom)
-            p.area = p.area - area.within(at);
+            p.area -= area.within(at);
     }
     std::erase_if(paints, [](const PaintLeft& p) { return p.area.empty(); });
-    unshown = unshown | area;
+    unshown |= area;
     // Only contexts a paint is under way on take note.
     for (WindowTarget* t : sf().painting)
         if (t != by) t->drawnByOthers(this, area);
@@ -445,7 +445,8 @@ void WindowTarget::endAccess(bool write) {
     if (std::find(sf().dirty.begin(), sf().dirty.end(), this) == sf().dirty.end()) sf().dirty.push_back(this);
     // Without a bound the drawing may have gone anywhere.
     const RECT* bound = gdi::detail::currentWriteBound();
-    same_ = bound ? same_ - rectRegion(*bound) : RegionData{};
+    if (bound) same_ -= rectRegion(*bound);
+    else same_ = {};
 }
 
 void WindowTarget::flush() {
@@ -457,7 +458,7 @@ void WindowTarget::flush() {
     const RegionData back = handedBack();
     const RegionData changed = back - same_;
     copyArea(own_.get(), top_->pixels.get(), changed, origin_.x, origin_.y);
-    same_ = same_ | back;
+    same_ |= back;
     top_->wrote(shifted(changed, origin_.x, origin_.y), this);
 }
 
@@ -515,7 +516,7 @@ void WindowTarget::pull(const RECT* bound) {
     const RegionData need = want - synced_;
     if (need.empty()) return;
     copyArea(top_->pixels.get(), own_.get(), shifted(need, origin_.x, origin_.y), -origin_.x, -origin_.y);
-    synced_ = synced_ | need;
+    synced_ |= need;
 }
 
 void WindowTarget::keepSurface() {

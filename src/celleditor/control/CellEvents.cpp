@@ -2,6 +2,7 @@
 // so each change it announces is made visible here, and the view made for a
 // new cell goes back to the model in Reciever.
 #include <cmath>
+#include <utility>
 
 #include "platform/base/Conversions.h"
 #include "platform/com/Dispatch.h"
@@ -27,30 +28,86 @@ using namespace platform;
 using namespace platform::forms;
 using vlk::common::Operation;
 
-// Passes the model's events on to the control while both live.
+// Passes the model's events on to the control while both live; each event
+// first lets the control follow the model's batch.
 class CellEventsSink : public __kefCell {
 public:
     explicit CellEventsSink(ctlCellEdit& editor) : editor_(editor) {}
-    void AddNew(ObjectRef& r, Long& t, Long& i, Text& name) override { editor_.mPageCell_AddNew(r, t, i, name); }
-    void Change(ObjectRef& r, Long& t, Long& i, Text& value) override { editor_.mPageCell_Change(r, t, i, value); }
-    void Delete(ObjectRef& r, Long& t, Long& i) override { editor_.mPageCell_Delete(r, t, i); }
+    void AddNew(ObjectRef& r, Long& t, Long& i, Text& name) override {
+        editor_.followModelBatch();
+        editor_.mPageCell_AddNew(r, t, i, name);
+    }
+    void Change(ObjectRef& r, Long& t, Long& i, Text& value) override {
+        editor_.followModelBatch();
+        editor_.mPageCell_Change(r, t, i, value);
+    }
+    void Delete(ObjectRef& r, Long& t, Long& i) override {
+        editor_.followModelBatch();
+        editor_.mPageCell_Delete(r, t, i);
+    }
     void MoveIt(ObjectRef& r, Long& t, Long& i, Long& left, Long& top, Long& width, Long& height, bool& noRedraw,
                 bool& force) override {
+        editor_.followModelBatch();
         editor_.mPageCell_MoveIt(r, t, i, left, top, width, height, noRedraw, force);
     }
     void ReName(ObjectRef& r, Long& t, Long& i, Text& name, bool& noReturn) override {
+        editor_.followModelBatch();
         editor_.mPageCell_ReName(r, t, i, name, noReturn);
     }
-    void Locked(ObjectRef& r, Long& t, Long& i, Long& locked) override { editor_.mPageCell_Locked(r, t, i, locked); }
-    void SelectCell(ObjectRef& r, Long& t, Long& i) override { editor_.mPageCell_SelectCell(r, t, i); }
-    void ReadId(ObjectRef& r, Long& t, Long& i, Text& value) override { editor_.mPageCell_ReadId(r, t, i, value); }
-    void QueryRTFControl(Long& i, ObjectRef& control) override { editor_.mPageCell_QueryRTFControl(i, control); }
-    void CellsReorganized() override { editor_.mPageCell_CellsReorganized(); }
-    void ZOrdered() override { editor_.mPageCell_ZOrdered(); }
+    void Locked(ObjectRef& r, Long& t, Long& i, Long& locked) override {
+        editor_.followModelBatch();
+        editor_.mPageCell_Locked(r, t, i, locked);
+    }
+    void SelectCell(ObjectRef& r, Long& t, Long& i) override {
+        editor_.followModelBatch();
+        editor_.mPageCell_SelectCell(r, t, i);
+    }
+    void ReadId(ObjectRef& r, Long& t, Long& i, Text& value) override {
+        editor_.followModelBatch();
+        editor_.mPageCell_ReadId(r, t, i, value);
+    }
+    void QueryRTFControl(Long& i, ObjectRef& control) override {
+        editor_.followModelBatch();
+        editor_.mPageCell_QueryRTFControl(i, control);
+    }
+    // A reading model ends its batch, announces the reorganised list and
+    // restacks every view: the page stays held until the restack is done.
+    void CellsReorganized() override {
+        editor_.followModelBatch(true);
+        editor_.mPageCell_CellsReorganized();
+    }
+    void ZOrdered() override {
+        editor_.followModelBatch(true);
+        editor_.mPageCell_ZOrdered();
+        editor_.followModelBatch();
+    }
 
 private:
     ctlCellEdit& editor_;
 };
+
+void ctlCellEdit::followModelBatch(bool keepHeld) {
+    const bool batch = pageCell_ && pageCell_->InternalBatch();
+    if (batch) {
+        selectionDeferred_ = true;
+        if (pageHeld_ || !Page || !Page->hWnd()) return;
+        pageHeld_ = true;
+        win::SendMessage(Page->hWnd(), win::WM_SETREDRAW, 0, 0);
+        return;
+    }
+    if (selectionDeferred_) {
+        // Only the cell selected last keeps the selection frame, the grips
+        // and the context bar: they follow it once, before the model
+        // restacks its views.
+        selectionDeferred_ = false;
+        if (std::exchange(gripsPending_, false)) SetGripPos(std::exchange(gripsFor_, nullptr));
+        if (std::exchange(toolBarPending_, false)) ShowToolBar();
+    }
+    if (!pageHeld_ || keepHeld) return;
+    pageHeld_ = false;
+    // Switching redrawing back on invalidates the page and all its views.
+    if (Page && Page->hWnd()) win::SendMessage(Page->hWnd(), win::WM_SETREDRAW, 1, 0);
+}
 
 void ctlCellEdit::connectPageCell() {
     if (!pageCell_) return;

@@ -284,6 +284,8 @@ void ctlCellEdit::PaintCell(const ObjectRef& iView, Long iKind, Long iIndex, Cur
     });
     op.step([&] { UpdatePicAlignment(iIndex, iKind); });
     op.step([&] {
+        // A held page paints all its views when it is let go.
+        if (pageHeld_) return;
         view->Refresh();
         picPageViewPort->Refresh();
     });

@@ -47,6 +47,11 @@ ObjectRef ctlCellEdit::viewRef(TextView iName, Integer iIndex) {
 }
 
 void ctlCellEdit::SetGripPos(const ObjectRef& iControl) {
+    if (selectionDeferred_) {
+        gripsPending_ = true;
+        gripsFor_ = iControl;
+        return;
+    }
     Operation op{ClassName, u"SetGripPos", [this] { raisePleaseTerminate(); }};
     op.step([&] { picBorder->Visible(false); });
     auto* view = dynamic_cast<Control*>(iControl.get());

@@ -32,7 +32,11 @@ class RtfEventsSink : public rt::TextControlEvents {
 public:
     RtfEventsSink(ctlCellEdit& editor, Integer index, const std::shared_ptr<rt::TextControl>& control)
         : editor_(editor), index_(index), control_(control) {}
-    bool serves(const std::shared_ptr<rt::TextControl>& control) const { return control_.lock() == control; }
+    // Compared by owner, without taking the control: every sink is asked
+    // for each text cell made, and a control has an owner of its own.
+    bool serves(const std::shared_ptr<rt::TextControl>& control) const {
+        return control && !control_.owner_before(control) && !control.owner_before(control_) && !control_.expired();
+    }
     bool expired() const { return control_.expired(); }
 
     void GotFocus() override { editor_.RTF_GotFocus(index_); }

@@ -135,6 +135,8 @@ void ctlCellEdit::Timer2_Timer() {
 
 void ctlCellEdit::Timer1_Timer() {
     Operation op{ClassName, u"Timer1_Timer", [this] { raisePleaseTerminate(); }};
+    // A batch the model left early raises no event at its end.
+    op.step([&] { followModelBatch(); });
     op.step([&] {
         if (designMode_) btnSelectTemplate->Visible(false);
         else if (pageCell_) btnSelectTemplate->Visible(pageCell_->CellCount() == 0);

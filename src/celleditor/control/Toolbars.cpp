@@ -195,6 +195,10 @@ void ctlCellEdit::Toolbar1_ButtonClick(Long& /*Index*/, Long& /*State*/, Text& C
 }
 
 void ctlCellEdit::ShowToolBar() {
+    if (selectionDeferred_) {
+        toolBarPending_ = true;
+        return;
+    }
     Operation op{ClassName, u"ShowToolBar", [this] { raisePleaseTerminate(); }};
     Long kind = 9;
     op.step([&] {

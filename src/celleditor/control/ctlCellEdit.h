@@ -399,6 +399,15 @@ public:
     void mPageCell_ZOrdered();
     void mPageCell_ReadId(ObjectRef& Reciever, Long& Typ, Long& PageCellIndex, Text& Value);
     void mPageCell_QueryRTFControl(Long& PageCellIndex, ObjectRef& Control);
+    // While the model reads a page (its internal batch), the page draws
+    // nothing: its views are made, placed, painted into their pictures and
+    // trimmed with no window weighing what shows, and the page is painted
+    // once when the batch and the restack after it are done (or, should the
+    // batch end without another event, at the next tick of Timer1). The
+    // selection frame, the grips and the context bar follow only the cell
+    // selected last, when the batch ends.
+    // keepHeld: a held page stays held though the batch has ended.
+    void followModelBatch(bool keepHeld = false);
 
     // ---- Text cells (TextCells.cpp): each text cell's text control, an
     // element of RTF inside the cell's view, edited in place.
@@ -680,6 +689,13 @@ private:
     void propertyCtrlIndex(Long iIndex);
     // The control answers its page model's events from now on.
     void connectPageCell();
+    bool pageHeld_ = false;
+    // While the model's batch lasts, the selection frame and grips
+    // (SetGripPos) and the context bar (ShowToolBar) wait for its end.
+    bool selectionDeferred_ = false;
+    bool gripsPending_ = false;
+    ObjectRef gripsFor_;
+    bool toolBarPending_ = false;
 
     ObjectRef rtfPrinter_;
     ObjectRef highData_;

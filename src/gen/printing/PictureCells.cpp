@@ -265,8 +265,9 @@ IStdGraphFilter* EnsureGraphicsFilter() {
     GenModule& module = gen();
     if (!module.graphicsFilter) {
         try {
-            module.graphicsFilter =
-                platform::com::queryInterface<IStdGraphFilter>(platform::com::CreateObject(GraphicsFilterProgID));
+            // Asked for again on every picture while it is missing.
+            if (const ObjectRef filter = platform::com::CreateObjectIfAvailable(GraphicsFilterProgID))
+                module.graphicsFilter = platform::com::queryInterface<IStdGraphFilter>(filter);
         } catch (const platform::Error&) {
             // No imaging library: picture files load without the filter.
         }

@@ -97,6 +97,37 @@ TEST(FactoryTest, AnUnregisteredLibraryCreatesNothing) {
     EXPECT_TRUE(CreateObject(u"vlkComTest.Greeter"));
 }
 
+TEST(FactoryTest, AnOptionalComponentThatIsMissingGivesNothing) {
+    EXPECT_FALSE(CreateObjectIfAvailable(u"vlkNoSuchLibrary.Greeter"));
+    EXPECT_FALSE(CreateObjectIfAvailable(u"vlkComTest.NoSuchClass"));
+    EXPECT_TRUE(CreateObjectIfAvailable(u"vlkComTest.Greeter"));
+    // What is not a missing class raises as CreateObject does.
+    for (const char16_t* id : {u"vlkComTest", u"../lib/vlkComTest.Greeter", u"vlkComTest.Internal"})
+        EXPECT_EQ(errorOf([&] { CreateObjectIfAvailable(id); }), 429) << toUtf8(id);
+    setLibraryRegistered(u"vlkComTest", false);
+    EXPECT_EQ(errorOf([] { CreateObjectIfAvailable(u"vlkComTest.Greeter"); }), 429);
+    setLibraryRegistered(u"vlkComTest", true);
+}
+
+// A component found in no library folder is looked for again once one
+// holds it, however soon after.
+TEST(FactoryTest, AComponentMissingIsFoundOnceItsFileIsThere) {
+    const fs::path library = findComponentLibrary(u"vlkComTest");
+    ASSERT_FALSE(library.empty());
+    const fs::path folder = makeTempFolder("factory-late");
+    ASSERT_FALSE(folder.empty());
+    const char* dir = ::getenv("VLK_LIBRARY_DIR");
+    const std::string saved = dir ? dir : "";
+    ::setenv("VLK_LIBRARY_DIR", folder.c_str(), 1);
+    EXPECT_EQ(errorOf([] { CreateObject(u"vlkComTestLate.Greeter"); }), 429);
+    EXPECT_EQ(errorOf([] { CreateObject(u"vlkComTestLate.Greeter"); }), 429);
+    fs::copy_file(library, folder / "libvlkComTestLate.so");
+    EXPECT_TRUE(CreateObject(u"vlkComTestLate.Greeter"));
+    if (dir) ::setenv("VLK_LIBRARY_DIR", saved.c_str(), 1);
+    else ::unsetenv("VLK_LIBRARY_DIR");
+    removeTempFolder(folder);
+}
+
 TEST(FactoryTest, ApplicationObjectsAreSharedPerThread) {
     ObjectRef mine = applicationObject(u"vlkComTest.Settings");
     EXPECT_TRUE(sameObject(mine, applicationObject(u"VLKCOMTEST.settings")));

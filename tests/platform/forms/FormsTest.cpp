@@ -174,6 +174,9 @@ TEST_F(FormTest, ControlArraysLoadAndUnloadElements) {
         {[&] { f->UnloadElement(u"optKind", 0); }, 362}, // 2: made at design time
         {[&] { f->check->Index(); }, 340},               // 3: not an array
         {[&] { f->add<Label>(u"chkKeep"); }, 727},       // 4: name in use
+        {[&] { f->add<Label>(u"OPTKIND"); }, 727},       // 5: an array's name, case aside
+        {[&] { f->LoadElement(u"chkKeep", 1); }, 340},   // 6: not an array
+        {[&] { f->LoadElement(u"optNone", 1); }, 340},   // 7: no such control
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         try {
@@ -187,6 +190,10 @@ TEST_F(FormTest, ControlArraysLoadAndUnloadElements) {
     f->UnloadElement(u"optKind", 5);
     EXPECT_FALSE(IsWindow(h));
     EXPECT_THROW(f->control(u"optKind", 5), Error);
+    // Unloaded, the index can be loaded again, from the lowest element.
+    Control& again = f->LoadElement(u"optKind", 5);
+    EXPECT_EQ(again.Caption(), u"A");
+    EXPECT_EQ(&f->control(u"optKind", 5), &again);
 }
 
 // Sinks by name get "<control>_<event>" with the element's index first.

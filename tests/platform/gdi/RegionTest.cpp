@@ -255,3 +255,67 @@ TEST(Regions, WithinAndUniteAsTheCombinationGivesThem) {
 }
 
 }  // namespace platform::gdi::test
+
+namespace platform::gdi::test {
+
+// Every combination, made whole or in place, against the pixels: each
+// pixel of a 96 × 96 field in the result exactly when the mode says, and
+// the bands minimal (equal to the region built row by row from the pixels).
+TEST(Regions, CombinationsWholeAndInPlaceHoldToThePixels) {
+    using platform::gdi::detail::RegionData;
+    constexpr int kSide = 96;
+    uint32_t seed = 777;
+    const auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % uint32_t(range));
+    };
+    // Some small, some spread over many bands (a large region and a small
+    // one is what the in-place form is for).
+    const auto randomRegion = [&] {
+        std::vector<RECT> rects;
+        const int size = next(3) == 0 ? 12 : 40;
+        for (int i = 0, n = next(2) == 0 ? 1 + next(4) : 5 + next(40); i < n; ++i) {
+            const int l = next(kSide - 4), t = next(kSide - 4);
+            rects.push_back({l, t, std::min(kSide, l + 1 + next(size)), std::min(kSide, t + 1 + next(size))});
+        }
+        return RegionData::fromRects(rects);
+    };
+    const auto fromPixels = [&](const std::vector<bool>& pixels) {
+        std::vector<std::vector<std::pair<int32_t, int32_t>>> rows(kSide);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                if (!pixels[size_t(y * kSide + x)]) continue;
+                auto& row = rows[size_t(y)];
+                if (!row.empty() && row.back().second == x) ++row.back().second;
+                else row.emplace_back(x, x + 1);
+            }
+        return RegionData::fromRows(0, rows);
+    };
+    struct Mode {
+        int mode;
+        const char* name;
+        bool (*holds)(bool, bool);
+    } const modes[] = {
+        {RGN_AND, "and", [](bool a, bool b) { return a && b; }},
+        {RGN_OR, "or", [](bool a, bool b) { return a || b; }},
+        {RGN_XOR, "xor", [](bool a, bool b) { return a != b; }},
+        {RGN_DIFF, "diff", [](bool a, bool b) { return a && !b; }},
+    };
+    for (int round = 0; round < 300; ++round) {
+        const RegionData a = round % 17 == 0 ? RegionData{} : randomRegion();
+        const RegionData b = round % 13 == 0 ? RegionData{} : randomRegion();
+        for (const Mode& m : modes) {
+            std::vector<bool> pixels(size_t(kSide * kSide));
+            for (int y = 0; y < kSide; ++y)
+                for (int x = 0; x < kSide; ++x)
+                    pixels[size_t(y * kSide + x)] = m.holds(a.contains(x, y), b.contains(x, y));
+            const RegionData expected = fromPixels(pixels);
+            EXPECT_TRUE(RegionData::combine(a, b, m.mode) == expected) << m.name << " round " << round;
+            RegionData inPlace = a;
+            inPlace.combineWith(b, m.mode);
+            EXPECT_TRUE(inPlace == expected) << m.name << " in place, round " << round;
+        }
+    }
+}
+
+}  // namespace platform::gdi::test
