@@ -22,10 +22,26 @@ namespace juxscreen {
 
 // ---------------------------------------------------------------- X
 
+// The program's windows come and go while the test looks at them (a box
+// closes between listing the root's children and asking one for its size):
+// a window that is gone is no error of the test's. Xlib's default answer to
+// one would end the test program.
+inline XErrorHandler& xlibsHandler() {
+    static XErrorHandler previous = nullptr;
+    return previous;
+}
+inline int ignoreVanishedWindows(::Display* x, XErrorEvent* e) {
+    if (e->error_code == BadWindow || e->error_code == BadDrawable) return 0;
+    return xlibsHandler() ? xlibsHandler()(x, e) : 0;
+}
+
 class XServer {
 public:
     XServer(int width, int height) : xvfb_(width, height) {
-        if (!xvfb_.display().empty()) x_ = XOpenDisplay(xvfb_.display().c_str());
+        if (xvfb_.display().empty()) return;
+        x_ = XOpenDisplay(xvfb_.display().c_str());
+        if (XErrorHandler before = XSetErrorHandler(&ignoreVanishedWindows); before != &ignoreVanishedWindows)
+            xlibsHandler() = before;
     }
     ~XServer() {
         if (x_) XCloseDisplay(x_);
@@ -103,7 +119,7 @@ inline std::vector<Top> topLevels(::Display* x, bool managed) {
         t.title = textProperty(x, w, "_NET_WM_NAME");
         if (t.title.empty()) t.title = textProperty(x, w, "WM_NAME");
         Window child = 0;
-        XTranslateCoordinates(x, w, root, 0, 0, &t.x, &t.y, &child);
+        if (!XTranslateCoordinates(x, w, root, 0, 0, &t.x, &t.y, &child)) continue;
         t.width = a.width;
         t.height = a.height;
         out.push_back(t);
