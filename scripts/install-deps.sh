@@ -15,7 +15,7 @@ packages=(
   attr locales unrtf
   zint libzint-dev libzxing-dev zbar-tools
   libcups2-dev cups-ipp-utils dbus poppler-utils
-  libgtk-3-dev libgtk-3-bin xvfb xauth libxtst-dev x11-xkb-utils chromium openbox
+  libgtk-3-dev libgtk-3-bin xvfb xauth libxtst-dev x11-xkb-utils chromium openbox xclip
   libwebkit2gtk-4.1-dev
 )
 

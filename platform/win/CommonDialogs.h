@@ -7,7 +7,8 @@
 // an empty value confirms what the dialog showed, which is also what an
 // unscripted dialog does:
 //   PrintDlg:    printer=<name>; orientation=portrait|landscape;
-//                copies=<n>; range=all|selection; pages=<from>-<to>
+//                paper=<DMPAPER_ code>; copies=<n>; range=all|selection;
+//                pages=<from>-<to>
 //   ChooseFont:  face=<name>; size=<points>; style=<letters of "bisu">;
 //                color=<0x00BBGGRR as a decimal number>
 //   ChooseColor: color=<decimal>; custom<1..16>=<decimal>
