@@ -565,7 +565,8 @@ win::DialogAnswer printDialog(const win::DialogRequest& request) {
     gtk_grid_attach(GTK_GRID(sheet), landscape, 2, 1, 1, 1);
     gtk_box_pack_start(GTK_BOX(area), framed("Paper", sheet), FALSE, FALSE, 0);
 
-    // The page range and copies, which the setup dialog does not ask.
+    // The page range, which the setup dialog does not ask, and the copies,
+    // which it asks only when they go into the settings block.
     GtkWidget* all = nullptr;
     GtkWidget* choice = nullptr;
     GtkWidget* pages = nullptr;
@@ -606,7 +607,8 @@ win::DialogAnswer printDialog(const win::DialogRequest& request) {
                                                                                   : all;
         gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(active), TRUE);
         gtk_box_pack_start(GTK_BOX(area), framed("Print range", range), FALSE, FALSE, 0);
-
+    }
+    if (!setup || (flags & win::PD_USEDEVMODECOPIESANDCOLLATE)) {
         GtkWidget* count = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
         copies = named(gtk_spin_button_new_with_range(1, 9999, 1), "vlk-copies");
         gtk_spin_button_set_value(GTK_SPIN_BUTTON(copies), double(std::max(1LL, detailNumber(request, u"Copies", 1))));
@@ -635,8 +637,8 @@ win::DialogAnswer printDialog(const win::DialogRequest& request) {
         value += std::string("orientation=") +
                  (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(landscape)) ? "landscape" : "portrait") + ";";
         if (const char* id = gtk_combo_box_get_active_id(GTK_COMBO_BOX(paper))) value += std::string("paper=") + id + ";";
+        if (copies) value += "copies=" + decimal(gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(copies))) + ";";
         if (!setup) {
-            value += "copies=" + decimal(gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(copies))) + ";";
             if (choice && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(choice))) {
                 value += "range=selection;";
             } else if (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(pages)) && gtk_widget_get_sensitive(pages)) {

@@ -12,6 +12,8 @@
 //   ChooseFont:  face=<name>; size=<points>; style=<letters of "bisu">;
 //                color=<0x00BBGGRR as a decimal number>
 //   ChooseColor: color=<decimal>; custom<1..16>=<decimal>
+// The setup dialog offers copies only when they go into the settings block
+// (PD_USEDEVMODECOPIESANDCOLLATE), as a driver's properties do.
 // A choice the dialog does not offer (a page range in the setup dialog, an
 // unknown printer, a page outside the bounds) raises 5, so a wrong script
 // fails its test instead of being taken silently.

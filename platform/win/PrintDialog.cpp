@@ -182,7 +182,7 @@ bool PrintDlg(PRINTDLG& pd) {
             // override it.
             block->dm.dmPaperSize = code;
             block->dm.dmFields = (block->dm.dmFields | print::DM_PAPERSIZE) & ~(print::DM_PAPERLENGTH | print::DM_PAPERWIDTH);
-        } else if (c.name == u"copies" && !setup) {
+        } else if (c.name == u"copies" && (!setup || (flags & PD_USEDEVMODECOPIESANDCOLLATE))) {
             const auto copies = static_cast<print::SHORT>(detail::choiceNumber(request.kind, c, 1, 9999));
             if (flags & PD_USEDEVMODECOPIESANDCOLLATE) {
                 block->dm.dmCopies = copies;

@@ -128,6 +128,7 @@ struct DialogSteps {
     std::vector<std::function<bool()>> steps;
     size_t next = 0;
     bool gaveUp = false;
+    std::string closed;  // the dialogs the deadline closed, with a message box's text
 };
 
 inline DialogSteps*& playingSteps() {
@@ -141,17 +142,34 @@ inline void onDialogStepTick(HWND, UINT, UINT_PTR, DWORD) {
     if (s->steps[s->next]()) ++s->next;
 }
 
+// The deadline closes every dialog that shows (the awaited one, or a box
+// that came instead of it), innermost first.
 inline void onDialogStepsDeadline(HWND, UINT, UINT_PTR, DWORD) {
     DialogSteps* s = playingSteps();
     if (!s) return;
     s->gaveUp = true;
-    if (GtkWindow* w = toplevelTitled(s->title); w && GTK_IS_DIALOG(w))
-        gtk_dialog_response(GTK_DIALOG(w), GTK_RESPONSE_DELETE_EVENT);
+    std::vector<GtkDialog*> shown;
+    GList* all = gtk_window_list_toplevels();
+    for (GList* l = all; l; l = l->next)
+        if (GTK_IS_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data))) shown.push_back(GTK_DIALOG(l->data));
+    g_list_free(all);
+    for (GtkDialog* d : shown) {
+        const char* title = gtk_window_get_title(GTK_WINDOW(d));
+        s->closed += std::string(" [") + (title ? title : "");
+        if (GTK_IS_MESSAGE_DIALOG(d)) {
+            gchar* text = nullptr;
+            g_object_get(d, "text", &text, nullptr);
+            s->closed += std::string(": ") + (text ? text : "");
+            g_free(text);
+        }
+        s->closed += "]";
+        gtk_dialog_response(d, GTK_RESPONSE_DELETE_EVENT);
+    }
 }
 
 template <typename Call>
 auto playDialog(const std::string& title, std::vector<std::function<bool()>> steps, Call call) {
-    DialogSteps s{title, std::move(steps)};
+    DialogSteps s{title, std::move(steps), 0, false, {}};
     playingSteps() = &s;
     const UINT_PTR tick = SetTimer(0, 0, 20, &onDialogStepTick);
     // Only a missed step waits this long: a loaded machine can take seconds
@@ -161,7 +179,8 @@ auto playDialog(const std::string& title, std::vector<std::function<bool()>> ste
     KillTimer(0, tick);
     KillTimer(0, deadline);
     playingSteps() = nullptr;
-    EXPECT_FALSE(s.gaveUp) << "the dialog \"" << title << "\" was closed at the deadline, at step " << s.next;
+    EXPECT_FALSE(s.gaveUp) << "the dialog \"" << title << "\" was not done by the deadline, at step " << s.next
+                           << "; closed:" << s.closed;
     EXPECT_EQ(s.next, s.steps.size()) << title;
     return result;
 }
