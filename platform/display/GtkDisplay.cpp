@@ -13,6 +13,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/display/GtkTray.h"
+#include "platform/display/GtkClipboard.h"
 #include "platform/display/GtkDialogs.h"
 #include "platform/display/InputMethod.h"
 #include "platform/display/NativeLayer.h"
@@ -123,6 +124,7 @@ public:
         g_signal_connect(screen, "size-changed", G_CALLBACK(onScreenChanged), this);
         if (GDK_IS_X11_DISPLAY(display_)) gdk_window_add_filter(nullptr, onXEvent, this);
         startTray(display_);
+        startClipboard(display_);
         win::SetDisplayBackend(this);
     }
 
