@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev
   clang libclang-rt-14-dev llvm libc6-dbg
-  libsqlite3-dev zlib1g-dev libssl-dev nettle-dev libxml2-dev media-types
+  libsqlite3-dev zlib1g-dev libssl-dev nettle-dev libxml2-dev libpcre2-dev media-types
   libcairo2-dev libpango1.0-dev libjpeg-dev libpng-dev libgif-dev libtiff-dev
   libwmf-bin fonts-urw-base35 emf2svg librsvg2-bin libjpeg-turbo-progs libturbojpeg0-dev
   libcurl4-openssl-dev libmicrohttpd-dev ca-certificates
@@ -15,8 +15,10 @@ packages=(
   attr locales unrtf
   zint libzint-dev libzxing-dev zbar-tools
   libcups2-dev cups-ipp-utils dbus poppler-utils
-  libgtk-3-dev libgtk-3-bin xvfb xauth libxtst-dev x11-xkb-utils chromium openbox xclip
+  libgtk-3-dev libgtk-3-bin xvfb xauth libxtst-dev x11-xkb-utils chromium
+  adwaita-icon-theme openbox xclip
   libwebkit2gtk-4.1-dev
+  glabels
 )
 
 missing=()

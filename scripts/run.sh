@@ -5,9 +5,12 @@
 #   --no-build   start what was built last, without building first
 #
 # With a screen (DISPLAY set) JUX opens its windows there. Without one it
-# starts GTK's Broadway display server on 127.0.0.1 only and prints the
-# address to open in a web browser; Ctrl+C or SIGTERM ends both. The
-# display server has no password: every user of this machine can reach it.
+# starts GTK's Broadway display server on a socket in the user's runtime
+# folder and, in front of it, the Broadway gate (bin/JUXBroadwayGate) on
+# 127.0.0.1, and prints the address to open in a web browser: it carries a
+# random token, and the gate serves nothing without it and no WebSocket of
+# another web site. Ctrl+C or SIGTERM ends JUX, the display server and the
+# gate.
 # VLK_BUILD_DIR names another build folder than build/default.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,11 +43,36 @@ if ! command -v broadwayd >/dev/null; then
   echo "run.sh: no DISPLAY and no broadwayd (package libgtk-3-bin)" >&2
   exit 1
 fi
+gate_program="$(dirname "$program")/JUXBroadwayGate"
+if [ ! -x "$gate_program" ]; then
+  echo "run.sh: $gate_program is missing; run without --no-build first" >&2
+  exit 1
+fi
+
+# The display server listens only on a socket in the user's runtime folder
+# (the program's: VLK_RUNTIME_DIR, else XDG_RUNTIME_DIR/veltmark, else
+# ~/.cache/veltmark/run), in a folder only the user may enter.
+if [ -n "${VLK_RUNTIME_DIR:-}" ]; then
+  runtime=$VLK_RUNTIME_DIR
+elif [ -n "${XDG_RUNTIME_DIR:-}" ]; then
+  runtime=$XDG_RUNTIME_DIR/veltmark
+else
+  runtime=$HOME/.cache/veltmark/run
+fi
+folder=$runtime/broadway
+(umask 077 && mkdir -p "$folder")
+if [ -L "$folder" ] || [ ! -d "$folder" ] || [ ! -O "$folder" ]; then
+  echo "run.sh: $folder is no folder of this user's" >&2
+  exit 1
+fi
+chmod 700 "$folder"
+socket=$folder/web.sock
 
 broadway=""
+gate=""
 jux=""
 # JUX first, given three seconds to close its windows while the display
-# server still answers; then the display server.
+# server still answers; then the display server and the gate.
 stop() {
   trap - INT TERM EXIT
   if [ -n "$jux" ]; then
@@ -59,26 +87,57 @@ stop() {
   if [ -n "$broadway" ]; then
     kill -TERM "$broadway" 2>/dev/null || true
     wait "$broadway" 2>/dev/null || true
+    rm -f "$socket"
+  fi
+  if [ -n "$gate" ]; then
+    kill -TERM "$gate" 2>/dev/null || true
+    wait "$gate" 2>/dev/null || true
   fi
 }
 trap 'stop; exit 130' INT
 trap 'stop; exit 143' TERM
 trap stop EXIT
 
-# Answers 0 once something accepts connections on 127.0.0.1:$1.
-listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+# The gate is the only TCP listener, on 127.0.0.1: it serves only requests
+# with its random token (in the address it prints, then in a cookie) and
+# only WebSockets from that address, so no other web site can reach the
+# display. It prints the address first; it ends with status 3 when a display
+# server of this user already listens on the socket (another run.sh).
+exec {gate_out}< <(exec "$gate_program" "$socket")
+gate=$!
+address=""
+read -r -t 20 -u "$gate_out" address || true
+exec {gate_out}<&-
+if [ -z "$address" ]; then
+  status=0
+  wait "$gate" 2>/dev/null || status=$?
+  gate=""
+  if [ "$status" = 3 ]; then
+    # JUX runs already in a web browser: this start hands its command line
+    # over to it and ends.
+    echo "run.sh: JUX already runs in a web browser (another run.sh started it); handing the command line over" >&2
+    VLK_HEADLESS=1 "$program" "$@"
+    exit
+  fi
+  echo "run.sh: the Broadway gate did not start" >&2
+  exit 1
+fi
 
-# A display number whose web port (8080 + number, broadwayd's rule) is free
-# and which broadwayd accepts; a number another server holds makes it end.
+# A display number whose client socket is free (broadwayd ends at once when
+# another server holds it).
 number=""
 for candidate in $(seq 1 99); do
-  port=$((8080 + candidate))
-  listening "$port" && continue
-  broadwayd --address 127.0.0.1 --port "$port" ":$candidate" >/dev/null 2>&1 &
+  rm -f "$socket"
+  broadwayd --unixsocket "$socket" ":$candidate" >/dev/null 2>&1 &
   broadway=$!
   for _ in $(seq 1 100); do
     if ! kill -0 "$broadway" 2>/dev/null; then break; fi
-    if listening "$port"; then number=$candidate; break; fi
+    if [ -S "$socket" ]; then
+      # It listens for the browser first, then for its clients.
+      sleep 0.1
+      kill -0 "$broadway" 2>/dev/null && number=$candidate
+      break
+    fi
     sleep 0.05
   done
   [ -n "$number" ] && break
@@ -91,8 +150,8 @@ if [ -z "$number" ]; then
   exit 1
 fi
 
-echo "JUX runs in a web browser: open http://127.0.0.1:$port/"
-echo "(the display server asks for no password: anyone who may log in to this machine can open it)"
+echo "JUX runs in a web browser: open $address"
+echo "(the address carries a random key; keep it to yourself: whoever opens it sees and drives the program)"
 # JUX ends the display server as its last step (VLK_DISPLAY_SERVER_PID):
 # broadwayd aborts when its clients (JUX and the browser's web processes)
 # vanish while it still writes to them.

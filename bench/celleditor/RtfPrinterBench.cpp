@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/data/BenchFolder.h"
 #include "platform/base/Strings.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Metafile.h"
@@ -69,15 +70,9 @@ const std::vector<Cell>& page() {
     return cells;
 }
 
-// Settings and temporary files of the run's own, away from the user's.
-void ownSettings() {
-    static const bool done = [] {
-        std::string root = (std::filesystem::temp_directory_path() / "vlk-rtfbench-XXXXXX").string();
-        if (::mkdtemp(root.data())) ::setenv("VLK_SETTINGS_ROOT", root.c_str(), 1);
-        return true;
-    }();
-    (void)done;
-}
+// Settings and temporary files (the metafiles among them) of the run's own,
+// away from the user's, removed when the run ends.
+void ownSettings() { static const vlkdatabench::BenchFolder folder("vlk-rtfbench"); }
 
 struct Page {
     gdi::HDC dc = nullptr;
@@ -118,7 +113,10 @@ void printPage(benchmark::State& state, bool straight) {
     std::vector<Text> texts;
     for (const Cell& c : page()) texts.push_back(fromAnsi(c.rtf));
     int failed = 0;
-    for (auto _ : state) {
+    // One untimed page first: the fonts are found and loaded once per run,
+    // and a single timed page would otherwise carry it.
+    bool warm = false;
+    const auto onePage = [&] {
         gdi::PatBlt(target.dc, 0, 0, kPageWidth, kPageHeight, gdi::WHITENESS);
         failed = 0;
         for (size_t i = 0; i < texts.size(); ++i) {
@@ -135,6 +133,15 @@ void printPage(benchmark::State& state, bool straight) {
             std::filesystem::remove(toUtf8(rtf), ec);
         }
         benchmark::DoNotOptimize(gdi::GetPixel(target.dc, px(kBorder), px(kBorder)));
+    };
+    for (auto _ : state) {
+        if (!warm) {
+            state.PauseTiming();
+            onePage();
+            warm = true;
+            state.ResumeTiming();
+        }
+        onePage();
     }
     vlkCellEd::SetUseTXPrinting(false);
     if (failed) state.SkipWithError("a metafile could not be played");
@@ -144,7 +151,8 @@ void printPage(benchmark::State& state, bool straight) {
 
 void pangoMarkup(benchmark::State& state) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPageWidth, kPageHeight);
-    for (auto _ : state) {
+    bool warm = false;
+    const auto onePage = [&] {
         cairo_t* cr = cairo_create(surface);
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
@@ -164,6 +172,17 @@ void pangoMarkup(benchmark::State& state) {
         cairo_destroy(cr);
         cairo_surface_flush(surface);
         benchmark::DoNotOptimize(cairo_image_surface_get_data(surface)[0]);
+    };
+    // One untimed page first, as for the printer: Pango's font map and the
+    // page's memory are made once per run.
+    for (auto _ : state) {
+        if (!warm) {
+            state.PauseTiming();
+            onePage();
+            warm = true;
+            state.ResumeTiming();
+        }
+        onePage();
     }
     cairo_surface_destroy(surface);
     state.counters["cells"] = double(page().size());

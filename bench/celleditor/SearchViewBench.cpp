@@ -82,6 +82,9 @@ const Text& productReply() {
 
 void SearchWindowFillsProductView(benchmark::State& state) {
     useRunFolder();
+    // The separators the reply's rows and fields end with, as the editor's
+    // factory sets them when the library starts.
+    vlkCellEd::testhooks::initConstants();
     auto generic = std::make_shared<vlkGen::kefGeneric>();
     generic->InitDefaultCurrencies(u"EUR", u"DM", 1, true);
     vlkCellEd::testhooks::setGenericService(generic);
@@ -90,7 +93,11 @@ void SearchWindowFillsProductView(benchmark::State& state) {
         auto window = std::make_shared<vlkCellEd::frmSavedLables>();
         for (auto _ : state) {
             window->FillProductsForTest(reply);
-            if (window->grdLableSelection().Rows() != kRows + 1) {
+            // Every row in its own row, each field in a cell of its own.
+            const auto& grid = window->grdLableSelection();
+            bool split = grid.Rows() == kRows + 1;
+            for (platform::Long c = 0; split && c < grid.Cols(); ++c) split = grid.TextMatrix(kRows, c).size() < 40;
+            if (!split) {
                 state.SkipWithError("the view did not get every row");
                 break;
             }

@@ -8,8 +8,9 @@ namespace vlkdatabench {
 
 class BenchFolder {
 public:
-    // Makes the folder, points the settings store, the data, config and
-    // temporary folders into it and reopens the settings store.
+    // Makes the folder, points the settings store, the data, config, cache,
+    // system, runtime and temporary folders into it, names a program folder
+    // holding no program, and reopens the settings store.
     explicit BenchFolder(const std::string& prefix);
     ~BenchFolder();
     BenchFolder(const BenchFolder&) = delete;

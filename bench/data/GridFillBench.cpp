@@ -1,9 +1,10 @@
 // The grid filler filling 20,000 rows of 12 columns (prices, currencies,
 // row tags) from the fake server as 100 questions of 200 rows, every block
-// shown at once and formatted, beside a plain split of the same table
-// strings into a vector of rows; and its price sort on "VK1" beside
-// std::stable_sort of the same euro keys. Last a reply claiming 20,000,000
-// rows with one row present.
+// shown at once and formatted, twenty times, beside a plain split of the
+// same table strings into a vector of rows; the first price-sort click on
+// "VK1" of twenty freshly filled grids and later clicks on one grid,
+// beside std::stable_sort of the same euro keys. Last a reply claiming
+// 20,000,000 rows with one row present.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -132,6 +133,26 @@ void BM_PlainSplit(benchmark::State& state) {
     }
 }
 
+// The first header click on a freshly filled grid (the fill not timed):
+// every price and currency is read and converted and the keys worked out.
+// Each repetition is one click, so the report's median is that of the
+// repetitions' first clicks.
+void BM_FirstPriceClick(benchmark::State& state) {
+    Environment& e = env();
+    for (auto _ : state) {
+        state.PauseTiming();
+        double ignored = 0;
+        auto [grid, filler] = e.fill(ignored);
+        platform::grid::testing::SetViewRows(*grid, 20);
+        state.ResumeTiming();
+        platform::grid::testing::ClickHeader(*grid, 2);
+        state.PauseTiming();
+        filler->Terminate();
+        grid.reset();
+        state.ResumeTiming();
+    }
+}
+
 void BM_PriceSort(benchmark::State& state) {
     Environment& e = env();
     double ignored = 0;
@@ -187,8 +208,10 @@ void BM_ClaimedRows(benchmark::State& state) {
     state.counters["rows"] = double(rows);
 }
 
-BENCHMARK(BM_GridFill)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Twenty fills each, so that no single fill decides.
+BENCHMARK(BM_GridFill)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainSplit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPriceClick)->Iterations(1)->Repetitions(20)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PriceSort)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StableSortKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClaimedRows)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,8 @@
-// One message sent to a window whose three clients handle it, through the
-// window subclassing (property names formatted and looked up on every
-// message, clients resolved through the object table) next to a window
-// procedure that walks a std::vector<std::function> of the same three
-// handlers. Both go through SendMessage, so the difference is the
-// dispatcher's own cost.
+// One message sent to a window whose three clients (made through the
+// library, as its own clients are) handle it, through the window
+// subclassing, next to a window procedure that walks a
+// std::vector<std::function> of the same three handlers. Both go through
+// SendMessage, so the difference is the dispatcher's own cost.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -76,7 +75,7 @@ void SubclassedThreeClients(benchmark::State& state) {
     vlkGen::kefSubclass subclass;
     std::vector<std::shared_ptr<Counter>> clients;
     for (int i = 0; i < 3; ++i) {
-        clients.push_back(std::make_shared<Counter>());
+        clients.push_back(vlkGen::MakeSubclassClient<Counter>());
         subclass.AttachMessage(clients.back(), Long(h), Long(kMessage));
     }
     // The window carries other subscriptions too, as a registered input

@@ -1,13 +1,23 @@
-// 10,000 small label-script runs: a fresh control with four objects and the
-// script editor's price snippet as one expression, and a 20-line Main added
-// and run; Lua 5.4 does the same work (a fresh state, four tables of
-// functions, the same expression and procedure) in the same run.
+// Label scripts through the script control beside Lua 5.4 doing the same
+// work in the same run:
+// - 10,000 small label-script runs: a fresh control with four objects and the
+//   script editor's price snippet as one expression, and a 20-line Main
+//   added and run (Lua: a fresh state, four tables of functions, the same
+//   expression and procedure);
+// - the interpreter's own speed, on a control prepared once with the limits
+//   a label script gets (Timeout 10,000 ms, MaxSteps as its default) and a
+//   Lua state prepared once: a loop of 1,000,000 turns, a recursive
+//   Fibonacci(22), 100,000 pieces joined, a class property read and written
+//   1,000,000 times, and a regular-expression replace over 10,000 lines.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/base/Conversions.h"
 #include "platform/base/Format.h"
 #include "platform/com/Dispatch.h"
 #include "platform/script/ScriptControl.h"
@@ -180,5 +190,178 @@ void LuaMain(benchmark::State& state) {
     }
 }
 BENCHMARK(LuaMain)->Iterations(10000);
+
+// ---- The interpreter's own speed: each program once per iteration.
+
+const char16_t kSpeedCode[] =
+    u"Sub Loop1M()\r\n"
+    u"  Dim i, s, x\r\n"
+    u"  For i = 1 To 1000000\r\n"
+    u"    s = s & \"\" : x = x + i Mod 7\r\n"
+    u"  Next\r\n"
+    u"End Sub\r\n"
+    u"Function Fib(n)\r\n"
+    u"  If n < 2 Then\r\n"
+    u"    Fib = n\r\n"
+    u"  Else\r\n"
+    u"    Fib = Fib(n - 1) + Fib(n - 2)\r\n"
+    u"  End If\r\n"
+    u"End Function\r\n"
+    u"Function Pieces()\r\n"
+    u"  Dim a(), i\r\n"
+    u"  ReDim a(99999)\r\n"
+    u"  For i = 0 To 99999\r\n"
+    u"    a(i) = \"piece\" & i\r\n"
+    u"  Next\r\n"
+    u"  Pieces = Join(a, \",\")\r\n"
+    u"End Function\r\n"
+    u"Class Counter\r\n"
+    u"  Private mX\r\n"
+    u"  Public Property Get X\r\n"
+    u"    X = mX\r\n"
+    u"  End Property\r\n"
+    u"  Public Property Let X(v)\r\n"
+    u"    mX = v\r\n"
+    u"  End Property\r\n"
+    u"End Class\r\n"
+    u"Function Properties()\r\n"
+    u"  Dim o, i\r\n"
+    u"  Set o = New Counter\r\n"
+    u"  o.X = 0\r\n"
+    u"  For i = 1 To 1000000\r\n"
+    u"    o.X = o.X + 1\r\n"
+    u"  Next\r\n"
+    u"  Properties = o.X\r\n"
+    u"End Function\r\n"
+    u"Function Decimals(text)\r\n"
+    u"  Dim re\r\n"
+    u"  Set re = New RegExp\r\n"
+    u"  re.Pattern = \"(\\d+),(\\d\\d)\"\r\n"
+    u"  re.Global = True\r\n"
+    u"  Decimals = re.Replace(text, \"$1.$2\")\r\n"
+    u"End Function\r\n";
+
+const char kLuaSpeedCode[] =
+    "function Loop1M()\n"
+    "  local s, x = '', 0\n"
+    "  for i = 1, 1000000 do s = s .. '' ; x = x + i % 7 end\n"
+    "end\n"
+    "function Fib(n)\n"
+    "  if n < 2 then return n end\n"
+    "  return Fib(n - 1) + Fib(n - 2)\n"
+    "end\n"
+    "function Pieces()\n"
+    "  local t = {}\n"
+    "  for i = 0, 99999 do t[i + 1] = 'piece' .. i end\n"
+    "  return table.concat(t, ',')\n"
+    "end\n"
+    "Counter = {}\n"
+    "Counter.__index = Counter\n"
+    "function Counter.new() return setmetatable({x = nil}, Counter) end\n"
+    "function Counter:getX() return self.x end\n"
+    "function Counter:setX(v) self.x = v end\n"
+    "function Properties()\n"
+    "  local o = Counter.new()\n"
+    "  o:setX(0)\n"
+    "  for i = 1, 1000000 do o:setX(o:getX() + 1) end\n"
+    "  return o:getX()\n"
+    "end\n"
+    "function Decimals(text)\n"
+    "  return (string.gsub(text, '(%d+),(%d%d)', '%1.%2'))\n"
+    "end\n";
+
+// 10,000 lines of an article list with prices written with a comma.
+std::string priceLines() {
+    std::string out;
+    for (int i = 0; i < 10000; ++i) {
+        out += "Artikel " + std::to_string(i) + ": " + std::to_string(i % 100) + "," + std::to_string(10 + i % 90) +
+               " EUR, Menge " + std::to_string(i % 7) + "\n";
+    }
+    return out;
+}
+
+// The control a label script gets, with the speed programs added.
+std::unique_ptr<script::ScriptControl> speedControl(benchmark::State& state) {
+    auto control = std::make_unique<script::ScriptControl>();
+    control->Timeout(script::ScriptControl::kDefaultTimeout);
+    try {
+        control->AddCode(kSpeedCode);
+    } catch (const Error& e) {
+        state.SkipWithError(toUtf8(e.description()).c_str());
+        return nullptr;
+    }
+    return control;
+}
+
+void runSpeed(benchmark::State& state, const char16_t* procedure, std::vector<Variant> args) {
+    auto control = speedControl(state);
+    if (!control) return;
+    for (auto _ : state) {
+        std::vector<Variant> a = args;
+        try {
+            benchmark::DoNotOptimize(control->Run(procedure, a));
+        } catch (const Error& e) {
+            state.SkipWithError(toUtf8(e.description()).c_str());
+            return;
+        }
+    }
+}
+
+lua_State* luaSpeedState(benchmark::State& state) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    if (luaL_loadstring(L, kLuaSpeedCode) != LUA_OK || lua_pcall(L, 0, 0, 0) != LUA_OK) state.SkipWithError("lua");
+    return L;
+}
+
+void luaSpeed(benchmark::State& state, const char* function, const std::string* text, lua_Integer number) {
+    lua_State* L = luaSpeedState(state);
+    for (auto _ : state) {
+        lua_getglobal(L, function);
+        int n = 0;
+        if (text) {
+            lua_pushlstring(L, text->data(), text->size());
+            n = 1;
+        } else if (number >= 0) {
+            lua_pushinteger(L, number);
+            n = 1;
+        }
+        if (lua_pcall(L, n, 1, 0) != LUA_OK) {
+            state.SkipWithError("lua");
+            break;
+        }
+        benchmark::DoNotOptimize(lua_tostring(L, -1));
+        lua_pop(L, 1);
+    }
+    lua_close(L);
+}
+
+void ScriptLoop(benchmark::State& state) { runSpeed(state, u"Loop1M", {}); }
+void LuaLoop(benchmark::State& state) { luaSpeed(state, "Loop1M", nullptr, -1); }
+void ScriptFibonacci(benchmark::State& state) { runSpeed(state, u"Fib", {Variant(Integer(22))}); }
+void LuaFibonacci(benchmark::State& state) { luaSpeed(state, "Fib", nullptr, 22); }
+void ScriptJoin(benchmark::State& state) { runSpeed(state, u"Pieces", {}); }
+void LuaJoin(benchmark::State& state) { luaSpeed(state, "Pieces", nullptr, -1); }
+void ScriptProperty(benchmark::State& state) { runSpeed(state, u"Properties", {}); }
+void LuaProperty(benchmark::State& state) { luaSpeed(state, "Properties", nullptr, -1); }
+
+void ScriptRegExpReplace(benchmark::State& state) {
+    runSpeed(state, u"Decimals", {Variant(fromUtf8(priceLines()))});
+}
+void LuaRegExpReplace(benchmark::State& state) {
+    const std::string text = priceLines();
+    luaSpeed(state, "Decimals", &text, -1);
+}
+
+BENCHMARK(ScriptLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(LuaLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScriptFibonacci)->Unit(benchmark::kMillisecond);
+BENCHMARK(LuaFibonacci)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScriptJoin)->Unit(benchmark::kMillisecond);
+BENCHMARK(LuaJoin)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScriptProperty)->Unit(benchmark::kMillisecond);
+BENCHMARK(LuaProperty)->Unit(benchmark::kMillisecond);
+BENCHMARK(ScriptRegExpReplace)->Unit(benchmark::kMillisecond);
+BENCHMARK(LuaRegExpReplace)->Unit(benchmark::kMillisecond);
 
 }  // namespace

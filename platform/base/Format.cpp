@@ -375,7 +375,7 @@ Text formatNumber(const Decimal& value, TextView pattern, const Locale& l) {
     v.negative = false;
     if (value.negative && !value.isZero()) {
         if (sections.size() >= 2 && !sections[1].empty()) return formatNumberSection(v, sections[1], l);
-        return u"-" + formatNumberSection(v, sections[0], l);
+        return Text(u"-").append(formatNumberSection(v, sections[0], l));
     }
     if (value.isZero() && sections.size() >= 3 && !sections[2].empty())
         return formatNumberSection(v, sections[2], l);
@@ -712,7 +712,7 @@ Text currencyText(const Decimal& value, int digits, bool leading, int parens, bo
     if (useParens && !localeParens) {
         Decimal positive = value;
         positive.negative = false;
-        return u"(" + currencyText(positive, digits, leading, vbFalse, grouping, l) + u")";
+        return Text(u"(").append(currencyText(positive, digits, leading, vbFalse, grouping, l)).append(u")");
     }
     if (!useParens && localeParens) pattern = pattern == 0 ? 1 : pattern == 4 ? 5 : pattern == 14 ? 9 : 8;
     switch (pattern) {

@@ -174,50 +174,10 @@ void VArray::resetElements() {
 
 // =============================================================== Variant
 
-Variant::Variant() = default;
-
-void Variant::copyRefFrom(const Variant& o) {
-    if (o.type_ == VarType::Array && o.ref_) ref_ = std::make_shared<VArray>(*static_cast<const VArray*>(o.ref_.get()));
-    else ref_ = o.ref_;  // texts are never changed in place; objects are shared
+void Variant::copyArrayFrom(const Variant& o) {
+    ref_ = std::make_shared<VArray>(*static_cast<const VArray*>(o.ref_.get()));
 }
 
-Variant::Variant(const Variant& o) : type_(o.type_), v_(o.v_) { copyRefFrom(o); }
-
-Variant::Variant(Variant&& o) noexcept : type_(o.type_), v_(o.v_), ref_(std::move(o.ref_)) {
-    o.type_ = VarType::Empty;
-    o.v_ = {};
-}
-
-Variant& Variant::operator=(const Variant& o) {
-    if (this != &o) {
-        std::shared_ptr<void> keep = std::move(ref_);  // o may live inside our own array
-        type_ = o.type_;
-        v_ = o.v_;
-        copyRefFrom(o);
-    }
-    return *this;
-}
-
-Variant& Variant::operator=(Variant&& o) noexcept {
-    if (this != &o) {
-        std::shared_ptr<void> keep = std::move(ref_);
-        type_ = o.type_;
-        v_ = o.v_;
-        ref_ = std::move(o.ref_);
-        o.type_ = VarType::Empty;
-        o.v_ = {};
-    }
-    return *this;
-}
-
-Variant::~Variant() = default;
-
-Variant::Variant(bool v) : type_(VarType::Boolean) { v_.b = v; }
-Variant::Variant(Integer v) : type_(VarType::Integer) { v_.i = v; }
-Variant::Variant(Long v) : type_(VarType::Long) { v_.l = v; }
-Variant::Variant(Byte v) : type_(VarType::Byte) { v_.by = v; }
-Variant::Variant(Single v) : type_(VarType::Single) { v_.f = v; }
-Variant::Variant(Double v) : type_(VarType::Double) { v_.d = v; }
 Variant::Variant(Currency v) : type_(VarType::Currency) { v_.cy = v.raw(); }
 Variant::Variant(Date v) : type_(VarType::Date) { v_.date = v.value(); }
 Variant::Variant(Text v) : type_(VarType::String), ref_(std::make_shared<Text>(std::move(v))) {}
@@ -243,16 +203,10 @@ Variant Variant::missing() { return error(kParamNotFound); }
 
 bool Variant::isMissing() const { return type_ == VarType::Error && v_.l == kParamNotFound; }
 
-VarType Variant::type() const {
-    if (type_ == VarType::Array)
-        return static_cast<VarType>(static_cast<int>(VarType::Array) | static_cast<int>(arrayPtr()->elementType()));
-    return type_;
+VarType Variant::arrayType() const {
+    return static_cast<VarType>(static_cast<int>(VarType::Array) | static_cast<int>(arrayPtr()->elementType()));
 }
 
-bool Variant::isEmpty() const { return type_ == VarType::Empty; }
-bool Variant::isNull() const { return type_ == VarType::Null; }
-bool Variant::isObject() const { return type_ == VarType::Object; }
-bool Variant::isArray() const { return type_ == VarType::Array; }
 
 bool Variant::isNumeric() const {
     switch (type_) {
@@ -568,11 +522,13 @@ Variant comparison(int c, CompareOp op) {
 }  // namespace
 
 Variant compareOp(const Variant& a, const Variant& b, CompareOp op, bool textCompare) {
+    if (int c; compareWholeNumbers(a, b, c)) return Variant(holds(op, c));
     if (a.isNull() || b.isNull()) return Variant::null();
     return comparison(compare(a, b, textCompare), op);
 }
 
 Variant compareNumericOp(const Variant& a, const Variant& b, CompareOp op) {
+    if (int c; compareWholeNumbers(a, b, c)) return Variant(holds(op, c));
     if (a.isNull() || b.isNull()) return Variant::null();
     return comparison(compareNumeric(a, b), op);
 }

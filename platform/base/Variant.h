@@ -78,19 +78,42 @@ private:
 
 class Variant {
 public:
-    Variant();  // Empty
-    Variant(const Variant&);
-    Variant(Variant&&) noexcept;
-    Variant& operator=(const Variant&);
-    Variant& operator=(Variant&&) noexcept;
-    ~Variant();
+    // Copies, moves and the numbers are inline: an interpreter makes and
+    // drops Variants at every step.
+    Variant() = default;  // Empty
+    Variant(const Variant& o) : type_(o.type_), v_(o.v_) { copyRefFrom(o); }
+    Variant(Variant&& o) noexcept : type_(o.type_), v_(o.v_), ref_(std::move(o.ref_)) {
+        o.type_ = VarType::Empty;
+        o.v_ = {};
+    }
+    Variant& operator=(const Variant& o) {
+        if (this != &o) {
+            std::shared_ptr<void> keep = std::move(ref_);  // o may live inside our own array
+            type_ = o.type_;
+            v_ = o.v_;
+            copyRefFrom(o);
+        }
+        return *this;
+    }
+    Variant& operator=(Variant&& o) noexcept {
+        if (this != &o) {
+            std::shared_ptr<void> keep = std::move(ref_);
+            type_ = o.type_;
+            v_ = o.v_;
+            ref_ = std::move(o.ref_);
+            o.type_ = VarType::Empty;
+            o.v_ = {};
+        }
+        return *this;
+    }
+    ~Variant() = default;
 
-    Variant(bool v);
-    Variant(Integer v);
-    Variant(Long v);
-    Variant(Byte v);
-    Variant(Single v);
-    Variant(Double v);
+    Variant(bool v) : type_(VarType::Boolean) { v_.b = v; }
+    Variant(Integer v) : type_(VarType::Integer) { v_.i = v; }
+    Variant(Long v) : type_(VarType::Long) { v_.l = v; }
+    Variant(Byte v) : type_(VarType::Byte) { v_.by = v; }
+    Variant(Single v) : type_(VarType::Single) { v_.f = v; }
+    Variant(Double v) : type_(VarType::Double) { v_.d = v; }
     Variant(Currency v);
     Variant(Date v);
     Variant(Text v);
@@ -105,12 +128,26 @@ public:
     static Variant missing();
     bool isMissing() const;
 
-    VarType type() const;  // for arrays: Array | element type
-    bool isEmpty() const;
-    bool isNull() const;
-    bool isObject() const;
-    bool isArray() const;
+    VarType type() const { return type_ == VarType::Array ? arrayType() : type_; }  // for arrays: Array | element type
+    bool isEmpty() const noexcept { return type_ == VarType::Empty; }
+    bool isNull() const noexcept { return type_ == VarType::Null; }
+    bool isObject() const noexcept { return type_ == VarType::Object; }
+    bool isArray() const noexcept { return type_ == VarType::Array; }
+    bool isText() const noexcept { return type_ == VarType::String; }
     bool isNumeric() const;  // numeric kinds, Boolean and Date (not texts)
+
+    // For an interpreter's fast paths: the stored kind (Array for every
+    // array) and the stored number of an Integer, Long, Double or Boolean,
+    // read only after storedType() named that kind.
+    VarType storedType() const noexcept { return type_; }
+    Integer storedInteger() const noexcept { return v_.i; }
+    Long storedLong() const noexcept { return v_.l; }
+    Double storedDouble() const noexcept { return v_.d; }
+    bool storedBool() const noexcept { return v_.b; }
+    // A String's text without the kind check (storedType() is String).
+    const Text& storedText() const noexcept { return *static_cast<const Text*>(ref_.get()); }
+    // An Object's object without a new reference (storedType() is Object).
+    com::Object* storedObject() const noexcept { return static_cast<com::Object*>(ref_.get()); }
 
     // Conversions with the Automation rules: halves to even, 6 on overflow,
     // 13 on type mismatch, 94 for Null.
@@ -136,7 +173,14 @@ private:
     struct Impl;
     VarType type_ = VarType::Empty;
     const VArray* arrayPtr() const;
-    void copyRefFrom(const Variant& o);
+    VarType arrayType() const;
+    void copyRefFrom(const Variant& o) {
+        if (o.type_ == VarType::Array && o.ref_)
+            copyArrayFrom(o);
+        else
+            ref_ = o.ref_;  // texts are never changed in place; objects are shared
+    }
+    void copyArrayFrom(const Variant& o);
 
     union {
         bool b;
@@ -181,6 +225,28 @@ int compareNumeric(const Variant& a, const Variant& b);
 enum class CompareOp { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
 Variant compareOp(const Variant& a, const Variant& b, CompareOp op, bool textCompare = false);
 Variant compareNumericOp(const Variant& a, const Variant& b, CompareOp op);
+
+// Both comparisons' road for two Integers or Longs (where both rules agree)
+// without a call: -1, 0 or 1 in c, false for other kinds.
+inline bool compareWholeNumbers(const Variant& a, const Variant& b, int& c) noexcept {
+    const VarType ta = a.storedType(), tb = b.storedType();
+    if ((ta != VarType::Integer && ta != VarType::Long) || (tb != VarType::Integer && tb != VarType::Long)) return false;
+    const Long x = ta == VarType::Integer ? a.storedInteger() : a.storedLong();
+    const Long y = tb == VarType::Integer ? b.storedInteger() : b.storedLong();
+    c = x < y ? -1 : (x > y ? 1 : 0);
+    return true;
+}
+inline bool holds(CompareOp op, int c) noexcept {
+    switch (op) {
+    case CompareOp::Equal: return c == 0;
+    case CompareOp::NotEqual: return c != 0;
+    case CompareOp::Less: return c < 0;
+    case CompareOp::LessEqual: return c <= 0;
+    case CompareOp::Greater: return c > 0;
+    case CompareOp::GreaterEqual: return c >= 0;
+    }
+    return false;
+}
 
 Text TypeName(const Variant& v);
 int VarTypeOf(const Variant& v);

@@ -212,12 +212,17 @@ Variant logic(BinaryOp op, const Bits& x, const Bits& y) {
         const Kind type = logicType(known.kind, known.kind);
         if (op == BinaryOp::And && known.value == 0) return bitsResult(0, type);
         if (op == BinaryOp::Or && allOnes(known)) return bitsResult(known.value, type);
+        // Imp sets every bit where its left side is 0 or its right side 1.
+        if (op == BinaryOp::Imp && y.kind == Kind::Null && known.value == 0) return bitsResult(-1, type);
+        if (op == BinaryOp::Imp && x.kind == Kind::Null && allOnes(known)) return bitsResult(known.value, type);
         return Variant::null();
     }
     const Kind type = logicType(x.kind, y.kind);
     switch (op) {
     case BinaryOp::And: return bitsResult(x.value & y.value, type);
     case BinaryOp::Or: return bitsResult(x.value | y.value, type);
+    case BinaryOp::Eqv: return bitsResult(~(x.value ^ y.value), type);
+    case BinaryOp::Imp: return bitsResult(~x.value | y.value, type);
     default: return bitsResult(x.value ^ y.value, type);
     }
 }
@@ -225,20 +230,40 @@ Variant logic(BinaryOp op, const Bits& x, const Bits& y) {
 }  // namespace
 
 Variant binaryOp(BinaryOp op, const Variant& a, const Variant& b) {
+    if (Variant whole; wholeNumberOp(op, a, b, whole)) return whole;
     const Kind ka = kindOf(a), kb = kindOf(b);
     switch (op) {
-    case BinaryOp::Concat:
+    case BinaryOp::Concat: {
         if (ka == Kind::Null && kb == Kind::Null) return Variant::null();
-        return Variant(textOf(a, ka) + textOf(b, kb));
+        // A text with an empty one is that text, shared; otherwise the
+        // result is made once at its size.
+        if (ka == Kind::Text && (kb == Kind::Null || (kb == Kind::Text && b.text().empty()))) return a;
+        if (kb == Kind::Text && (ka == Kind::Null || (ka == Kind::Text && a.text().empty()))) return b;
+        Text own;
+        const Text& x = ka == Kind::Text ? a.text() : (own = textOf(a, ka));
+        Text other;
+        const Text& y = kb == Kind::Text ? b.text() : (other = textOf(b, kb));
+        Text joined;
+        joined.reserve(x.size() + y.size());
+        joined.append(x).append(y);
+        return Variant(std::move(joined));
+    }
     case BinaryOp::And:
     case BinaryOp::Or:
-    case BinaryOp::Xor: return logic(op, bitsOf(a, ka), bitsOf(b, kb));
+    case BinaryOp::Xor:
+    case BinaryOp::Eqv:
+    case BinaryOp::Imp: return logic(op, bitsOf(a, ka), bitsOf(b, kb));
     default: break;
     }
     if (ka == Kind::Null || kb == Kind::Null) return Variant::null();
     switch (op) {
     case BinaryOp::Add:
-        if (ka == Kind::Text && kb == Kind::Text) return Variant(a.text() + b.text());
+        if (ka == Kind::Text && kb == Kind::Text) {
+            Text joined;
+            joined.reserve(a.text().size() + b.text().size());
+            joined.append(a.text()).append(b.text());
+            return Variant(std::move(joined));
+        }
         if (ka == Kind::Text && kb == Kind::Empty) return a;
         if (ka == Kind::Empty && kb == Kind::Text) return b;
         return arithmetic(op, a, b, arithmeticType(op, ka, kb));

@@ -3,6 +3,10 @@
 // on X11) with the user's mouse and keys fed back into the core. The toolkit
 // lives in libvlkdisplay.so, which Start loads, so a process that never
 // starts the display maps no toolkit library.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
 #include "platform/base/Api.h"
 #include "platform/base/Text.h"
 
@@ -25,6 +29,11 @@ Text OpenedDisplay();
 // so the server never writes to a client that is gone (GTK's Broadway
 // server aborts then). Nothing when the display was not started.
 void Finish();
+// The desktop icon theme's picture of a freedesktop icon name
+// ("document-new") at size × size pixels, 0xAARRGGBB (not premultiplied),
+// rows top first; empty while no display runs or when the theme has no such
+// picture. Only on the thread that started the display.
+std::vector<std::uint32_t> ThemeIcon(std::string_view name, int size);
 
 }  // namespace platform::display
 

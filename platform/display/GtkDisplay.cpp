@@ -349,13 +349,17 @@ private:
         gtk_window_set_skip_pager_hint(gw, entry && hidden);
     }
 
-    // Keep-above, the task-bar entry and the order among our windows.
+    // Keep-above, the owner (a transient window, which a window manager
+    // keeps above it), the task-bar entry and the order among our windows.
     void restack(HWND h) {
         Mirror* m = find(h);
         if (!m) return;
         const auto ex = static_cast<win::DWORD>(win::GetWindowLong(h, win::GWL_EXSTYLE));
         GtkWindow* gw = GTK_WINDOW(m->widget);
         gtk_window_set_keep_above(gw, (ex & win::WS_EX_TOPMOST) != 0);
+        Mirror* owner = find(win::GetWindow(h, win::GW_OWNER));
+        GtkWindow* parent = owner && owner != m ? GTK_WINDOW(owner->widget) : nullptr;
+        if (gtk_window_get_transient_for(gw) != parent) gtk_window_set_transient_for(gw, parent);
         taskEntry(h, *m);
         GdkWindow* mine = gtk_widget_get_window(m->widget);
         if (!mine || !gtk_widget_get_mapped(m->widget)) return;
@@ -377,6 +381,16 @@ private:
         Mirror* m = find(h);
         if (!m || m->popup || !gtk_widget_get_mapped(m->widget)) return;
         gdk_window_focus(gtk_widget_get_window(m->widget), gtk_get_current_event_time());
+        // Without a window manager the focus raises the window over all; the
+        // windows the core keeps in front of it (those it owns) go back on
+        // top in the core's order.
+        std::vector<GdkWindow*> above;
+        for (HWND top : win::EnumWindows()) {
+            if (top == h) break;
+            Mirror* o = find(top);
+            if (o && gtk_widget_get_mapped(o->widget)) above.push_back(gtk_widget_get_window(o->widget));
+        }
+        for (auto it = above.rbegin(); it != above.rend(); ++it) gdk_window_raise(*it);
         raiseDialogs();
     }
 
@@ -771,6 +785,15 @@ extern "C" __attribute__((visibility("default"))) int vlkDisplayStart(char* reas
     if (!display) {
         copyReason(reason, size, "No display could be opened");
         return 0;
+    }
+    // Broadway has no X resources, so the screen's resolution stays
+    // unknown (-1). WebKit scales its pages by that resolution over 96: a
+    // negative zoom, a viewport of minus 96 times the view's size, nothing
+    // laid out or painted. The screen's resolution is the virtual screen's.
+    if (gdk_screen_get_resolution(gdk_screen_get_default()) <= 0) {
+        g_object_set(gtk_settings_get_default(), "gtk-xft-dpi", 96 * 1024, nullptr);
+        if (gdk_screen_get_resolution(gdk_screen_get_default()) <= 0)
+            gdk_screen_set_resolution(gdk_screen_get_default(), 96.0);
     }
     backend = new GtkBackend(display);
     backend->start();

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/com/Factory.h"
 #include "platform/forms/BrowserEngine.h"
@@ -128,6 +129,19 @@ void Finish() {
     using FinishEntry = void (*)();
     if (auto finish = reinterpret_cast<FinishEntry>(::dlsym(s.library, "vlkDisplayFinish"))) finish();
     endDisplayServer();
+}
+
+std::vector<std::uint32_t> ThemeIcon(std::string_view name, int size) {
+    using IconEntry = int (*)(const char* name, int size, std::uint32_t* pixels);
+    static IconEntry entry = nullptr;
+    const auto& s = state();
+    if (!s.started || size <= 0 || size > 256) return {};
+    if (!entry) entry = reinterpret_cast<IconEntry>(::dlsym(s.library, "vlkDisplayThemeIcon"));
+    if (!entry) return {};
+    std::vector<std::uint32_t> pixels(std::size_t(size) * std::size_t(size));
+    const std::string zeroEnded(name);
+    if (entry(zeroEnded.c_str(), size, pixels.data()) != 1) return {};
+    return pixels;
 }
 
 }  // namespace platform::display

@@ -436,16 +436,20 @@ bool File::open(TextView path, uint32_t access, Long /*share*/, Long disposition
     struct stat st;
     const bool existed = ::stat(native->c_str(), &st) == 0;
     if (!existed && creates && refused(*native, true)) return false;
-    int fd = ::open(native->c_str(), flags, static_cast<mode_t>(creationMode & 0777));
+    // Opened without waiting, so that a FIFO named where a file was expected
+    // (a path from a document or the server) cannot hang the program; only
+    // regular files are kept open, and they then read and write as usual.
+    int fd = ::open(native->c_str(), flags | O_NONBLOCK | O_NOCTTY, static_cast<mode_t>(creationMode & 0777));
     if (fd < 0) {
         if (errno == EEXIST) return fail(ERROR_FILE_EXISTS);
         detail::recordErrno(errno, *native);
         return false;
     }
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return fail(ERROR_ACCESS_DENIED);
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     impl_->fd = fd;
     impl_->diskFull = detail::refusal(*native, true) == ERROR_DISK_FULL;
     // Opening an existing file with CREATE_ALWAYS or OPEN_ALWAYS reports

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/com/Factory.h"
+#include "platform/base/Strings.h"
 #include "platform/forms/Bars.h"
 #include "platform/forms/VlkCtrls.h"
 #include "platform/forms/ComboBox.h"
@@ -76,7 +77,7 @@ Control& ControlsCollection::Add(const Text& kind, const Text& name, Control* co
         // A user control of a component: made by the object factory. The
         // name is checked first, so a refused name makes no control.
         for (Control* c : form_->allControls()) {
-            if (fold(c->Name()) == fold(name))
+            if (platform::equalsNoCase(c->Name(), name))
                 raise(ControlNameInUse, form_->Name(), u"There is already a control with the name '" + name + u"'");
         }
         ObjectRef made;
@@ -117,7 +118,7 @@ std::shared_ptr<ControlArray> Form::controlArray(const Text& name) {
 std::vector<Control*> ControlArray::elements() const {
     std::vector<Control*> out;
     for (Control* c : form_->allControls()) {
-        if (c->isArrayElement() && fold(c->Name()) == fold(name_)) out.push_back(c);
+        if (c->isArrayElement() && platform::equalsNoCase(c->Name(), name_)) out.push_back(c);
     }
     std::sort(out.begin(), out.end(), [](Control* a, Control* b) { return a->Index() < b->Index(); });
     return out;

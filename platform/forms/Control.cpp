@@ -552,6 +552,13 @@ void Control::ZOrder(Integer position) {
     } else {
         order.push_back(this);
     }
+    // The same move among the controls drawn on their containers.
+    auto& drawn = Access::impl(*on).drawnOnContainer;
+    if (std::find(drawn.begin(), drawn.end(), this) != drawn.end()) {
+        std::erase(drawn, this);
+        if (position == vbSendToBack) drawn.insert(drawn.begin(), this);
+        else drawn.push_back(this);
+    }
     if (container_) container_->Refresh();
 }
 

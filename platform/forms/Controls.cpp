@@ -267,7 +267,7 @@ void Frame::paintWindow(HDC dc, const RECT& area) {
     fill(dc, area, backColor_);
     if (borderStyle_ == 0) {
         // Without a border the frame shows neither edge nor caption.
-        for (Control* c : form_->allControls()) {
+        for (Control* c : Control::Access::impl(*form_).drawnOnContainer) {
             if (c->Container() == this && !c->hWnd() && c->Visible()) c->paintWindowless(dc);
         }
         return;
@@ -285,7 +285,7 @@ void Frame::paintWindow(HDC dc, const RECT& area) {
         OffsetRect(&label, 2, 0);
         text(dc, *this, caption_, label, DT_LEFT | DT_SINGLELINE);
     }
-    for (Control* c : form_->allControls()) {
+    for (Control* c : Control::Access::impl(*form_).drawnOnContainer) {
         if (c->Container() == this && !c->hWnd() && c->Visible()) c->paintWindowless(dc);
     }
 }

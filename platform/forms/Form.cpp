@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/Strings.h"
 #include "platform/forms/App.h"
 #include "platform/forms/FormsInternal.h"
 #include "platform/forms/Bars.h"
@@ -89,7 +90,7 @@ void Form::adopt(std::shared_ptr<Control> control, Control* container) {
     if (container && (!container->holdsControls() || (container != this && container->placedOn() != this)))
         raise(err::InvalidPropertyValue, c.name_);
     for (Control* other : order_) {
-        if (fold(other->name_) != fold(c.name_)) continue;
+        if (!platform::equalsNoCase(other->name_, c.name_)) continue;
         if (!c.isArrayElement() || !other->isArrayElement())
             raise(ControlNameInUse, name_, u"There is already a control with the name '" + c.name_ + u"'");
         if (other->index_ == c.index_) raise(ObjectAlreadyLoaded, name_, u"Object already loaded");
@@ -98,6 +99,8 @@ void Form::adopt(std::shared_ptr<Control> control, Control* container) {
     if (c.kind_ == Kind::UserControl) UserControl::State::of(static_cast<UserControl&>(c)).host = this;
     owned_.push_back(control);
     order_.push_back(&c);
+    impl_->byName[Impl::NameAndIndex{fold(c.name_), c.index_}] = &c;
+    if (Impl::drawsOnContainer(c)) impl_->drawnOnContainer.push_back(&c);
     tabOrder_.push_back(&c);
     if (loaded_) createWindows(c);
 }
@@ -162,17 +165,20 @@ void Form::closeChildWindows() {
     loaded_ = false;
 }
 
+bool Form::Impl::drawsOnContainer(const Control& c) {
+    return dynamic_cast<const Label*>(&c) || dynamic_cast<const Shape*>(&c);
+}
+
 Control& Form::control(const Text& name) const {
     for (Control* c : order_) {
-        if (fold(c->name_) == fold(name)) return *c;
+        if (platform::equalsNoCase(c->name_, name)) return *c;
     }
     raise(ControlNotFound, name_, u"Control '" + name + u"' not found");
 }
 
 Control& Form::control(const Text& name, Integer index) const {
-    for (Control* c : order_) {
-        if (c->index_ == index && fold(c->name_) == fold(name)) return *c;
-    }
+    const auto found = impl_->byName.find(Impl::NameAndIndex{fold(name), index});
+    if (found != impl_->byName.end()) return *found->second;
     raise(ControlArrayElementMissing, name_, u"Control array element '" + Variant(index).toText() + u"' doesn't exist");
 }
 
@@ -234,7 +240,7 @@ std::shared_ptr<Control> copyOf(const Control& from, Form* form, Integer index) 
 Control& Form::LoadElement(const Text& name, Integer index) {
     const Control* lowest = nullptr;
     for (Control* c : order_) {
-        if (fold(c->name_) != fold(name) || !c->isArrayElement()) continue;
+        if (!platform::equalsNoCase(c->name_, name) || !c->isArrayElement()) continue;
         if (c->index_ == index) raise(ObjectAlreadyLoaded, name_, u"Object already loaded");
         if (!lowest || c->index_ < lowest->index_) lowest = c;
     }
@@ -301,7 +307,7 @@ Control& Form::LoadElement(const Text& name, Integer index) {
         // the last element of its array rather than the items made after it.
         auto last = order_.end();
         for (auto it = order_.begin(); it != order_.end(); ++it)
-            if (*it != c.get() && fold((*it)->name_) == fold(name) && (*it)->isArrayElement()) last = it;
+            if (*it != c.get() && platform::equalsNoCase((*it)->name_, name) && (*it)->isArrayElement()) last = it;
         if (last != order_.end()) {
             std::erase(order_, c.get());
             order_.insert(std::find(order_.begin(), order_.end(), *last) + 1, c.get());
@@ -343,6 +349,10 @@ void Form::drop(Control& c) {
     if (impl_->pressed == &c) impl_->pressed = nullptr;
     std::erase(order_, &c);
     std::erase(tabOrder_, &c);
+    std::erase(impl_->drawnOnContainer, &c);
+    if (const auto found = impl_->byName.find(Impl::NameAndIndex{fold(c.name_), c.index_});
+        found != impl_->byName.end() && found->second == &c)
+        impl_->byName.erase(found);
     if (c.container_ && (c.kind_ == Kind::Label || c.kind_ == Kind::Shape)) c.container_->Refresh();
     if (c.kind_ == Kind::UserControl) UserControl::State::of(static_cast<UserControl&>(c)).host = nullptr;
     c.container_ = nullptr;
@@ -608,7 +618,7 @@ void Form::paintWindow(gdi::HDC dc, const RECT& r) {
         gdi::FillRect(dc, &r, b);
         gdi::DeleteObject(b);
     }
-    for (Control* c : order_) {
+    for (Control* c : impl_->drawnOnContainer) {
         if (c->container_ == this && !c->hwnd_ && c->visible_) c->paintWindowless(dc);
     }
     if (!autoRedraw_ && kind_ == Kind::Form) fire(*this, u"Paint", &FormEvents::Form_Paint);

@@ -3,6 +3,7 @@
 // procedure, the handle-to-control table, unit conversions and raising an
 // event to the form's code, its sinks and its by-name sinks.
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/forms/Forms.h"
@@ -33,6 +34,25 @@ struct Form::Impl {
     Control* defaultButton = nullptr;
     Control* cancelButton = nullptr;
     win::HMENU menuBar = 0;          // built from the menu controls while loaded
+    // The controls by name (in lower case) and index (-1 outside an array):
+    // a form of hundreds of loaded elements found each one by a walk over
+    // all of them. A name and index name one control at most.
+    struct NameAndIndex {
+        Text name;
+        Integer index;
+        bool operator==(const NameAndIndex&) const = default;
+    };
+    struct NameAndIndexHash {
+        std::size_t operator()(const NameAndIndex& k) const noexcept {
+            return std::hash<Text>()(k.name) * 31u + std::size_t(k.index);
+        }
+    };
+    std::unordered_map<NameAndIndex, Control*, NameAndIndexHash> byName;
+    // The controls that draw themselves on their container (labels and
+    // shapes), in the form's order: a container's paint walked every control
+    // of the form for them.
+    std::vector<Control*> drawnOnContainer;
+    static bool drawsOnContainer(const Control& c);
     void dropImage();
     void dropWindowDC(HWND hwnd);
 };

@@ -561,11 +561,18 @@ void PictureBox::paintWindow(gdi::HDC dc, const RECT& r) {
     // The image holds the background, the picture and whatever was drawn
     // while AutoRedraw was on.
     st_->sizeImage();
-    gdi::BitBlt(dc, 0, 0, r.right, r.bottom, st_->imageDc, 0, 0, gdi::SRCCOPY);
+    // Only what the paint can change is copied: a page's paint for one
+    // cell's few pixels copied the whole page's picture.
+    RECT box{0, 0, r.right, r.bottom};
+    RECT clip{};
+    if (gdi::GetClipBox(dc, &clip) == gdi::ERROR || !gdi::IntersectRect(&box, &box, &clip))
+        box = {0, 0, r.right, r.bottom};
+    gdi::BitBlt(dc, box.left, box.top, box.right - box.left, box.bottom - box.top, st_->imageDc, box.left, box.top,
+                gdi::SRCCOPY);
     if (!form_) return;
     // The labels it holds, over the image (the windows it holds paint
     // themselves, clipped to it).
-    for (Control* c : form_->allControls()) {
+    for (Control* c : Control::Access::impl(*form_).drawnOnContainer) {
         if (c->Container() == this && !c->hWnd() && c->Visible()) c->paintWindowless(dc);
     }
     if (!st_->autoRedraw) Control::Access::fire(*form_, *this, u"Paint", &FormEvents::Control_Paint, *this);

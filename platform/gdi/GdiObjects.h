@@ -266,7 +266,12 @@ struct Access {
     Access(Dc& dc, bool w, const RECT* writeBound = nullptr)
         : bm(dc.bitmap()), target(dc.memory ? nullptr : dc.target.get()), write(w), bounded(writeBound),
           bound(writeBound ? *writeBound : RECT{}) {
-        if (target) target->beginAccess(write);
+        if (target) {
+            // The target may bring up to date only where the call writes.
+            const RECT* before = setWriteBound(bounded ? &bound : nullptr);
+            target->beginAccess(write);
+            setWriteBound(before);
+        }
         if (bm && bm->dib) bm->pull();
         if (cairo_surface_t* s = dc.surface()) cairo_surface_flush(s);
     }

@@ -191,6 +191,64 @@ RegionData RegionData::rect(int l, int t, int r, int b) {
     return d;
 }
 
+RegionData RegionData::unite(std::vector<RegionData> parts) {
+    // One sweep down all the parts' bands at once: between two band edges
+    // the spans of every band there are sorted and joined. Joining the
+    // parts pairwise passes over every part once per level of the joins.
+    std::vector<const Band*> bands;
+    for (const RegionData& part : parts)
+        for (const Band& b : part.bands) bands.push_back(&b);
+    if (bands.empty()) return {};
+    std::stable_sort(bands.begin(), bands.end(), [](const Band* a, const Band* b) { return a->top < b->top; });
+    std::vector<int32_t> ys;
+    ys.reserve(2 * bands.size());
+    for (const Band* b : bands) {
+        ys.push_back(b->top);
+        ys.push_back(b->bottom);
+    }
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    RegionData out;
+    std::vector<const Band*> active;
+    Spans all, joined;
+    size_t next = 0;
+    for (size_t i = 0; i + 1 < ys.size(); ++i) {
+        const int32_t y = ys[i];
+        std::erase_if(active, [y](const Band* b) { return b->bottom <= y; });
+        while (next < bands.size() && bands[next]->top <= y) active.push_back(bands[next++]);
+        if (active.empty()) continue;
+        all.clear();
+        for (const Band* b : active) all.insert(all.end(), b->spans.begin(), b->spans.end());
+        std::sort(all.begin(), all.end());
+        joined.clear();
+        for (const auto& span : all) {
+            if (!joined.empty() && span.first <= joined.back().second)
+                joined.back().second = std::max(joined.back().second, span.second);
+            else
+                joined.push_back(span);
+        }
+        out.appendBand(y, ys[i + 1], joined);
+    }
+    return out;
+}
+
+RegionData RegionData::within(const RECT& r) const {
+    RegionData out;
+    if (r.left >= r.right || r.top >= r.bottom) return out;
+    auto it = std::upper_bound(bands.begin(), bands.end(), r.top,
+                               [](int32_t y, const Band& b) { return y < b.bottom; });
+    Spans spans;
+    for (; it != bands.end() && it->top < r.bottom; ++it) {
+        spans.clear();
+        for (const auto& s : it->spans) {
+            const int32_t x0 = std::max(s.first, r.left), x1 = std::min(s.second, r.right);
+            if (x0 < x1) spans.emplace_back(x0, x1);
+        }
+        out.appendBand(std::max(it->top, r.top), std::min(it->bottom, r.bottom), spans);
+    }
+    return out;
+}
+
 RegionData RegionData::fromRows(int top, const std::vector<Spans>& rows) {
     RegionData d;
     for (size_t i = 0; i < rows.size(); ++i)

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/Api.h"
 #include "platform/gdi/Gdi.h"
 
 namespace platform::gdi::detail {
@@ -17,7 +18,14 @@ struct Band {
     std::vector<std::pair<int32_t, int32_t>> spans;  // [x0, x1)
 };
 
-struct RegionData {
+// The tests reach the region arithmetic itself.
+#ifdef VLK_TESTING
+#define VLK_REGION_API PLATFORM_API
+#else
+#define VLK_REGION_API
+#endif
+
+struct VLK_REGION_API RegionData {
     std::vector<Band> bands;
 
     static RegionData rect(int l, int t, int r, int b);
@@ -28,6 +36,12 @@ struct RegionData {
     // pass; others pairwise.
     static RegionData fromRects(std::vector<RECT> rects);
     static RegionData combine(const RegionData& a, const RegionData& b, int mode);
+    // The union of the regions, joined pairwise so that each join stays
+    // small (joining one after the other grows the sum with every join).
+    static RegionData unite(std::vector<RegionData> parts);
+    // The part of the region inside the rectangle; the bands outside it are
+    // passed by without a look at their spans.
+    RegionData within(const RECT& r) const;
 
     // The most rectangles a region made through the drawing layer's calls
     // may hold: regions come from pictures of the server and shared pools,

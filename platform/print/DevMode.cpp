@@ -78,7 +78,7 @@ struct Writer {
     template <class T>
     void operator()(T& field) {
         if constexpr (isName<T>) {
-            out.insert(out.end(), field.begin(), field.end());
+            for (Byte b : field) out.push_back(b);
         } else {
             auto value = static_cast<std::make_unsigned_t<T>>(field);
             for (size_t i = 0; i < sizeof(T); ++i) out.push_back(static_cast<Byte>(value >> (8 * i)));
@@ -275,8 +275,9 @@ std::vector<IppOption> ippJobOptions(const DEVMODE& dm) {
         if (dm.dmPrintQuality > 0) {
             int y = (f & DM_YRESOLUTION) && dm.dmYResolution > 0 ? dm.dmYResolution : dm.dmPrintQuality;
             std::string res = number(dm.dmPrintQuality);
-            if (y != dm.dmPrintQuality) res += "x" + number(y);
-            out.push_back({"printer-resolution", res + "dpi"});
+            if (y != dm.dmPrintQuality) res.append("x").append(number(y));
+            res.append("dpi");
+            out.push_back({"printer-resolution", std::move(res)});
         } else if (dm.dmPrintQuality < 0 && dm.dmPrintQuality >= DMRES_HIGH) {
             // IPP print-quality: 3 draft, 4 normal, 5 high.
             static constexpr const char* kQuality[] = {"3", "3", "4", "5"};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/base/Error.h"
 #include "platform/base/Variant.h"
@@ -295,7 +296,8 @@ void TextControl::setBackColor(Long color) {
 
 void TextControl::setEditMode(Long mode) {
     if (mode != kEditable && mode != kReadOnly) invalidValue();
-    editMode_ = mode;
+    // The caret comes or goes with the mode.
+    if (std::exchange(editMode_, mode) != mode) changed();
 }
 
 void TextControl::setViewMode(Long mode) {

@@ -309,7 +309,8 @@ struct TextControlWindow {
     // ------------------------------------------------------------ painting
 
     // The background, the text at the zoom and, while focused, the selection
-    // inverted or a one-pixel caret, at the context's origin and resolution.
+    // inverted or (when editable) a one-pixel caret, at the context's origin
+    // and resolution.
     static void paint(TextControl& c, HWND h, HDC dc) {
         using namespace gdi;
         const int dpiX = GetDeviceCaps(dc, LOGPIXELSX), dpiY = GetDeviceCaps(dc, LOGPIXELSY);
@@ -340,7 +341,8 @@ struct TextControlWindow {
             auto dx = [&](double twips) { return int(std::lround(twips * dpiX * c.zoom_ / (kTwipsPerInch * 100.0))); };
             auto dy = [&](double twips) { return int(std::lround(twips * dpiY * c.zoom_ / (kTwipsPerInch * 100.0))); };
             const Long start = c.selStart(), end = c.selEnd();
-            if (start == end) {
+            // No caret where no typing is taken.
+            if (start == end && c.editMode_ == kEditable) {
                 CaretBox caret = l.caretBox(c.caret_);
                 PatBlt(dc, dx(caret.x), dy(caret.top), 1, dy(caret.bottom) - dy(caret.top), DSTINVERT);
             }

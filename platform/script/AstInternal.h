@@ -4,7 +4,14 @@
 // level are one node with a list of operands, so a long sum is a loop, not a
 // deep tree; only parentheses, unary operators, argument lists, member
 // chains and blocks nest, and the parser bounds those.
+//
+// After parsing, every procedure's names are bound (Resolve.cpp): a name the
+// procedure declares or assigns gets a slot of its frame, a variable or
+// procedure of its class a place in the instance or the class; every other
+// name is looked up by name when it runs, and the look-up is kept in the
+// node until the engine's names change.
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/base/Variant.h"
@@ -17,9 +24,14 @@ struct Pos {
     Long column = 0;
 };
 
+struct Procedure;
+struct ClassDef;
+struct Builtin;
+struct Variable;
+
 // ------------------------------------------------------------ expressions
 
-enum class ExprKind : uint8_t { Literal, Name, Member, Index, Unary, Chain, Compare };
+enum class ExprKind : uint8_t { Literal, Name, Member, Index, Unary, Chain, Compare, New, Me };
 
 struct Expr {
     Expr(ExprKind k, Pos p) : kind(k), pos(p) {}
@@ -37,6 +49,25 @@ struct Literal : Expr {
     bool number;  // a number literal: comparisons with it read texts as numbers
 };
 
+// Where a name was found when its procedure was bound.
+enum class Bind : uint8_t {
+    Dynamic,   // by name when it runs: names made at run time, globals, procedures, built-ins, the host
+    Local,     // a slot of the frame: a parameter, Dim, Const or the function's result
+    Implicit,  // a slot of the frame once this frame assigned the name; Dynamic before
+    Field,     // a variable of the class whose procedure runs
+    Method,    // a procedure of that class, called with the same instance
+    ByName,    // code compiled at run time (Eval, Execute): everything by name, the frame's slots too
+};
+
+// What a Dynamic name stood for the last time it was looked up, kept while
+// the engine's generation of names is the same.
+struct Lookup {
+    enum Kind : uint8_t { None, Variable, Procedure, Method, Err, Builtin, Class, Other };
+    Kind kind = None;
+    uint64_t generation = 0;
+    const void* target = nullptr;  // the Variable, Procedure, Builtin or ClassDef
+};
+
 // A name, perhaps with arguments: a variable, an array element, a procedure,
 // a built-in or a host's name.
 struct NameRef : Expr {
@@ -45,6 +76,9 @@ struct NameRef : Expr {
     Text key;  // folded
     bool hasArgs = false;
     ArgList args;
+    Bind bind = Bind::Dynamic;
+    uint32_t slot = 0;  // the frame's slot, the class's field or member
+    mutable Lookup cache;
 };
 
 // object.Name(args); a null object is the innermost With object.
@@ -53,8 +87,12 @@ struct Member : Expr {
     ExprPtr object;
     int withDepth = 0;
     Text name;
+    Text key;  // folded
     bool hasArgs = false;
     ArgList args;
+    // The member of a script class found the last time.
+    mutable const ClassDef* cachedClass = nullptr;
+    mutable int cachedMember = -1;
 };
 
 // value(args) after another postfix part: a(1)(2), obj.Items(1)(2).
@@ -95,9 +133,22 @@ struct Compare : Expr {
     std::vector<Link> rest;
 };
 
+// New ClassName: a script class or one the engine has (RegExp).
+struct NewExpr : Expr {
+    explicit NewExpr(Pos p) : Expr(ExprKind::New, p) {}
+    Text name;
+    Text key;
+    mutable Lookup cache;
+};
+
+// Me: the instance whose procedure runs.
+struct MeExpr : Expr {
+    explicit MeExpr(Pos p) : Expr(ExprKind::Me, p) {}
+};
+
 // ------------------------------------------------------------- statements
 
-enum class StmtKind : uint8_t { Call, Assign, If, Select, For, ForEach, Loop, Exit, With, OnError, ReDim };
+enum class StmtKind : uint8_t { Call, Assign, If, Select, For, ForEach, Loop, Exit, With, OnError, ReDim, Erase };
 
 struct Stmt {
     Stmt(StmtKind k, Pos p) : kind(k), pos(p) {}
@@ -177,7 +228,7 @@ struct LoopStmt : Stmt {
 };
 
 struct ExitStmt : Stmt {
-    enum What : uint8_t { Do, For, Sub, Function };
+    enum What : uint8_t { Do, For, Sub, Function, Property };
     ExitStmt(Pos p, What w) : Stmt(StmtKind::Exit, p), what(w) {}
     What what;
 };
@@ -203,6 +254,11 @@ struct ReDimStmt : Stmt {
     std::vector<Item> items;
 };
 
+struct EraseStmt : Stmt {
+    explicit EraseStmt(Pos p) : Stmt(StmtKind::Erase, p) {}
+    std::vector<std::unique_ptr<NameRef>> arrays;
+};
+
 // ------------------------------------------------------------ declarations
 
 // Dim x, Dim a(3, 4) (fixed), Dim a() (dynamic). Upper bounds; arrays of the
@@ -211,6 +267,7 @@ struct VarDecl {
     Text name, key;
     Pos pos;
     bool array = false;
+    bool isPublic = true;      // a class's variable declared Private is not
     std::vector<Long> uppers;  // empty for a dynamic array
 };
 
@@ -225,23 +282,74 @@ struct Param {
     bool byVal = false;
 };
 
+// What a slot of a procedure's frame holds.
+struct SlotInfo {
+    enum Kind : uint8_t { Param, Result, Var, Const, Implicit };
+    Text key;
+    Kind kind;
+    uint32_t decl = 0;  // the parameter, variable or constant it comes from
+};
+
 struct Procedure {
+    enum Kind : uint8_t { Sub, Function, PropertyGet, PropertyLet, PropertySet };
     Text name, key;
     Pos pos;
-    bool isFunction = false;
+    Kind kind = Sub;
+    bool isPublic = true;
+    bool isDefault = false;
+    const ClassDef* owner = nullptr;  // the class whose procedure it is
     std::vector<Param> params;
     std::vector<VarDecl> vars;
     std::vector<ConstDecl> consts;
     Block body;
+
+    // Its frame (Resolve.cpp): parameters first, then the result, the
+    // variables, the constants and the names it assigns without declaring.
+    std::vector<SlotInfo> slots;
+    std::unordered_map<Text, uint32_t> slotOf;
+    int resultSlot = -1;
+
+    bool isFunction() const { return kind == Function || kind == PropertyGet; }
 };
 
-// One compiled text: its declarations at the global level, its procedures
-// and the statements outside them (or, for an expression, the expression).
+// A name of a class: a variable, or its procedures (a Sub or Function, or
+// the Property Get, Let and Set of one name).
+struct ClassMember {
+    Text name, key;
+    bool isPublic = true;
+    int field = -1;
+    const Procedure* method = nullptr;
+    const Procedure* get = nullptr;
+    const Procedure* let = nullptr;
+    const Procedure* set = nullptr;
+};
+
+struct ClassDef {
+    Text name, key;
+    Pos pos;
+    std::vector<VarDecl> fields;
+    std::vector<std::shared_ptr<Procedure>> procedures;
+    std::vector<ClassMember> members;
+    std::unordered_map<Text, int> memberOf;
+    int defaultMember = -1;
+    const Procedure* initialize = nullptr;
+    const Procedure* terminate = nullptr;
+
+    const ClassMember* member(const Text& key) const {
+        auto it = memberOf.find(key);
+        return it == memberOf.end() ? nullptr : &members[static_cast<size_t>(it->second)];
+    }
+};
+
+// One compiled text: its declarations at the global level, its classes and
+// procedures and the statements outside them (or, for an expression, the
+// expression).
 struct Unit {
     bool optionExplicit = false;
     std::vector<VarDecl> vars;
     std::vector<ConstDecl> consts;
     std::vector<std::shared_ptr<const Procedure>> procedures;
+    std::vector<std::shared_ptr<const ClassDef>> classes;
     Block body;
     ExprPtr expression;
 };

@@ -13,7 +13,8 @@ namespace {
 // The families of built-ins, each a table of its own file.
 std::vector<std::span<const Builtin>> tables() {
     using namespace builtins;
-    return {textTable(), numberTable(), dateTable(), valueTable(), constantTable(), refusedTable()};
+    return {textTable(),     numberTable(),  dateTable(), valueTable(),
+            constantTable(), refusedTable(), byteTable(), mathTable()};
 }
 
 }  // namespace
@@ -43,6 +44,12 @@ bool anyNull(Args a, std::initializer_list<size_t> which) {
 }
 
 Text textArg(Args a, size_t i) { return plain(a, i).toText(); }
+
+TextView textView(Args a, size_t i, Text& scratch) {
+    if (i < a.size() && a[i].isText()) return a[i].storedText();
+    scratch = textArg(a, i);
+    return scratch;
+}
 
 Long longArg(Args a, size_t i, Long fallback) { return given(a, i) ? plain(a, i).toLong() : fallback; }
 

@@ -17,17 +17,21 @@ namespace platform::script {
 class Engine;
 
 struct Builtin {
-    // Refused: a name that would reach beyond the script (objects, code,
-    // the locale), 70 naming it; NotBuilt: a function of the language this
-    // engine leaves out, 35 naming it. Neither evaluates its arguments.
-    enum Kind : uint8_t { Function, Constant, Refused, NotBuilt };
+    // Refused: a name that would reach beyond the script (other objects, the
+    // process's locale, files), 70 naming it, before any argument runs.
+    enum Kind : uint8_t { Function, Constant, Refused };
     TextView name;
     Kind kind = Function;
     uint16_t minArgs = 0;
     uint16_t maxArgs = 0;
     // The call with the arguments' values (objects stay objects; a left-out
     // argument is Variant::missing()); a constant is called without any.
+    // The arguments are only read: an array a variable holds may be lent to
+    // the call rather than copied.
     Variant (*call)(Engine& engine, std::span<Variant> args) = nullptr;
+    // Runs script code itself (Eval): a variable's array is copied for it,
+    // never lent.
+    bool reenters = false;
 };
 
 // The built-in of that name, without regard to case; nullptr for none.
@@ -35,8 +39,9 @@ const Builtin* findBuiltin(TextView name);
 
 // What a value stands for where the language needs a plain value (an
 // operand, a Let assignment, a condition): the value itself, the Number of
-// the Err object, 91 for Nothing and 438 for any other object (the objects
-// scripts see have no default member).
+// the Err object, the default member of an object the script made (a class
+// with a Default member, a Match's Value), 91 for Nothing and 438 for any
+// other object (the host's objects have no default member here).
 Variant defaultValue(const Variant& v);
 
 }  // namespace platform::script

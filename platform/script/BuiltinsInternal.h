@@ -21,6 +21,8 @@ std::span<const Builtin> dateTable();
 std::span<const Builtin> valueTable();
 std::span<const Builtin> constantTable();
 std::span<const Builtin> refusedTable();
+std::span<const Builtin> byteTable();
+std::span<const Builtin> mathTable();
 
 // Whether argument i was given.
 inline bool given(Args a, size_t i) { return i < a.size() && !a[i].isMissing(); }
@@ -31,6 +33,9 @@ bool anyNull(Args a, std::initializer_list<size_t> which);
 // Typed arguments: 94 for Null, 13 where the value does not convert, the
 // default when left out.
 Text textArg(Args a, size_t i);
+// The same without a copy when the argument is a text: a view of it, or of
+// scratch where it had to be converted.
+TextView textView(Args a, size_t i, Text& scratch);
 Long longArg(Args a, size_t i, Long fallback = 0);
 double doubleArg(Args a, size_t i);
 Date dateArg(Args a, size_t i);

@@ -75,6 +75,7 @@ const Builtin kTable[] = {
     {u"Sqr", F, 1, 1, sqr},
     {u"FormatNumber", F, 1, 5, formatted<FormatNumber>},
     {u"FormatCurrency", F, 1, 5, formatted<FormatCurrency>},
+    {u"FormatPercent", F, 1, 5, formatted<FormatPercent>},
     {u"FormatDateTime", F, 1, 2, formatDateTime},
 };
 

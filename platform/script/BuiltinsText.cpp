@@ -16,22 +16,26 @@ constexpr Long kAllReplacements = -1;
 size_t textBytes(size_t characters) { return characters * sizeof(char16_t); }
 
 Variant len(Engine&, Args a) {
-    const Variant v = plain(a, 0);
-    if (v.isNull()) return v;
-    return Variant(Long(v.toText().size()));
+    const Variant& v = a[0];
+    if (v.isText()) return Variant(Long(v.storedText().size()));
+    const Variant p = plain(a, 0);
+    if (p.isNull()) return p;
+    return Variant(Long(p.toText().size()));
 }
 
 // Left, Right: the count is read first, so Left(Null, Null) is 94.
 Variant left(Engine&, Args a) {
     const Long n = longArg(a, 1);
     if (anyNull(a, {0})) return Variant::null();
-    return Variant(Left(textArg(a, 0), n));
+    Text scratch;
+    return Variant(Left(textView(a, 0, scratch), n));
 }
 
 Variant right(Engine&, Args a) {
     const Long n = longArg(a, 1);
     if (anyNull(a, {0})) return Variant::null();
-    return Variant(Right(textArg(a, 0), n));
+    Text scratch;
+    return Variant(Right(textView(a, 0, scratch), n));
 }
 
 Variant mid(Engine&, Args a) {
@@ -39,7 +43,8 @@ Variant mid(Engine&, Args a) {
     const bool hasLength = given(a, 2);
     const Long length = hasLength ? longArg(a, 2) : 0;
     if (anyNull(a, {0})) return Variant::null();
-    const Text s = textArg(a, 0);
+    Text scratch;
+    const TextView s = textView(a, 0, scratch);
     return Variant(hasLength ? Mid(s, start, length) : Mid(s, start));
 }
 
@@ -50,21 +55,23 @@ Variant inStr(Engine&, Args a) {
     const Long start = first ? longArg(a, 0) : 1;
     const CompareMethod compare = compareArg(a, first + 2);
     if (anyNull(a, {first, first + 1})) return Variant::null();
-    return Variant(InStr(start, textArg(a, first), textArg(a, first + 1), compare));
+    Text scratch, scratchFind;
+    return Variant(InStr(start, textView(a, first, scratch), textView(a, first + 1, scratchFind), compare));
 }
 
 Variant inStrRev(Engine&, Args a) {
     const Long start = longArg(a, 2, -1);
     const CompareMethod compare = compareArg(a, 3);
     if (anyNull(a, {0, 1})) return Variant::null();
-    return Variant(InStrRev(textArg(a, 0), textArg(a, 1), start, compare));
+    Text scratch, scratchFind;
+    return Variant(InStrRev(textView(a, 0, scratch), textView(a, 1, scratchFind), start, compare));
 }
 
 template <Text (*F)(TextView)>
 Variant mapped(Engine&, Args a) {
-    const Variant v = plain(a, 0);
-    if (v.isNull()) return v;
-    return Variant(F(v.toText()));
+    if (anyNull(a, {0})) return Variant::null();
+    Text scratch;
+    return Variant(F(textView(a, 0, scratch)));
 }
 
 // How many times find occurs in s from position start (1-based) on, at most
@@ -79,9 +86,10 @@ size_t occurrences(TextView s, TextView find, Long start, Long limit, CompareMet
 }
 
 Variant replace(Engine& engine, Args a) {
-    const Text s = textArg(a, 0);
-    const Text find = textArg(a, 1);
-    const Text with = textArg(a, 2);
+    Text scratch, scratchFind, scratchWith;
+    const TextView s = textView(a, 0, scratch);
+    const TextView find = textView(a, 1, scratchFind);
+    const TextView with = textView(a, 2, scratchWith);
     const Long start = longArg(a, 3, 1);
     const Long count = longArg(a, 4, kAllReplacements);
     const CompareMethod compare = compareArg(a, 5);
@@ -96,8 +104,9 @@ Variant replace(Engine& engine, Args a) {
 // Split gives an array of texts; the parts are counted against the size
 // limit before any is made.
 Variant split(Engine& engine, Args a) {
-    const Text s = textArg(a, 0);
-    const Text delimiter = given(a, 1) ? textArg(a, 1) : Text(u" ");
+    Text scratch, scratchDelimiter;
+    const TextView s = textView(a, 0, scratch);
+    const TextView delimiter = given(a, 1) ? textView(a, 1, scratchDelimiter) : TextView(u" ");
     const Long limit = longArg(a, 2, -1);
     const CompareMethod compare = compareArg(a, 3);
     if (limit >= -1) engine.checkSize((occurrences(s, delimiter, 1, limit, compare) + 1) * sizeof(Variant));
@@ -108,22 +117,121 @@ Variant split(Engine& engine, Args a) {
 }
 
 // Join takes a one-dimensional array; its elements become texts as CStr
-// makes them.
+// makes them. The texts are read where they are and joined once.
 Variant join(Engine& engine, Args a) {
-    const Variant list = plain(a, 0);
-    if (!list.isArray()) raise(err::TypeMismatch);
-    const Text delimiter = given(a, 1) ? textArg(a, 1) : Text(u" ");
-    const VArray& array = list.array();
+    Variant other;
+    const Variant* list = &a[0];
+    if (!list->isArray()) {
+        other = plain(a, 0);
+        list = &other;
+    }
+    if (!list->isArray()) raise(err::TypeMismatch);
+    Text scratchDelimiter;
+    const TextView delimiter = given(a, 1) ? textView(a, 1, scratchDelimiter) : TextView(u" ");
+    const VArray& array = list->array();
     if (array.dimensions() != 1) raise(err::InvalidProcedureCall);
-    std::vector<Text> parts;
-    parts.reserve(array.size());
+    std::vector<Text> converted;  // the elements that are no texts, as texts
     size_t total = 0;
     for (size_t i = 0; i < array.size(); ++i) {
-        parts.push_back(defaultValue(array[i]).toText());
-        total += parts.back().size() + (i ? delimiter.size() : 0);
+        const Variant& element = array[i];
+        if (!element.isText()) converted.push_back(defaultValue(element).toText());
+        total += (element.isText() ? element.storedText().size() : converted.back().size()) + (i ? delimiter.size() : 0);
         engine.checkSize(textBytes(total));
     }
-    return Variant(Join(parts, delimiter));
+    Text out;
+    out.reserve(total);
+    size_t next = 0;
+    for (size_t i = 0; i < array.size(); ++i) {
+        if (i) out.append(delimiter);
+        const Variant& element = array[i];
+        out.append(element.isText() ? TextView(element.storedText()) : TextView(converted[next++]));
+    }
+    return Variant(std::move(out));
+}
+
+// Filter(texts, value[, include[, compare]]): the elements of a
+// one-dimensional array that hold value (or do not, with include False), as
+// an array of texts; none gives an array without elements.
+Variant filter(Engine& engine, Args a) {
+    const Variant& list = a[0];
+    if (list.isNull()) raise(err::InvalidUseOfNull);
+    if (!list.isArray()) raise(err::TypeMismatch);
+    const VArray& array = list.array();
+    if (array.dimensions() != 1) raise(err::InvalidProcedureCall);
+    Text scratch;
+    const TextView value = textView(a, 1, scratch);
+    const bool include = given(a, 2) ? plain(a, 2).toBool() : true;
+    const CompareMethod compare = compareArg(a, 3);
+    std::vector<Variant> kept;
+    for (size_t i = 0; i < array.size(); ++i) {
+        const Variant element = defaultValue(array[i]);
+        const Text text = element.toText();
+        if ((InStr(1, text, value, compare) != 0) == include) kept.push_back(Variant(text));
+    }
+    engine.checkSize(kept.size() * sizeof(Variant));
+    VArray out(VarType::String, {{0, static_cast<Long>(kept.size())}});
+    for (size_t i = 0; i < kept.size(); ++i) out[i] = std::move(kept[i]);
+    return Variant(std::move(out));
+}
+
+bool escapedAsIs(char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'@' ||
+           c == u'*' || c == u'_' || c == u'+' || c == u'-' || c == u'.' || c == u'/';
+}
+
+// Escape: letters, digits and @*_+-./ stay; other codes below 256 become
+// %XX, the rest %uXXXX.
+Variant escape(Engine& engine, Args a) {
+    if (anyNull(a, {0})) return Variant::null();
+    Text scratch;
+    const TextView s = textView(a, 0, scratch);
+    engine.checkSize(textBytes(s.size() * 6));
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    Text out;
+    out.reserve(s.size());
+    for (char16_t c : s) {
+        if (escapedAsIs(c)) {
+            out.push_back(c);
+        } else if (c < 256) {
+            out += {u'%', kDigits[c >> 4], kDigits[c & 15]};
+        } else {
+            out += {u'%', u'u', kDigits[c >> 12], kDigits[(c >> 8) & 15], kDigits[(c >> 4) & 15], kDigits[c & 15]};
+        }
+    }
+    return Variant(std::move(out));
+}
+
+// Unescape: %XX and %uXXXX become their codes; any other % stays.
+Variant unescape(Engine&, Args a) {
+    if (anyNull(a, {0})) return Variant::null();
+    Text scratch;
+    const TextView s = textView(a, 0, scratch);
+    auto hex = [&](size_t at, size_t count, char16_t& out) {
+        if (at + count > s.size()) return false;
+        int v = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const int d = hexDigitValue(s[at + i]);
+            if (d < 0) return false;
+            v = v * 16 + d;
+        }
+        out = static_cast<char16_t>(v);
+        return true;
+    };
+    Text out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        char16_t c;
+        if (s[i] == u'%' && i + 1 < s.size() && s[i + 1] == u'u' && hex(i + 2, 4, c)) {
+            out.push_back(c);
+            i += 5;
+        } else if (s[i] == u'%' && hex(i + 1, 2, c)) {
+            out.push_back(c);
+            i += 2;
+        } else {
+            out.push_back(s[i]);
+        }
+    }
+    return Variant(std::move(out));
 }
 
 Variant space(Engine& engine, Args a) {
@@ -149,37 +257,46 @@ Variant string(Engine& engine, Args a) {
     return Variant(String(n, TextView(character)));
 }
 
-Variant strReverse(Engine&, Args a) { return Variant(StrReverse(textArg(a, 0))); }
+Variant strReverse(Engine&, Args a) {
+    Text scratch;
+    return Variant(StrReverse(textView(a, 0, scratch)));
+}
 
 Variant strComp(Engine&, Args a) {
     const CompareMethod compare = compareArg(a, 2);
     if (anyNull(a, {0, 1})) return Variant::null();
-    return Variant(Integer(StrComp(textArg(a, 0), textArg(a, 1), compare)));
+    Text scratch, scratchOther;
+    return Variant(Integer(StrComp(textView(a, 0, scratch), textView(a, 1, scratchOther), compare)));
 }
 
-Variant asc(Engine&, Args a) { return Variant(Asc(textArg(a, 0))); }
+Variant asc(Engine&, Args a) {
+    Text scratch;
+    return Variant(Asc(textView(a, 0, scratch)));
+}
 
 // AscW is an Integer: codes from 32768 on read negative, as the classic
 // function gives them.
 Variant ascW(Engine&, Args a) {
-    const Long code = AscW(textArg(a, 0));
+    Text scratch;
+    const Long code = AscW(textView(a, 0, scratch));
     return Variant(static_cast<Integer>(code > 32767 ? code - 65536 : code));
 }
 
 Variant chr(Engine&, Args a) { return Variant(Chr(longArg(a, 0))); }
 Variant chrW(Engine&, Args a) { return Variant(ChrW(longArg(a, 0))); }
 
-// Hex: 16-bit numbers (Integer, Byte, Boolean, Empty) in four digits when
-// negative, everything else as a Long (rounded, 6 beyond it).
-Variant hex(Engine&, Args a) {
+// Hex and Oct: 16-bit numbers (Integer, Byte, Boolean, Empty) in 16 bits
+// when negative, everything else as a Long (rounded, 6 beyond it).
+template <Text (*Of16)(Integer), Text (*Of32)(Long)>
+Variant digits(Engine&, Args a) {
     const Variant v = plain(a, 0);
     switch (v.type()) {
     case VarType::Null: return v;
     case VarType::Empty:
     case VarType::Boolean:
     case VarType::Byte:
-    case VarType::Integer: return Variant(Hex(v.toInteger()));
-    default: return Variant(Hex(v.toLong()));
+    case VarType::Integer: return Variant(Of16(v.toInteger()));
+    default: return Variant(Of32(v.toLong()));
     }
 }
 
@@ -208,7 +325,11 @@ const Builtin kTable[] = {
     {u"AscW", F, 1, 1, ascW},
     {u"Chr", F, 1, 1, chr},
     {u"ChrW", F, 1, 1, chrW},
-    {u"Hex", F, 1, 1, hex},
+    {u"Hex", F, 1, 1, digits<Hex, Hex>},
+    {u"Oct", F, 1, 1, digits<Oct, Oct>},
+    {u"Filter", F, 2, 4, filter},
+    {u"Escape", F, 1, 1, escape},
+    {u"Unescape", F, 1, 1, unescape},
 };
 
 }  // namespace

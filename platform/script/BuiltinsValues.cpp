@@ -1,6 +1,7 @@
 // Inspection and arrays, Eval, and the dialogs MsgBox and InputBox that go
 // to the host.
 #include "platform/base/Conversions.h"
+#include "platform/base/Locale.h"
 #include "platform/script/BuiltinsInternal.h"
 #include "platform/script/Engine.h"
 #include "platform/script/InterpreterInternal.h"
@@ -46,6 +47,26 @@ Variant lBound(Engine&, Args a) {
 
 Variant eval(Engine& engine, Args a) { return engine.impl().evalInCaller(textArg(a, 0)); }
 
+Variant execute(Engine& engine, Args a) {
+    engine.impl().executeInCaller(textArg(a, 0));
+    return Variant();
+}
+
+Variant executeGlobal(Engine& engine, Args a) {
+    engine.impl().executeGlobal(textArg(a, 0));
+    return Variant();
+}
+
+Variant getRef(Engine& engine, Args a) { return Variant(engine.impl().procedureReference(textArg(a, 0))); }
+
+// CreateObject(progId[, server]): the dictionary and the regular
+// expression; every other object is refused (70). A server is no place the
+// engine reaches.
+Variant createObject(Engine& engine, Args a) {
+    if (given(a, 1) && !textArg(a, 1).empty()) raise(err::PermissionDenied);
+    return Variant(engine.impl().createObject(textArg(a, 0)));
+}
+
 ScriptDialogs& dialogs(Engine& engine) {
     ScriptDialogs* d = engine.dialogs();
     if (!d) raise(err::PermissionDenied);
@@ -79,6 +100,15 @@ Variant inputBox(Engine& engine, Args a) {
     return Variant(std::move(*answer));
 }
 
+// GetLocale: the locale identifier of the regional setting (1031 German,
+// 1033 English).
+Variant getLocale(Engine&, Args) { return Variant(Long(locale().name.starts_with(u"en") ? 1033 : 1031)); }
+
+Variant scriptEngine(Engine&, Args) { return Variant(Text(u"VBScript")); }
+Variant majorVersion(Engine&, Args) { return Variant(Long(5)); }
+Variant minorVersion(Engine&, Args) { return Variant(Long(8)); }
+Variant buildVersion(Engine&, Args) { return Variant(Long(1)); }
+
 constexpr auto F = Builtin::Function;
 
 const Builtin kTable[] = {
@@ -93,7 +123,16 @@ const Builtin kTable[] = {
     {u"Array", F, 0, 0xffff, array},
     {u"UBound", F, 1, 2, uBound},
     {u"LBound", F, 1, 2, lBound},
-    {u"Eval", F, 1, 1, eval},
+    {u"Eval", F, 1, 1, eval, true},
+    {u"Execute", F, 1, 1, execute, true},
+    {u"ExecuteGlobal", F, 1, 1, executeGlobal, true},
+    {u"GetRef", F, 1, 1, getRef},
+    {u"CreateObject", F, 1, 2, createObject},
+    {u"GetLocale", F, 0, 0, getLocale},
+    {u"ScriptEngine", F, 0, 0, scriptEngine},
+    {u"ScriptEngineMajorVersion", F, 0, 0, majorVersion},
+    {u"ScriptEngineMinorVersion", F, 0, 0, minorVersion},
+    {u"ScriptEngineBuildVersion", F, 0, 0, buildVersion},
     {u"MsgBox", F, 1, 5, msgBox},
     {u"InputBox", F, 1, 7, inputBox},
 };

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <new>
 #include <stdexcept>
+#include <type_traits>
 
 #include "platform/base/Strings.h"
 #include "platform/com/Dispatch.h"
 #include "platform/script/InterpreterInternal.h"
 #include "platform/script/ParserInternal.h"
+#include "platform/script/ScriptObjects.h"
 
 namespace platform::script {
 
@@ -59,6 +61,8 @@ private:
     ObjectRef object_;
 };
 
+}  // namespace
+
 // The lowest stack address a run may reach: what is left below it serves the
 // calls a statement makes (host objects, conversions), so deep nesting ends
 // with 28 before the thread's stack does.
@@ -76,21 +80,30 @@ const char* threadStackGuard() {
     return guard;
 }
 
-}  // namespace
-
 // ================================================================= Impl
 
-Engine::Impl::Impl(Engine& owner) : owner_(owner), err_(std::make_shared<ErrObject>()) {}
+Engine::Impl::Impl(Engine& owner)
+    : owner_(owner), err_(std::make_shared<ErrObject>()), runtime_(std::make_shared<Runtime>()) {
+    runtime_->engine = this;
+}
+
+Engine::Impl::~Impl() {
+    dropAll(false);
+    runtime_->engine = nullptr;
+}
 
 // Around every entry point. The outermost entry starts the step count;
 // errors leave as ScriptError with the place of the statement that failed.
+// Instances released at the end of the entry terminate before it returns.
 template <class F>
 auto Engine::Impl::entered(F&& body) -> decltype(body()) {
     if (entries_ == 0) {
         steps_ = 0;
+        countedAt_ = 0;
         depth_ = 0;
         abort_.reset();
         placed_ = false;
+        askSoon_ = false;
         stackGuard_ = threadStackGuard();
     }
     ++entries_;
@@ -99,7 +112,14 @@ auto Engine::Impl::entered(F&& body) -> decltype(body()) {
         ~Leave() { --entries; }
     } leave{entries_};
     try {
-        return body();
+        if constexpr (std::is_void_v<decltype(body())>) {
+            body();
+            reapIfAny();
+        } else {
+            auto result = body();
+            reapIfAny();
+            return result;
+        }
     } catch (const Error& e) {
         throw located(e);
     } catch (const std::bad_alloc&) {
@@ -122,13 +142,14 @@ void Engine::Impl::place(Pos p) {
     placedAt_ = p;
 }
 
-void Engine::Impl::step() {
-    if (abort_) throw *abort_;
-    ++steps_;
+// The step limit, and the host's interrupt once in kStepsPerClockRead steps
+// or after a call that left the script.
+void Engine::Impl::slowStep() {
     if (stepLimit_ != 0 && steps_ > stepLimit_) {
         abort_.emplace(err::ScriptStepLimit, Text(), Text(kRuntimeErrorSource));
         throw *abort_;
     }
+    askSoon_ = false;
     if (interrupt_) {
         try {
             interrupt_();
@@ -139,38 +160,29 @@ void Engine::Impl::step() {
     }
 }
 
-void Engine::Impl::guardStack() const {
-    if (stackGuard_ && static_cast<const char*>(__builtin_frame_address(0)) < stackGuard_)
-        raise(err::OutOfStackSpace);
+void Engine::Impl::endRun(const Error& e) {
+    abort_.emplace(e);
+    throw *abort_;
 }
 
-std::vector<VArray::Bound> Engine::Impl::boundsOf(const std::vector<int64_t>& uppers) const {
+std::vector<VArray::Bound> Engine::Impl::boundsOf(const std::vector<int64_t>& uppers) {
     std::vector<VArray::Bound> bounds;
+    const size_t most = memoryLimit_ / sizeof(Variant);
     size_t total = 1;
     for (int64_t upper : uppers) {
         if (upper < -1) raise(err::SubscriptOutOfRange);
         const size_t count = static_cast<size_t>(upper + 1);
-        if (count != 0 && total > sizeLimit_ / sizeof(Variant) / count) raise(err::OutOfMemory);
+        if (count != 0 && total > most / count) raise(err::OutOfMemory);
         total *= count;
         bounds.push_back({0, static_cast<Long>(count)});
     }
-    if (total > sizeLimit_ / sizeof(Variant)) raise(err::OutOfMemory);
+    reserve(total * sizeof(Variant));
     return bounds;
 }
 
-// A text that + or & would make longer than the size limit is refused
-// before it is made.
-void Engine::Impl::checkJoin(const Variant& a, const Variant& b) const {
-    auto length = [](const Variant& v) -> size_t { return v.type() == VarType::String ? v.text().size() : 32; };
-    if ((length(a) + length(b)) * sizeof(char16_t) > sizeLimit_) raise(err::OutOfMemory);
-}
-
-// Global declarations keep a variable that is already there (a second
-// AddCode with Dim x); locals are always new.
-void Engine::Impl::declare(const VarDecl& d, Scope& scope) {
-    auto [it, inserted] = scope.try_emplace(d.key);
-    if (!inserted || !d.array) return;
-    Variable& v = it->second;
+// Dim x, Dim a(), Dim a(3): a fixed array is made at once.
+void Engine::Impl::declare(const VarDecl& d, Variable& v) {
+    if (!d.array) return;
     if (d.uppers.empty()) {
         v.value = Variant(VArray());
         return;
@@ -178,41 +190,73 @@ void Engine::Impl::declare(const VarDecl& d, Scope& scope) {
     const std::vector<VArray::Bound> bounds = boundsOf(std::vector<int64_t>(d.uppers.begin(), d.uppers.end()));
     v.value = Variant(VArray(VarType::Variant, bounds));
     v.fixed = true;
+    charge(v.value);
 }
 
-void Engine::Impl::declare(const ConstDecl& c, Scope& scope) {
-    Variable& v = scope[c.key];
-    v.ref = nullptr;
-    v.value = c.value;
-    v.isConst = true;
+Variable& Engine::Impl::global(const Text& key) {
+    auto [it, added] = globals_.try_emplace(key);
+    if (added) {
+        globalOrder_.push_back(key);
+        changed();
+    }
+    return it->second;
+}
+
+// The declarations, procedures and classes of a compiled text. A global
+// declaration keeps a variable that is already there (a second AddCode with
+// Dim x); a procedure or class of the same name is replaced (and kept until
+// reset: it may be running).
+void Engine::Impl::addUnit(Unit& unit) {
+    if (unit.optionExplicit) explicit_ = true;
+    for (const VarDecl& d : unit.vars) {
+        const bool fresh = !globals_.count(d.key);
+        Variable& v = global(d.key);
+        if (!fresh) continue;
+        try {
+            declare(d, v);
+        } catch (const Error&) {
+            place(d.pos);
+            throw;
+        }
+    }
+    for (const ConstDecl& c : unit.consts) {
+        Variable& v = global(c.key);
+        v.ref = nullptr;
+        v.value = c.value;
+        v.isConst = true;
+    }
+    for (const auto& p : unit.procedures) {
+        auto [it, added] = procedures_.try_emplace(p->key, p);
+        if (!added) {
+            replaced_.push_back(it->second);
+            it->second = p;
+        }
+    }
+    for (const auto& c : unit.classes) {
+        auto [it, added] = classes_.try_emplace(c->key, c);
+        if (!added) {
+            replaced_.push_back(it->second);
+            it->second = c;
+        }
+    }
+    changed();
 }
 
 void Engine::Impl::addCode(TextView code) {
-    const Unit unit = parseCode(code);
+    Unit unit = parseCode(code);
     entered([&] {
-        if (unit.optionExplicit) explicit_ = true;
-        for (const VarDecl& d : unit.vars) {
-            try {
-                declare(d, globals_);
-            } catch (const Error&) {
-                place(d.pos);
-                throw;
-            }
-        }
-        for (const ConstDecl& c : unit.consts) declare(c, globals_);
-        for (const auto& p : unit.procedures) procedures_[p->key] = p;
+        addUnit(unit);
         Frame top;
+        const FrameEntry entry(frames_, top);
         exec(unit.body, top);
     });
 }
 
 Variant Engine::Impl::run(TextView procedure, std::span<Variant> args) {
     return entered([&] {
-        const std::shared_ptr<const Procedure> proc = findProcedure(foldCase(procedure));
-        if (!proc) raise(err::SubOrFunctionNotDefined);
-        std::vector<Arg> refs(args.size());
-        for (size_t i = 0; i < args.size(); ++i) refs[i].ref = &args[i];
-        return callProcedure(*proc, refs);
+        const Found found = findGlobal(foldCase(procedure));
+        if (found.kind != Lookup::Procedure) raise(err::SubOrFunctionNotDefined);
+        return callWithValues(*static_cast<const Procedure*>(found.target), nullptr, args);
     });
 }
 
@@ -220,6 +264,7 @@ Variant Engine::Impl::eval(TextView expression) {
     const Unit unit = parseExpression(expression);
     return entered([&] {
         Frame top;
+        const FrameEntry entry(frames_, top);
         try {
             return eval(*unit.expression, top);
         } catch (const Error&) {
@@ -229,13 +274,222 @@ Variant Engine::Impl::eval(TextView expression) {
     });
 }
 
-void Engine::Impl::reset() {
-    if (entries_ > 0) raise(err::InvalidProcedureCall);
+// Eval: the expression sees the names of the procedure that called the
+// built-in. It counts as a call level, so an expression that evaluates
+// itself ends with 28.
+Variant Engine::Impl::evalInCaller(TextView expression) {
+    const Unit unit = parseExpression(expression);
+    if (depth_ >= kMaxCallDepth) raise(err::OutOfStackSpace);
+    guardStack();
+    ++depth_;
+    struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{depth_};
+    if (caller_) return eval(*unit.expression, *caller_);
+    Frame top;
+    const FrameEntry entry(frames_, top);
+    return eval(*unit.expression, top);
+}
+
+namespace {
+
+// Code added while a script runs stays (its procedures and classes until
+// reset) and counts in the memory bound at this much per character.
+constexpr size_t kBytesPerCodeCharacter = 64;
+
+}  // namespace
+
+// Execute: statements in the scope of the code that called it, their Dim
+// making variables of that frame; the procedures and classes they hold are
+// global. Like Eval it counts as a call level. An error inside leaves at the
+// Execute statement.
+void Engine::Impl::executeInCaller(TextView code) {
+    reserve(code.size() * kBytesPerCodeCharacter);
+    Unit unit = parseCode(code, true);
+    if (depth_ >= kMaxCallDepth) raise(err::OutOfStackSpace);
+    guardStack();
+    if (!unit.procedures.empty() || !unit.classes.empty()) {
+        charge(code.size() * kBytesPerCodeCharacter);
+        heldByCode_ += code.size() * kBytesPerCodeCharacter;
+    }
+    Frame top;
+    const FrameEntry entry(frames_, top);
+    Frame& f = caller_ ? *caller_ : top;
+    if (!f.proc && !f.me) {
+        addUnit(unit);
+    } else {
+        if (unit.optionExplicit) explicit_ = true;
+        for (const auto& p : unit.procedures) procedures_[p->key] = p;
+        for (const auto& c : unit.classes) classes_[c->key] = c;
+        for (const VarDecl& d : unit.vars) {
+            NameRef n(d.pos);
+            n.name = d.name;
+            n.key = d.key;
+            n.bind = Bind::ByName;
+            if (!variableOf(n, f)) declare(d, makeVariable(n, f));
+        }
+        for (const ConstDecl& c : unit.consts) {
+            NameRef n(c.pos);
+            n.key = c.key;
+            n.bind = Bind::ByName;
+            Variable* v = variableOf(n, f);
+            if (!v) v = &makeVariable(n, f);
+            v->value = c.value;
+            v->isConst = true;
+        }
+        changed();
+    }
+    ++depth_;
+    const bool resumeNext = f.resumeNext;
+    struct Leave {
+        int& depth;
+        Frame& f;
+        bool resumeNext;
+        ~Leave() {
+            --depth;
+            f.resumeNext = resumeNext;
+        }
+    } leave{depth_, f, resumeNext};
+    try {
+        exec(unit.body, f);
+    } catch (...) {
+        placed_ = false;
+        throw;
+    }
+}
+
+// ExecuteGlobal: code added at the global level as AddCode adds it.
+void Engine::Impl::executeGlobal(TextView code) {
+    reserve(code.size() * kBytesPerCodeCharacter);
+    Unit unit = parseCode(code);
+    if (depth_ >= kMaxCallDepth) raise(err::OutOfStackSpace);
+    guardStack();
+    charge(code.size() * kBytesPerCodeCharacter);
+    heldByCode_ += code.size() * kBytesPerCodeCharacter;
+    addUnit(unit);
+    ++depth_;
+    struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{depth_};
+    Frame top;
+    const FrameEntry entry(frames_, top);
+    try {
+        exec(unit.body, top);
+    } catch (...) {
+        placed_ = false;
+        throw;
+    }
+}
+
+Variant Engine::Impl::callFromHost(Instance& self, TextView name, com::CallType kind, std::span<Variant> args) {
+    return entered([&] { return callInstance(self, name, kind, args); });
+}
+
+ObjectRef Engine::Impl::procedureReference(TextView name) {
+    const Found found = findGlobal(foldCase(name));
+    if (found.kind != Lookup::Procedure) raise(err::InvalidProcedureCall);
+    return newProcedureReference(runtime_, procedures_.at(foldCase(name)));
+}
+
+// The objects a script may create, with the safe subset on or off: nothing
+// else reaches past the objects the host lends.
+ObjectRef Engine::Impl::createObject(TextView progId) {
+    const Text key = foldCase(progId);
+    if (key == u"scripting.dictionary") return newDictionary(runtime_);
+    if (key == u"vbscript.regexp") return newRegExp(runtime_);
+    raise(err::PermissionDenied, {}, errorDescription(err::PermissionDenied) + u": 'CreateObject'");
+}
+
+std::shared_ptr<Instance> Engine::Impl::newInstance(const std::shared_ptr<const ClassDef>& cls) {
+    const size_t own = sizeof(Instance) + Instance::kOverhead + cls->fields.size() * sizeof(Variable);
+    reserve(own);
+    std::shared_ptr<Instance> self(new Instance(runtime_, cls), InstanceReaper{});
+    for (size_t i = 0; i < cls->fields.size(); ++i) declare(cls->fields[i], self->fields[i]);
+    charge(own);
+    if (cls->initialize) {
+        try {
+            callWithValues(*cls->initialize, self.get(), {});
+        } catch (...) {
+            self->terminated = true;  // an instance that did not start does not end either
+            throw;
+        }
+    }
+    return self;
+}
+
+// The Class_Terminate of every instance whose last reference went, in the
+// order they went. Errors inside are dropped; the end of a run stays set and
+// ends it at the next step.
+void Engine::Impl::reap() {
+    if (reaping_) return;
+    reaping_ = true;
+    struct Done {
+        bool& reaping;
+        ~Done() { reaping = false; }
+    } done{reaping_};
+    std::vector<Instance*>& dying = runtime_->dying;
+    for (size_t i = 0; i < dying.size(); ++i) {
+        Instance* p = dying[i];
+        p->terminated = true;
+        const std::shared_ptr<Instance> self(p, InstanceReaper{});
+        if (runtime_->closing) continue;
+        try {
+            callWithValues(*p->cls().terminate, p, {});
+        } catch (const Error&) {
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    dying.clear();
+}
+
+// The globals go first, in the order they were made, and the instances they
+// held terminate (when asked) while the other names are still there; then
+// every object the script made is emptied, so no cycle of references
+// outlives the engine.
+void Engine::Impl::dropAll(bool terminate) {
+    runtime_->closing = !terminate;
+    if (terminate) {
+        try {
+            entered([&] {
+                for (size_t i = 0; i < globalOrder_.size(); ++i) {
+                    auto it = globals_.find(globalOrder_[i]);
+                    if (it == globals_.end()) continue;
+                    Variant released = std::move(it->second.value);
+                    released = Variant();
+                    reap();
+                }
+            });
+        } catch (const Error&) {
+        }
+    }
+    runtime_->closing = true;
+    std::vector<Variant> values;
+    for (auto& [key, variable] : globals_) values.push_back(std::move(variable.value));
     globals_.clear();
+    globalOrder_.clear();
+    const std::vector<Made*> made = runtime_->made;
+    for (Made* m : made) m->drop(values);
+    for (Instance* p : runtime_->dying) delete p;
+    runtime_->dying.clear();
+    values.clear();
+    runtime_->closing = false;
     procedures_.clear();
+    classes_.clear();
+    replaced_.clear();
     hosts_.clear();
     err_->clear();
     explicit_ = false;
+    held_ = 0;
+    heldByCode_ = 0;
+    rnd_ = 327680;
+    changed();
+}
+
+void Engine::Impl::reset() {
+    if (entries_ > 0) raise(err::InvalidProcedureCall);
+    dropAll(true);
 }
 
 // ================================================================ Engine
@@ -266,13 +520,11 @@ void Engine::addGlobalMembers(std::shared_ptr<GlobalMembers> members) {
 
 void Engine::setStepLimit(uint64_t steps) { impl_->stepLimit_ = steps; }
 void Engine::setInterrupt(std::function<void()> check) { impl_->interrupt_ = std::move(check); }
-void Engine::setSizeLimit(size_t bytes) { impl_->sizeLimit_ = bytes; }
+void Engine::setMemoryLimit(size_t bytes) { impl_->memoryLimit_ = bytes; }
 
 void Engine::setDialogs(std::shared_ptr<ScriptDialogs> dialogs) { impl_->dialogs_ = std::move(dialogs); }
 ScriptDialogs* Engine::dialogs() const { return impl_->dialogs_.get(); }
 
-void Engine::checkSize(size_t bytes) const {
-    if (bytes > impl_->sizeLimit_) raise(err::OutOfMemory);
-}
+void Engine::checkSize(size_t bytes) { impl_->reserve(bytes); }
 
 }  // namespace platform::script

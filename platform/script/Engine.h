@@ -102,11 +102,12 @@ public:
     // Called at every step; an error it raises ends the run the same way
     // (the control's time-out).
     void setInterrupt(std::function<void()> check);
-    // The largest text or array, in bytes (64 MiB unless set); larger raise 7.
-    void setSizeLimit(size_t bytes);
-    // Raises 7 when a text or array of that many bytes would pass the limit
-    // (for the built-in functions that make texts or arrays).
-    void checkSize(size_t bytes) const;
+    // The bytes the script's texts and arrays may hold together (256 MiB
+    // unless set): a text or array that would pass it raises 7.
+    void setMemoryLimit(size_t bytes);
+    // Raises 7 when a new text or array of that many bytes would pass the
+    // limit (for the built-in functions, before they make one).
+    void checkSize(size_t bytes);
 
     // The dialogs MsgBox and InputBox show; nullptr removes them. They stay
     // through reset.

@@ -3,6 +3,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/script/Builtins.h"
 #include "platform/script/Engine.h"
+#include "platform/script/InterpreterInternal.h"
 
 namespace platform::script {
 
@@ -56,11 +57,21 @@ const com::DispatchTable* ErrObject::dispatchTable() const noexcept {
     return &table;
 }
 
+// An object's default member gives its value; one that gives an object
+// again is asked in turn, a few times at most.
 Variant defaultValue(const Variant& v) {
     if (!v.isObject()) return v;
-    const ObjectRef object = v.toObject();
-    if (!object) raise(err::ObjectVariableNotSet);
-    if (auto* e = dynamic_cast<ErrObject*>(object.get())) return Variant(e->number);
+    Variant current = v;
+    for (int hops = 0; hops < 8; ++hops) {
+        com::Object* object = current.storedObject();
+        if (!object) raise(err::ObjectVariableNotSet);
+        if (auto* e = dynamic_cast<ErrObject*>(object)) return Variant(e->number);
+        auto* made = dynamic_cast<Made*>(object);
+        if (!made) raise(err::NoSuchMember);
+        const Variant keep = current;
+        current = made->defaultGet({});
+        if (!current.isObject()) return current;
+    }
     raise(err::NoSuchMember);
 }
 

@@ -20,10 +20,16 @@ bool matches(const Variant& a, const Variant& b, CompareOp op, bool numeric) {
 // A bound of For: a number, a text read as one.
 Variant loopNumber(Variant v) {
     if (v.isNull()) raise(err::InvalidUseOfNull);
-    if (v.type() == VarType::String) return Variant(textToDouble(v.text()));
+    if (v.isText()) return Variant(textToDouble(v.text()));
     if (v.isEmpty()) return Variant(Integer(0));
     if (!v.isNumeric()) raise(err::TypeMismatch);
     return v;
+}
+
+// The counter against the end: Integers and Longs without the general rule.
+int compareCounter(const Variant& current, const Variant& to) {
+    if (int c; compareWholeNumbers(current, to, c)) return c;
+    return compareNumeric(current, to);
 }
 
 }  // namespace
@@ -39,12 +45,15 @@ Flow Engine::Impl::exec(const Block& b, Frame& f) {
 // One statement under the frame's error handling: with On Error Resume Next
 // an error goes to Err and the next statement runs; otherwise it leaves with
 // the place of the innermost statement that failed. The end of a run passes
-// every handler.
+// every handler. Instances whose last reference went in the statement
+// terminate after it.
 Flow Engine::Impl::run(const Stmt& s, Frame& f) {
     try {
         step();
         guardStack();
-        return dispatch(s, f);
+        const Flow flow = dispatch(s, f);
+        reapIfAny();
+        return flow;
     } catch (const Error& e) {
         if (abort_ || !f.resumeNext) {
             place(s.pos);
@@ -65,6 +74,7 @@ Flow Engine::Impl::run(const Stmt& s, Frame& f) {
         err_->set(Error(err::OutOfMemory));
     }
     placed_ = false;
+    reapIfAny();
     return Flow::Next;
 }
 
@@ -74,6 +84,17 @@ Flow Engine::Impl::dispatch(const Stmt& s, Frame& f) {
     case StmtKind::Assign: {
         const auto& a = static_cast<const AssignStmt&>(s);
         Variant v = a.set ? eval(*a.value, f) : value(*a.value, f);
+        if (a.target->kind == ExprKind::Name && !a.set) {
+            // A variable of the frame or the instance, the common target.
+            const auto& n = static_cast<const NameRef&>(*a.target);
+            if (!n.hasArgs && (n.bind == Bind::Local || n.bind == Bind::Field)) {
+                Variable& var = n.bind == Bind::Local ? f.slots[n.slot] : f.me->fields[n.slot];
+                if (var.isConst) raise(err::IllegalAssignment);
+                if (v.isArray()) charge(v);
+                var.get() = std::move(v);
+                return Flow::Next;
+            }
+        }
         assign(*a.target, std::move(v), a.set, f);
         return Flow::Next;
     }
@@ -87,7 +108,8 @@ Flow Engine::Impl::dispatch(const Stmt& s, Frame& f) {
         case ExitStmt::Do: return Flow::ExitDo;
         case ExitStmt::For: return Flow::ExitFor;
         case ExitStmt::Sub:
-        case ExitStmt::Function: return Flow::ExitProc;
+        case ExitStmt::Function:
+        case ExitStmt::Property: return Flow::ExitProc;
         }
         return Flow::Next;
     case StmtKind::With: return withStatement(static_cast<const WithStmt&>(s), f);
@@ -96,6 +118,7 @@ Flow Engine::Impl::dispatch(const Stmt& s, Frame& f) {
         err_->clear();
         return Flow::Next;
     case StmtKind::ReDim: reDimStatement(static_cast<const ReDimStmt&>(s), f); return Flow::Next;
+    case StmtKind::Erase: eraseStatement(static_cast<const EraseStmt&>(s), f); return Flow::Next;
     }
     return Flow::Next;
 }
@@ -112,23 +135,40 @@ void Engine::Impl::callStatement(const CallStmt& s, Frame& f) {
         return;
     }
     const Variant v = eval(callee, f);
-    if (args) {
-        indexed(v, *args, f);
-    } else {
-        ArgList none;
-        indexed(v, none, f);
-    }
+    if (args)
+        indexed(v, *args, f, Use::Call);
+    else
+        callValue(v, {}, Use::Call);
 }
 
 // A Null condition counts as False.
 bool Engine::Impl::truth(const Expr& condition, Frame& f) {
     const Variant v = value(condition, f);
+    if (v.storedType() == VarType::Boolean) return v.storedBool();
     return !v.isNull() && v.toBool();
+}
+
+// The condition of an If or ElseIf. Under On Error Resume Next one that
+// fails enters its branch, as the classic engine has it: the statement after
+// the failing one is the branch's first.
+bool Engine::Impl::enters(const Expr& condition, Frame& f) {
+    if (!f.resumeNext) return truth(condition, f);
+    try {
+        return truth(condition, f);
+    } catch (const Error& e) {
+        if (abort_) throw;
+        err_->set(e);
+    } catch (const std::bad_alloc&) {
+        if (abort_) throw;
+        err_->set(Error(err::OutOfMemory));
+    }
+    placed_ = false;
+    return true;
 }
 
 Flow Engine::Impl::ifStatement(const IfStmt& s, Frame& f) {
     for (const IfStmt::Branch& b : s.branches)
-        if (truth(*b.condition, f)) return exec(b.body, f);
+        if (enters(*b.condition, f)) return exec(b.body, f);
     return exec(s.otherwise, f);
 }
 
@@ -167,20 +207,31 @@ Flow Engine::Impl::forStatement(const ForStmt& s, Frame& f) {
     assignName(*s.counter, nullptr, from, false, f);
     while (true) {
         step();
-        const Variant current = defaultValue(callName(*s.counter, nullptr, f, Use::Get));
-        const int c = compareNumeric(current, to);
+        Variable* counter = variableOf(*s.counter, f);
+        const int c = counter ? compareCounter(counter->get(), to)
+                              : compareNumeric(defaultValue(callName(*s.counter, nullptr, f, Use::Get)), to);
         if (down ? c < 0 : c > 0) break;
         const Flow flow = exec(s.body, f);
         if (flow == Flow::ExitFor) break;
         if (flow != Flow::Next) return flow;
-        const Variant now = defaultValue(callName(*s.counter, nullptr, f, Use::Get));
-        assignName(*s.counter, nullptr, binaryOp(BinaryOp::Add, now, by), false, f);
+        counter = variableOf(*s.counter, f);
+        if (counter && !counter->isConst) {
+            Variant& now = counter->get();
+            if (Variant next; wholeNumberOp(BinaryOp::Add, now, by, next))
+                now = std::move(next);
+            else
+                now = binaryOp(BinaryOp::Add, now.isObject() ? defaultValue(now) : now, by);
+        } else {
+            const Variant now = defaultValue(callName(*s.counter, nullptr, f, Use::Get));
+            assignName(*s.counter, nullptr, binaryOp(BinaryOp::Add, now, by), false, f);
+        }
     }
     return Flow::Next;
 }
 
-// Over an array's elements in storage order, or a Collection's items, as
-// they were when the loop began.
+// Over an array's elements in storage order, a Collection's items, or what
+// an object the script made walks (a Dictionary's keys, the matches of a
+// regular expression), as they were when the loop began.
 Flow Engine::Impl::forEachStatement(const ForEachStmt& s, Frame& f) {
     const Variant group = eval(*s.group, f);
     std::vector<Variant> items;
@@ -190,9 +241,12 @@ Flow Engine::Impl::forEachStatement(const ForEachStmt& s, Frame& f) {
     } else if (group.isObject()) {
         const ObjectRef object = group.toObject();
         if (!object) raise(err::ObjectVariableNotSet);
-        const auto* collection = dynamic_cast<const Collection*>(object.get());
-        if (!collection) raise(err::NoSuchMember);
-        items.assign(collection->begin(), collection->end());
+        if (const auto* collection = dynamic_cast<const Collection*>(object.get())) {
+            items.assign(collection->begin(), collection->end());
+        } else {
+            const auto* made = dynamic_cast<const Made*>(object.get());
+            if (!made || !made->items(items)) raise(err::NoSuchMember);
+        }
     } else {
         raise(err::TypeMismatch);
     }
@@ -239,8 +293,8 @@ void Engine::Impl::reDimStatement(const ReDimStmt& s, Frame& f) {
         std::vector<int64_t> uppers;
         for (const ExprPtr& e : item.uppers) uppers.push_back(value(*e, f).toLong());
         const std::vector<VArray::Bound> bounds = boundsOf(uppers);
-        Variable* var = findVariable(item.variable->key, f);
-        if (!var) var = &(f.proc ? f.locals : globals_)[item.variable->key];
+        Variable* var = variableOf(*item.variable, f);
+        if (!var) var = &makeVariable(*item.variable, f);
         if (var->isConst) raise(err::IllegalAssignment);
         if (var->fixed) raise(err::ArrayFixedOrLocked);
         Variant& v = var->get();
@@ -248,6 +302,22 @@ void Engine::Impl::reDimStatement(const ReDimStmt& s, Frame& f) {
             v.array().redimPreserve(bounds);
         else
             v = Variant(VArray(VarType::Variant, bounds));
+        charge(v);
+    }
+}
+
+// Erase: a fixed array keeps its size and loses its values, a dynamic one
+// loses its size too; anything else is 13.
+void Engine::Impl::eraseStatement(const EraseStmt& s, Frame& f) {
+    for (const auto& name : s.arrays) {
+        Variable* var = variableOf(*name, f);
+        if (!var || !var->get().isArray()) raise(err::TypeMismatch);
+        if (var->isConst) raise(err::IllegalAssignment);
+        VArray& array = var->get().array();
+        if (var->fixed)
+            array.resetElements();
+        else
+            array.erase();
     }
 }
 

@@ -33,7 +33,8 @@ constexpr KeywordName kKeywords[] = {
     {u"empty", Kw::Empty},     {u"end", Kw::End},       {u"eqv", Kw::Eqv},         {u"erase", Kw::Erase},
     {u"exit", Kw::Exit},       {u"false", Kw::False},   {u"for", Kw::For},         {u"function", Kw::Function},
     {u"goto", Kw::GoTo},       {u"if", Kw::If},         {u"imp", Kw::Imp},         {u"in", Kw::In},
-    {u"is", Kw::Is},           {u"loop", Kw::Loop},     {u"mod", Kw::Mod},         {u"new", Kw::New},
+    {u"is", Kw::Is},           {u"loop", Kw::Loop},     {u"me", Kw::Me},           {u"mod", Kw::Mod},
+    {u"new", Kw::New},
     {u"next", Kw::Next},       {u"not", Kw::Not},       {u"nothing", Kw::Nothing}, {u"null", Kw::Null},
     {u"on", Kw::On},           {u"option", Kw::Option}, {u"or", Kw::Or},           {u"private", Kw::Private},
     {u"public", Kw::Public},   {u"redim", Kw::ReDim},   {u"select", Kw::Select},   {u"set", Kw::Set},
@@ -90,7 +91,7 @@ public:
                 hex();
             } else if (c == u'&' && pos_ + 2 < s_.size() && (s_[pos_ + 1] == u'O' || s_[pos_ + 1] == u'o') &&
                        s_[pos_ + 2] >= u'0' && s_[pos_ + 2] <= u'7') {
-                fail(kSyntaxError);  // octal literals are not in the language we take
+                octal();
             } else {
                 punctuation();
             }
@@ -253,16 +254,36 @@ private:
             if (digits > 8) failAt(kInvalidNumber, start);
             ++pos_;
         }
+        pushWholeNumber(start, v, digits <= 4);
+    }
+
+    // A &H or &O literal: an Integer while it fits 16 bits (the top bit its
+    // sign), else a Long of its 32 bits.
+    void pushWholeNumber(size_t start, uint64_t v, bool integer) {
         Token t;
         t.type = Tok::Literal;
         t.number = true;
         t.line = line_;
         t.column = static_cast<Long>(start - lineStart_);
-        if (digits <= 4)
+        if (integer)
             t.value = Variant(static_cast<Integer>(static_cast<uint16_t>(v)));
         else
             t.value = Variant(static_cast<Long>(static_cast<uint32_t>(v)));
         out_.push_back(std::move(t));
+    }
+
+    // &O as &H: up to &O177777 an Integer (&O177777 is -1), up to
+    // &O37777777777 a Long, beyond that no number.
+    void octal() {
+        const size_t start = pos_;
+        pos_ += 2;
+        uint64_t v = 0;
+        while (pos_ < s_.size() && s_[pos_] >= u'0' && s_[pos_] <= u'7') {
+            v = (v << 3) | static_cast<uint64_t>(s_[pos_] - u'0');
+            if (v > 0xFFFFFFFFull) failAt(kInvalidNumber, start);
+            ++pos_;
+        }
+        pushWholeNumber(start, v, v <= 0xFFFF);
     }
 
     void text() {

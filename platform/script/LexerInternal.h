@@ -21,12 +21,13 @@ enum class Tok : uint8_t {
 };
 
 // The reserved words. Words with a meaning in one place only (Step,
-// Explicit, Error, Resume, Preserve) stay names, as the language has them.
+// Explicit, Error, Resume, Preserve, Property, Get, Let, Default) stay names,
+// as the language has them.
 enum class Kw : uint8_t {
     None, And, ByRef, ByVal, Call, Case, Class, Const, Dim, Do, Each, Else, ElseIf, Empty, End, Eqv,
-    Erase, Exit, False, For, Function, GoTo, If, Imp, In, Is, Loop, Mod, New, Next, Not, Nothing, Null,
-    On, Option, Or, Private, Public, ReDim, Select, Set, Sub, Then, To, True, Until, Wend, While, With,
-    Xor,
+    Erase, Exit, False, For, Function, GoTo, If, Imp, In, Is, Loop, Me, Mod, New, Next, Not, Nothing,
+    Null, On, Option, Or, Private, Public, ReDim, Select, Set, Sub, Then, To, True, Until, Wend, While,
+    With, Xor,
 };
 
 enum class Op : uint8_t {

@@ -1,16 +1,18 @@
-// Expressions, by the language's precedence, loosest first: Xor, Or, And,
-// Not, comparisons and Is, &, + -, Mod, \, * /, unary -, ^.
+// Expressions, by the language's precedence, loosest first: Imp, Eqv, Xor,
+// Or, And, Not, comparisons and Is, &, + -, Mod, \, * /, unary -, ^.
 #include "platform/script/ParserInternal.h"
 
 namespace platform::script {
 
 namespace {
 
-enum Level { kXor, kOr, kAnd, kNot, kCompare, kConcat, kAdd, kMod, kIntDiv, kMul, kUnary };
+enum Level { kImp, kEqv, kXor, kOr, kAnd, kNot, kCompare, kConcat, kAdd, kMod, kIntDiv, kMul, kUnary };
 
 bool binaryOpAt(const Token& t, int level, BinaryOp& op) {
     if (t.type == Tok::Keyword) {
         switch (level) {
+        case kImp: op = BinaryOp::Imp; return t.kw == Kw::Imp;
+        case kEqv: op = BinaryOp::Eqv; return t.kw == Kw::Eqv;
         case kXor: op = BinaryOp::Xor; return t.kw == Kw::Xor;
         case kOr: op = BinaryOp::Or; return t.kw == Kw::Or;
         case kAnd: op = BinaryOp::And; return t.kw == Kw::And;
@@ -47,7 +49,7 @@ bool compareOpAt(const Token& t, CompareOp& op) {
 
 }  // namespace
 
-ExprPtr Parser::expr() { return binary(kXor); }
+ExprPtr Parser::expr() { return binary(kImp); }
 
 ExprPtr Parser::binary(int level) {
     if (level == kNot) return notLevel();
@@ -62,7 +64,6 @@ ExprPtr Parser::binary(int level) {
         if (!chain) chain = std::make_unique<Chain>(first->pos, std::move(first));
         chain->rest.push_back({op, std::move(operand)});
     }
-    if (level == kXor && (isKw(Kw::Eqv) || isKw(Kw::Imp))) fail(compile::SyntaxError);
     if (chain) return chain;
     return first;
 }
@@ -163,7 +164,15 @@ ExprPtr Parser::primary() {
         case Kw::Null: advance(); return std::make_unique<Literal>(p, Variant::null(), false);
         case Kw::Nothing: advance(); return std::make_unique<Literal>(p, Variant(ObjectRef()), false);
         case Kw::Not: return notLevel();
-        case Kw::New:
+        case Kw::Me: advance(); return std::make_unique<MeExpr>(p);
+        case Kw::New: {
+            advance();
+            const Token& name = expectName();
+            auto e = std::make_unique<NewExpr>(p);
+            e->name = name.text;
+            e->key = name.key;
+            return e;
+        }
         case Kw::Class:
         case Kw::Eqv:
         case Kw::Imp: fail(compile::SyntaxError);
@@ -177,6 +186,7 @@ ExprPtr Parser::primary() {
             auto member = std::make_unique<Member>(p);
             member->withDepth = withDepth_ - 1;
             member->name = name.text;
+            member->key = name.key;
             return member;
         }
         if (t.op == Op::LParen) {
@@ -210,6 +220,7 @@ ExprPtr Parser::postfix() {
             auto member = std::make_unique<Member>(p);
             member->object = std::move(e);
             member->name = name.text;
+            member->key = name.key;
             e = std::move(member);
             lastArgsAt_ = SIZE_MAX;
         } else if (t.type == Tok::Op && t.op == Op::LParen) {

@@ -3,8 +3,17 @@
 
 namespace platform::script {
 
-Unit parseCode(TextView code) { return Parser(code).code(); }
-Unit parseExpression(TextView code) { return Parser(code).expression(); }
+Unit parseCode(TextView code, bool byName) {
+    Unit unit = Parser(code).code();
+    if (byName) resolveByName(unit.body);
+    return unit;
+}
+
+Unit parseExpression(TextView code) {
+    Unit unit = Parser(code).expression();
+    resolveByName(*unit.expression);
+    return unit;
+}
 
 Parser::Parser(TextView source) : t_(lex(source)) {}
 
@@ -138,7 +147,17 @@ Block Parser::lineStatements() {
 
 StmtPtr Parser::statement() {
     const Token& t = cur();
-    if (t.type == Tok::Name || (t.type == Tok::Op && t.op == Op::Dot)) return simpleStatement(false);
+    if (t.type == Tok::Name && t.key == u"property" && next().type == Tok::Name &&
+        (next().key == u"get" || next().key == u"let")) {
+        procedure();
+        return nullptr;
+    }
+    if (t.type == Tok::Name && t.key == u"property" && next().type == Tok::Keyword && next().kw == Kw::Set) {
+        procedure();
+        return nullptr;
+    }
+    if (t.type == Tok::Name || (t.type == Tok::Op && t.op == Op::Dot) || (t.type == Tok::Keyword && t.kw == Kw::Me))
+        return simpleStatement(false);
     if (t.type != Tok::Keyword) fail(compile::ExpectedStatement);
     switch (t.kw) {
     case Kw::Call: advance(); return simpleStatement(true);
@@ -159,27 +178,42 @@ StmtPtr Parser::statement() {
         return nullptr;
     case Kw::Const: constStatement(); return nullptr;
     case Kw::Private:
-    case Kw::Public:
+    case Kw::Public: {
         if (proc_) fail(compile::ExpectedStatement);
+        const bool isPublic = t.kw == Kw::Public;
         advance();
-        if (isKw(Kw::Const)) {
-            constStatement();
-        } else if (isKw(Kw::Sub) || isKw(Kw::Function)) {
-            procedure();
-        } else {
-            dimStatement();
-        }
+        declarationAfterScope(isPublic);
         return nullptr;
+    }
     case Kw::Sub:
     case Kw::Function: procedure(); return nullptr;
+    case Kw::Class: classStatement(); return nullptr;
+    case Kw::Erase: return eraseStatement();
     case Kw::Next: fail(compile::UnexpectedNext);
     case Kw::Loop: fail(compile::LoopWithoutDo);
-    case Kw::Class:
-    case Kw::Erase:
     case Kw::New:
     case Kw::Eqv:
     case Kw::Imp: fail(compile::SyntaxError);
     default: fail(compile::ExpectedStatement);
+    }
+}
+
+// After Private or Public: a variable, a constant (outside classes) or a
+// procedure, which Public may make the class's default.
+void Parser::declarationAfterScope(bool isPublic) {
+    if (isWord(u"default")) {
+        if (!class_) fail(compile::InsideClassOnly);
+        if (!isPublic) fail(compile::DefaultNotPublic);
+        advance();
+        if (!isKw(Kw::Sub) && !isKw(Kw::Function) && !isWord(u"property")) fail(compile::ExpectedStatement);
+        procedure(isPublic, true);
+    } else if (isKw(Kw::Const)) {
+        if (class_) fail(compile::ExpectedStatement);
+        constStatement();
+    } else if (isKw(Kw::Sub) || isKw(Kw::Function) || isWord(u"property")) {
+        procedure(isPublic);
+    } else {
+        dimStatement(isPublic);
     }
 }
 
@@ -222,7 +256,7 @@ ArgList detachArgs(ExprPtr& e) {
 // reads the parenthesis as the start of the first argument.
 StmtPtr Parser::simpleStatement(bool viaCall) {
     const Pos p = pos();
-    if (cur().type != Tok::Name && !isOp(Op::Dot)) fail(compile::ExpectedIdentifier);
+    if (cur().type != Tok::Name && !isOp(Op::Dot) && !isKw(Kw::Me)) fail(compile::ExpectedIdentifier);
     ExprPtr target = postfix();
     if (!viaCall && isOp(Op::Eq)) {
         advance();
@@ -256,7 +290,7 @@ StmtPtr Parser::simpleStatement(bool viaCall) {
 StmtPtr Parser::setStatement() {
     const Pos p = pos();
     advance();  // Set
-    if (cur().type != Tok::Name && !isOp(Op::Dot)) fail(compile::ExpectedIdentifier);
+    if (cur().type != Tok::Name && !isOp(Op::Dot) && !isKw(Kw::Me)) fail(compile::ExpectedIdentifier);
     auto assign = std::make_unique<AssignStmt>(p);
     assign->set = true;
     assign->target = postfix();
@@ -447,9 +481,11 @@ StmtPtr Parser::exitStatement() {
     } else if (isKw(Kw::For)) {
         what = ExitStmt::For, valid = forDepth_ > 0;
     } else if (isKw(Kw::Sub)) {
-        what = ExitStmt::Sub, valid = proc_ && !proc_->isFunction;
+        what = ExitStmt::Sub, valid = proc_ && proc_->kind == Procedure::Sub;
     } else if (isKw(Kw::Function)) {
-        what = ExitStmt::Function, valid = proc_ && proc_->isFunction;
+        what = ExitStmt::Function, valid = proc_ && proc_->kind == Procedure::Function;
+    } else if (isWord(u"property")) {
+        what = ExitStmt::Property, valid = proc_ && proc_->kind >= Procedure::PropertyGet;
     } else {
         fail(compile::InvalidExit, at);
     }
@@ -513,6 +549,16 @@ StmtPtr Parser::reDimStatement() {
     }
 }
 
+StmtPtr Parser::eraseStatement() {
+    auto s = std::make_unique<EraseStmt>(pos());
+    advance();  // Erase
+    while (true) {
+        s->arrays.push_back(plainName());
+        if (!isOp(Op::Comma)) return s;
+        advance();
+    }
+}
+
 void Parser::optionStatement() {
     advance();  // Option
     if (!isWord(u"explicit")) fail(compile::SyntaxError);
@@ -521,13 +567,16 @@ void Parser::optionStatement() {
     unit_.optionExplicit = true;
 }
 
-// Dim a, b(3), c(2, 4), d(): the bounds are whole-number literals.
-void Parser::dimStatement() {
+// Dim a, b(3), c(2, 4), d(): the bounds are whole-number literals. In a
+// class body they are the class's variables.
+void Parser::dimStatement(bool isPublic) {
     while (true) {
         VarDecl decl;
         decl.pos = pos();
+        decl.isPublic = isPublic;
         const Token& name = expectName();
-        declare(name);
+        const bool field = class_ && !proc_;
+        if (!field) declare(name);
         decl.name = name.text;
         decl.key = name.key;
         if (isOp(Op::LParen)) {
@@ -552,10 +601,97 @@ void Parser::dimStatement() {
                 }
             }
         }
-        (proc_ ? proc_->vars : unit_.vars).push_back(std::move(decl));
+        if (field) {
+            addMember(*class_, name, nullptr, static_cast<int>(class_->fields.size()), isPublic);
+            class_->fields.push_back(std::move(decl));
+        } else {
+            (proc_ ? proc_->vars : unit_.vars).push_back(std::move(decl));
+        }
         if (!isOp(Op::Comma)) return;
         advance();
     }
+}
+
+// A name of a class: a variable, or a procedure, whose Property Get, Let
+// and Set may share one name; any other second use of a name is 1041.
+void Parser::addMember(ClassDef& c, const Token& name, const Procedure* p, int field, bool fieldPublic) {
+    auto [it, added] = c.memberOf.try_emplace(name.key, static_cast<int>(c.members.size()));
+    if (added) {
+        ClassMember m;
+        m.name = name.text;
+        m.key = name.key;
+        c.members.push_back(std::move(m));
+    }
+    ClassMember& m = c.members[static_cast<size_t>(it->second)];
+    auto taken = [&](const Procedure* q) {
+        if (q) fail(compile::NameRedefined, name);
+    };
+    if (!p) {
+        if (!added) fail(compile::NameRedefined, name);
+        m.field = field;
+        m.isPublic = fieldPublic;
+        return;
+    }
+    if (m.field >= 0 || m.method) fail(compile::NameRedefined, name);
+    switch (p->kind) {
+    case Procedure::Sub:
+    case Procedure::Function:
+        if (!added) fail(compile::NameRedefined, name);
+        m.method = p;
+        break;
+    case Procedure::PropertyGet: taken(m.get), m.get = p; break;
+    case Procedure::PropertyLet: taken(m.let), m.let = p; break;
+    case Procedure::PropertySet: taken(m.set), m.set = p; break;
+    }
+    m.isPublic = p->isPublic;
+    if (p->isDefault) {
+        if (c.defaultMember >= 0 && c.defaultMember != it->second) fail(compile::SecondDefault, name);
+        c.defaultMember = it->second;
+    }
+}
+
+// Class Name ... End Class: variables and procedures, at the global level.
+void Parser::classStatement() {
+    if (proc_ || class_ || blockDepth_ > 0) fail(compile::ExpectedStatement);
+    advance();  // Class
+    const Token& name = expectName();
+    declare(name);
+    auto c = std::make_shared<ClassDef>();
+    c->name = name.text;
+    c->key = name.key;
+    c->pos = Pos{name.line, name.column};
+    endStatement();
+    class_ = c.get();
+    while (true) {
+        skipSeparators();
+        if (isKw(Kw::End)) {
+            advance();
+            expectKw(Kw::Class, compile::ExpectedClass);
+            break;
+        }
+        if (isEnd()) fail(compile::ExpectedEnd);
+        if (isKw(Kw::Dim)) {
+            advance();
+            dimStatement(true);
+        } else if (isKw(Kw::Private) || isKw(Kw::Public)) {
+            const bool isPublic = isKw(Kw::Public);
+            advance();
+            declarationAfterScope(isPublic);
+        } else if (isKw(Kw::Sub) || isKw(Kw::Function) || isWord(u"property")) {
+            procedure(true);
+        } else {
+            fail(compile::ExpectedStatement);
+        }
+        endStatement();
+    }
+    class_ = nullptr;
+    for (const auto& p : c->procedures) {
+        p->owner = c.get();
+        if (p->key == u"class_initialize") c->initialize = p.get();
+        if (p->key == u"class_terminate") c->terminate = p.get();
+    }
+    for (const auto& p : c->procedures) resolveProcedure(*p, c.get());
+    unit_.classes.push_back(std::move(c));
 }
 
 Variant Parser::constLiteral() {
@@ -600,14 +736,32 @@ void Parser::constStatement() {
     }
 }
 
-void Parser::procedure() {
+// Sub, Function, and inside a class Property Get, Let and Set.
+void Parser::procedure(bool isPublic, bool isDefault) {
     if (proc_ || blockDepth_ > 0) fail(compile::ExpectedStatement);
     auto proc = std::make_shared<Procedure>();
     proc->pos = pos();
-    proc->isFunction = isKw(Kw::Function);
+    proc->isPublic = isPublic;
+    proc->isDefault = isDefault;
+    if (isWord(u"property")) {
+        if (!class_) fail(compile::InsideClassOnly);
+        advance();
+        if (isWord(u"get")) {
+            proc->kind = Procedure::PropertyGet;
+        } else if (isWord(u"let")) {
+            proc->kind = Procedure::PropertyLet;
+        } else if (isKw(Kw::Set)) {
+            proc->kind = Procedure::PropertySet;
+        } else {
+            fail(compile::ExpectedPropertyKind);
+        }
+        if (isDefault && proc->kind != Procedure::PropertyGet) fail(compile::DefaultNotGet);
+    } else {
+        proc->kind = isKw(Kw::Function) ? Procedure::Function : Procedure::Sub;
+    }
     advance();
     const Token& name = expectName();
-    declare(name);
+    if (!class_) declare(name);
     proc->name = name.text;
     proc->key = name.key;
     proc_ = proc.get();
@@ -636,14 +790,31 @@ void Parser::procedure() {
         }
         expectOp(Op::RParen, compile::ExpectedCloseParen);
     }
+    if ((proc->kind == Procedure::PropertyLet || proc->kind == Procedure::PropertySet) && proc->params.empty())
+        fail(compile::PropertyWithoutArgument, name);
+    if (class_ && (proc->key == u"class_initialize" || proc->key == u"class_terminate") && !proc->params.empty())
+        fail(compile::InitializeWithArguments, name);
+    if (class_) addMember(*class_, name, proc.get(), -1);
     endStatement();
     proc->body = block();
     if (!isKw(Kw::End)) unexpectedCloser(compile::ExpectedEnd);
-    expectEnd(proc->isFunction ? Kw::Function : Kw::Sub,
-              proc->isFunction ? compile::ExpectedFunction : compile::ExpectedSub);
+    advance();  // End
+    switch (proc->kind) {
+    case Procedure::Sub: expectKw(Kw::Sub, compile::ExpectedSub); break;
+    case Procedure::Function: expectKw(Kw::Function, compile::ExpectedFunction); break;
+    default:
+        if (!isWord(u"property")) fail(compile::ExpectedProperty);
+        advance();
+        break;
+    }
     proc_ = nullptr;
     localNames_.clear();
-    unit_.procedures.push_back(std::move(proc));
+    if (class_) {
+        class_->procedures.push_back(std::move(proc));
+    } else {
+        resolveProcedure(*proc, nullptr);
+        unit_.procedures.push_back(std::move(proc));
+    }
 }
 
 }  // namespace platform::script

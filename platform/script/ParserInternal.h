@@ -2,7 +2,8 @@
 // The parser of the script language: recursive descent over the lexer's
 // tokens. Nesting (blocks, parentheses, unary operators, argument lists and
 // the parts of a member chain) is bounded, so no text can exhaust the stack;
-// past the bound it is a syntax error.
+// past the bound it is a syntax error. On a thread with a small stack the
+// interpreter's stack guard ends it sooner, with 28.
 #include <unordered_set>
 
 #include "platform/script/AstInternal.h"
@@ -11,6 +12,10 @@
 namespace platform::script {
 
 constexpr int kMaxNesting = 100;
+
+// The lowest stack address the thread's parsing and running may reach
+// (Engine.cpp); nullptr where the thread's stack is not known.
+const char* threadStackGuard();
 
 // The compile errors the parser raises besides the lexer's.
 namespace compile {
@@ -42,13 +47,32 @@ constexpr Long NameRedefined = 1041;
 constexpr Long ParenthesesInSubCall = 1044;
 constexpr Long ExpectedLiteralConstant = 1045;
 constexpr Long ExpectedIn = 1046;
+constexpr Long ExpectedClass = 1047;
+constexpr Long InsideClassOnly = 1048;
+constexpr Long ExpectedPropertyKind = 1049;
+constexpr Long ExpectedProperty = 1050;
+constexpr Long SecondDefault = 1052;
+constexpr Long InitializeWithArguments = 1053;
+constexpr Long PropertyWithoutArgument = 1054;
 constexpr Long UnexpectedNext = 1055;
+constexpr Long DefaultNotPublic = 1057;
+constexpr Long DefaultNotGet = 1058;
 }  // namespace compile
 
-// A whole text (procedures, declarations and statements).
-Unit parseCode(TextView code);
-// One expression and nothing after it.
+// A whole text (classes, procedures, declarations and statements). With
+// byName its statements outside procedures look every name up by name when
+// they run (Execute inside a procedure runs them in its frame).
+Unit parseCode(TextView code, bool byName = false);
+// One expression and nothing after it; its names are looked up by name.
 Unit parseExpression(TextView code);
+
+// Binds the names of a procedure (Resolve.cpp): its slots, then every name
+// in its body. A class's procedures are bound once the class is complete.
+void resolveProcedure(Procedure& p, const ClassDef* owner);
+// Marks every name of statements or an expression compiled at run time to
+// be looked up by name.
+void resolveByName(Block& body);
+void resolveByName(Expr& e);
 
 class Parser {
 public:
@@ -98,10 +122,14 @@ private:
     StmtPtr withStatement();
     StmtPtr onErrorStatement();
     StmtPtr reDimStatement();
+    StmtPtr eraseStatement();
     void optionStatement();
-    void dimStatement();
+    void dimStatement(bool isPublic = true);
     void constStatement();
-    void procedure();
+    void declarationAfterScope(bool isPublic);
+    void procedure(bool isPublic = true, bool isDefault = false);
+    void classStatement();
+    void addMember(ClassDef& c, const Token& name, const Procedure* p, int field, bool fieldPublic = true);
     Variant constLiteral();
     std::unique_ptr<NameRef> plainName();
 
@@ -122,8 +150,10 @@ private:
     std::vector<Token> t_;
     size_t p_ = 0;
     int depth_ = 0;
+    const char* stackGuard_ = threadStackGuard();
     Unit unit_;
     Procedure* proc_ = nullptr;
+    ClassDef* class_ = nullptr;  // the class whose body is being read
     std::unordered_set<Text> globalNames_;
     std::unordered_set<Text> localNames_;
     int withDepth_ = 0;
@@ -134,11 +164,17 @@ private:
     size_t lastArgsAt_ = SIZE_MAX;  // the "(" of the last postfix part when it was an argument list
 };
 
-// Counts one level of nesting for as long as it lives; 1002 past the bound.
+// Counts one level of nesting for as long as it lives; 1002 past the bound,
+// 28 where the thread's stack runs short first.
 class Nest {
 public:
     Nest(Parser& p, const Token& at) : p_(p) {
-        if (++p_.depth_ > kMaxNesting) Parser::fail(compile::SyntaxError, at);
+        if (p_.stackGuard_ && static_cast<const char*>(__builtin_frame_address(0)) < p_.stackGuard_)
+            Parser::fail(err::OutOfStackSpace, at);
+        if (++p_.depth_ > kMaxNesting) {
+            --p_.depth_;
+            Parser::fail(compile::SyntaxError, at);
+        }
     }
     ~Nest() { --p_.depth_; }
     Nest(const Nest&) = delete;

@@ -88,6 +88,7 @@ const com::DispatchTable* ScriptControlError::dispatchTable() const noexcept {
 // boxes were shown; asked at every step of the language.
 class ScriptControl::Timer : public ScriptDialogs {
 public:
+    struct Call;
     Long limit = kDefaultTimeout;
     int depth = 0;
 
@@ -134,6 +135,17 @@ private:
     uint64_t paused_ = 0;
 };
 
+// One call into the control: the outermost starts the clock.
+struct ScriptControl::Timer::Call {
+    explicit Call(Timer& t) : timer(t) {
+        if (timer.depth++ == 0) timer.start();
+    }
+    ~Call() { --timer.depth; }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+    Timer& timer;
+};
+
 // ================================================================ control
 
 ScriptControl::ScriptControl()
@@ -141,10 +153,18 @@ ScriptControl::ScriptControl()
       timer_(std::make_shared<Timer>()),
       error_(std::make_shared<ScriptControlError>()) {
     engine_->setStepLimit(maxSteps_);
+    engine_->setMemoryLimit(maxMemory_);
     engine_->setInterrupt([timer = timer_.get()] { timer->check(); });
 }
 
-ScriptControl::~ScriptControl() = default;
+// The script's instances terminate as at a Reset, with the time-out still
+// in force; their errors have nobody to reach.
+ScriptControl::~ScriptControl() {
+    try {
+        Reset();
+    } catch (const platform::Error&) {
+    }
+}
 
 Text ScriptControl::Language() const { return u"VBScript"; }
 
@@ -168,7 +188,13 @@ void ScriptControl::MaxSteps(uint64_t steps) {
     engine_->setStepLimit(steps);
 }
 
+void ScriptControl::MaxMemory(size_t bytes) {
+    maxMemory_ = bytes;
+    engine_->setMemoryLimit(bytes);
+}
+
 void ScriptControl::Reset() {
+    const Timer::Call call(*timer_);
     engine_->reset();
     objectKeys_.clear();
     lastCode_.clear();
@@ -189,12 +215,7 @@ void ScriptControl::AddObject(TextView name, ObjectRef object, bool addMembers) 
 template <class F>
 auto ScriptControl::guarded(TextView code, F&& body) -> decltype(body()) {
     error_->Clear();
-    if (timer_->depth == 0) timer_->start();
-    ++timer_->depth;
-    struct Leave {
-        int& depth;
-        ~Leave() { --depth; }
-    } leave{timer_->depth};
+    const Timer::Call call(*timer_);
     try {
         return body();
     } catch (const ScriptError& e) {

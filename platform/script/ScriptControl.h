@@ -53,7 +53,10 @@ public:
 
     static constexpr Long kDefaultTimeout = 10000;
     static constexpr Long kNoTimeout = -1;
-    static constexpr uint64_t kDefaultMaxSteps = 10000000;
+    // No step limit unless a host asks for one: a run is bounded by its
+    // time-out, its memory bound and the host's interrupt.
+    static constexpr uint64_t kDefaultMaxSteps = 0;
+    static constexpr size_t kDefaultMaxMemory = size_t(256) << 20;
 
     Text Language() const;
     // Only "VBScript" in any case; anything else raises 380.
@@ -69,12 +72,17 @@ public:
     // kNoTimeout for none. Below -1 raises 380.
     Long Timeout() const { return timeout_; }
     void Timeout(Long ms);
-    // Steps a call may take (0: no limit): a run on a clock nobody moves
-    // still ends, with 9991.
+    // Steps a call may take (0, the default: no limit): with a limit a run
+    // on a clock nobody moves still ends, with 9991.
     uint64_t MaxSteps() const { return maxSteps_; }
     void MaxSteps(uint64_t steps);
+    // Bytes the script's texts and arrays may hold together (not by name):
+    // a value that would pass it ends the statement with 7.
+    size_t MaxMemory() const { return maxMemory_; }
+    void MaxMemory(size_t bytes);
 
-    // Drops code, variables and objects.
+    // Drops code, variables and objects; the instances of script classes
+    // the variables held terminate first (Class_Terminate), on the clock.
     void Reset();
     // A name that is no identifier raises 5, a second object of one name 457.
     // With addMembers the object's members answer without its name.
@@ -106,6 +114,7 @@ private:
     bool safeSubset_ = false;
     Long timeout_ = kDefaultTimeout;
     uint64_t maxSteps_ = kDefaultMaxSteps;
+    size_t maxMemory_ = kDefaultMaxMemory;
 };
 
 }  // namespace platform::script

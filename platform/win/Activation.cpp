@@ -72,6 +72,7 @@ HWND SetActiveWindow(HWND h) {
             const PlaceSnapshot place = beforePlaceChange(top);
             unlink(tw);
             linkAt(tw, HWND_TOP);
+            keepOwnedAbove(tw);
             afterPlaceChange(place, 0);
             SendMessage(top, WM_NCACTIVATE, 1, 0);
             tw = find(top);

@@ -4,6 +4,7 @@
 #include "platform/win/Paint.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 #include "platform/base/Error.h"
@@ -61,6 +62,7 @@ bool validRegion(HRGN rgn) {
 
 struct Painting {
     std::unordered_set<HWND> waiting;  // windows with something to paint
+    std::uint64_t waitingChanges = 0;  // moves on with every change of it
 };
 
 Painting& painting() {
@@ -72,8 +74,10 @@ const char paintKey = 0;
 
 // Keeps the set of windows with something to paint in step.
 void noteWaiting(const PaintData& p) {
-    if (!p.update.empty() || p.frame || p.internalPaint) painting().waiting.insert(p.hwnd);
-    else painting().waiting.erase(p.hwnd);
+    auto& ps = painting();
+    const bool changed = (!p.update.empty() || p.frame || p.internalPaint) ? ps.waiting.insert(p.hwnd).second
+                                                                           : ps.waiting.erase(p.hwnd) != 0;
+    if (changed) ++ps.waitingChanges;
 }
 
 UINT classStyle(const Window* w) {
@@ -216,6 +220,25 @@ void eraseNow(HWND h) {
     }
 }
 
+// The children of h with something to paint or erase, themselves or below
+// them: the others' trees have nothing for an update, so a page of hundreds
+// of cell views is not walked view by view for every view's repaint. Null
+// for all of them, when so many windows wait that finding them costs more.
+std::optional<std::unordered_set<HWND>> childrenWaiting(HWND h) {
+    const auto& waiting = painting().waiting;
+    if (waiting.size() > 32) return std::nullopt;
+    std::unordered_set<HWND> out;
+    for (HWND x : waiting) {
+        for (Window* w = find(x); w && w->handle != h; w = find(w->parent)) {
+            if (w->parent == h) {
+                out.insert(w->handle);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
 void updateTree(HWND h, UINT flags) {
     if (flags & RDW_UPDATENOW) {
         if (needsPaint(h)) SendMessage(h, WM_PAINT, 0, 0);
@@ -223,8 +246,19 @@ void updateTree(HWND h, UINT flags) {
         eraseNow(h);
     }
     Window* w = find(h);
-    if (!w || !includesChildren(w, flags)) return;
-    for (HWND c : std::vector<HWND>(w->children)) updateTree(c, flags);
+    if (!w || !includesChildren(w, flags) || w->children.empty()) return;
+    // Looked at again whenever a paint changed what waits.
+    std::optional<std::unordered_set<HWND>> waiting;
+    std::uint64_t seen = 0;
+    for (HWND c : std::vector<HWND>(w->children)) {
+        if (!waiting.has_value() || seen != painting().waitingChanges) {
+            seen = painting().waitingChanges;
+            waiting = childrenWaiting(h);
+            if (!waiting) waiting.emplace();  // a placeholder; `all` below decides
+        }
+        const bool all = painting().waiting.size() > 32;
+        if (all || waiting->count(c)) updateTree(c, flags);
+    }
 }
 
 void setRedraw(HWND h, bool on) {
@@ -240,6 +274,10 @@ void setRedraw(HWND h, bool on) {
 // ---------------------------------------------------------------- per window
 
 void redrawTree(HWND h, const RegionData* area, UINT flags) {
+    // Without anything to invalidate, validate or keep from erasing, no
+    // window of the tree changes (an UpdateWindow walked every view of a
+    // page for nothing).
+    if (!(flags & (RDW_INVALIDATE | RDW_VALIDATE | RDW_NOERASE))) return;
     Window* w = find(h);
     if (!w) return;
     if (h != st().desktop) {
@@ -270,12 +308,12 @@ void redrawTree(HWND h, const RegionData* area, UINT flags) {
 
 
 PaintData::~PaintData() {
-    painting().waiting.erase(hwnd);
+    if (painting().waiting.erase(hwnd)) ++painting().waitingChanges;
     if (ownDc) deleteWindowDc(ownDc);
     if (ownDcClip) gdi::DeleteObject(ownDcClip);
 }
 
-PaintData* paintIf(HWND h) { return static_cast<PaintData*>(GetWindowData(h, &paintKey).get()); }
+PaintData* paintIf(HWND h) { return static_cast<PaintData*>(FindWindowData(h, &paintKey)); }
 
 PaintData& paintOf(HWND h) {
     if (PaintData* p = paintIf(h)) return *p;
@@ -380,6 +418,7 @@ bool defPaintMessage(HWND h, UINT m, WPARAM wp, LPARAM, LRESULT* result) {
 
 void resetPainting() {
     painting().waiting.clear();
+    ++painting().waitingChanges;
     resetSurfaces();
 }
 

@@ -94,7 +94,9 @@ struct PlaceSnapshot {
     SIZE client;
     std::size_t order = 0;
     RegionData shape;  // screen
-    std::vector<std::pair<HWND, RegionData>> shows;  // the siblings' visible parts
+    // What showed of the siblings (the window too) and of the parent's client
+    // area within the window's shape: nothing else can change.
+    std::vector<std::pair<HWND, RegionData>> shows;
     RegionData parentShows;
 };
 PlaceSnapshot beforePlaceChange(HWND h);

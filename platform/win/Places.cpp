@@ -5,6 +5,13 @@
 // it) and is invalidated only where it shows what it did not; a top-level
 // window keeps its own surface and the screen is put together again where it
 // was and is.
+//
+// Only the area the window covered before or covers after can show anything
+// else: the windows beside it keep their places and order. So both looks are
+// taken within that area, and only the windows that reach into it are
+// weighed; the windows beside a cell view on a page of hundreds are mostly
+// far away, and weighing each one's region made every placement cost the
+// whole page.
 #include <algorithm>
 
 #include "platform/win/PaintInternal.h"
@@ -18,21 +25,60 @@ struct LevelView {
     RegionData parentShows;
 };
 
-// What shows of each child of a window, top first overlapping the ones
-// below, and of the window's own client area (screen coordinates).
-LevelView viewOf(HWND parent) {
+// The part of a window's client area that can show at all: the client
+// areas of the windows it lies in cut it too. A child reaching beyond them
+// shows (and keeps pixels) only inside.
+RegionData clientThatShows(HWND h) {
+    Window* w = find(h);
+    RegionData area = rectRegion(clientRectOnScreen(h)) & shapeOf(h);
+    for (Window* a = isTopLevel(w) ? nullptr : find(w->parent); a && a->handle != st().desktop; a = find(a->parent)) {
+        area = area & rectRegion(clientRectOnScreen(a->handle)) & shapeOf(a->handle);
+        if (isTopLevel(a)) break;
+    }
+    return area;
+}
+
+// The window's shape (screen coordinates) at its rectangle there, within an
+// area: its region is cut to the area before it is moved onto the screen.
+RegionData shapeWithin(HWND h, const RECT& onScreen, const RegionData& within) {
+    RegionData shape = rectRegion(onScreen) & within;
+    PaintData* p = paintIf(h);
+    if (p && p->region && !shape.empty())
+        shape = shifted(shifted(shape, -onScreen.left, -onScreen.top) & *p->region, onScreen.left, onScreen.top);
+    return shape;
+}
+
+bool overlaps(const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// What shows, within an area (screen coordinates), of each child of a
+// window, top first overlapping the ones below, and of the window's own
+// client area. Children that do not reach into the area show nothing there
+// and are left out, as is `leftOut`.
+LevelView viewWithin(HWND parent, const RegionData& within, HWND leftOut = 0) {
     LevelView view;
     Window* p = find(parent);
-    if (!p) return view;
+    if (!p || within.empty()) return view;
     const bool desktop = parent == st().desktop;
     if (!desktop && !IsWindowVisible(parent)) return view;
-    const RegionData area = desktop ? rectRegion(windowRectOnScreen(parent))
-                                    : rectRegion(clientRectOnScreen(parent)) & shapeOf(parent);
+    const RegionData area = (desktop ? rectRegion(windowRectOnScreen(parent))
+                                     : clientThatShows(parent)) &
+                            within;
+    if (area.empty()) return view;
+    const RECT box = area.box();
+    // Children are placed in the parent's client coordinates (top-level
+    // windows on the screen).
+    const POINT base = desktop ? POINT{0, 0} : clientOrigin(parent);
     RegionData above;
-    for (HWND c : p->children) {
-        Window* cw = find(c);
-        if (!cw || !(cw->style & WS_VISIBLE)) continue;
-        RegionData shape = shapeOf(c) & area;
+    for (Window* cw : p->childWindows) {
+        const HWND c = cw->handle;
+        if (c == leftOut || !(cw->style & WS_VISIBLE)) continue;
+        const RECT r{base.x + cw->rect.left, base.y + cw->rect.top, base.x + cw->rect.right,
+                     base.y + cw->rect.bottom};
+        if (!overlaps(r, box)) continue;
+        RegionData shape = shapeWithin(c, r, area);
+        if (shape.empty()) continue;
         view.shows.emplace_back(c, shape - above);
         above = above | shape;
     }
@@ -76,7 +122,7 @@ PlaceSnapshot beforePlaceChange(HWND h) {
     s.client = clientSize(w);
     s.order = orderOf(w);
     s.shape = shapeOf(h);
-    LevelView view = viewOf(w->parent);
+    LevelView view = viewWithin(w->parent, s.shape);
     s.shows = std::move(view.shows);
     s.parentShows = std::move(view.parentShows);
     return s;
@@ -96,15 +142,22 @@ void afterPlaceChange(const PlaceSnapshot& b, UINT flags, bool forced) {
     if (!changed) return;
     const bool redraw = !(flags & SWP_NOREDRAW);
     const bool desktopLevel = b.parent == st().desktop;
-    const LevelView after = viewOf(b.parent);
+    // Where anything can show differently: the window's old and new shape.
+    const RegionData reach = w && sameParent ? b.shape | shapeOf(h) : b.shape;
+    const LevelView after = viewWithin(b.parent, reach);
 
     if (redraw) {
+        // Before, in what the window newly covers, the others showed as they
+        // show now without it.
+        const LevelView besides = viewWithin(b.parent, reach - b.shape, h);
         for (const auto& [x, shows] : after.shows) {
             if (x == h) continue;
-            const RegionData* was = showsOf(b.shows, x);
-            invalidateArea(x, was ? shows - *was : shows);
+            RegionData was;
+            if (const RegionData* old = showsOf(b.shows, x)) was = *old;
+            if (const RegionData* old = showsOf(besides.shows, x)) was = was | *old;
+            invalidateArea(x, shows - was);
         }
-        const RegionData uncovered = after.parentShows - b.parentShows;
+        const RegionData uncovered = after.parentShows - (b.parentShows | besides.parentShows);
         if (!desktopLevel && !uncovered.empty())
             redrawTree(b.parent, &uncovered, RDW_INVALIDATE | RDW_ERASE | RDW_NOCHILDREN);
     }

@@ -143,6 +143,11 @@ struct Surfaces {
     std::uint64_t epoch = 1;              // counts changes of places
     std::uint64_t paintMarks = 0;
     std::vector<WindowTarget*> targets;   // of the live window contexts
+    // Of them, those a paint is under way on, and those that drew and have
+    // not handed back (one per top-level surface at most): a page of
+    // hundreds of cell views keeps a context for each view.
+    std::vector<WindowTarget*> painting;
+    std::vector<WindowTarget*> dirty;
     std::unordered_map<HDC, DcEntry> dcs;
     std::mutex screenMutex;  // the drawing layer may ask for the screen on any thread
     std::shared_ptr<ScreenTarget> screen;
@@ -166,33 +171,57 @@ const struct InstallScreen {
     InstallScreen() { gdi::SetScreenProvider(&provideScreen); }
 } installScreen;
 
+bool inside(const RECT& a, const RECT& b) {
+    return a.left >= b.left && a.top >= b.top && a.right <= b.right && a.bottom <= b.bottom;
+}
+
 // What of a window shows in a rectangle of it (screen coordinates), after
 // its region, its parents' client areas and regions, and the clip styles.
+// Only the children and siblings that reach into the rectangle are cut out,
+// all at once: a page of hundreds of cell views cut every view's region out
+// of the page one after the other for every context of the page.
 RegionData visibleOnScreen(HWND h, const RECT& r) {
     if (!drawable(h)) return {};
     Window* w = find(h);
-    RegionData vis = rectRegion(r) & shapeOf(h);
-    auto cutSiblingsAbove = [&](const Window* x) {
-        Window* p = find(x->parent);
-        for (HWND sib : p->children) {
-            if (sib == x->handle) break;
-            Window* sw = find(sib);
-            if (sw && (sw->style & WS_VISIBLE)) vis = vis - shapeOf(sib);
-        }
-    };
-    if (w->style & WS_CLIPCHILDREN) {
-        for (HWND c : w->children) {
-            Window* cw = find(c);
-            if (cw && (cw->style & WS_VISIBLE)) vis = vis - shapeOf(c);
-        }
-    }
-    if (!isTopLevel(w) && (w->style & WS_CLIPSIBLINGS)) cutSiblingsAbove(w);
+    // The rectangles and shapes that bound what shows come first, while the
+    // area is still simple; the windows over it are cut out after.
+    RegionData vis = rectRegion(r) & rectRegion(windowRectOnScreen(rootOf(h))) & shapeOf(h);
+    std::vector<const Window*> clippingAncestors;
     for (Window* a = find(w->parent); a && !isTopLevel(w) && a->handle != st().desktop; a = find(a->parent)) {
         vis = vis & rectRegion(clientRectOnScreen(a->handle)) & shapeOf(a->handle);
         if (isTopLevel(a)) break;
-        if (a->style & WS_CLIPSIBLINGS) cutSiblingsAbove(a);
+        if (a->style & WS_CLIPSIBLINGS) clippingAncestors.push_back(a);
     }
-    return vis & rectRegion(windowRectOnScreen(rootOf(h)));
+    if (vis.empty()) return vis;
+    const RECT box = vis.box();
+    // The visible ones of the children of p from the first up to (not
+    // including) `until` are cut out where they reach into the box.
+    // (Within `only` when given: a window's children hide nothing of its
+    // frame, even where they reach over it.)
+    const auto cutChildren = [&](const Window* p, HWND until, const RegionData* only = nullptr) {
+        const POINT base = p->handle == st().desktop ? POINT{0, 0} : clientOrigin(p->handle);
+        std::vector<RegionData> shapes;
+        for (Window* cw : p->childWindows) {
+            const HWND c = cw->handle;
+            if (c == until) break;
+            if (!(cw->style & WS_VISIBLE)) continue;
+            const RECT on{base.x + cw->rect.left, base.y + cw->rect.top, base.x + cw->rect.right,
+                          base.y + cw->rect.bottom};
+            if (on.left < box.right && box.left < on.right && on.top < box.bottom && box.top < on.bottom)
+                shapes.push_back(shapeOf(c));
+        }
+        if (shapes.empty()) return;
+        RegionData cut = shapes.size() == 1 ? std::move(shapes.front()) : RegionData::unite(std::move(shapes));
+        vis = vis - (only ? cut & *only : cut);
+    };
+    auto cutSiblingsAbove = [&](const Window* x) { cutChildren(find(x->parent), x->handle); };
+    if (w->style & WS_CLIPCHILDREN) {
+        const RegionData client = rectRegion(clientRectOnScreen(h));
+        cutChildren(w, 0, &client);
+    }
+    if (!isTopLevel(w) && (w->style & WS_CLIPSIBLINGS)) cutSiblingsAbove(w);
+    for (const Window* a : clippingAncestors) cutSiblingsAbove(a);
+    return vis;
 }
 
 // The target of one window context.
@@ -205,6 +234,8 @@ public:
         flush();
         keepSurface();
         std::erase(sf().targets, this);
+        std::erase(sf().painting, this);
+        std::erase(sf().dirty, this);
     }
     WindowTarget(const WindowTarget&) = delete;
     WindowTarget& operator=(const WindowTarget&) = delete;
@@ -233,6 +264,15 @@ public:
     void setPaintClip(const RegionData* clip) {
         flush();
         paintClip_ = clip ? std::optional<RegionData>(*clip) : std::nullopt;
+        // What shows is worked out anew within the paint's area, unless it
+        // is known there already, or, once the paint is over, when anything
+        // is handed back.
+        if (!own_ || epoch_ != sf().epoch || !find(hwnd_)) return;
+        if (!paintClip_) {
+            visibleStale_ = visibleWithin_.has_value();
+        } else if (visibleStale_ || (visibleWithin_ && !inside(paintClip_->box(), *visibleWithin_))) {
+            computeVisible();
+        }
     }
 
     // A paint begins on this context, and ends: see PaintMark.
@@ -248,10 +288,18 @@ public:
 
 private:
     void refresh();
-    void pull();
+    // What of the context shows (visible_), as far as anything of it is
+    // handed back: within the paint's area while a paint has one.
+    void computeVisible();
+    // Brings own_ up to the top-level surface's pixels within the bound
+    // (context coordinates; null for all of it).
+    void pull(const RECT* bound);
     // Gives the surface to the top-level window for the next context.
     void keepSurface();
-    RegionData handedBack() const { return paintClip_ ? visible_ & *paintClip_ : visible_; }
+    RegionData handedBack() {
+        if (visibleStale_) computeVisible();
+        return paintClip_ ? visible_ & *paintClip_ : visible_;
+    }
 
     HWND hwnd_;
     bool whole_;
@@ -262,11 +310,19 @@ private:
     SurfacePtr own_;
     int width_ = 0, height_ = 0;
     POINT origin_;       // of the context, on the top-level surface
+    RECT rect_{};        // of the context, on the screen
     RegionData visible_;  // context coordinates
+    // The area (context coordinates) visible_ was worked out in, when not
+    // the whole context, and whether that was a paint's that is over.
+    std::optional<RECT> visibleWithin_;
+    bool visibleStale_ = false;
     std::optional<RegionData> paintClip_;
     // Where own_ holds what the top-level surface holds, as of generation
     // pulled_ (context coordinates).
     RegionData same_;
+    // Where own_ was brought up to the top-level surface as of generation
+    // pulled_ (context coordinates): elsewhere it may hold older pixels.
+    RegionData synced_;
     // While a paint is under way: its mark, the places' epoch it began in
     // and what others drew in the top-level surface since (its coordinates).
     std::uint64_t mark_ = 0;
@@ -355,20 +411,29 @@ public:
 
 void TopSurface::wrote(const RegionData& area, const WindowTarget* by) {
     if (area.empty()) return;
-    for (PaintLeft& p : paints) p.area = p.area - area;
+    // Only the marks the area reaches lose anything: each cell view's paint
+    // leaves one.
+    const RECT box = area.box();
+    for (PaintLeft& p : paints) {
+        const RECT at = p.area.box();
+        if (at.left < box.right && box.left < at.right && at.top < box.bottom && box.top < at.bottom)
+            p.area = p.area - area.within(at);
+    }
     std::erase_if(paints, [](const PaintLeft& p) { return p.area.empty(); });
     unshown = unshown | area;
-    for (WindowTarget* t : sf().targets)
+    // Only contexts a paint is under way on take note.
+    for (WindowTarget* t : sf().painting)
         if (t != by) t->drawnByOthers(this, area);
 }
 
 namespace {
 
-void WindowTarget::beginAccess(bool) {
+void WindowTarget::beginAccess(bool write) {
     refresh();
     if (!top_) return;
     if (top_->dirty && top_->dirty != this) top_->dirty->flush();
-    if (pulled_ != top_->generation) pull();
+    // A drawing call that says where it writes reads no pixel elsewhere.
+    pull(write ? gdi::detail::currentWriteBound() : nullptr);
 }
 
 void WindowTarget::endAccess(bool write) {
@@ -377,6 +442,7 @@ void WindowTarget::endAccess(bool write) {
     if (!top_) return;
     pulled_ = ++top_->generation;
     top_->dirty = this;
+    if (std::find(sf().dirty.begin(), sf().dirty.end(), this) == sf().dirty.end()) sf().dirty.push_back(this);
     // Without a bound the drawing may have gone anywhere.
     const RECT* bound = gdi::detail::currentWriteBound();
     same_ = bound ? same_ - rectRegion(*bound) : RegionData{};
@@ -385,6 +451,7 @@ void WindowTarget::endAccess(bool write) {
 void WindowTarget::flush() {
     if (!top_ || top_->dirty != this) return;
     top_->dirty = nullptr;
+    std::erase(sf().dirty, this);
     // Where own_ is known to hold the top-level surface's pixels a copy
     // would change nothing.
     const RegionData back = handedBack();
@@ -396,6 +463,7 @@ void WindowTarget::flush() {
 
 void WindowTarget::paintBegins() {
     refresh();
+    if (!mark_) sf().painting.push_back(this);
     mark_ = ++sf().paintMarks;
     paintEpoch_ = sf().epoch;
     foreign_ = {};
@@ -406,6 +474,7 @@ void WindowTarget::paintEnds() {
     flush();
     if (!mark_) return;
     const std::uint64_t mark = std::exchange(mark_, 0);
+    std::erase(sf().painting, this);
     if (!top_) return;
     auto& paints = top_->paints;
     // Marks of windows that are gone go with the next paint.
@@ -431,11 +500,22 @@ std::uint64_t WindowTarget::shownMark() {
     return 0;
 }
 
-void WindowTarget::pull() {
-    pulled_ = top_->generation;
-    copyArea(top_->pixels.get(), own_.get(),
-             rectRegion({origin_.x, origin_.y, origin_.x + width_, origin_.y + height_}), -origin_.x, -origin_.y);
-    same_ = rectRegion({0, 0, width_, height_});
+void WindowTarget::pull(const RECT* bound) {
+    const RegionData all = rectRegion({0, 0, width_, height_});
+    if (pulled_ != top_->generation) {
+        pulled_ = top_->generation;
+        synced_ = {};
+        same_ = all;
+    }
+    // Only what the call may touch is brought up to date: a page's paint
+    // copied the whole page out of its window's surface for a cell's few
+    // pixels. What it has not brought is never handed back (it was not
+    // written) and is brought before anything reads it.
+    const RegionData want = bound ? all & rectRegion(*bound) : all;
+    const RegionData need = want - synced_;
+    if (need.empty()) return;
+    copyArea(top_->pixels.get(), own_.get(), shifted(need, origin_.x, origin_.y), -origin_.x, -origin_.y);
+    synced_ = synced_ | need;
 }
 
 void WindowTarget::keepSurface() {
@@ -444,12 +524,14 @@ void WindowTarget::keepSurface() {
     // a context may end after the window state is gone.) An empty window's
     // surface still has its one pixel, which no pull rewrites either.
     if (!top_ || !own_ || width_ <= 0 || height_ <= 0 || !top_->holds(origin_, width_, height_)) return;
+    const bool current = pulled_ == top_->generation;
+    // Kept as current, it holds the top-level surface's pixels everywhere.
+    if (current) pull(nullptr);
     KeptSurface& kept = top_->kept;
     kept.pixels = std::move(own_);
     kept.origin = origin_;
     kept.width = width_;
     kept.height = height_;
-    const bool current = pulled_ == top_->generation;
     kept.generation = current ? pulled_ : 0;
     kept.differs = current ? rectRegion({0, 0, width_, height_}) - same_ : RegionData{};
 }
@@ -462,6 +544,8 @@ void WindowTarget::refresh() {
     if (!find(hwnd_)) {
         // The window is gone: the context draws on, and nothing shows.
         visible_ = {};
+        visibleStale_ = false;
+        visibleWithin_.reset();
         if (!own_) own_ = newImage(width_, height_);
         return;
     }
@@ -475,7 +559,8 @@ void WindowTarget::refresh() {
     const int w = r.right - r.left, h = r.bottom - r.top;
     const RECT rootRect = windowRectOnScreen(root);
     origin_ = {r.left - rootRect.left, r.top - rootRect.top};
-    visible_ = shifted(visibleOnScreen(hwnd_, r), -r.left, -r.top);
+    rect_ = r;
+    computeVisible();
     if (!own_ || w != width_ || h != height_) {
         width_ = w;
         height_ = h;
@@ -483,11 +568,32 @@ void WindowTarget::refresh() {
         own_ = top_ ? top_->takeKept(origin_, w, h, current) : nullptr;
         if (!own_) own_ = newImage(w, h);
         same_ = {};
+        synced_ = {};
         if (current) {
             pulled_ = top_->generation;
             same_ = rectRegion({0, 0, w, h});
+            synced_ = same_;
         }
     }
+}
+
+void WindowTarget::computeVisible() {
+    // A paint hands back only what lies in its area, and what shows
+    // elsewhere need not be worked out: a page's paint for the few pixels a
+    // new cell view uncovered cut every view out of the whole page. Places
+    // change only with a new epoch, which works this out again.
+    visibleStale_ = false;
+    visibleWithin_.reset();
+    RECT within = rect_;
+    if (paintClip_) {
+        const RECT box = paintClip_->box();
+        visibleWithin_ = box;
+        within = {std::max(rect_.left, rect_.left + box.left), std::max(rect_.top, rect_.top + box.top),
+                  std::min(rect_.right, rect_.left + box.right), std::min(rect_.bottom, rect_.top + box.bottom)};
+    }
+    visible_ = within.left < within.right && within.top < within.bottom
+                   ? shifted(visibleOnScreen(hwnd_, within), -rect_.left, -rect_.top)
+                   : RegionData{};
 }
 
 std::shared_ptr<WindowTarget> targetOf(HDC dc) {
@@ -545,8 +651,9 @@ void paintEnds(HDC dc) {
 }
 
 void flushDrawing() {
-    auto targets = sf().targets;  // a flush never makes or ends a context
-    for (WindowTarget* t : targets) t->flush();
+    // Only the contexts that drew have anything to hand back.
+    auto dirty = sf().dirty;  // a flush never makes or ends a context
+    for (WindowTarget* t : dirty) t->flush();
 }
 
 void placesChanged() {

@@ -17,6 +17,7 @@ namespace testing {
 
 void ResetWindowSystem() {
     auto& s = st();
+    for (auto& entry : s.recent) entry.store(nullptr, std::memory_order_relaxed);
     s.windows.clear();
     s.classes.clear();
     s.callables.clear();

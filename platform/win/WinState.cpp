@@ -53,8 +53,12 @@ State& st() {
 
 Window* find(HWND h) {
     auto& s = st();
+    auto& recent = s.recent[h & (s.recent.size() - 1)];
+    if (Window* w = recent.load(std::memory_order_relaxed); w && w->handle == h) return w;
     auto it = s.windows.find(h);
-    return it == s.windows.end() ? nullptr : it->second.get();
+    if (it == s.windows.end()) return nullptr;
+    recent.store(it->second.get(), std::memory_order_relaxed);
+    return it->second.get();
 }
 
 Window* findOrFail(HWND h) {
@@ -169,6 +173,8 @@ void unlink(Window* w) {
     if (!p) return;
     auto& c = p->children;
     c.erase(std::remove(c.begin(), c.end(), w->handle), c.end());
+    auto& cw = p->childWindows;
+    cw.erase(std::remove(cw.begin(), cw.end(), w), cw.end());
 }
 
 // Links a window into its parent's children at the place SetWindowPos's
@@ -202,7 +208,37 @@ void linkAt(Window* w, HWND insertAfter) {
         auto it = std::find(c.begin(), c.end(), insertAfter);
         pos = it == c.end() ? 0 : static_cast<std::size_t>(it - c.begin()) + 1;
     }
-    c.insert(c.begin() + static_cast<std::ptrdiff_t>(std::min(pos, c.size())), w->handle);
+    pos = std::min(pos, c.size());
+    c.insert(c.begin() + static_cast<std::ptrdiff_t>(pos), w->handle);
+    p->childWindows.insert(p->childWindows.begin() + static_cast<std::ptrdiff_t>(pos), w);
+}
+
+// The top-level windows a window owns, directly or through others, go just
+// above it in their own order, as owned windows never lie behind their
+// owner; topmost ones stay in the topmost band above a non-topmost owner.
+void keepOwnedAbove(Window* owner) {
+    Window* p = owner && isTopLevel(owner) ? find(owner->parent) : nullptr;
+    if (!p) return;
+    auto& c = p->children;
+    auto ownedBy = [&](const Window* w) {
+        // A chain of owners ends; a loop set through GWL_HWNDPARENT must not hang.
+        for (int depth = 0; w && w->owner && depth < 64; ++depth) {
+            if (w->owner == owner->handle) return true;
+            w = find(w->owner);
+        }
+        return false;
+    };
+    const bool ownerTopmost = (owner->exStyle & WS_EX_TOPMOST) != 0;
+    std::vector<HWND> owned;
+    for (HWND h : c) {
+        const Window* w = find(h);
+        if (!w || h == owner->handle || !ownedBy(w)) continue;
+        if ((w->exStyle & WS_EX_TOPMOST) && !ownerTopmost) continue;
+        owned.push_back(h);
+    }
+    if (owned.empty()) return;
+    std::erase_if(c, [&](HWND h) { return std::find(owned.begin(), owned.end(), h) != owned.end(); });
+    c.insert(std::find(c.begin(), c.end(), owner->handle), owned.begin(), owned.end());
 }
 
 // The non-client frame DefWindowProc gives a style, as insets.
@@ -405,6 +441,7 @@ void forgetWindow(HWND h) {
     for (auto& [handle, other] : s.windows) {
         if (other->owner == h) other->owner = 0;
     }
+    s.recent[h & (s.recent.size() - 1)].store(nullptr, std::memory_order_relaxed);
     s.windows.erase(h);
 }
 
@@ -606,7 +643,11 @@ LONG_PTR setLong(HWND h, int index, LONG_PTR value, std::size_t bytes) {
         case GWL_HINSTANCE: return static_cast<LONG_PTR>(std::exchange(w->instance, static_cast<HINSTANCE>(value)));
         case GWL_HWNDPARENT: {
             HWND previous = w->owner;
-            if (isTopLevel(w)) w->owner = value ? rootOf(static_cast<HWND>(value)) : 0;
+            if (isTopLevel(w)) {
+                w->owner = value ? rootOf(static_cast<HWND>(value)) : 0;
+                // The screen shows the owner (a transient window kept above it).
+                if (w->owner != previous) notifyDisplay(DisplayChange::Restacked, h);
+            }
             return previous;
         }
         default: break;

@@ -2,6 +2,7 @@
 // The window core's own state and the helpers its parts share. Not a public
 // header: the later parts of the window system (non-client area, menus,
 // painting, caret, controls) build on it; components use the public headers.
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -38,6 +39,10 @@ struct Window {
     HWND parent = 0;  // the desktop for top-level windows
     HWND owner = 0;
     std::vector<HWND> children;  // top first
+    // The same windows, in the same order, for walks that call nothing
+    // that could change them: a page of hundreds of views looked each one
+    // up by its handle on every placement of any of them.
+    std::vector<Window*> childWindows;
     Text text;
     DWORD style = 0;
     DWORD exStyle = 0;
@@ -124,6 +129,12 @@ struct State {
     std::uint64_t nextTimerSeq = 1;
     UINT_PTR nextThreadTimerId = FirstThreadTimerId;
 
+    // Windows found lately, by the low bits of their handles: a message
+    // sent to a window looks it up once, and the table's hashing (a 64-bit
+    // division) was a good part of a message's cost. An entry is checked
+    // against the window's own handle and cleared before its window goes.
+    std::array<std::atomic<Window*>, 64> recent{};
+
     // Never reused, so it survives resets.
     std::atomic<HWND> nextHandle{FirstHandle};
 
@@ -162,6 +173,7 @@ HWND rootOf(HWND h);
 bool isDescendant(HWND ancestor, HWND h);
 void unlink(Window* w);
 void linkAt(Window* w, HWND insertAfter);
+void keepOwnedAbove(Window* owner);
 RECT frameInsets(DWORD style, DWORD exStyle);
 void recalcClient(HWND h);
 bool isSyncOnly(UINT m);

@@ -640,6 +640,7 @@ bool SetWindowPos(HWND h, HWND insertAfter, int x, int y, int cx, int cy, UINT f
     if (!(wp.flags & SWP_NOZORDER) && wp.hwndInsertAfter != h) {
         unlink(w);
         linkAt(w, wp.hwndInsertAfter);
+        if (!(wp.flags & SWP_NOOWNERZORDER)) keepOwnedAbove(w);
     }
     if (wp.flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
     if (wp.flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;

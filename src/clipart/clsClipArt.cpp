@@ -12,6 +12,7 @@
 #include "src/common/Operation.h"
 #include "vlkClprt/ClipArtLibrary.h"
 #include "vlkGen/kefCreator.h"
+#include "vlkGen/kefWindow.h"
 
 namespace vlkClprt {
 
@@ -104,10 +105,14 @@ ObjectRef clsClipArt::LoadPicture(Text& pFileName, Long* pHWnd) {
         if (!gallery) raise(err::ObjectVariableNotSet);
     });
     op.step([&] {
-        // Centring needs the window's handle, which loads it.
+        // Centring needs the window's handle, which loads it. The owner
+        // keeps the modal gallery above it, on the screen too.
         if (owner != 0) {
-            com::invoke(sharedService(vlkGen::OTA_WND), u"CenterForm", com::VbMethod,
-                        {Variant(gallery->hWnd()), Variant(owner)});
+            const ObjectRef windows = sharedService(vlkGen::OTA_WND);
+            const Variant window(gallery->hWnd());
+            com::invoke(windows, u"CenterForm", com::VbMethod, {window, Variant(owner)});
+            com::invoke(windows, u"WindowTopmost", com::VbMethod,
+                        {window, Variant(Long(vlkGen::TopMostWindow)), Variant(owner)});
         }
     });
     op.step([&] {

@@ -222,6 +222,9 @@ void frmClipart::Form_Load() {
         cmdSelect.Caption(text(3732));
         TheScreen()->MousePointer(PointerHourglass);
     });
+    // The window's size reaches no Resize while its window is made: the
+    // controls take their places from it here.
+    op.step([&] { Form_Resize(); });
     if (setUp_) return;
     setUp_ = true;
     op.step([&] { initNew(); });

@@ -47,12 +47,13 @@ void kefLicGlobal::RightsProvider(ObjectRef provider) { provider_ = std::move(pr
 void kefLicGlobal::answerGetUserRights(Text& oUserRights) {
     // No provider registered: the rights stay empty and every request is
     // denied, with no error box.
-    if (!provider_) return;
+    const ObjectRef provider = provider_.lock();
+    if (!provider) return;
     vlk::common::Operation op{ClassName, u"GetUserRights",
                               [this] { events_.raise(&__kefLicGlobal::PleaseTerminate); }};
     op.step([&] {
         std::array<Variant, 1> question{Variant(u"UserLicense")};
-        oUserRights = platform::com::invoke(provider_, u"GetDBInformation", VbMethod, question).toText();
+        oUserRights = platform::com::invoke(provider, u"GetDBInformation", VbMethod, question).toText();
     });
 }
 

@@ -37,6 +37,10 @@ struct ServiceDouble : com::Object {
             com::Member<C>{u"CenterForm", com::VbMethod, [](C&, com::Args a) {
                                clipJournal().push_back(u"CenterForm " + a[0].toText() + u" " + a[1].toText());
                            }, 2},
+            com::Member<C>{u"WindowTopmost", com::VbMethod, [](C&, com::Args a) {
+                               clipJournal().push_back(u"WindowTopmost " + a[0].toText() + u" " + a[1].toText() +
+                                                       u" " + a[2].toText());
+                           }, 3},
             com::Member<C>{u"LoadPicture", com::VbMethod, [](C&, com::Args a) {
                                return ObjectRef(std::make_shared<ServiceDouble>(0, u"picture of " + a[0].toText()));
                            }, 1},
@@ -162,7 +166,8 @@ TEST_F(ClipArtClassTest, TheGalleryOpensOnlyForAllAndHandsBackTheChoice) {
     } cases[] = {
         {u"[alle]", 0, u"C:\\art\\logo.bmp", u"C:\\art\\logo.bmp", {u"ShowModal", u"GetPicture", u"Terminate", u"Unload"}},
         {u"[alle]", 77, u"C:\\art\\logo.bmp", u"C:\\art\\logo.bmp",
-         {u"hWnd", u"CenterForm 4711 77", u"ShowModal", u"GetPicture", u"Terminate", u"Unload"}},
+         {u"hWnd", u"CenterForm 4711 77", u"WindowTopmost 4711 2 77", u"ShowModal", u"GetPicture", u"Terminate",
+          u"Unload"}},
         {u"[alle]", 0, u"", u"", {u"ShowModal", u"GetPicture", u"Terminate", u"Unload"}},  // cancelled
         {u"[ALLE]", 0, u"", u"", {u"GetPicture", u"Terminate", u"Unload"}},
         {u"C:\\art\\logo.bmp", 0, u"", u"", {u"GetPicture", u"Terminate", u"Unload"}},

@@ -447,6 +447,12 @@ TEST_F(GalleryWindowTest, CacheMaintenanceRemovesOnlyThumbnailStreams) {
 
 TEST_F(GalleryWindowTest, ResizeKeepsTheSmallestSizeAndLaysOutTheButtons) {
     frmClipart& f = load();
+    // Loaded at its own size, every button lies inside the client area.
+    for (const platform::forms::Control* button : {&f.cmdImport, &f.cmdDelete, &f.cmdSelect, &f.cmdCancel}) {
+        EXPECT_LE(Long(button->Top() + button->Height()), Long(f.ScaleHeight()) - 8) << toUtf8(button->Name());
+        EXPECT_LE(Long(button->Left() + button->Width()), Long(f.ScaleWidth()) - 8) << toUtf8(button->Name());
+    }
+    EXPECT_GT(Long(f.cmdSelect.Left()), Long(f.cmdDelete.Left() + f.cmdDelete.Width()));
     f.Show();
     f.Move(0, 0, 200 * 15, 100 * 15);
     EXPECT_EQ(Long(f.ScaleWidth()), 330);

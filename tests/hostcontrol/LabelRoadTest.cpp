@@ -228,10 +228,6 @@ TEST_F(LabelRoadTest, LabelsGoTheWholeRoadAsTheShellSendsThem) {
         }
         EXPECT_TRUE(messageBoxes().empty()) << platform::toUtf8(messageBoxes().front());
         h.control->Terminate();
-        // The rights library still holds the control as its provider; let go
-        // before the host form goes.
-        com::invoke(com::applicationObject(u"vlkRights.kefLicGlobal"), u"RightsProvider", com::VbSet,
-                    {Variant(ObjectRef())});
     });
 }
 

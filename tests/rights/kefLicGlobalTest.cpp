@@ -129,6 +129,21 @@ TEST_F(RightsTest, AFailingProviderLeavesTheRightsEmpty) {
     }
 }
 
+// The registration lasts as long as the provider: a provider its host let
+// go of is not kept alive by the library, and is no longer asked.
+TEST_F(RightsTest, AProviderGoneIsNotAskedAndNotKeptAlive) {
+    kefLicGlobal global;
+    auto provider = std::make_shared<TestProvider>(std::vector<Text>{kReadWrite});
+    const std::weak_ptr<TestProvider> watch = provider;
+    global.RightsProvider(provider);
+    EXPECT_TRUE(global.UserLic()->Action(RightCellEditorPlugIn));
+    provider.reset();
+    EXPECT_TRUE(watch.expired());
+    global.ResetUserLicense();
+    EXPECT_EQ(global.UserLic()->UserRights(), u"");
+    EXPECT_EQ(boxes(), "");
+}
+
 // The host control registers itself by name, and callers reach the global
 // object as the library's application object.
 TEST_F(RightsTest, TheLibraryIsReachedByName) {

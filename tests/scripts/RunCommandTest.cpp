@@ -68,12 +68,15 @@ bool isLoopback(const std::string& hex) {
            hex == "0000000000000000FFFF00000100007F";
 }
 
+// Follows redirects and keeps the cookies they set, as a browser does.
 std::string fetch(const std::string& address, long* status) {
     std::string body;
     CURL* curl = curl_easy_init();
     curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 5000L);
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) {
         static_cast<std::string*>(user)->append(data, size * count);
         return size * count;
@@ -216,21 +219,32 @@ protected:
     std::set<pid_t> leftovers_;
 };
 
-TEST_F(RunCommandTest, WithoutScreenServesBroadwayOnLoopbackAndStopsBoth) {
+// Without a screen the display server listens only on a socket in the
+// runtime folder; the gate in front of it is the one TCP listener, on
+// 127.0.0.1, and serves the page only with the token of the address run.sh
+// prints.
+TEST_F(RunCommandTest, WithoutScreenServesBroadwayBehindTheTokenAndStopsAll) {
     auto changes = baseChanges();
     changes["DISPLAY"] = "";
     changes["WAYLAND_DISPLAY"] = "";
     Child run(command(), environmentWith(changes));
     ASSERT_GT(run.pid(), 0);
 
-    std::string address;
-    ASSERT_TRUE(run.waitForOutput(std::regex(R"(http://127\.0\.0\.1:([0-9]+)/)"), 10000, &address)) << run.output();
+    std::string address, origin;
+    ASSERT_TRUE(run.waitForOutput(std::regex(R"((http://127\.0\.0\.1:[0-9]+)/\?token=[0-9a-f]{32}\b)"), 10000, &address,
+                                  &origin))
+        << run.output();
     ASSERT_TRUE(run.waitForOutput(std::regex("opened the Broadway display"), 30000)) << run.output();
 
     long status = 0;
     const std::string page = fetch(address, &status);
     EXPECT_EQ(status, 200);
     EXPECT_NE(page.find("broadway"), std::string::npos) << page.substr(0, 400);
+    const std::string refused = fetch(origin + "/", &status);
+    EXPECT_EQ(status, 403);
+    EXPECT_EQ(refused.find("broadway"), std::string::npos) << refused.substr(0, 400);
+    EXPECT_TRUE(fs::is_socket(folder_ / "runtime" / "broadway" / "web.sock"));
+    EXPECT_EQ(fs::status(folder_ / "runtime" / "broadway").permissions() & fs::perms::all, fs::perms::owner_all);
 
     const auto processes = descendantsOf(run.pid());
     leftovers_ = processes;
@@ -238,9 +252,14 @@ TEST_F(RunCommandTest, WithoutScreenServesBroadwayOnLoopbackAndStopsBoth) {
     for (pid_t pid : processes) names.insert(commandOf(pid));
     EXPECT_TRUE(names.count("broadwayd")) << run.output();
     EXPECT_TRUE(names.count("JUX")) << run.output();
-    const auto listening = listeningAddresses(processes);
-    EXPECT_FALSE(listening.empty());
-    for (const auto& local : listening) EXPECT_TRUE(isLoopback(local)) << local;
+    EXPECT_TRUE(names.count("JUXBroadwayGate")) << run.output();
+    for (pid_t pid : processes) {
+        const auto listening = listeningAddresses({pid});
+        if (commandOf(pid) != "JUXBroadwayGate") {
+            EXPECT_TRUE(listening.empty()) << commandOf(pid) << " listens on TCP";
+        }
+        for (const auto& local : listening) EXPECT_TRUE(isLoopback(local)) << local;
+    }
 
     const auto end = Clock::now() + std::chrono::seconds(5);
     run.signal(SIGTERM);

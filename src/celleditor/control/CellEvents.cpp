@@ -85,8 +85,14 @@ void ctlCellEdit::mPageCell_Change(ObjectRef& Reciever, Long& Typ, Long& PageCel
         });
         return;
     }
-    // Lines and placeholders show nothing of their content.
-    if (Typ != idPic && Typ != idBarCode && Typ != idFXText) return;
+    // Lines and placeholders show nothing of their content; a line is
+    // painted once, when it is added.
+    if (Typ == idLine) {
+        auto* view = dynamic_cast<PictureBox*>(Reciever.get());
+        if (!view || !view->Tag().empty()) return;
+    } else if (Typ != idPic && Typ != idBarCode && Typ != idFXText) {
+        return;
+    }
     op.step([&] {
         PaintCell(Reciever, Typ, PageCellIndex, Currency::fromLong(-1), Currency::fromLong(-1), false);
     });
@@ -159,7 +165,10 @@ void ctlCellEdit::mPageCell_MoveIt(ObjectRef& Reciever, Long& Typ, Long& PageCel
         });
     } else {
         op.step([&] {
-            if (!ForceRepaint) {
+            // A view that never painted (a line gets no paint from its
+            // content) paints as soon as it is placed.
+            const bool painted = view && !view->Tag().empty();
+            if (!ForceRepaint && painted) {
                 const auto pixels = [&](double millimetres) {
                     return std::fabs(Page->ScaleX(Single(millimetres), vbMillimeters, vbPixels));
                 };

@@ -83,6 +83,9 @@ ObjectRef ctlCellEdit::AddNewControl(Long iKind, const Text& iToolTip, Long iCel
     });
     if (!view) return result;
     op.step([&] {
+        // A view taken over from a deleted cell has painted nothing of this
+        // one.
+        view->Tag(Text());
         view->ScaleMode(vbPixels);
         view->AutoRedraw(true);
         view->BackColor(0xFFFFFF);
@@ -210,7 +213,10 @@ void ctlCellEdit::PaintCell(const ObjectRef& iView, Long iKind, Long iIndex, Cur
     const bool sized = iWidth > Currency::fromLong(-1);
     if (sized && iKind != idPic && size == view->Tag()) return;
     if (iNoRedraw) return;
+    // The tag also marks a view as painted: a forced paint is at the
+    // view's own size.
     if (sized) view->Tag(size);
+    else if (view->Tag().empty()) view->Tag(u"-1/-1");
     // An effect text draws at the zoom; whatever happens, later drawings and
     // prints go on at 1.
     struct ScaleBack {

@@ -43,6 +43,7 @@ Text EditorDocuments::ReplaceDataPath(const Text& iPath, bool) { return iPath; }
 void EditorDocuments::PictogramsRepaint() {}
 bool EditorDocuments::PictogramMacrosOK() { return true; }
 Text EditorDocuments::ChangePrice(const Text& iText) { return iText; }
+std::shared_ptr<vlkGen::__kefPrinter> EditorDocuments::PrinterEvents() { return nullptr; }
 void EditorDocuments::grdFeature_OLECompleteDrag(Long&) {}
 void EditorDocuments::grdFeature_MouseDown(Integer, Integer, Single, Single) {}
 void EditorDocuments::grdFeature_MouseMove(Integer, Integer, Single, Single) {}
@@ -154,6 +155,7 @@ public:
         return documents_.ChangePrice(text);
     }
     void SaveIfChanged() override { documents_.SaveIfChanged(); }
+    std::shared_ptr<vlkGen::__kefPrinter> PrinterEvents() override { return documents_.PrinterEvents(); }
 
     void chkPicture_Click(Integer Index) override { documents_.chkPicture_Click(Index); }
     void picPicture_MouseDown(Integer Index, Integer Button, Integer Shift, Single X, Single Y) override {

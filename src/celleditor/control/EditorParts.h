@@ -18,6 +18,9 @@ class DataObject;
 class Control;
 class Form;
 }
+namespace vlkGen {
+class __kefPrinter;
+}
 
 namespace vlkCellEd {
 
@@ -100,6 +103,10 @@ public:
     // A text's price replaced by the print list's (the text as it is when
     // nothing re-prices).
     virtual Text ChangePrice(const Text& iText);
+    // What answers the printer object's events (the cell texts before they
+    // print, pictures by identifier); the control connects it to its
+    // printer object. Null when nothing answers them.
+    virtual std::shared_ptr<vlkGen::__kefPrinter> PrinterEvents();
 
     // The pictogram panel's and the picture list box's events, and the
     // property window's script checks (ioScriptHost: the engine checked,

@@ -3,6 +3,8 @@
 // editor command or asks for a value, which is written back into the text.
 #include "platform/base/Strings.h"
 #include "platform/win/Message.h"
+#include "platform/win/Constants.h"
+#include "src/celleditor/control/IgnoringErrors.h"
 #include "src/celleditor/control/ctlCellEdit.h"
 #include "src/celleditor/documents/RecordAccess.h"
 #include "src/celleditor/documents/ServerCall.h"
@@ -40,7 +42,26 @@ bool takeMarker(Text& question, TextView marker) {
     return true;
 }
 
+// A question of a host's series: silent, or an "action" (which always
+// runs silent), as the shell sends them one after the other.
+bool seriesQuestion(TextView question) {
+    Text q = LCase(Text(question.substr(0, 40)));
+    if (q.starts_with(u"dontshowsavedlables ")) q.erase(0, 20);
+    return q.starts_with(u"silent ") || q.starts_with(u"action ");
+}
+
 }  // namespace
+
+void ctlCellEdit::holdDrawing(bool iHold) {
+    // While a series question runs, the editor's windows draw nothing:
+    // each cell it deletes, loads or fills repainted the page at once, many
+    // times a label. It is invalidated whole when the question ends and
+    // drawn once when the host's message loop comes to it.
+    ignoringErrors([&] {
+        if (Control::hWnd()) win::SendMessage(Control::hWnd(), win::WM_SETREDRAW, iHold ? 0 : 1, 0);
+    });
+    drawingHeld_ = iHold;
+}
 
 bool ctlCellEdit::isRecordEan(TextView ean) {
     // A record comes from a host or a web page; only a product number's
@@ -62,12 +83,15 @@ void ctlCellEdit::StartQuestion(Text& pQuestion) {
             if (counted) vlk::common::DecMP();
             self.state_.Silent = false;
             self.state_.DisableProductLoad = false;
-            --self.questionDepth_;
+            if (--self.questionDepth_ == 0 && self.drawingHeld_) self.holdDrawing(false);
         }
     } restore{*this, counted};
     // The host's own question starts a new record of refusals; the previous
     // question's last one is what "getlasterror" answers.
-    if (questionDepth_++ == 0) state_.RefusalsOfNewQuestion();
+    if (questionDepth_++ == 0) {
+        state_.RefusalsOfNewQuestion();
+        if (seriesQuestion(pQuestion)) holdDrawing(true);
+    }
 
     bool dontShowSaved = false, eanQuestion = false, withSaved = false, savedPresent = false;
     Text savedLabels;  // the server's list of the product's saved labels

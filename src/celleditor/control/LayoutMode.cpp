@@ -52,11 +52,13 @@ void ctlCellEdit::layoutButton(Long iState, bool iRepaint) {
     if (iRepaint) ignoringErrors([&] { bar->RePaintBar(); });
 }
 
+// The pressed bit alone: a click from the mouse arrives while the button
+// still carries its mouse-over bit (status 3).
 bool ctlCellEdit::layoutButtonPressed() const {
     auto bar = mainBar();
     if (!bar) return false;
     bool pressed = false;
-    ignoringErrors([&] { pressed = bar->ButtonStatus(Variant(Text(LayoutButton))) == 2; });
+    ignoringErrors([&] { pressed = (bar->ButtonStatus(Variant(Text(LayoutButton))) & 2) != 0; });
     return pressed;
 }
 

@@ -49,6 +49,8 @@ void ctlCellEdit::ShowClipArts() {
         if (!gallery) return;
         Long owner = 0;
         privSenderObjectAskForWindowObject(owner);
+        // Without the host's main window the gallery centres over the editor.
+        if (owner == 0) owner = WindowsOwner();
         path = LoadGalleryPicture(*gallery, owner);
     });
     op.step([&] {

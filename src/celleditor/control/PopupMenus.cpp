@@ -83,7 +83,14 @@ void ctlCellEdit::initMenus() {
     MenuSources sources;
     sources.text = [this](Long id) { return privSenderObjectLaguageGetString(id); };
     sources.ask = [](const Text& question) { return callDataServer(question); };
-    if (auto menu = mainMenu()) initMenu(*menu, hWnd(), imlMenue->shared_from_this(), sources);
+    if (auto menu = mainMenu()) {
+        initMenu(*menu, hWnd(), imlMenue->shared_from_this(), sources);
+        // Checked items without an icon of their own show the check mark.
+        ignoringErrors([&] {
+            Variant tick[] = {Variant(imlMenue->listImages()->Item(Variant(Text(u"tick")))->Index() - 1)};
+            menu->let_TickIconIndex(tick);
+        });
+    }
     if (auto menu = PictogramMenu())
         initPictogramMenu(*menu, Long(fraMarketting->hWnd()), imlMenuPictogram->shared_from_this());
 }

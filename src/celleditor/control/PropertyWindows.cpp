@@ -36,6 +36,12 @@ void ctlCellEdit::connectPropertyWindows() {
                                                           sinks.effectWindow, sinks.effects);
 }
 
+Long ctlCellEdit::WindowsOwner() const {
+    if (mainWindow_ != 0) return mainWindow_;
+    const win::HWND own = Control::hWnd();
+    return own ? Long(win::GetAncestor(own, win::GA_ROOT)) : 0;
+}
+
 void ctlCellEdit::showProperties() {
     Operation op{ClassName, u"showProperties", [this] { raisePleaseTerminate(); }};
     std::shared_ptr<Form> window;
@@ -47,7 +53,7 @@ void ctlCellEdit::showProperties() {
     });
     if (!window) return;
     op.step([&] {
-        if (auto* properties = dynamic_cast<frmProperty*>(window.get())) properties->MainWin(mainWindow_);
+        if (auto* properties = dynamic_cast<frmProperty*>(window.get())) properties->MainWin(WindowsOwner());
     });
     op.step([&] {
         win::RECT grid{};
@@ -83,7 +89,7 @@ void ctlCellEdit::ShowFXProperties() {
     });
     op.step([&] {
         if (auto* properties = dynamic_cast<frmProperty*>(parts_.dialogs->Window(u"frmProperty").get()))
-            properties->MainWin(mainWindow_);
+            properties->MainWin(WindowsOwner());
     });
     if (!window) return;
     op.step([&] {

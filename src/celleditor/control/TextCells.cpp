@@ -150,7 +150,7 @@ void ctlCellEdit::LoadRTF(Long iIndex) {
     op.step([&] { rtfTable_[at] = -1; });
     op.step([&] { connectRtfEvents(iIndex); });
     op.step([&] {
-        if (!framesClient_) framesClient_ = std::make_shared<TextViewFrames>(*this);
+        if (!framesClient_) framesClient_ = vlkGen::MakeSubclassClient<TextViewFrames>(*this);
         if (!subclass_) subclass_ = std::make_shared<vlkGen::kefSubclass>();
         auto& subclass = static_cast<vlkGen::kefSubclass&>(*subclass_);
         const Long window = Long(rtfView(iIndex)->hWnd());

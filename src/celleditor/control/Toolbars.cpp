@@ -2,6 +2,7 @@
 // (editor commands, never inside each other), the context bars' clicks,
 // the context bar that follows the current cell, and what the documents
 // ask of the main and feature bars.
+#include <array>
 #include <cmath>
 
 #include "platform/base/Strings.h"
@@ -202,11 +203,15 @@ void ctlCellEdit::ShowToolBar() {
         kind = index >= 0 ? pageCell_->TypeID(index) : 0;
     });
     const Long last = designMode_ ? 9 : 8;
-    auto box = [&](Long i) -> Control* {
-        for (Control* c : allControls())
-            if (c->Name() == u"picTB3" && c->isArrayElement() && c->Index() == i) return c;
-        return nullptr;
-    };
+    // The boxes found in one walk over the controls, which hold every cell's
+    // view besides.
+    std::array<Control*, 10> boxes{};
+    for (Control* c : allControls()) {
+        if (c->Name() != u"picTB3" || !c->isArrayElement()) continue;
+        const Long i = c->Index();
+        if (i >= 0 && i < Long(boxes.size()) && !boxes[size_t(i)]) boxes[size_t(i)] = c;
+    }
+    auto box = [&](Long i) { return boxes[size_t(i)]; };
     op.step([&] {
         if (Control* page = box(9)) page->Visible(false);
     });

@@ -18,6 +18,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/imaging/StdPicture.h"
 #include "platform/win/Window.h"
+#include "src/celleditor/control/ToolbarPictures.h"
 #include "src/celleditor/model/LibraryServices.h"
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "src/celleditor/model/vlkPictureTrimmer.h"
@@ -33,24 +34,13 @@ using vlk::common::Operation;
 
 namespace {
 
-// A picture of our own for an image list entry: a 16 by 16 square in the
-// entry's colour with a darker edge.
-ObjectRef entryPicture(uint32_t colour) {
-    std::vector<uint32_t> px(16 * 16, colour);
-    for (int i = 0; i < 16; ++i) {
-        px[size_t(i)] = px[size_t(15 * 16 + i)] = px[size_t(i * 16)] = px[size_t(i * 16 + 15)] = 0x404040;
-    }
-    return imaging::MakePicture(gdi::PictureFromBitmap(gdi::CreateBitmap(16, 16, 1, 32, px.data())));
-}
-
-// Fills an image list with keys and form tags, one picture each.
+// Fills an image list with keys and form tags, one picture each from the
+// pictures' table.
 void fillList(ImageListControl& list, std::initializer_list<std::pair<TextView, TextView>> entries) {
     auto images = list.listImages();
-    uint32_t colour = 0x3070C0;
     for (const auto& [key, tag] : entries) {
-        auto image = images->Add(Variant(), Variant(Text(key)), entryPicture(colour));
+        auto image = images->Add(Variant(), Variant(Text(key)), ToolbarPicture(key));
         image->Tag(Variant(Text(tag)));
-        colour = (colour + 0x1F2F11) & 0xFFFFFF;
     }
 }
 
@@ -174,7 +164,7 @@ void ctlCellEdit::buildForm() {
     // above it; the template-hint timer shows them.
     btnSelectTemplate = &add<CommandButton>(u"btnSelectTemplate", Page);
     btnSelectTemplate->Style(vbButtonGraphical);
-    btnSelectTemplate->Picture(entryPicture(0x2060B0));
+    btnSelectTemplate->Picture(ToolbarPicture(u"page open", 32));
     btnSelectTemplate->Move(0, 0, 30, 20);
     btnSelectTemplate->Visible(false);
     lblOSVersion = &add<Label>(u"lblOSVersion", Page);
@@ -269,7 +259,8 @@ void ctlCellEdit::buildForm() {
                          {u"Drucken", u"Drucken"},
                          {u"Vorschau", u"Vorschau"},
                          {u"AddTextBox", u"Text"},
-                         {u"AddPictureBox", u"Bild"}});
+                         {u"AddPictureBox", u"Bild"},
+                         {u"tick", u""}});
     imlMenuPictogram = &add<ImageListControl>(u"imlMenuPictogram");
     fillList(*imlMenuPictogram, {{u"pictogram", u"Piktogramm"}});
 

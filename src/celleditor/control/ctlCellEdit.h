@@ -309,6 +309,10 @@ public:
     void FeatureViewShown(bool iFeatures) override;
     void MousePointer(platform::Integer iPointer) override;
     Long MainWindow() override { return mainWindow_; }
+    // The owner of the editor's tool and property windows and of the
+    // gallery: the host's main window, or the editor's own top-level window
+    // when the host names none, so that they stay above the editor.
+    Long WindowsOwner() const;
     bool BrowserEmbedded() override { return browserEmbedded_; }
     bool LowMemory() override { return lowMemory_; }
     bool SearchWindowExists() override;
@@ -625,6 +629,8 @@ private:
     // Questions running now: a question the editor asks itself while one
     // runs keeps the outer question's refusals.
     int questionDepth_ = 0;
+    bool drawingHeld_ = false;
+    void holdDrawing(bool iHold);
     ObjectRef titleWnd_, titleContainer_;
     Long redirector_ = 0;
     Long interval_ = 1000;

@@ -136,7 +136,13 @@ void ctlCellEdit::init() {
         pictogramMenu_ = factories.GenNewObject(vlkGen::OTA_MENU);
         system_ = factories.GenNewObject(vlkGen::OTA_SYS);
     });
-    op.step([&] { obtain(printer_, factories, vlkGen::OTA_PRT); });
+    op.step([&] {
+        if (printer_) return;
+        obtain(printer_, factories, vlkGen::OTA_PRT);
+        // Product pictures, pictograms and data paths of the cells it draws
+        // come from the documents.
+        if (const auto events = documents_->PrinterEvents(); events && printer_) printer_->events().connect(events);
+    });
     op.step([&] {
         for (ObjectRef& bar : toolbars_) {
             if (!bar) bar = factories.GenNewObject(vlkGen::OTA_COOLBAR);

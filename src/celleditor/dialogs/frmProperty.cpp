@@ -113,7 +113,11 @@ void frmProperty::Form_Activate() {
         const auto window = windowServices();
         if (!window) return;
         const auto global = GenGlobal();
-        window->WindowTopmost(Long(hWnd()), vlkGen::TopMostWindow, global ? global->GenericHWnd(u"MainWindow") : 0);
+        // Without a registered main window the owner the editor handed
+        // (MainWin) keeps the window above the editor.
+        Long owner = global ? global->GenericHWnd(u"MainWindow") : 0;
+        if (owner == 0) owner = mainWin_;
+        window->WindowTopmost(Long(hWnd()), vlkGen::TopMostWindow, owner);
     });
     patternsType_ = -777;
 }

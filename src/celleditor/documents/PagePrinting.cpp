@@ -118,9 +118,13 @@ private:
 
 }  // namespace
 
-// Product pictures by identifier, oldest first.
+// Product pictures by identifier, oldest first; and the box loaded last
+// with its identifier: the screen and the print of a label ask for the same
+// picture one after the other, and it is decoded once.
 struct LabelDocuments::PictureCache {
     std::deque<std::pair<Text, Text>> entries;
+    Text lastKey;
+    ObjectRef lastBox;
 
     Text find(const Text& key) const {
         for (const auto& [k, content] : entries) {
@@ -493,12 +497,18 @@ ObjectRef LabelDocuments::mPrinterObject_GetPictureBox(const Text& iIdentifier) 
     ObjectRef box;
     Text cached, file;
     bool keep = false;
+    const bool web = beginsWith(iIdentifier, u"http:") || beginsWith(iIdentifier, u"https:");
     op.step([&] {
         if (!pictureCache_) pictureCache_ = std::make_unique<PictureCache>();
+        if (!web && pictureCache_->lastBox && pictureCache_->lastKey == iIdentifier) {
+            box = pictureCache_->lastBox;
+            return;
+        }
         cached = pictureCache_->find(iIdentifier);
     });
+    if (box) return box;
     op.step([&] {
-        if (beginsWith(iIdentifier, u"http:") || beginsWith(iIdentifier, u"https:")) {
+        if (web) {
             file = webPictureFile(iIdentifier, keep);
         } else if (cached.empty()) {
             file = com::invoke(newQueryObject(), u"GetPictureFromHD", com::VbMethod,
@@ -528,6 +538,10 @@ ObjectRef LabelDocuments::mPrinterObject_GetPictureBox(const Text& iIdentifier) 
         auto picture = platform::forms::PictureBox::Create(0, 0, 0, 1, 1, false);
         picture->AutoSize(true);
         if (services_.generic().LoadPictureBox(file, picture, false, true)) box = picture;
+        if (!web && box && pictureCache_) {
+            pictureCache_->lastKey = iIdentifier;
+            pictureCache_->lastBox = box;
+        }
     });
     if (!keep && !file.empty()) platform::files::deleteFile(file);
     return box;

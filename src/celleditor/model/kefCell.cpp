@@ -205,6 +205,13 @@ Long kefCell::corner(Long index, TextView name) { return wholeNumber(cellPropert
 Long kefCell::CellCount() { return static_cast<Long>(cells_.size()); }
 
 Long kefCell::CellIndex(const ObjectRef& iCellControl, const Text& iLogicName) {
+    // A control is found by a plain walk: comparing it cannot fail, and the
+    // walk runs for every cell the editor makes current.
+    if (iCellControl) {
+        for (Long i = 0; i < CellCount(); ++i)
+            if (cells_[size_t(i)].cell.Control == iCellControl) return i;
+        return -1;
+    }
     Long result = -1;
     Operation op = operation(u"CellIndex");
     for (Long i = 0; i < CellCount() && result < 0; ++i) {

@@ -199,6 +199,9 @@ private:
     Text cellText(Long index, Long form);
     Text pageDigest();
     void zOrderObjects();
+    // The appended last cell's view brought to the top when every other
+    // view stands as the last restack left it; else all views restacked.
+    void zOrderAppended();
     void raiseCellsReorganized();
 
     platform::com::EventSource<__kefCell> events_;
@@ -207,6 +210,10 @@ private:
     bool hostGiven_ = false;
     bool internalBatch_ = false;
     bool geometryBusy_ = false;
+    // The views as the last restack stacked them, bottom first: the cells'
+    // controls then, in list order, each brought to the top without error
+    // (a view appended since goes on top of them).
+    std::vector<ObjectRef> stacked_;
     Text savedHash_;
     // The library's shared objects, or the model's own outside a factory.
     LibraryServices services_;

@@ -93,7 +93,7 @@ void kefCell::AddCell(Text iCell, bool iSetTemplateIndex, bool iReadOnly) {
     });
     geometryBusy_ = wasBusy;
     SetPriceCellFlag(false);
-    op.step([&] { zOrderObjects(); });
+    op.step([&] { zOrderAppended(); });
 }
 
 Text kefCell::Create(Long pCellTypeID, const Text& pPattern, Long pLeft, Long pTop, Long pWidth, Long pHeight,
@@ -185,11 +185,40 @@ void kefCell::ZOrderObjects() {
 
 void kefCell::zOrderObjects() {
     Operation op = operation(u"ZOrderObjects");
+    stacked_.clear();
+    bool complete = true;
     // Each control is its own step: a cell without a view is reported and,
     // when the answer is to go on, the next one is stacked.
     for (Long i = 0; i < CellCount(); ++i) {
-        op.step([&] { com::invoke(entry(i).cell.Control, u"ZOrder", com::VbMethod, {Variant(Long(0))}); });
+        const bool done = op.step([&] {
+            const ObjectRef control = entry(i).cell.Control;
+            com::invoke(control, u"ZOrder", com::VbMethod, {Variant(Long(0))});
+            stacked_.push_back(control);
+        });
+        complete = complete && done;
     }
+    if (!complete) stacked_.clear();
+    op.step([&] { events_.raise(&__kefCell::ZOrdered); });
+}
+
+void kefCell::zOrderAppended() {
+    // Bringing every view to the top in list order leaves those that stand
+    // as the last restack left them where they are, with the new one above
+    // them; restacking all of them made loading a label quadratic in its
+    // cells, each restack weighing every view's region.
+    const Long last = CellCount() - 1;
+    bool inPlace = last >= 0 && stacked_.size() == size_t(last);
+    for (Long i = 0; inPlace && i < last; ++i) inPlace = stacked_[size_t(i)] == entry(i).cell.Control;
+    if (!inPlace || !entry(last).cell.Control) {
+        zOrderObjects();
+        return;
+    }
+    Operation op = operation(u"ZOrderObjects");
+    const ObjectRef control = entry(last).cell.Control;
+    if (op.step([&] { com::invoke(control, u"ZOrder", com::VbMethod, {Variant(Long(0))}); }))
+        stacked_.push_back(control);
+    else
+        stacked_.clear();
     op.step([&] { events_.raise(&__kefCell::ZOrdered); });
 }
 
@@ -275,6 +304,7 @@ void kefCell::Pattern(Long index, const Text& value) {
 void kefCell::Terminate() {
     // Errors are of no interest here: the references go whatever happens.
     for (Entry& e : cells_) e.cell.Control.reset();
+    stacked_.clear();
     prt.reset();
 }
 

@@ -135,15 +135,16 @@ void kefCell::DeSerialize(const Text& pStructure, const Text&) {
     // has removed their views through Delete first.
     cells_.clear();
     internalBatch_ = true;
-    for (Long i = 0;; ++i) {
-        Text name;
-        op.step([&] { name = fieldName(struc(), record, i); });
-        if (name.empty() || op.left()) break;
+    // The record is walked once: each field's name and content as
+    // fieldName and readStruc give them, which read the record from its
+    // start for every field.
+    std::vector<std::pair<Text, Text>> fields;
+    op.step([&] { fields = struc().TopLevelFields(record); });
+    for (auto& [name, cell] : fields) {
+        if (op.left()) break;
         const Text upper = UCase(name);
         if (!startsWith(upper, u"PAGECELL") && !startsWith(upper, u"SHIELD")) continue;
-        Text cell;
-        op.step([&] { cell = readStruc(struc(), record, name); });
-        op.step([&] { AddCell(cell, true, false); });
+        op.step([&] { AddCell(std::move(cell), true, false); });
     }
     op.step([&] {
         PageScriptStart = readField(struc(), record, u"PageScriptStart");

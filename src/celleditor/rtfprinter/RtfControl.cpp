@@ -18,7 +18,29 @@ namespace {
 
 constexpr Long kByteArrayVersion = 7;
 
-bool containsNoCase(TextView text, TextView part) { return InStr(text, part, vbTextCompare) > 0; }
+// Which of the paragraph marks "\qr ", "\qc ", "\ql " and "\par " the text
+// holds, compared as InStr's text comparison compares (each character's
+// lower case), in one pass: each search read the whole text for every cell.
+struct ParagraphMarks {
+    bool right = false, center = false, left = false, paragraph = false;
+};
+ParagraphMarks paragraphMarks(TextView text) {
+    ParagraphMarks marks;
+    const auto at = [&](size_t pos, std::u16string_view word) {
+        if (pos + word.size() > text.size()) return false;
+        for (size_t k = 0; k < word.size(); ++k)
+            if (lowerChar(text[pos + k]) != word[k]) return false;
+        return true;
+    };
+    for (size_t pos = 0; pos < text.size(); ++pos) {
+        if (lowerChar(text[pos]) != u'\\') continue;
+        marks.right = marks.right || at(pos + 1, u"qr ");
+        marks.center = marks.center || at(pos + 1, u"qc ");
+        marks.left = marks.left || at(pos + 1, u"ql ");
+        marks.paragraph = marks.paragraph || at(pos + 1, u"par ");
+    }
+    return marks;
+}
 
 Text bytesAsText(const Bytes& bytes) {
     if (bytes.empty()) return {};
@@ -68,16 +90,17 @@ void SetControlRTF(rt::TextControl& control, const Text& rtf, Long majorVersion)
     }
     KeptView kept(control);
     kept.selectAll();
+    const ParagraphMarks marks = paragraphMarks(rtf);
     Long alignment = rt::kAlignLeft;
-    if (containsNoCase(rtf, u"\\qr ")) alignment = rt::kAlignRight;
-    if (containsNoCase(rtf, u"\\qc ")) alignment = rt::kAlignCenter;
+    if (marks.right) alignment = rt::kAlignRight;
+    if (marks.center) alignment = rt::kAlignCenter;
     control.setAlignment(alignment);
     control.setRtfSelText(RTrim(rtf));
-    if (!containsNoCase(rtf, u"\\par ")) {
+    if (!marks.paragraph) {
         // One paragraph: the last of these marks wins.
-        if (containsNoCase(rtf, u"\\qr ")) alignment = rt::kAlignRight;
-        if (containsNoCase(rtf, u"\\ql ")) alignment = rt::kAlignLeft;
-        if (containsNoCase(rtf, u"\\qc ")) alignment = rt::kAlignCenter;
+        if (marks.right) alignment = rt::kAlignRight;
+        if (marks.left) alignment = rt::kAlignLeft;
+        if (marks.center) alignment = rt::kAlignCenter;
         control.setAlignment(alignment);
     }
     kept.restoreSelection();

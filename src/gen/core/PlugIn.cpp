@@ -7,7 +7,6 @@ using namespace platform::com;
 IStdPlugIn::~IStdPlugIn() = default;
 __kefPlugInRec::~__kefPlugInRec() = default;
 IStatusHandler::~IStatusHandler() = default;
-ISubclass::~ISubclass() = default;
 IStdGraphFilter::~IStdGraphFilter() = default;
 IMainApplication::~IMainApplication() = default;
 

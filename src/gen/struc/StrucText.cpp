@@ -1,6 +1,7 @@
 #include "src/gen/struc/StrucText.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/base/Error.h"
 #include "platform/base/Strings.h"
@@ -471,6 +472,66 @@ Text FieldName(TextView text, Long index, Long& start, Long& end) {
                  return true;
              });
     return result;
+}
+
+std::vector<std::pair<Text, Text>> TopLevelFields(TextView text) {
+    std::vector<std::pair<Text, Text>> fields;
+    if (text.empty()) return fields;
+    // The tags of depth 1, as both FieldName and LocateElement meet them
+    // over the whole text.
+    std::vector<Tag> tags;
+    scanTags(text, 0, text.size() - 1, [&](const Tag& tag) {
+        if (tag.depth == 1) tags.push_back(tag);
+        return true;
+    });
+    const auto nameOf = [&](const Tag& tag) { return text.substr(tag.nameBegin, tag.nameEnd - tag.nameBegin); };
+    // Names compare as namesEqual folds them.
+    const auto& up = nameFold().upper;
+    const auto keyOf = [&](TextView name) {
+        Text key(name);
+        for (char16_t& c : key)
+            if (c <= 255) c = up[c];
+        return key;
+    };
+    // ReadStruc of a name: the first end tag of the name, with the last
+    // start tag of the name before it.
+    struct Found {
+        const Tag* start = nullptr;
+        bool ended = false;
+        std::optional<TextView> content;
+    };
+    std::unordered_map<Text, Found> byName;
+    for (const Tag& tag : tags) {
+        Found& f = byName[keyOf(nameOf(tag))];
+        if (f.ended) continue;
+        if (!tag.isEnd) {
+            f.start = &tag;
+        } else {
+            f.ended = true;
+            if (f.start) f.content = text.substr(f.start->gt + 1, tag.lt - f.start->gt - 1);
+        }
+    }
+    // FieldName of index i: the end tag of depth 1 first met after the
+    // (i + 1)-th start tag of depth 1.
+    std::vector<const Tag*> nextEnd(tags.size() + 1, nullptr);
+    for (size_t i = tags.size(); i-- > 0;) nextEnd[i] = tags[i].isEnd ? &tags[i] : nextEnd[i + 1];
+    for (size_t i = 0; i < tags.size(); ++i) {
+        if (tags[i].isEnd) continue;
+        const Tag* end = nextEnd[i + 1];
+        if (!end || end->nameEnd == end->nameBegin) break;
+        const TextView name = nameOf(*end);
+        Text content;
+        if (name.find(u'\\') != TextView::npos) {
+            // A path to ReadStruc: read as it reads it.
+            Text path(name);
+            Long start = 0, last = 0;
+            content = ReadStruc(text, path, start, last);
+        } else if (const Found& f = byName[keyOf(name)]; f.content) {
+            content.assign(*f.content);
+        }
+        fields.emplace_back(Text(name), std::move(content));
+    }
+    return fields;
 }
 
 std::optional<Bytes> ReadFieldBA(const CodecSettings& codec, TextView text, Text& name,

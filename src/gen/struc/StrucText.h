@@ -12,6 +12,8 @@
 // path step, which the writers and the codec's callers rely on.
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/base/Text.h"
 
@@ -95,6 +97,11 @@ void WriteStruc(Text& text, Text& name, TextView value, Long& start, Long& end);
 void RenameField(Text& text, Text& name, TextView newName, Long& start, Long& end);
 // The name of the top-level field with that zero-based index, "" when none.
 Text FieldName(TextView text, Long index, Long& start, Long& end);
+// Every top-level field in one pass over the text: for each index from 0
+// until FieldName gives "", FieldName's name and what ReadStruc gives for
+// that name (the first complete field of the name). Walking a record by
+// FieldName and ReadStruc reads it from its start for every field.
+std::vector<std::pair<Text, Text>> TopLevelFields(TextView text);
 
 // Byte-array fields: Base64 of the bytes, compressed (E) or enciphered (F)
 // underneath. The reader gives nothing (an unallocated array) unless both

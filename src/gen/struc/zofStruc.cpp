@@ -88,6 +88,10 @@ Text zofStruc::FieldName(Text& pXML, Long pIndex, Long& pStart, Long& pEnd) {
     return detail::FieldName(pXML, pIndex, pStart, pEnd);
 }
 
+std::vector<std::pair<Text, Text>> zofStruc::TopLevelFields(platform::TextView pXML) const {
+    return detail::TopLevelFields(pXML);
+}
+
 void zofStruc::let_HashIsIntact(Text& pXML, Text& pName, Long value) {
     detail::SetHashIsIntact(settingsOf(coding_, crypting_, passwordName_), pXML, pName,
                        static_cast<detail::TriState1>(value));

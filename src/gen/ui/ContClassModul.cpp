@@ -622,7 +622,7 @@ struct ControlClient : ISubclass {
 };
 
 struct ClientModule {
-    std::shared_ptr<ISubclass> client = std::make_shared<ControlClient>();
+    std::shared_ptr<ISubclass> client = MakeSubclassClient<ControlClient>();
 };
 
 }  // namespace

@@ -52,7 +52,7 @@ struct kefCoolBar::Impl {
     platform::Currency txtSize;
     Long backGroundMode = 0;
     std::vector<detail::CoolBarSlot> buttons = std::vector<detail::CoolBarSlot>(1);
-    std::shared_ptr<CoolBarRelay> relay = std::make_shared<CoolBarRelay>();
+    std::shared_ptr<CoolBarRelay> relay = MakeSubclassClient<CoolBarRelay>();
     std::shared_ptr<kefWindow> window;  // the library's shared one, for its painting effects
 
     bool exchange(const kefCoolBar& bar) const { return bar.Orientation != LandScape; }

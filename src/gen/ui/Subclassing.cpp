@@ -89,15 +89,46 @@ struct DispatchState {
     HWND lastWindow = 0;
     ClientTable* lastTable = nullptr;
     std::uint64_t tablesGoneThen = 0;
+    // The list dispatched to last, while dispatchChanges stands at `seen`.
+    UINT lastMessage = 0;
+    const struct ClientList* lastList = nullptr;
+    bool lastDirect = false;
+    std::uint64_t seen = ~std::uint64_t(0);
+    // Lists of tables that went while dispatches ran on them, until the
+    // outermost dispatch of the thread ends.
+    std::vector<std::shared_ptr<const struct ClientList>> gone;
 };
 
 // Moves on whenever a window's table goes (with its window), on any thread.
 std::atomic<std::uint64_t> tablesGone{0};
 
+// Moves on whenever a client ends, on any thread: while it stands where a
+// list found it, every client the list found alive still lives.
+std::atomic<std::uint64_t> clientsEnded{0};
+
+// Moves on with every change a dispatch must look at: a client ending, a
+// table going, a subclassed window's properties changing, a detach. While
+// it stands, the list a thread dispatched to last is the one to take again,
+// and a dispatch that found its clients alive calls them by their address.
+std::atomic<std::uint64_t> dispatchChanges{0};
+void changed() { dispatchChanges.fetch_add(1, std::memory_order_relaxed); }
+
 // Not inlined: a caller keeps the state's address instead of asking for
 // the thread's storage again at every use.
-[[gnu::noinline]] DispatchState& dispatchState() {
+// The thread's state is made at its first use and ends with the thread; a
+// pointer to it in static thread storage reaches it without the dynamic
+// look-up thread storage of a shared library takes otherwise.
+[[gnu::noinline]] DispatchState& makeDispatchState();
+thread_local DispatchState* threadState [[gnu::tls_model("initial-exec")]] = nullptr;
+
+inline DispatchState& dispatchState() {
+    DispatchState* state = threadState;
+    return state ? *state : makeDispatchState();
+}
+
+DispatchState& makeDispatchState() {
     thread_local DispatchState state;
+    threadState = &state;
     return state;
 }
 
@@ -109,52 +140,44 @@ struct ClientList {
     struct Client {
         LONG_PTR entry = 0;
         std::weak_ptr<ISubclass> object;
-        bool found = false;  // a number not (yet) registered is looked up again
+        ISubclass* address = nullptr;
+        bool found = false;    // a number not (yet) registered is looked up again
+        bool counted = false;  // made by MakeSubclassClient: called by its address
+        mutable bool ended = false;
     };
     std::uint64_t thread = 0;  // the id of the state of the thread that read it
     LONG_PTR previous = 0;
     std::vector<Client> clients;
-};
-
-// Set once the window of a running dispatch has gone, by the window's
-// table, which goes with it: as IsWindow would answer, window handles never
-// being given twice.
-// The watch also names the list the dispatch runs on: the table keeps that
-// list while the dispatch runs, even past a change of the properties, and
-// hands it to the watch when it goes itself.
-struct WindowWatch {
-    bool gone = false;
-    const ClientList* list = nullptr;
-    std::shared_ptr<const ClientList> kept;  // only once the table has gone
+    // Every client found and made by MakeSubclassClient, none a gap.
+    bool direct = false;
+    // clientsEnded when the clients' ends were last looked at, and whether
+    // one of them had ended then.
+    mutable std::uint64_t endedThen = 0;
+    mutable bool someEnded = false;
 };
 
 // The lists of a subclassed window by message, hung on the window itself so
 // that they go with it, and dropped whenever its properties change
 // (SetProp, RemoveProp, the count dropped on WM_DESTROY): the properties
 // stay what counts, for the dispatcher as for every other reader.
+// A dispatch holds its list by address only (no count to move on every
+// message): a list dropped while the thread dispatches waits with the
+// thread until its outermost dispatch ends.
 class ClientTable : public WindowData {
 public:
     ~ClientTable() override {
-        for (WindowWatch* watch : watches_) {
-            watch->gone = true;
-            for (auto& entry : lists_)
-                if (entry.second.get() == watch->list) watch->kept = entry.second;
-            for (auto& list : retired_)
-                if (list.get() == watch->list) watch->kept = list;
-        }
+        for (auto& entry : lists_) retire(std::move(entry.second));
         tablesGone.fetch_add(1, std::memory_order_relaxed);
+        changed();
     }
-    // A dispatch holds its list by address only (no count to move on every
-    // message): a list dropped while dispatches run waits until they end.
     void propertiesChanged() override {
-        if (!watches_.empty()) {
-            for (auto& entry : lists_)
-                if (entry.second) retired_.push_back(std::move(entry.second));
-        }
+        changed();
+        for (auto& entry : lists_) retire(std::move(entry.second));
         lists_.clear();
     }
     void replace(std::shared_ptr<const ClientList>& kept, std::shared_ptr<const ClientList> list) {
-        if (kept && !watches_.empty()) retired_.push_back(std::move(kept));
+        changed();
+        retire(std::move(kept));
         kept = std::move(list);
     }
 
@@ -164,18 +187,15 @@ public:
         if (it == lists_.end() || it->first != message) it = lists_.insert(it, {message, nullptr});
         return it->second;
     }
-    void watch(WindowWatch* watch) { watches_.push_back(watch); }
-    void unwatch(WindowWatch* watch) {
-        // Dispatches nest, so the innermost is last.
-        auto it = std::find(watches_.rbegin(), watches_.rend(), watch);
-        if (it != watches_.rend()) watches_.erase(std::next(it).base());
-        if (watches_.empty()) retired_.clear();
-    }
 
 private:
+    static void retire(std::shared_ptr<const ClientList>&& list) {
+        if (!list) return;
+        DispatchState& state = dispatchState();
+        if (state.depth > 0) state.gone.push_back(std::move(list));
+        list.reset();
+    }
     std::vector<std::pair<UINT, std::shared_ptr<const ClientList>>> lists_;  // by message
-    std::vector<WindowWatch*> watches_;
-    std::vector<std::shared_ptr<const ClientList>> retired_;  // until no dispatch runs
 };
 
 const char clientTableKey = 0;
@@ -183,6 +203,7 @@ const char clientTableKey = 0;
 std::shared_ptr<const ClientList> readClients(HWND window, UINT message, const DispatchState& thread) {
     auto list = std::make_shared<ClientList>();
     list->thread = thread.id;
+    list->endedThen = clientsEnded.load(std::memory_order_relaxed);
     const PropertyNames names(window, static_cast<Long>(message));
     list->previous = GetProp(window, names.procedure());
     const Long count = std::min(readLong(window, names.clientCount()), MaxClients);
@@ -194,10 +215,14 @@ std::shared_ptr<const ClientList> readClients(HWND window, UINT message, const D
         if (client.entry > 0 && client.entry <= 0x7FFFFFFF) {
             if (auto object = RegisteredObject<ISubclass>(static_cast<Long>(client.entry))) {
                 client.object = object;
+                client.address = object.get();
+                client.counted = std::get_deleter<SubclassClientEnd>(object) != nullptr;
                 client.found = true;
             }
         }
     }
+    list->direct = std::all_of(list->clients.begin(), list->clients.end(),
+                               [](const ClientList::Client& c) { return c.found && c.counted; });
     return list;
 }
 
@@ -252,7 +277,7 @@ public:
         ++state_.depth;
     }
     ~NestedRecord() {
-        --state_.depth;
+        if (--state_.depth == 0 && !state_.gone.empty()) state_.gone.clear();
         if (nested_) {
             state_.currentMessage = currentMessage_;
             state_.procedure = procedure_;
@@ -271,6 +296,22 @@ private:
 };
 
 }  // namespace
+
+// Keeps a client alive through a call to it: a client made by
+// MakeSubclassClient that its owner lets go meanwhile ends when the
+// outermost call to it returns.
+class ClientCall {
+public:
+    explicit ClientCall(ISubclass* client) : client_(client) { ++client_->calls_; }
+    ~ClientCall() {
+        if (--client_->calls_ == 0 && client_->endPending_) delete client_;
+    }
+    ClientCall(const ClientCall&) = delete;
+    ClientCall& operator=(const ClientCall&) = delete;
+
+private:
+    ISubclass* client_;
+};
 
 void RaiseSubclassError(Long number) {
     Text description;
@@ -347,6 +388,7 @@ void DetachWindowMessage(const std::shared_ptr<ISubclass>& client, HWND window, 
     RemoveProp(window, names.position(clients));
     SetProp(window, names.clientCount(), clients - 1);
     ++dispatchState().listChanges;
+    changed();
 }
 
 bool IsWindowMessageClient(const std::shared_ptr<ISubclass>& client, HWND window, Long message) {
@@ -357,10 +399,235 @@ bool IsWindowMessageClient(const std::shared_ptr<ISubclass>& client, HWND window
     return isListed(window, names, number, buffer);
 }
 
+namespace {
+
+// One message handed round its clients.
+class Dispatch {
+public:
+    Dispatch(DispatchState& state, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+        : state_(state), window_(window), message_(message), wParam_(wParam), lParam_(lParam) {}
+    Dispatch(const Dispatch&) = delete;
+    Dispatch& operator=(const Dispatch&) = delete;
+
+    // The list to hand the message round, in its window's table (or the
+    // dispatch's own, for a handle that is no window's), with what the
+    // dispatch looks at for changes as it stood when it began.
+    void begin(const ClientList* list, bool inTable, std::uint64_t goneAtStart, std::uint64_t changesBefore) {
+        list_ = list;
+        inTable_ = inTable;
+        goneAtStart_ = goneAtStart;
+        changesBefore_ = changesBefore;
+    }
+    // Carries on a dispatch begun by the common case.
+    void carryOn(LRESULT result, bool previousRan) {
+        result_ = result;
+        previousRan_ = previousRan;
+    }
+
+    // While no window's table has gone since the dispatch began, the window
+    // lives (its table goes with it); after that IsWindow says, handles
+    // never being given twice.
+    bool windowLives() const {
+        return inTable_ && (tablesGone.load(std::memory_order_relaxed) == goneAtStart_ || IsWindow(window_));
+    }
+    // A window destroyed by what ran before ends the dispatch: nothing is
+    // called with its handle any more.
+    void runPrevious() {
+        attempt([&] {
+            if (IsCallable(list_->previous) && windowLives())
+                result_ = CallWindowProc(list_->previous, window_, message_, wParam_, lParam_);
+        });
+    }
+    // Client i's turn, the client kept alive through it; false when the
+    // window went before its WindowProc. A step that fails is skipped (the
+    // dispatcher's resume-next), written out here rather than through
+    // attempt: this runs for every client of every message.
+    [[gnu::always_inline]] bool call(std::size_t i, ISubclass* client) {
+        const ClientCall inCall(client);
+        state_.currentMessage = static_cast<Long>(message_);
+        state_.procedure = list_->previous;
+        if (i == 0) {
+            try {
+                if (client->MsgResponse() == emrPreprocess && !previousRan_) {
+                    previousRan_ = true;
+                    runPrevious();
+                }
+            } catch (...) {
+            }
+            if (!windowLives()) return false;
+        }
+        state_.answer = result_;
+        try {
+            result_ = client->WindowProc(static_cast<Long>(window_), static_cast<Long>(message_), wParam_, lParam_);
+        } catch (...) {
+        }
+        if (i + 1 == list_->clients.size()) {
+            try {
+                if (client->MsgResponse() == emrPostProcess && !previousRan_) {
+                    previousRan_ = true;
+                    runPrevious();
+                }
+            } catch (...) {
+            }
+        }
+        return true;
+    }
+    // The clients from `from` on, each looked at for what may have changed
+    // meanwhile, then the end of the message.
+    LRESULT rest(std::size_t from) {
+        const std::vector<ClientList::Client>& clients = list_->clients;
+        std::optional<PropertyNames> names;  // only once a client has left meanwhile
+        Text name;
+        for (std::size_t i = from; i < clients.size(); ++i) {
+            if (!windowLives()) return result_;
+            const ClientList::Client& c = clients[i];
+            const LONG_PTR entry = c.entry;
+            if (state_.listChanges != changesBefore_) {
+                bool listed = false;
+                attempt([&] {
+                    if (!names) names.emplace(window_, static_cast<Long>(message_));
+                    listed = isListed(window_, *names, entry, name);
+                });
+                if (!listed) continue;
+            }
+            if (entry == 0) {
+                runPrevious();
+                continue;
+            }
+            // Declared before the call, so that the call's count is let go
+            // before this reference.
+            std::shared_ptr<ISubclass> held;
+            ISubclass* client = nullptr;
+            if (c.found) {
+                if (c.counted && !c.ended && clientsEnded.load(std::memory_order_relaxed) == list_->endedThen) {
+                    client = c.address;
+                } else {
+                    held = c.object.lock();
+                    client = held.get();
+                }
+            } else {
+                attempt([&] {
+                    if (entry > 0 && entry <= 0x7FFFFFFF)
+                        held = RegisteredObject<ISubclass>(static_cast<Long>(entry));
+                });
+                client = held.get();
+            }
+            if (!client) continue;  // ended without detaching
+            if (!call(i, client)) return result_;
+        }
+        return end();
+    }
+    // The window goes: its WM_DESTROY list is forgotten (the positions stay).
+    LRESULT end() {
+        if (message_ == WM_DESTROY && !list_->clients.empty() && list_->clients.back().entry != 0)
+            attempt([&] { RemoveProp(window_, PropertyNames(window_, static_cast<Long>(message_)).clientCount()); });
+        return result_;
+    }
+    LRESULT result() const { return result_; }
+
+private:
+    DispatchState& state_;
+    const HWND window_;
+    const UINT message_;
+    const WPARAM wParam_;
+    const LPARAM lParam_;
+    const ClientList* list_ = nullptr;
+    bool inTable_ = false;
+    std::uint64_t goneAtStart_ = 0;
+    std::uint64_t changesBefore_ = 0;
+    LRESULT result_ = 0;
+    bool previousRan_ = false;
+};
+
+// Clients ended since the list last looked are marked once; while no client
+// ends, those it found alive are called by their address.
+void markEnded(const ClientList& list) {
+    const std::uint64_t ended = clientsEnded.load(std::memory_order_relaxed);
+    if (list.endedThen == ended) return;
+    for (const ClientList::Client& c : list.clients)
+        if (c.found && !c.ended) list.someEnded |= (c.ended = c.object.expired());
+    list.endedThen = ended;
+}
+
+}  // namespace
+
+// The common case: the list this thread dispatched to last, of clients made
+// by MakeSubclassClient, none ended, with nothing changed since (no client
+// ended or left, no window's properties changed, no window went): each
+// client is called by its address, kept alive by its own count, while
+// nothing changes; after a change the general way carries on. A step that
+// fails is skipped (the dispatcher's resume-next), written out here rather
+// than through attempt: this runs for every client of every message.
+LRESULT dispatchDirect(DispatchState& state, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                       std::uint64_t seen) {
+    const NestedRecord record(state);
+    const ClientList& list = *state.lastList;
+    const std::uint64_t goneAtStart = tablesGone.load(std::memory_order_relaxed);
+    const std::uint64_t changesBefore = state.listChanges;
+    const LONG_PTR previous = list.previous;
+    const auto hWnd = static_cast<Long>(window);
+    const auto iMsg = static_cast<Long>(message);
+    const std::size_t count = list.clients.size();
+    LRESULT result = 0;
+    bool previousRan = false;
+    const auto runPrevious = [&] {
+        try {
+            if (IsCallable(previous) && (tablesGone.load(std::memory_order_relaxed) == goneAtStart || IsWindow(window)))
+                result = CallWindowProc(previous, window, message, wParam, lParam);
+        } catch (...) {
+        }
+    };
+    // Recorded once for all the clients: a nested dispatch during a
+    // client's call gives the record back when it ends.
+    state.currentMessage = iMsg;
+    state.procedure = previous;
+    for (std::size_t i = 0; i < count; ++i) {
+        {
+            ISubclass* client = list.clients[i].address;
+            const ClientCall inCall(client);
+            if (i == 0) {
+                try {
+                    if (client->MsgResponse() == emrPreprocess) {
+                        previousRan = true;
+                        runPrevious();
+                    }
+                } catch (...) {
+                }
+                if (tablesGone.load(std::memory_order_relaxed) != goneAtStart && !IsWindow(window)) return result;
+            }
+            state.answer = result;
+            try {
+                result = client->WindowProc(hWnd, iMsg, wParam, lParam);
+            } catch (...) {
+            }
+            if (i + 1 == count) {
+                try {
+                    if (client->MsgResponse() == emrPostProcess && !previousRan) {
+                        previousRan = true;
+                        runPrevious();
+                    }
+                } catch (...) {
+                }
+            }
+        }
+        if (dispatchChanges.load(std::memory_order_relaxed) != seen) {
+            Dispatch dispatch(state, window, message, wParam, lParam);
+            dispatch.begin(&list, true, goneAtStart, changesBefore);
+            dispatch.carryOn(result, previousRan);
+            return dispatch.rest(i + 1);
+        }
+    }
+    if (message == WM_DESTROY && list.clients.back().entry != 0)
+        attempt([&] { RemoveProp(window, PropertyNames(window, iMsg).clientCount()); });
+    return result;
+}
+
 LRESULT SubclassWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     DispatchState& state = dispatchState();
+    const std::uint64_t seen = dispatchChanges.load(std::memory_order_relaxed);
+    if (state.seen == seen && state.lastWindow == window && state.lastMessage == message && state.lastDirect)
+        return dispatchDirect(state, window, message, wParam, lParam, seen);
     const NestedRecord record(state);
-    LRESULT result = 0;
     // The message's clients as they stood when it arrived: a client that
     // attaches meanwhile waits for the next message, one that leaves is
     // skipped, and the others keep their turn.
@@ -369,97 +636,39 @@ LRESULT SubclassWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     ClientTable* table = nullptr;
     attempt([&] { list = clientsOf(window, message, state, table, own); });
     if (!list) return 0;
-    WindowWatch watch;
-    watch.list = list;
-    struct Watching {
-        ClientTable* table;
-        WindowWatch& watch;
-        ~Watching() {
-            if (table && !watch.gone) table->unwatch(&watch);
-        }
-    } watching{nullptr, watch};
+    attempt([&] { markEnded(*list); });
+    Dispatch dispatch(state, window, message, wParam, lParam);
+    dispatch.begin(list, table != nullptr, tablesGone.load(std::memory_order_relaxed), state.listChanges);
     if (table) {
-        attempt([&] {
-            table->watch(&watch);
-            watching.table = table;
-        });
-        // Not watched (out of memory): the list is held by its count instead.
-        if (!watching.table) own = table->list(message);
+        state.lastMessage = message;
+        state.lastList = list;
+        state.lastDirect = list->direct && !list->someEnded && !list->clients.empty();
+        state.seen = dispatchChanges.load(std::memory_order_relaxed);
     }
-    const auto windowLives = [&] { return watching.table ? !watch.gone : IsWindow(window); };
-
-    const LONG_PTR previous = list->previous;
-    const std::vector<ClientList::Client>& clients = list->clients;
-    bool previousRan = false;
-    // A window destroyed by what ran before ends the dispatch: nothing is
-    // called with its handle any more.
-    auto runPrevious = [&] {
-        attempt([&] {
-            if (IsCallable(previous) && windowLives())
-                result = CallWindowProc(previous, window, message, wParam, lParam);
-        });
-    };
-    if (clients.empty()) {
-        runPrevious();
-        return result;
+    if (list->clients.empty()) {
+        dispatch.runPrevious();
+        return dispatch.result();
     }
-
-    const std::uint64_t changesBefore = state.listChanges;
-    std::optional<PropertyNames> names;  // only once a client has left meanwhile
-    Text name;
-    const auto hWnd = static_cast<Long>(window);
-    const auto iMsg = static_cast<Long>(message);
-    for (std::size_t i = 0; i < clients.size(); ++i) {
-        if (!windowLives()) return result;
-        const LONG_PTR entry = clients[i].entry;
-        if (state.listChanges != changesBefore) {
-            bool listed = false;
-            attempt([&] {
-                if (!names) names.emplace(window, iMsg);
-                listed = isListed(window, *names, entry, name);
-            });
-            if (!listed) continue;
-        }
-        if (entry == 0) {
-            runPrevious();
-            continue;
-        }
-        std::shared_ptr<ISubclass> client;
-        if (clients[i].found) {
-            client = clients[i].object.lock();
-        } else {
-            attempt([&] {
-                if (entry > 0 && entry <= 0x7FFFFFFF) client = RegisteredObject<ISubclass>(static_cast<Long>(entry));
-            });
-        }
-        if (!client) continue;  // ended without detaching
-        state.currentMessage = iMsg;
-        state.procedure = previous;
-        if (i == 0) {
-            attempt([&] {
-                if (client->MsgResponse() == emrPreprocess && !previousRan) {
-                    previousRan = true;
-                    runPrevious();
-                }
-            });
-            if (!windowLives()) return result;
-        }
-        state.answer = result;
-        attempt([&] { result = client->WindowProc(hWnd, iMsg, wParam, lParam); });
-        if (i + 1 == clients.size()) {
-            attempt([&] {
-                if (client->MsgResponse() == emrPostProcess && !previousRan) {
-                    previousRan = true;
-                    runPrevious();
-                }
-            });
-        }
-    }
-    // The window goes: its WM_DESTROY list is forgotten (the positions stay).
-    if (message == WM_DESTROY && clients.back().entry != 0)
-        attempt([&] { RemoveProp(window, PropertyNames(window, iMsg).clientCount()); });
-    return result;
+    return dispatch.rest(0);
 }
+
+}  // namespace vlkGen::detail
+
+namespace vlkGen {
+
+ISubclass::~ISubclass() {
+    detail::clientsEnded.fetch_add(1, std::memory_order_relaxed);
+    detail::changed();
+}
+
+void SubclassClientEnd::operator()(ISubclass* client) const noexcept {
+    if (client->calls_ > 0) client->endPending_ = true;
+    else delete client;
+}
+
+}  // namespace vlkGen
+
+namespace vlkGen::detail {
 
 LRESULT CallPreviousWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const LONG_PTR procedure = dispatchState().procedure;

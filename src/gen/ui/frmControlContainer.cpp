@@ -104,7 +104,7 @@ void frmControlContainer::Form_Load() {
         mark->Picture(detail::pictureFromXpm(WatermarkImages[i]));
     }
     WaterMarkIndex(watermarkIndex_);
-    relay_ = std::make_shared<PowerRelay>();
+    relay_ = MakeSubclassClient<PowerRelay>();
     detail::AttachWindowMessage(relay_, self, WM_POWERBROADCAST_ID);
 }
 

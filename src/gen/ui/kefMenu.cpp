@@ -28,6 +28,10 @@ unsigned itemMenuFlags(const MenuItemRecord& it) {
     if (!it.enabled) f |= win::MF_GRAYED;
     const Text trimmed = platform::Trim(it.rawCaption);
     if (it.header || (!trimmed.empty() && trimmed.front() == u'-')) f |= win::MF_SEPARATOR;
+    // A header stays disabled through every rebuild (a restored menu
+    // rebuilds each item for its default flag), so it keeps its look and
+    // takes no click.
+    if (it.header) f |= win::MF_DISABLED;
     if (it.barColumnBreak) f |= win::MF_MENUBARBREAK;
     if (it.columnBreak) f |= win::MF_MENUBREAK;
     return f;

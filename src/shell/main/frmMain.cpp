@@ -10,6 +10,7 @@
 #include "platform/base/Conversions.h"
 #include "platform/base/Strings.h"
 #include "platform/com/Dispatch.h"
+#include "platform/files/Paths.h"
 #include "platform/forms/App.h"
 #include "platform/forms/Menu.h"
 #include "platform/forms/PictureBox.h"
@@ -31,6 +32,7 @@
 #include "src/shell/skin/vlkResizeBox.h"
 #include "src/shell/startup/LogMask.h"
 #include "src/shell/startup/ShellState.h"
+#include "src/shell/startup/clsResources.h"
 #include "src/shell/startup/clsConfig.h"
 #include "src/shell/startup/modComputerID.h"
 #include "src/shell/startup/modMain.h"
@@ -364,6 +366,15 @@ void frmMain::zInitializeGUI() {
         statusBar_->Navigate(design->StatusBar());
         display_->Navigate(design->LoadingPage());
     });
+    // The grip's picture (its design-time property) gives it its 18 x 18
+    // pixels. It lies over the right end of the status bar, so it stands in
+    // front of it: behind, the status bar's page would hide it and take its
+    // presses.
+    op.step([&] {
+        const Text picture = platform::files::joinPath(shellDataFolder(), u"resources/skin/grip");
+        grip_->Picture(platform::imaging::MakePicture(platform::imaging::LoadPicture(picture)));
+    });
+    op.step([&] { grip_->ZOrder(forms::vbBringToFront); });
     op.step([&] { skin_->InitializeGrip(*grip_); });
     op.step([&] { WaitOnClock(100); });
 }

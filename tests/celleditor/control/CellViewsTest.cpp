@@ -318,6 +318,33 @@ TEST_F(CellViewsTest, ThePaintedSizeSkipsRepaintsExceptForPicturesAndForcedOnes)
     EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
 }
 
+// A line shows nothing of its content, yet its view is painted when the
+// cell is added, also in a view a deleted cell left; later placements at
+// the same size paint nothing again.
+TEST_F(CellViewsTest, ALineIsPaintedWhenItIsAdded) {
+    auto dark = [&](Long cell) {
+        const auto px = win::testing::CaptureWindow(view(cell).hWnd());
+        int n = 0;
+        for (int y = 0; y < px.height; ++y)
+            for (int x = 0; x < px.width; ++x) n += (px.at(x, y) & 0xFFFFFF) < 0x404040;
+        return n;
+    };
+    const Long first = add(vlkCellEd::idLine, 20, 20, 300, 100);
+    EXPECT_GT(dark(first), 0);
+    drawn->records.clear();
+    editor->cellsRedraw();
+    EXPECT_TRUE(drawn->records.empty());
+
+    // The same slot again, at the same size.
+    const ObjectRef control = model->Control(first);
+    model->Delete(first, false);
+    const Long again = add(vlkCellEd::idLine, 20, 20, 300, 100);
+    ASSERT_EQ(model->Control(again), control);
+    EXPECT_EQ(drawn->records.size(), 1u);
+    EXPECT_GT(dark(again), 0);
+    EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
+}
+
 TEST_F(CellViewsTest, ADeletedPictureEmptiesTheValueAndPaintsTheEmptiedRecord) {
     documents->resolved[u"gone.png"] = u"<<DELETE>>";
     const Long at = add(vlkCellEd::idPic, 0, 0, 200, 100, u"gone.png");

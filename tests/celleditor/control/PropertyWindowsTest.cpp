@@ -3,12 +3,15 @@
 // cells keep the effect-text window open, and its write-back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/base/Strings.h"
 #include "platform/forms/ComboBox.h"
 #include "platform/forms/ObjectWindowControl.h"
 #include "platform/forms/TextBox.h"
 #include "platform/grid/Grid.h"
 #include "platform/win/Constants.h"
+#include "platform/win/Message.h"
 #include "platform/win/Window.h"
 #include "src/celleditor/dialogs/frmFXTextProperties.h"
 #include "tests/celleditor/control/EditorWindowsFixture.h"
@@ -126,6 +129,25 @@ TEST_F(PropertyWindowsTest, ThePropertyWindowShowsUnfilledOverTheFeatureGridModa
                   std::vector<Long>({grid.left, grid.top, grid.right, grid.bottom}));
         EXPECT_EQ(properties().grdProperty().TextMatrix(vlkCellEd::frmProperty::RowType, 1), u"") << "no cell";
     }
+}
+
+// The host names no main window here: the property window and the
+// effect-text window belong to the editor's own top-level window and stay
+// in front of it when it is activated.
+TEST_F(PropertyWindowsTest, ThePropertyWindowsBelongToTheEditorsWindow) {
+    const win::HWND top = win::GetAncestor(editor->Control::hWnd(), win::GA_ROOT);
+    ASSERT_EQ(top, hosted.form->hWnd());
+    editor->showProperties();
+    EXPECT_EQ(win::GetWindow(properties().hWnd(), win::GW_OWNER), top);
+    const Long fx = add(idFXText, 100, 100, 400, 200, u"Effekt");
+    editor->SwapToCtl(view(fx));
+    editor->ShowFXProperties();
+    EXPECT_EQ(win::GetWindow(effects()->hWnd(), win::GW_OWNER), top);
+    win::SetActiveWindow(top);
+    const auto order = win::EnumWindows();
+    const auto at = [&](win::HWND h) { return std::find(order.begin(), order.end(), h) - order.begin(); };
+    EXPECT_LT(at(properties().hWnd()), at(top));
+    EXPECT_LT(at(effects()->hWnd()), at(top));
 }
 
 TEST_F(PropertyWindowsTest, ThePropertyWindowShowsTheCurrentCell) {

@@ -17,7 +17,9 @@
 #include "platform/win/Paint.h"
 #include "platform/win/Testing.h"
 #include "platform/win/Window.h"
+#include "platform/forms/ImageList.h"
 #include "src/celleditor/control/DialogStandIn.h"
+#include "src/celleditor/control/ToolbarPictures.h"
 #include "src/celleditor/control/ctlCellEdit.h"
 #include "src/celleditor/model/kefCell.h"
 #include "tests/celleditor/support/CellEdTestSupport.h"
@@ -373,6 +375,46 @@ TEST_F(ToolbarsTest, TheTemplateButtonStandsOnThePageOrTheViewPort) {
         EXPECT_NEAR(note.Left() + note.Width() / 2, button.Left() + button.Width() / 2, 0.01);
         EXPECT_NEAR(note.Top(), button.Top() - 1.1 * note.Height(), 0.01);
     }
+}
+
+// Every entry of the editor's image lists has a picture of its own from the
+// pictures' table: more than two colours (no plain swatch), and no two
+// alike unless the table gives them the same icon. Without a display these
+// are the drawn pictures.
+TEST_F(ToolbarsTest, EveryImageListEntryHasAPictureOfItsOwn) {
+    start();
+    const auto unknown = vlkCellEd::ToolbarPicturePixels(u"no such key", 16);
+    struct Picture {
+        Text key;
+        std::vector<uint32_t> pixels;
+    };
+    std::vector<Picture> pictures;
+    for (platform::forms::ImageListControl* list : {editor->imlToolbar, editor->imlTB3, editor->imlPicTool,
+                                                    editor->imlCellTools, editor->imlTLBRight, editor->imlMenue,
+                                                    editor->imlMenuPictogram}) {
+        const auto images = list->listImages();
+        for (Long i = 1; i <= images->Count(); ++i) {
+            const Text key = images->Item(Variant(i))->Key();
+            SCOPED_TRACE(platform::toUtf8(key));
+            auto pixels = vlkCellEd::ToolbarPicturePixels(key, 16);
+            ASSERT_EQ(pixels.size(), 256u);
+            EXPECT_NE(pixels, unknown);
+            std::vector<uint32_t> colours(pixels);
+            std::sort(colours.begin(), colours.end());
+            colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+            EXPECT_GT(colours.size(), 2u);
+            pictures.push_back({key, std::move(pixels)});
+        }
+    }
+    for (size_t a = 0; a < pictures.size(); ++a)
+        for (size_t b = a + 1; b < pictures.size(); ++b) {
+            const auto nameA = vlkCellEd::ToolbarIconName(pictures[a].key);
+            const bool shared = pictures[a].key == pictures[b].key ||
+                                (!nameA.empty() && nameA == vlkCellEd::ToolbarIconName(pictures[b].key));
+            if (shared) continue;
+            EXPECT_NE(pictures[a].pixels, pictures[b].pixels)
+                << platform::toUtf8(pictures[a].key) << " and " << platform::toUtf8(pictures[b].key);
+        }
 }
 
 // The main bar with "layout" pressed, the page bar and the cell tools.

@@ -69,6 +69,10 @@ TEST_F(PrintPicturesTest, ProductPicturesComeFromTheServerOnceWhileCached) {
     EXPECT_EQ(asked("picture fast ean4012345678901 ToFile"), 1u) << "the second print is served by the cache";
     EXPECT_EQ(cacheCount(), 10) << "the default bound is written on first use";
     EXPECT_TRUE(tempFiles().empty()) << "both temporary files are deleted after loading";
+    // The screen and the print of a label ask one after the other: the box
+    // loaded last comes again, decoded once.
+    const ObjectRef last = pictureFor(u"4012345678901");
+    EXPECT_EQ(pictureFor(u"4012345678901"), last);
 
     // A picture the server does not have: an empty box, nothing cached.
     EXPECT_FALSE(holdsPicture(pictureFor(u"4000000000001")));

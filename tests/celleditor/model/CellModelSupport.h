@@ -30,6 +30,7 @@ public:
     Text readIdAnswer;             // what ReadId hands back
     std::shared_ptr<FakeView> rtfControl;
     bool keepControl = true;       // false: leave every Reciever empty
+    std::shared_ptr<FakeView> replacement;  // left in the next Reciever that is kept
     std::function<void(const char* event, Text& text)> react;  // text: name/value/pattern argument
 
     std::vector<std::string> named(const std::string& prefix) const {
@@ -108,6 +109,7 @@ private:
     }
     void hold(ObjectRef& r) {
         if (!keepControl) r.reset();
+        else if (replacement) r = std::exchange(replacement, nullptr);
     }
 };
 

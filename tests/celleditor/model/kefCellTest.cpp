@@ -339,7 +339,39 @@ TEST_F(CellModelTest, AddCellAnnouncesTheNewCellInOrder) {
     // With the template flag the index is the position.
     model->AddCell(model->Create(vlkCellEd::idLine, u"", 0, 0, 1, 1, name, u""), true, false);
     EXPECT_EQ(model->CellObject(1).TemplateIndex, 1);
-    EXPECT_EQ(recorder->stacking, (std::vector<Long>{1, 1, 2}));
+    // The first view stands as the first restack left it: only the new one
+    // goes on top.
+    EXPECT_EQ(recorder->stacking, (std::vector<Long>{1, 2}));
+}
+
+// A new cell's view goes on top of views that stand as the last restack
+// left them; otherwise every view is restacked, as a restack of all would
+// leave them in list order.
+TEST_F(CellModelTest, AddCellRestacksAllViewsOnlyWhenTheirStackingIsNotKnown) {
+    struct Case {
+        const char* name;
+        std::function<void()> before;  // after three cells and a restack
+        std::vector<Long> stacking;    // ZOrder calls of the fourth AddCell
+    };
+    const Case cases[] = {
+        {"as restacked", [] {}, {4}},
+        {"a cell moved to the front since", [this] { model->BringToFront(0); }, {4}},
+        {"a handler gave a cell another view", [this] {
+             recorder->replacement = std::make_shared<FakeView>(9, &recorder->stacking);
+             model->RedrawCell(1, false);
+         }, {1, 9, 3, 4}},
+        {"a deleted cell", [this] { model->Delete(1, true); }, {4}},
+    };
+    for (const Case& c : cases) {
+        while (model->CellCount() > 0) model->Delete(0, false);
+        recorder->views.clear();
+        for (int i = 0; i < 3; ++i) add(vlkCellEd::idLine);
+        model->ZOrderObjects();
+        c.before();
+        recorder->stacking.clear();
+        add(vlkCellEd::idLine);
+        EXPECT_EQ(recorder->stacking, c.stacking) << c.name;
+    }
 }
 
 TEST_F(CellModelTest, PriceCellFlagIsOnOnlyDuringAddCellOfAPriceCell) {

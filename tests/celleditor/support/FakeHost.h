@@ -76,7 +76,11 @@ public:
 
     // Registers with the library's global object, by name as the host does,
     // and drops the rights read so far; uninstall leaves no provider.
+    // The rights library holds its provider weakly, as a host holds its
+    // control: the test's provider is kept here until the next install.
     static void install(const std::shared_ptr<FakeRightsProvider>& provider) {
+        static std::shared_ptr<FakeRightsProvider> held;
+        held = provider;
         const platform::ObjectRef global = platform::com::applicationObject(u"vlkRights.kefLicGlobal");
         platform::com::invoke(global, u"RightsProvider", platform::com::VbSet,
                               {platform::Variant(platform::ObjectRef(provider))});

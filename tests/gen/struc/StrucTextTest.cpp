@@ -122,6 +122,52 @@ TEST(StrucRead, FieldName) {
     }
 }
 
+// The one-pass walk gives what FieldName index by index and ReadStruc of
+// each name give, on well-formed and damaged records alike.
+TEST(StrucRead, TopLevelFieldsAsFieldNameAndReadStrucGiveThem) {
+    const TextView cases[] = {
+        u"",
+        u"no tags",
+        u"<A >1</A><B ><C >2</C></B>",
+        // The first complete field of a name wins, without regard to case.
+        u"<PageCell1 >a</PageCell1><pagecell1 >b</pagecell1><PAGECELL2 >c</PAGECELL2>",
+        u"<\u00C4 >1</\u00C4><\u00E4 >2</\u00E4><\u0160 >3</\u0160><\u0161 >4</\u0161>",
+        // Nested fields of the same name, an end before its start, a
+        // start without an end, an end tag of another name.
+        u"<A ><A >in</A>out</A><B >x</B>",
+        u"</A><A >1</A>",
+        u"<A >1<B >2</B>",
+        u"<A >1</B><C >3</C>",
+        u"<A >1</A><A >2</B></A>",
+        // Values taken by length hide tags inside them.
+        u"<A CODE=\"U\" LEN=\"9\" ><B >x</B></A><B >y</B>",
+        u"<A CODE=\"U\" LEN=\"3\" ><B</A><C >z</C>",
+        // A name that reads as a path, an empty end tag, a tag without ">".
+        u"<A\\B >1</A\\B><A ><B >2</B></A>",
+        u"<A >1</><B >2</B>",
+        u"<A >1</A><B >2",
+        u"text<A >1</A>text<B >2</B>text",
+    };
+    for (const TextView text : cases) {
+        std::vector<std::pair<Text, Text>> expected;
+        for (Long i = 0;; ++i) {
+            Long s = 0, e = 0;
+            Text name = FieldName(text, i, s, e);
+            if (name.empty()) break;
+            Text path = name;
+            s = e = 0;
+            Text content = ReadStruc(text, path, s, e);
+            expected.emplace_back(name, content);
+        }
+        const auto fields = TopLevelFields(text);
+        ASSERT_EQ(fields.size(), expected.size()) << show(text);
+        for (size_t i = 0; i < fields.size(); ++i) {
+            EXPECT_EQ(show(fields[i].first), show(expected[i].first)) << show(text) << " #" << i;
+            EXPECT_EQ(show(fields[i].second), show(expected[i].second)) << show(text) << " #" << i;
+        }
+    }
+}
+
 TEST(StrucRead, RawFieldWithoutLenRaises5) {
     EXPECT_EQ(errorOf([] { ReadField(CodecSettings{}, u"<A CODE=\"L\" >1", u"A"); }), 5);
     EXPECT_EQ(errorOf([] { ReadField(CodecSettings{}, u"<A LEN=\"x\" >1", u"A"); }), 5);

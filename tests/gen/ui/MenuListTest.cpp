@@ -108,20 +108,24 @@ TEST_F(MenuFixture, StoreAndRestore) {
     call(&kefMenu::Store, {Text(u"s")});
     add(u"&Second\tCtrl+S");
     add(u"Sub", Long(2));
+    add(u"-Head");
     let(&kefMenu::let_Caption, {Long(2), Text(u"Changed")});
     let(&kefMenu::let_Default, {Long(1), true});
     call(&kefMenu::Store, {Text(u"s")});  // replaces the first copy
 
     call(&kefMenu::Restore, {Text(u"unknown")});
-    EXPECT_EQ(call(&kefMenu::Count, {}).toLong(), 3);
+    EXPECT_EQ(call(&kefMenu::Count, {}).toLong(), 4);
 
     call(&kefMenu::Clear, {});
     call(&kefMenu::Restore, {Text(u"s")});
-    ASSERT_EQ(call(&kefMenu::Count, {}).toLong(), 3);
+    ASSERT_EQ(call(&kefMenu::Count, {}).toLong(), 4);
     EXPECT_EQ(call(&kefMenu::Caption, {Long(2)}).toText(), u"&Second");  // as first given
     EXPECT_TRUE(call(&kefMenu::Default, {Long(1)}).toBool());
     const Long root = call(&kefMenu::hMenu, {Long(1)}).toLong();
     EXPECT_NE(call(&kefMenu::hMenu, {Long(3)}).toLong(), root);  // child in its submenu again
+    // The header is rebuilt for its default flag and stays disabled.
+    EXPECT_TRUE(call(&kefMenu::Header, {Long(4)}).toBool());
+    EXPECT_FALSE(call(&kefMenu::Enabled, {Long(4)}).toBool());
 }
 
 }  // namespace

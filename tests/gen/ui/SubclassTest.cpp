@@ -42,9 +42,13 @@ class Client : public com::Object, public ISubclass {
 public:
     Client(std::string name, LRESULT answer, EMsgResponse before = emrConsume, EMsgResponse after = emrConsume)
         : name_(std::move(name)), answer_(answer), before_(before), after_(after) {}
+    ~Client() override {
+        if (logEnd) g_log.push_back(name_ + " ended");
+    }
 
     EMsgResponse MsgResponse() override {
         ++reads;
+        if (logEnd) g_log.push_back(name_ + " answers");
         return ran_ ? after_ : before_;
     }
     LRESULT WindowProc(Long hWnd, Long iMsg, WPARAM wParam, LPARAM lParam) override {
@@ -58,6 +62,7 @@ public:
     }
 
     int reads = 0;
+    bool logEnd = false;
     Long lastMessage = 0;
     WPARAM lastWParam = 0;
     LPARAM lastLParam = 0;
@@ -70,8 +75,14 @@ private:
     bool ran_ = false;
 };
 
+// Clients made by their owners, or through the library (which keeps them
+// alive through their calls by a count of their own): every test runs with
+// either.
+bool g_madeByLibrary = false;
+
 std::shared_ptr<Client> client(std::string name, LRESULT answer, EMsgResponse before = emrConsume,
                                EMsgResponse after = emrConsume) {
+    if (g_madeByLibrary) return MakeSubclassClient<Client>(std::move(name), answer, before, after);
     return std::make_shared<Client>(std::move(name), answer, before, after);
 }
 
@@ -81,10 +92,11 @@ std::string joined(const std::vector<std::string>& parts) {
     return out;
 }
 
-class SubclassTest : public GenWindowTest {
+class SubclassTest : public GenWindowTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
         GenWindowTest::SetUp();
+        g_madeByLibrary = GetParam();
         UseManualClock(1000);
         registerClass(u"SubclassTarget", &originalProc);
         g_log.clear();
@@ -109,7 +121,7 @@ protected:
 
 constexpr UINT kMsg = WM_USER + 1;
 
-TEST_F(SubclassTest, DispatchRunsTheOldProcedureAsTheFirstAndLastClientsAsk) {
+TEST_P(SubclassTest, DispatchRunsTheOldProcedureAsTheFirstAndLastClientsAsk) {
     struct ClientSetup {
         EMsgResponse before, after;
     };
@@ -155,7 +167,7 @@ TEST_F(SubclassTest, DispatchRunsTheOldProcedureAsTheFirstAndLastClientsAsk) {
     }
 }
 
-TEST_F(SubclassTest, OtherMessagesPassStraightThroughAndClientsCanPassOnThemselves) {
+TEST_P(SubclassTest, OtherMessagesPassStraightThroughAndClientsCanPassOnThemselves) {
     const HWND h = window();
     auto a = client("A", 10);
     subclass.AttachMessage(a, Long(h), kMsg);
@@ -179,7 +191,7 @@ TEST_F(SubclassTest, OtherMessagesPassStraightThroughAndClientsCanPassOnThemselv
     EXPECT_EQ(a->lastLParam, address);
 }
 
-TEST_F(SubclassTest, CallOldWindowProcBeforeAnyDispatchGivesZero) {
+TEST_P(SubclassTest, CallOldWindowProcBeforeAnyDispatchGivesZero) {
     onFreshThread([] {
         const HWND h = window();
         kefSubclass fresh;
@@ -189,7 +201,7 @@ TEST_F(SubclassTest, CallOldWindowProcBeforeAnyDispatchGivesZero) {
     });
 }
 
-TEST_F(SubclassTest, AttachAndDetachKeepTheirBookkeepingInWindowProperties) {
+TEST_P(SubclassTest, AttachAndDetachKeepTheirBookkeepingInWindowProperties) {
     const HWND h = window();
     const LONG_PTR original = GetWindowLongPtr(h, GWL_WNDPROC);
     auto a = client("A", 10);
@@ -223,7 +235,7 @@ TEST_F(SubclassTest, AttachAndDetachKeepTheirBookkeepingInWindowProperties) {
     EXPECT_EQ(joined(g_log), "old");
 }
 
-TEST_F(SubclassTest, EveryAttachCountsForTheWindowButAClientHasOnePlace) {
+TEST_P(SubclassTest, EveryAttachCountsForTheWindowButAClientHasOnePlace) {
     const HWND h = window();
     const LONG_PTR original = GetWindowLongPtr(h, GWL_WNDPROC);
     auto a = client("A", 10);
@@ -245,7 +257,7 @@ TEST_F(SubclassTest, EveryAttachCountsForTheWindowButAClientHasOnePlace) {
     EXPECT_EQ(GetWindowLongPtr(h, GWL_WNDPROC), original);
 }
 
-TEST_F(SubclassTest, AStrayDetachLowersOnlyTheWindowCount) {
+TEST_P(SubclassTest, AStrayDetachLowersOnlyTheWindowCount) {
     const HWND h = window();
     auto a = client("A", 10);
     auto stranger = client("S", 0);
@@ -265,7 +277,7 @@ TEST_F(SubclassTest, AStrayDetachLowersOnlyTheWindowCount) {
     EXPECT_NO_THROW(subclass.DetachMessage(a, Long(plain), kMsg));
 }
 
-TEST_F(SubclassTest, NoHooksSubclassesNothing) {
+TEST_P(SubclassTest, NoHooksSubclassesNothing) {
     setLibrarySetting(u"NoHooks", "True");
     onFreshThread([] {
         std::make_shared<kefCreator>();  // starts the library, which reads the switch
@@ -285,7 +297,7 @@ TEST_F(SubclassTest, NoHooksSubclassesNothing) {
     });
 }
 
-TEST_F(SubclassTest, AttachRefusesDeadAndForeignWindows) {
+TEST_P(SubclassTest, AttachRefusesDeadAndForeignWindows) {
     const HWND dead = window();
     DestroyWindow(dead);
     const HWND foreign = window();
@@ -316,7 +328,7 @@ TEST_F(SubclassTest, AttachRefusesDeadAndForeignWindows) {
     EXPECT_EQ(EnumProps(foreign, [](HWND, const platform::Text&, LONG_PTR) { return true; }), -1);
 }
 
-TEST_F(SubclassTest, WmDestroyForgetsItsClientCount) {
+TEST_P(SubclassTest, WmDestroyForgetsItsClientCount) {
     const HWND h = window();
     auto a = client("A", 10);
     subclass.AttachMessage(a, Long(h), WM_DESTROY);
@@ -340,7 +352,7 @@ TEST_F(SubclassTest, WmDestroyForgetsItsClientCount) {
     EXPECT_EQ(joined(g_log), "A");
 }
 
-TEST_F(SubclassTest, ClientsThatFailOrEndedAreSkipped) {
+TEST_P(SubclassTest, ClientsThatFailOrEndedAreSkipped) {
     const HWND h = window();
     auto a = client("A", 10, emrPreprocess);
     auto failing = client("F", 20);
@@ -369,7 +381,7 @@ TEST_F(SubclassTest, ClientsThatFailOrEndedAreSkipped) {
 // goes to the list as it stood when it arrived, without those that left
 // before their turn; the window's old procedure never runs for a message
 // every client consumed.
-TEST_F(SubclassTest, ClientsLeavingDuringTheDispatchAreSkippedAndNoOneElse) {
+TEST_P(SubclassTest, ClientsLeavingDuringTheDispatchAreSkippedAndNoOneElse) {
     struct Case {
         const char* name;
         char actor;            // the client that detaches, in its own turn
@@ -445,7 +457,7 @@ TEST_F(SubclassTest, ClientsLeavingDuringTheDispatchAreSkippedAndNoOneElse) {
 // A window destroyed while its message is being handed round ends the
 // dispatch: nothing is called with its handle afterwards, and the message
 // answers what was answered last.
-TEST_F(SubclassTest, AWindowDestroyedDuringTheDispatchEndsIt) {
+TEST_P(SubclassTest, AWindowDestroyedDuringTheDispatchEndsIt) {
     struct Case {
         const char* name;
         bool byTheOldProcedure;  // else by the first client
@@ -497,7 +509,7 @@ LRESULT laterHook(HWND h, UINT m, WPARAM w, LPARAM l) {
     return CallWindowProc(g_belowHook, h, m, w, l);
 }
 
-TEST_F(SubclassTest, AProcedureInstalledAfterTheSubclassSurvivesTheLastDetach) {
+TEST_P(SubclassTest, AProcedureInstalledAfterTheSubclassSurvivesTheLastDetach) {
     const HWND h = window();
     const LONG_PTR original = GetWindowLongPtr(h, GWL_WNDPROC);
     auto a = client("A", 10);
@@ -548,7 +560,7 @@ TEST_F(SubclassTest, AProcedureInstalledAfterTheSubclassSurvivesTheLastDetach) {
     EXPECT_EQ(joined(g_log), "B");
 }
 
-TEST_F(SubclassTest, TheGlobalClassServesLateBoundCallers) {
+TEST_P(SubclassTest, TheGlobalClassServesLateBoundCallers) {
     const ObjectRef global = com::applicationObject(u"vlkGen.kefSubclass");
     ASSERT_TRUE(global);
     EXPECT_TRUE(com::sameObject(global, com::applicationObject(u"vlkGen.kefSubclass"))) << "one per thread";
@@ -581,7 +593,7 @@ TEST_F(SubclassTest, TheGlobalClassServesLateBoundCallers) {
 // dispatches: what one thread found for a window never serves another,
 // even a thread started after the first ended, whose own state the system
 // may place where the first one's was.
-TEST_F(SubclassTest, ClientsFoundOnOneThreadAreNotCalledOnAnother) {
+TEST_P(SubclassTest, ClientsFoundOnOneThreadAreNotCalledOnAnother) {
     const HWND h = window();
     auto a = client("A", 10);
     std::thread([&] {
@@ -597,7 +609,7 @@ TEST_F(SubclassTest, ClientsFoundOnOneThreadAreNotCalledOnAnother) {
     DestroyWindow(h);
 }
 
-TEST_F(SubclassTest, ObjectFromWindowPropertyAnswersLiveObjectsOfThisProcessOnly) {
+TEST_P(SubclassTest, ObjectFromWindowPropertyAnswersLiveObjectsOfThisProcessOnly) {
     const HWND mine = window();
     const HWND foreign = window();
     const HWND dead = window();
@@ -635,6 +647,57 @@ TEST_F(SubclassTest, ObjectFromWindowPropertyAnswersLiveObjectsOfThisProcessOnly
     testhooks::setWindowObjectProperty(mine, u"O", nullptr);
     EXPECT_FALSE(hasProp(mine, u"O" + decimal(mine)));
 }
+
+// A client whose owner lets it go during its own call lives until that call
+// is over (its last answer included), is reached by a message it sends
+// meanwhile, and is skipped from then on; one let go during another
+// client's call is skipped in the same message.
+TEST_P(SubclassTest, AClientLetGoDuringItsOwnCallLivesUntilTheCallIsOver) {
+    const HWND h = window();
+    auto a = client("A", 10, emrConsume, emrPostProcess);
+    a->logEnd = true;
+    subclass.AttachMessage(a, Long(h), kMsg);
+    subclass.AttachMessage(a, Long(h), kMsg + 1);
+    Client* self = a.get();
+    int depth = 0;
+    a->onMessage = [&] {
+        if (++depth == 1) {
+            a.reset();
+            g_log.push_back("let go");
+            SendMessage(h, kMsg, 0, 0);  // reaches the client still in its call
+            g_log.push_back(self->lastMessage == Long(kMsg) ? "still itself" : "changed");
+        }
+        --depth;
+        return LRESULT(10);
+    };
+    g_log.clear();
+    EXPECT_EQ(SendMessage(h, kMsg, 0, 0), 99);
+    // The only client answers before and after each call.
+    EXPECT_EQ(joined(g_log), "A answers,A,let go,A answers,A,A answers,old,still itself,A answers,old,A ended");
+    g_log.clear();
+    EXPECT_EQ(SendMessage(h, kMsg, 0, 0), 0);
+    EXPECT_EQ(SendMessage(h, kMsg + 1, 0, 0), 0);
+    EXPECT_TRUE(g_log.empty()) << joined(g_log);
+
+    const HWND other = window();
+    auto first = client("F", 1);
+    auto second = client("S", 2);
+    second->logEnd = true;
+    auto third = client("T", 3);
+    for (auto& c : {first, second, third}) subclass.AttachMessage(c, Long(other), kMsg);
+    first->onMessage = [&] {
+        second.reset();
+        return LRESULT(1);
+    };
+    g_log.clear();
+    EXPECT_EQ(SendMessage(other, kMsg, 0, 0), 3);
+    EXPECT_EQ(joined(g_log), "F,S ended,T");
+}
+
+INSTANTIATE_TEST_SUITE_P(Clients, SubclassTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "MadeThroughTheLibrary" : "MadeByTheirOwners";
+                         });
 
 }  // namespace
 }  // namespace gentest

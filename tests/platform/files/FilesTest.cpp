@@ -82,6 +82,19 @@ TEST_F(FilesTest, DispositionsAndTheirErrors) {
     EXPECT_EQ(lastSystemError(), system::ERROR_ACCESS_DENIED);
 }
 
+// A path from a document or the server may name something that is no file:
+// it is refused at once, never waited on (a FIFO without a writer would
+// block an ordinary open for ever).
+TEST_F(FilesTest, OnlyRegularFilesOpen) {
+    ASSERT_EQ(::mkfifo((work() / "pipe").c_str(), 0600), 0);
+    for (const Text& path : {w("pipe"), Text(u"/dev/zero")}) {
+        File f;
+        EXPECT_FALSE(f.openRead(path)) << toUtf8(path);
+        EXPECT_EQ(lastSystemError(), system::ERROR_ACCESS_DENIED) << toUtf8(path);
+        EXPECT_FALSE(f.open(path, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING)) << toUtf8(path);
+    }
+}
+
 TEST_F(FilesTest, SeekSetEndOfFileAndSizesBeyond32Bits) {
     File f;
     ASSERT_TRUE(f.openWrite(w("big.bin")));

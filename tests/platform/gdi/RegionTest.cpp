@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Canvas.h"
+#include "platform/gdi/RegionData.h"
 
 namespace platform::gdi::test {
 
@@ -218,6 +219,39 @@ TEST(Clipping, LogicalRectanglesInMetricModes) {
     SetViewportOrgEx(cv.dc, 0, 0, nullptr);
     GetClipBox(cv.dc, &box);
     EXPECT_EQ(box, (RECT{10, 10, 20, 30}));
+}
+
+// The crop to a rectangle and the pairwise union give what the general
+// combination gives, on random regions.
+TEST(Regions, WithinAndUniteAsTheCombinationGivesThem) {
+    using platform::gdi::detail::RegionData;
+    uint32_t seed = 12345;
+    const auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % uint32_t(range));
+    };
+    const auto randomRegion = [&] {
+        std::vector<RECT> rects;
+        for (int i = 0, n = 1 + next(12); i < n; ++i) {
+            const int l = next(60), t = next(60);
+            rects.push_back({l, t, l + 1 + next(25), t + 1 + next(25)});
+        }
+        return RegionData::fromRects(rects);
+    };
+    for (int round = 0; round < 200; ++round) {
+        const RegionData region = randomRegion();
+        const int l = next(70) - 5, t = next(70) - 5;
+        const RECT box{l, t, l + next(40), t + next(40)};
+        EXPECT_TRUE(region.within(box) == RegionData::combine(region, RegionData::rect(box.left, box.top, box.right, box.bottom), RGN_AND))
+            << round;
+        std::vector<RegionData> parts;
+        RegionData one;
+        for (int i = 0, n = next(6); i < n; ++i) {
+            parts.push_back(randomRegion());
+            one = RegionData::combine(one, parts.back(), RGN_OR);
+        }
+        EXPECT_TRUE(RegionData::unite(parts) == one) << round;
+    }
 }
 
 }  // namespace platform::gdi::test

@@ -306,6 +306,15 @@ TEST_F(TextControlTest, PaintsBackgroundTextSelectionAndCaret) {
     SendMessage(c->hWnd(), WM_PRINTCLIENT, WPARAM(caret.dc), 0);
     EXPECT_EQ(caret.at(0, 1), 0xFF0000u);
     EXPECT_EQ(caret.at(1, 1), printed.at(1, 1));
+    // Read-only: no caret where no typing is taken; the mode's change
+    // repaints.
+    UpdateWindow(c->hWnd());
+    c->setEditMode(kReadOnly);
+    EXPECT_TRUE(GetUpdateRect(c->hWnd(), nullptr, false));
+    Canvas readOnly(200, 40);
+    SendMessage(c->hWnd(), WM_PRINTCLIENT, WPARAM(readOnly.dc), 0);
+    EXPECT_EQ(readOnly.at(0, 1), printed.at(0, 1));
+    c->setEditMode(kEditable);
 
     // Through the window core: the control paints into its window.
     UpdateWindow(c->hWnd());

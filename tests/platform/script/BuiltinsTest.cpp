@@ -110,9 +110,9 @@ TEST(ScriptBuiltins, TextFunctions) {
         /* 39 */ {"r = Len()", "error 450"},
         /* 40 */ {"r = Left(\"a\", 1, 2)", "error 450"},
         /* 41 */ {"r = Len(PageElements)", "error 438"},
-        // The default bound is 64 MiB: refused before anything is allocated.
+        // The default bound is 256 MiB: refused before anything is allocated.
         /* 42 */ {"r = Space(2000000000)", "error 7"},
-        /* 43 */ {"r = Len(String(33554433, \"a\"))", "error 7"},
+        /* 43 */ {"r = Len(String(134217729, \"a\"))", "error 7"},
     };
     check(cases);
 }
@@ -363,8 +363,7 @@ TEST(ScriptBuiltins, ConstantsReadUnderOptionExplicitAndCannotBeAssigned) {
 }
 
 TEST(ScriptBuiltins, RefusedNamesRaise70EvenInsideEval) {
-    const char* const refused[] = {"CreateObject", "GetObject", "Execute", "ExecuteGlobal",
-                                   "GetRef",       "SetLocale", "LoadPicture"};
+    const char* const refused[] = {"GetObject", "SetLocale", "LoadPicture"};
     for (const char* name : refused) {
         const std::string n = name;
         const std::string message = "70 Permission denied: '" + n + "'";
@@ -376,27 +375,15 @@ TEST(ScriptBuiltins, RefusedNamesRaise70EvenInsideEval) {
     }
     const Case cases[] = {
         // A refused call runs none of its arguments.
-        /* 0 */ {"Dim hit\nFunction Side()\n  hit = True\nEnd Function\nOn Error Resume Next\nSet o = CreateObject(Side())\n"
+        /* 0 */ {"Dim hit\nFunction Side()\n  hit = True\nEnd Function\nOn Error Resume Next\nSet o = GetObject(Side())\n"
                  "r = Err.Number & \" \" & IsEmpty(hit)",
                  "70 True"},
-        /* 1 */ {"Option Explicit\nDim r\nr = \"x\"\nExecuteGlobal \"r = 1\"", "error 70"},
+        /* 1 */ {"Set o = CreateObject(\"Scripting.FileSystemObject\")", "error 70"},
         /* 2 */ {"CreateObject = 1", "error 501"},
         // The script's own procedure of such a name is its own.
         /* 3 */ {"Function CreateObject(n)\n  CreateObject = \"own \" & n\nEnd Function\nr = CreateObject(\"x\")", "own x"},
     };
     check(cases);
-}
-
-TEST(ScriptBuiltins, FunctionsLeftOutRaise35NamingThem) {
-    const char* const leftOut[] = {"Sin",  "Cos",         "Tan",       "Atn",           "Exp",    "Log",
-                                   "Oct",  "Rnd",         "Filter",    "DatePart",      "RGB",    "WeekdayName",
-                                   "MonthName", "FormatPercent", "Escape", "ScriptEngine"};
-    for (const char* name : leftOut) {
-        const std::string n = name;
-        EXPECT_EQ(failureOfScript("x = " + n + "(1)"), "35 Sub or Function not defined: '" + n + "'");
-    }
-    EXPECT_EQ(failureOfScript("Randomize"), "35 Sub or Function not defined: 'Randomize'");
-    EXPECT_EQ(failureOfScript("x = eval(\"LOG(1)\")"), "35 Sub or Function not defined: 'Log'");
 }
 
 // Built-ins that make texts or arrays refuse one past the size limit before
@@ -415,7 +402,7 @@ TEST(ScriptBuiltins, TextsAndArraysStayWithinTheSizeLimit) {
         /* 9 */ {"s = String(20000, \"a\")\nr = Join(Array(s, s), \"\")", "error 7"},
         /* 10 */ {"s = \"\"\nDo\n  s = s & s & \"x\"\nLoop", "error 7"},
     };
-    check(cases, [](script::Engine& e) { e.setSizeLimit(size_t(64) << 10); });
+    check(cases, [](script::Engine& e) { e.setMemoryLimit(size_t(64) << 10); });
 }
 
 }  // namespace

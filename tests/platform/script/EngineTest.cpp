@@ -50,7 +50,7 @@ TEST(ScriptEngine, CompileErrorsCarryNumberLineAndColumn) {
         /* 3 */ {"If x Then\ny = 1", 1014, 2, 5},
         /* 4 */ {"x = 1\nNext", 1055, 2, 0},
         /* 5 */ {"If x Then\n  Next\nEnd If", 1055, 2, 2},
-        /* 6 */ {"Class Foo\nEnd Class", 1002, 1, 0},
+        /* 6 */ {"Class Foo\nEnd Sub", 1047, 2, 4},
         /* 7 */ {"Foo(a, b)", 1044, 1, 3},
         /* 8 */ {"x = 1\n  PageElements.Move(1, 2)", 1044, 2, 19},
         /* 9 */ {"x = 1 + _", 1002, 1, 8},
@@ -72,9 +72,9 @@ TEST(ScriptEngine, CompileErrorsCarryNumberLineAndColumn) {
         /* 25 */ {"If x Then\nEnd Sub", 1012, 2, 4},
         /* 26 */ {"d = #13/45/2024#", 1002, 1, 4},
         /* 27 */ {"x = 1 @ 2", 1032, 1, 6},
-        /* 28 */ {"x = a Eqv b", 1002, 1, 6},
-        /* 29 */ {"x = &O17", 1002, 1, 4},
-        /* 30 */ {"Erase a", 1002, 1, 0},
+        /* 28 */ {"Property Get X\nEnd Property", 1048, 1, 0},
+        /* 29 */ {"x = &O77777777777", 1031, 1, 4},
+        /* 30 */ {"Erase", 1010, 1, 5},
         /* 31 */ {"x = 1E999", 1031, 1, 4},
         /* 32 */ {"Dim a(n)", 1026, 1, 6},
         /* 33 */ {"Const c = x", 1045, 1, 10},
@@ -265,7 +265,7 @@ TEST(ScriptEngine, RunsEndAtTheStepLimitWhateverTheErrorHandling) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         Engine engine;
         engine.setStepLimit(5000);
-        engine.setSizeLimit(size_t(1) << 20);
+        engine.setMemoryLimit(size_t(1) << 20);
         const Failure f = failureOf([&] { engine.addCode(fromUtf8(cases[i].code)); });
         EXPECT_EQ(f.number, cases[i].number) << "row " << i;
         if (cases[i].line) {
@@ -279,23 +279,23 @@ TEST(ScriptEngine, RunsEndAtTheStepLimitWhateverTheErrorHandling) {
         }
     }
 
-    // The doubling text met the size limit first, went to Err and the loop
-    // went on.
+    // The doubling text met the memory bound first (the old text and the
+    // new one together), went to Err and the loop went on.
     Engine engine;
     engine.setStepLimit(1000);
-    engine.setSizeLimit(size_t(1) << 20);
+    engine.setMemoryLimit(size_t(1) << 20);
     failureOf([&] { engine.addCode(u"Dim e\nOn Error Resume Next\ns = \"x\"\nDo\ns = s & s\nIf Err Then e = Err\nLoop"); });
     EXPECT_EQ(engine.eval(u"e").toLong(), 7);
-    EXPECT_EQ(engine.eval(u"s").toText().size(), size_t(1) << 19);
+    EXPECT_EQ(engine.eval(u"s").toText().size(), size_t(1) << 18);
     // The next run counts its steps afresh.
     EXPECT_EQ(engine.eval(u"1 + 1").toLong(), 2);
 }
 
 TEST(ScriptEngine, TextsAndArraysAreBoundedBySize) {
     Engine engine;
-    engine.checkSize(size_t(64) << 20);
-    EXPECT_THROW(engine.checkSize((size_t(64) << 20) + 1), Error);
-    EXPECT_EQ(failureOf([&] { engine.addCode(u"ReDim a(3000000)"); }).number, 7);  // more than 64 MiB of Variants
+    engine.checkSize(size_t(256) << 20);
+    EXPECT_THROW(engine.checkSize((size_t(256) << 20) + 1), Error);
+    EXPECT_EQ(failureOf([&] { engine.addCode(u"ReDim a(9000000)"); }).number, 7);  // more than 256 MiB of Variants
     EXPECT_EQ(failureOf([&] { engine.addCode(u"Dim a(2000000000)"); }).number, 7);
     EXPECT_EQ(failureOf([&] { engine.addCode(u"ReDim b(100000, 100000)"); }).number, 7);
     EXPECT_EQ(failureOf([&] { engine.addCode(u"ReDim b(-2)"); }).number, 9);

@@ -128,7 +128,7 @@ TEST(ScriptLanguage, ObjectsWithAndErr) {
         /* 12 */ {"r = PageElements + 1", "error 438"},
         /* 13 */ {"r = Items(1)", "error 438"},
         /* 14 */ {"x = Nothing", "error 91"},
-        /* 15 */ {"Set o = Nothing\nr = o.Caption", "error 91"},
+        /* 15 */ {"Set o = Nothing\nr = o.Caption", "error 424"},
         /* 16 */ {"x = 5\nr = x.Caption", "error 424"},
         /* 17 */ {"r = PageElements.NoSuch", "error 438"},
         /* 18 */ {"With 5\nEnd With", "error 424"},
@@ -146,7 +146,7 @@ TEST(ScriptLanguage, ObjectsWithAndErr) {
         /* 28 */ {"On Error Resume Next\nFail\nr = Err.Number & Err.Source", "70Page"},
         /* 29 */ {"On Error Resume Next\nx = y(1)\nr = Err", "13"},
         /* 30 */ {"If Err Then r = 1 Else r = 2", "2"},
-        /* 31 */ {"On Error Resume Next\nIf 1 / 0 Then\nr = 1\nElse\nr = 2\nEnd If\nr = r & \"x\"", "x"},
+        /* 31 */ {"On Error Resume Next\nIf 1 / 0 Then\nr = 1\nElse\nr = 2\nEnd If\nr = r & \"x\"", "1x"},
         /* 32 */ {"On Error Resume Next\nDim a(1)\nr = a(5)\nr = Err.Number & \" \" & Err.Description", "9 Subscript out of range"},
     };
     check(cases);

@@ -194,7 +194,7 @@ TEST_F(ScriptControlTest, StepLimitEndsLoopsPastResumeNext) {
     EXPECT_EQ(control->Error().Number(), 9991);
     control->AddCode(u"Sub Spin\r\nOn Error Resume Next\r\nWhile True\r\nWend\r\nEnd Sub");
     EXPECT_EQ(failure([&] { control->Run(u"Spin"); }), 9991);
-    EXPECT_EQ(ScriptControl().MaxSteps(), 10000000u);
+    EXPECT_EQ(ScriptControl().MaxSteps(), 0u);
 }
 
 }  // namespace

@@ -91,6 +91,34 @@ TEST_F(Pixels, ClipChildrenAndClipSiblingsKeepOthersPixels) {
     }
 }
 
+// A child shows only inside its parent's client area, so the part of it
+// that reaches over the parent's frame keeps none of the frame from being
+// drawn.
+TEST_F(Pixels, AChildReachingOverItsParentsFrameLeavesTheFrameDrawn) {
+    const HWND parent = popup(u"White", 0, 0, 100, 100, WS_DLGFRAME | WS_CLIPCHILDREN);
+    childOf(u"Navy", parent, 10, 80, 40, 40);
+    settle();
+    RedrawWindow(parent, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const auto px = CaptureWindow(parent);
+    for (int y = 97; y < 100; ++y) EXPECT_EQ(px.at(20, y), px.at(80, y)) << "frame row " << y;
+    EXPECT_EQ(px.at(20, 90), GetSysColor(COLOR_HIGHLIGHT));
+}
+
+// A window in a page larger than the port it scrolls in moves its pixels
+// only where they show: nothing of it lands beside the port.
+TEST_F(Pixels, AMovedWindowKeepsOnlyThePixelsThatShow) {
+    const HWND top = popup(u"White", 0, 0, 200, 200, WS_CLIPCHILDREN);
+    const HWND port = childOf(u"Grey", top, 10, 10, 100, 100, WS_CLIPCHILDREN);
+    const HWND page = childOf(u"Yellow", port, 0, 0, 300, 300, WS_CLIPCHILDREN);
+    const HWND cell = childOf(u"Navy", page, 50, 50, 100, 40);
+    settle();
+    SetWindowPos(cell, 0, 60, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    settle();
+    const auto px = CaptureWindow(top);
+    EXPECT_EQ(px.at(100, 80), GetSysColor(COLOR_HIGHLIGHT)) << "the cell inside the port";
+    for (int x : {112, 150, 165}) EXPECT_EQ(px.at(x, 80), white) << x;
+}
+
 TEST_F(Pixels, TheScreenShowsWindowsBottomToTopAndKeepsWhatIsDrawnOnIt) {
     const HWND lower = popup(u"Yellow", 0, 0, 100, 100);
     const HWND upper = popup(u"Navy", 50, 50, 100, 100);

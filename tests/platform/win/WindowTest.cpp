@@ -244,6 +244,33 @@ TEST_F(WinTest, TopmostWindowsStayInFront) {
     EXPECT_FALSE(GetWindowLongPtr(a, GWL_EXSTYLE) & WS_EX_TOPMOST);
 }
 
+// Owned windows stay in front of their owner when it is raised or
+// activated, and its owner set later counts as one given at creation.
+TEST_F(WinTest, OwnedWindowsStayInFrontOfTheirOwner) {
+    HWND owner = topLevel();
+    HWND tool = topLevel();
+    HWND other = topLevel();
+    SetWindowLongPtr(tool, GWL_HWNDPARENT, static_cast<LONG_PTR>(owner));
+    HWND popup = CreateWindowEx(0, kClass, u"popup", WS_POPUP, 0, 0, 10, 10, tool, 0);
+    EXPECT_EQ(EnumWindows(), (std::vector<HWND>{popup, other, tool, owner}));
+
+    SetWindowPos(owner, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_EQ(EnumWindows(), (std::vector<HWND>{popup, tool, owner, other}));
+    SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // Without the owners' order only the window itself moves.
+    SetWindowPos(owner, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    EXPECT_EQ(EnumWindows(), (std::vector<HWND>{owner, other, popup, tool}));
+    SetActiveWindow(other);
+    SetActiveWindow(owner);
+    EXPECT_EQ(EnumWindows(), (std::vector<HWND>{popup, tool, owner, other}));
+
+    // A loop of owners set by hand hangs nothing.
+    SetWindowLongPtr(owner, GWL_HWNDPARENT, static_cast<LONG_PTR>(popup));
+    SetActiveWindow(other);
+    SetActiveWindow(owner);
+    EXPECT_EQ(EnumWindows().size(), 4u);
+}
+
 TEST_F(WinTest, SetParentMovesAWindowAndRefusesCycles) {
     HWND top1 = topLevel();
     HWND top2 = topLevel();

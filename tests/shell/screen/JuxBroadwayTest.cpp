@@ -1,8 +1,10 @@
 // README's run command on a machine without a screen: JUX on GTK's
-// Broadway display server, its page opened in headless Chromium, driven
+// Broadway display server behind the gate, the tokened page opened in
+// headless Chromium, driven
 // over the DevTools pipe (JSON messages ending in a zero byte on file
 // descriptors 3 and 4, no WebSocket needed). The screenshot shows the main
-// window at its place and size with its skinned caption; an error box
+// window at its place and size with its skinned caption, the toolbar page,
+// the "not reachable" page and the status-bar page; an error box
 // stands in the middle of the page; Ctrl+C ends everything without a crash
 // report.
 #include <png.h>
@@ -274,11 +276,12 @@ protected:
     }
 
     // Starts the run command without a screen and opens the address it
-    // prints (whatever it is) once the program has shown its window.
+    // prints, with its token, once the program has shown its window.
     std::string start(JuxRun& run, bool waitForWindow) {
         run.startRunCommand("");
         std::string address;
-        EXPECT_TRUE(run.child().waitForOutput(std::regex(R"(open (http://127\.0\.0\.1:\S+))"), 20000, nullptr, &address))
+        EXPECT_TRUE(run.child().waitForOutput(std::regex(R"(open (http://127\.0\.0\.1:[0-9]+/\?token=[0-9a-f]{32})\b)"),
+                                              20000, nullptr, &address))
             << run.child().output();
         if (waitForWindow) {
             EXPECT_TRUE(run.child().waitForOutput(std::regex("main window shown"), 45000)) << run.child().output();
@@ -288,8 +291,8 @@ protected:
         return address;
     }
 
-    // Ctrl+C on the run command: JUX and the display server end, nothing
-    // is left, no crash is reported and no sanitizer spoke.
+    // Ctrl+C on the run command: JUX, the display server and the gate end,
+    // nothing is left, no crash is reported and no sanitizer spoke.
     void ctrlC(JuxRun& run) {
         run.noteDescendants();
         browser().navigate("about:blank");
@@ -325,10 +328,8 @@ TEST_F(JuxOnBroadway, FiveStartsShowTheMainWindowAtItsPlaceWithItsPages) {
         std::vector<std::string> faults;
         EXPECT_TRUE(waitFor(run, [&] {
             const Image shot = browser().screenshot();
-            // The pages themselves do not show under Broadway yet (docs/jux.md):
-            // the frame with its caption and buttons does.
-            faults = shot.width > 0 ? mainWindowFaults(shot, main.left, main.top, false)
-                                                    : std::vector<std::string>{"no screenshot"};
+            faults = shot.width > 0 ? mainWindowFaults(shot, main.left, main.top)
+                                    : std::vector<std::string>{"no screenshot"};
             return faults.empty() && run.log().find("naverr.htm") != std::string::npos;
         }, 30000, 500)) << joined(faults) << run.logTail();
         EXPECT_TRUE(otherWindows(browser().canvases()).empty()) << describe(browser().canvases()) << run.logTail();

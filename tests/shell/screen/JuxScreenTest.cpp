@@ -447,29 +447,71 @@ TEST_F(JuxOnX, FiveStartsInARowShowTheMainWindowWithItsPages) {
 
 TEST_F(JuxOnX, TheToolbarTheLabelProductAndTheCaptionsButtons) { fullRound(); }
 
-// The caption drags the window, and Ctrl+C on README's run command with a
+// Presses at the point, moves by (dx, dy) in ten steps and lets go.
+void drag(::Display* x, int fromX, int fromY, int dx, int dy) {
+    XTestFakeMotionEvent(x, -1, fromX, fromY, CurrentTime);
+    XTestFakeButtonEvent(x, 1, True, CurrentTime);
+    for (int step = 1; step <= 10; ++step) {
+        XTestFakeMotionEvent(x, -1, fromX + dx * step / 10, fromY + dy * step / 10, CurrentTime);
+        XFlush(x);
+        ::usleep(30000);
+    }
+    XTestFakeButtonEvent(x, 1, False, CurrentTime);
+    XFlush(x);
+}
+
+// The caption drags the window, the grip and the borders size it (its
+// pages and grip following), and Ctrl+C on README's run command with a
 // screen ends the program and leaves nothing.
-TEST_F(JuxOnX, TheCaptionDragsAndCtrlCOnTheRunCommandEndsIt) {
+TEST_F(JuxOnX, TheCaptionDragsTheGripAndBordersSizeAndCtrlCOnTheRunCommandEndsIt) {
     JuxRun run;
     writeSettings(run);
     run.startRunCommand(display());
     std::optional<Top> main;
     ASSERT_TRUE(waitFor(run, [&] { return (main = mainWindow()).has_value(); }, 45000)) << run.child().output();
     run.noteDescendants();
-    XTestFakeMotionEvent(x(), -1, main->x + 400, main->y + 12, CurrentTime);
-    XTestFakeButtonEvent(x(), 1, True, CurrentTime);
-    for (int step = 1; step <= 10; ++step) {
-        XTestFakeMotionEvent(x(), -1, main->x + 400 + 5 * step, main->y + 12 + 3 * step, CurrentTime);
-        XFlush(x());
-        ::usleep(30000);
-    }
-    XTestFakeButtonEvent(x(), 1, False, CurrentTime);
-    XFlush(x());
+    drag(x(), main->x + 400, main->y + 12, 50, 30);
     EXPECT_TRUE(waitFor(run, [&] {
         const auto w = mainWindow();
         // The kit nudges the pointer by a pixel as the drag starts.
         return w && std::abs(w->x - (main->x + 50)) <= 1 && std::abs(w->y - (main->y + 30)) <= 1;
     }, 10000)) << describe(tops());
+
+    // Sizing, once the pages show. A press is where the window is now; a
+    // press on the frame nudges the pointer by a pixel.
+    std::vector<std::string> faults;
+    const auto shows = [&](int width, int height) {
+        const auto w = mainWindow();
+        if (!w || std::abs(w->width - width) > 1 || std::abs(w->height - height) > 1) return false;
+        faults = mainWindowFaults(grab(x(), w->x, w->y, w->width, w->height), 0, 0, w->width, w->height);
+        return faults.empty();
+    };
+    ASSERT_TRUE(waitFor(run, [&] { return shows(kMainWidth, kMainHeight); }, 30000))
+        << joined(faults) << describe(tops()) << run.logTail();
+    struct Sizing {
+        const char* where;
+        int x, y;  // in the window, from its bottom right corner when negative
+        int dx, dy;
+    };
+    const Sizing sizings[] = {{"the grip", -12, -13, 60, 40},
+                              {"the right border", -2, 300, 40, 0},
+                              {"the bottom border", 500, -2, 0, 30}};
+    int width = kMainWidth, height = kMainHeight;
+    for (const Sizing& s : sizings) {
+        const Top before = *mainWindow();
+        drag(x(), before.x + (s.x < 0 ? before.width + s.x : s.x), before.y + (s.y < 0 ? before.height + s.y : s.y),
+             s.dx, s.dy);
+        width += s.dx;
+        height += s.dy;
+        EXPECT_TRUE(waitFor(run, [&] { return shows(width, height); }, 10000))
+            << s.where << " did not size the window to " << width << "x" << height << ":\n"
+            << joined(faults) << describe(tops());
+        const auto after = mainWindow();
+        EXPECT_TRUE(after && after->x == before.x && after->y == before.y) << s.where << " moved it:\n" << describe(tops());
+        if (HasFailure()) break;
+        width = after->width;
+        height = after->height;
+    }
 
     run.child().signalGroup(SIGINT);
     EXPECT_TRUE(run.child().endsWithin(15000)) << run.child().output();

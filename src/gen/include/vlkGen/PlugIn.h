@@ -9,6 +9,8 @@
 // text or Nothing (ISubclass keeps its MsgResponse); implementations
 // override them. IMainApplication alone raises 9999 "this is an interface
 // only class".
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/com/Events.h"
@@ -139,6 +141,17 @@ public:
     virtual void Command(Text& /*pCMD*/) {}
 };
 
+class ISubclass;
+namespace detail {
+class ClientCall;
+}
+
+// Ends a subclass client made by MakeSubclassClient: at once, or, while a
+// dispatch is calling it, when that call returns.
+struct VLKGEN_API SubclassClientEnd {
+    void operator()(ISubclass* client) const noexcept;
+};
+
 // A client of the window subclassing (kefSubclass). wParam, lParam and the
 // answer are pointer-sized, as the window core's are, so that messages
 // carrying addresses (owner drawing) pass through. The interface's own
@@ -154,8 +167,24 @@ public:
     }
 
 private:
+    friend struct SubclassClientEnd;
+    friend class detail::ClientCall;
     EMsgResponse msgResponse_ = emrConsume;
+    // The dispatches calling the client now, and whether its owner let it
+    // go meanwhile (see MakeSubclassClient).
+    int calls_ = 0;
+    bool endPending_ = false;
 };
+
+// A subclass client the dispatcher keeps alive through its own call with a
+// count of its own instead of its shared count, whose atomic steps cost a
+// message more than the rest of its dispatch: its owner letting it go ends
+// it at once, or, during a call to it, when that call returns. The window
+// core is single-threaded, and so are such clients' owners.
+template <class T, class... Args>
+std::shared_ptr<T> MakeSubclassClient(Args&&... args) {
+    return std::shared_ptr<T>(new T(std::forward<Args>(args)...), SubclassClientEnd{});
+}
 
 class VLKGEN_API IStdGraphFilter {
 public:

@@ -2,6 +2,9 @@
 // OTA_STRUC: the structured record codec (an application object). It keeps
 // no records: each member finds a field or property in the caller's text and
 // reads it or changes the text in place.
+#include <utility>
+#include <vector>
+
 #include "platform/base/Text.h"
 #include "platform/base/Values.h"
 #include "vlkGen/Api.h"
@@ -24,6 +27,9 @@ public:
     void let_Crypting(Long value) { crypting_ = value; }
     Long Crypting() const { return crypting_; }
     Text FieldName(Text& pXML, Long pIndex, Long& pStart, Long& pEnd);
+    // Every top-level field of the record in one pass, in order: the name
+    // FieldName gives each index and what ReadStruc gives for that name.
+    std::vector<std::pair<Text, Text>> TopLevelFields(platform::TextView pXML) const;
     // TriState1: -1 intact, 0 unknown, 1 changed.
     void let_HashIsIntact(Text& pXML, Text& pName, Long value);
     Long HashIsIntact(Text& pXML, Text& pName);

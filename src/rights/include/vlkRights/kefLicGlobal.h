@@ -48,7 +48,9 @@ private:
     void answerGetUserRights(Text& oUserRights);
 
     std::shared_ptr<vlkUserLic> userLic_;
-    ObjectRef provider_;
+    // Held weakly: the provider (the label host control) lives as long as
+    // its host keeps it; the library must not keep it past its host's form.
+    std::weak_ptr<platform::com::Object> provider_;
     std::shared_ptr<Listener> listener_;
     platform::com::EventSource<__kefLicGlobal> events_;
 };

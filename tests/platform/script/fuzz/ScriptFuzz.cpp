@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Text code = fromAnsi(std::string_view(reinterpret_cast<const char*>(data), size));
     script::Engine engine;
     engine.setStepLimit(10000);
-    engine.setSizeLimit(size_t(16) << 10);
+    engine.setMemoryLimit(size_t(16) << 10);
     engine.setDialogs(std::make_shared<AnsweringDialogs>());
     engine.addObject(u"PageElements", std::make_shared<scripttest::Page>(), true);
     auto items = std::make_shared<Collection>();
