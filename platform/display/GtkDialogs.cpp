@@ -237,8 +237,10 @@ void addFilters(GtkFileChooser* chooser, const Text& filterText, int chosen) {
             if (semi == Text::npos) semi = patterns.size();
             Text pattern = patterns.substr(p, semi - p);
             while (!pattern.empty() && pattern.front() == u' ') pattern.erase(0, 1);
-            // "*.*" means every name, with or without a dot.
-            if (pattern == u"*.*") pattern = u"*";
+            // "*.*" means every name, with or without a dot: its first
+            // star (assigning a literal here draws a false -Wrestrict
+            // from GCC 12's optimiser).
+            if (pattern == u"*.*") pattern.resize(1);
             if (!pattern.empty()) gtk_file_filter_add_pattern(filter, toUtf8(pattern).c_str());
             p = semi + 1;
         }
