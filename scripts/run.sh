@@ -12,6 +12,14 @@
 # another web site. Ctrl+C or SIGTERM ends JUX, the display server and the
 # gate.
 # VLK_BUILD_DIR names another build folder than build/default.
+#
+# When the user's settings name no portal (machine values "MainURL" and
+# "PortalServer"), a demo runs: the local portal bin/veltmark-localportal
+# starts on 127.0.0.1 (https, a certificate of its own) with --demo, and JUX
+# gets settings of its own below ~/.local/share/veltmark-demo (the portal's
+# address, the PDF printer as default printer, writing into its PDF
+# folder), so the user's own settings are never touched. The portal ends
+# with JUX; a portal a running demo started is used again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,8 +43,71 @@ if [ ! -x "$program" ]; then
   exit 1
 fi
 
+# ---- the local portal of a demo
+portal=""
+stop_portal() {
+  if [ -n "$portal" ]; then
+    kill -TERM "$portal" 2>/dev/null || true
+    wait "$portal" 2>/dev/null || true
+    portal=""
+  fi
+}
+# Answers 0 once something accepts connections on 127.0.0.1:$1.
+listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+localportal="$build_dir/bin/veltmark-localportal"
+if [ -x "$localportal" ] && ! configured=$("$localportal" --configured); then
+  demo="${XDG_DATA_HOME:-$HOME/.local/share}/veltmark-demo"
+  address=$(VLK_SETTINGS_ROOT="$demo/settings" "$localportal" --configured || true)
+  certificate="$demo/portal/certificate.pem"
+  port=${address#https://127.0.0.1:}
+  port=${port%%/*}
+  if [ -n "$address" ] && [ -f "$certificate" ] && [ "$port" != "$address" ] && listening "$port"; then
+    echo "The demo's local portal runs already: $address"
+  else
+    started=$(mktemp)
+    "$localportal" --demo "$demo" >"$started" &
+    portal=$!
+    # Whatever ends this script before JUX runs ends the portal too.
+    trap stop_portal EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    # Its address and certificate, once it listens.
+    for _ in $(seq 1 300); do
+      [ "$(wc -l <"$started")" -ge 2 ] && break
+      kill -0 "$portal" 2>/dev/null || break
+      sleep 0.1
+    done
+    address=$(sed -n 1p "$started")
+    certificate=$(sed -n 2p "$started")
+    rm -f "$started"
+    if [ -z "$certificate" ]; then
+      echo "run.sh: the local portal did not start" >&2
+      stop_portal
+      exit 1
+    fi
+    echo "The demo's local portal: $address (user \"demo\", password \"demo\")"
+  fi
+  echo "Printed labels go to the PDF printer, into $demo/PDF"
+  export VLK_SETTINGS_ROOT="$demo/settings" VLK_NET_CA_FILE="$certificate"
+fi
+
 if [ -n "${DISPLAY:-}" ]; then
-  exec "$program" "$@"
+  if [ -z "$portal" ]; then
+    exec "$program" "$@"
+  fi
+  # JUX as a child, so that the portal ends with it; a signal reaches JUX
+  # (the terminal's Ctrl+C reaches the whole group anyway).
+  "$program" "$@" &
+  jux=$!
+  trap 'kill -TERM "$jux" 2>/dev/null || true' INT TERM
+  status=0
+  while true; do
+    wait "$jux" && status=0 || status=$?
+    kill -0 "$jux" 2>/dev/null || break
+  done
+  stop_portal
+  exit "$status"
 fi
 
 if ! command -v broadwayd >/dev/null; then
@@ -93,6 +164,7 @@ stop() {
     kill -TERM "$gate" 2>/dev/null || true
     wait "$gate" 2>/dev/null || true
   fi
+  stop_portal
 }
 trap 'stop; exit 130' INT
 trap 'stop; exit 143' TERM

@@ -472,8 +472,13 @@ Long sendHttpRequest(const HttpRequest& request, HttpResponse& response) {
         curl_easy_setopt(easy, CURLOPT_PROXY, request.proxy.c_str());
         curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &openLoopbackSocket);
         if (const char* ca = std::getenv("VLK_NET_CA_FILE"); ca && *ca) curl_easy_setopt(easy, CURLOPT_CAINFO, ca);
-    } else if (!request.proxy.empty()) {
-        curl_easy_setopt(easy, CURLOPT_PROXY, request.proxy.c_str());
+    } else {
+        if (!request.proxy.empty()) curl_easy_setopt(easy, CURLOPT_PROXY, request.proxy.c_str());
+        // A server on this computer that presents its own certificate (the
+        // demo's local portal) is trusted through the file named, for
+        // 127.0.0.1 only, as the pages trust it (platform/web).
+        if (const char* ca = std::getenv("VLK_NET_CA_FILE"); ca && *ca && stripBrackets(request.host) == "127.0.0.1")
+            curl_easy_setopt(easy, CURLOPT_CAINFO, ca);
     }
 
     if (!request.proxyUser.empty() || !request.proxyPassword.empty()) {

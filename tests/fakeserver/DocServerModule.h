@@ -1,8 +1,8 @@
 #pragma once
 // The fake server's document server, the page "<base>ui.asp" with its
 // actions: session ids, logout, documents (plain or gzip-coded), provider
-// requests echoed back, and uploads, which it takes apart with libxml2 and
-// OpenSSL's Base64 decoder, not with the client's own code.
+// requests echoed back, and uploads, which it reads as the server side does
+// (src/portalserver/FormData.h), not with the client's own code.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "src/portalserver/FormData.h"
 #include "tests/fakeserver/FakeServer.h"
 
 namespace vlk::fakeserver {
@@ -18,15 +19,8 @@ namespace vlk::fakeserver {
 // ("Content-Encoding: gzip").
 enum class DocCoding { Plain, GzipOsUnknown /* 0xFF */, GzipOsUnix /* 3 */ };
 
-// One upload as the server read it; `error` names what did not parse.
-struct DocUpload {
-    std::string name{};
-    std::string format{};
-    std::string data{};
-    std::optional<std::string> did{};  // the attribute, when sent
-    std::string fileext{};             // the query parameter, decoded
-    std::string error{};
-};
+using portalserver::DocUpload;
+using portalserver::urlDecode;
 
 class DocServerModule {
 public:
@@ -64,8 +58,5 @@ public:
 private:
     std::shared_ptr<State> state_;
 };
-
-// Percent and "+" decoding of a query or form value.
-std::string urlDecode(std::string_view coded);
 
 }  // namespace vlk::fakeserver

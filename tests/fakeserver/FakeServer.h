@@ -3,51 +3,21 @@
 // maker's server: it answers scripted or computed answers per method and
 // path, and records every request as it arrived. A client that asks for it
 // ("Connection: Keep-Alive") keeps its connection for the next request.
-#include <chrono>
-#include <cstdint>
-#include <functional>
+// It stands on the server core the local portal uses (src/portalserver).
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+#include "src/portalserver/HttpServer.h"
 
 namespace vlk::fakeserver {
 
-using Headers = std::vector<std::pair<std::string, std::string>>;
-
-// One answer. Aggregate, so tests write Answer{.status = 500} or
-// Answer{.body = "x", .gzip = true}.
-struct Answer {
-    int status = 200;
-    Headers headers{};
-    std::string body{};
-    bool gzip = false;                    // the body goes out gzip-encoded, with "Content-Encoding: gzip"
-    std::chrono::milliseconds delay{0};   // waited before answering; at most 5 s
-    bool drop = false;                    // the connection is closed without any answer
-    bool unsized = false;                 // no Content-Length: the closing connection ends the body
-};
-
-// A request as it arrived: path and query still escaped, split at the
-// first "?"; header lines in order; the body's bytes.
-struct Request {
-    std::string method;
-    std::string version;  // "HTTP/1.0"
-    uint16_t clientPort = 0;  // the client's port: requests on one connection share it
-    std::string path;
-    std::string query;
-    Headers headers{};
-    std::string body{};
-
-    // The value of the first header of that name (any letter case).
-    std::optional<std::string> header(std::string_view name) const;
-};
-
-// Computes the answer to a request; called on one of the server's worker
-// threads, which serve many connections each: a handler that takes its time
-// holds the others of its worker (an answer's delay holds none).
-using Handler = std::function<Answer(const Request&)>;
+using portalserver::Answer;
+using portalserver::gzip;
+using portalserver::Handler;
+using portalserver::Headers;
+using portalserver::Request;
 
 enum class Transport { Plain, Tls };
 
@@ -92,8 +62,5 @@ public:
 private:
     std::unique_ptr<State> state_;
 };
-
-// The gzip form of data (RFC 1952), as the server sends it.
-std::string gzip(std::string_view data);
 
 }  // namespace vlk::fakeserver

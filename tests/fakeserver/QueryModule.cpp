@@ -11,11 +11,6 @@ constexpr std::string_view kErrorRecord = "<error>not found</error>";
 
 RpcReply body(std::string payload) { return RpcReply{.payload = std::move(payload), .form = ReplyForm::Body}; }
 
-// A record field with its value in the light coding.
-std::string field(const std::string& name, const std::string& value) {
-    return "<" + name + " CODE=\"L\" >" + lightEntities(value) + "</" + name + ">";
-}
-
 // The number right after a word such as "start" in the question, or 0.
 size_t numberAfter(const std::string& q, const std::string& word) {
     const size_t at = q.find(" " + word);
@@ -27,17 +22,6 @@ size_t numberAfter(const std::string& q, const std::string& word) {
 }
 
 }  // namespace
-
-std::string QueryModule::recordSet(const std::vector<std::string>& fields,
-                                   const std::vector<std::vector<std::string>>& rows) {
-    std::string names, rs;
-    for (const std::string& f : fields) names += f + '\x02';
-    for (const auto& row : rows) {
-        for (const std::string& cell : row) rs += cell + '\x02';
-        rs += '\x03';
-    }
-    return field("rows", std::to_string(rows.size())) + field("FLDS", names) + field("RS", rs);
-}
 
 void QueryModule::answerPictograms(RpcModule& rpc, long country, const std::string& ean,
                                    const std::vector<std::pair<std::string, std::string>>& rows) {
@@ -86,31 +70,6 @@ QueryModule::QueryModule(RpcModule& rpc) {
         }
         return RpcReply{.payload = "unknown question", .status = 404};
     });
-}
-
-std::string QueryModule::tableString(const std::vector<std::vector<std::string>>& rows) {
-    std::string table;
-    for (size_t r = 0; r < rows.size(); ++r) {
-        if (r) table += '\x03';
-        for (size_t c = 0; c < rows[r].size(); ++c) {
-            if (c) table += '\x02';
-            table += rows[r][c];
-        }
-    }
-    return table;
-}
-
-std::string QueryModule::tableReply(const Table& table) {
-    std::string names, rows;
-    for (size_t i = 0; i < table.names.size(); ++i) names += (i ? "\x02" : "") + table.names[i];
-    for (const auto& row : table.rows) {
-        for (size_t c = 0; c < row.size(); ++c) rows += (c ? "\x02" : "") + row[c];
-        rows += '\x03';
-    }
-    std::string out = field("rows", std::to_string(table.rows.size())) +
-                      field("cols", std::to_string(table.names.size())) + field("flds", names);
-    if (!table.format.empty()) out += field("FORMAT", table.format);
-    return out + field("RS", rows);
 }
 
 std::vector<RpcReply> QueryModule::tableBlocks(const Table& table, size_t block) {

@@ -19,16 +19,13 @@ class QueryModule {
 public:
     explicit QueryModule(RpcModule& rpc);
 
-    // A table string: cells joined by character 2, rows by character 3.
-    static std::string tableString(const std::vector<std::vector<std::string>>& rows);
-    // A table reply: "rows", "cols", "flds", "FORMAT" (left out when empty)
-    // and "RS", the texts light-coded. Send it Packed.
-    struct Table {
-        std::vector<std::string> names;
-        std::vector<std::vector<std::string>> rows;
-        std::string format;
-    };
-    static std::string tableReply(const Table& table);
+    // The record forms of src/portalserver/RpcRecords.h, where the tests
+    // reach them: a table string, a table reply (send it Packed).
+    static std::string tableString(const std::vector<std::vector<std::string>>& rows) {
+        return portalserver::tableString(rows);
+    }
+    using Table = portalserver::Table;
+    static std::string tableReply(const Table& table) { return portalserver::tableReply(table); }
     // The rows of a table one block after the other (`block` rows each).
     static std::vector<RpcReply> tableBlocks(const Table& table, size_t block);
     // A feature table row of nine columns: 0 to 6 as the combined feature
@@ -72,7 +69,9 @@ public:
     std::vector<std::string> pagedQuestions() const;
     // A record set of these fields and rows, light-coded.
     static std::string recordSet(const std::vector<std::string>& fields,
-                                 const std::vector<std::vector<std::string>>& rows);
+                                 const std::vector<std::vector<std::string>>& rows) {
+        return portalserver::recordSet(fields, rows);
+    }
 
     // The "set…" questions so far, in order.
     std::vector<std::string> setQuestions() const;

@@ -1,246 +1,19 @@
 #include "tests/fakeserver/RpcModule.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <map>
 #include <mutex>
 #include <optional>
 
-#include "platform/base/Text.h"
-#include "src/gen/crypt/CryptBlock.h"
-
 namespace vlk::fakeserver {
-
-namespace {
-
-constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-size_t findNoCase(std::string_view text, std::string_view what, size_t from = 0) {
-    if (what.empty() || text.size() < what.size()) return std::string_view::npos;
-    for (size_t i = from; i + what.size() <= text.size(); ++i) {
-        size_t k = 0;
-        while (k < what.size() && lower(text[i + k]) == lower(what[k])) ++k;
-        if (k == what.size()) return i;
-    }
-    return std::string_view::npos;
-}
-
-// One element found by the scan: its start tag (between "<" and ">") and
-// its value; `next` is the position after its end tag.
-struct Element {
-    std::string name;
-    std::string tag;
-    std::string value;
-    size_t next = 0;
-};
-
-// The element starting at or after `from`; false when there is none whole.
-bool nextElement(std::string_view text, size_t from, Element& e) {
-    const size_t lt = text.find('<', from);
-    if (lt == std::string_view::npos) return false;
-    const size_t gt = text.find('>', lt);
-    if (gt == std::string_view::npos) return false;
-    e.tag = std::string(text.substr(lt + 1, gt - lt - 1));
-    const size_t nameEnd = std::min(e.tag.find(' '), e.tag.size());
-    e.name = e.tag.substr(0, nameEnd);
-    const std::string endTag = "</" + e.name + ">";
-    const size_t close = findNoCase(text, endTag, gt + 1);
-    if (close == std::string_view::npos) return false;
-    e.value = std::string(text.substr(gt + 1, close - gt - 1));
-    e.next = close + endTag.size();
-    return true;
-}
-
-}  // namespace
-
-namespace rpcdecode {
-
-bool base64(std::string_view coded, std::string& out) {
-    std::string symbols;
-    for (char c : coded) {
-        if (static_cast<unsigned char>(c) <= 30) continue;
-        const size_t v = kAlphabet.find(c);
-        symbols += static_cast<char>(v == std::string_view::npos ? 0 : v);
-    }
-    symbols.resize((symbols.size() + 3) / 4 * 4, 0);
-    std::string bytes;
-    for (size_t g = 0; g < symbols.size(); g += 4) {
-        uint32_t x = 0;
-        for (int k = 0; k < 4; ++k) x |= uint32_t(static_cast<unsigned char>(symbols[g + k])) << (6 * k);
-        bytes += static_cast<char>(x & 0xFF);
-        bytes += static_cast<char>((x >> 8) & 0xFF);
-        bytes += static_cast<char>((x >> 16) & 0xFF);
-    }
-    if (bytes.size() < 3) return false;
-    const size_t stated = size_t(static_cast<unsigned char>(bytes[0])) |
-                          size_t(static_cast<unsigned char>(bytes[1])) << 8 |
-                          size_t(static_cast<unsigned char>(bytes[2])) << 16;
-    if (stated < 3 || stated > bytes.size()) return false;
-    out = bytes.substr(3, stated - 3);
-    return true;
-}
-
-std::string base64Encode(std::string_view data) {
-    std::string bytes;
-    const size_t stated = data.size() + 3;
-    bytes += static_cast<char>(stated & 0xFF);
-    bytes += static_cast<char>((stated >> 8) & 0xFF);
-    bytes += static_cast<char>((stated >> 16) & 0xFF);
-    bytes += data;
-    std::string out;
-    out.reserve(bytes.size() / 3 * 4 + 4);
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t x = 0;
-        for (size_t k = 0; k < 3 && i + k < bytes.size(); ++k)
-            x |= uint32_t(static_cast<unsigned char>(bytes[i + k])) << (8 * k);
-        for (int k = 0; k < 4; ++k) out += kAlphabet[(x >> (6 * k)) & 63];
-    }
-    return out;
-}
-
-bool unpack(std::string_view container, std::string& out) {
-    if (container.size() < 4) return false;
-    const uLongf stated = uLongf(static_cast<unsigned char>(container[0])) << 24 |
-                          uLongf(static_cast<unsigned char>(container[1])) << 16 |
-                          uLongf(static_cast<unsigned char>(container[2])) << 8 |
-                          uLongf(static_cast<unsigned char>(container[3]));
-    if (stated > 64u << 20) return false;
-    std::string data(stated, '\0');
-    uLongf length = stated;
-    if (uncompress(reinterpret_cast<Bytef*>(data.data()), &length,
-                   reinterpret_cast<const Bytef*>(container.data() + 4), uLong(container.size() - 4)) != Z_OK ||
-        length != stated)
-        return false;
-    out = std::move(data);
-    return true;
-}
-
-std::string pack(std::string_view data) {
-    uLongf length = compressBound(uLong(data.size()));
-    std::string out(4 + length, '\0');
-    const auto n = static_cast<uint32_t>(data.size());
-    out[0] = static_cast<char>(n >> 24);
-    out[1] = static_cast<char>(n >> 16);
-    out[2] = static_cast<char>(n >> 8);
-    out[3] = static_cast<char>(n);
-    compress(reinterpret_cast<Bytef*>(out.data() + 4), &length, reinterpret_cast<const Bytef*>(data.data()),
-             uLong(data.size()));
-    out.resize(4 + length);
-    return out;
-}
-
-std::string entities(std::string_view coded) {
-    std::string out;
-    for (size_t i = 0; i < coded.size(); ++i) {
-        if (coded[i] == '&' && i + 1 < coded.size() && coded[i + 1] == '#') {
-            const size_t semi = coded.find(';', i);
-            unsigned value = 0;
-            bool digits = semi != std::string_view::npos && semi > i + 2;
-            for (size_t k = i + 2; digits && k < semi; ++k) {
-                if (coded[k] < '0' || coded[k] > '9') digits = false;
-                else value = value * 10 + unsigned(coded[k] - '0');
-            }
-            if (digits && value < 256) {
-                out += static_cast<char>(value);
-                i = semi;
-                continue;
-            }
-        }
-        out += coded[i];
-    }
-    return out;
-}
-
-}  // namespace rpcdecode
-
-std::string RpcRequest::field(std::string_view name) const {
-    for (const auto& [n, v] : fields)
-        if (n == name) return v;
-    return {};
-}
-
-namespace {
-
-std::string encipher(std::string_view payload) {
-    const platform::Text block = vlkGen::detail::Crypt(platform::fromAnsi(payload), false, u"",
-                                                       vlkGen::detail::deflate);
-    return platform::toAnsi(block);
-}
-
-RpcRequest decodeRequest(std::string_view body) {
-    RpcRequest r;
-    Element content;
-    size_t at = 0;
-    bool found = false;
-    while (nextElement(body, at, content)) {
-        if (lower(content.name[0]) == 'c' && findNoCase(content.name, "content") == 0 && content.name.size() == 7) {
-            found = true;
-            break;
-        }
-        at = content.next;
-    }
-    if (!found) {
-        r.error = "no content";
-        return r;
-    }
-    std::string container, inner;
-    if (!rpcdecode::base64(content.value, container)) {
-        r.error = "base64";
-        return r;
-    }
-    if (!rpcdecode::unpack(container, inner)) {
-        r.error = "zlib";
-        return r;
-    }
-    Element e;
-    for (at = 0; nextElement(inner, at, e); at = e.next) r.fields.emplace_back(e.name, rpcdecode::entities(e.value));
-    return r;
-}
-
-}  // namespace
-
-std::string lightEntities(std::string_view payload) {
-    std::string out;
-    for (char c : payload) {
-        switch (c) {
-            case '&': out += "&#038;"; break;
-            case '<': out += "&#060;"; break;
-            case '>': out += "&#062;"; break;
-            case '\'': out += "&#039;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 std::string cachePushPayload(const std::vector<std::pair<std::string, std::string>>& fields,
                              const std::string& answer, bool closed) {
     std::string out = "<addtocache>";
     // Light coding, as a record writer codes a value that holds a record.
-    for (const auto& [name, value] : fields)
-        out += "<" + name + " CODE=\"L\" >" + lightEntities(value) + "</" + name + ">";
+    for (const auto& [name, value] : fields) out += portalserver::lightField(name, value);
     if (closed) out += "</addtocache>";
     return out + answer;
-}
-
-std::string rpcReplyBody(const RpcReply& reply) {
-    switch (reply.form) {
-        case ReplyForm::Raw: return "<content>" + reply.payload + "</content>";
-        case ReplyForm::Light: return "<content CODE=\"L\" >" + lightEntities(reply.payload) + "</content>";
-        case ReplyForm::Packed:
-            return "<content CRYPT=\"E\" CODE=\"B\" >" + rpcdecode::base64Encode(rpcdecode::pack(reply.payload)) +
-                   "</content>";
-        case ReplyForm::Enciphered: {
-            const std::string block = encipher(reply.payload);
-            return "<content code=\"" + reply.cipherCode + "\" LEN=\"" + std::to_string(block.size()) + "\" >" +
-                   block + "</content>";
-        }
-        case ReplyForm::Body: return reply.payload;
-    }
-    return {};
 }
 
 struct RpcModule::State {
@@ -282,7 +55,7 @@ RpcModule::RpcModule(FakeServer& server) : state_(std::make_shared<State>()) {
     state_->baseUrl = server.baseUrl();
     std::shared_ptr<State> state = state_;
     server.handle("POST", std::string(FakeServer::kBasePath) + std::string(kEndpoint), [state](const Request& request) {
-        const RpcReply reply = state->replyTo(decodeRequest(request.body));
+        const RpcReply reply = state->replyTo(decodeRpcRequest(request.body));
         return Answer{.status = reply.status, .body = rpcReplyBody(reply)};
     });
 }

@@ -1,51 +1,31 @@
 #pragma once
-// The fake server's RPC endpoint ("<base>/px32/post.asp"). It takes every
-// request apart by its own route (tag scan, its own length-prefixed Base64
-// and entity decoders, zlib), so that a fault shared with the client's codec
-// cannot hide, records the decoded fields and answers in reply forms it
-// writes itself.
+// The fake server's RPC endpoint ("<base>/px32/post.asp"): scripted
+// answers per question on the server side's own decoders and reply forms
+// (src/portalserver/RpcRecords.h), and a record of the decoded requests.
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "src/portalserver/RpcRecords.h"
 #include "tests/fakeserver/FakeServer.h"
 
 namespace vlk::fakeserver {
 
-// One decoded request: its inner fields in the order they arrived, values
-// as Windows-1252 bytes. `error` names the step that could not decode it.
-struct RpcRequest {
-    std::vector<std::pair<std::string, std::string>> fields;
-    std::string error;
-
-    // The first field of that name; empty when there is none.
-    std::string field(std::string_view name) const;
-    std::string question() const { return field("Q"); }
-};
-
-// How the payload goes into the reply.
-enum class ReplyForm {
-    Raw,         // <content>payload</content>
-    Light,       // CODE="L": & < > ' as numeric entities
-    Packed,      // CRYPT="E" CODE="B", as the client packs its request
-    Enciphered,  // code="<cipherCode>" LEN: a crypt block under the default key
-    Body,        // the payload is the whole body, no record (pictures)
-};
-
-struct RpcReply {
-    std::string payload{};
-    ReplyForm form = ReplyForm::Raw;
-    int status = 200;
-    std::string cipherCode = "u";  // the "code" property of an enciphered reply
-};
+using portalserver::decodeRpcRequest;
+using portalserver::lightEntities;
+using portalserver::ReplyForm;
+using portalserver::rpcReplyBody;
+using portalserver::RpcReply;
+using portalserver::RpcRequest;
+namespace rpcdecode = portalserver::rpcdecode;
 
 using RpcHandler = std::function<RpcReply(const RpcRequest&)>;
 
 class RpcModule {
 public:
-    static constexpr std::string_view kEndpoint = "px32/post.asp";
+    static constexpr std::string_view kEndpoint = portalserver::kRpcEndpoint;
 
     // Serves the endpoint below the server's base path until the server's
     // routes are reset.
@@ -96,23 +76,5 @@ std::string cachePushPayload(const std::vector<std::pair<std::string, std::strin
 // at their fixed rates, a currency with a floating rate and the customer's
 // own rate (20, "Fr.", CHF) and one with a fixed rate (21, "kr.", DKK).
 std::string CurrencyTablePayload();
-
-// The light coding of a record value: & < > ' as numeric entities.
-std::string lightEntities(std::string_view payload);
-
-// The reply body of a payload in a form (what the endpoint sends).
-std::string rpcReplyBody(const RpcReply& reply);
-
-// The server's decoders, open to the tests of the fake server.
-namespace rpcdecode {
-// The system's length-prefixed Base64 (three-byte little-endian stated
-// length, lowest six bits first); false when the stated length is wrong.
-bool base64(std::string_view coded, std::string& out);
-std::string base64Encode(std::string_view data);
-// A four-byte big-endian length followed by a zlib stream.
-bool unpack(std::string_view container, std::string& out);
-std::string pack(std::string_view data);
-std::string entities(std::string_view coded);
-}  // namespace rpcdecode
 
 }  // namespace vlk::fakeserver

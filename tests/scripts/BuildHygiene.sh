@@ -17,7 +17,8 @@ status=0
 for wanted in bin/JUX bin/VeltmarkUpdate bin/JUXBroadwayGate lib/libplatform.so \
     lib/libvlkGen.so lib/libvlkData.so lib/libvlkCellEd.so lib/libvlkRights.so lib/libvlkClprt.so \
     lib/libvlkGF001.so lib/libvlkLngEN.so lib/libvlkLngDE.so lib/libvlkR0000.so lib/libBrindlet.so \
-    lib/libkefSysLL.so lib/libvlkdisplay.so lib/libvlkwebkit.so lib/webext/libvlkwebext.so; do
+    lib/libkefSysLL.so lib/libvlkdisplay.so lib/libvlkwebkit.so lib/webext/libvlkwebext.so \
+    bin/veltmark-localportal; do
   if ! grep -qx "$wanted" <<<"$targets"; then
     echo "missing from the default build: $wanted"
     status=1

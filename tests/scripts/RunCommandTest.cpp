@@ -220,9 +220,10 @@ protected:
 };
 
 // Without a screen the display server listens only on a socket in the
-// runtime folder; the gate in front of it is the one TCP listener, on
-// 127.0.0.1, and serves the page only with the token of the address run.sh
-// prints.
+// runtime folder; the gate in front of it is the one TCP listener of the
+// display, on 127.0.0.1, and serves the page only with the token of the
+// address run.sh prints. (Settings that name no portal make it a demo: the
+// local portal listens on 127.0.0.1 too, and ends with the rest.)
 TEST_F(RunCommandTest, WithoutScreenServesBroadwayBehindTheTokenAndStopsAll) {
     auto changes = baseChanges();
     changes["DISPLAY"] = "";
@@ -253,9 +254,10 @@ TEST_F(RunCommandTest, WithoutScreenServesBroadwayBehindTheTokenAndStopsAll) {
     EXPECT_TRUE(names.count("broadwayd")) << run.output();
     EXPECT_TRUE(names.count("JUX")) << run.output();
     EXPECT_TRUE(names.count("JUXBroadwayGate")) << run.output();
+    EXPECT_TRUE(names.count("veltmark-localp")) << run.output();
     for (pid_t pid : processes) {
         const auto listening = listeningAddresses({pid});
-        if (commandOf(pid) != "JUXBroadwayGate") {
+        if (commandOf(pid) != "JUXBroadwayGate" && commandOf(pid) != "veltmark-localp") {
             EXPECT_TRUE(listening.empty()) << commandOf(pid) << " listens on TCP";
         }
         for (const auto& local : listening) EXPECT_TRUE(isLoopback(local)) << local;

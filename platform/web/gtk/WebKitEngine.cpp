@@ -163,6 +163,24 @@ void serveRes(WebKitURISchemeRequest* request, gpointer) {
     g_bytes_unref(bytes);
 }
 
+// The certificate the network layer is told to trust (VLK_NET_CA_FILE), as
+// a server on this computer presents it itself (the demo's local portal
+// makes its own): the pages accept it too, for 127.0.0.1 only. A file that
+// holds an authority's certificate instead changes nothing, since WebKit
+// compares the server's own certificate with it.
+void trustLocalCertificate(WebKitWebContext* c) {
+    const char* file = std::getenv("VLK_NET_CA_FILE");
+    if (!file || !*file) return;
+    GError* error = nullptr;
+    GTlsCertificate* certificate = g_tls_certificate_new_from_file(file, &error);
+    if (!certificate) {
+        g_clear_error(&error);
+        return;
+    }
+    webkit_web_context_allow_tls_certificate_for_host(c, certificate, "127.0.0.1");
+    g_object_unref(certificate);
+}
+
 WebKitWebContext* context() {
     static WebKitWebContext* shared = [] {
         WebKitWebContext* c = webkit_web_context_new_ephemeral();
@@ -171,6 +189,7 @@ WebKitWebContext* context() {
         if (envOn("VLK_NET_LOOPBACK_ONLY"))
             webkit_website_data_manager_set_network_proxy_settings(webkit_web_context_get_website_data_manager(c),
                                                                    WEBKIT_NETWORK_PROXY_MODE_NO_PROXY, nullptr);
+        trustLocalCertificate(c);
         return c;
     }();
     return shared;

@@ -2,6 +2,9 @@
 // factories, the label documents, and the dialog windows' stand-ins.
 #include "src/celleditor/control/EditorParts.h"
 
+#include <cstdlib>
+#include <string_view>
+
 #include "platform/com/Dispatch.h"
 #include "platform/com/Factory.h"
 #include "platform/forms/Forms.h"
@@ -199,6 +202,10 @@ EditorParts RealEditorParts(DocumentRoads iRoads) {
 EditorParts NewEditorParts() {
 #ifdef VLK_TESTING
     if (installedMaker()) return installedMaker()();
+    // A test that runs a whole program of a test build (the screen tests)
+    // asks for the shipped roads through the program's environment.
+    if (const char* roads = std::getenv("VLK_TEST_EDITOR_ROADS"); roads && std::string_view(roads) == "real")
+        return RealEditorParts(DocumentRoads::Real);
 #endif
     return RealEditorParts();
 }

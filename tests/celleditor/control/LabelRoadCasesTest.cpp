@@ -1,8 +1,8 @@
 // Label files and failures that must reach the host, on a started editor
 // over its real documents, asked as the shell asks: saves to paths and to
 // the server, a template that cannot be read, a barcode that cannot be
-// drawn, the export's default name, copy and paste, the pictogram id and
-// the export profiles' names.
+// drawn, the export's default name, copy and paste, the pictogram id, the
+// export profiles' names and the product picture the server has.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -218,6 +218,76 @@ TEST_F(LabelRoadCasesTest, CopyAndPasteKeepThePagesScriptsAndBackground) {
     model.DeSerialize(u"<PageCell1 ><CellCount >0</CellCount></PageCell1>", Text());
     EXPECT_TRUE(model.PageScriptStart.empty());
     EXPECT_TRUE(model.BackGroundPicture.empty());
+}
+
+// A 24-bit Windows bitmap of one colour, as a picture service may send it.
+std::string solidBitmap(int width, int height, unsigned char red, unsigned char green, unsigned char blue) {
+    const int row = (width * 3 + 3) / 4 * 4;
+    const auto le = [](std::string& s, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) s += char(i < 4 ? (v >> (8 * i)) & 0xFF : 0);
+    };
+    std::string b = "BM";
+    le(b, uint32_t(54 + row * height), 4);
+    le(b, 0, 4);
+    le(b, 54, 4);
+    le(b, 40, 4);
+    le(b, uint32_t(width), 4);
+    le(b, uint32_t(height), 4);
+    le(b, 1, 2);
+    le(b, 24, 2);
+    le(b, 0, 4);
+    le(b, uint32_t(row * height), 4);
+    le(b, 2835, 4);
+    le(b, 2835, 4);
+    le(b, 0, 8);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) b += {char(blue), char(green), char(red)};
+        b.append(size_t(row - width * 3), '\0');
+    }
+    return b;
+}
+
+// The colour of a point of a printed page (in points from its top left),
+// read from pdftoppm's picture of the page at 72 dpi.
+uint32_t printedColour(const fs::path& pdf, int x, int y) {
+    const fs::path stem = pdf.parent_path() / "seite";
+    printtest::run({printtest::findProgram("pdftoppm"), "-r", "72", "-f", "1", "-l", "1", "-singlefile", pdf.string(),
+                    stem.string()});
+    const std::string ppm = fileText(stem.string() + ".ppm");
+    // "P6\n<w> <h>\n255\n" and the pixels.
+    if (!ppm.starts_with("P6")) return 0;
+    size_t at = 2;
+    int fields[3] = {};
+    for (int& f : fields) {
+        at = ppm.find_first_of("0123456789", at);
+        if (at == std::string::npos) return 0;
+        f = std::stoi(ppm.substr(at));
+        at = ppm.find_first_not_of("0123456789", at);
+    }
+    const size_t pixel = at + 1 + (size_t(y) * size_t(fields[0]) + size_t(x)) * 3;
+    if (x >= fields[0] || y >= fields[1] || pixel + 2 >= ppm.size()) return 0;
+    return uint32_t(uint8_t(ppm[pixel])) << 16 | uint32_t(uint8_t(ppm[pixel + 1])) << 8 | uint8_t(ppm[pixel + 2]);
+}
+
+// A picture cell whose pattern names the product's EAN and whose source is
+// the printer's owner prints the picture the server has for that EAN.
+TEST_F(LabelRoadCasesTest, AProductPictureCellPrintsTheServersPicture) {
+    if (printtest::findProgram("pdftoppm").empty()) SKIP_OR_FAIL("pdftoppm is not installed");
+    const std::vector<RoadCell> cells = {
+        {100, 100, 500, 500, "= ean productpicture", "", "Bild", "", "", 0,
+         "<VALUE CODE=\"L\" Type=\"picture\" source=\"event\" X1=\"0\" Y1=\"0\" dX=\"-1\" dY=\"-1\" FixRatio=\"False\" "
+         "Stretch=\"True\" Align=\"15\"></VALUE>"}};
+    answerProduct({{"ean", Ean}, {"NameOfProduct1", "Apfel"}, {"CurrencyID", "4"}, {"VK1", "1.00"}});
+    query_->addPicture("fast", Ean, solidBitmap(40, 40, 0x20, 0x40, 0xC0));
+    ask(openQuestion(writeTemplate("Bild", cells)));
+    ask(u"action SetPrice 1 EUR");
+    ask(u"action FillWithProduct " + platform::fromUtf8(Ean));
+    const fs::path pdf = print();
+    ASSERT_FALSE(pdf.empty());
+    // The cell's middle: 30 mm from the sheet's top left corner.
+    const int middle = int(30 / 25.4 * 72);
+    EXPECT_EQ(printedColour(pdf, middle, middle), 0x2040C0u) << "the product picture is not printed";
+    EXPECT_EQ(lastError(), "");
 }
 
 TEST_F(LabelRoadCasesTest, ThePictogramIdOfAnAddress) {

@@ -23,6 +23,7 @@
 #include "src/shell/startup/clsConfig.h"
 #include "src/shell/startup/clsResources.h"
 #include "src/shell/startup/modMain.h"
+#include "tests/shell/main/OverridePage.h"
 #include "tests/shell/startup/StartFixture.h"
 
 namespace JUX::test {
@@ -55,15 +56,8 @@ protected:
         StartTest::TearDown();
     }
     fs::path skinFolder() const { return folder_ / "tmp" / "Veltmark Online" / "Skin"; }
-    // An override page with every folder up to the common application data
-    // folder as root or the user leaves it: writable by its owner only.
     fs::path putOverride(const std::string& subfolder, const std::string& file) {
-        const fs::path path = appData_ / "Veltmark Online" / subfolder / file;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path) << "<html><body>eigene Seite</body></html>";
-        for (fs::path at = path; at != appData_.parent_path(); at = at.parent_path())
-            fs::permissions(at, fs::is_directory(at) ? fs::perms(0755) : fs::perms(0644));
-        return path;
+        return putOverridePage(appData_, subfolder, file);
     }
 
     fs::path appData_;

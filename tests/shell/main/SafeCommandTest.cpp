@@ -10,6 +10,7 @@
 #include "src/shell/main/SenderTrust.h"
 #include "src/shell/main/clsGUIDesign.h"
 #include "tests/shell/main/CommandFixture.h"
+#include "tests/shell/main/OverridePage.h"
 
 namespace JUX::test {
 namespace {
@@ -102,12 +103,7 @@ protected:
         appData_ = folder_ / "system" / "var" / "lib" / "veltmark";
     }
     fs::path putOverride(const std::string& subfolder, const std::string& file) {
-        const fs::path path = appData_ / "Veltmark Online" / subfolder / file;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path) << "<html><body>eigene Seite</body></html>";
-        for (fs::path at = path; at != appData_.parent_path(); at = at.parent_path())
-            fs::permissions(at, fs::is_directory(at) ? fs::perms(0755) : fs::perms(0644));
-        return path;
+        return putOverridePage(appData_, subfolder, file);
     }
     // The address as the display engine reports it: blanks escaped.
     static Text escaped(const fs::path& path) {

@@ -176,8 +176,12 @@ public:
             {"NO_AT_BRIDGE", "1"},
             {"LSAN_OPTIONS", "suppressions=" + source + "/tests/support/lsan.supp:print_suppressions=0:use_tls=0"},
         };
+        for (const auto& [name, value] : extraEnvironment) e[name] = value;
         return e;
     }
+    // Further variables of the program's environment (an empty value
+    // removes one).
+    std::map<std::string, std::string> extraEnvironment;
 
     // Starts the program itself with the arguments.
     void startProgram(const std::string& display, const std::vector<std::string>& arguments = {}) {

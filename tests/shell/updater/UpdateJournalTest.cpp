@@ -154,21 +154,8 @@ TEST_F(UpdateJournalTest, ANameBeginningWithTheDirectiveMarkIsReadAsWritten) {
     const std::string mark = "\xC2\xA7";  // "§" in UTF-8
     const std::string first = mark + "a" + mark + "()libone.so";
     const std::string second = mark + "msgurl#" + mark + "(\"2\")x";
-    std::vector<Text> started;
-    platform::system::setLauncher([&](const std::vector<Text>& argv, const Text&) {
-        started = argv;
-        return true;
-    });
-    int ends = 0;
-    JUX::testing::setBrutalEnd([&] { ++ends; });
-    auto portalForm = [](const std::string& r) {
-        return platform::Replace(fromUtf8(r.substr(0, r.size() - 1)), u"\x02", u"\x03");
-    };
-    Text list = portalForm(record(first, address("files/one"), inBin(), oneMd5_)) + u"\x02" +
-                portalForm(record(second, "files/two", inBin(), twoMd5_));
-    clsUpdate().StartUpdate(list);
-    platform::system::setLauncher(nullptr);
-    JUX::testing::setBrutalEnd({});
+    const auto [started, ends] =
+        programsUpdate({record(first, address("files/one"), inBin(), oneMd5_), record(second, "files/two", inBin(), twoMd5_)});
     ASSERT_EQ(ends, 1);
     ASSERT_EQ(started.size(), 2u);
     EXPECT_EQ(runChild(toUtf8(started[0]), {toUtf8(started[1])}, folder_ / "updater-stderr.txt"), 0) << updateLog();

@@ -129,6 +129,31 @@ protected:
     std::string goodTwo() const { return record("two.dat", "files/two", inLib(), toUtf8(platform::LCase(fromUtf8(twoMd5_)))); }
     std::string goodThree() const { return record("three.bin", "/files/three", inBin(), threeMd5_); }
 
+    // The program's own update of the records (each closed as `record` closes
+    // it), handed over in the portal's form: fields joined by 3, records by 2.
+    // Gives the command line the program started and how often it ended.
+    struct Handover {
+        std::vector<Text> started;
+        int ends = 0;
+    };
+    Handover programsUpdate(const std::vector<std::string>& records) {
+        Handover out;
+        platform::system::setLauncher([&](const std::vector<Text>& argv, const Text&) {
+            out.started = argv;
+            return true;
+        });
+        JUX::testing::setBrutalEnd([&] { ++out.ends; });
+        Text list;
+        for (const std::string& r : records) {
+            if (!list.empty()) list += u"\x02";
+            list += platform::Replace(fromUtf8(r.substr(0, r.size() - 1)), u"\x02", u"\x03");
+        }
+        clsUpdate().StartUpdate(list);
+        platform::system::setLauncher(nullptr);
+        JUX::testing::setBrutalEnd({});
+        return out;
+    }
+
     fs::path instructionFile() const { return runtime_ / update::kInstructionFolder / update::kInstructionFile; }
     void writeInstructions(const std::string& list, const fs::path& file) {
         std::error_code ec;

@@ -152,21 +152,7 @@ TEST_F(UpdaterTest, AHeldInstanceLockEndsTheWaitAtTheLimit) {
 // The program's own update writes the instruction file and starts the
 // updater beside it; the updater reads that file as it was written.
 TEST_F(UpdaterTest, TheProgramsUpdateHandsOverToTheUpdater) {
-    std::vector<Text> started;
-    platform::system::setLauncher([&](const std::vector<Text>& argv, const Text&) {
-        started = argv;
-        return true;
-    });
-    int ends = 0;
-    JUX::testing::setBrutalEnd([&] { ++ends; });
-    // The portal's form: fields joined by 3, records by 2.
-    auto portalForm = [](const std::string& r) {
-        return platform::Replace(fromUtf8(r.substr(0, r.size() - 1)), u"\x02", u"\x03");
-    };
-    Text list = portalForm(goodOne()) + u"\x02" + portalForm(goodThree());
-    clsUpdate().StartUpdate(list);
-    platform::system::setLauncher(nullptr);
-    JUX::testing::setBrutalEnd({});
+    const auto [started, ends] = programsUpdate({goodOne(), goodThree()});
     EXPECT_EQ(ends, 1);
     ASSERT_EQ(started.size(), 2u);
     EXPECT_EQ(toUtf8(started[0]), (bin_ / "VeltmarkUpdate").string());

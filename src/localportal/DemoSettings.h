@@ -1,0 +1,23 @@
+#pragma once
+// The settings of a demo run, and the question whether the user's own
+// settings name a portal. The settings store is the one the environment
+// names (VLK_SETTINGS_ROOT): a process asks one question or the other,
+// never both.
+#include <filesystem>
+#include <string>
+
+namespace vlk::localportal {
+
+// Into the settings store now in use (the demo's own): the portal address
+// (machine value "MainURL"), setup finished and no question on closing
+// (the demo ends with the program), and the PDF printer as the default
+// printer, writing into `pdfFolder` (made when missing). Throws
+// std::runtime_error when a value cannot be written.
+void writeDemoSettings(const std::string& portalAddress, const std::filesystem::path& pdfFolder);
+
+// The portal the settings store now in use names: its "MainURL", else
+// "https://" + "PortalServer" + "/Wayglass/"; empty when it names none or
+// only the built-in server (src/shell/startup/ServerDefaults.h).
+std::string configuredPortal();
+
+}  // namespace vlk::localportal

@@ -1,0 +1,194 @@
+#pragma once
+// The screen tests' private X server and what they do on it as a user: the
+// top-level windows a user sees, pictures of the screen, clicks and keys
+// by XTest, and waits with a deadline that keep reading the program's
+// output. Include it last: Xlib's macros must not reach the platform
+// headers.
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "tests/shell/screen/JuxScreen.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace juxscreen {
+
+// ---------------------------------------------------------------- X
+
+class XServer {
+public:
+    XServer(int width, int height) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return;
+        // The write end goes to the server as fd 3.
+        const std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0",
+                                               std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                               "-nolisten", "tcp", "-noreset"};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        std::string number;
+        const auto end = Clock::now() + std::chrono::seconds(20);
+        for (char c = 0; pid_ > 0;) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (::poll(&p, 1, remainingMs(end)) <= 0 || ::read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+        ::close(fds[0]);
+        if (number.empty()) return;
+        name_ = ":" + number;
+        x_ = XOpenDisplay(name_.c_str());
+    }
+    ~XServer() {
+        if (x_) XCloseDisplay(x_);
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            if (!Child::waitProcess(pid_, 5000)) ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& name() const { return name_; }
+    ::Display* x() const { return x_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+    ::Display* x_ = nullptr;
+};
+
+inline Atom atom(::Display* x, const char* name) { return XInternAtom(x, name, False); }
+
+inline std::vector<long> cardinals(::Display* x, Window w, const char* property) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> out;
+    if (XGetWindowProperty(x, w, atom(x, property), 0, 1024, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        if (format == 32)
+            for (unsigned long i = 0; i < count; ++i) out.push_back(reinterpret_cast<long*>(data)[i]);
+        XFree(data);
+    }
+    return out;
+}
+
+inline std::string textProperty(::Display* x, Window w, const char* property) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string out;
+    if (XGetWindowProperty(x, w, atom(x, property), 0, 65536, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        if (format == 8) out.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    return out;
+}
+
+struct Top {
+    Window id = 0;
+    std::string title;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The top-level windows a user sees: without a window manager the mapped
+// children of the root that are not override-redirect; under one the
+// clients it lists.
+inline std::vector<Top> topLevels(::Display* x, bool managed) {
+    XSync(x, False);
+    std::vector<Window> candidates;
+    const Window root = DefaultRootWindow(x);
+    if (managed) {
+        for (long id : cardinals(x, root, "_NET_CLIENT_LIST")) candidates.push_back(Window(id));
+    } else {
+        Window r = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(x, root, &r, &parent, &children, &count)) {
+            candidates.assign(children, children + count);
+            if (children) XFree(children);
+        }
+    }
+    std::vector<Top> out;
+    for (Window w : candidates) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(x, w, &a) || a.map_state != IsViewable || (!managed && a.override_redirect)) continue;
+        Top t;
+        t.id = w;
+        t.title = textProperty(x, w, "_NET_WM_NAME");
+        if (t.title.empty()) t.title = textProperty(x, w, "WM_NAME");
+        Window child = 0;
+        XTranslateCoordinates(x, w, root, 0, 0, &t.x, &t.y, &child);
+        t.width = a.width;
+        t.height = a.height;
+        out.push_back(t);
+    }
+    return out;
+}
+
+inline std::string describe(const std::vector<Top>& tops) {
+    std::string out;
+    for (const auto& t : tops)
+        out += "\"" + t.title + "\" " + std::to_string(t.width) + "x" + std::to_string(t.height) + " at " +
+               std::to_string(t.x) + "," + std::to_string(t.y) + "\n";
+    return out;
+}
+
+inline Image grab(::Display* x, int left, int top, int width, int height) {
+    Image image;
+    XSync(x, False);
+    XImage* xi = XGetImage(x, DefaultRootWindow(x), left, top, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!xi) return image;
+    image.width = width;
+    image.height = height;
+    image.pixels.resize(size_t(width) * size_t(height));
+    for (int yy = 0; yy < height; ++yy)
+        for (int xx = 0; xx < width; ++xx) image.pixels[size_t(yy) * size_t(width) + size_t(xx)] = XGetPixel(xi, xx, yy) & 0xFFFFFF;
+    XDestroyImage(xi);
+    return image;
+}
+
+inline void click(::Display* x, int atX, int atY) {
+    XTestFakeMotionEvent(x, -1, atX, atY, CurrentTime);
+    XTestFakeButtonEvent(x, 1, True, CurrentTime);
+    XTestFakeButtonEvent(x, 1, False, CurrentTime);
+    XFlush(x);
+}
+
+inline void tap(::Display* x, KeySym key) {
+    XTestFakeKeyEvent(x, XKeysymToKeycode(x, key), True, CurrentTime);
+    XTestFakeKeyEvent(x, XKeysymToKeycode(x, key), False, CurrentTime);
+    XFlush(x);
+}
+
+// ---------------------------------------------------------------- waiting
+
+// Polls until done() holds or the time is up, reading the program's output
+// meanwhile (a full pipe would stop it).
+inline bool waitFor(JuxRun& run, const std::function<bool()>& done, int ms, int pollMs = 100) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (done()) return true;
+        if (Clock::now() >= end) return false;
+        if (run.running()) run.child().drain();
+        ::usleep(useconds_t(pollMs) * 1000);
+    }
+}
+
+}  // namespace juxscreen
