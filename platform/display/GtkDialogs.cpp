@@ -532,7 +532,19 @@ win::DialogAnswer printDialog(const win::DialogRequest& request) {
                                                              headings[c], gtk_cell_renderer_text_new(), "text", c, nullptr));
     GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(list));
     gtk_tree_selection_set_mode(selection, GTK_SELECTION_BROWSE);
-    if (haveChosen) gtk_tree_selection_select_iter(selection, &chosen);
+    // The list starts with the focus on the chosen printer (the cursor,
+    // which Return activates, with the selection), and activating a
+    // printer (Return, a double click) confirms the dialog with it.
+    if (haveChosen) {
+        GtkTreePath* path = gtk_tree_model_get_path(gtk_tree_view_get_model(GTK_TREE_VIEW(list)), &chosen);
+        gtk_tree_view_set_cursor(GTK_TREE_VIEW(list), path, nullptr, FALSE);
+        gtk_tree_path_free(path);
+    }
+    g_signal_connect(list, "row-activated",
+                     G_CALLBACK(+[](GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, gpointer d) {
+                         gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+                     }),
+                     dialog);
     GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
     gtk_scrolled_window_set_min_content_height(GTK_SCROLLED_WINDOW(scroller), 110);
@@ -621,6 +633,7 @@ win::DialogAnswer printDialog(const win::DialogRequest& request) {
         gtk_box_pack_start(GTK_BOX(area), framed("Copies", count), FALSE, FALSE, 0);
     }
 
+    gtk_widget_grab_focus(list);
     const int response = runDialog(dialog, request.owner);
     win::DialogAnswer answer{win::IDCANCEL, {}};
     if (response == GTK_RESPONSE_OK) {

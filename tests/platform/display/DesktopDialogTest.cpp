@@ -178,6 +178,28 @@ TEST_F(DesktopDialogTest, ThePrintDialogListsThePrintersAndHandsBackPagesPaperAn
     EXPECT_TRUE(setupBlock->dm.dmFields & print::DM_PAPERSIZE);
 }
 
+// The dialog opens with the focus on the chosen printer: Return prints
+// there, as a double click on a printer does.
+TEST_F(DesktopDialogTest, ReturnInThePrintDialogPrintsOnTheChosenPrinter) {
+    ASSERT_EQ(print::setPrinterAddress(u"Nowhere", u"ipp://127.0.0.1:9/ipp/print"), 0);
+    ASSERT_TRUE(print::SetDefaultPrinter(u"PDF"));
+    PRINTDLG pd;
+    pd.hwndOwner = owner;
+    pd.Flags = PD_NOSELECTION | PD_NOPAGENUMS;
+    const bool ok = playDialog("Print",
+                               {[&] {
+                                    GtkWidget* list = dialogWidget("Print", "vlk-printers");
+                                    if (!list || !gtk_widget_has_focus(list)) return false;
+                                    xTap(XK_Return);
+                                    return true;
+                                }},
+                               [&] { return PrintDlg(pd); });
+    ASSERT_TRUE(ok);
+    const auto names = decodeDevNames(pd.hDevNames);
+    ASSERT_TRUE(names);
+    EXPECT_EQ(platform::toUtf8(names->device), "PDF") << "the default printer, not the list's first";
+}
+
 TEST_F(DesktopDialogTest, ACancelledPrintDialogChangesNothing) {
     ASSERT_TRUE(print::SetDefaultPrinter(u"PDF"));
     PRINTDLG pd;
