@@ -44,7 +44,7 @@ std::optional<Text> readPrice(vlkGen::kefGeneric& iGeneric, TextView iText) {
         number += c;
     }
     number = platform::readPriceSeparators(number, u'.');
-    if (number.front() == u'.') number.insert(0, u"0");
+    if (number.front() == u'.') number.insert(number.begin(), u'0');
     return negative ? u"-" + number : number;
 }
 

@@ -170,7 +170,7 @@ Text clsVBA::PriceFormat(const Variant& iExpression, const Text& iPatternName) {
         if (name == u"-" || name == u"00") {
             substitute = name;
         } else if (name == u".00" || name == u".-") {
-            decimal = u".";
+            decimal = Text(1, u'.');
             substitute = name.substr(1);
         } else if (name.size() == 1 || name.size() == 2) {
             substitute = name;
