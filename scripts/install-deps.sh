@@ -16,7 +16,7 @@ packages=(
   zint libzint-dev libzxing-dev zbar-tools
   libcups2-dev cups-ipp-utils dbus poppler-utils
   libgtk-3-dev libgtk-3-bin xvfb xauth libxtst-dev x11-xkb-utils chromium
-  adwaita-icon-theme openbox
+  adwaita-icon-theme openbox xclip
   libwebkit2gtk-4.1-dev
   glabels
 )

@@ -5,17 +5,22 @@
 #include "platform/display/GtkDialogs.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/base/Text.h"
 #include "platform/files/Paths.h"
+#include "platform/win/CommonDialogs.h"
 #include "platform/win/Constants.h"
 #include "platform/win/DisplayDialogs.h"
 #include "platform/win/FileDialogs.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
 
+#include <fontconfig/fontconfig.h>
 #include <gtk/gtk.h>
 
 namespace platform::display {
@@ -232,8 +237,10 @@ void addFilters(GtkFileChooser* chooser, const Text& filterText, int chosen) {
             if (semi == Text::npos) semi = patterns.size();
             Text pattern = patterns.substr(p, semi - p);
             while (!pattern.empty() && pattern.front() == u' ') pattern.erase(0, 1);
-            // "*.*" means every name, with or without a dot.
-            if (pattern == u"*.*") pattern = u"*";
+            // "*.*" means every name, with or without a dot: its first
+            // star (assigning a literal here draws a false -Wrestrict
+            // from GCC 12's optimiser).
+            if (pattern == u"*.*") pattern.resize(1);
             if (!pattern.empty()) gtk_file_filter_add_pattern(filter, toUtf8(pattern).c_str());
             p = semi + 1;
         }
@@ -429,16 +436,429 @@ win::DialogAnswer entryDialog(const win::DialogRequest& request) {
     return answer;
 }
 
+// ---------------------------------------------------------------- numbers and choices
+
+long long detailNumber(const win::DialogRequest& request, const char16_t* name, long long otherwise) {
+    const std::string digits = toUtf8(detail(request, name));
+    long long n = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    return digits.empty() || ec != std::errc() || end != digits.data() + digits.size() ? otherwise : n;
+}
+
+std::string decimal(long long n) {
+    char buffer[24];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, n).ptr);
+}
+
+std::vector<Text> lines(const Text& text) {
+    std::vector<Text> out;
+    size_t start = 0;
+    while (start <= text.size() && !text.empty()) {
+        size_t end = text.find(u'\n', start);
+        if (end == Text::npos) end = text.size();
+        out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+// The classic colour value (0x00BBGGRR) and the toolkit's.
+GdkRGBA rgbaOf(long long colour) {
+    return GdkRGBA{double(colour & 0xFF) / 255.0, double((colour >> 8) & 0xFF) / 255.0,
+                   double((colour >> 16) & 0xFF) / 255.0, 1.0};
+}
+
+long long colourOf(const GdkRGBA& rgba) {
+    auto channel = [](double v) { return static_cast<long long>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
+    return channel(rgba.red) | (channel(rgba.green) << 8) | (channel(rgba.blue) << 16);
+}
+
+// A widget the tests (and accessibility tools) find by name.
+GtkWidget* named(GtkWidget* widget, const char* name) {
+    gtk_widget_set_name(widget, name);
+    return widget;
+}
+
+GtkWidget* framed(const char* title, GtkWidget* inside) {
+    GtkWidget* frame = gtk_frame_new(title);
+    gtk_container_set_border_width(GTK_CONTAINER(inside), 6);
+    gtk_container_add(GTK_CONTAINER(frame), inside);
+    return frame;
+}
+
+// ---------------------------------------------------------------- print dialog
+
+// The dialog of the print layer's printers (CUPS queues, printers reached
+// by IPP address, the PDF printer): GTK's own print dialog lists only the
+// toolkit's print back ends, which know none but the first. It answers the
+// choices PrintDlg reads: printer, paper, orientation, and outside the
+// setup dialog copies and the page range.
+win::DialogAnswer printDialog(const win::DialogRequest& request) {
+    const win::DWORD flags = request.style;
+    const bool setup = flags & win::PD_PRINTSETUP;
+    GtkWidget* dialog = gtk_dialog_new_with_buttons(toUtf8(request.caption).c_str(), nullptr, GTK_DIALOG_MODAL,
+                                                    "_Cancel", GTK_RESPONSE_CANCEL, setup ? "_OK" : "_Print",
+                                                    GTK_RESPONSE_OK, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
+    gtk_container_set_border_width(GTK_CONTAINER(area), 8);
+    gtk_box_set_spacing(GTK_BOX(area), 8);
+
+    // The printers, one row each: name, kind, where it prints.
+    GtkListStore* store = gtk_list_store_new(3, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING);
+    const std::vector<Text> names = lines(detail(request, u"Printers"));
+    const std::vector<Text> places = lines(detail(request, u"PrinterDetails"));
+    const Text current = detail(request, u"Printer");
+    GtkTreeIter chosen{};
+    bool haveChosen = false;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const Text place = i < places.size() ? places[i] : Text();
+        const size_t tab = place.find(u'\t');
+        const Text kind = tab == Text::npos ? place : place.substr(0, tab);
+        const Text where = tab == Text::npos ? Text() : place.substr(tab + 1);
+        GtkTreeIter row;
+        gtk_list_store_append(store, &row);
+        gtk_list_store_set(store, &row, 0, toUtf8(names[i]).c_str(), 1, toUtf8(kind).c_str(), 2, toUtf8(where).c_str(), -1);
+        if (names[i] == current) {
+            chosen = row;
+            haveChosen = true;
+        }
+    }
+    GtkWidget* list = named(gtk_tree_view_new_with_model(GTK_TREE_MODEL(store)), "vlk-printers");
+    g_object_unref(store);
+    const char* headings[] = {"Name", "Type", "Where"};
+    for (int c = 0; c < 3; ++c)
+        gtk_tree_view_append_column(GTK_TREE_VIEW(list), gtk_tree_view_column_new_with_attributes(
+                                                             headings[c], gtk_cell_renderer_text_new(), "text", c, nullptr));
+    GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(list));
+    gtk_tree_selection_set_mode(selection, GTK_SELECTION_BROWSE);
+    // The list starts with the focus on the chosen printer (the cursor,
+    // which Return activates, with the selection), and activating a
+    // printer (Return, a double click) confirms the dialog with it.
+    if (haveChosen) {
+        GtkTreePath* path = gtk_tree_model_get_path(gtk_tree_view_get_model(GTK_TREE_VIEW(list)), &chosen);
+        gtk_tree_view_set_cursor(GTK_TREE_VIEW(list), path, nullptr, FALSE);
+        gtk_tree_path_free(path);
+    }
+    g_signal_connect(list, "row-activated",
+                     G_CALLBACK(+[](GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, gpointer d) {
+                         gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+                     }),
+                     dialog);
+    GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_min_content_height(GTK_SCROLLED_WINDOW(scroller), 110);
+    gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scroller), TRUE);
+    gtk_container_add(GTK_CONTAINER(scroller), list);
+    gtk_box_pack_start(GTK_BOX(area), framed("Printer", scroller), TRUE, TRUE, 0);
+
+    // Paper and orientation.
+    GtkWidget* sheet = gtk_grid_new();
+    gtk_grid_set_row_spacing(GTK_GRID(sheet), 4);
+    gtk_grid_set_column_spacing(GTK_GRID(sheet), 8);
+    GtkWidget* paper = named(gtk_combo_box_text_new(), "vlk-paper");
+    const std::string currentPaper = decimal(detailNumber(request, u"Paper", 0));
+    for (const Text& line : lines(detail(request, u"Papers"))) {
+        const size_t blank = line.find(u' ');
+        if (blank == Text::npos) continue;
+        gtk_combo_box_text_append(GTK_COMBO_BOX_TEXT(paper), toUtf8(line.substr(0, blank)).c_str(),
+                                  toUtf8(line.substr(blank + 1)).c_str());
+    }
+    gtk_combo_box_set_active_id(GTK_COMBO_BOX(paper), currentPaper.c_str());
+    GtkWidget* paperLabel = gtk_label_new_with_mnemonic("Pape_r:");
+    gtk_label_set_mnemonic_widget(GTK_LABEL(paperLabel), paper);
+    gtk_widget_set_halign(paperLabel, GTK_ALIGN_START);
+    gtk_grid_attach(GTK_GRID(sheet), paperLabel, 0, 0, 1, 1);
+    gtk_grid_attach(GTK_GRID(sheet), paper, 1, 0, 2, 1);
+    GtkWidget* portrait = named(gtk_radio_button_new_with_mnemonic(nullptr, "P_ortrait"), "vlk-portrait");
+    GtkWidget* landscape =
+        named(gtk_radio_button_new_with_mnemonic_from_widget(GTK_RADIO_BUTTON(portrait), "_Landscape"), "vlk-landscape");
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(detail(request, u"Orientation") == u"landscape" ? landscape : portrait),
+                                 TRUE);
+    gtk_grid_attach(GTK_GRID(sheet), portrait, 1, 1, 1, 1);
+    gtk_grid_attach(GTK_GRID(sheet), landscape, 2, 1, 1, 1);
+    gtk_box_pack_start(GTK_BOX(area), framed("Paper", sheet), FALSE, FALSE, 0);
+
+    // The page range, which the setup dialog does not ask, and the copies,
+    // which it asks only when they go into the settings block.
+    GtkWidget* all = nullptr;
+    GtkWidget* choice = nullptr;
+    GtkWidget* pages = nullptr;
+    GtkWidget* from = nullptr;
+    GtkWidget* to = nullptr;
+    GtkWidget* copies = nullptr;
+    if (!setup) {
+        GtkWidget* range = gtk_grid_new();
+        gtk_grid_set_row_spacing(GTK_GRID(range), 4);
+        gtk_grid_set_column_spacing(GTK_GRID(range), 8);
+        all = named(gtk_radio_button_new_with_mnemonic(nullptr, "_All"), "vlk-all");
+        gtk_grid_attach(GTK_GRID(range), all, 0, 0, 4, 1);
+        int row = 1;
+        if (!(flags & win::PD_NOSELECTION)) {
+            choice = named(gtk_radio_button_new_with_mnemonic_from_widget(GTK_RADIO_BUTTON(all), "_Selection"),
+                           "vlk-selection");
+            gtk_grid_attach(GTK_GRID(range), choice, 0, row++, 4, 1);
+        }
+        const long long minPage = detailNumber(request, u"MinPage", 1), maxPage = detailNumber(request, u"MaxPage", 1);
+        pages = named(gtk_radio_button_new_with_mnemonic_from_widget(GTK_RADIO_BUTTON(all), "Pa_ges"), "vlk-pages");
+        from = named(gtk_spin_button_new_with_range(double(minPage), double(std::max(minPage, maxPage)), 1), "vlk-from");
+        to = named(gtk_spin_button_new_with_range(double(minPage), double(std::max(minPage, maxPage)), 1), "vlk-to");
+        gtk_spin_button_set_value(GTK_SPIN_BUTTON(from), double(std::max(minPage, detailNumber(request, u"FromPage", minPage))));
+        gtk_spin_button_set_value(GTK_SPIN_BUTTON(to), double(std::max(minPage, detailNumber(request, u"ToPage", maxPage))));
+        gtk_grid_attach(GTK_GRID(range), pages, 0, row, 1, 1);
+        gtk_grid_attach(GTK_GRID(range), gtk_label_new("from"), 1, row, 1, 1);
+        gtk_grid_attach(GTK_GRID(range), from, 2, row, 1, 1);
+        gtk_grid_attach(GTK_GRID(range), gtk_label_new("to"), 3, row, 1, 1);
+        gtk_grid_attach(GTK_GRID(range), to, 4, row, 1, 1);
+        if (flags & win::PD_NOPAGENUMS) {
+            gtk_widget_set_sensitive(pages, FALSE);
+            gtk_widget_set_sensitive(from, FALSE);
+            gtk_widget_set_sensitive(to, FALSE);
+        }
+        const Text start = detail(request, u"Range");
+        GtkWidget* active = start == u"selection" && choice ? choice
+                            : start == u"pages" && !(flags & win::PD_NOPAGENUMS) ? pages
+                                                                                  : all;
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(active), TRUE);
+        gtk_box_pack_start(GTK_BOX(area), framed("Print range", range), FALSE, FALSE, 0);
+    }
+    if (!setup || (flags & win::PD_USEDEVMODECOPIESANDCOLLATE)) {
+        GtkWidget* count = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+        copies = named(gtk_spin_button_new_with_range(1, 9999, 1), "vlk-copies");
+        gtk_spin_button_set_value(GTK_SPIN_BUTTON(copies), double(std::max(1LL, detailNumber(request, u"Copies", 1))));
+        GtkWidget* copiesLabel = gtk_label_new_with_mnemonic("Number of _copies:");
+        gtk_label_set_mnemonic_widget(GTK_LABEL(copiesLabel), copies);
+        gtk_box_pack_start(GTK_BOX(count), copiesLabel, FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(count), copies, FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(area), framed("Copies", count), FALSE, FALSE, 0);
+    }
+
+    gtk_widget_grab_focus(list);
+    const int response = runDialog(dialog, request.owner);
+    win::DialogAnswer answer{win::IDCANCEL, {}};
+    if (response == GTK_RESPONSE_OK) {
+        // A number typed and not yet taken counts as the user sees it.
+        for (GtkWidget* spin : {from, to, copies})
+            if (spin) gtk_spin_button_update(GTK_SPIN_BUTTON(spin));
+        std::string value;
+        GtkTreeModel* model = nullptr;
+        GtkTreeIter row;
+        if (gtk_tree_selection_get_selected(selection, &model, &row)) {
+            gchar* name = nullptr;
+            gtk_tree_model_get(model, &row, 0, &name, -1);
+            value += std::string("printer=") + (name ? name : "") + ";";
+            g_free(name);
+        }
+        value += std::string("orientation=") +
+                 (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(landscape)) ? "landscape" : "portrait") + ";";
+        if (const char* id = gtk_combo_box_get_active_id(GTK_COMBO_BOX(paper))) value += std::string("paper=") + id + ";";
+        if (copies) value += "copies=" + decimal(gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(copies))) + ";";
+        if (!setup) {
+            if (choice && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(choice))) {
+                value += "range=selection;";
+            } else if (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(pages)) && gtk_widget_get_sensitive(pages)) {
+                const int first = gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(from));
+                const int last = std::max(first, gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(to)));
+                value += "pages=" + decimal(first) + "-" + decimal(last) + ";";
+            } else {
+                value += "range=all;";
+            }
+        }
+        answer = {win::IDOK, fromUtf8(value)};
+    }
+    gtk_widget_destroy(dialog);
+    return answer;
+}
+
+// ---------------------------------------------------------------- font dialog
+
+// The families installed on the machine as fontconfig lists them: the
+// toolkit's list also holds the generic names (Sans, Monospace...), which
+// are no font of their own.
+const std::set<std::string>& installedFamilies() {
+    static const std::set<std::string> families = [] {
+        std::set<std::string> out;
+        FcPattern* pattern = FcPatternCreate();
+        FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+        if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
+            for (int i = 0; i < set->nfont; ++i) {
+                FcChar8* family = nullptr;
+                for (int n = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n)
+                    out.insert(reinterpret_cast<const char*>(family));
+            }
+            FcFontSetDestroy(set);
+        }
+        FcObjectSetDestroy(objects);
+        FcPatternDestroy(pattern);
+        return out;
+    }();
+    return families;
+}
+
+// The installed family a face name stands for (an alias such as "Arial"
+// is the family fontconfig gives for it), so the chooser starts on it.
+std::string installedFamilyFor(const std::string& face) {
+    if (face.empty() || installedFamilies().count(face)) return face;
+    std::string family = face;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+        FcChar8* name = nullptr;
+        if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch) family = reinterpret_cast<const char*>(name);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return family;
+}
+
+struct FontFilter {
+    bool fixedPitchOnly = false;
+};
+
+gboolean offerFamily(const PangoFontFamily* family, const PangoFontFace*, gpointer data) {
+    auto* filter = static_cast<FontFilter*>(data);
+    auto* f = const_cast<PangoFontFamily*>(family);
+    if (!installedFamilies().count(pango_font_family_get_name(f))) return FALSE;
+    return !filter->fixedPitchOnly || pango_font_family_is_monospace(f);
+}
+
+win::DialogAnswer fontDialog(const win::DialogRequest& request) {
+    const win::DWORD flags = request.style;
+    const bool effects = flags & win::CF_EFFECTS;
+    Text caption = request.caption.empty() ? Text(u"Font") : request.caption;
+    GtkWidget* dialog = gtk_font_chooser_dialog_new(toUtf8(caption).c_str(), nullptr);
+    auto* chooser = GTK_FONT_CHOOSER(dialog);
+    auto* filter = new FontFilter{(flags & win::CF_FIXEDPITCHONLY) != 0};
+    gtk_font_chooser_set_filter_func(chooser, offerFamily, filter, [](gpointer d) { delete static_cast<FontFilter*>(d); });
+    int level = GTK_FONT_CHOOSER_LEVEL_FAMILY;
+    if (!(flags & win::CF_NOSTYLESEL)) level |= GTK_FONT_CHOOSER_LEVEL_STYLE;
+    if (!(flags & win::CF_NOSIZESEL)) level |= GTK_FONT_CHOOSER_LEVEL_SIZE;
+    gtk_font_chooser_set_level(chooser, GtkFontChooserLevel(level));
+
+    const Text style = detail(request, u"Style");
+    const long long minSize = (flags & win::CF_LIMITSIZE) ? std::max(1LL, detailNumber(request, u"SizeMin", 1)) : 1;
+    const long long maxSize = (flags & win::CF_LIMITSIZE) ? std::max(minSize, detailNumber(request, u"SizeMax", 1638)) : 1638;
+    const long long size = std::clamp(detailNumber(request, u"Size", 10) > 0 ? detailNumber(request, u"Size", 10) : 10,
+                                      minSize, maxSize);
+    PangoFontDescription* start = pango_font_description_new();
+    Text face = detail(request, u"Face");
+    if (!face.empty()) pango_font_description_set_family(start, installedFamilyFor(toUtf8(face)).c_str());
+    pango_font_description_set_size(start, int(size) * PANGO_SCALE);
+    if (style.find(u'b') != Text::npos) pango_font_description_set_weight(start, PANGO_WEIGHT_BOLD);
+    if (style.find(u'i') != Text::npos) pango_font_description_set_style(start, PANGO_STYLE_ITALIC);
+    gtk_font_chooser_set_font_desc(chooser, start);
+    pango_font_description_free(start);
+
+    // Strike-out, underline and the colour with CF_EFFECTS, which the
+    // toolkit's chooser does not offer itself.
+    GtkWidget* strike = nullptr;
+    GtkWidget* underline = nullptr;
+    GtkWidget* colour = nullptr;
+    if (effects) {
+        GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+        strike = named(gtk_check_button_new_with_mnemonic("Stri_keout"), "vlk-strikeout");
+        underline = named(gtk_check_button_new_with_mnemonic("_Underline"), "vlk-underline");
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(strike), style.find(u's') != Text::npos);
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(underline), style.find(u'u') != Text::npos);
+        const GdkRGBA rgba = rgbaOf(detailNumber(request, u"Color", 0));
+        colour = named(gtk_color_button_new_with_rgba(&rgba), "vlk-color");
+        gtk_box_pack_start(GTK_BOX(row), strike, FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(row), underline, FALSE, FALSE, 0);
+        GtkWidget* colourLabel = gtk_label_new_with_mnemonic("C_olor:");
+        gtk_label_set_mnemonic_widget(GTK_LABEL(colourLabel), colour);
+        gtk_box_pack_end(GTK_BOX(row), colour, FALSE, FALSE, 0);
+        gtk_box_pack_end(GTK_BOX(row), colourLabel, FALSE, FALSE, 0);
+        GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
+        gtk_box_pack_end(GTK_BOX(area), row, FALSE, FALSE, 6);
+    }
+
+    const int response = runDialog(dialog, request.owner);
+    win::DialogAnswer answer{win::IDCANCEL, {}};
+    PangoFontDescription* chosen = response == GTK_RESPONSE_OK ? gtk_font_chooser_get_font_desc(chooser) : nullptr;
+    PangoFontFamily* family = chosen ? gtk_font_chooser_get_font_family(chooser) : nullptr;
+    const char* familyName = family ? pango_font_family_get_name(family)
+                             : chosen ? pango_font_description_get_family(chosen)
+                                      : nullptr;
+    if (familyName && *familyName) {
+        std::string value;
+        if (!(flags & win::CF_NOFACESEL)) value += std::string("face=") + familyName + ";";
+        if (chosen && !(flags & win::CF_NOSIZESEL)) {
+            const long long points =
+                std::clamp<long long>(std::lround(double(pango_font_description_get_size(chosen)) / PANGO_SCALE), minSize, maxSize);
+            value += "size=" + decimal(points) + ";";
+        }
+        std::string letters;
+        if (chosen && !(flags & win::CF_NOSTYLESEL)) {
+            if (pango_font_description_get_weight(chosen) >= PANGO_WEIGHT_SEMIBOLD) letters += 'b';
+            if (pango_font_description_get_style(chosen) != PANGO_STYLE_NORMAL) letters += 'i';
+        }
+        if (effects) {
+            if (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(strike))) letters += 's';
+            if (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(underline))) letters += 'u';
+            GdkRGBA rgba;
+            gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(colour), &rgba);
+            value += "color=" + decimal(colourOf(rgba)) + ";";
+        }
+        // Without a choice of styles the letters stay as they came.
+        if (!(flags & win::CF_NOSTYLESEL) || effects) value += "style=" + letters + ";";
+        answer = {win::IDOK, fromUtf8(value)};
+    }
+    if (chosen) pango_font_description_free(chosen);
+    gtk_widget_destroy(dialog);
+    return answer;
+}
+
+// ---------------------------------------------------------------- colour dialog
+
+// The toolkit's colour chooser; the caller's 16 custom colours are offered
+// as a palette of their own, and with CC_FULLOPEN the editor shows first,
+// as the classic dialog opens with its custom part.
+win::DialogAnswer colourDialog(const win::DialogRequest& request) {
+    const win::DWORD flags = request.style;
+    Text caption = request.caption.empty() ? Text(u"Color") : request.caption;
+    GtkWidget* dialog = gtk_color_chooser_dialog_new(toUtf8(caption).c_str(), nullptr);
+    auto* chooser = GTK_COLOR_CHOOSER(dialog);
+    gtk_color_chooser_set_use_alpha(chooser, FALSE);
+    std::vector<GdkRGBA> custom;
+    const std::string customText = toUtf8(detail(request, u"CustomColors"));
+    for (size_t p = 0; p < customText.size();) {
+        const size_t blank = std::min(customText.find(' ', p), customText.size());
+        long long v = 0;
+        if (std::from_chars(customText.data() + p, customText.data() + blank, v).ec == std::errc()) custom.push_back(rgbaOf(v));
+        p = blank + 1;
+    }
+    if (custom.size() == 16) gtk_color_chooser_add_palette(chooser, GTK_ORIENTATION_HORIZONTAL, 8, 16, custom.data());
+    const GdkRGBA start = rgbaOf(detailNumber(request, u"Color", 0));
+    gtk_color_chooser_set_rgba(chooser, &start);
+    if ((flags & win::CC_FULLOPEN) && !(flags & win::CC_PREVENTFULLOPEN))
+        g_object_set(dialog, "show-editor", TRUE, nullptr);
+    const int response = runDialog(dialog, request.owner);
+    win::DialogAnswer answer{win::IDCANCEL, {}};
+    if (response == GTK_RESPONSE_OK) {
+        GdkRGBA rgba;
+        gtk_color_chooser_get_rgba(chooser, &rgba);
+        answer = {win::IDOK, fromUtf8("color=" + decimal(colourOf(rgba)))};
+    }
+    gtk_widget_destroy(dialog);
+    return answer;
+}
+
 class GtkDialogUser final : public win::DisplayDialogUser {
 public:
     bool takes(const win::DialogRequest& r) const override {
         return r.kind == u"MessageBox" || isFileKind(r.kind) || r.kind == u"InputBox" || r.kind == u"ProxyLogin" ||
-               r.kind == u"Credentials";
+               r.kind == u"Credentials" || r.kind == u"PrintDlg" || r.kind == u"ChooseFont" || r.kind == u"ChooseColor";
     }
 
     win::DialogAnswer answer(const win::DialogRequest& r) override {
         if (r.kind == u"MessageBox") return messageBox(r);
         if (isFileKind(r.kind)) return fileDialog(r);
+        if (r.kind == u"PrintDlg") return printDialog(r);
+        if (r.kind == u"ChooseFont") return fontDialog(r);
+        if (r.kind == u"ChooseColor") return colourDialog(r);
         return entryDialog(r);
     }
 

@@ -13,6 +13,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/display/GtkTray.h"
+#include "platform/display/GtkClipboard.h"
 #include "platform/display/GtkDialogs.h"
 #include "platform/display/InputMethod.h"
 #include "platform/display/NativeLayer.h"
@@ -53,6 +54,7 @@ struct Mirror {
     bool requestPending = false;  // a move or size of ours not yet confirmed
     GdkRectangle requested{};
     int mismatches = 0;
+    bool shaped = false;  // a colour key cuts its shapes
 };
 
 bool operator==(const GdkRectangle& a, const GdkRectangle& b) {
@@ -122,6 +124,7 @@ public:
         g_signal_connect(screen, "size-changed", G_CALLBACK(onScreenChanged), this);
         if (GDK_IS_X11_DISPLAY(display_)) gdk_window_add_filter(nullptr, onXEvent, this);
         startTray(display_);
+        startClipboard(display_);
         win::SetDisplayBackend(this);
     }
 
@@ -152,7 +155,7 @@ public:
                 if (Mirror* m = find(h)) {
                     if (area) gtk_widget_queue_draw_area(m->widget, area->left, area->top, area->right - area->left, area->bottom - area->top);
                     else gtk_widget_queue_draw(m->widget);
-                    if (colourKeyed(h)) shape(h);
+                    if (colourKeyed(h) || m->shaped) shape(h);
                 }
                 break;
             case C::Capture: grab(h); break;
@@ -429,8 +432,12 @@ private:
         shape(h);
     }
 
-    // The colour key cuts the window's shape: its pixels of the key colour
-    // let the screen beneath show and take no input.
+    // The colour key cuts the window's shapes: its pixels of the key colour
+    // let the screen beneath show (the bounding shape) and take no input
+    // (the input shape, which X keeps apart: without it the cut-out parts
+    // would still take the clicks meant for what lies beneath). The region
+    // is in the mirror's coordinates, where the core's surface is drawn at
+    // the shown offset (a maximised window's).
     void shape(HWND h) {
         Mirror* m = find(h);
         if (!m) return;
@@ -438,7 +445,10 @@ private:
         win::BYTE alpha = 255;
         win::DWORD flags = 0;
         if (!win::GetLayeredWindowAttributes(h, &key, &alpha, &flags) || !(flags & win::LWA_COLORKEY)) {
-            gtk_widget_shape_combine_region(m->widget, nullptr);
+            if (std::exchange(m->shaped, false)) {
+                gtk_widget_shape_combine_region(m->widget, nullptr);
+                gtk_widget_input_shape_combine_region(m->widget, nullptr);
+            }
             return;
         }
         cairo_surface_t* s = win::DisplaySurface(h);
@@ -447,6 +457,8 @@ private:
         const int width = cairo_image_surface_get_width(s), height = cairo_image_surface_get_height(s);
         const int stride = cairo_image_surface_get_stride(s);
         const unsigned char* data = cairo_image_surface_get_data(s);
+        const int dx = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(m->widget), ShownOffsetXKey));
+        const int dy = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(m->widget), ShownOffsetYKey));
         const std::uint32_t keyPixel = ((key & 0xFF) << 16) | (key & 0xFF00) | ((key >> 16) & 0xFF);
         cairo_region_t* region = cairo_region_create();
         for (int y = 0; y < height; ++y) {
@@ -456,12 +468,14 @@ private:
                 const int start = x;
                 while (x < width && (row[x] & 0xFFFFFF) != keyPixel) ++x;
                 if (x > start) {
-                    const cairo_rectangle_int_t run{start, y, x - start, 1};
+                    const cairo_rectangle_int_t run{start + dx, y + dy, x - start, 1};
                     cairo_region_union_rectangle(region, &run);
                 }
             }
         }
         gtk_widget_shape_combine_region(m->widget, region);
+        gtk_widget_input_shape_combine_region(m->widget, region);
+        m->shaped = true;
         cairo_region_destroy(region);
     }
 

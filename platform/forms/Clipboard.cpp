@@ -1,9 +1,13 @@
 // The toolkit's Clipboard object.
 #include "platform/forms/Clipboard.h"
 
+#include <cairo.h>
+
 #include "platform/base/Error.h"
 #include "platform/forms/DragDrop.h"
 #include "platform/forms/FormsInternal.h"
+#include "platform/imaging/Imaging.h"
+#include "platform/imaging/StdPicture.h"
 #include "platform/win/Clipboard.h"
 
 namespace platform::forms {
@@ -29,12 +33,42 @@ Integer textFormat(std::optional<Integer> format) {
     return f;
 }
 
+Integer pictureFormat(std::optional<Integer> format) {
+    const Integer f = format.value_or(vbCFBitmap);
+    if (f != vbCFBitmap && f != vbCFDIB) raise(err::InvalidProcedureCall, u"Clipboard");
+    return f;
+}
+
+// A picture as a PNG file: the bitmap of what it shows.
+win::ClipboardBlock pngOf(const imaging::Picture& picture) {
+    win::ClipboardBlock png;
+    gdi::HBITMAP bitmap = imaging::PictureToBitmap(picture);
+    if (!bitmap) return png;
+    if (cairo_surface_t* surface = gdi::GetBitmapSurface(bitmap)) {
+        cairo_surface_flush(surface);
+        cairo_surface_write_to_png_stream(
+            surface,
+            [](void* out, const unsigned char* data, unsigned int length) {
+                auto* bytes = static_cast<win::ClipboardBlock*>(out);
+                bytes->insert(bytes->end(), data, data + length);
+                return CAIRO_STATUS_SUCCESS;
+            },
+            &png);
+    }
+    gdi::DeleteObject(bitmap);
+    return png;
+}
+
 }  // namespace
 
 unsigned clipboardFormatOf(Integer format) {
     if (format == vbCFRTF) {
         static const unsigned rtf = win::RegisterClipboardFormat(u"Rich Text Format");
         return rtf;
+    }
+    if (format == vbCFBitmap || format == vbCFDIB) {
+        static const unsigned png = win::RegisterClipboardFormat(u"PNG");
+        return png;
     }
     if (format == vbCFText) return win::CF_UNICODETEXT;
     return unsigned(std::uint16_t(format));
@@ -63,6 +97,34 @@ Text Clipboard::GetText(std::optional<Integer> format) const {
 
 bool Clipboard::GetFormat(Integer format) const { return win::IsClipboardFormatAvailable(clipboardFormatOf(format)); }
 
+void Clipboard::SetData(const ObjectRef& picture, std::optional<Integer> format) {
+    const Integer f = pictureFormat(format);
+    const imaging::StdPicture* given = imaging::PictureOf(picture);
+    if (!given || given->Type() == 0) raise(err::InvalidProcedureCall, u"Clipboard");
+    win::ClipboardBlock png = pngOf(given->picture());
+    if (png.empty()) raise(err::InvalidProcedureCall, u"Clipboard");
+    OpenClipboardScope open;
+    win::SetClipboardData(clipboardFormatOf(f), std::move(png));
+}
+
+ObjectRef Clipboard::GetData(std::optional<Integer> format) const {
+    const Integer f = pictureFormat(format);
+    std::optional<win::ClipboardBlock> block;
+    {
+        OpenClipboardScope open;
+        block = win::GetClipboardData(clipboardFormatOf(f));
+    }
+    imaging::Picture picture;
+    if (block && !block->empty()) {
+        try {
+            picture = imaging::LoadPictureFromMemory(*block);
+        } catch (const Error&) {
+            // What another program put under the name may be no picture.
+        }
+    }
+    return imaging::MakePicture(picture);
+}
+
 const com::DispatchTable* Clipboard::dispatchTable() const noexcept {
     using com::Args;
     using C = Clipboard;
@@ -73,6 +135,10 @@ const com::DispatchTable* Clipboard::dispatchTable() const noexcept {
         {u"GetText", com::VbMethod, [](C& c, Args a) { return c.GetText(detail::optionalInteger(a[0])); }, 0,
          {Variant::missing()}},
         {u"GetFormat", com::VbMethod, [](C& c, Args a) { return c.GetFormat(a[0].toInteger()); }, 1},
+        {u"SetData", com::VbMethod,
+         [](C& c, Args a) { c.SetData(a[0].toObject(), detail::optionalInteger(a[1])); }, 1, {Variant::missing()}},
+        {u"GetData", com::VbMethod, [](C& c, Args a) { return Variant(c.GetData(detail::optionalInteger(a[0]))); }, 0,
+         {Variant::missing()}},
     });
     return &t;
 }

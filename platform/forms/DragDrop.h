@@ -24,7 +24,7 @@ PLATFORM_API_BEGIN
 namespace platform::forms {
 
 // Formats of the data object and the clipboard, the toolkit's numbers.
-constexpr Integer vbCFText = 1, vbCFBitmap = 2, vbCFFiles = 15, vbCFRTF = -16639;
+constexpr Integer vbCFText = 1, vbCFBitmap = 2, vbCFDIB = 8, vbCFFiles = 15, vbCFRTF = -16639;
 // Drop effects.
 constexpr Long vbDropEffectNone = 0, vbDropEffectCopy = 1, vbDropEffectMove = 2;
 // OLEDropMode and DragMode.

@@ -32,7 +32,8 @@ struct Fetched {
 
 // postData (sent as its UTF-8 bytes with POST) and headers (CR LF lines)
 // apply to HTTP only.
-Fetched fetch(const Text& url, const Text& postData, const Text& headers);
+// Exported: the display engine makes a post whose body is no form's itself.
+__attribute__((visibility("default"))) Fetched fetch(const Text& url, const Text& postData, const Text& headers);
 
 // href read against the address of the page it stands in.
 Text resolveUrl(const Text& base, const Text& href);

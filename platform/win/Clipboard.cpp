@@ -1,11 +1,15 @@
-// The process's clipboard.
+// The process's clipboard, and the desktop's behind it when a display
+// joins them.
 #include "platform/win/Clipboard.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "platform/base/Error.h"
 #include "platform/base/Strings.h"
+#include "platform/win/DisplayClipboard.h"
 #include "platform/win/WinState.h"
 
 namespace platform::win {
@@ -23,6 +27,12 @@ struct ClipboardState {
     HWND owner = 0;
     std::map<UINT, ClipboardBlock> formats;
     std::vector<Text> registered;  // index + FirstRegisteredFormat is the number
+    // With a desktop clipboard: whether the process's contents are the
+    // clipboard's (else the desktop's are), and whether they changed since
+    // the clipboard was opened.
+    SystemClipboard* system = nullptr;
+    bool local = false;
+    bool changed = false;
 };
 
 ClipboardState& clip() {
@@ -61,10 +71,19 @@ bool OpenClipboard(HWND owner) {
 
 bool CloseClipboard() {
     auto& c = clip();
-    std::lock_guard lock(c.mutex);
+    std::unique_lock lock(c.mutex);
     if (!c.open || c.openThread != detail::currentThread()) return failWith(ERROR_CLIPBOARD_NOT_OPEN);
     c.open = false;
     c.openedBy = 0;
+    // What was put goes to the desktop as the clipboard closes, as other
+    // programs see it then.
+    if (c.system && c.local && std::exchange(c.changed, false)) {
+        std::vector<UINT> offered;
+        for (const auto& [format, block] : c.formats) offered.push_back(format);
+        SystemClipboard* system = c.system;
+        lock.unlock();
+        system->offer(offered);
+    }
     return true;
 }
 
@@ -74,6 +93,8 @@ bool EmptyClipboard() {
     if (!c.open || c.openThread != detail::currentThread()) return failWith(ERROR_CLIPBOARD_NOT_OPEN);
     c.formats.clear();
     c.owner = c.openedBy;
+    c.local = true;
+    c.changed = true;
     return true;
 }
 
@@ -86,16 +107,19 @@ bool SetClipboardData(UINT format, ClipboardBlock block) {
     if (format == CF_TEXT) c.formats.erase(CF_UNICODETEXT);
     if (format == CF_UNICODETEXT) c.formats.erase(CF_TEXT);
     c.formats[format] = std::move(block);
+    // Put without emptying first: the desktop's contents the process saw
+    // are not kept, the process's own are the clipboard now.
+    if (!c.local) c.owner = c.openedBy;
+    c.local = true;
+    c.changed = true;
     return true;
 }
 
-std::optional<ClipboardBlock> GetClipboardData(UINT format) {
-    auto& c = clip();
-    std::lock_guard lock(c.mutex);
-    if (!c.open || c.openThread != detail::currentThread()) {
-        setLastSystemError(ERROR_CLIPBOARD_NOT_OPEN);
-        return std::nullopt;
-    }
+namespace {
+
+// The process's block of a format, the text formats standing in for each
+// other. Called with the lock held.
+std::optional<ClipboardBlock> heldBlock(ClipboardState& c, UINT format) {
     if (auto it = c.formats.find(format); it != c.formats.end()) return it->second;
     if (format == CF_TEXT) {
         auto it = c.formats.find(CF_UNICODETEXT);
@@ -107,13 +131,101 @@ std::optional<ClipboardBlock> GetClipboardData(UINT format) {
     return std::nullopt;
 }
 
+// Whether the process's own contents are the clipboard's; with the
+// desktop's clipboard behind it, the desktop is asked whether another
+// program took it meanwhile (not while the process is putting its own).
+// The lock is given up while the desktop answers.
+bool ownContents(ClipboardState& c, std::unique_lock<std::mutex>& lock) {
+    if (!c.system || !c.local || c.changed) return !c.system || c.local;
+    SystemClipboard* system = c.system;
+    lock.unlock();
+    const bool held = system->held();
+    lock.lock();
+    if (!held && c.local && !c.changed) {
+        c.local = false;
+        c.formats.clear();
+        c.owner = 0;
+    }
+    return c.local;
+}
+
+bool holds(const std::vector<UINT>& formats, UINT format) {
+    auto has = [&](UINT f) { return std::find(formats.begin(), formats.end(), f) != formats.end(); };
+    if (has(format)) return true;
+    if (format == CF_TEXT) return has(CF_UNICODETEXT);
+    if (format == CF_UNICODETEXT) return has(CF_TEXT);
+    return false;
+}
+
+}  // namespace
+
+std::optional<ClipboardBlock> GetClipboardData(UINT format) {
+    auto& c = clip();
+    std::unique_lock lock(c.mutex);
+    if (!c.open || c.openThread != detail::currentThread()) {
+        setLastSystemError(ERROR_CLIPBOARD_NOT_OPEN);
+        return std::nullopt;
+    }
+    if (!ownContents(c, lock)) {
+        // Asked without the lock: the desktop's answer may take a while.
+        SystemClipboard* system = c.system;
+        lock.unlock();
+        if (format == CF_TEXT) {
+            auto text = system->read(CF_UNICODETEXT);
+            return text ? std::optional(AnsiTextBlock(TextOfUnicodeBlock(*text))) : std::nullopt;
+        }
+        return system->read(format);
+    }
+    return heldBlock(c, format);
+}
+
 bool IsClipboardFormatAvailable(UINT format) {
     auto& c = clip();
-    std::lock_guard lock(c.mutex);
+    std::unique_lock lock(c.mutex);
+    if (!ownContents(c, lock)) {
+        SystemClipboard* system = c.system;
+        lock.unlock();
+        return holds(system->formats(), format);
+    }
     if (c.formats.count(format)) return true;
     if (format == CF_TEXT) return c.formats.count(CF_UNICODETEXT) != 0;
     if (format == CF_UNICODETEXT) return c.formats.count(CF_TEXT) != 0;
     return false;
+}
+
+void SetSystemClipboard(SystemClipboard* bridge) {
+    auto& c = clip();
+    std::lock_guard lock(c.mutex);
+    c.system = bridge;
+    // Whatever the desktop's clipboard holds is the clipboard now.
+    c.local = false;
+    c.changed = false;
+    c.formats.clear();
+    c.owner = 0;
+}
+
+std::optional<ClipboardBlock> OwnClipboardData(UINT format) {
+    auto& c = clip();
+    std::lock_guard lock(c.mutex);
+    return heldBlock(c, format);
+}
+
+void SystemClipboardTaken() {
+    auto& c = clip();
+    std::lock_guard lock(c.mutex);
+    if (!c.local) return;
+    c.local = false;
+    c.formats.clear();
+    c.owner = 0;
+}
+
+UINT FindClipboardFormat(const Text& name) {
+    auto& c = clip();
+    std::lock_guard lock(c.mutex);
+    const Text key = LCase(name);
+    for (std::size_t i = 0; i < c.registered.size(); ++i)
+        if (LCase(c.registered[i]) == key) return FirstRegisteredFormat + UINT(i);
+    return 0;
 }
 
 UINT RegisterClipboardFormat(const Text& name) {
@@ -216,6 +328,8 @@ void resetClipboard() {
     c.openedBy = c.owner = 0;
     c.openThread = 0;
     c.formats.clear();
+    c.local = false;
+    c.changed = false;
 }
 
 }  // namespace detail

@@ -1,8 +1,10 @@
 #pragma once
-// The clipboard: one store per process, opened by one window at a time. The
-// desktop's own clipboard is not joined, so what is put here is seen by this
-// program alone. Blocks are copied in and out; the classic memory handles
-// become byte blocks.
+// The clipboard: one store per process, opened by one window at a time.
+// Headless it is the program's alone; with a display the desktop's
+// clipboard stands behind it (DisplayClipboard.h): what is put here is
+// offered to other programs as the clipboard closes, and while another
+// program owns the desktop's clipboard, reads go there. Blocks are copied in
+// and out; the classic memory handles become byte blocks.
 #include "platform/base/Api.h"
 
 #include <cstdint>

@@ -128,6 +128,10 @@ bool ChooseFont(CHOOSEFONT& cf) {
                        {u"Weight", detail::decimalText(chosen.lfWeight)},
                        {u"Color", detail::decimalText(color)},
                        {u"FontType", detail::decimalText(cf.nFontType)}};
+    if (cf.Flags & CF_LIMITSIZE) {
+        request.details[u"SizeMin"] = detail::decimalText(cf.nSizeMin);
+        request.details[u"SizeMax"] = detail::decimalText(cf.nSizeMax);
+    }
     const DialogAnswer answer = ShowDialog(request);
     if (answer.result != IDOK) return false;
 

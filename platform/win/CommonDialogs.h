@@ -7,10 +7,13 @@
 // an empty value confirms what the dialog showed, which is also what an
 // unscripted dialog does:
 //   PrintDlg:    printer=<name>; orientation=portrait|landscape;
-//                copies=<n>; range=all|selection; pages=<from>-<to>
+//                paper=<DMPAPER_ code>; copies=<n>; range=all|selection;
+//                pages=<from>-<to>
 //   ChooseFont:  face=<name>; size=<points>; style=<letters of "bisu">;
 //                color=<0x00BBGGRR as a decimal number>
 //   ChooseColor: color=<decimal>; custom<1..16>=<decimal>
+// The setup dialog offers copies only when they go into the settings block
+// (PD_USEDEVMODECOPIESANDCOLLATE), as a driver's properties do.
 // A choice the dialog does not offer (a page range in the setup dialog, an
 // unknown printer, a page outside the bounds) raises 5, so a wrong script
 // fails its test instead of being taken silently.

@@ -33,7 +33,9 @@ struct DialogState {
     std::deque<ScriptEntry> script;
     std::deque<std::pair<Text, UserAction>> actions;  // window name (folded), action
     std::vector<ModalEntry> modal;                    // innermost last
+#ifdef VLK_TESTING
     std::vector<ShownDialog> shown;
+#endif
     std::shared_ptr<DialogUser> user;  // none: the script, then the default
 };
 
@@ -68,7 +70,9 @@ namespace detail {
 void resetDialogs() {
     auto& s = ds();
     s.script.clear();
+#ifdef VLK_TESTING
     s.shown.clear();
+#endif
     s.user = nullptr;
     s.actions.clear();
     s.modal.clear();
@@ -120,30 +124,49 @@ static DisplayDialogUser*& displayDialogUser() {
 
 void SetDisplayDialogUser(DisplayDialogUser* user) { displayDialogUser() = user; }
 
+#ifdef VLK_TESTING
+namespace {
+// A login dialog's answer is the user name, a NUL and the password: the
+// record keeps the name alone.
+bool holdsPassword(const DialogRequest& request) {
+    return request.kind == u"Credentials" || request.kind == u"ProxyLogin";
+}
+
+void record(const DialogRequest& request, const DialogAnswer& answer, bool scripted) {
+    ShownDialog shown{request, answer, scripted};
+    if (holdsPassword(request)) shown.answer.value = answer.value.substr(0, answer.value.find(u'\0'));
+    ds().shown.push_back(std::move(shown));
+}
+}  // namespace
+#endif
+
 DialogAnswer ShowDialog(const DialogRequest& request) {
     auto& s = ds();
-    ShownDialog record{request, {request.defaultResult, request.defaultValue}, false};
+    DialogAnswer answer{request.defaultResult, request.defaultValue};
+    bool scripted = true;
     DisplayDialogUser* onScreen = displayDialogUser();
+    // A scripted answer is taken before anything is shown on the screen.
+    auto it = std::find_if(s.script.begin(), s.script.end(), [&](const ScriptEntry& e) {
+        return e.kind == request.kind && contains(request.caption, e.captionContains) &&
+               contains(request.text, e.textContains);
+    });
     if (s.user) {
         auto user = s.user;  // the answer may replace the user
-        record.answer = user->answer(request);
-        record.scripted = true;
+        answer = user->answer(request);
+    } else if (it != s.script.end()) {
+        answer = it->answer;
+        s.script.erase(it);
     } else if (onScreen && detail::displayActive() && onScreen->takes(request)) {
-        record.answer = onScreen->answer(request);
-        record.scripted = true;
+        answer = onScreen->answer(request);
     } else {
-        auto it = std::find_if(s.script.begin(), s.script.end(), [&](const ScriptEntry& e) {
-            return e.kind == request.kind && contains(request.caption, e.captionContains) &&
-                   contains(request.text, e.textContains);
-        });
-        if (it != s.script.end()) {
-            record.answer = it->answer;
-            record.scripted = true;
-            s.script.erase(it);
-        }
+        scripted = false;
     }
-    s.shown.push_back(record);
-    return record.answer;
+#ifdef VLK_TESTING
+    record(request, answer, scripted);
+#else
+    (void)scripted;
+#endif
+    return answer;
 }
 
 namespace detail {
@@ -163,8 +186,10 @@ void ScriptMessageBoxAnswer(int result, const Text& captionContains, const Text&
 
 void ClearDialogScript() { ds().script.clear(); }
 int PendingDialogScript() { return static_cast<int>(ds().script.size()); }
+#ifdef VLK_TESTING
 std::vector<ShownDialog> ShownDialogs() { return ds().shown; }
 void ClearShownDialogs() { ds().shown.clear(); }
+#endif
 
 void ScriptUserAction(const Text& windowName, UserAction action) {
     ds().actions.emplace_back(fold(windowName), std::move(action));
@@ -188,10 +213,12 @@ DialogRequest ScriptedWindow::scriptRecord() const {
 void BeginModalWindow(ScriptedWindow* window) {
     auto& s = ds();
     if (!window) return;
+#ifdef VLK_TESTING
     ShownDialog record;
     record.request = window->scriptRecord();
     record.scripted = PendingUserActions(window->scriptName()) > 0;
     s.shown.push_back(std::move(record));
+#endif
     s.modal.push_back({window});
 }
 

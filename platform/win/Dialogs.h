@@ -59,6 +59,11 @@ void ScriptMessageBoxAnswer(int result, const Text& captionContains = {},
 void ClearDialogScript();
 int PendingDialogScript();
 
+#ifdef VLK_TESTING
+// The record of shown dialogs, for the tests: only builds with the test
+// seams keep one. It never holds the password of a login dialog
+// ("Credentials", "ProxyLogin"): their answers are recorded up to the user
+// name.
 struct ShownDialog {
     DialogRequest request;
     DialogAnswer answer;
@@ -66,6 +71,7 @@ struct ShownDialog {
 };
 std::vector<ShownDialog> ShownDialogs();
 void ClearShownDialogs();
+#endif
 
 // MessageBox semantics: the button set, icon and default-button bits of
 // style; answers IDOK..IDNO. A scripted answer that is not one of the box's

@@ -75,7 +75,10 @@ bool layeredColourKey(HWND h, std::uint32_t& pixel) {
 }
 
 void forgetLayered(HWND h) {
-    if (layeredOf(h)) SetWindowData(h, &layeredKey, nullptr);
+    if (!layeredOf(h)) return;
+    SetWindowData(h, &layeredKey, nullptr);
+    // The display shows the whole window again: no key, no alpha.
+    detail::notifyDisplay(DisplayChange::Layered, h);
 }
 
 }  // namespace detail

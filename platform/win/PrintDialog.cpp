@@ -1,6 +1,8 @@
 // The print dialog over the dialog user: it offers the spooler's printers
 // and answers the chosen printer's settings block with the user's changes.
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "platform/base/Strings.h"
 #include "platform/print/DevMode.h"
@@ -53,6 +55,48 @@ Text rangeName(DWORD flags) {
     return u"all";
 }
 
+// The sheets the dialog offers besides the one the settings ask for.
+constexpr print::SHORT CommonPapers[] = {9, 11, 70, 8, 13, 1, 5};  // A4, A5, A6, A3, B5 (JIS), Letter, Legal
+
+// "A4 (210 x 297 mm)" from the sheet's PWG name "iso_a4_210x297mm"; empty
+// for a code without one.
+Text paperLabel(int code) {
+    const std::string_view media = print::mediaNameForPaper(code);
+    if (media.empty()) return {};
+    const size_t first = media.find('_'), last = media.rfind('_');
+    if (first == std::string_view::npos || last == first) return fromUtf8(std::string(media));
+    std::string name(media.substr(first + 1, last - first - 1));
+    for (char& c : name)
+        if (c == '-') c = ' ';
+    if (!name.empty() && name[0] >= 'a' && name[0] <= 'z') name[0] = char(name[0] - 'a' + 'A');
+    const std::string_view cls = media.substr(0, first);
+    if (cls == "jis") name += " (JIS)";
+    std::string size(media.substr(last + 1));
+    std::string unit;
+    while (!size.empty() && size.back() >= 'a' && size.back() <= 'z') {
+        unit.insert(unit.begin(), size.back());
+        size.pop_back();
+    }
+    const size_t x = size.find('x');
+    if (x != std::string::npos) size = size.substr(0, x) + " x " + size.substr(x + 1);
+    return fromUtf8(name + " (" + size + " " + unit + ")");
+}
+
+// One line per sheet offered: its code, a blank and its label.
+Text offeredPapers(int current) {
+    Text lines;
+    auto add = [&](int code) {
+        const Text label = paperLabel(code);
+        if (label.empty()) return;
+        lines += (lines.empty() ? Text() : Text(u"\n")) + detail::decimalText(code) + u" " + label;
+    };
+    bool listed = false;
+    for (print::SHORT code : CommonPapers) listed = listed || code == current;
+    if (!listed) add(current);
+    for (print::SHORT code : CommonPapers) add(code);
+    return lines;
+}
+
 bool fail(DWORD code) {
     detail::setCommDlgError(code);
     return false;
@@ -88,10 +132,16 @@ bool PrintDlg(PRINTDLG& pd) {
     request.caption = setup ? u"Print Setup" : u"Print";
     request.style = pd.Flags;
     request.defaultResult = IDOK;
-    Text offered;
-    for (const auto& p : printers) offered += (offered.empty() ? Text() : Text(u"\n")) + p.pPrinterName;
+    Text offered, places;
+    for (const auto& p : printers) {
+        offered += (offered.empty() ? Text() : Text(u"\n")) + p.pPrinterName;
+        places += (places.empty() ? Text() : Text(u"\n")) + p.pDriverName + u"\t" + p.pPortName;
+    }
     request.details = {{u"Printer", printer->pPrinterName},
                        {u"Printers", offered},
+                       {u"PrinterDetails", places},
+                       {u"Paper", detail::decimalText(block->dm.dmPaperSize)},
+                       {u"Papers", offeredPapers(block->dm.dmPaperSize)},
                        {u"Orientation", block->dm.dmOrientation == print::DMORIENT_LANDSCAPE ? u"landscape" : u"portrait"},
                        {u"Copies", detail::decimalText(block->dm.dmCopies)},
                        {u"Range", rangeName(pd.Flags)},
@@ -125,7 +175,14 @@ bool PrintDlg(PRINTDLG& pd) {
             if (v != u"portrait" && v != u"landscape") detail::refuseChoice(request.kind, c);
             block->dm.dmOrientation = v == u"landscape" ? print::DMORIENT_LANDSCAPE : print::DMORIENT_PORTRAIT;
             block->dm.dmFields |= print::DM_ORIENTATION;
-        } else if (c.name == u"copies" && !setup) {
+        } else if (c.name == u"paper") {
+            const auto code = static_cast<print::SHORT>(detail::choiceNumber(request.kind, c, 1, 32767));
+            if (print::mediaNameForPaper(code).empty()) detail::refuseChoice(request.kind, c);
+            // The code alone names the sheet: sizes flagged beside it would
+            // override it.
+            block->dm.dmPaperSize = code;
+            block->dm.dmFields = (block->dm.dmFields | print::DM_PAPERSIZE) & ~(print::DM_PAPERLENGTH | print::DM_PAPERWIDTH);
+        } else if (c.name == u"copies" && (!setup || (flags & PD_USEDEVMODECOPIESANDCOLLATE))) {
             const auto copies = static_cast<print::SHORT>(detail::choiceNumber(request.kind, c, 1, 9999));
             if (flags & PD_USEDEVMODECOPIESANDCOLLATE) {
                 block->dm.dmCopies = copies;

@@ -1,10 +1,10 @@
 // The demo as a new user meets it, through real windows: README's run
 // command on a private X server with settings that name no portal starts
 // the local portal and JUX on it; the user signs in, opens a product's
-// label and prints it, by XTest clicks on the portal's buttons; the PDF
-// printer's file holds the product's name and price (pdftotext) and its EAN
-// (zbarimg on pdftoppm -r 300); no error box comes, and ending the run
-// command ends the program and the portal.
+// label and prints it, by XTest clicks on the portal's buttons and Return
+// in the print dialog; the PDF printer's file holds the product's name and
+// price (pdftotext) and its EAN (zbarimg on pdftoppm -r 300); no error box
+// comes, and ending the run command ends the program and the portal.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -131,10 +131,9 @@ TEST_F(DemoOnScreen, ANewUserSignsInOpensAProductsLabelAndPrintsIt) {
                            [](uint32_t c) { return near(c, 0x808080, 12); }) > 3000;
     }, 20000)) << "the label editor does not show" << report();
 
-    // Printed on the default printer, the demo's PDF printer. A print
-    // dialog on the screen (once the desktop's print dialog shows) is
-    // answered as a user answers it: Return takes the PDF printer, which is
-    // the default.
+    // Printed on the default printer, the demo's PDF printer: the print
+    // dialog shows and is answered as a user answers it, Return once it
+    // has the focus (its list starts on the default printer).
     const fs::path pdfs = demo / "PDF";
     const auto pdfFiles = [&] {
         std::vector<fs::path> out;
@@ -145,15 +144,35 @@ TEST_F(DemoOnScreen, ANewUserSignsInOpensAProductsLabelAndPrintsIt) {
     };
     ASSERT_TRUE(pdfFiles().empty());
     click(x(), pageX(*main, middleX(pages::kPrintButton)), pageY(*main, middleY(pages::kPrintButton)));
-    bool answered = false;
-    ASSERT_TRUE(until([&] {
-        for (const auto& t : topLevels(x(), false)) {
-            if (answered || t.id == main->id || isErrorBoxTitle(t.title)) continue;
-            tap(x(), XK_Return);
-            answered = true;
+    const auto printDialog = [&]() -> std::optional<Top> {
+        for (const auto& t : topLevels(x(), false))
+            if (t.title == "Print" || t.title == "Print Setup") return t;
+        return std::nullopt;
+    };
+    std::optional<Top> dialog;
+    ASSERT_TRUE(until([&] { return (dialog = printDialog()).has_value(); }, 30000))
+        << "no print dialog showed" << report();
+    EXPECT_TRUE(pdfFiles().empty()) << "printed before the dialog was answered";
+    // The focus in the dialog's window (or a window inside it).
+    const auto focusIn = [&](Window top) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(x(), &focus, &revert);
+        for (Window w = focus; w && w != PointerRoot && w != DefaultRootWindow(x());) {
+            if (w == top) return true;
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(x(), w, &root, &parent, &children, &count)) return false;
+            if (children) XFree(children);
+            w = parent;
         }
-        return pdfFiles().size() == 1 && fs::file_size(pdfFiles().front()) > 0;
-    }, 60000)) << "the print made no PDF in " << pdfs << report();
+        return false;
+    };
+    ASSERT_TRUE(until([&] { return focusIn(dialog->id); }, 10000)) << "the print dialog has no focus" << report();
+    tap(x(), XK_Return);
+    ASSERT_TRUE(until([&] { return !printDialog() && pdfFiles().size() == 1 && fs::file_size(pdfFiles().front()) > 0; },
+                      60000))
+        << "the print made no PDF in " << pdfs << report();
     ::usleep(500000);  // the file written whole
     const fs::path pdf = pdfFiles().front();
     const std::string text =

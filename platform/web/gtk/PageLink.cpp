@@ -132,6 +132,9 @@ void dispatch(int fd, vlkwire::Message& m) {
             if (PageLink* l = serves() ? link() : nullptr)
                 l->commandClicked(idOf(field(1)), fromUtf8(field(2)), fromUtf8(field(3)));
             break;
+        case vlkwire::FormPost:
+            if (PageLink* l = serves() ? link() : nullptr) l->formPosted({fromUtf8(field(2)), field(3), field(4)});
+            break;
         case vlkwire::Answer:
             if (auto w = s.waiting.find(m.seq); w != s.waiting.end() && w->second.fd == fd) {
                 s.answers[m.seq] = field(0);
@@ -404,6 +407,14 @@ void PageLink::frameSeen(uint64_t frame, const Text& address, bool main) {
 void PageLink::commandClicked(uint64_t frame, const Text& address, const Text& url) {
     clicks_.push_back({{frame == mainFrame_ ? 0 : frame, address}, url});
     while (clicks_.size() > 16) clicks_.pop_front();
+}
+
+std::optional<PageLink::FormPost> PageLink::takeFormPost() {
+    // Written before WebKit asked about the navigation, as the click
+    // reports are: read now. Taken once, so it never stands for a later
+    // navigation.
+    if (auto it = server().pageSocket.find(pageId()); it != server().pageSocket.end()) readFrom(it->second);
+    return std::exchange(formPost_, std::nullopt);
 }
 
 BridgeFrame PageLink::commandSender(const Text& url) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,15 @@ public:
     void noteCommand(const void* decision, const Text& url);
     // The browser object the decision's navigation is reported with.
     ObjectRef takeSender(const void* decision);
+    // The fields of the form the page submitted last, as the extension told
+    // them before WebKit asked about the navigation (form-encoded, with the
+    // form's encoding type); taken once, and none when no report came.
+    struct FormPost {
+        Text frameAddress;
+        std::string enctype;
+        std::string fields;
+    };
+    std::optional<FormPost> takeFormPost();
     // The host's flags for the shown page: 8 (no scroll) hides the scroll
     // bars by a user style sheet of the view.
     void applyHostFlags(WebKitWebView* view, Long flags);
@@ -71,6 +81,7 @@ public:
     uint64_t pageId() const { return pageId_; }
     void frameSeen(uint64_t frame, const Text& address, bool main);
     void commandClicked(uint64_t frame, const Text& address, const Text& url);
+    void formPosted(FormPost post) { formPost_ = std::move(post); }
     void callArrived(uint32_t seq, std::vector<std::string> fields);
 
 private:
@@ -95,6 +106,7 @@ private:
         Text url;
     };
     std::deque<Click> clicks_;
+    std::optional<FormPost> formPost_;
     struct PendingCall {
         uint32_t seq;
         std::vector<std::string> fields;

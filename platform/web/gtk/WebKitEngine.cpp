@@ -4,6 +4,9 @@
 // core's message loop, in the order the headless engine raises them.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string_view>
 #include <deque>
 #include <exception>
 #include <filesystem>
@@ -57,6 +60,86 @@ Text utf8Text(const char* s) { return s ? fromUtf8(s) : Text(); }
 bool envOn(const char* name) {
     const char* v = std::getenv(name);
     return v && *v && std::string(v) != "0";
+}
+
+// ---------------------------------------------------------------- posts
+
+// A form-encoded body ("a=1&b=x+y%21"): its fields, or none when the text
+// is no such body (a character a form never sends, a broken escape).
+std::optional<std::vector<std::pair<std::string, std::string>>> formFields(const std::string& body) {
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    auto decode = [&](std::string_view coded, std::string* out) {
+        for (size_t i = 0; i < coded.size(); ++i) {
+            const char c = coded[i];
+            if (c == '+') {
+                *out += ' ';
+            } else if (c == '%') {
+                if (i + 2 >= coded.size() || hex(coded[i + 1]) < 0 || hex(coded[i + 2]) < 0) return false;
+                *out += char(hex(coded[i + 1]) * 16 + hex(coded[i + 2]));
+                i += 2;
+            } else if (g_ascii_isalnum(c) || (c && std::strchr("*-._~!'()", c))) {
+                *out += c;
+            } else {
+                return false;
+            }
+        }
+        return true;
+    };
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::string_view rest(body);
+    while (!rest.empty()) {
+        const size_t amp = rest.find('&');
+        const std::string_view part = rest.substr(0, amp);
+        rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
+        if (part.empty()) continue;
+        const size_t eq = part.find('=');
+        std::string name, value;
+        if (!decode(part.substr(0, eq), &name)) return std::nullopt;
+        if (eq != std::string_view::npos && !decode(part.substr(eq + 1), &value)) return std::nullopt;
+        fields.emplace_back(std::move(name), std::move(value));
+    }
+    return fields;
+}
+
+std::string htmlEscaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+// The value of a header among "Name: value" lines, without parameters and
+// in lower case; empty when it is not there.
+std::string headerValue(const std::string& lines, const char* name) {
+    size_t start = 0;
+    while (start < lines.size()) {
+        size_t end = lines.find('\n', start);
+        if (end == std::string::npos) end = lines.size();
+        std::string line = lines.substr(start, end - start);
+        start = end + 1;
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos || g_ascii_strncasecmp(line.c_str(), name, colon) != 0 || std::strlen(name) != colon)
+            continue;
+        std::string value = line.substr(colon + 1, line.find(';') == std::string::npos ? std::string::npos : line.find(';') - colon - 1);
+        value.erase(0, value.find_first_not_of(" \t"));
+        value.erase(value.find_last_not_of(" \t\r") + 1);
+        for (char& c : value) c = g_ascii_tolower(c);
+        return value;
+    }
+    return {};
 }
 
 // ---------------------------------------------------------------- context
@@ -226,8 +309,16 @@ private:
     void response(Pending& p);
     void download(Pending& p);
     void downloadFailed(const Text& url, Long code);
-    // Loads an address this side has already let through.
-    void loadApproved(const Text& url, const Text& headers);
+    // Loads an address this side has already let through; with a body,
+    // posts it there.
+    void loadApproved(const Text& url, const Text& headers, const Text& body = {});
+    // A post with a body of form fields: a page of a form with those fields
+    // that submits itself, so cookies, redirects and history stay the
+    // engine's. Any other body is posted by this side and its answer shown
+    // under the address.
+    // False when the view runs no script (a written document's view).
+    bool postForm(const Text& url, const std::string& enctype, const std::string& fields);
+    void postBody(const Text& url, const Text& headers, const Text& body);
     void ensureDocumentWindow();
     ObjectRef self() { return control_.shared_from_this(); }
     template <typename F, typename... A>
@@ -255,6 +346,9 @@ private:
     std::unique_ptr<forms::NavigateRequest> queued_;
     Load load_ = Load::Idle;
     std::string approved_;    // the address of the navigation this side let through, once
+    // The address of the page of a self-submitting form while it loads: its
+    // own load is no navigation of the control's.
+    std::string formPage_;
     // Addresses this side let through and then replaced by a newer load
     // before WebKit asked about them: their late question is refused.
     std::vector<std::string> superseded_;
@@ -494,12 +588,16 @@ void WebKitEngine::step() {
         }
         default: break;
     }
-    loadApproved(address, textOf(headers));
+    loadApproved(address, textOf(headers), textOf(postData));
 }
 
-void WebKitEngine::loadApproved(const Text& url, const Text& headers) {
+void WebKitEngine::loadApproved(const Text& url, const Text& headers, const Text& body) {
     silent_ = false;
     quietTitles_ = false;
+    if (!body.empty() && schemeOf(url) == Scheme::Http) {
+        postBody(url, headers, body);
+        return;
+    }
     Text address = url;
     if (schemeOf(address) == Scheme::File && address.rfind(u"file:", 0) != 0) address = u"file://" + address;
     WebKitURIRequest* request = webkit_uri_request_new(toUtf8(address).c_str());
@@ -511,6 +609,54 @@ void WebKitEngine::loadApproved(const Text& url, const Text& headers) {
     approved_ = webkit_uri_request_get_uri(request);
     webkit_web_view_load_request(view_, request);
     g_object_unref(request);
+}
+
+void WebKitEngine::postBody(const Text& url, const Text& headers, const Text& body) {
+    const std::string type = headerValue(toUtf8(headers), "Content-Type");
+    const std::string bytes = toUtf8(body);
+    if ((type.empty() || type == "application/x-www-form-urlencoded") && formFields(bytes) &&
+        postForm(url, "application/x-www-form-urlencoded", bytes))
+        return;
+    // Not a form's body (or a view without script): posted here, and the
+    // answer shown under the address (without the engine's cookies for it).
+    const Fetched answer = fetch(url, body, headers);
+    if (hostGone_) return;
+    if (!answer.answered || answer.status >= 400) {
+        Variant failed(url), frame{Text()}, code(answer.answered ? answer.status : INET_E_DOWNLOAD_FAILURE);
+        bool cancel = false;
+        fire(&WebBrowserEvents::NavigateError, self(), failed, frame, code, cancel);
+        return;
+    }
+    WebKitURIRequest* spelled = webkit_uri_request_new(toUtf8(url).c_str());
+    if (!approved_.empty()) superseded_.push_back(std::exchange(approved_, std::string()));
+    approved_ = webkit_uri_request_get_uri(spelled);
+    g_object_unref(spelled);
+    GBytes* content = g_bytes_new(answer.body.data(), answer.body.size());
+    const std::string mime = answer.contentType.empty() ? "text/html" : answer.contentType;
+    webkit_web_view_load_bytes(view_, content, mime.c_str(), answer.charset.empty() ? nullptr : answer.charset.c_str(),
+                               approved_.c_str());
+    g_bytes_unref(content);
+}
+
+bool WebKitEngine::postForm(const Text& url, const std::string& enctype, const std::string& fields) {
+    if (!webkit_settings_get_enable_javascript(webkit_web_view_get_settings(view_))) return false;
+    std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><form method=\"post\" action=\"" +
+                       htmlEscaped(toUtf8(url)) + "\" accept-charset=\"utf-8\" enctype=\"" + htmlEscaped(enctype) + "\">";
+    for (const auto& [name, value] : formFields(fields).value_or(std::vector<std::pair<std::string, std::string>>{}))
+        page += "<input type=\"hidden\" name=\"" + htmlEscaped(name) + "\" value=\"" + htmlEscaped(value) + "\">";
+    // Submitted while the page loads, the post takes the page's place in
+    // the history.
+    page += "</form><script>document.forms[0].submit();</script></body></html>";
+    WebKitURIRequest* spelled = webkit_uri_request_new(toUtf8(url).c_str());
+    if (!approved_.empty()) superseded_.push_back(std::exchange(approved_, std::string()));
+    approved_ = webkit_uri_request_get_uri(spelled);
+    g_object_unref(spelled);
+    // The form's page stands at the address's own origin, so the post is
+    // the site's own (its cookies go with it), under a name no navigation of
+    // the page's has.
+    formPage_ = approved_.substr(0, approved_.find('#')) + "#vlk-post-form";
+    webkit_web_view_load_html(view_, page.c_str(), formPage_.c_str());
+    return true;
 }
 
 void WebKitEngine::refresh(Long level) {
@@ -551,7 +697,14 @@ void WebKitEngine::decide(Pending& p) {
     Text url = p.url;
     if (page_)
         if (auto handler = page_->uiHandler()) url = handler->TranslateUrl(url);
+    // A form's post: its fields as the extension told them.
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(p.object));
+    const char* method = webkit_uri_request_get_http_method(webkit_navigation_action_get_request(action));
+    const bool posting = method && g_ascii_strcasecmp(method, "POST") == 0;
+    const std::optional<PageLink::FormPost> form = posting ? link_->takeFormPost() : std::nullopt;
     Variant u(url), flags(Long(0)), target(p.text), postData, headers{Text()};
+    if (form) postData = Variant(fromUtf8(form->fields));
     bool cancel = false;
     const bool command = g_ascii_strncasecmp(toUtf8(p.url).c_str(), "command:", 8) == 0;
     fire(&WebBrowserEvents::BeforeNavigate2, command ? link_->takeSender(p.object) : self(), u, flags, target, postData,
@@ -566,9 +719,10 @@ void WebKitEngine::decide(Pending& p) {
         bool ignored = false;
         fire(&WebBrowserEvents::NavigateError, self(), failed, frame, code, ignored);
     } else if (chosen != p.url) {
-        // Another address loads instead, once, without asking again.
+        // Another address loads instead, once, without asking again; a
+        // form's post goes there with its fields.
         answer(p, webkit_policy_decision_ignore);
-        loadApproved(chosen, {});
+        if (!form || scheme != Scheme::Http || !postForm(chosen, form->enctype, form->fields)) loadApproved(chosen, {});
     } else {
         answer(p, webkit_policy_decision_use);
     }
@@ -777,12 +931,18 @@ gboolean WebKitEngine::onDecide(WebKitWebView*, WebKitPolicyDecision* d, WebKitP
         return TRUE;
     }
     const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    // The self-submitting form's own page.
+    if (!e->formPage_.empty() && address && e->formPage_ == address && !(frame && *frame)) {
+        webkit_policy_decision_use(d);
+        return TRUE;
+    }
     const bool approved = !e->approved_.empty() && address && e->approved_ == address && !(frame && *frame);
     // WebKit asks in the order of the loads: what was replaced and not
     // asked about by now never will be.
     if (approved) {
         e->approved_.clear();
         e->superseded_.clear();
+        e->formPage_.clear();
     }
     if (!approved && address && !(frame && *frame)) {
         auto& old = e->superseded_;
@@ -801,7 +961,10 @@ gboolean WebKitEngine::onDecide(WebKitWebView*, WebKitPolicyDecision* d, WebKitP
     // The first load of a window a page opened is the host's, whatever
     // the window's name.
     const bool opened = std::exchange(e->opened_, false);
-    if (!opened && ((frame && *frame) || (!gesture && e->load_ == Load::Committed))) return FALSE;
+    // A form the page submits (by the user or its script) is the page's own
+    // navigation, as a click is.
+    const bool submitted = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED;
+    if (!opened && ((frame && *frame) || (!gesture && !submitted && e->load_ == Load::Committed))) return FALSE;
     e->quietTitles_ = false;
     e->post({Kind::Policy, G_OBJECT(g_object_ref(d)), url, opened ? Text() : utf8Text(frame)});
     return TRUE;
@@ -813,6 +976,9 @@ void WebKitEngine::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpo
         if (event == WEBKIT_LOAD_FINISHED) e->silent_ = false;
         return;
     }
+    // The self-submitting form's page tells nothing (its load ends before
+    // its form is sent); its post does.
+    if (!e->formPage_.empty()) return;
     switch (event) {
         case WEBKIT_LOAD_STARTED: e->post({Kind::Started}); break;
         case WEBKIT_LOAD_COMMITTED: e->post({Kind::Committed, nullptr, utf8Text(webkit_web_view_get_uri(view))}); break;

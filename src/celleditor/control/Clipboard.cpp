@@ -1,8 +1,12 @@
-// Copying and pasting the page's cells through the clipboard's plain text.
+// Copying and pasting the page's cells through the clipboard's plain text,
+// and under the program's own format, which the desktop's clipboard carries
+// as a type of its own.
+#include <optional>
 #include <vector>
 
 #include "platform/forms/Clipboard.h"
 #include "platform/forms/DragDrop.h"
+#include "platform/win/Clipboard.h"
 #include "src/celleditor/control/ctlCellEdit.h"
 #include "src/celleditor/documents/RecordAccess.h"
 #include "src/celleditor/model/LibraryServices.h"
@@ -15,6 +19,35 @@ namespace vlkCellEd {
 
 using namespace platform;
 using vlk::common::Operation;
+
+namespace {
+
+// The cells' own format: the record as UTF-8, under a type name, which is
+// what the desktop's clipboard offers it as.
+constexpr char16_t CellsFormatName[] = u"application/x-veltmark-label-cells";
+
+win::UINT cellsFormat() {
+    static const win::UINT format = win::RegisterClipboardFormat(CellsFormatName);
+    return format;
+}
+
+void putCells(const Text& cells) {
+    if (!win::OpenClipboard(0)) return;
+    const std::string bytes = toUtf8(cells);
+    win::SetClipboardData(cellsFormat(), win::ClipboardBlock(bytes.begin(), bytes.end()));
+    win::CloseClipboard();
+}
+
+// The record under the cells' own format, when the clipboard has it.
+std::optional<Text> takeCells() {
+    if (!win::IsClipboardFormatAvailable(cellsFormat()) || !win::OpenClipboard(0)) return std::nullopt;
+    const auto block = win::GetClipboardData(cellsFormat());
+    win::CloseClipboard();
+    if (!block) return std::nullopt;
+    return fromUtf8(std::string(block->begin(), block->end()));
+}
+
+}  // namespace
 
 void ctlCellEdit::clpbCopy() {
     Operation op{ClassName, u"clpbCopy", [this] { raisePleaseTerminate(); }};
@@ -35,6 +68,7 @@ void ctlCellEdit::clpbCopy() {
         auto clipboard = forms::TheClipboard();
         clipboard->Clear();
         clipboard->SetText(cells, forms::vbCFText);
+        putCells(cells);
     });
 }
 
@@ -60,7 +94,8 @@ void ctlCellEdit::clpbPaste() {
                 {u"BackGroundPicture", &page.BackGroundPicture, page.BackGroundPicture}};
     Text record;
     op.step([&] {
-        record = forms::TheClipboard()->GetText(forms::vbCFText);
+        const std::optional<Text> own = takeCells();
+        record = own ? *own : forms::TheClipboard()->GetText(forms::vbCFText);
         page.DeSerialize(record, Text());
     });
     op.step([&] {
@@ -78,6 +113,10 @@ bool ctlCellEdit::clpbCheckForCell() {
     Operation op{ClassName, u"clpbCheckForCell", [this] { raisePleaseTerminate(); }};
     bool result = false;
     op.step([&] {
+        if (const std::optional<Text> own = takeCells()) {
+            result = PageCell().isPageCell(*own);
+            return;
+        }
         auto clipboard = forms::TheClipboard();
         result = clipboard->GetFormat(forms::vbCFText) &&
                  PageCell().isPageCell(clipboard->GetText(forms::vbCFText));

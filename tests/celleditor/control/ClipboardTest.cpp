@@ -7,6 +7,8 @@
 #include "platform/base/Strings.h"
 #include "platform/forms/Clipboard.h"
 #include "platform/forms/DragDrop.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/imaging/StdPicture.h"
 #include "platform/win/Clipboard.h"
 #include "tests/celleditor/control/CellInputFixture.h"
 #include "vlkGen/zofStruc.h"
@@ -78,6 +80,26 @@ TEST_F(ClipboardTest, PasteSwitchesLayoutModeOnAndLeavesTheSameCellsOnce) {
     EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
 }
 
+// The cells also go under the program's own format (a type name the
+// desktop's clipboard carries as it is), as UTF-8; a paste prefers it to
+// the plain text, which stays for other programs.
+TEST_F(ClipboardTest, CopyPutsTheCellsUnderTheProgramsOwnFormatTooAndPastePrefersIt) {
+    threeCellsAndASpareView();
+    editor->clpbCopy();
+    const win::UINT own = win::RegisterClipboardFormat(u"application/x-veltmark-label-cells");
+    ASSERT_TRUE(win::OpenClipboard(0));
+    const auto block = win::GetClipboardData(own);
+    const Text plain = win::TextOfUnicodeBlock(win::GetClipboardData(win::CF_UNICODETEXT).value_or(win::ClipboardBlock{}));
+    ASSERT_TRUE(block);
+    EXPECT_EQ(platform::fromUtf8(std::string(block->begin(), block->end())), plain);
+    // The plain text changed behind the own format's back: the own one wins.
+    win::SetClipboardData(win::CF_UNICODETEXT, win::UnicodeTextBlock(u"Hallo"));
+    win::CloseClipboard();
+    EXPECT_TRUE(editor->clpbCheckForCell());
+    editor->clpbPaste();
+    EXPECT_EQ(model->CellCount(), 3);
+}
+
 TEST_F(ClipboardTest, CheckForCellWantsAPageCellText) {
     auto putFiles = [] {
         ASSERT_TRUE(win::OpenClipboard(0));
@@ -100,6 +122,13 @@ TEST_F(ClipboardTest, CheckForCellWantsAPageCellText) {
         {"a text", [&] { putText(u"Hallo"); }, false},
         {"another record", [&] { putText(u"<Seite >1</Seite>"); }, false},
         {"a cell record in any case", [&] { putText(u"<pAGEcELL0 ></pAGEcELL0>"); }, true},
+        {"a picture", [] {
+             auto clipboard = forms::TheClipboard();
+             clipboard->Clear();
+             std::uint32_t red = 0xFF0000;
+             clipboard->SetData(platform::imaging::MakePicture(
+                 platform::gdi::PictureFromBitmap(platform::gdi::CreateBitmap(1, 1, 1, 32, &red))));
+         }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

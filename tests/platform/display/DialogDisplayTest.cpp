@@ -345,6 +345,14 @@ TEST_F(DialogDisplayTest, EntryDialogsAnswerTypedTextAndHiddenPasswords) {
                                               [&] { return ShowDialog(request); });
         EXPECT_EQ(answer.result, IDOK) << platform::toUtf8(kind);
         EXPECT_EQ(answer.value, Text(u"anna\0Secret9", 12)) << platform::toUtf8(kind);
+        // The record of shown dialogs keeps the user, never the password.
+        const auto shown = ShownDialogs();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().answer.value, u"anna") << platform::toUtf8(kind);
+        for (const auto& d : shown) {
+            EXPECT_EQ(d.answer.value.find(u"Secret9"), Text::npos);
+            for (const auto& [name, value] : d.request.details) EXPECT_EQ(value.find(u"Secret9"), Text::npos) << platform::toUtf8(name);
+        }
 
         const DialogAnswer cancelled =
             withSteps({[&] { return seamCall(2, GtkCancel) == 1; }}, [&] { return ShowDialog(request); });
@@ -355,7 +363,7 @@ TEST_F(DialogDisplayTest, EntryDialogsAnswerTypedTextAndHiddenPasswords) {
 
 TEST_F(DialogDisplayTest, AKindWithoutAScreenDialogKeepsItsDefaultAndIsRecorded) {
     DialogRequest request;
-    request.kind = u"ChooseColor";
+    request.kind = u"Form:frmNothingShown";
     request.owner = owner;
     request.defaultResult = IDCANCEL;
     request.defaultValue = u"255";
@@ -365,7 +373,7 @@ TEST_F(DialogDisplayTest, AKindWithoutAScreenDialogKeepsItsDefaultAndIsRecorded)
     EXPECT_EQ(seamCall(0), 0);
     const auto shown = ShownDialogs();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].request.kind, u"ChooseColor");
+    EXPECT_EQ(shown[0].request.kind, u"Form:frmNothingShown");
     EXPECT_FALSE(shown[0].scripted);
 }
 

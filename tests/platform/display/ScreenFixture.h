@@ -44,6 +44,7 @@ struct ScreenServer {
     testsupport::PrivateXvfb xvfb;
     bool tried = false;
     const std::string& display() const { return xvfb.display(); }
+    const std::string& failure() const { return xvfb.failure(); }
     void stop() { xvfb.stop(); }
 };
 
@@ -179,26 +180,31 @@ inline void xTap(KeySym key) {
 }
 
 
+// Starts the private screen once for the program and names it as the
+// display; false (see server().failure()) when there is none.
+inline bool openScreen() {
+    auto& s = server();
+    if (!s.tried) {
+        s.tried = true;
+        s.xvfb.start(1024, 768);
+        if (!s.display().empty()) {
+            ::setenv("DISPLAY", s.display().c_str(), 1);
+            ::setenv("NO_AT_BRIDGE", "1", 1);
+            // The toolkit keeps its settings (the file chooser's) in memory.
+            ::setenv("GSETTINGS_BACKEND", "memory", 1);
+            ::unsetenv("GDK_BACKEND");
+            ::unsetenv("WAYLAND_DISPLAY");
+            xdisplay() = XOpenDisplay(s.display().c_str());
+        }
+    }
+    return xdisplay() != nullptr;
+}
+
 // Starts the screen once and the display on it; every test begins with a
 // fresh window core. Without an X server the test skips, and fails under CI.
 class ScreenTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        auto& s = server();
-        if (!s.tried) {
-            s.tried = true;
-            s.xvfb.start(1024, 768);
-            if (!s.display().empty()) {
-                ::setenv("DISPLAY", s.display().c_str(), 1);
-                ::setenv("NO_AT_BRIDGE", "1", 1);
-                // The toolkit keeps its settings (the file chooser's) in memory.
-                ::setenv("GSETTINGS_BACKEND", "memory", 1);
-                ::unsetenv("GDK_BACKEND");
-                ::unsetenv("WAYLAND_DISPLAY");
-                xdisplay() = XOpenDisplay(s.display().c_str());
-            }
-        }
-    }
+    static void SetUpTestSuite() { openScreen(); }
 
     void SetUp() override {
         auto& s = server();

@@ -8,6 +8,9 @@
 #include "platform/forms/Clipboard.h"
 #include "platform/forms/DragDrop.h"
 #include "platform/forms/TextBox.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/imaging/Imaging.h"
+#include "platform/imaging/StdPicture.h"
 #include "platform/win/Clipboard.h"
 #include "tests/platform/forms/FormFixture.h"
 
@@ -105,6 +108,42 @@ TEST_F(ClipboardObjectTest, FormatsAfterEachStep) {
     EXPECT_TRUE(com::invoke(byName, u"GetFormat", com::VbMethod, {Variant(vbCFText)}).toBool());
     com::invoke(byName, u"Clear", com::VbMethod);
     EXPECT_FALSE(clip.GetFormat(vbCFText));
+}
+
+// Pictures are kept as PNG files (the registered "PNG", as the desktop's
+// clipboard carries them) under both picture formats, beside the texts.
+TEST_F(ClipboardObjectTest, PicturesGoInAndComeOutWithTheirPixels) {
+    const std::vector<std::uint32_t> pixels = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+    const ObjectRef picture = imaging::MakePicture(gdi::PictureFromBitmap(gdi::CreateBitmap(2, 2, 1, 32, pixels.data())));
+    auto pixelsOf = [](const ObjectRef& ref) {
+        std::vector<std::uint32_t> out;
+        const auto* p = imaging::PictureOf(ref);
+        if (!p || p->Type() == 0) return out;
+        gdi::HBITMAP bitmap = imaging::PictureToBitmap(p->picture());
+        gdi::GetBitmapBits32(bitmap, &out);
+        gdi::DeleteObject(bitmap);
+        for (auto& v : out) v &= 0xFFFFFF;
+        return out;
+    };
+    clip.Clear();
+    EXPECT_EQ(imaging::PictureOf(clip.GetData())->Type(), 0) << "none yet: an empty picture";
+    clip.SetText(u"Etikett");
+    clip.SetData(picture);
+    EXPECT_TRUE(clip.GetFormat(vbCFBitmap));
+    EXPECT_TRUE(clip.GetFormat(vbCFDIB));
+    EXPECT_EQ(clip.GetText(), u"Etikett");
+    EXPECT_EQ(pixelsOf(clip.GetData()), pixels);
+    EXPECT_EQ(pixelsOf(clip.GetData(vbCFDIB)), pixels);
+    ASSERT_TRUE(OpenClipboard(0));
+    const auto png = GetClipboardData(RegisterClipboardFormat(u"PNG"));
+    CloseClipboard();
+    ASSERT_TRUE(png);
+    EXPECT_EQ(std::string(png->begin(), png->begin() + 4), "\x89PNG");
+    // Late bound; a text format or no picture is refused.
+    ObjectRef byName = TheClipboard();
+    EXPECT_EQ(pixelsOf(com::invoke(byName, u"GetData", com::VbMethod).toObject()), pixels);
+    EXPECT_THROW(clip.SetData(picture, vbCFText), Error);
+    EXPECT_THROW(clip.SetData(imaging::MakePicture({})), Error);
 }
 
 TEST_F(ClipboardObjectTest, TextBoxCutsCopiesAndPastesByKeysAndMessages) {

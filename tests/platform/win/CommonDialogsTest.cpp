@@ -185,6 +185,8 @@ TEST_F(CommonDialogsTest, ChoicesThePrintDialogDoesNotOfferRaise5) {
         {"orientation=upside-down", 0},
         {"duplex=long", 0},
         {"landscape", 0},
+        {"paper=48", 0},  // a reserved code: no sheet of its own
+        {"paper=A4", 0},
     };
     for (const Case& c : cases) {
         ScriptDialogAnswer(u"PrintDlg", {IDOK, platform::fromUtf8(c.choice)});
@@ -195,6 +197,32 @@ TEST_F(CommonDialogsTest, ChoicesThePrintDialogDoesNotOfferRaise5) {
         EXPECT_EQ(raisedNumber([&] { PrintDlg(pd); }), 5) << c.choice;
         EXPECT_EQ(PendingDialogScript(), 0) << c.choice;
     }
+}
+
+// The dialog offers the printer's sheet and the common ones, each by its
+// code and a name a user reads; a chosen code names the sheet alone.
+TEST_F(CommonDialogsTest, ThePaperChosenReplacesTheSheetTheSettingsAskedFor) {
+    print::DEVMODE dm;
+    print::setDeviceName(dm, u"PDF");
+    dm.dmSize = print::DEVMODE_PUBLIC_SIZE;
+    dm.dmFields = print::DM_PAPERSIZE | print::DM_PAPERLENGTH | print::DM_PAPERWIDTH;
+    dm.dmPaperSize = 66;  // A2, not among the common sheets
+    dm.dmPaperLength = 5940;
+    dm.dmPaperWidth = 4200;
+    PRINTDLG pd;
+    pd.hDevMode = print::encodeDevMode({dm, {}});
+    ScriptDialogAnswer(u"PrintDlg", {IDOK, u"paper=11"});
+    ASSERT_TRUE(PrintDlg(pd));
+    EXPECT_EQ(utf8(lastRequest().details.at(u"Paper")), "66");
+    const std::string papers = utf8(lastRequest().details.at(u"Papers"));
+    EXPECT_EQ(papers.substr(0, papers.find('\n')), "66 A2 (420 x 594 mm)") << "the settings' own sheet first";
+    for (const char* line : {"9 A4 (210 x 297 mm)", "11 A5 (148 x 210 mm)", "1 Letter (8.5 x 11 in)", "13 B5 (JIS) (182 x 257 mm)"})
+        EXPECT_NE(papers.find(line), std::string::npos) << line;
+    EXPECT_NE(utf8(lastRequest().details.at(u"PrinterDetails")).find("PDF\t"), std::string::npos);
+    const auto block = print::decodeDevMode(pd.hDevMode);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->dm.dmPaperSize, 11);
+    EXPECT_EQ(block->dm.dmFields & (print::DM_PAPERSIZE | print::DM_PAPERLENGTH | print::DM_PAPERWIDTH), print::DM_PAPERSIZE);
 }
 
 TEST_F(CommonDialogsTest, TheFontDialogConvertsPointsAndStyles) {

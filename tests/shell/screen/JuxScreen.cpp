@@ -27,7 +27,7 @@ int closedPort() {
     return port;
 }
 
-void writeSettings(const JuxRun& run, const std::map<std::string, std::string>& userValues) {
+void writeSettings(const JuxRun& run, const std::map<std::string, std::string>& userValues, const std::string& portal) {
     namespace st = platform::settings;
     const char* before = std::getenv("VLK_SETTINGS_ROOT");
     const std::string saved = before ? before : "";
@@ -37,7 +37,7 @@ void writeSettings(const JuxRun& run, const std::map<std::string, std::string>& 
     const platform::Text key = u"Software\\Veltmark\\JUX";
     const auto text = [](const std::string& s) { return platform::fromUtf8(s); };
     st::writeText(st::HKEY_LOCAL_MACHINE, key, u"MainURL",
-                  text("http://127.0.0.1:" + std::to_string(closedPort()) + "/Wayglass/"));
+                  text(portal.empty() ? "http://127.0.0.1:" + std::to_string(closedPort()) + "/Wayglass/" : portal));
     std::map<std::string, std::string> user = {{"SetupFinished", "TRUE"},
                                                {"DebugMode", "TRUE"},
                                                {"DebugLogFile", (run.folder() / "log").string()}};

@@ -266,9 +266,10 @@ private:
 // once.
 int closedPort();
 
-// Writes the settings of a run: the portal at the closed port, setup
-// finished (so that closing asks how to end), the debug log in the run's
-// folder, and any further values of the user's.
-void writeSettings(const JuxRun& run, const std::map<std::string, std::string>& userValues = {});
+// Writes the settings of a run: the portal at the closed port (or at the
+// address given), setup finished (so that closing asks how to end), the
+// debug log in the run's folder, and any further values of the user's.
+void writeSettings(const JuxRun& run, const std::map<std::string, std::string>& userValues = {},
+                   const std::string& portal = {});
 
 }  // namespace juxscreen

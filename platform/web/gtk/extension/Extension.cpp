@@ -1,7 +1,8 @@
 // The browser's web-process extension: loaded by WebKit into each web
 // process, it holds one socket to the program (its address comes as the
 // initialization data) and serves the program's document requests on the
-// frames' DOM, tells which frame a "command:" click came from, and gives
+// frames' DOM, tells which frame a "command:" click came from and the
+// fields of a form a page submits, and gives
 // the program's own pages and the origins it names the synchronous page
 // object. It runs inside WebKit's process: nothing of the program's
 // libraries is linked, and no sanitizer instruments it.
@@ -82,6 +83,15 @@ void onCommandClick(const char* url, gpointer data) {
     if (frame) g_object_unref(frame);
 }
 
+void onFormData(const char* enctype, const char* fields, gpointer data) {
+    auto* f = static_cast<FrameRef*>(data);
+    WebKitFrame* frame = frameOf(f->page, f->frame);
+    const char* uri = frame ? webkit_frame_get_uri(frame) : nullptr;
+    send({vlkwire::FormPost, 0,
+          {number(f->page), number(f->frame), uri ? uri : "", enctype ? enctype : "", fields ? fields : ""}});
+    if (frame) g_object_unref(frame);
+}
+
 void freeFrameRef(gpointer data) { delete static_cast<FrameRef*>(data); }
 
 // The helper of a frame's document in the world "vlk", made once per window.
@@ -95,10 +105,14 @@ JSCValue* helperOf(WebKitWebPage* page, WebKitFrame* frame) {
         auto* ref = new FrameRef{webkit_web_page_get_id(page), webkit_frame_get_id(frame)};
         JSCValue* reporter = jsc_value_new_function(context, nullptr, G_CALLBACK(onCommandClick), ref, freeFrameRef,
                                                     G_TYPE_NONE, 1, G_TYPE_STRING);
+        auto* formRef = new FrameRef{webkit_web_page_get_id(page), webkit_frame_get_id(frame)};
+        JSCValue* formReporter = jsc_value_new_function(context, nullptr, G_CALLBACK(onFormData), formRef, freeFrameRef,
+                                                        G_TYPE_NONE, 2, G_TYPE_STRING, G_TYPE_STRING);
         if (jsc_value_is_function(maker)) {
-            helper = jsc_value_function_call(maker, JSC_TYPE_VALUE, reporter, G_TYPE_NONE);
+            helper = jsc_value_function_call(maker, JSC_TYPE_VALUE, reporter, JSC_TYPE_VALUE, formReporter, G_TYPE_NONE);
             if (jsc_value_is_object(helper)) jsc_context_set_value(context, "__vlk", helper);
         }
+        g_object_unref(formReporter);
         g_object_unref(reporter);
         g_object_unref(maker);
         jsc_context_clear_exception(context);

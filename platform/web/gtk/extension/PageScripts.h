@@ -5,12 +5,12 @@
 
 namespace vlkext {
 
-// Evaluates to a function taking the native reporter of "command:" clicks
-// and answering the helper: run(request) takes {k: key, op: get|put|call,
+// Evaluates to a function taking the native reporters of "command:" clicks
+// and of form submissions, and answering the helper: run(request) takes {k: key, op: get|put|call,
 // m: member, a: arguments} as JSON and answers the result as a typed text
 // (s text, n number, b 0/1, z null, u nothing, o no object, e element,
 // d document, w window, l location, c collection + key, x number:message).
-inline constexpr const char* DocumentHelper = R"JS((function (report) {
+inline constexpr const char* DocumentHelper = R"JS((function (report, reportForm) {
   var byKey = new Map(), keyOf = new WeakMap(), nameOf = new WeakMap(), elementOf = new WeakMap(), next = 1;
   var NOTHING = {};
   function Coll(items, names) { this.items = items; this.names = names; }
@@ -178,6 +178,19 @@ inline constexpr const char* DocumentHelper = R"JS((function (report) {
       }
     }
   }, false);
+  // A form's fields as the submission sends them (the submitter's among
+  // them), told before the engine asks about the navigation: a page's post
+  // whose address the program changes is sent again with them. A file
+  // field gives its file's name.
+  window.addEventListener('formdata', function (ev) {
+    try {
+      var form = ev.target, fields = new URLSearchParams();
+      ev.formData.forEach(function (value, name) {
+        fields.append(name, typeof value === 'string' ? value : (value && value.name) || '');
+      });
+      reportForm(String(form.enctype || 'application/x-www-form-urlencoded').toLowerCase(), fields.toString());
+    } catch (e) {}
+  }, true);
   return { run: run };
 }))JS";
 

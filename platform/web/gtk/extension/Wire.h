@@ -19,6 +19,7 @@ enum Kind : uint8_t {
     Answer = 5,   // either side: the answer to the message of the same sequence
     Call = 6,     // ext: page, frame, frame address, object, member, arguments...
     Allow = 7,    // ext: may the page at <address> have the page object? answered "1" or "0"
+    FormPost = 8, // ext: page, frame, frame address, the form's encoding type, its fields form-encoded
 };
 
 struct Message {

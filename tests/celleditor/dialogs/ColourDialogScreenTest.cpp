@@ -1,0 +1,73 @@
+// The property window's colour button on a screen: the colour dialog shows,
+// the colour typed into its editor reaches the element's background in the
+// page model and the grid; Cancel leaves both as they were.
+#include <gtest/gtest.h>
+
+#include "platform/display/Display.h"
+#include "tests/celleditor/dialogs/PropertyWindowFixture.h"
+
+// Last: Xlib's macros (None, Status, True...) must not reach our headers.
+#define GDK_DISABLE_DEPRECATION_WARNINGS
+#include <gtk/gtk.h>
+
+#include "tests/platform/display/ScreenFixture.h"
+#include "tests/platform/display/ScreenWidgets.h"
+
+namespace celledtest {
+namespace {
+
+using namespace screentest;
+
+class ColourDialogScreenTest : public PropertyWindowTest {
+protected:
+    void SetUp() override {
+        screen_ = openScreen();
+        if (screen_) {
+            platform::Text reason;
+            ASSERT_TRUE(platform::display::Start(&reason)) << platform::toUtf8(reason);
+        }
+        PropertyWindowTest::SetUp();
+        if (!screen_) {
+            if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
+                FAIL() << "the desktop tests need an X server under CI: " << server().failure();
+            GTEST_SKIP() << "no X server: " << server().failure();
+        }
+    }
+
+    bool screen_ = false;
+};
+
+constexpr Long kBackColourRow = 19;
+
+TEST_F(ColourDialogScreenTest, TheColourChosenReachesTheElementAndCancelKeepsIt) {
+    model->CellProperty(text, u"BackColor", u"7");
+    show(text);
+    grid().Row(kBackColourRow);
+    playDialog("Color",
+               {[&] {
+                    GtkWindow* w = toplevelTitled("Color");
+                    GtkWidget* entry = w ? widgetOfType(GTK_WIDGET(w), GTK_TYPE_ENTRY) : nullptr;
+                    if (!clickWidget(entry)) return false;
+                    xCtrlTap(XK_a);
+                    xType("#1E90FF");
+                    xTap(XK_Return);
+                    return true;
+                },
+                clickStep([] { return dialogButton("Color", "Select"); })},
+               [&] {
+                   window->grdProperty_CellButtonClick(kBackColourRow, 1);
+                   return true;
+               });
+    const Long chosen = 0xFF901E;  // #1E90FF as the classic 0x00BBGGRR
+    EXPECT_EQ(model->CellProperty(text, u"BackColor"), platform::CStr(chosen));
+    EXPECT_EQ(grid().Cell(platform::grid::CellBackColor, kBackColourRow, 1).toLong(), chosen);
+
+    playDialog("Color", {clickStep([] { return dialogButton("Color", "Cancel"); })}, [&] {
+        window->grdProperty_CellButtonClick(kBackColourRow, 1);
+        return true;
+    });
+    EXPECT_EQ(model->CellProperty(text, u"BackColor"), platform::CStr(chosen));
+}
+
+}  // namespace
+}  // namespace celledtest
