@@ -149,6 +149,11 @@ Double Val(TextView s);
 // ("Äpfel" Like "[A-Z]*").
 bool Like(TextView text, TextView pattern, bool textCompare = false);
 
+// Markup.
+// UTF-8 text made safe for an HTML element's content or a quoted attribute
+// value: & < > " and ' as character references.
+std::string escapeHtml(std::string_view utf8);
+
 }  // namespace platform
 
 PLATFORM_API_END

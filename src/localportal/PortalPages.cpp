@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/base/Strings.h"
 #include "src/portalserver/FormData.h"
 
 namespace vlk::localportal::pages {
@@ -70,20 +71,7 @@ std::string currencySign(const Catalogue& catalogue, const std::string& id) {
 
 }  // namespace
 
-std::string html(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
+std::string html(const std::string& text) { return platform::escapeHtml(text); }
 
 std::string jsString(const std::string& text) {
     std::string out = "\"";

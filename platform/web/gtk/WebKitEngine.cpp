@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/base/Error.h"
+#include "platform/base/Strings.h"
 #include "platform/base/Text.h"
 #include "platform/com/Dispatch.h"
 #include "platform/display/NativeLayer.h"
@@ -104,21 +105,6 @@ std::optional<std::vector<std::pair<std::string, std::string>>> formFields(const
         fields.emplace_back(std::move(name), std::move(value));
     }
     return fields;
-}
-
-std::string htmlEscaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
-        }
-    }
-    return out;
 }
 
 // The value of a header among "Name: value" lines, without parameters and
@@ -641,9 +627,9 @@ void WebKitEngine::postBody(const Text& url, const Text& headers, const Text& bo
 bool WebKitEngine::postForm(const Text& url, const std::string& enctype, const std::string& fields) {
     if (!webkit_settings_get_enable_javascript(webkit_web_view_get_settings(view_))) return false;
     std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><form method=\"post\" action=\"" +
-                       htmlEscaped(toUtf8(url)) + "\" accept-charset=\"utf-8\" enctype=\"" + htmlEscaped(enctype) + "\">";
+                       platform::escapeHtml(toUtf8(url)) + "\" accept-charset=\"utf-8\" enctype=\"" + platform::escapeHtml(enctype) + "\">";
     for (const auto& [name, value] : formFields(fields).value_or(std::vector<std::pair<std::string, std::string>>{}))
-        page += "<input type=\"hidden\" name=\"" + htmlEscaped(name) + "\" value=\"" + htmlEscaped(value) + "\">";
+        page += "<input type=\"hidden\" name=\"" + platform::escapeHtml(name) + "\" value=\"" + platform::escapeHtml(value) + "\">";
     // Submitted while the page loads, the post takes the page's place in
     // the history.
     page += "</form><script>document.forms[0].submit();</script></body></html>";

@@ -23,6 +23,7 @@
 #include "platform/win/Window.h"
 #include "tests/support/HangWatch.h"
 #include "tests/support/PrivateXvfb.h"
+#include "tests/support/XVanishedWindows.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -195,6 +196,7 @@ inline bool openScreen() {
             ::unsetenv("GDK_BACKEND");
             ::unsetenv("WAYLAND_DISPLAY");
             xdisplay() = XOpenDisplay(s.display().c_str());
+            testsupport::ignoreVanishedWindowsOn(xdisplay());
         }
     }
     return xdisplay() != nullptr;

@@ -11,6 +11,7 @@
 
 #include "tests/shell/screen/JuxScreen.h"
 #include "tests/support/PrivateXvfb.h"
+#include "tests/support/XVanishedWindows.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -22,26 +23,12 @@ namespace juxscreen {
 
 // ---------------------------------------------------------------- X
 
-// The program's windows come and go while the test looks at them (a box
-// closes between listing the root's children and asking one for its size):
-// a window that is gone is no error of the test's. Xlib's default answer to
-// one would end the test program.
-inline XErrorHandler& xlibsHandler() {
-    static XErrorHandler previous = nullptr;
-    return previous;
-}
-inline int ignoreVanishedWindows(::Display* x, XErrorEvent* e) {
-    if (e->error_code == BadWindow || e->error_code == BadDrawable) return 0;
-    return xlibsHandler() ? xlibsHandler()(x, e) : 0;
-}
-
 class XServer {
 public:
     XServer(int width, int height) : xvfb_(width, height) {
         if (xvfb_.display().empty()) return;
         x_ = XOpenDisplay(xvfb_.display().c_str());
-        if (XErrorHandler before = XSetErrorHandler(&ignoreVanishedWindows); before != &ignoreVanishedWindows)
-            xlibsHandler() = before;
+        testsupport::ignoreVanishedWindowsOn(x_);
     }
     ~XServer() {
         if (x_) XCloseDisplay(x_);
