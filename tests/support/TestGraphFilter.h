@@ -31,6 +31,9 @@ struct FilterLog {
     int pictureLoads = 0;
     int boxLoads = 0;
     int centredLoads = 0;  // of boxLoads, through LoadPictureBoxCentered
+    // A centred load draws the picture at its own size on the box's surface
+    // (its hDC) and leaves the box's Picture empty, as the real filter does.
+    bool centredDraws = false;
     std::function<void()> onBoxLoad;  // called before each box load
     Text boxFile;                     // the file of the last box load
     int prints = 0;
@@ -79,10 +82,28 @@ public:
         }
     }
 
-    // As LoadPictureBox; counted apart.
+    // As LoadPictureBox, or drawn on the box (centredDraws); counted apart.
     Long LoadPictureBoxCentered(Text& pFileName, ObjectRef pPicture, Long* pHWnd) override {
         ++log().centredLoads;
-        return LoadPictureBox(pFileName, std::move(pPicture), pHWnd);
+        if (!log().centredDraws) return LoadPictureBox(pFileName, std::move(pPicture), pHWnd);
+        ++log().boxLoads;
+        log().boxFile = pFileName;
+        if (log().onBoxLoad) log().onBoxLoad();
+        using platform::com::invoke;
+        invoke(pPicture, u"Picture", platform::com::VbSet, {platform::Variant(ObjectRef())});
+        try {
+            // Owned by the picture object, which frees it.
+            const ObjectRef owner = platform::imaging::MakePicture(platform::imaging::LoadImageFile(pFileName));
+            const auto& picture = platform::imaging::PictureOf(owner)->picture();
+            const platform::gdi::SIZE size = platform::imaging::PictureSizeInPixels(picture);
+            const Long dc = invoke(pPicture, u"hDC", platform::com::VbGet).toLong();
+            const auto hdc = reinterpret_cast<platform::gdi::HDC>(static_cast<uintptr_t>(static_cast<uint32_t>(dc)));
+            if (!platform::imaging::RenderPicture(hdc, picture, 0, 0, size.cx, size.cy)) return 0x1060001;
+            invoke(pPicture, u"Refresh", platform::com::VbMethod);
+            return 0x1060000;
+        } catch (const platform::Error&) {
+            return 0x1060001;
+        }
     }
 
     // Stretched into the rectangle of the context's device units.

@@ -278,12 +278,18 @@ void LabelDocuments::PictogramsRepaint() {
     clsPictograms& list = Pictograms();
     const bool loading = editor_.State().PictogramsLoading;
     PanelSettings set;
-    double columnWidth = 0;
+    double columnWidth = 0, shift = 0;
     op.step([&] { set = readPanelSettings(); });
     op.step([&] {
         const forms::Control& frame = form->control(PanelFrame);
         const double twips = form->ScaleX(frame.Width(), form->ScaleMode(), forms::vbTwips);
         columnWidth = std::round(twips / double(set.columns));
+        // Each check box sits left of its centred box; where the first
+        // column leaves it too little room it would start on or beyond the
+        // frame's edge, so the whole grid moves right by what is missing.
+        const double edge = form->ScaleX(2, forms::vbPixels, forms::vbTwips);
+        const double firstCheck = (columnWidth - double(set.width)) / 2 - double(set.checkSeparator) - 300;
+        shift = std::max(0.0, edge - firstCheck);
     });
     op.step([&] {
         for (const char16_t* name : {PictureBoxes, CheckBoxes}) {
@@ -311,14 +317,17 @@ void LabelDocuments::PictogramsRepaint() {
             box->Width(Single(set.width));
             box->Tag(CStr(Long(i)));
             box->DragMode(1);
+            // The centred load draws on the box's surface: without automatic
+            // redraw that is the window, which the box's own image paints
+            // over when it is shown. The design-time box starts without it;
+            // boxes loaded later copy it from that one once it is on.
+            if (auto* picture = dynamic_cast<forms::PictureBox*>(box)) picture->AutoRedraw(true);
         });
         op.step([&] {
             if (box) loadPictogramPicture(*box, list.Picture(i));
         });
         op.step([&] {
-            if (!box) return;
-            if (auto* picture = dynamic_cast<forms::PictureBox*>(box)) picture->AutoRedraw(true);
-            box->Visible(true);
+            if (box) box->Visible(true);
         });
         forms::Control* check = nullptr;
         op.step([&] {
@@ -330,7 +339,7 @@ void LabelDocuments::PictogramsRepaint() {
         });
         op.step([&] {
             const Long column = i % set.columns, row = i / set.columns;
-            const double left = double(column) * columnWidth + (columnWidth - double(set.width)) / 2;
+            const double left = double(column) * columnWidth + (columnWidth - double(set.width)) / 2 + shift;
             const double top = double(set.initTop) + double(row) * double(set.height + set.rowSeparator);
             if (box) box->Move(Single(left), Single(top), Single(set.width), Single(set.height));
             if (check) {

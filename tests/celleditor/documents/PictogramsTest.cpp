@@ -19,6 +19,7 @@
 #include "src/celleditor/dialogs/frmLoadPictograms.h"
 #include "src/celleditor/model/TestHooks.h"
 #include "tests/celleditor/documents/PagePrintTest.h"
+#include "tests/support/FileBytes.h"
 #include "vlkCellEd/clsPictograms.h"
 #include "vlkGen/kefControl.h"
 #include "vlkGen/kefCrypt.h"
@@ -314,10 +315,12 @@ TEST_F(PictogramsTest, SevenPictogramsInThreeColumnsWithTheProgressWindow) {
     EXPECT_TRUE(testfilter::log().autoResize && testfilter::log().fixRatio);
 
     // The panel: 4500 twips in three columns of 1500; boxes of 1000 from 300
-    // down, rows 1050 apart; check boxes 350 left of their box, centred.
+    // down, rows 1050 apart; check boxes 350 left of their box, centred. A
+    // centred first box leaves its check 100 outside the frame: the grid
+    // moves right until it clears the frame's edge of two pixels (30).
     for (Integer i = 0; i < 7; ++i) {
         SCOPED_TRACE(i);
-        const double left = (i % 3) * 1500 + 250, top = 300 + (i / 3) * 1050;
+        const double left = (i % 3) * 1500 + 250 + 130, top = 300 + (i / 3) * 1050;
         EXPECT_EQ(box(i).Left(), left);
         EXPECT_EQ(box(i).Top(), top);
         EXPECT_EQ(box(i).Width(), 1000);
@@ -346,7 +349,7 @@ TEST_F(PictogramsTest, SevenPictogramsInThreeColumnsWithTheProgressWindow) {
     list().AddPictogram(u"P2", false, u"m2");
     list().AddPictogram(u"P3", false, u"m3");
     docs().PictogramsRepaint();
-    EXPECT_EQ(box(2).Left(), 625) << "two columns of 2250";
+    EXPECT_EQ(box(2).Left(), 625) << "two columns of 2250, room enough for the checks";
     EXPECT_EQ(box(2).Top(), 1150);
     EXPECT_EQ(check(0).Value(), forms::vbChecked);
     EXPECT_FALSE(box(3).Visible());
@@ -355,6 +358,45 @@ TEST_F(PictogramsTest, SevenPictogramsInThreeColumnsWithTheProgressWindow) {
     docs().PictoGramsClear();
     EXPECT_FALSE(box(0).Visible());
     EXPECT_FALSE(check(0).Visible());
+    EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
+}
+
+TEST_F(PictogramsTest, EveryBoxShowsItsPictureWithItsCheckInsideTheFrame) {
+    // One-pixel pictures of their own colours, drawn on the boxes as the
+    // real filter's centred load draws them.
+    struct Case {
+        const char* name;
+        std::string bgr;
+        platform::gdi::COLORREF shown;
+    };
+    const Case cases[] = {{"the design-time box", "\x20\x40\x80", 0x204080}, {"a loaded box", "\x90\x10\x30", 0x901030}};
+    const fs::path folder = tempFolder() / "pictogram-panel-pictures";
+    list().Clear();
+    for (const Case& c : cases) {
+        const std::string bmp = std::string("BM\x3a\0\0\0\0\0\0\0\x36\0\0\0", 14) +
+                                std::string("\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0\0\0\0\0\x04\0\0\0"
+                                            "\x13\x0b\0\0\x13\x0b\0\0\0\0\0\0\0\0\0\0",
+                                            40) +
+                                c.bgr + std::string(1, '\0');
+        const fs::path file = folder / (std::string(c.name) + ".bmp");
+        writeFileBytes(file, bmp);
+        list().AddPictogram(platform::fromUtf8(file.string()), false, u"m");
+    }
+    testfilter::log().centredDraws = true;
+    docs().PictogramsRepaint();
+    testfilter::log().centredDraws = false;
+    const forms::Control& frame = panel().control(u"fraMarketting");
+    for (Integer i = 0; i < Integer(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        auto& picture = dynamic_cast<forms::PictureBox&>(box(i));
+        EXPECT_TRUE(picture.Visible());
+        EXPECT_EQ(platform::gdi::GetPixel(picture.hDC(), 0, 0), cases[i].shown) << "its picture kept";
+        EXPECT_TRUE(check(i).Visible());
+        EXPECT_GE(check(i).Left(), 30) << "clear of the frame's edge";
+        EXPECT_LE(check(i).Left() + check(i).Width(), frame.Width());
+        EXPECT_LT(check(i).Left() + check(i).Width(), box(i).Left()) << "beside its box";
+    }
+    fs::remove_all(folder);
     EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
 }
 
