@@ -36,6 +36,10 @@ void ctlCellEdit::buildPictogramPanel() {
     // each element from the panel settings (1000 twips square by default).
     auto& picture = add<PictureBox>(Text(PictureBoxes), fraMarketting, 0);
     picture.Move(0, 0, 1000, 1000);
+    // The imaging filter sizes a centred picture by the box's scale before
+    // it switches the box to pixels: a box in twips got its picture fifteen
+    // times too large. Elements loaded later copy this one.
+    picture.ScaleMode(vbPixels);
     picture.DragMode(1);
     picture.Visible(false);
     auto& check = add<CheckBox>(Text(CheckBoxes), fraMarketting, 0);
