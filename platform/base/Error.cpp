@@ -116,8 +116,8 @@ constexpr Entry kTexts[] = {
     {1053, u"Class initialize or terminate do not have arguments"},
     {1054, u"Property set or let must have at least one argument"},
     {1055, u"Unexpected 'Next'"},
-    {1057, u"'Default' specification must also specify 'Public'"},
-    {1058, u"'Default' specification can only be on Property Get"},
+    {1057, u"'Default' must go with 'Public'"},
+    {1058, u"'Default' can only be on Property Get"},
     // The script language's regular expressions and dictionaries.
     {5017, u"Syntax error in regular expression"},
     {5018, u"Unexpected quantifier"},
