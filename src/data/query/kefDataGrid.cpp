@@ -100,36 +100,52 @@ void drawAgain(IGrid& g, bool drawing) {
     if (!switchesOn) g.Refresh();
 }
 
-// What a price sort orders each data row by: its price in euro when it has
-// a price above 0, kept as a currency (the grid writes its text only if a
-// text key stands beside it), else the text of the info column (info at 0
-// or below: none, every key empty).
-std::vector<Variant> euroKeys(const IGrid& g, vlkGen::kefGeneric& generic, Long col, Long info) {
-    std::vector<Variant> keys(size_t(std::max<Long>(g.Rows() - 1, 0)));
-    if (info <= 0) return keys;
-    const Text euro = generic.CurrencyIDEuro();
-    const platform::Currency zero;
-    // The same prices in the same currencies come back down a long column:
-    // each price text is read once and each pair of price and currency
-    // converted once, found by the cells' own texts (the walk changes none).
-    std::unordered_map<TextView, platform::Currency> prices;
-    std::deque<Text> currencies;  // each currency text met, once
-    std::unordered_map<TextView, size_t> currencyIndex;
+}  // namespace
+
+// The prices, currencies and conversions a walk of price keys met. The same
+// prices in the same currencies come back down a long column: each price
+// text is read once and each pair of price and currency converted once. A
+// filler keeps them from block to block while their context holds.
+struct EuroConversions {
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(TextView text) const { return std::hash<TextView>{}(text); }
+    };
     struct PairHash {
         size_t operator()(const std::pair<int64_t, size_t>& p) const {
             return std::hash<int64_t>{}(p.first) * 31 + p.second;
         }
     };
+    Text context;
+    std::unordered_map<Text, platform::Currency, TextHash, std::equal_to<>> prices;
+    std::deque<Text> currencies;  // each currency text met, once
+    std::unordered_map<TextView, size_t> currencyIndex;
     std::unordered_map<std::pair<int64_t, size_t>, platform::Currency, PairHash> inEuro;
+};
+
+namespace {
+
+// What a price sort orders each data row by: its price in euro when it has
+// a price above 0, kept as a currency (the grid writes its text only if a
+// text key stands beside it), else the text of the info column (info at 0
+// or below: none, every key empty). Rows firstRow to lastRow's (row
+// firstRow's at 0).
+std::vector<Variant> euroKeys(const IGrid& g, vlkGen::kefGeneric& generic, Long col, Long info, Long firstRow,
+                              Long lastRow, EuroConversions& met) {
+    std::vector<Variant> keys(size_t(std::max<Long>(lastRow - firstRow + 1, 0)));
+    if (info <= 0) return keys;
+    const Text euro = generic.CurrencyIDEuro();
+    const platform::Currency zero;
+    // Each is remembered only once worked out: one that raises is not.
     auto priceOf = [&](const Variant& raw) {
         if (raw.isEmpty() || !platform::IsNumeric(raw)) return zero;
         if (raw.type() == platform::VarType::String) return generic.CorrectCur(raw.text());
         return generic.CorrectCur(raw.toText());
     };
     auto indexOf = [&](TextView id) {
-        if (const auto known = currencyIndex.find(id); known != currencyIndex.end()) return known->second;
-        currencies.emplace_back(id);
-        return currencyIndex.emplace(currencies.back(), currencies.size() - 1).first->second;
+        if (const auto known = met.currencyIndex.find(id); known != met.currencyIndex.end()) return known->second;
+        met.currencies.emplace_back(id);
+        return met.currencyIndex.emplace(met.currencies.back(), met.currencies.size() - 1).first->second;
     };
     // A key column just past the grid's last one (the price the last
     // column, a reply naming more fields than the grid has columns) reads
@@ -143,17 +159,21 @@ std::vector<Variant> euroKeys(const IGrid& g, vlkGen::kefGeneric& generic, Long 
     auto textAt = [&](const grid::RowCells& cells, Long c) -> const Text& {
         return c == edge ? nothing : cells.text(c);
     };
-    grid::ForEachDataRow(g, {col, col + 1}, [&](Long r, const grid::RowCells& cells) {
+    grid::ForEachDataRow(g, {col, col + 1}, firstRow, lastRow, [&](Long r, const grid::RowCells& cells) {
         const Variant& raw = dataAt(cells, col);
         platform::Currency price;
         if (raw.type() == platform::VarType::String) {
-            const auto [known, fresh] = prices.try_emplace(TextView(raw.text()));
-            if (fresh) known->second = priceOf(raw);
-            price = known->second;
+            const TextView text(raw.text());
+            if (const auto known = met.prices.find(text); known != met.prices.end()) {
+                price = known->second;
+            } else {
+                price = priceOf(raw);
+                met.prices.emplace(Text(text), price);
+            }
         } else {
             price = priceOf(raw);
         }
-        Variant& key = keys[size_t(r) - 1];
+        Variant& key = keys[size_t(r - firstRow)];
         if (!(price > zero)) {
             key = Variant(textAt(cells, info));
             return;
@@ -161,11 +181,35 @@ std::vector<Variant> euroKeys(const IGrid& g, vlkGen::kefGeneric& generic, Long 
         const Variant& currency = dataAt(cells, col + 1);
         const size_t which = currency.type() == platform::VarType::String ? indexOf(currency.text())
                                                                            : indexOf(currency.toText());
-        const auto [converted, fresh] = inEuro.try_emplace({price.raw(), which});
-        if (fresh) converted->second = generic.TransformCurrency(price, currencies[which], euro, true);
-        key = Variant(converted->second);
+        const std::pair<int64_t, size_t> pair{price.raw(), which};
+        if (const auto known = met.inEuro.find(pair); known != met.inEuro.end()) {
+            key = Variant(known->second);
+            return;
+        }
+        const platform::Currency converted = generic.TransformCurrency(price, met.currencies[which], euro, true);
+        met.inEuro.emplace(pair, converted);
+        key = Variant(converted);
     });
     return keys;
+}
+
+std::vector<Variant> euroKeys(const IGrid& g, vlkGen::kefGeneric& generic, Long col, Long info) {
+    EuroConversions met;
+    return euroKeys(g, generic, col, info, 1, g.Rows() - 1, met);
+}
+
+// What the euro keys were worked out with beside the grid's cells: the
+// rates, the locale's switches and the currencies "cu1" and "cu2" in a
+// currency cell stand for (set again without the table changing).
+Text euroKeysContext(vlkGen::kefGeneric& generic) {
+    Text context;
+    for (const uint64_t count : {generic.CurrencyTableStamp(), platform::localeSwitches()})
+        for (int shift = 0; shift < 64; shift += 16) context += char16_t(count >> shift);
+    for (const Text& id : {generic.CurrencyIDEuro(), generic.CurrencyIDDefault(), generic.CurrencyIDDefault2()}) {
+        context += char16_t(id.size());
+        context += id;
+    }
+    return context;
 }
 
 }  // namespace
@@ -542,6 +586,10 @@ void kefDataGrid::displayBlock(Long number, Long& modResult) {
         });
         op.step([&] { rebuild_ = autoRebuild_; });
         op.step([&] {
+            const Block& b = blocks_[size_t(number)];
+            keepPriceKeys(b.first + 1, b.last + 1);
+        });
+        op.step([&] {
             const Long back = std::min(row, g.Rows() - 1);
             selectRows(g, back, back);
             lastDisplayed_ = number;
@@ -770,28 +818,49 @@ void kefDataGrid::afterSort(Long col) {
     });
 }
 
+Long kefDataGrid::infoColumn() const {
+    for (size_t c = 0; c < names_.size(); ++c)
+        if (platform::equalsNoCase(names_[c], u"InfoPrice")) return Long(c);
+    return -1;
+}
+
+void kefDataGrid::keepPriceKeys(Long firstRow, Long lastRow) {
+    IGrid& g = *grid_;
+    Long col = -1;
+    for (size_t c = 0; c < names_.size() && col < 0; ++c)
+        if (platform::equalsNoCase(names_[c], u"VK1")) col = Long(c);
+    if (col < 0 || col >= g.Cols() || firstRow < 1 || lastRow < firstRow || lastRow >= g.Rows()) return;
+    // The rows just shown are at hand now; a header click would otherwise
+    // read all the grid's rows back from all over the heap. A block whose
+    // keys cannot be worked out (a price that does not convert) leaves the
+    // click to work them out, and raise, as it always has.
+    quietly([&] {
+        grid::WeighColumn(g, col, grid::SortGenericAscending, lastRow);
+        vlkGen::kefGeneric& generic = *data().generic;
+        const Long info = infoColumn();
+        if (!euroConversions_) euroConversions_ = std::make_shared<EuroConversions>();
+        EuroConversions& met = *euroConversions_;
+        if (Text context = euroKeysContext(generic); context != met.context) {
+            met = EuroConversions{};
+            met.context = std::move(context);
+        }
+        std::vector<Variant> keys = euroKeys(g, generic, col, info, firstRow, lastRow, met);
+        grid::KeepKeysFrom(g, {col, col + 1, info}, euroKeysContext(generic), firstRow, std::move(keys));
+    });
+}
+
 void kefDataGrid::priceSort(Long col) {
     IGrid& g = *grid_;
     const bool drawing = g.Redraw();
     g.Redraw(false);
-    Long info = -1;
-    for (size_t c = 0; c < names_.size() && info < 0; ++c)
-        if (platform::equalsNoCase(names_[c], u"InfoPrice")) info = Long(c);
+    const Long info = infoColumn();
     // The keys are kept by the grid beside its rows, so a header clicked
     // again works them out again only when a price, a currency or an info
     // text changed, rows came, or the rates, default currencies or settings
     // they came from did.
     vlkGen::kefGeneric& generic = *data().generic;
     const std::vector<Long> from{col, col + 1, info};
-    Text context;
-    for (const uint64_t count : {generic.CurrencyTableStamp(), platform::localeSwitches()})
-        for (int shift = 0; shift < 64; shift += 16) context += char16_t(count >> shift);
-    // "cu1" and "cu2" in a currency cell stand for the default currencies,
-    // which can be set again without the table changing.
-    for (const Text& id : {generic.CurrencyIDEuro(), generic.CurrencyIDDefault(), generic.CurrencyIDDefault2()}) {
-        context += char16_t(id.size());
-        context += id;
-    }
+    const Text context = euroKeysContext(generic);
     if (!grid::KeptKeysHold(g, from, context)) {
         try {
             grid::KeepKeys(g, from, context, euroKeys(g, generic, col, info));
