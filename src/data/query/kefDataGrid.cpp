@@ -107,20 +107,80 @@ void drawAgain(IGrid& g, bool drawing) {
 // text is read once and each pair of price and currency converted once. A
 // filler keeps them from block to block while their context holds.
 struct EuroConversions {
+    // Currencies found by a number and a small one: open addressing, the
+    // entries side by side, so that a look-up costs one fetch. A fill's
+    // blocks come between the look-ups and push the table out of the
+    // caches; a table of nodes cost several fetches a look-up.
+    class Table {
+    public:
+        struct Slot {
+            uint64_t key = 0;
+            uint32_t small = 0;
+            bool used = false;
+            bool flag = false;
+            platform::Currency value;
+        };
+        const Slot* find(uint64_t key, uint32_t small) const {
+            if (slots_.empty()) return nullptr;
+            for (size_t at = slotOf(key, small);; at = (at + 1) & (slots_.size() - 1)) {
+                const Slot& slot = slots_[at];
+                if (!slot.used) return nullptr;
+                if (slot.key == key && slot.small == small) return &slot;
+            }
+        }
+        // Fetches the slot a look-up starts at, for a look-up soon after.
+        void prefetch(uint64_t key, uint32_t small) const {
+            if (!slots_.empty()) __builtin_prefetch(&slots_[slotOf(key, small)]);
+        }
+        void add(uint64_t key, uint32_t small, bool flag, platform::Currency value) {
+            if (2 * (count_ + 1) > slots_.size()) grow();
+            place(Slot{key, small, true, flag, value});
+            ++count_;
+        }
+
+    private:
+        size_t slotOf(uint64_t key, uint32_t small) const {
+            const uint64_t mixed = (key ^ (uint64_t{small} << 56) ^ small) * 0x9E3779B97F4A7C15u;
+            return size_t(mixed >> 32) & (slots_.size() - 1);
+        }
+        void place(const Slot& slot) {
+            size_t at = slotOf(slot.key, slot.small);
+            while (slots_[at].used) at = (at + 1) & (slots_.size() - 1);
+            slots_[at] = slot;
+        }
+        void grow() {
+            std::vector<Slot> old(std::max<size_t>(1024, 2 * slots_.size()));
+            old.swap(slots_);
+            for (const Slot& slot : old)
+                if (slot.used) place(slot);
+        }
+        std::vector<Slot> slots_;
+        size_t count_ = 0;
+    };
     struct TextHash {
         using is_transparent = void;
         size_t operator()(TextView text) const { return std::hash<TextView>{}(text); }
     };
-    struct PairHash {
-        size_t operator()(const std::pair<int64_t, size_t>& p) const {
-            return std::hash<int64_t>{}(p.first) * 31 + p.second;
-        }
-    };
     Text context;
+    // Price texts of one to eight characters below 128 (as prices are
+    // written) are found by their characters packed into a number, the
+    // others by their text.
+    static bool pack(TextView text, uint64_t& packed) {
+        if (text.empty() || text.size() > 8) return false;
+        packed = 0;
+        for (const char16_t c : text) {
+            if (c == 0 || c >= 128) return false;
+            packed = packed << 8 | c;
+        }
+        return true;
+    }
+    // A short price text and its currency's index: whether the price is
+    // above 0 (the flag) and its value in euro when it is.
+    Table shortPrices;
     std::unordered_map<Text, platform::Currency, TextHash, std::equal_to<>> prices;
     std::deque<Text> currencies;  // each currency text met, once
     std::unordered_map<TextView, size_t> currencyIndex;
-    std::unordered_map<std::pair<int64_t, size_t>, platform::Currency, PairHash> inEuro;
+    Table inEuro;  // by the price's raw value and the currency's index
 };
 
 namespace {
@@ -129,9 +189,11 @@ namespace {
 // a price above 0, kept as a currency (the grid writes its text only if a
 // text key stands beside it), else the text of the info column (info at 0
 // or below: none, every key empty). Rows firstRow to lastRow's (row
-// firstRow's at 0).
+// firstRow's at 0). `fetchFirst`: the conversions' entries of rows with a
+// short price text are fetched in a walk of their own first (a fill's
+// block, whose cells are at hand while the conversions are not).
 std::vector<Variant> euroKeys(const IGrid& g, vlkGen::kefGeneric& generic, Long col, Long info, Long firstRow,
-                              Long lastRow, EuroConversions& met) {
+                              Long lastRow, EuroConversions& met, bool fetchFirst) {
     std::vector<Variant> keys(size_t(std::max<Long>(lastRow - firstRow + 1, 0)));
     if (info <= 0) return keys;
     const Text euro = generic.CurrencyIDEuro();
@@ -159,8 +221,45 @@ std::vector<Variant> euroKeys(const IGrid& g, vlkGen::kefGeneric& generic, Long 
     auto textAt = [&](const grid::RowCells& cells, Long c) -> const Text& {
         return c == edge ? nothing : cells.text(c);
     };
+    // Rows whose price is a short text and whose currency a text: their
+    // entries are fetched for the whole block first, then found.
+    struct Short {
+        uint64_t packed = 0;
+        uint32_t which = 0;
+        bool is = false;
+    };
+    std::vector<Short> shorts(fetchFirst ? keys.size() : 0);
+    const auto fetch = [&](Long r, const grid::RowCells& cells) {
+        const Variant& raw = dataAt(cells, col);
+        const Variant& currency = dataAt(cells, col + 1);
+        if (raw.type() != platform::VarType::String || currency.type() != platform::VarType::String) return;
+        Short& row = shorts[size_t(r - firstRow)];
+        if (!EuroConversions::pack(raw.text(), row.packed)) return;
+        row.which = uint32_t(indexOf(currency.text()));
+        row.is = true;
+        met.shortPrices.prefetch(row.packed, row.which);
+    };
+    if (fetchFirst) grid::ForEachDataRow(g, {col, col + 1}, firstRow, lastRow, fetch);
     grid::ForEachDataRow(g, {col, col + 1}, firstRow, lastRow, [&](Long r, const grid::RowCells& cells) {
         const Variant& raw = dataAt(cells, col);
+        Variant& key = keys[size_t(r - firstRow)];
+        if (const Short row = fetchFirst ? shorts[size_t(r - firstRow)] : Short{}; row.is) {
+            if (const EuroConversions::Table::Slot* known = met.shortPrices.find(row.packed, row.which)) {
+                key = known->flag ? Variant(known->value) : Variant(textAt(cells, info));
+                return;
+            }
+            const platform::Currency price = priceOf(raw);
+            if (!(price > zero)) {
+                met.shortPrices.add(row.packed, row.which, false, zero);
+                key = Variant(textAt(cells, info));
+                return;
+            }
+            const platform::Currency converted =
+                generic.TransformCurrency(price, met.currencies[row.which], euro, true);
+            met.shortPrices.add(row.packed, row.which, true, converted);
+            key = Variant(converted);
+            return;
+        }
         platform::Currency price;
         if (raw.type() == platform::VarType::String) {
             const TextView text(raw.text());
@@ -173,7 +272,6 @@ std::vector<Variant> euroKeys(const IGrid& g, vlkGen::kefGeneric& generic, Long 
         } else {
             price = priceOf(raw);
         }
-        Variant& key = keys[size_t(r - firstRow)];
         if (!(price > zero)) {
             key = Variant(textAt(cells, info));
             return;
@@ -181,13 +279,13 @@ std::vector<Variant> euroKeys(const IGrid& g, vlkGen::kefGeneric& generic, Long 
         const Variant& currency = dataAt(cells, col + 1);
         const size_t which = currency.type() == platform::VarType::String ? indexOf(currency.text())
                                                                            : indexOf(currency.toText());
-        const std::pair<int64_t, size_t> pair{price.raw(), which};
-        if (const auto known = met.inEuro.find(pair); known != met.inEuro.end()) {
-            key = Variant(known->second);
+        const auto raw64 = uint64_t(price.raw());
+        if (const EuroConversions::Table::Slot* known = met.inEuro.find(raw64, uint32_t(which))) {
+            key = Variant(known->value);
             return;
         }
         const platform::Currency converted = generic.TransformCurrency(price, met.currencies[which], euro, true);
-        met.inEuro.emplace(pair, converted);
+        met.inEuro.add(raw64, uint32_t(which), true, converted);
         key = Variant(converted);
     });
     return keys;
@@ -195,7 +293,7 @@ std::vector<Variant> euroKeys(const IGrid& g, vlkGen::kefGeneric& generic, Long 
 
 std::vector<Variant> euroKeys(const IGrid& g, vlkGen::kefGeneric& generic, Long col, Long info) {
     EuroConversions met;
-    return euroKeys(g, generic, col, info, 1, g.Rows() - 1, met);
+    return euroKeys(g, generic, col, info, 1, g.Rows() - 1, met, false);
 }
 
 // What the euro keys were worked out with beside the grid's cells: the
@@ -844,7 +942,7 @@ void kefDataGrid::keepPriceKeys(Long firstRow, Long lastRow) {
             met = EuroConversions{};
             met.context = std::move(context);
         }
-        std::vector<Variant> keys = euroKeys(g, generic, col, info, firstRow, lastRow, met);
+        std::vector<Variant> keys = euroKeys(g, generic, col, info, firstRow, lastRow, met, true);
         grid::KeepKeysFrom(g, {col, col + 1, info}, euroKeysContext(generic), firstRow, std::move(keys));
     });
 }
