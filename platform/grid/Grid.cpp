@@ -957,7 +957,8 @@ void placeNumbers(KeptSortKeys& k) {
 // keys only when some text reads as no number (two numbers never look at
 // their texts).
 template <class WithText, class NumberAt>
-KeptSortKeys weigh(size_t rows, const WithText& withText, const NumberAt& numberAt, Long how, Long dataType) {
+KeptSortKeys weigh(size_t rows, const WithText& withText, const NumberAt& numberAt, Long how, Long dataType,
+                   bool place = true) {
     const Locale& readAs = platform::locale();
     KeptSortKeys k;
     const bool numbersFirst = byDay(how, dataType) || keyKind(how) <= 1;
@@ -971,7 +972,7 @@ KeptSortKeys weigh(size_t rows, const WithText& withText, const NumberAt& number
         }
     }
     if (k.numbers) {
-        placeNumbers(k);
+        if (place) placeNumbers(k);
     } else {
         k.text.resize(rows);
         for (size_t i = 0; i < rows; ++i) withText(i, [&](TextView text) { k.text[i] = textKeyOf(text, how); });
@@ -1091,6 +1092,7 @@ const KeptSortKeys& GridModel::columnKeys(size_t col, Long how, size_t rows, boo
     // Row `first` + i + 1's text, for rows first + 1 to `rows`. The rows lie
     // all over the heap: the cells a few rows on are fetched while this one
     // is read, then the characters behind them.
+    // Numbers are placed once all the rows' keys are in, when a sort asks.
     const auto weighFrom = [&](size_t first) {
         const size_t count = rows - first;
         const auto withText = [&](size_t i, const auto& f) {
@@ -1100,7 +1102,7 @@ const KeptSortKeys& GridModel::columnKeys(size_t col, Long how, size_t rows, boo
                 if (const GridCell* ahead = heldCell(row + kReadAhead / 2, col)) __builtin_prefetch(ahead->text.data());
             f(TextView(cellToRead(row, col).text));
         };
-        return weigh(count, withText, [](size_t, double&) { return false; }, how, column.dataType);
+        return weigh(count, withText, [](size_t, double&) { return false; }, how, column.dataType, false);
     };
     KeptSortKeys& kept = column.sortKeys;
     const bool valid = column.sortKeysAt == column.changes && keysOfSettings(kept, how, column.dataType);
