@@ -8,6 +8,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -181,7 +182,7 @@ void GridModel::changed() {
 }
 
 void GridModel::textChanged(size_t row, size_t col) {
-    if (row > 0) cellChanged(col);
+    if (row > 0) cellChanged(row, col);
     GridCell& c = cellToWrite(row, col);
     if (c.textWidthPx == kUnmeasured) return;
     GridColumn& column = columns_[col];
@@ -542,7 +543,7 @@ void GridModel::Cell(CellProperty what, Long row1, Long col1, Long row2, Long co
             case CellPictureAlignment: c.extrasToWrite().pictureAlignment = number; break;
             case CellData:
                 c.extrasToWrite().data = value;
-                cellChanged(static_cast<size_t>(col));
+                cellChanged(static_cast<size_t>(row), static_cast<size_t>(col));
                 break;
             }
             if (what == CellText || what == CellFontBold || what == CellFontItalic)
@@ -937,8 +938,8 @@ std::vector<uint32_t> ascendingOrder(const std::vector<double>& numbers) {
     return from;
 }
 
-// Gives keys that are all numbers their places among the distinct numbers,
-// and lets the numbers go: the places order as the numbers do.
+// Gives keys that are all numbers their places among the distinct numbers:
+// the places order as the numbers do.
 void placeNumbers(KeptSortKeys& k) {
     const std::vector<uint32_t> order = ascendingOrder(k.number);
     k.place.assign(k.number.size(), 0);
@@ -948,7 +949,6 @@ void placeNumbers(KeptSortKeys& k) {
         k.place[order[i]] = place;
     }
     k.places = order.empty() ? 0 : place + 1;
-    std::vector<double>().swap(k.number);
 }
 
 // The keys of `rows` texts under `how`: `withText(i, f)` hands row i + 1's
@@ -957,7 +957,8 @@ void placeNumbers(KeptSortKeys& k) {
 // keys only when some text reads as no number (two numbers never look at
 // their texts).
 template <class WithText, class NumberAt>
-KeptSortKeys weigh(size_t rows, const WithText& withText, const NumberAt& numberAt, Long how, Long dataType) {
+KeptSortKeys weigh(size_t rows, const WithText& withText, const NumberAt& numberAt, Long how, Long dataType,
+                   bool place = true) {
     const Locale& readAs = platform::locale();
     KeptSortKeys k;
     const bool numbersFirst = byDay(how, dataType) || keyKind(how) <= 1;
@@ -971,7 +972,7 @@ KeptSortKeys weigh(size_t rows, const WithText& withText, const NumberAt& number
         }
     }
     if (k.numbers) {
-        placeNumbers(k);
+        if (place) placeNumbers(k);
     } else {
         k.text.resize(rows);
         for (size_t i = 0; i < rows; ++i) withText(i, [&](TextView text) { k.text[i] = textKeyOf(text, how); });
@@ -983,10 +984,31 @@ KeptSortKeys weigh(size_t rows, const WithText& withText, const NumberAt& number
     return k;
 }
 
+// Keys kept under the settings `how` and the column's data type give.
+bool keysOfSettings(const KeptSortKeys& kept, Long how, Long dataType) {
+    return kept.kind == keyKind(how) && kept.dataType == dataType && kept.locale == localeSwitches() &&
+           kept.year == keysYear(dataType);
+}
+
 // Keys still kept for these rows under `how`.
 bool keysHold(const KeptSortKeys& kept, size_t rows, Long how, Long dataType) {
-    return kept.kind == keyKind(how) && kept.dataType == dataType && kept.locale == localeSwitches() &&
-           kept.year == keysYear(dataType) && kept.size() == rows;
+    return keysOfSettings(kept, how, dataType) && kept.size() == rows;
+}
+
+// The keys of more rows, weighed under the same settings, join `kept`:
+// false (nothing joined) when one side is all numbers and the other not.
+bool joinKeys(KeptSortKeys& kept, KeptSortKeys&& more) {
+    if (kept.numbers != more.numbers) return false;
+    kept.number.insert(kept.number.end(), more.number.begin(), more.number.end());
+    if (kept.numbers) {
+        // Placed again when a sort asks.
+        kept.place.clear();
+        kept.places = 0;
+        return true;
+    }
+    kept.text.insert(kept.text.end(), std::make_move_iterator(more.text.begin()),
+                     std::make_move_iterator(more.text.end()));
+    return true;
 }
 
 // -1, 0 or 1 for two keys under one sort setting: numbers when both are,
@@ -1065,24 +1087,50 @@ bool keyNumber(const Variant& key, Long how, double& number) {
 // Each cell's key is worked out once, not once per comparison, and kept
 // for the next sort of the column while its cells stay as they were: a
 // header clicked again and again weighs its cells once.
-const KeptSortKeys& GridModel::columnKeys(size_t col, Long how) {
+const KeptSortKeys& GridModel::columnKeys(size_t col, Long how, size_t rows, bool forSort) {
     GridColumn& column = columns_[col];
-    const size_t rows = cells_.size() - 1;
-    if (column.sortKeysAt != column.changes || !keysHold(column.sortKeys, rows, how, column.dataType)) {
-        // The rows lie all over the heap: the cells a few rows on are
-        // fetched while this one is read, then the characters behind them.
+    // Row `first` + i + 1's text, for rows first + 1 to `rows`. The rows lie
+    // all over the heap: the cells a few rows on are fetched while this one
+    // is read, then the characters behind them.
+    // Numbers are placed once all the rows' keys are in, when a sort asks.
+    const auto weighFrom = [&](size_t first) {
+        const size_t count = rows - first;
         const auto withText = [&](size_t i, const auto& f) {
-            if (i + kReadAhead < rows) __builtin_prefetch(heldCell(i + 1 + kReadAhead, col));
-            if (i + kReadAhead / 2 < rows)
-                if (const GridCell* ahead = heldCell(i + 1 + kReadAhead / 2, col)) __builtin_prefetch(ahead->text.data());
-            f(TextView(cellToRead(i + 1, col).text));
+            const size_t row = first + i + 1;
+            if (i + kReadAhead < count) __builtin_prefetch(heldCell(row + kReadAhead, col));
+            if (i + kReadAhead / 2 < count)
+                if (const GridCell* ahead = heldCell(row + kReadAhead / 2, col)) __builtin_prefetch(ahead->text.data());
+            f(TextView(cellToRead(row, col).text));
         };
+        return weigh(count, withText, [](size_t, double&) { return false; }, how, column.dataType, false);
+    };
+    KeptSortKeys& kept = column.sortKeys;
+    const bool valid = column.sortKeysAt == column.changes && keysOfSettings(kept, how, column.dataType);
+    if (!valid || kept.size() > rows || (kept.size() < rows && !joinKeys(kept, weighFrom(kept.size())))) {
         // Weighed aside and taken whole: a throw part way (the clock asked
         // for a date's year) leaves the old keys with their own settings.
-        column.sortKeys = weigh(rows, withText, [](size_t, double&) { return false; }, how, column.dataType);
+        kept = weighFrom(0);
     }
+    if (forSort && kept.numbers && kept.place.size() != kept.number.size()) placeNumbers(kept);
     column.sortKeysAt = column.changes;
-    return column.sortKeys;
+    return kept;
+}
+
+size_t GridModel::keyedRows(size_t col) const {
+    size_t rows = columns_[col].sortKeys.size();
+    if (keptKeys_ && std::find(keptKeys_->columns.begin(), keptKeys_->columns.end(), static_cast<Long>(col)) !=
+                         keptKeys_->columns.end())
+        rows = std::max(rows, keptKeys_->at.size());
+    return rows;
+}
+
+void GridModel::weighColumn(Long col, Long how, Long lastRow) {
+    checkCol(col);
+    if (how < SortNone || how > SortUseColSort) invalidValue();
+    if (lastRow < 0 || lastRow >= Rows()) outOfRange();
+    if (how == SortNone || how == SortCustom || how == SortUseColSort) return;
+    // Placed by the sort: a fill weighs block after block.
+    columnKeys(static_cast<size_t>(col), how, static_cast<size_t>(lastRow), false);
 }
 
 void GridModel::sortRows(const std::vector<std::pair<Long, Long>>& keys) {
@@ -1125,6 +1173,33 @@ bool GridModel::keptKeysHold(const std::vector<Long>& columns, const Text& conte
 const Variant& GridModel::keptKey(Long row) const {
     if (!keptKeys_ || row < 1 || static_cast<size_t>(row) > keptKeys_->at.size()) outOfRange();
     return keptKeys_->keys[keptKeys_->at[static_cast<size_t>(row) - 1]];
+}
+
+bool GridModel::keepKeysFrom(const std::vector<Long>& columns, const Text& context, Long firstRow,
+                             std::vector<Variant> keys) {
+    if (firstRow < 1 || firstRow + static_cast<Long>(keys.size()) > Rows()) outOfRange();
+    const size_t before = static_cast<size_t>(firstRow) - 1;
+    if (before > 0) {
+        if (!keptKeysAreFor(columns, context) || keptKeys_->at.size() != before) return false;
+        for (size_t k = 0; k < columns.size(); ++k) {
+            const Long col = columns[k];
+            const uint64_t changes = col >= 0 && col < Cols() ? columns_[static_cast<size_t>(col)].changes : kOutside;
+            if (changes != keptKeys_->changes[k]) return false;
+        }
+    }
+    if (before == 0) {
+        KeptKeys kept{columns, {}, context, {}, {}, {}};
+        for (const Long col : columns)
+            kept.changes.push_back(col >= 0 && col < Cols() ? columns_[static_cast<size_t>(col)].changes : kOutside);
+        keptKeys_ = std::move(kept);
+    }
+    KeptKeys& kept = *keptKeys_;
+    for (Variant& key : keys) {
+        kept.at.push_back(static_cast<uint32_t>(kept.keys.size()));
+        kept.keys.push_back(std::move(key));
+    }
+    kept.weights = {};
+    return true;
 }
 
 void GridModel::keepKeys(const std::vector<Long>& columns, const Text& context, std::vector<Variant> keys) {
@@ -1318,15 +1393,22 @@ private:
 
 void GridModel::forEachDataRow(const std::vector<Long>& reads,
                                const std::function<void(Long, const RowCells&)>& visit) const {
+    forEachDataRow(reads, visit, 1, Rows() - 1);
+}
+
+void GridModel::forEachDataRow(const std::vector<Long>& reads,
+                               const std::function<void(Long, const RowCells&)>& visit, Long firstRow,
+                               Long lastRow) const {
     RowView view(columns_.size(), kEmptyCell);
-    for (size_t row = 1; row < cells_.size(); ++row) {
-        if (const size_t ahead = row + kReadAhead; ahead < cells_.size()) {
+    const size_t end = static_cast<size_t>(std::min<Long>(std::max<Long>(lastRow + 1, 0), Rows()));
+    for (size_t row = static_cast<size_t>(std::max<Long>(firstRow, 1)); row < end; ++row) {
+        if (const size_t ahead = row + kReadAhead; ahead < end) {
             for (const Long col : reads)
                 if (col >= 0) __builtin_prefetch(heldCell(ahead, static_cast<size_t>(col)));
         }
         // The cells fetched a few rows back are in by now: the settings
         // they keep aside are fetched from them.
-        if (const size_t ahead = row + kReadAhead / 2; ahead < cells_.size()) {
+        if (const size_t ahead = row + kReadAhead / 2; ahead < end) {
             for (const Long col : reads) {
                 const GridCell* held = col >= 0 ? heldCell(ahead, static_cast<size_t>(col)) : nullptr;
                 if (const CellExtras* extras = held ? held->ownExtras() : nullptr) __builtin_prefetch(&extras->data);
@@ -1340,6 +1422,18 @@ void GridModel::forEachDataRow(const std::vector<Long>& reads,
 void ForEachDataRow(const IGrid& grid, const std::vector<Long>& reads,
                     const std::function<void(Long row, const RowCells& cells)>& visit) {
     modelOf(grid).forEachDataRow(reads, visit);
+}
+
+void ForEachDataRow(const IGrid& grid, const std::vector<Long>& reads, Long firstRow, Long lastRow,
+                    const std::function<void(Long row, const RowCells& cells)>& visit) {
+    modelOf(grid).forEachDataRow(reads, visit, firstRow, lastRow);
+}
+
+void WeighColumn(IGrid& grid, Long col, Long how, Long lastRow) { modelOf(grid).weighColumn(col, how, lastRow); }
+
+bool KeepKeysFrom(IGrid& grid, const std::vector<Long>& columns, const Text& context, Long firstRow,
+                  std::vector<Variant> keys) {
+    return modelOf(grid).keepKeysFrom(columns, context, firstRow, std::move(keys));
 }
 
 }  // namespace platform::grid

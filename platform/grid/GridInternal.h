@@ -125,10 +125,13 @@ struct KeptSortKeys {
     uint64_t locale = 0;
     int year = 0;          // the clock's year for a date column's keys
     bool numbers = false;  // every key a number: `place` holds them
+    // Worked out from the numbers when a sort needs them: empty while keys
+    // of more rows joined the ones placed last.
     std::vector<uint32_t> place;
     uint32_t places = 0;
     // No text reads as NaN, so NaN stands for a key without a number.
-    // Empty for the text settings and when every key is a number.
+    // Empty for the text settings. Kept beside the places, so that keys of
+    // more rows can join them.
     std::vector<double> number;
     // Empty when every key is a number.
     std::vector<std::string> text;
@@ -378,10 +381,31 @@ public:
     }
 
 private:
-    // A cell below the header changed its text or data.
+    // Cells below the header changed their text or data, anywhere in the
+    // column.
     void cellChanged(size_t col) { columns_[col].changes = ++changeCount_; }
-    // The column's keys for `how`, worked out from its cells unless kept.
-    const KeptSortKeys& columnKeys(size_t col, Long how);
+    // Row `row`'s cell changed. A row past every key kept from the column
+    // (a block being filled in below the rows weighed) leaves those keys
+    // holding: keys for the rows past them may join them later.
+    void cellChanged(size_t row, size_t col) {
+        if (row <= keyedRows(col)) cellChanged(col);
+    }
+    size_t keyedRows(size_t col) const;
+    // The column's keys for `how` for rows 1 to `rows`, worked out from its
+    // cells unless kept; keys kept for fewer rows under the same settings
+    // are kept and only the rows past them weighed. Numbers are placed
+    // (KeptSortKeys) only `forSort`.
+    const KeptSortKeys& columnKeys(size_t col, Long how, size_t rows, bool forSort);
+    const KeptSortKeys& columnKeys(size_t col, Long how) { return columnKeys(col, how, cells_.size() - 1, true); }
+
+public:
+    // RowSort.h's WeighColumn and KeepKeysFrom.
+    void weighColumn(Long col, Long how, Long lastRow);
+    bool keepKeysFrom(const std::vector<Long>& columns, const Text& context, Long firstRow, std::vector<Variant> keys);
+    void forEachDataRow(const std::vector<Long>& reads, const std::function<void(Long, const RowCells&)>& visit,
+                        Long firstRow, Long lastRow) const;
+
+private:
     // Row `row` went (the rows below moved up); every row from `row` on
     // went; a row came in between (every kept key goes).
     void keptRowRemoved(size_t row);

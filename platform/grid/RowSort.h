@@ -54,6 +54,25 @@ void KeepKeys(IGrid& grid, const std::vector<Long>& columns, const Text& context
 bool SortRowsByKeptKeys(IGrid& grid, Long how);
 bool SortRowsByKeptKeys(IGrid& grid, Long how, const std::vector<Long>& columns, const Text& context);
 
+// Keys for rows worked out block by block as a grid fills, while each
+// block's cells are at hand, so that the first sort finds them all kept.
+// A cell written in a row past every key kept from its column leaves those
+// keys holding; any other change lets them go as above.
+//
+// KeepKeysFrom: keeps `keys` for rows firstRow to firstRow + keys.size()
+// - 1 beside the keys kept for rows 1 to firstRow - 1 (in place of any
+// kept before when firstRow is 1); false (nothing kept) when the keys kept
+// were for other columns or context, for other rows, or no longer hold.
+// Rows past the grid's raise 381. The grid's keys hold again once they
+// are kept for every row below the header (the rows past them cut off, say).
+// WeighColumn: works out and keeps the keys Sort(how) orders column `col`
+// by for rows 1 to `lastRow` (0 to Rows() - 1, else 381), weighing only
+// the rows past those whose keys are kept under the same setting; a sort
+// of the column finds them.
+bool KeepKeysFrom(IGrid& grid, const std::vector<Long>& columns, const Text& context, Long firstRow,
+                  std::vector<Variant> keys);
+void WeighColumn(IGrid& grid, Long col, Long how, Long lastRow);
+
 // One row's cells as a walk over the rows reads them: the text and the data
 // value (CellData) of a column, without a copy; a column outside raises
 // 381. Valid only during the call that hands it out; the texts and values
@@ -71,6 +90,9 @@ protected:
 // cells; the cells of the columns `reads` are fetched a few rows ahead (the
 // rows lie all over the heap). The visitor must not change the grid.
 void ForEachDataRow(const IGrid& grid, const std::vector<Long>& reads,
+                    const std::function<void(Long row, const RowCells& cells)>& visit);
+// The same for rows firstRow to lastRow only (cut to the rows there are).
+void ForEachDataRow(const IGrid& grid, const std::vector<Long>& reads, Long firstRow, Long lastRow,
                     const std::function<void(Long row, const RowCells& cells)>& visit);
 
 }  // namespace platform::grid

@@ -100,36 +100,114 @@ void drawAgain(IGrid& g, bool drawing) {
     if (!switchesOn) g.Refresh();
 }
 
+}  // namespace
+
+// The prices, currencies and conversions a walk of price keys met. The same
+// prices in the same currencies come back down a long column: each price
+// text is read once and each pair of price and currency converted once. A
+// filler keeps them from block to block while their context holds.
+struct EuroConversions {
+    // Currencies found by a number and a small one: open addressing, the
+    // entries side by side, so that a look-up costs one fetch. A fill's
+    // blocks come between the look-ups and push the table out of the
+    // caches; a table of nodes cost several fetches a look-up.
+    class Table {
+    public:
+        struct Slot {
+            uint64_t key = 0;
+            uint32_t small = 0;
+            bool used = false;
+            bool flag = false;
+            platform::Currency value;
+        };
+        const Slot* find(uint64_t key, uint32_t small) const {
+            if (slots_.empty()) return nullptr;
+            for (size_t at = slotOf(key, small);; at = (at + 1) & (slots_.size() - 1)) {
+                const Slot& slot = slots_[at];
+                if (!slot.used) return nullptr;
+                if (slot.key == key && slot.small == small) return &slot;
+            }
+        }
+        // Fetches the slot a look-up starts at, for a look-up soon after.
+        void prefetch(uint64_t key, uint32_t small) const {
+            if (!slots_.empty()) __builtin_prefetch(&slots_[slotOf(key, small)]);
+        }
+        void add(uint64_t key, uint32_t small, bool flag, platform::Currency value) {
+            if (2 * (count_ + 1) > slots_.size()) grow();
+            place(Slot{key, small, true, flag, value});
+            ++count_;
+        }
+
+    private:
+        size_t slotOf(uint64_t key, uint32_t small) const {
+            const uint64_t mixed = (key ^ (uint64_t{small} << 56) ^ small) * 0x9E3779B97F4A7C15u;
+            return size_t(mixed >> 32) & (slots_.size() - 1);
+        }
+        void place(const Slot& slot) {
+            size_t at = slotOf(slot.key, slot.small);
+            while (slots_[at].used) at = (at + 1) & (slots_.size() - 1);
+            slots_[at] = slot;
+        }
+        void grow() {
+            std::vector<Slot> old(std::max<size_t>(1024, 2 * slots_.size()));
+            old.swap(slots_);
+            for (const Slot& slot : old)
+                if (slot.used) place(slot);
+        }
+        std::vector<Slot> slots_;
+        size_t count_ = 0;
+    };
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(TextView text) const { return std::hash<TextView>{}(text); }
+    };
+    Text context;
+    // Price texts of one to eight characters below 128 (as prices are
+    // written) are found by their characters packed into a number, the
+    // others by their text.
+    static bool pack(TextView text, uint64_t& packed) {
+        if (text.empty() || text.size() > 8) return false;
+        packed = 0;
+        for (const char16_t c : text) {
+            if (c == 0 || c >= 128) return false;
+            packed = packed << 8 | c;
+        }
+        return true;
+    }
+    // A short price text and its currency's index: whether the price is
+    // above 0 (the flag) and its value in euro when it is.
+    Table shortPrices;
+    std::unordered_map<Text, platform::Currency, TextHash, std::equal_to<>> prices;
+    std::deque<Text> currencies;  // each currency text met, once
+    std::unordered_map<TextView, size_t> currencyIndex;
+    Table inEuro;  // by the price's raw value and the currency's index
+};
+
+namespace {
+
 // What a price sort orders each data row by: its price in euro when it has
 // a price above 0, kept as a currency (the grid writes its text only if a
 // text key stands beside it), else the text of the info column (info at 0
-// or below: none, every key empty).
-std::vector<Variant> euroKeys(const IGrid& g, vlkGen::kefGeneric& generic, Long col, Long info) {
-    std::vector<Variant> keys(size_t(std::max<Long>(g.Rows() - 1, 0)));
+// or below: none, every key empty). Rows firstRow to lastRow's (row
+// firstRow's at 0). `fetchFirst`: the conversions' entries of rows with a
+// short price text are fetched in a walk of their own first (a fill's
+// block, whose cells are at hand while the conversions are not).
+std::vector<Variant> euroKeys(const IGrid& g, vlkGen::kefGeneric& generic, Long col, Long info, Long firstRow,
+                              Long lastRow, EuroConversions& met, bool fetchFirst) {
+    std::vector<Variant> keys(size_t(std::max<Long>(lastRow - firstRow + 1, 0)));
     if (info <= 0) return keys;
     const Text euro = generic.CurrencyIDEuro();
     const platform::Currency zero;
-    // The same prices in the same currencies come back down a long column:
-    // each price text is read once and each pair of price and currency
-    // converted once, found by the cells' own texts (the walk changes none).
-    std::unordered_map<TextView, platform::Currency> prices;
-    std::deque<Text> currencies;  // each currency text met, once
-    std::unordered_map<TextView, size_t> currencyIndex;
-    struct PairHash {
-        size_t operator()(const std::pair<int64_t, size_t>& p) const {
-            return std::hash<int64_t>{}(p.first) * 31 + p.second;
-        }
-    };
-    std::unordered_map<std::pair<int64_t, size_t>, platform::Currency, PairHash> inEuro;
+    // Each is remembered only once worked out: one that raises is not.
     auto priceOf = [&](const Variant& raw) {
         if (raw.isEmpty() || !platform::IsNumeric(raw)) return zero;
         if (raw.type() == platform::VarType::String) return generic.CorrectCur(raw.text());
         return generic.CorrectCur(raw.toText());
     };
     auto indexOf = [&](TextView id) {
-        if (const auto known = currencyIndex.find(id); known != currencyIndex.end()) return known->second;
-        currencies.emplace_back(id);
-        return currencyIndex.emplace(currencies.back(), currencies.size() - 1).first->second;
+        if (const auto known = met.currencyIndex.find(id); known != met.currencyIndex.end()) return known->second;
+        met.currencies.emplace_back(id);
+        return met.currencyIndex.emplace(met.currencies.back(), met.currencies.size() - 1).first->second;
     };
     // A key column just past the grid's last one (the price the last
     // column, a reply naming more fields than the grid has columns) reads
@@ -143,17 +221,57 @@ std::vector<Variant> euroKeys(const IGrid& g, vlkGen::kefGeneric& generic, Long 
     auto textAt = [&](const grid::RowCells& cells, Long c) -> const Text& {
         return c == edge ? nothing : cells.text(c);
     };
-    grid::ForEachDataRow(g, {col, col + 1}, [&](Long r, const grid::RowCells& cells) {
+    // Rows whose price is a short text and whose currency a text: their
+    // entries are fetched for the whole block first, then found.
+    struct Short {
+        uint64_t packed = 0;
+        uint32_t which = 0;
+        bool is = false;
+    };
+    std::vector<Short> shorts(fetchFirst ? keys.size() : 0);
+    const auto fetch = [&](Long r, const grid::RowCells& cells) {
         const Variant& raw = dataAt(cells, col);
+        const Variant& currency = dataAt(cells, col + 1);
+        if (raw.type() != platform::VarType::String || currency.type() != platform::VarType::String) return;
+        Short& row = shorts[size_t(r - firstRow)];
+        if (!EuroConversions::pack(raw.text(), row.packed)) return;
+        row.which = uint32_t(indexOf(currency.text()));
+        row.is = true;
+        met.shortPrices.prefetch(row.packed, row.which);
+    };
+    if (fetchFirst) grid::ForEachDataRow(g, {col, col + 1}, firstRow, lastRow, fetch);
+    grid::ForEachDataRow(g, {col, col + 1}, firstRow, lastRow, [&](Long r, const grid::RowCells& cells) {
+        const Variant& raw = dataAt(cells, col);
+        Variant& key = keys[size_t(r - firstRow)];
+        if (const Short row = fetchFirst ? shorts[size_t(r - firstRow)] : Short{}; row.is) {
+            if (const EuroConversions::Table::Slot* known = met.shortPrices.find(row.packed, row.which)) {
+                key = known->flag ? Variant(known->value) : Variant(textAt(cells, info));
+                return;
+            }
+            const platform::Currency price = priceOf(raw);
+            if (!(price > zero)) {
+                met.shortPrices.add(row.packed, row.which, false, zero);
+                key = Variant(textAt(cells, info));
+                return;
+            }
+            const platform::Currency converted =
+                generic.TransformCurrency(price, met.currencies[row.which], euro, true);
+            met.shortPrices.add(row.packed, row.which, true, converted);
+            key = Variant(converted);
+            return;
+        }
         platform::Currency price;
         if (raw.type() == platform::VarType::String) {
-            const auto [known, fresh] = prices.try_emplace(TextView(raw.text()));
-            if (fresh) known->second = priceOf(raw);
-            price = known->second;
+            const TextView text(raw.text());
+            if (const auto known = met.prices.find(text); known != met.prices.end()) {
+                price = known->second;
+            } else {
+                price = priceOf(raw);
+                met.prices.emplace(Text(text), price);
+            }
         } else {
             price = priceOf(raw);
         }
-        Variant& key = keys[size_t(r) - 1];
         if (!(price > zero)) {
             key = Variant(textAt(cells, info));
             return;
@@ -161,11 +279,35 @@ std::vector<Variant> euroKeys(const IGrid& g, vlkGen::kefGeneric& generic, Long 
         const Variant& currency = dataAt(cells, col + 1);
         const size_t which = currency.type() == platform::VarType::String ? indexOf(currency.text())
                                                                            : indexOf(currency.toText());
-        const auto [converted, fresh] = inEuro.try_emplace({price.raw(), which});
-        if (fresh) converted->second = generic.TransformCurrency(price, currencies[which], euro, true);
-        key = Variant(converted->second);
+        const auto raw64 = uint64_t(price.raw());
+        if (const EuroConversions::Table::Slot* known = met.inEuro.find(raw64, uint32_t(which))) {
+            key = Variant(known->value);
+            return;
+        }
+        const platform::Currency converted = generic.TransformCurrency(price, met.currencies[which], euro, true);
+        met.inEuro.add(raw64, uint32_t(which), true, converted);
+        key = Variant(converted);
     });
     return keys;
+}
+
+std::vector<Variant> euroKeys(const IGrid& g, vlkGen::kefGeneric& generic, Long col, Long info) {
+    EuroConversions met;
+    return euroKeys(g, generic, col, info, 1, g.Rows() - 1, met, false);
+}
+
+// What the euro keys were worked out with beside the grid's cells: the
+// rates, the locale's switches and the currencies "cu1" and "cu2" in a
+// currency cell stand for (set again without the table changing).
+Text euroKeysContext(vlkGen::kefGeneric& generic) {
+    Text context;
+    for (const uint64_t count : {generic.CurrencyTableStamp(), platform::localeSwitches()})
+        for (int shift = 0; shift < 64; shift += 16) context += char16_t(count >> shift);
+    for (const Text& id : {generic.CurrencyIDEuro(), generic.CurrencyIDDefault(), generic.CurrencyIDDefault2()}) {
+        context += char16_t(id.size());
+        context += id;
+    }
+    return context;
 }
 
 }  // namespace
@@ -542,6 +684,10 @@ void kefDataGrid::displayBlock(Long number, Long& modResult) {
         });
         op.step([&] { rebuild_ = autoRebuild_; });
         op.step([&] {
+            const Block& b = blocks_[size_t(number)];
+            keepPriceKeys(b.first + 1, b.last + 1);
+        });
+        op.step([&] {
             const Long back = std::min(row, g.Rows() - 1);
             selectRows(g, back, back);
             lastDisplayed_ = number;
@@ -770,28 +916,49 @@ void kefDataGrid::afterSort(Long col) {
     });
 }
 
+Long kefDataGrid::infoColumn() const {
+    for (size_t c = 0; c < names_.size(); ++c)
+        if (platform::equalsNoCase(names_[c], u"InfoPrice")) return Long(c);
+    return -1;
+}
+
+void kefDataGrid::keepPriceKeys(Long firstRow, Long lastRow) {
+    IGrid& g = *grid_;
+    Long col = -1;
+    for (size_t c = 0; c < names_.size() && col < 0; ++c)
+        if (platform::equalsNoCase(names_[c], u"VK1")) col = Long(c);
+    if (col < 0 || col >= g.Cols() || firstRow < 1 || lastRow < firstRow || lastRow >= g.Rows()) return;
+    // The rows just shown are at hand now; a header click would otherwise
+    // read all the grid's rows back from all over the heap. A block whose
+    // keys cannot be worked out (a price that does not convert) leaves the
+    // click to work them out, and raise, as it always has.
+    quietly([&] {
+        grid::WeighColumn(g, col, grid::SortGenericAscending, lastRow);
+        vlkGen::kefGeneric& generic = *data().generic;
+        const Long info = infoColumn();
+        if (!euroConversions_) euroConversions_ = std::make_shared<EuroConversions>();
+        EuroConversions& met = *euroConversions_;
+        if (Text context = euroKeysContext(generic); context != met.context) {
+            met = EuroConversions{};
+            met.context = std::move(context);
+        }
+        std::vector<Variant> keys = euroKeys(g, generic, col, info, firstRow, lastRow, met, true);
+        grid::KeepKeysFrom(g, {col, col + 1, info}, euroKeysContext(generic), firstRow, std::move(keys));
+    });
+}
+
 void kefDataGrid::priceSort(Long col) {
     IGrid& g = *grid_;
     const bool drawing = g.Redraw();
     g.Redraw(false);
-    Long info = -1;
-    for (size_t c = 0; c < names_.size() && info < 0; ++c)
-        if (platform::equalsNoCase(names_[c], u"InfoPrice")) info = Long(c);
+    const Long info = infoColumn();
     // The keys are kept by the grid beside its rows, so a header clicked
     // again works them out again only when a price, a currency or an info
     // text changed, rows came, or the rates, default currencies or settings
     // they came from did.
     vlkGen::kefGeneric& generic = *data().generic;
     const std::vector<Long> from{col, col + 1, info};
-    Text context;
-    for (const uint64_t count : {generic.CurrencyTableStamp(), platform::localeSwitches()})
-        for (int shift = 0; shift < 64; shift += 16) context += char16_t(count >> shift);
-    // "cu1" and "cu2" in a currency cell stand for the default currencies,
-    // which can be set again without the table changing.
-    for (const Text& id : {generic.CurrencyIDEuro(), generic.CurrencyIDDefault(), generic.CurrencyIDDefault2()}) {
-        context += char16_t(id.size());
-        context += id;
-    }
+    const Text context = euroKeysContext(generic);
     if (!grid::KeptKeysHold(g, from, context)) {
         try {
             grid::KeepKeys(g, from, context, euroKeys(g, generic, col, info));

@@ -272,6 +272,29 @@ TEST_F(GridFillTest, SortsKeepTheSpareRowAndSortPricesByTheirEuroValue) {
     });
 }
 
+// The keys a fill works out block by block do not outlive a price changed
+// after it: the first click sorts by the price as it now stands.
+TEST_F(GridFillTest, APriceChangedAfterTheFillSortsByItsNewValue) {
+    const std::vector<std::string> names{"Name", "VK1", "Cur", "InfoPrice"};
+    answerTable("prices", {names, {{"A", "50.00", "1", "ia"}, {"B", "6.00", "4", "ib"}, {"C", "0", "4", "a-info"},
+                                   {"D", "3.00", "4", "id"}}, "<$ >C -& <$"});
+    answerTable("more prices", {names, {{"E", "4.00", "4", "ie"}, {"F", "1.00", "4", "if"}}, "<$ >C -& <$"});
+    onFreshThread([&] {
+        for (const bool change : {false, true}) {
+            Scene s(1);
+            drive::SetViewRows(*s.grid, 10);
+            s.filler->ImmidiateRefresh(true);
+            s.filler->StartQuestion(u"prices");
+            s.filler->StartQuestion(u"more prices", {}, false, true);
+            ASSERT_EQ(s.grid->Rows(), 8);
+            if (change) s.grid->Cell(platform::grid::CellData, 4, 1, -1, -1, Variant(Text(u"9.00")));
+            drive::ClickHeader(*s.grid, 1);
+            EXPECT_EQ(s.column(0), change ? (std::vector<std::string>{"F", "A", "E", "B", "D", "C", ""})
+                                          : (std::vector<std::string>{"F", "D", "A", "E", "B", "C", ""}));
+        }
+    });
+}
+
 // A feature row: name, level, text, pattern, value, group, kind.
 std::vector<std::string> feature(std::string name, std::string level, std::string text, std::string pattern,
                                  std::string value, std::string kind) {

@@ -1218,6 +1218,88 @@ TEST_F(GridTest, KeptKeysHoldUntilTheirCellsChange) {
     EXPECT_TRUE(held()) << "the keys of the rows that went stay out of the sort";
 }
 
+// Keys worked out block by block as rows come in below the rows keyed (a
+// spare empty row below them, as a filler leaves one) join the keys kept
+// before; the grid's own keys of a column weighed so sort as keys weighed
+// at once. A change to a keyed row lets them go.
+TEST_F(GridTest, KeysKeptBlockByBlockJoinUntilAKeyedRowChanges) {
+    // Column 0 numbers, then (last block) a text among them; column 1 the
+    // row's number.
+    std::vector<std::vector<Text>> rows;
+    for (int i = 0; i < 12; ++i) rows.push_back({T(std::to_string(i * 7 % 5)), T(std::to_string(i))});
+    rows[10][0] = u"b";
+    const std::vector<Long> from{0, 1};
+    const auto keyOf = [&](Long r) { return Variant(grid_->TextMatrix(r, 0) + u"|" + grid_->TextMatrix(r, 1)); };
+    // The sorts a grid filled at once gives.
+    fill(rows);
+    select(1, 0, 1, 0);
+    grid_->Sort(SortGenericDescending);
+    const std::vector<Text> bySort = column(1);
+    fill(rows);
+    std::vector<Text> texts;
+    for (Long r = 1; r < grid_->Rows(); ++r) texts.push_back(keyOf(r).toText());
+    SortRowsByTexts(*grid_, texts, SortGenericAscending);
+    const std::vector<Text> byKeys = column(1);
+
+    // Blocks of 4 rows; `between` runs after the first two. False when the
+    // keys did not join.
+    const auto blocks = [&](const std::function<void()>& between) {
+        fill({});
+        grid_->Cols(2);
+        bool joined = true;
+        for (Long first = 1; first <= 12; first += 4) {
+            if (first == 9) between();
+            grid_->Rows(first + 5);  // the block and a spare row
+            std::vector<Variant> keys;
+            for (Long r = first; r < first + 4; ++r) {
+                for (Long c = 0; c < 2; ++c) grid_->TextMatrix(r, c, rows[size_t(r - 1)][size_t(c)]);
+                keys.push_back(keyOf(r));
+            }
+            WeighColumn(*grid_, 0, SortGenericAscending, first + 3);
+            joined = KeepKeysFrom(*grid_, from, u"ctx", first, std::move(keys)) && joined;
+        }
+        grid_->Rows(13);
+        return joined;
+    };
+    ASSERT_TRUE(blocks([] {}));
+    ASSERT_TRUE(KeptKeysHold(*grid_, from, u"ctx"));
+    for (Long r = 1; r < grid_->Rows(); ++r) EXPECT_EQ(KeptKey(*grid_, r).toText(), keyOf(r).toText()) << r;
+    ASSERT_TRUE(SortRowsByKeptKeys(*grid_, SortGenericAscending, from, u"ctx"));
+    EXPECT_EQ(column(1), byKeys);
+    ASSERT_TRUE(blocks([] {}));
+    select(1, 0, 1, 0);
+    grid_->Sort(SortGenericDescending);
+    EXPECT_EQ(column(1), bySort) << "the column weighed block by block";
+
+    struct Case {
+        const char* what;
+        std::function<void()> between;
+    } cases[] = {
+        {"a keyed text", [&] { grid_->TextMatrix(2, 0, u"9"); }},
+        {"a keyed data value", [&] { grid_->Cell(CellData, 3, 1, -1, -1, Variant(Long(1))); }},
+        {"a keyed row cut off", [&] { grid_->Rows(8); }},
+        {"keys for other columns", [&] { KeepKeys(*grid_, {1}, u"ctx", std::vector<Variant>(9)); }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(blocks(c.between)) << c.what;
+        EXPECT_FALSE(KeptKeysHold(*grid_, from, u"ctx")) << c.what;
+        select(1, 0, 1, 0);
+        grid_->Sort(SortGenericDescending);
+        const std::vector<Text> sorted = column(1);
+        const std::vector<Text> now = column(0);
+        // Whatever changed, the sort orders the column as it now stands.
+        std::vector<std::vector<Text>> same;
+        for (Long r = 1; r < grid_->Rows(); ++r) same.push_back({now[size_t(r - 1)], sorted[size_t(r - 1)]});
+        fill(same);
+        select(1, 0, 1, 0);
+        grid_->Sort(SortGenericDescending);
+        EXPECT_EQ(column(1), sorted) << c.what;
+    }
+    EXPECT_FALSE(KeepKeysFrom(*grid_, from, u"other", 13, {})) << "another context";
+    EXPECT_EQ(errorOf([&] { KeepKeysFrom(*grid_, from, u"ctx", 12, {Variant(), Variant()}); }), 381);
+    EXPECT_EQ(errorOf([&] { WeighColumn(*grid_, 0, SortGenericAscending, 13); }), 381);
+}
+
 }  // namespace
 
 // The grid keeps count of its hidden rows: rows that go, with their flags,

@@ -21,6 +21,7 @@ class kefSubclass;
 namespace vlkData {
 
 class kefHighData;
+struct EuroConversions;
 
 // The built-in rewrites of a block's rows; any other value above 0 goes to
 // the owner through the Modification event.
@@ -141,6 +142,12 @@ private:
     void beforeSort();
     void afterSort(Long col);
     void priceSort(Long col);
+    // The price sort's keys of rows just shown, kept beside those of the
+    // rows shown before (the grid's own sort of the column's keys too).
+    void keepPriceKeys(Long firstRow, Long lastRow);
+    Long infoColumn() const;  // "InfoPrice", -1 without
+    // The conversions the kept price keys met, for the next block's.
+    std::shared_ptr<EuroConversions> euroConversions_;
     // ReformatColumns with the cell conversions over the grid rows
     // firstRow to lastRow only (below 0: to the end).
     void formatColumns(const Text& format, bool noDataConversion, Long firstRow, Long lastRow);
