@@ -213,7 +213,9 @@ template <class T>
 std::shared_ptr<T> lookup(const void* handle, Kind kind) {
     auto o = lookupObject(handle);
     if (!o || o->kind != kind) return nullptr;
-    return std::static_pointer_cast<T>(o);
+    // Moved, not copied: every drawing call comes here, and a copy is one
+    // more atomic count up and down.
+    return std::static_pointer_cast<T>(std::move(o));
 }
 // Refuses metafile contexts, so that a call without a record fails on them;
 // the calls that record or only ask use lookupAnyDc.
