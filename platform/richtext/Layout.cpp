@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 
 #include "platform/base/Strings.h"
@@ -17,10 +18,30 @@ namespace {
 
 constexpr double kScale = PANGO_SCALE;
 
+struct DescriptionFree {
+    void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
+};
+using DescriptionPtr = std::unique_ptr<PangoFontDescription, DescriptionFree>;
+
+// The family is the one the drawing layer draws the face with, so layout
+// and drawing measure the same glyphs.
+DescriptionPtr describe(const CharFormat& f) {
+    DescriptionPtr d(pango_font_description_new());
+    pango_font_description_set_family(d.get(), toUtf8(gdi::SubstituteFace(f.face)).c_str());
+    pango_font_description_set_weight(d.get(), f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(d.get(), f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_font_description_set_absolute_size(d.get(), f.size * 10 * kScale);  // half-points to twips
+    return d;
+}
+
 struct TwipsState {
     PangoFontMap* map = nullptr;
     PangoContext* context = nullptr;
     std::map<Text, bool> resolves;
+    // The descriptions of the formats met, each made once: every paragraph
+    // laid out asks for its mark's and each run's, and the family's
+    // substitution and conversions were most of that.
+    std::map<std::tuple<Text, int, bool, bool>, DescriptionPtr> descriptions;
     TwipsState() {
         map = pango_cairo_font_map_new();
         context = pango_font_map_create_context(map);
@@ -43,20 +64,14 @@ TwipsState& state() {
     return s;
 }
 
-struct DescriptionFree {
-    void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
-};
-using DescriptionPtr = std::unique_ptr<PangoFontDescription, DescriptionFree>;
-
-// The family is the one the drawing layer draws the face with, so layout
-// and drawing measure the same glyphs.
-DescriptionPtr describe(const CharFormat& f) {
-    DescriptionPtr d(pango_font_description_new());
-    pango_font_description_set_family(d.get(), toUtf8(gdi::SubstituteFace(f.face)).c_str());
-    pango_font_description_set_weight(d.get(), f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(d.get(), f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    pango_font_description_set_absolute_size(d.get(), f.size * 10 * kScale);  // half-points to twips
-    return d;
+// A format's description, kept for the thread (a layout or attribute takes
+// its own copy).
+const PangoFontDescription* described(const CharFormat& f) {
+    auto& kept = state().descriptions;
+    auto key = std::make_tuple(f.face, f.size, f.bold, f.italic);
+    if (auto it = kept.find(key); it != kept.end()) return it->second.get();
+    if (kept.size() >= 256) kept.clear();
+    return kept.emplace(std::move(key), describe(f)).first->second.get();
 }
 
 bool isBlank(char16_t c) { return c == u' '; }
@@ -100,10 +115,10 @@ std::unique_ptr<ParagraphLayout> layParagraph(const Paragraph& p, int width) {
     pango_layout_set_single_paragraph_mode(layout, TRUE);
     pango_layout_set_text(layout, utf8.data(), int(utf8.size()));
     // An empty paragraph takes its height from the mark's font.
-    pango_layout_set_font_description(layout, describe(p.mark).get());
+    pango_layout_set_font_description(layout, described(p.mark));
     PangoAttrList* attrs = pango_attr_list_new();
     for (auto& s : pl->spans) {
-        PangoAttribute* a = pango_attr_font_desc_new(describe(s.format).get());
+        PangoAttribute* a = pango_attr_font_desc_new(described(s.format));
         a->start_index = guint(pl->byteOf[size_t(s.start)]);
         a->end_index = guint(pl->byteOf[size_t(s.end)]);
         pango_attr_list_insert(attrs, a);
@@ -120,9 +135,12 @@ std::unique_ptr<ParagraphLayout> layParagraph(const Paragraph& p, int width) {
     }
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);
-    PangoTabArray* tabs = pango_tab_array_new_with_positions(1, FALSE, PANGO_TAB_LEFT, int(kTabStep * kScale));
-    pango_layout_set_tabs(layout, tabs);
-    pango_tab_array_free(tabs);
+    // Stops matter only to tabs; most paragraphs have none.
+    if (pl->text.find(u'\t') != Text::npos) {
+        PangoTabArray* tabs = pango_tab_array_new_with_positions(1, FALSE, PANGO_TAB_LEFT, int(kTabStep * kScale));
+        pango_layout_set_tabs(layout, tabs);
+        pango_tab_array_free(tabs);
+    }
     if (width > 0) {
         pango_layout_set_width(layout, int(width * kScale));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);

@@ -53,6 +53,32 @@ TEST(Layout, WrapsAtWordsAndBreaksOverlongWords) {
     EXPECT_EQ(lineStarts(wide), (std::vector<Long>{0, 6, 16}));
 }
 
+// The thread keeps a font description per format met: each member that
+// names the font must keep formats apart, whichever was laid out first.
+TEST(Layout, EachFontFormatMeasuresAsItsOwn) {
+    const Text text = u"Wide words weigh";
+    const auto width = [&](const CharFormat& f) {
+        Layout l(0);
+        l.update(paragraph(text, Alignment::Left, f));
+        return l.line(0).width;
+    };
+    const int plain = width(CharFormat{});
+    struct Case {
+        const char* name;
+        CharFormat format;
+    } cases[] = {
+        {"bold", CharFormat{.bold = true}},
+        {"larger", CharFormat{.size = 30}},
+        {"another face", CharFormat{.face = u"Courier New"}},
+    };
+    for (const Case& c : cases) {
+        const int first = width(c.format);
+        EXPECT_NE(first, plain) << c.name;
+        EXPECT_EQ(width(c.format), first) << c.name << " again";
+        EXPECT_EQ(width(CharFormat{}), plain) << c.name << ", then the plain format";
+    }
+}
+
 TEST(Layout, AlignsWithoutTrailingBlanks) {
     const int width = 3000;
     Layout left(width);
