@@ -3,6 +3,11 @@
 // and played into the cell as the engine does), beside Pango laying out and
 // drawing the same texts as markup. Run with FONTCONFIG_FILE pointing at
 // tests/fixtures/fonts/fonts.conf.
+//
+// Each road clears its page untimed. Filling the 35 MB page is bound by the
+// memory's bandwidth and by whether the page is still cached, so it moved
+// with whatever else the machine did; it was half of the peer's time and
+// most of its swing from run to run, and it is neither road's work.
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 #include <stdlib.h>
@@ -116,8 +121,8 @@ void printPage(benchmark::State& state, bool straight) {
     // One untimed page first: the fonts are found and loaded once per run,
     // and a single timed page would otherwise carry it.
     bool warm = false;
+    const auto clearPage = [&] { gdi::PatBlt(target.dc, 0, 0, kPageWidth, kPageHeight, gdi::WHITENESS); };
     const auto onePage = [&] {
-        gdi::PatBlt(target.dc, 0, 0, kPageWidth, kPageHeight, gdi::WHITENESS);
         failed = 0;
         for (size_t i = 0; i < texts.size(); ++i) {
             const Cell& c = page()[i];
@@ -135,12 +140,13 @@ void printPage(benchmark::State& state, bool straight) {
         benchmark::DoNotOptimize(gdi::GetPixel(target.dc, px(kBorder), px(kBorder)));
     };
     for (auto _ : state) {
+        state.PauseTiming();
         if (!warm) {
-            state.PauseTiming();
             onePage();
             warm = true;
-            state.ResumeTiming();
         }
+        clearPage();
+        state.ResumeTiming();
         onePage();
     }
     vlkCellEd::SetUseTXPrinting(false);
@@ -152,10 +158,14 @@ void printPage(benchmark::State& state, bool straight) {
 void pangoMarkup(benchmark::State& state) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPageWidth, kPageHeight);
     bool warm = false;
-    const auto onePage = [&] {
+    const auto clearPage = [&] {
         cairo_t* cr = cairo_create(surface);
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
+        cairo_destroy(cr);
+    };
+    const auto onePage = [&] {
+        cairo_t* cr = cairo_create(surface);
         PangoLayout* layout = pango_cairo_create_layout(cr);
         PangoContext* context = pango_layout_get_context(layout);
         pango_cairo_context_set_resolution(context, kDpi);
@@ -176,12 +186,13 @@ void pangoMarkup(benchmark::State& state) {
     // One untimed page first, as for the printer: Pango's font map and the
     // page's memory are made once per run.
     for (auto _ : state) {
+        state.PauseTiming();
         if (!warm) {
-            state.PauseTiming();
             onePage();
             warm = true;
-            state.ResumeTiming();
         }
+        clearPage();
+        state.ResumeTiming();
         onePage();
     }
     cairo_surface_destroy(surface);
