@@ -280,6 +280,7 @@ struct GridModel::PaintKept {
     // The layout the picture was drawn with, and the one being worked out.
     Layout layout, next;
     std::vector<Record> records;  // the drawn cells, row by row
+    std::vector<CellLook> looks;  // the cells' looks, one paint's
     // The picture holds exactly what a whole redraw would draw, and no
     // cell's drawing reached past its rectangle.
     bool reusable = false;
@@ -439,6 +440,20 @@ void GridModel::paintWindow(gdi::HDC target) {
     std::swap(k.layout, now);
     // The box of the cells a partial draw redrew.
     gdi::RECT redrawn{};
+    // Every cell's look, worked out once for this paint.
+    std::vector<CellLook>& looks = k.looks;
+    looks.clear();
+    for (const Span& row : k.layout.rows) {
+        for (const Span& col : k.layout.cols) {
+            CellLook look = lookOf(row.index, col.index);
+            // The side "general" puts a text on follows the locale.
+            look.alignment = effectiveAlignment(look.alignment, look.cell->text);
+            looks.push_back(look);
+        }
+    }
+    const auto unchanged = [&](size_t i) {
+        return !looks[i].cell->extras().picture && k.records[i].shows(looks[i]);
+    };
     // Answers whether a cell drawn may have reached past its rectangle or
     // taken pixels from what was drawn before it.
     auto draw = [&](bool partial) {
@@ -449,7 +464,7 @@ void GridModel::paintWindow(gdi::HDC target) {
             gdi::SetBkColor(k.dc, 0xFFFFFF);
             gdi::SetBkMode(k.dc, gdi::OPAQUE);
             k.fill(k.dc, client, kDefaultBackColor);
-            k.records.resize(k.layout.rows.size() * k.layout.cols.size());
+            k.records.resize(looks.size());
         }
         bool spilled = false;
         size_t i = 0;
@@ -458,11 +473,10 @@ void GridModel::paintWindow(gdi::HDC target) {
 #endif
         for (const Span& row : k.layout.rows) {
             for (const Span& col : k.layout.cols) {
-                CellLook look = lookOf(row.index, col.index);
-                // The side "general" puts a text on follows the locale.
-                look.alignment = effectiveAlignment(look.alignment, look.cell->text);
-                PaintKept::Record& record = k.records[i++];
-                if (partial && !look.cell->extras().picture && record.shows(look)) continue;
+                const size_t at = i++;
+                if (partial && unchanged(at)) continue;
+                const CellLook& look = looks[at];
+                PaintKept::Record& record = k.records[at];
                 record.take(look);
 #ifdef VLK_TESTING
                 ++k.drawnCells;
@@ -482,7 +496,15 @@ void GridModel::paintWindow(gdi::HDC target) {
     // while a fill adds rows below the client area).
     const std::uint64_t shown = win::ShownPaintMark(target);
     const bool windowHolds = k.shownMark != 0 && shown == k.shownMark;
-    const bool partial = k.reusable && same;
+    bool partial = k.reusable && same;
+    if (partial) {
+        // Most cells changed (the rows sorted, scrolled by a page): a whole
+        // draw starts from one white fill, which white cells then keep,
+        // instead of filling each cell again; the pixels are the same.
+        size_t changes = 0;
+        for (size_t i = 0; i < looks.size(); ++i) changes += !unchanged(i);
+        if (2 * changes > looks.size()) partial = false;
+    }
     bool spilled = draw(partial);
     const bool copyRedrawn = partial && !spilled && windowHolds;
     // A spill lies on neighbours this paint kept, which a whole redraw
