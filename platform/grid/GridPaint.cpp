@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -288,6 +289,9 @@ struct GridModel::PaintKept {
     // While a whole draw of the picture has left every cell not drawn yet
     // in the white it started from: white cells need no fill.
     bool stillWhite = false;
+    // While a whole draw leaves the grid lines to one fill per row and
+    // column once every cell is drawn.
+    bool linesLater = false;
     // The window core's mark of the last paint that copied the picture into
     // the window whole (or all it changed, over pixels that held it before);
     // 0 when the last paint drew straight into the window.
@@ -350,7 +354,7 @@ bool GridModel::drawLook(gdi::HDC dc, const CellLook& look, const gdi::RECT& r) 
         // reaches into the neighbours.
         if (text.right < text.left) spilled = true;
     }
-    if (line > 0) {
+    if (line > 0 && !k.linesLater) {
         k.fill(dc, {inside.right, r.top, r.right, r.bottom}, kGridLineColor);
         k.fill(dc, {r.left, inside.bottom, inside.right, r.bottom}, kGridLineColor);
     }
@@ -454,9 +458,36 @@ void GridModel::paintWindow(gdi::HDC target) {
     const auto unchanged = [&](size_t i) {
         return !looks[i].cell->extras().picture && k.records[i].shows(looks[i]);
     };
+    // The grid lines of a whole draw: each cell's lie at its right and
+    // bottom edges, inside its own rectangle, so that where no cell reached
+    // past its rectangle those of a row make one strip along its bottom and
+    // those of a column one strip down its right side, over rows that
+    // follow each other without a gap.
+    const auto drawLines = [&] {
+        const int line = static_cast<int>(gridLineWidth_);
+        const std::vector<Span>& rows = k.layout.rows;
+        const std::vector<Span>& cols = k.layout.cols;
+        if (line <= 0 || rows.empty() || cols.empty()) return;
+        for (const Span& row : rows)
+            k.fill(k.dc, {cols.front().start, std::max(row.start, row.end - line), cols.back().end, row.end},
+                   kGridLineColor);
+        for (size_t first = 0, last = 0; first < rows.size(); first = last) {
+            for (last = first + 1; last < rows.size() && rows[last].start == rows[last - 1].end;) ++last;
+            for (const Span& col : cols)
+                k.fill(k.dc, {std::max(col.start, col.end - line), rows[first].start, col.end, rows[last - 1].end},
+                       kGridLineColor);
+        }
+    };
+    // Columns lie side by side without a gap, as visibleSpans lays them.
+    const auto linesInOne = [&] {
+        for (size_t c = 1; c < k.layout.cols.size(); ++c)
+            if (k.layout.cols[c].start != k.layout.cols[c - 1].end) return false;
+        return true;
+    };
     // Answers whether a cell drawn may have reached past its rectangle or
-    // taken pixels from what was drawn before it.
-    auto draw = [&](bool partial) {
+    // taken pixels from what was drawn before it. A whole draw may leave
+    // the grid lines to drawLines (`linesLater`).
+    std::function<bool(bool, bool)> draw = [&](bool partial, bool linesLater) {
         if (!partial) {
             // As a fresh context starts, so that what a cell takes from the
             // context's state is what a whole DrawInto leaves there.
@@ -485,9 +516,17 @@ void GridModel::paintWindow(gdi::HDC target) {
                 gdi::UnionRect(&redrawn, &redrawn, &cell);
                 // A cell that spilled may have drawn on those after it.
                 k.stillWhite = !partial && !spilled;
+                k.linesLater = linesLater;
                 spilled = drawLook(k.dc, look, cell) || spilled;
                 k.stillWhite = false;
+                k.linesLater = false;
             }
+        }
+        if (linesLater) {
+            // A cell that reached past its rectangle may lie where lines
+            // drawn cell by cell would have been drawn before it.
+            if (spilled) return draw(false, false);
+            drawLines();
         }
         return spilled;
     };
@@ -505,11 +544,12 @@ void GridModel::paintWindow(gdi::HDC target) {
         for (size_t i = 0; i < looks.size(); ++i) changes += !unchanged(i);
         if (2 * changes > looks.size()) partial = false;
     }
-    bool spilled = draw(partial);
+    const bool linesLater = gridLineWidth_ > 0 && linesInOne();
+    bool spilled = draw(partial, !partial && linesLater);
     const bool copyRedrawn = partial && !spilled && windowHolds;
     // A spill lies on neighbours this paint kept, which a whole redraw
     // would have painted over after it.
-    if (partial && spilled) spilled = draw(false);
+    if (partial && spilled) spilled = draw(false, linesLater);
     k.reusable = !spilled;
     if (!copyRedrawn) redrawn = client;
     if (!gdi::IsRectEmpty(&redrawn))
