@@ -1010,6 +1010,14 @@ std::vector<uint32_t> ascendingOrder(const std::vector<double>& numbers) {
     return order;
 }
 
+// std::popcount is a library call without the processor's instruction.
+inline uint32_t bitsSet(uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555u;
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<uint32_t>((x * 0x0101010101010101u) >> 56);
+}
+
 // Places of keys counted from the lowest (tenThousandthsOf's) by which
 // values are present: a bit per value, and a key's place is the number of
 // bits set below its own. No order is worked out, nothing moves; false
@@ -1024,13 +1032,13 @@ bool placeByPresence(const std::vector<uint64_t>& keys, KeptSortKeys& k) {
     uint32_t count = 0;
     for (size_t w = 0; w < present.size(); ++w) {
         below[w] = count;
-        count += static_cast<uint32_t>(std::popcount(present[w]));
+        count += bitsSet(present[w]);
     }
     k.place.resize(keys.size());
     for (size_t i = 0; i < keys.size(); ++i) {
         const uint64_t key = keys[i];
         const uint64_t under = present[key / 64] & ((uint64_t{1} << (key % 64)) - 1);
-        k.place[i] = below[key / 64] + static_cast<uint32_t>(std::popcount(under));
+        k.place[i] = below[key / 64] + bitsSet(under);
     }
     k.places = count;
     return true;
@@ -1190,6 +1198,24 @@ bool keyNumber(const Variant& key, bool readable, double& number) {
     return true;
 }
 
+// The weights of kept keys under `how` (texts for the keys that are none,
+// currencies weighed without their texts).
+KeptSortKeys weighKeptKeys(const std::vector<Variant>& keys, Long how, bool place) {
+    const auto withText = [&](size_t i, const auto& f) {
+        const Variant& key = keys[i];
+        if (key.type() == VarType::String) {
+            f(TextView(key.text()));
+            return;
+        }
+        const Text text = key.toText();
+        f(TextView(text));
+    };
+    const bool readable = currencyTextsRead(how);
+    return weigh(
+        keys.size(), withText, [&](size_t i, double& number) { return keyNumber(keys[i], readable, number); }, how,
+        kColumnTypeText, place);
+}
+
 }  // namespace
 
 // Each cell's key is worked out once, not once per comparison, and kept
@@ -1295,6 +1321,10 @@ bool GridModel::keepKeysFrom(const std::vector<Long>& columns, const Text& conte
             if (changes != keptKeys_->changes[k]) return false;
         }
     }
+    // The keys are weighed for the generic settings (a price sort's) as
+    // they come, while at hand, and placed when a sort asks; weighed aside,
+    // so that a throw leaves the keys as they were.
+    KeptSortKeys more = weighKeptKeys(keys, SortGenericAscending, false);
     if (before == 0) {
         KeptKeys kept{columns, {}, context, {}, {}, {}};
         for (const Long col : columns)
@@ -1302,11 +1332,14 @@ bool GridModel::keepKeysFrom(const std::vector<Long>& columns, const Text& conte
         keptKeys_ = std::move(kept);
     }
     KeptKeys& kept = *keptKeys_;
+    KeptSortKeys& weights = kept.weights;
+    if (before == 0) weights = std::move(more);
+    else if (!keysHold(weights, before, SortGenericAscending, kColumnTypeText) || !joinKeys(weights, std::move(more)))
+        weights = {};
     for (Variant& key : keys) {
         kept.at.push_back(static_cast<uint32_t>(kept.keys.size()));
         kept.keys.push_back(std::move(key));
     }
-    kept.weights = {};
     return true;
 }
 
@@ -1326,21 +1359,10 @@ bool GridModel::sortRowsByKeptKeys(Long how) {
     if (!keptKeys_ || keptKeys_->at.size() != rows) return false;
     if (Rows() <= 2 || how == SortNone || how == SortCustom || how == SortUseColSort) return true;
     const std::vector<Variant>& keys = keptKeys_->keys;
-    if (!keysHold(keptKeys_->weights, keys.size(), how, kColumnTypeText)) {
-        const auto withText = [&](size_t i, const auto& f) {
-            const Variant& key = keys[i];
-            if (key.type() == VarType::String) {
-                f(TextView(key.text()));
-                return;
-            }
-            const Text text = key.toText();
-            f(TextView(text));
-        };
-        const bool readable = currencyTextsRead(how);
-        keptKeys_->weights = weigh(
-            keys.size(), withText, [&](size_t i, double& number) { return keyNumber(keys[i], readable, number); },
-            how, kColumnTypeText);
-    }
+    KeptSortKeys& weights = keptKeys_->weights;
+    if (!keysHold(weights, keys.size(), how, kColumnTypeText)) weights = weighKeptKeys(keys, how, true);
+    // Weighed block by block as they were kept, placed once.
+    if (weights.numbers && weights.place.size() != weights.number.size()) placeNumbers(weights);
     moveRows(stableOrder({{&keptKeys_->weights, keptKeys_->at.data(), how}}, rows));
     return true;
 }

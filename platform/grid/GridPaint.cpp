@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -224,6 +225,7 @@ struct GridModel::PaintKept {
     }
     void dropPicture() {
         if (dc) {
+            ownFont();
             if (oldBitmap) gdi::SelectObject(dc, oldBitmap);
             gdi::DeleteDC(dc);
         }
@@ -233,6 +235,9 @@ struct GridModel::PaintKept {
         oldBitmap = nullptr;
         width = height = 0;
         reusable = false;
+        selectedFont = nullptr;
+        textColour.reset();
+        transparent = false;
     }
 
     // A drawn row (its top and bottom) or column (its left and right).
@@ -292,6 +297,17 @@ struct GridModel::PaintKept {
     // While a whole draw leaves the grid lines to one fill per row and
     // column once every cell is drawn.
     bool linesLater = false;
+    // What the picture's context holds: a grid font selected in place of
+    // its own (none), its text colour (none: not known) and mode.
+    gdi::HFONT selectedFont = nullptr;
+    gdi::HGDIOBJ dcFont = nullptr;
+    std::optional<gdi::COLORREF> textColour;
+    bool transparent = false;
+    void ownFont() {
+        if (!selectedFont) return;
+        gdi::SelectObject(dc, dcFont);
+        selectedFont = nullptr;
+    }
     // The window core's mark of the last paint that copied the picture into
     // the window whole (or all it changed, over pixels that held it before);
     // 0 when the last paint drew straight into the window.
@@ -342,14 +358,33 @@ bool GridModel::drawLook(gdi::HDC dc, const CellLook& look, const gdi::RECT& r) 
     const gdi::RECT inside{r.left, r.top, std::max(r.left, r.right - line), std::max(r.top, r.bottom - line)};
     bool spilled = false;
     if (!k.stillWhite || look.back != kDefaultBackColor) k.fill(dc, inside, look.back);
-    if (const CellExtras& x = c.extras(); x.picture) spilled = !drawPicture(dc, x.picture, x.pictureAlignment, inside);
+    // On the kept picture's own context the font, text colour and mode
+    // are set only when they change from cell to cell (a picture finds the
+    // context's own font, as it would after a text put it back).
+    const bool own = dc == k.dc;
+    if (const CellExtras& x = c.extras(); x.picture) {
+        if (own) k.ownFont();
+        spilled = !drawPicture(dc, x.picture, x.pictureAlignment, inside);
+    }
     if (!c.text.empty()) {
-        gdi::HGDIOBJ oldFont = gdi::SelectObject(dc, k.font(c.bold, c.italic, c.underline));
-        gdi::SetTextColor(dc, look.fore);
-        gdi::SetBkMode(dc, gdi::TRANSPARENT);
+        const gdi::HFONT font = k.font(c.bold, c.italic, c.underline);
+        gdi::HGDIOBJ oldFont = nullptr;
+        if (!own) {
+            oldFont = gdi::SelectObject(dc, font);
+        } else if (k.selectedFont != font) {
+            gdi::HGDIOBJ before = gdi::SelectObject(dc, font);
+            if (!k.selectedFont) k.dcFont = before;
+            k.selectedFont = font;
+        }
+        if (!own || k.textColour != look.fore) gdi::SetTextColor(dc, look.fore);
+        if (!own || !k.transparent) gdi::SetBkMode(dc, gdi::TRANSPARENT);
+        if (own) {
+            k.textColour = look.fore;
+            k.transparent = true;
+        }
         gdi::RECT text{inside.left + kCellPaddingPx, inside.top, inside.right - kCellPaddingPx, inside.bottom};
         gdi::DrawText(dc, c.text, &text, textFormat(effectiveAlignment(look.alignment, c.text)));
-        gdi::SelectObject(dc, oldFont);
+        if (!own) gdi::SelectObject(dc, oldFont);
         // Narrower than its padding, the text's clip turns inside out and
         // reaches into the neighbours.
         if (text.right < text.left) spilled = true;
@@ -494,6 +529,9 @@ void GridModel::paintWindow(gdi::HDC target) {
             gdi::SetTextColor(k.dc, 0);
             gdi::SetBkColor(k.dc, 0xFFFFFF);
             gdi::SetBkMode(k.dc, gdi::OPAQUE);
+            k.ownFont();
+            k.textColour = 0;
+            k.transparent = false;
             k.fill(k.dc, client, kDefaultBackColor);
             k.records.resize(looks.size());
         }
@@ -552,6 +590,8 @@ void GridModel::paintWindow(gdi::HDC target) {
     if (partial && spilled) spilled = draw(false, linesLater);
     k.reusable = !spilled;
     if (!copyRedrawn) redrawn = client;
+    // The context's own font back, before any font is let go.
+    k.ownFont();
     if (!gdi::IsRectEmpty(&redrawn))
         gdi::BitBlt(target, redrawn.left, redrawn.top, redrawn.right - redrawn.left, redrawn.bottom - redrawn.top,
                     k.dc, redrawn.left, redrawn.top, gdi::SRCCOPY);

@@ -1300,6 +1300,51 @@ TEST_F(GridTest, KeysKeptBlockByBlockJoinUntilAKeyedRowChanges) {
     EXPECT_EQ(errorOf([&] { WeighColumn(*grid_, 0, SortGenericAscending, 13); }), 381);
 }
 
+// Kept keys are weighed as they come, block by block, and placed when a
+// sort asks: the sorts give the rows as the same keys kept at once do,
+// either way round, whether the blocks hold numbers alone or a text among
+// them (the weights of the blocks before it no longer join).
+TEST_F(GridTest, KeysWeighedBlockByBlockSortAsKeysKeptAtOnce) {
+    std::mt19937 random(5);
+    const auto price = [&] { return Variant(Currency::fromRaw(int64_t(random() % 12) * 125 - 500)); };
+    struct Case {
+        const char* what;
+        size_t textAt;  // none past the rows
+    } cases[] = {{"currencies", 99}, {"a text in the second block", 12}, {"a text in the first block", 3}};
+    const std::vector<Long> from{0};
+    for (const Case& c : cases) {
+        std::vector<Variant> keys;
+        std::vector<std::vector<Text>> rows;
+        for (size_t i = 0; i < 24; ++i) {
+            keys.push_back(i == c.textAt ? Variant(u"kein Preis") : price());
+            rows.push_back({T(std::to_string(i))});
+        }
+        for (const Long how : {SortGenericAscending, SortGenericDescending}) {
+            fill(rows);
+            KeepKeys(*grid_, from, u"ctx", keys);
+            ASSERT_TRUE(SortRowsByKeptKeys(*grid_, how, from, u"ctx"));
+            const std::vector<Text> atOnce = column(0);
+            fill(rows);
+            for (size_t first = 0; first < keys.size(); first += 8) {
+                const std::vector<Variant> block(keys.begin() + std::ptrdiff_t(first),
+                                                 keys.begin() + std::ptrdiff_t(first + 8));
+                ASSERT_TRUE(KeepKeysFrom(*grid_, from, u"ctx", Long(first + 1), block));
+            }
+            ASSERT_TRUE(SortRowsByKeptKeys(*grid_, how, from, u"ctx"));
+            EXPECT_EQ(column(0), atOnce) << c.what << ", setting " << how;
+            // Sorted again the other way round by the weights placed.
+            const Long other = how == SortGenericAscending ? SortGenericDescending : SortGenericAscending;
+            ASSERT_TRUE(SortRowsByKeptKeys(*grid_, other, from, u"ctx"));
+            const std::vector<Text> again = column(0);
+            fill(rows);
+            KeepKeys(*grid_, from, u"ctx", keys);
+            ASSERT_TRUE(SortRowsByKeptKeys(*grid_, how, from, u"ctx"));
+            ASSERT_TRUE(SortRowsByKeptKeys(*grid_, other, from, u"ctx"));
+            EXPECT_EQ(again, column(0)) << c.what << ", setting " << other << " after " << how;
+        }
+    }
+}
+
 }  // namespace
 
 // The grid keeps count of its hidden rows: rows that go, with their flags,
