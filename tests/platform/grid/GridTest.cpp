@@ -881,6 +881,30 @@ TEST_F(GridTest, NumberSortsKeepTheOrderOfAStableSortOfTheNumbers) {
         SortRowsByTexts(*grid_, texts, how);
         EXPECT_EQ(column(1), ids) << "texts, setting " << how;
     }
+    // Numbers that are all whole ten-thousandths go by those integers: a
+    // narrow range (prices, placed by which values are present) and one
+    // wide up to the edge of the integers' range, with 0 and -0 among them.
+    std::vector<Text> prices, wide;
+    for (int i = 0; i < 1500; ++i) {
+        prices.push_back(T(std::to_string(int(random() % 200) - 20)) + u"," + T(std::to_string(random() % 100)));
+        const long long whole = static_cast<long long>(random() % 219902325) - 109951162;
+        wide.push_back(T(std::to_string(whole)) + u"," + T(std::to_string(1000 + random() % 9000)));
+    }
+    for (std::vector<Text>* set : {&prices, &wide}) {
+        set->insert(set->end(), {u"0", u"-0", u"0,0001", u"-0,0001", u"0"});
+        std::shuffle(set->begin(), set->end(), random);
+    }
+    wide.insert(wide.end(), {u"109951162,7775", u"-109951162,7775"});
+    for (const std::vector<Text>* set : {&prices, &wide}) {
+        const std::vector<double> setNumbers = numbersOf(*set);
+        for (const Long how : {SortGenericAscending, SortNumericDescending}) {
+            fillIds(*set);
+            select(1, 0, 1, 0);
+            grid_->Sort(how);
+            EXPECT_EQ(column(1), expected(setNumbers, how % 2 == 0))
+                << (set == &prices ? "prices" : "wide") << ", setting " << how;
+        }
+    }
     // Currencies up to a double's 53 bits and past them, where a number
     // reads from the text rounded once, not twice.
     std::vector<Variant> amounts;
