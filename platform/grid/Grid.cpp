@@ -1322,9 +1322,15 @@ bool GridModel::keepKeysFrom(const std::vector<Long>& columns, const Text& conte
         }
     }
     // The keys are weighed for the generic settings (a price sort's) as
-    // they come, while at hand, and placed when a sort asks; weighed aside,
-    // so that a throw leaves the keys as they were.
-    KeptSortKeys more = weighKeptKeys(keys, SortGenericAscending, false);
+    // they come, while at hand, and placed when a sort asks. A key that
+    // cannot be weighed (a value without a text) is left to the sort,
+    // which raises as it always has; keeping raises nothing new.
+    std::optional<KeptSortKeys> more;
+    try {
+        more = weighKeptKeys(keys, SortGenericAscending, false);
+    } catch (...) {
+        more.reset();
+    }
     if (before == 0) {
         KeptKeys kept{columns, {}, context, {}, {}, {}};
         for (const Long col : columns)
@@ -1333,8 +1339,9 @@ bool GridModel::keepKeysFrom(const std::vector<Long>& columns, const Text& conte
     }
     KeptKeys& kept = *keptKeys_;
     KeptSortKeys& weights = kept.weights;
-    if (before == 0) weights = std::move(more);
-    else if (!keysHold(weights, before, SortGenericAscending, kColumnTypeText) || !joinKeys(weights, std::move(more)))
+    if (!more) weights = {};
+    else if (before == 0) weights = std::move(*more);
+    else if (!keysHold(weights, before, SortGenericAscending, kColumnTypeText) || !joinKeys(weights, std::move(*more)))
         weights = {};
     for (Variant& key : keys) {
         kept.at.push_back(static_cast<uint32_t>(kept.keys.size()));

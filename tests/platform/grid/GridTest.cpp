@@ -1367,6 +1367,23 @@ TEST_F(GridTest, KeysWeighedBlockByBlockSortAsKeysKeptAtOnce) {
             EXPECT_EQ(again, column(0)) << c.what << ", setting " << other << " after " << how;
         }
     }
+    // A key without a text (Null) is kept as before; the sort raises as
+    // the same keys kept at once do, and moves nothing.
+    std::vector<std::vector<Text>> rows;
+    std::vector<Variant> keys;
+    for (int i = 0; i < 8; ++i) {
+        rows.push_back({T(std::to_string(i))});
+        keys.push_back(i == 5 ? Variant::null() : price());
+    }
+    fill(rows);
+    KeepKeys(*grid_, from, u"ctx", keys);
+    const Long atOnce = errorOf([&] { SortRowsByKeptKeys(*grid_, SortGenericAscending, from, u"ctx"); });
+    fill(rows);
+    ASSERT_TRUE(KeepKeysFrom(*grid_, from, u"ctx", 1, {keys.begin(), keys.begin() + 4}));
+    ASSERT_TRUE(KeepKeysFrom(*grid_, from, u"ctx", 5, {keys.begin() + 4, keys.end()}));
+    EXPECT_NE(atOnce, 0);
+    EXPECT_EQ(errorOf([&] { SortRowsByKeptKeys(*grid_, SortGenericAscending, from, u"ctx"); }), atOnce);
+    EXPECT_EQ(column(0), std::vector<Text>({u"0", u"1", u"2", u"3", u"4", u"5", u"6", u"7"}));
 }
 
 }  // namespace
