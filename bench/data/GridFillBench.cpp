@@ -18,6 +18,7 @@
 #include "platform/base/Text.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/Testing.h"
+#include "platform/win/Message.h"
 #include "platform/win/Window.h"
 #include "tests/fakeserver/QueryModule.h"
 #include "tests/support/GridFillTable.h"
@@ -136,7 +137,10 @@ void BM_PlainSplit(benchmark::State& state) {
 // The first header click on a freshly filled grid (the fill not timed):
 // every price and currency is read and converted and the keys worked out.
 // Each repetition is one click, so the report's median is that of the
-// repetitions' first clicks.
+// repetitions' first clicks. The grid clicked has been shown at its size
+// and painted, as a grid a user clicks has: its size set just before the
+// click left that paint (the window's new context, the picture made anew,
+// every cell shaped) to the click's own repaint.
 void BM_FirstPriceClick(benchmark::State& state) {
     Environment& e = env();
     for (auto _ : state) {
@@ -144,6 +148,7 @@ void BM_FirstPriceClick(benchmark::State& state) {
         double ignored = 0;
         auto [grid, filler] = e.fill(ignored);
         platform::grid::testing::SetViewRows(*grid, 20);
+        win::DoEvents();
         state.ResumeTiming();
         platform::grid::testing::ClickHeader(*grid, 2);
         state.PauseTiming();
@@ -158,6 +163,7 @@ void BM_PriceSort(benchmark::State& state) {
     double ignored = 0;
     auto [grid, filler] = e.fill(ignored);
     platform::grid::testing::SetViewRows(*grid, 20);
+    win::DoEvents();
     // The first click works out the keys; later ones find them kept.
     std::vector<double> clicks;
     for (auto _ : state) {

@@ -907,40 +907,151 @@ std::string textKeyOf(TextView text, Long how) {
     return textCompareKey(text);
 }
 
-// The stable ascending order of numbers (none NaN), as indexes: a radix
-// sort of the numbers' bits turned into unsigned order, 8 bits a pass,
-// leaving out the passes in which every number holds the same byte; only
-// the indexes move, the bits are worked out from the numbers each pass.
-// -0 is read as 0, so the two tie.
-std::vector<uint32_t> ascendingOrder(const std::vector<double>& numbers) {
-    const auto bitsOf = [&](uint32_t i) {
-        const double x = numbers[i] == 0 ? 0.0 : numbers[i];
-        const uint64_t bits = std::bit_cast<uint64_t>(x);
-        return (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
-    };
-    const size_t count = numbers.size();
-    std::vector<uint32_t> from(count), to(count);
-    std::iota(from.begin(), from.end(), uint32_t{0});
-    std::array<std::array<uint32_t, 256>, 8> counts{};
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint64_t bits = bitsOf(i);
-        for (size_t pass = 0; pass < 8; ++pass) ++counts[pass][(bits >> (8 * pass)) & 0xFF];
+// What the radix sort below works in: kept from sort to sort on the
+// thread, as a fresh buffer of a few hundred kilobytes came straight from
+// the system and every page of it was faulted in again (more than the
+// sort itself cost). A buffer past a few megabytes is let go after use.
+struct RadixEntry {
+    uint64_t key;
+    uint32_t index;
+};
+struct RadixScratch {
+    std::vector<uint64_t> keys;
+    std::vector<RadixEntry> from, to;
+    void trim() {
+        constexpr size_t kKeptMost = size_t{1} << 18;
+        if (keys.capacity() > kKeptMost) {
+            keys = {};
+            from = {};
+            to = {};
+        }
     }
-    for (size_t pass = 0; pass < 8 && count > 0; ++pass) {
-        std::array<uint32_t, 256>& c = counts[pass];
-        const unsigned shift = static_cast<unsigned>(8 * pass);
-        if (c[(bitsOf(0) >> shift) & 0xFF] == count) continue;
+};
+RadixScratch& radixScratch() {
+    thread_local RadixScratch scratch;
+    return scratch;
+}
+
+// The stable ascending order of unsigned keys, as indexes: a radix sort
+// over the bits in which the keys differ, the key travelling with its
+// index, and as few passes as the differing bits need (prices differ in
+// about 20 bits: two passes, where a pass per byte of a double took eight).
+std::vector<uint32_t> radixOrder(const std::vector<uint64_t>& keys, RadixScratch& scratch) {
+    const size_t count = keys.size();
+    std::vector<uint32_t> order(count);
+    if (count == 0) return order;
+    uint64_t differ = 0;
+    for (const uint64_t key : keys) differ |= key ^ keys[0];
+    if (differ == 0) {
+        std::iota(order.begin(), order.end(), uint32_t{0});
+        return order;
+    }
+    std::vector<RadixEntry>& from = scratch.from;
+    std::vector<RadixEntry>& to = scratch.to;
+    from.resize(count);
+    to.resize(count);
+    for (uint32_t i = 0; i < count; ++i) from[i] = {keys[i], i};
+    constexpr unsigned kMostBits = 11;
+    const unsigned bits = static_cast<unsigned>(std::bit_width(differ));
+    const unsigned passes = (bits + kMostBits - 1) / kMostBits;
+    const unsigned width = (bits + passes - 1) / passes;
+    const uint64_t mask = (uint64_t{1} << width) - 1;
+    std::vector<uint32_t> counts(size_t{1} << width);
+    for (unsigned shift = 0; shift < bits; shift += width) {
+        if (((differ >> shift) & mask) == 0) continue;
+        std::fill(counts.begin(), counts.end(), 0);
+        for (const RadixEntry& e : from) ++counts[(e.key >> shift) & mask];
         uint32_t start = 0;
-        for (uint32_t& n : c) start += std::exchange(n, start);
-        for (const uint32_t i : from) to[c[(bitsOf(i) >> shift) & 0xFF]++] = i;
+        for (uint32_t& n : counts) start += std::exchange(n, start);
+        for (const RadixEntry& e : from) to[counts[(e.key >> shift) & mask]++] = e;
         from.swap(to);
     }
-    return from;
+    for (size_t i = 0; i < count; ++i) order[i] = from[i].index;
+    return order;
+}
+
+// Numbers that are all whole ten-thousandths (prices, currencies, a fill's
+// euro keys) well inside a double's exact range order as those integers
+// do: each is the integer divided, rounded once, and numbers 1/10,000
+// apart stay apart there. Answers false when one is not.
+bool tenThousandthsOf(const std::vector<double>& numbers, std::vector<uint64_t>& keys) {
+    constexpr double kScale = 10000, kLimit = double(int64_t{1} << 40);
+    keys.resize(numbers.size());
+    int64_t lowest = 0;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        const double x = numbers[i], scaled = x * kScale;
+        if (!(scaled > -kLimit && scaled < kLimit)) return false;
+        // Rounded half away from zero, as llround does, without its call.
+        const auto whole = static_cast<int64_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+        if (static_cast<double>(whole) / kScale != x) return false;
+        keys[i] = static_cast<uint64_t>(whole);
+        lowest = i == 0 ? whole : std::min(lowest, whole);
+    }
+    // From the lowest up, so that only the bits the range needs differ.
+    for (uint64_t& key : keys) key -= static_cast<uint64_t>(lowest);
+    return true;
+}
+
+// The stable ascending order of numbers (none NaN), as indexes. -0 is read
+// as 0, so the two tie. Other numbers go by their bits turned into
+// unsigned order.
+std::vector<uint32_t> ascendingOrder(const std::vector<double>& numbers) {
+    RadixScratch& scratch = radixScratch();
+    std::vector<uint64_t>& keys = scratch.keys;
+    if (!tenThousandthsOf(numbers, keys)) {
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            const double x = numbers[i] == 0 ? 0.0 : numbers[i];
+            const uint64_t bits = std::bit_cast<uint64_t>(x);
+            keys[i] = (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
+        }
+    }
+    std::vector<uint32_t> order = radixOrder(keys, scratch);
+    scratch.trim();
+    return order;
+}
+
+// std::popcount is a library call without the processor's instruction.
+inline uint32_t bitsSet(uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555u;
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<uint32_t>((x * 0x0101010101010101u) >> 56);
+}
+
+// Places of keys counted from the lowest (tenThousandthsOf's) by which
+// values are present: a bit per value, and a key's place is the number of
+// bits set below its own. No order is worked out, nothing moves; false
+// when the range is too wide for the bits to stay a few per key.
+bool placeByPresence(const std::vector<uint64_t>& keys, KeptSortKeys& k) {
+    const uint64_t highest = keys.empty() ? 0 : *std::max_element(keys.begin(), keys.end());
+    const uint64_t words = highest / 64 + 1;
+    if (words > keys.size() + 1024) return false;
+    std::vector<uint64_t> present(static_cast<size_t>(words));
+    for (const uint64_t key : keys) present[key / 64] |= uint64_t{1} << (key % 64);
+    std::vector<uint32_t> below(present.size());
+    uint32_t count = 0;
+    for (size_t w = 0; w < present.size(); ++w) {
+        below[w] = count;
+        count += bitsSet(present[w]);
+    }
+    k.place.resize(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const uint64_t key = keys[i];
+        const uint64_t under = present[key / 64] & ((uint64_t{1} << (key % 64)) - 1);
+        k.place[i] = below[key / 64] + bitsSet(under);
+    }
+    k.places = count;
+    return true;
 }
 
 // Gives keys that are all numbers their places among the distinct numbers:
 // the places order as the numbers do.
 void placeNumbers(KeptSortKeys& k) {
+    RadixScratch& scratch = radixScratch();
+    if (tenThousandthsOf(k.number, scratch.keys) && placeByPresence(scratch.keys, k)) {
+        scratch.trim();
+        return;
+    }
     const std::vector<uint32_t> order = ascendingOrder(k.number);
     k.place.assign(k.number.size(), 0);
     uint32_t place = 0;
@@ -1069,17 +1180,40 @@ std::vector<uint32_t> stableOrder(const std::vector<KeyColumn>& keys, size_t row
 // is its exact decimal, which reading rounds as the division does while
 // the value fits a double's 53 bits, unless the locale's decimal separator
 // is a figure or its currency sign ends in one (reading would take the
-// text apart otherwise); those go through the text.
-bool keyNumber(const Variant& key, Long how, double& number) {
-    if (key.type() != VarType::Currency || keyKind(how) > 1) return false;
+// text apart otherwise); those go through the text. Whether they may is
+// asked once for all the keys (currencyTextsRead), not once per key.
+bool currencyTextsRead(Long how) {
+    if (keyKind(how) > 1) return false;
     const Locale& l = platform::locale();
     const auto isFigure = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-    if (isFigure(l.decimalSeparator) || (!l.currencySign.empty() && isFigure(l.currencySign.back()))) return false;
+    return !isFigure(l.decimalSeparator) && (l.currencySign.empty() || !isFigure(l.currencySign.back()));
+}
+
+bool keyNumber(const Variant& key, bool readable, double& number) {
+    if (!readable || key.type() != VarType::Currency) return false;
     const int64_t raw = key.toCurrency().raw();
     constexpr int64_t kExact = int64_t{1} << 53;
     if (raw > kExact || raw < -kExact) return false;
     number = static_cast<double>(raw) / static_cast<double>(Currency::Scale);
     return true;
+}
+
+// The weights of kept keys under `how` (texts for the keys that are none,
+// currencies weighed without their texts).
+KeptSortKeys weighKeptKeys(const std::vector<Variant>& keys, Long how, bool place) {
+    const auto withText = [&](size_t i, const auto& f) {
+        const Variant& key = keys[i];
+        if (key.type() == VarType::String) {
+            f(TextView(key.text()));
+            return;
+        }
+        const Text text = key.toText();
+        f(TextView(text));
+    };
+    const bool readable = currencyTextsRead(how);
+    return weigh(
+        keys.size(), withText, [&](size_t i, double& number) { return keyNumber(keys[i], readable, number); }, how,
+        kColumnTypeText, place);
 }
 
 }  // namespace
@@ -1187,6 +1321,16 @@ bool GridModel::keepKeysFrom(const std::vector<Long>& columns, const Text& conte
             if (changes != keptKeys_->changes[k]) return false;
         }
     }
+    // The keys are weighed for the generic settings (a price sort's) as
+    // they come, while at hand, and placed when a sort asks. A key that
+    // cannot be weighed (a value without a text) is left to the sort,
+    // which raises as it always has; keeping raises nothing new.
+    std::optional<KeptSortKeys> more;
+    try {
+        more = weighKeptKeys(keys, SortGenericAscending, false);
+    } catch (...) {
+        more.reset();
+    }
     if (before == 0) {
         KeptKeys kept{columns, {}, context, {}, {}, {}};
         for (const Long col : columns)
@@ -1194,11 +1338,15 @@ bool GridModel::keepKeysFrom(const std::vector<Long>& columns, const Text& conte
         keptKeys_ = std::move(kept);
     }
     KeptKeys& kept = *keptKeys_;
+    KeptSortKeys& weights = kept.weights;
+    if (!more) weights = {};
+    else if (before == 0) weights = std::move(*more);
+    else if (!keysHold(weights, before, SortGenericAscending, kColumnTypeText) || !joinKeys(weights, std::move(*more)))
+        weights = {};
     for (Variant& key : keys) {
         kept.at.push_back(static_cast<uint32_t>(kept.keys.size()));
         kept.keys.push_back(std::move(key));
     }
-    kept.weights = {};
     return true;
 }
 
@@ -1218,20 +1366,10 @@ bool GridModel::sortRowsByKeptKeys(Long how) {
     if (!keptKeys_ || keptKeys_->at.size() != rows) return false;
     if (Rows() <= 2 || how == SortNone || how == SortCustom || how == SortUseColSort) return true;
     const std::vector<Variant>& keys = keptKeys_->keys;
-    if (!keysHold(keptKeys_->weights, keys.size(), how, kColumnTypeText)) {
-        const auto withText = [&](size_t i, const auto& f) {
-            const Variant& key = keys[i];
-            if (key.type() == VarType::String) {
-                f(TextView(key.text()));
-                return;
-            }
-            const Text text = key.toText();
-            f(TextView(text));
-        };
-        keptKeys_->weights = weigh(
-            keys.size(), withText, [&](size_t i, double& number) { return keyNumber(keys[i], how, number); }, how,
-            kColumnTypeText);
-    }
+    KeptSortKeys& weights = keptKeys_->weights;
+    if (!keysHold(weights, keys.size(), how, kColumnTypeText)) weights = weighKeptKeys(keys, how, true);
+    // Weighed block by block as they were kept, placed once.
+    if (weights.numbers && weights.place.size() != weights.number.size()) placeNumbers(weights);
     moveRows(stableOrder({{&keptKeys_->weights, keptKeys_->at.data(), how}}, rows));
     return true;
 }

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -223,6 +225,7 @@ struct GridModel::PaintKept {
     }
     void dropPicture() {
         if (dc) {
+            ownFont();
             if (oldBitmap) gdi::SelectObject(dc, oldBitmap);
             gdi::DeleteDC(dc);
         }
@@ -232,6 +235,9 @@ struct GridModel::PaintKept {
         oldBitmap = nullptr;
         width = height = 0;
         reusable = false;
+        selectedFont = nullptr;
+        textColour.reset();
+        transparent = false;
     }
 
     // A drawn row (its top and bottom) or column (its left and right).
@@ -280,6 +286,7 @@ struct GridModel::PaintKept {
     // The layout the picture was drawn with, and the one being worked out.
     Layout layout, next;
     std::vector<Record> records;  // the drawn cells, row by row
+    std::vector<CellLook> looks;  // the cells' looks, one paint's
     // The picture holds exactly what a whole redraw would draw, and no
     // cell's drawing reached past its rectangle.
     bool reusable = false;
@@ -287,6 +294,20 @@ struct GridModel::PaintKept {
     // While a whole draw of the picture has left every cell not drawn yet
     // in the white it started from: white cells need no fill.
     bool stillWhite = false;
+    // While a whole draw leaves the grid lines to one fill per row and
+    // column once every cell is drawn.
+    bool linesLater = false;
+    // What the picture's context holds: a grid font selected in place of
+    // its own (none), its text colour (none: not known) and mode.
+    gdi::HFONT selectedFont = nullptr;
+    gdi::HGDIOBJ dcFont = nullptr;
+    std::optional<gdi::COLORREF> textColour;
+    bool transparent = false;
+    void ownFont() {
+        if (!selectedFont) return;
+        gdi::SelectObject(dc, dcFont);
+        selectedFont = nullptr;
+    }
     // The window core's mark of the last paint that copied the picture into
     // the window whole (or all it changed, over pixels that held it before);
     // 0 when the last paint drew straight into the window.
@@ -337,19 +358,38 @@ bool GridModel::drawLook(gdi::HDC dc, const CellLook& look, const gdi::RECT& r) 
     const gdi::RECT inside{r.left, r.top, std::max(r.left, r.right - line), std::max(r.top, r.bottom - line)};
     bool spilled = false;
     if (!k.stillWhite || look.back != kDefaultBackColor) k.fill(dc, inside, look.back);
-    if (const CellExtras& x = c.extras(); x.picture) spilled = !drawPicture(dc, x.picture, x.pictureAlignment, inside);
+    // On the kept picture's own context the font, text colour and mode
+    // are set only when they change from cell to cell (a picture finds the
+    // context's own font, as it would after a text put it back).
+    const bool own = dc == k.dc;
+    if (const CellExtras& x = c.extras(); x.picture) {
+        if (own) k.ownFont();
+        spilled = !drawPicture(dc, x.picture, x.pictureAlignment, inside);
+    }
     if (!c.text.empty()) {
-        gdi::HGDIOBJ oldFont = gdi::SelectObject(dc, k.font(c.bold, c.italic, c.underline));
-        gdi::SetTextColor(dc, look.fore);
-        gdi::SetBkMode(dc, gdi::TRANSPARENT);
+        const gdi::HFONT font = k.font(c.bold, c.italic, c.underline);
+        gdi::HGDIOBJ oldFont = nullptr;
+        if (!own) {
+            oldFont = gdi::SelectObject(dc, font);
+        } else if (k.selectedFont != font) {
+            gdi::HGDIOBJ before = gdi::SelectObject(dc, font);
+            if (!k.selectedFont) k.dcFont = before;
+            k.selectedFont = font;
+        }
+        if (!own || k.textColour != look.fore) gdi::SetTextColor(dc, look.fore);
+        if (!own || !k.transparent) gdi::SetBkMode(dc, gdi::TRANSPARENT);
+        if (own) {
+            k.textColour = look.fore;
+            k.transparent = true;
+        }
         gdi::RECT text{inside.left + kCellPaddingPx, inside.top, inside.right - kCellPaddingPx, inside.bottom};
         gdi::DrawText(dc, c.text, &text, textFormat(effectiveAlignment(look.alignment, c.text)));
-        gdi::SelectObject(dc, oldFont);
+        if (!own) gdi::SelectObject(dc, oldFont);
         // Narrower than its padding, the text's clip turns inside out and
         // reaches into the neighbours.
         if (text.right < text.left) spilled = true;
     }
-    if (line > 0) {
+    if (line > 0 && !k.linesLater) {
         k.fill(dc, {inside.right, r.top, r.right, r.bottom}, kGridLineColor);
         k.fill(dc, {r.left, inside.bottom, inside.right, r.bottom}, kGridLineColor);
     }
@@ -439,17 +479,61 @@ void GridModel::paintWindow(gdi::HDC target) {
     std::swap(k.layout, now);
     // The box of the cells a partial draw redrew.
     gdi::RECT redrawn{};
+    // Every cell's look, worked out once for this paint.
+    std::vector<CellLook>& looks = k.looks;
+    looks.clear();
+    for (const Span& row : k.layout.rows) {
+        for (const Span& col : k.layout.cols) {
+            CellLook look = lookOf(row.index, col.index);
+            // The side "general" puts a text on follows the locale.
+            look.alignment = effectiveAlignment(look.alignment, look.cell->text);
+            looks.push_back(look);
+        }
+    }
+    const auto unchanged = [&](size_t i) {
+        return !looks[i].cell->extras().picture && k.records[i].shows(looks[i]);
+    };
+    // The grid lines of a whole draw: each cell's lie at its right and
+    // bottom edges, inside its own rectangle, so that where no cell reached
+    // past its rectangle those of a row make one strip along its bottom and
+    // those of a column one strip down its right side, over rows that
+    // follow each other without a gap.
+    const auto drawLines = [&] {
+        const int line = static_cast<int>(gridLineWidth_);
+        const std::vector<Span>& rows = k.layout.rows;
+        const std::vector<Span>& cols = k.layout.cols;
+        if (line <= 0 || rows.empty() || cols.empty()) return;
+        for (const Span& row : rows)
+            k.fill(k.dc, {cols.front().start, std::max(row.start, row.end - line), cols.back().end, row.end},
+                   kGridLineColor);
+        for (size_t first = 0, last = 0; first < rows.size(); first = last) {
+            for (last = first + 1; last < rows.size() && rows[last].start == rows[last - 1].end;) ++last;
+            for (const Span& col : cols)
+                k.fill(k.dc, {std::max(col.start, col.end - line), rows[first].start, col.end, rows[last - 1].end},
+                       kGridLineColor);
+        }
+    };
+    // Columns lie side by side without a gap, as visibleSpans lays them.
+    const auto linesInOne = [&] {
+        for (size_t c = 1; c < k.layout.cols.size(); ++c)
+            if (k.layout.cols[c].start != k.layout.cols[c - 1].end) return false;
+        return true;
+    };
     // Answers whether a cell drawn may have reached past its rectangle or
-    // taken pixels from what was drawn before it.
-    auto draw = [&](bool partial) {
+    // taken pixels from what was drawn before it. A whole draw may leave
+    // the grid lines to drawLines (`linesLater`).
+    std::function<bool(bool, bool)> draw = [&](bool partial, bool linesLater) {
         if (!partial) {
             // As a fresh context starts, so that what a cell takes from the
             // context's state is what a whole DrawInto leaves there.
             gdi::SetTextColor(k.dc, 0);
             gdi::SetBkColor(k.dc, 0xFFFFFF);
             gdi::SetBkMode(k.dc, gdi::OPAQUE);
+            k.ownFont();
+            k.textColour = 0;
+            k.transparent = false;
             k.fill(k.dc, client, kDefaultBackColor);
-            k.records.resize(k.layout.rows.size() * k.layout.cols.size());
+            k.records.resize(looks.size());
         }
         bool spilled = false;
         size_t i = 0;
@@ -458,11 +542,10 @@ void GridModel::paintWindow(gdi::HDC target) {
 #endif
         for (const Span& row : k.layout.rows) {
             for (const Span& col : k.layout.cols) {
-                CellLook look = lookOf(row.index, col.index);
-                // The side "general" puts a text on follows the locale.
-                look.alignment = effectiveAlignment(look.alignment, look.cell->text);
-                PaintKept::Record& record = k.records[i++];
-                if (partial && !look.cell->extras().picture && record.shows(look)) continue;
+                const size_t at = i++;
+                if (partial && unchanged(at)) continue;
+                const CellLook& look = looks[at];
+                PaintKept::Record& record = k.records[at];
                 record.take(look);
 #ifdef VLK_TESTING
                 ++k.drawnCells;
@@ -471,9 +554,17 @@ void GridModel::paintWindow(gdi::HDC target) {
                 gdi::UnionRect(&redrawn, &redrawn, &cell);
                 // A cell that spilled may have drawn on those after it.
                 k.stillWhite = !partial && !spilled;
+                k.linesLater = linesLater;
                 spilled = drawLook(k.dc, look, cell) || spilled;
                 k.stillWhite = false;
+                k.linesLater = false;
             }
+        }
+        if (linesLater) {
+            // A cell that reached past its rectangle may lie where lines
+            // drawn cell by cell would have been drawn before it.
+            if (spilled) return draw(false, false);
+            drawLines();
         }
         return spilled;
     };
@@ -482,14 +573,25 @@ void GridModel::paintWindow(gdi::HDC target) {
     // while a fill adds rows below the client area).
     const std::uint64_t shown = win::ShownPaintMark(target);
     const bool windowHolds = k.shownMark != 0 && shown == k.shownMark;
-    const bool partial = k.reusable && same;
-    bool spilled = draw(partial);
+    bool partial = k.reusable && same;
+    if (partial) {
+        // Most cells changed (the rows sorted, scrolled by a page): a whole
+        // draw starts from one white fill, which white cells then keep,
+        // instead of filling each cell again; the pixels are the same.
+        size_t changes = 0;
+        for (size_t i = 0; i < looks.size(); ++i) changes += !unchanged(i);
+        if (2 * changes > looks.size()) partial = false;
+    }
+    const bool linesLater = gridLineWidth_ > 0 && linesInOne();
+    bool spilled = draw(partial, !partial && linesLater);
     const bool copyRedrawn = partial && !spilled && windowHolds;
     // A spill lies on neighbours this paint kept, which a whole redraw
     // would have painted over after it.
-    if (partial && spilled) spilled = draw(false);
+    if (partial && spilled) spilled = draw(false, linesLater);
     k.reusable = !spilled;
     if (!copyRedrawn) redrawn = client;
+    // The context's own font back, before any font is let go.
+    k.ownFont();
     if (!gdi::IsRectEmpty(&redrawn))
         gdi::BitBlt(target, redrawn.left, redrawn.top, redrawn.right - redrawn.left, redrawn.bottom - redrawn.top,
                     k.dc, redrawn.left, redrawn.top, gdi::SRCCOPY);

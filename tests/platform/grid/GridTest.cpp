@@ -881,6 +881,30 @@ TEST_F(GridTest, NumberSortsKeepTheOrderOfAStableSortOfTheNumbers) {
         SortRowsByTexts(*grid_, texts, how);
         EXPECT_EQ(column(1), ids) << "texts, setting " << how;
     }
+    // Numbers that are all whole ten-thousandths go by those integers: a
+    // narrow range (prices, placed by which values are present) and one
+    // wide up to the edge of the integers' range, with 0 and -0 among them.
+    std::vector<Text> prices, wide;
+    for (int i = 0; i < 1500; ++i) {
+        prices.push_back(T(std::to_string(int(random() % 200) - 20)) + u"," + T(std::to_string(random() % 100)));
+        const long long whole = static_cast<long long>(random() % 219902325) - 109951162;
+        wide.push_back(T(std::to_string(whole)) + u"," + T(std::to_string(1000 + random() % 9000)));
+    }
+    for (std::vector<Text>* set : {&prices, &wide}) {
+        set->insert(set->end(), {u"0", u"-0", u"0,0001", u"-0,0001", u"0"});
+        std::shuffle(set->begin(), set->end(), random);
+    }
+    wide.insert(wide.end(), {u"109951162,7775", u"-109951162,7775"});
+    for (const std::vector<Text>* set : {&prices, &wide}) {
+        const std::vector<double> setNumbers = numbersOf(*set);
+        for (const Long how : {SortGenericAscending, SortNumericDescending}) {
+            fillIds(*set);
+            select(1, 0, 1, 0);
+            grid_->Sort(how);
+            EXPECT_EQ(column(1), expected(setNumbers, how % 2 == 0))
+                << (set == &prices ? "prices" : "wide") << ", setting " << how;
+        }
+    }
     // Currencies up to a double's 53 bits and past them, where a number
     // reads from the text rounded once, not twice.
     std::vector<Variant> amounts;
@@ -1298,6 +1322,68 @@ TEST_F(GridTest, KeysKeptBlockByBlockJoinUntilAKeyedRowChanges) {
     EXPECT_FALSE(KeepKeysFrom(*grid_, from, u"other", 13, {})) << "another context";
     EXPECT_EQ(errorOf([&] { KeepKeysFrom(*grid_, from, u"ctx", 12, {Variant(), Variant()}); }), 381);
     EXPECT_EQ(errorOf([&] { WeighColumn(*grid_, 0, SortGenericAscending, 13); }), 381);
+}
+
+// Kept keys are weighed as they come, block by block, and placed when a
+// sort asks: the sorts give the rows as the same keys kept at once do,
+// either way round, whether the blocks hold numbers alone or a text among
+// them (the weights of the blocks before it no longer join).
+TEST_F(GridTest, KeysWeighedBlockByBlockSortAsKeysKeptAtOnce) {
+    std::mt19937 random(5);
+    const auto price = [&] { return Variant(Currency::fromRaw(int64_t(random() % 12) * 125 - 500)); };
+    struct Case {
+        const char* what;
+        size_t textAt;  // none past the rows
+    } cases[] = {{"currencies", 99}, {"a text in the second block", 12}, {"a text in the first block", 3}};
+    const std::vector<Long> from{0};
+    for (const Case& c : cases) {
+        std::vector<Variant> keys;
+        std::vector<std::vector<Text>> rows;
+        for (size_t i = 0; i < 24; ++i) {
+            keys.push_back(i == c.textAt ? Variant(u"kein Preis") : price());
+            rows.push_back({T(std::to_string(i))});
+        }
+        for (const Long how : {SortGenericAscending, SortGenericDescending}) {
+            fill(rows);
+            KeepKeys(*grid_, from, u"ctx", keys);
+            ASSERT_TRUE(SortRowsByKeptKeys(*grid_, how, from, u"ctx"));
+            const std::vector<Text> atOnce = column(0);
+            fill(rows);
+            for (size_t first = 0; first < keys.size(); first += 8) {
+                const std::vector<Variant> block(keys.begin() + std::ptrdiff_t(first),
+                                                 keys.begin() + std::ptrdiff_t(first + 8));
+                ASSERT_TRUE(KeepKeysFrom(*grid_, from, u"ctx", Long(first + 1), block));
+            }
+            ASSERT_TRUE(SortRowsByKeptKeys(*grid_, how, from, u"ctx"));
+            EXPECT_EQ(column(0), atOnce) << c.what << ", setting " << how;
+            // Sorted again the other way round by the weights placed.
+            const Long other = how == SortGenericAscending ? SortGenericDescending : SortGenericAscending;
+            ASSERT_TRUE(SortRowsByKeptKeys(*grid_, other, from, u"ctx"));
+            const std::vector<Text> again = column(0);
+            fill(rows);
+            KeepKeys(*grid_, from, u"ctx", keys);
+            ASSERT_TRUE(SortRowsByKeptKeys(*grid_, how, from, u"ctx"));
+            ASSERT_TRUE(SortRowsByKeptKeys(*grid_, other, from, u"ctx"));
+            EXPECT_EQ(again, column(0)) << c.what << ", setting " << other << " after " << how;
+        }
+    }
+    // A key without a text (Null) is kept as before; the sort raises as
+    // the same keys kept at once do, and moves nothing.
+    std::vector<std::vector<Text>> rows;
+    std::vector<Variant> keys;
+    for (int i = 0; i < 8; ++i) {
+        rows.push_back({T(std::to_string(i))});
+        keys.push_back(i == 5 ? Variant::null() : price());
+    }
+    fill(rows);
+    KeepKeys(*grid_, from, u"ctx", keys);
+    const Long atOnce = errorOf([&] { SortRowsByKeptKeys(*grid_, SortGenericAscending, from, u"ctx"); });
+    fill(rows);
+    ASSERT_TRUE(KeepKeysFrom(*grid_, from, u"ctx", 1, {keys.begin(), keys.begin() + 4}));
+    ASSERT_TRUE(KeepKeysFrom(*grid_, from, u"ctx", 5, {keys.begin() + 4, keys.end()}));
+    EXPECT_NE(atOnce, 0);
+    EXPECT_EQ(errorOf([&] { SortRowsByKeptKeys(*grid_, SortGenericAscending, from, u"ctx"); }), atOnce);
+    EXPECT_EQ(column(0), std::vector<Text>({u"0", u"1", u"2", u"3", u"4", u"5", u"6", u"7"}));
 }
 
 }  // namespace
