@@ -257,6 +257,16 @@ std::vector<Long> allCells(vlkCellEd::kefCell& model) {
 
 void BM_LoadLabelIntoEditor(benchmark::State& state) {
     const int n = int(state.range(0));
+    // The process's first load also pays for what the process sets up once
+    // (measured: 60-81 ms against 52-56 ms for each load after it), a third
+    // of it in the mean of three iterations; the peer, warmed by
+    // loneModel, runs tens of iterations. One load before the timed ones.
+    static const bool warmed = [] {
+        Editor warm;
+        warm.load(labelRecord(warm.model(), 300));
+        return true;
+    }();
+    (void)warmed;
     Text record;
     for (auto _ : state) {
         state.PauseTiming();
