@@ -31,6 +31,8 @@
 #include "src/celleditor/control/DialogStandIn.h"
 #include "src/celleditor/model/kefCell.h"
 #include "tests/celleditor/support/HostedEditor.h"
+#include "vlkGen/kefControl.h"
+#include "vlkGen/kefGlobal.h"
 #include "vlkGen/kefPrinter.h"
 #include "vlkGen/zofStruc.h"
 
@@ -155,7 +157,20 @@ struct Editor {
         hosted.host->namedPaths[u"kef-path"] = folderText();
         hosted.page(kPageWidth, kPageHeight);
     }
-    ~Editor() { hosted.stop(); }
+    // The host ends an editor with its Terminate, which takes the editor's
+    // input controls out of the thread's control table. Without that every
+    // editor of a run left its registrations behind and each load searched
+    // all of them (a run's 300-cell loads grew from 58 to 80 ms over twelve
+    // repetitions, and the 1,000-cell load ran after them). The whole
+    // Terminate deletes the cells one by one (seconds for 1,000 cells,
+    // untimed); its step for the input controls is enough here.
+    ~Editor() {
+        const auto global = platform::com::queryInterface<vlkGen::kefGlobal>(
+            platform::com::applicationObject(u"vlkGen.kefGlobal"));
+        if (global)
+            if (const auto inputs = global->ContClass()) inputs->RemoveAllInput(editor().Controls().shared_from_this());
+        hosted.stop();
+    }
     vlkCellEd::ctlCellEdit& editor() { return *hosted.editor; }
     vlkCellEd::kefCell& model() { return hosted.editor->PageCell(); }
     [[gnu::noinline]] void load(const Text& record) {
@@ -242,6 +257,16 @@ std::vector<Long> allCells(vlkCellEd::kefCell& model) {
 
 void BM_LoadLabelIntoEditor(benchmark::State& state) {
     const int n = int(state.range(0));
+    // The process's first load also pays for what the process sets up once
+    // (measured: 60-81 ms against 52-56 ms for each load after it), a third
+    // of it in the mean of three iterations; the peer, warmed by
+    // loneModel, runs tens of iterations. One load before the timed ones.
+    static const bool warmed = [] {
+        Editor warm;
+        warm.load(labelRecord(warm.model(), 300));
+        return true;
+    }();
+    (void)warmed;
     Text record;
     for (auto _ : state) {
         state.PauseTiming();

@@ -237,10 +237,7 @@ void ctlCellEdit::PaintCell(const ObjectRef& iView, Long iKind, Long iIndex, Cur
     Long colour = 0;
     op.step([&] {
         if (iKind != idPic && iKind != idFXText) return;
-        if (GenRegistry()->ValueBoolean(u"SkipTransparentPainting", false, CellEdKey,
-                                         vlk::VLKREGISTRYWRITEBACK::WriteBack |
-                                             vlk::VLKREGISTRYWRITEBACK::WriteStdValue))
-            return;
+        if (skipTransparentPainting()) return;
         const Text value = cellrecord::readProperty(services_->struc(), record, u"VALUE",
                                                     iKind == idPic ? u"TranspColor" : u"PicBoxTranspColor");
         if (value.empty()) return;
@@ -289,6 +286,17 @@ void ctlCellEdit::PaintCell(const ObjectRef& iView, Long iKind, Long iIndex, Cur
         view->Refresh();
         picPageViewPort->Refresh();
     });
+}
+
+bool ctlCellEdit::skipTransparentPainting() {
+    const bool batch = pageCell_ && pageCell_->InternalBatch();
+    if (batch && skipTransparentBatch_ == pageCell_->BatchNumber()) return skipTransparent_;
+    skipTransparent_ = GenRegistry()->ValueBoolean(
+        u"SkipTransparentPainting", false, CellEdKey,
+        vlk::VLKREGISTRYWRITEBACK::WriteBack | vlk::VLKREGISTRYWRITEBACK::WriteStdValue);
+    skipTransparentBatch_.reset();
+    if (batch) skipTransparentBatch_ = pageCell_->BatchNumber();
+    return skipTransparent_;
 }
 
 // The engine's last effective rectangle is in tenths of a millimetre of the

@@ -6,7 +6,9 @@
 // text controls; it starts once (init), answers its host through
 // IStdPlugIn and reaches the host only through the privSenderObject
 // wrappers, which ask the host of its own setup.
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/com/Events.h"
@@ -696,6 +698,11 @@ private:
     bool gripsPending_ = false;
     ObjectRef gripsFor_;
     bool toolBarPending_ = false;
+    // "SkipTransparentPainting", read once for all the views a model batch
+    // paints (a label read paints every view): the batch it was read for.
+    bool skipTransparentPainting();
+    std::optional<uint64_t> skipTransparentBatch_;
+    bool skipTransparent_ = false;
 
     ObjectRef rtfPrinter_;
     ObjectRef highData_;

@@ -2,6 +2,7 @@
 // The model of one label page: its cells as record texts in drawing order,
 // the page scripts, the background picture and the change snapshot. It draws
 // nothing; every change a view must show goes out through its events.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -80,7 +81,13 @@ public:
 
     bool InternalBatch() const { return internalBatch_; }
     // For the editor's own loops over all cells.
-    void setInternalBatch(bool value) { internalBatch_ = value; }
+    void setInternalBatch(bool value) {
+        if (value && !internalBatch_) ++batchNumber_;
+        internalBatch_ = value;
+    }
+    // Counts the batches begun: what the editor reads once for a batch
+    // belongs to the batch of this number.
+    uint64_t BatchNumber() const { return batchNumber_; }
 
     // Reading and finding cells.
     Long CellCount();
@@ -209,6 +216,7 @@ private:
     std::weak_ptr<vlkGen::kefPlugInRec> host_;
     bool hostGiven_ = false;
     bool internalBatch_ = false;
+    uint64_t batchNumber_ = 0;
     bool geometryBusy_ = false;
     // The views as the last restack stacked them, bottom first: the cells'
     // controls then, in list order, each brought to the top without error

@@ -134,7 +134,7 @@ void kefCell::DeSerialize(const Text& pStructure, const Text&) {
     // Entries still here are forgotten without Delete events: the reader
     // has removed their views through Delete first.
     cells_.clear();
-    internalBatch_ = true;
+    setInternalBatch(true);
     // The record is walked once: each field's name and content as
     // fieldName and readStruc give them, which read the record from its
     // start for every field.

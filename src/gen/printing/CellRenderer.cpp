@@ -12,6 +12,7 @@
 #include "src/gen/printing/BorderStyle.h"
 #include "src/gen/printing/CellDrawers.h"
 #include "src/gen/printing/CellRecord.h"
+#include "src/gen/printing/PictureCells.h"
 #include "src/gen/printing/PrinterEngine.h"
 #include "src/gen/values/ValueConversions.h"
 
@@ -113,7 +114,7 @@ void PrinterEngine::printCell(CellCall& c) {
     struct PictureCacheScope {
         PrinterEngine& engine;
         ~PictureCacheScope() {
-            if (engine.nesting == 1) engine.pictureCache.clear();
+            if (engine.nesting == 1) detail::KeepPicturesBetweenCalls(engine);
         }
     } pictureCacheScope{*this};
     if (nesting == 1) {

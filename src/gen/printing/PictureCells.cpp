@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/base/Conversions.h"
@@ -123,33 +124,45 @@ ObjectRef systemPicture(const Text& path) {
     }
 }
 
-// Decoded pictures a top-level call keeps, in bytes of pixels.
+// Decoded pictures kept during a top-level call and between calls, in bytes
+// of pixels. A file changed on disk has another size or modification time
+// and is decoded anew; a picture loaded without the graphics filter is
+// loaded again once the filter is there.
 constexpr size_t PictureCacheBudget = size_t(64) << 20;
+constexpr size_t PicturesKeptBetweenCalls = size_t(16) << 20;
 
-// The picture decoded earlier in this call from the same file: same path,
-// size and modification time.
-ObjectRef cachedPicture(PrinterEngine& engine, const Text& path, const platform::files::FindData& file) {
+ObjectRef cachedPicture(PrinterEngine& engine, const Text& path, const platform::files::FindData& file, bool filtered) {
     const int64_t modified = file.times.lastWrite.time_since_epoch().count();
-    for (const PrinterEngine::CachedPicture& entry : engine.pictureCache) {
-        if (entry.path == path && entry.size == file.size && entry.modified == modified) return entry.picture;
+    auto& cache = engine.pictureCache;
+    for (auto it = cache.begin(); it != cache.end(); ++it) {
+        if (it->path != path || it->size != file.size || it->modified != modified || it->filtered != filtered)
+            continue;
+        // The most recently used goes last: the oldest are let go first.
+        std::rotate(it, it + 1, cache.end());
+        return cache.back().picture;
     }
     return {};
 }
 
-void rememberPicture(PrinterEngine& engine, const Text& path, const platform::files::FindData& file,
+void trimPictures(std::vector<PrinterEngine::CachedPicture>& cache, size_t budget) {
+    size_t held = 0;
+    for (const PrinterEngine::CachedPicture& entry : cache) held += entry.bytes;
+    size_t gone = 0;
+    while (held > budget && gone < cache.size()) held -= cache[gone++].bytes;
+    cache.erase(cache.begin(), cache.begin() + std::ptrdiff_t(gone));
+}
+
+void rememberPicture(PrinterEngine& engine, const Text& path, const platform::files::FindData& file, bool filtered,
                      const ObjectRef& picture) {
     const imaging::StdPicture* p = imaging::PictureOf(picture);
     const gdi::SIZE pixels = imaging::PictureSizeInPixels(p->picture());
     const size_t bytes = size_t(std::max(pixels.cx, 1)) * size_t(std::max(pixels.cy, 1)) * 4;
     if (bytes > PictureCacheBudget) return;
     auto& cache = engine.pictureCache;
-    size_t held = bytes;
-    for (const PrinterEngine::CachedPicture& entry : cache) held += entry.bytes;
-    while (held > PictureCacheBudget && !cache.empty()) {
-        held -= cache.front().bytes;
-        cache.erase(cache.begin());
-    }
-    cache.push_back({path, file.size, file.times.lastWrite.time_since_epoch().count(), bytes, picture});
+    // An older decoding of the same path (its file since changed) goes.
+    std::erase_if(cache, [&](const PrinterEngine::CachedPicture& entry) { return entry.path == path; });
+    trimPictures(cache, PictureCacheBudget - bytes);
+    cache.push_back({path, file.size, file.times.lastWrite.time_since_epoch().count(), filtered, bytes, picture});
 }
 
 // A Windows metafile as an enhanced one, sized against the target.
@@ -285,6 +298,8 @@ gdi::HMETAFILE LoadPlaceableMetafile(const Text& path, Long& width, Long& height
     return mf;
 }
 
+void KeepPicturesBetweenCalls(PrinterEngine& engine) { trimPictures(engine.pictureCache, PicturesKeptBetweenCalls); }
+
 void ResolvePictureName(Text& name) {
     const Text lower = LCase(name);
     if (platform::Like(lower, u"\\\\*\\*") || platform::Like(lower, u"?:\\*") || platform::Like(lower, u"*://*.*/*") ||
@@ -312,6 +327,8 @@ void DrawPictureCell(CellDrawing& d) {
     const Long dc = d.dc;
     const gdi::HDC target = detail::DcFromLong(dc);
     LoadedPicture loaded;
+    // The filter as the picture file was loaded, asked once per cell.
+    std::optional<IStdGraphFilter*> loadingFilter;
     if (p.source == u"file") {
         detail::ResolvePictureName(name);
         name = GenericOrNew()->RelativePathToRealPath(name, true);
@@ -337,9 +354,11 @@ void DrawPictureCell(CellDrawing& d) {
         } else {
             platform::files::FindData file;
             const bool known = platform::files::findFirstFile(name, file);
-            if (known) loaded.picture = cachedPicture(d.engine, name, file);
+            IStdGraphFilter* filter = detail::EnsureGraphicsFilter();
+            loadingFilter = filter;
+            if (known) loaded.picture = cachedPicture(d.engine, name, file, filter != nullptr);
             if (!loaded.picture) {
-                if (IStdGraphFilter* filter = detail::EnsureGraphicsFilter()) {
+                if (filter) {
                     Text path = name;
                     try {
                         loaded.picture = filter->LoadPicture(path, nullptr);
@@ -348,7 +367,8 @@ void DrawPictureCell(CellDrawing& d) {
                     }
                 }
                 if (emptyPicture(loaded.picture)) loaded.picture = systemPicture(name);
-                if (known && !emptyPicture(loaded.picture)) rememberPicture(d.engine, name, file, loaded.picture);
+                if (known && !emptyPicture(loaded.picture))
+                    rememberPicture(d.engine, name, file, filter != nullptr, loaded.picture);
             }
         }
         if (loaded.empty()) {
@@ -447,10 +467,12 @@ void DrawPictureCell(CellDrawing& d) {
         const gdi::RECT frame{x, y, right, bottom};
         gdi::PlayEnhMetaFile(target, loaded.emf, &frame);
     } else {
-        IStdGraphFilter* filter = nullptr;
-        try {
-            filter = detail::EnsureGraphicsFilter();
-        } catch (...) {
+        IStdGraphFilter* filter = loadingFilter.value_or(nullptr);
+        if (!loadingFilter) {
+            try {
+                filter = detail::EnsureGraphicsFilter();
+            } catch (...) {
+            }
         }
         bool drawn = false;
         if (filter) {

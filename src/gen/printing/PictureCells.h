@@ -8,12 +8,17 @@
 namespace vlkGen {
 
 class IStdGraphFilter;
+struct PrinterEngine;
 
 namespace detail {
 
 // The filter every printer object shares, created when there is none yet;
 // null when the imaging library cannot be created (errors are ignored).
 IStdGraphFilter* EnsureGraphicsFilter();
+
+// When a top-level PrintCell ends: the pictures it decoded stay for the
+// next calls within a smaller budget, the oldest going first.
+void KeepPicturesBetweenCalls(PrinterEngine& engine);
 
 // A placeable metafile as a Windows metafile, with the width and height of
 // its header's bounding box in its own units; null on any failure.

@@ -35,12 +35,15 @@ struct PrinterEngine {
     // Tenths of a millimetre, set by the picture and effect-text drawers.
     platform::gdi::RECT lastEffectivePrintRect{};
 
-    // Pictures decoded during one top-level PrintCell, kept by path, size and
-    // modification time within a memory budget; emptied when the call ends.
+    // Decoded pictures, kept by path, size and modification time and by
+    // whether the graphics filter was there to load them, within a memory
+    // budget during a top-level PrintCell and a smaller one between calls
+    // (PictureCells.cpp).
     struct CachedPicture {
         Text path;
         int64_t size = 0;
         int64_t modified = 0;
+        bool filtered = false;
         size_t bytes = 0;
         ObjectRef picture;
     };

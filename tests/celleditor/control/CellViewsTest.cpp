@@ -270,6 +270,29 @@ TEST_F(CellViewsTest, PicturesAreOpaqueOrClippedToTheirOtherPixels) {
     EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
 }
 
+TEST_F(CellViewsTest, EachLabelReadTakesTheTransparencySettingAsItIsThen) {
+    // The views of one read are painted with the setting read once; the
+    // next read reads it again.
+    const auto skip = [](bool value) {
+        platform::settings::writeText(platform::settings::HKEY_CURRENT_USER, Text(LibraryKey) + u"\\vlkCellEd",
+                                      u"SkipTransparentPainting", value ? u"True" : u"False");
+    };
+    skip(false);
+    addPicture(0, 0, 200, 100, CStr(Blue));
+    addPicture(0, 120, 200, 100, CStr(Blue));
+    Text record;
+    model->Serialize(record, -1, 3, false);
+    for (const bool skipped : {true, false, true}) {
+        SCOPED_TRACE(skipped);
+        for (Long i = model->CellCount() - 1; i >= 0; --i) model->Delete(i, false);
+        skip(skipped);
+        model->DeSerialize(record, u"label.pld");
+        ASSERT_EQ(model->CellCount(), 2);
+        for (Long i = 0; i < 2; ++i) EXPECT_EQ(regionKind(view(i)) != gdi::ERROR, !skipped) << i;
+    }
+    EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
+}
+
 TEST_F(CellViewsTest, EffectTextsPaintAtTheZoomAndLeaveTheScaleAtOne) {
     editor->zoom(Currency::fromLong(2));
     drawn->records.clear();

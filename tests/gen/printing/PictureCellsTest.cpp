@@ -4,6 +4,7 @@
 // host hands over, and the transparency region class on its own.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -187,7 +188,7 @@ TEST_F(PictureCellTest, RendererDrawsTheBuildersPictureCell) {
     EXPECT_EQ(at(150, 50), Red);
 }
 
-TEST_F(PictureCellTest, OneCallDecodesEachFileOnce) {
+TEST_F(PictureCellTest, EachFileIsDecodedOnceUntilItChanges) {
     const fs::path file = folder_ / "a.bmp";
     writeBitmap(file, 10, 10, Red);
     Text page = printer_->CellText(u"page");
@@ -199,19 +200,51 @@ TEST_F(PictureCellTest, OneCallDecodesEachFileOnce) {
     printer_->PrintCell(page, 0, 0, 300, 100, &dc);
     EXPECT_EQ(testfilter::log().pictureLoads, 1);
     EXPECT_EQ(at(250, 50), Red);
-    // The next call decodes again.
+    // The next call draws what the first decoded.
+    clear(White);
     printer_->PrintCell(page, 0, 0, 300, 100, &dc);
-    EXPECT_EQ(testfilter::log().pictureLoads, 2);
+    EXPECT_EQ(testfilter::log().pictureLoads, 1);
+    EXPECT_EQ(at(250, 50), Red);
 
-    // A file changed during the call is decoded anew.
+    // A file changed during a call is decoded anew.
     int cells = 0;
     sink_->beforeCell = [&](const Text& text) {
         if (text == native(file) && ++cells == 3) writeBitmap(file, 12, 10, Blue);
     };
     printer_->PrintCell(page, 0, 0, 300, 100, &dc);
-    EXPECT_EQ(testfilter::log().pictureLoads, 4);
+    EXPECT_EQ(testfilter::log().pictureLoads, 2);
     EXPECT_EQ(at(150, 50), Red);
     EXPECT_EQ(at(250, 50), Blue);
+    sink_->beforeCell = nullptr;
+
+    // Changed between calls: of the same size, told apart by its time.
+    const auto written = fs::last_write_time(file);
+    writeBitmap(file, 12, 10, Red);
+    fs::last_write_time(file, written + std::chrono::seconds(3));
+    printer_->PrintCell(page, 0, 0, 300, 100, &dc);
+    EXPECT_EQ(testfilter::log().pictureLoads, 3);
+    EXPECT_EQ(at(250, 50), Red);
+    // Another size at the same time.
+    writeBitmap(file, 14, 10, Blue);
+    fs::last_write_time(file, written + std::chrono::seconds(3));
+    printer_->PrintCell(page, 0, 0, 300, 100, &dc);
+    EXPECT_EQ(testfilter::log().pictureLoads, 4);
+    EXPECT_EQ(at(250, 50), Blue);
+}
+
+TEST_F(PictureCellTest, APictureLoadedWithoutTheFilterIsLoadedAgainOnceItIsThere) {
+    const fs::path file = folder_ / "a.bmp";
+    writeBitmap(file, 10, 10, Red);
+    const Text page = printer_->CellPicture(native(file), 100, 100, 0, 0, CPSFile, false, false);
+    Long dc = rec_.handle();
+    platform::com::setLibraryRegistered(u"vlkGFLLead", false);
+    { kefPrinter ending; }  // ending a printer object ends the shared filter
+    printer_->PrintCell(page, 0, 0, 100, 100, &dc);
+    EXPECT_EQ(testfilter::log().pictureLoads, 0);
+    EXPECT_EQ(at(50, 50), Red);
+    platform::com::setLibraryRegistered(u"vlkGFLLead", true);
+    for (int call = 0; call < 2; ++call) printer_->PrintCell(page, 0, 0, 100, 100, &dc);
+    EXPECT_EQ(testfilter::log().pictureLoads, 1);
 }
 
 TEST_F(PictureCellTest, FilterDrawsElseThePictureBoxImageIsCopied) {
