@@ -283,6 +283,26 @@ void BM_LoadLabelIntoEditor(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLabelIntoEditor)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Closing a loaded label: the host's Terminate of the editor, which
+// deletes every cell.
+void BM_CloseLabel(benchmark::State& state) {
+    const int n = int(state.range(0));
+    Text record;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto editor = std::make_unique<Editor>();
+        if (record.empty()) record = labelRecord(editor->model(), n);
+        editor->load(record);
+        state.ResumeTiming();
+        editor->editor().Terminate();
+        state.PauseTiming();
+        editor.reset();
+        state.ResumeTiming();
+    }
+    state.counters["cells"] = n;
+}
+BENCHMARK(BM_CloseLabel)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The peer: the model's DeSerialize alone and the engine drawing the same
 // cells onto an image of the page.
 void BM_PeerModelAndEngineDrawing(benchmark::State& state) {

@@ -207,6 +207,17 @@ void ctlCellEdit::cellsDeleteAll() {
         ~Bulk() { flag = false; }
     } bulk{deletingAll_};
     deletingAll_ = true;
+    // Each delete uncovered part of the page and the model restacked the
+    // views left: drawn as they went, closing or replacing a label of a
+    // thousand cells took seconds. The page is drawn once, when all are gone.
+    struct Held {
+        ctlCellEdit& self;
+        bool held;
+        ~Held() {
+            if (held) self.holdDrawing(false);
+        }
+    } held{*this, !drawingHeld_};
+    if (held.held) holdDrawing(true);
     op.step([&] { cellsForMarked(4); });
     if (pageCell_) {
         for (Long n = pageCell_->CellCount() - 1; n >= 0 && !op.left(); --n)

@@ -8,6 +8,8 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -411,6 +413,34 @@ TEST_F(LargeLabelsTest, LoadMoveGripDragAndDeleteAsRecorded) {
     pump();
     expectAsRecorded("delete");
     ASSERT_EQ(model->CellCount(), kCells - 1);
+    EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
+}
+
+// Closing a label or opening another deletes every cell: the page is left
+// to be drawn once when all are gone (drawn after each delete, a thousand
+// cells took seconds), the model's events are those of each delete, and
+// the page ends as an empty editor's, drawing again at once afterwards.
+TEST_F(LargeLabelsTest, DeletingEveryCellDrawsThePageOnceWhenAllAreGone) {
+    int width = 0, height = 0;
+    const std::vector<uint32_t> emptyPage = pagePixels(width, height);
+    model->DeSerialize(pageRecord(), u"label.pld");
+    pump();
+    ASSERT_EQ(model->CellCount(), kCells);
+    const win::HWND page = editor->Page->hWnd();
+    ASSERT_FALSE(win::GetUpdateRect(page, nullptr, false));
+    events->clear();
+
+    editor->cellsDeleteAll();
+    EXPECT_EQ(model->CellCount(), 0);
+    EXPECT_EQ(std::count(events->begin(), events->end(), "ZOrdered"), kCells);
+    EXPECT_EQ(std::count_if(events->begin(), events->end(), [](const std::string& l) { return l.starts_with("Delete("); }),
+              kCells);
+    EXPECT_TRUE(win::GetUpdateRect(page, nullptr, false)) << "the page is left to be drawn";
+    int w = 0, h = 0;
+    EXPECT_TRUE(pagePixels(w, h) == emptyPage) << "the page is drawn as an empty editor's";
+    win::InvalidateRect(page, nullptr, true);
+    win::UpdateWindow(hosted.form->hWnd());
+    EXPECT_FALSE(win::GetUpdateRect(page, nullptr, false)) << "and draws again at once";
     EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
 }
 
