@@ -95,6 +95,7 @@ void ctlCellEdit::followModelBatch(bool keepHeld) {
         win::SendMessage(Page->hWnd(), win::WM_SETREDRAW, 0, 0);
         return;
     }
+    if (!paintsDeferred_.empty()) paintDeferred();
     if (selectionDeferred_) {
         // Only the cell selected last keeps the selection frame, the grips
         // and the context bar: they follow it once, before the model
@@ -150,13 +151,45 @@ void ctlCellEdit::mPageCell_Change(ObjectRef& Reciever, Long& Typ, Long& PageCel
     } else if (Typ != idPic && Typ != idBarCode && Typ != idFXText) {
         return;
     }
+    if (pageCell_ && pageCell_->InternalBatch()) {
+        paintsDeferred_.push_back({Reciever, Typ, pageCell_->BatchNumber()});
+        return;
+    }
     op.step([&] {
         PaintCell(Reciever, Typ, PageCellIndex, Currency::fromLong(-1), Currency::fromLong(-1), false);
     });
 }
 
+// The views are painted as their Change events would have painted them, at
+// their cells' places of now; a line painted meanwhile is left as it is,
+// as its later Change event would have left it.
+void ctlCellEdit::paintDeferred() {
+    std::vector<DeferredPaint> paints;
+    paints.swap(paintsDeferred_);
+    Operation op{ClassName, u"mPageCell_Change", [this] { raisePleaseTerminate(); }};
+    struct Painting {
+        std::optional<uint64_t>& batch;
+        ~Painting() { batch.reset(); }
+    } painting{paintingBatch_};
+    for (DeferredPaint& paint : paints) {
+        if (op.left()) break;
+        paintingBatch_ = paint.batch;
+        Long index = -1;
+        op.step([&] { index = pageCell_ ? pageCell_->CellIndex(paint.view, Text()) : -1; });
+        if (index < 0) continue;
+        if (paint.kind == idLine) {
+            auto* view = dynamic_cast<PictureBox*>(paint.view.get());
+            if (!view || !view->Tag().empty()) continue;
+        }
+        op.step([&] {
+            PaintCell(paint.view, paint.kind, index, Currency::fromLong(-1), Currency::fromLong(-1), false);
+        });
+    }
+}
+
 void ctlCellEdit::mPageCell_Delete(ObjectRef& Reciever, Long& Typ, Long& /*PageCellIndex*/) {
     Operation op{ClassName, u"mPageCell_Delete", [this] { raisePleaseTerminate(); }};
+    std::erase_if(paintsDeferred_, [&](const DeferredPaint& paint) { return paint.view == Reciever; });
     op.step([&] { currentTextHandle_ = 0; });
     op.step([&] { SwapToCtl(nullptr); });
     op.step([&] { ignoringErrors([&] { picPageViewPort->SetFocus(); }); });

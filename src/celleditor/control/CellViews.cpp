@@ -289,13 +289,13 @@ void ctlCellEdit::PaintCell(const ObjectRef& iView, Long iKind, Long iIndex, Cur
 }
 
 bool ctlCellEdit::skipTransparentPainting() {
-    const bool batch = pageCell_ && pageCell_->InternalBatch();
-    if (batch && skipTransparentBatch_ == pageCell_->BatchNumber()) return skipTransparent_;
+    std::optional<uint64_t> batch = paintingBatch_;
+    if (!batch && pageCell_ && pageCell_->InternalBatch()) batch = pageCell_->BatchNumber();
+    if (batch && skipTransparentBatch_ == batch) return skipTransparent_;
     skipTransparent_ = GenRegistry()->ValueBoolean(
         u"SkipTransparentPainting", false, CellEdKey,
         vlk::VLKREGISTRYWRITEBACK::WriteBack | vlk::VLKREGISTRYWRITEBACK::WriteStdValue);
-    skipTransparentBatch_.reset();
-    if (batch) skipTransparentBatch_ = pageCell_->BatchNumber();
+    skipTransparentBatch_ = batch;
     return skipTransparent_;
 }
 

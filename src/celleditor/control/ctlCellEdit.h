@@ -698,6 +698,20 @@ private:
     bool gripsPending_ = false;
     ObjectRef gripsFor_;
     bool toolBarPending_ = false;
+    // While the model's batch lasts, the content paints of its views (the
+    // Change events of pictures, barcodes, effect texts and lines) wait for
+    // its end and run one after the other, in the order they were asked
+    // for, before the selection follows (paintDeferred).
+    struct DeferredPaint {
+        ObjectRef view;
+        Long kind = 0;
+        uint64_t batch = 0;
+    };
+    std::vector<DeferredPaint> paintsDeferred_;
+    void paintDeferred();
+    // The batch whose deferred paints run now: they read what is read once
+    // per batch as its own paints would have.
+    std::optional<uint64_t> paintingBatch_;
     // "SkipTransparentPainting", read once for all the views a model batch
     // paints (a label read paints every view): the batch it was read for.
     bool skipTransparentPainting();

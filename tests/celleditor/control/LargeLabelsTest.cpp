@@ -416,6 +416,53 @@ TEST_F(LargeLabelsTest, LoadMoveGripDragAndDeleteAsRecorded) {
     EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
 }
 
+// While a model batch lasts, a view's paint for its changed content waits
+// for the batch's end: the page then shows what painting at once would
+// have shown, and a view whose cell went meanwhile is not painted.
+TEST_F(LargeLabelsTest, ViewsChangedInABatchPaintWhenItEnds) {
+    model->DeSerialize(pageRecord(), u"label.pld");
+    pump();
+    // Pictures both; the changed cell's place in the list moves up when the
+    // other goes.
+    const Long deleted = 5, changed = 8;
+    ASSERT_EQ(model->TypeID(changed), vlkCellEd::idPic);
+    ASSERT_EQ(model->TypeID(deleted), vlkCellEd::idPic);
+    const Text before = model->Value(changed);
+    const Text other = u".\\picture1.bmp";
+    ASSERT_NE(before, other);
+    int width = 0, height = 0;
+    const std::vector<uint32_t> original = pagePixels(width, height);
+    // A later event of the model ends what waited for the batch, as the
+    // label reader's announcement of the reorganised list does.
+    const auto nudge = [&] {
+        model->ChangePosition(0, model->Left(0), model->Top(0), model->width(0), model->height(0), 15, true);
+        pump();
+    };
+    model->Value(changed, true, other);
+    nudge();
+    const std::vector<uint32_t> painted = pagePixels(width, height);
+    ASSERT_TRUE(painted != original) << "the other picture shows";
+
+    model->Value(changed, true, before);
+    nudge();
+    model->setInternalBatch(true);
+    model->Value(changed, true, other);
+    model->Value(deleted, true, other);
+    model->Delete(deleted, true);
+    model->setInternalBatch(false);
+    nudge();
+    ASSERT_EQ(model->CellCount(), kCells - 1);
+    const Long now = changed - 1;
+    EXPECT_EQ(model->Value(now), other);
+    const std::vector<uint32_t> batched = pagePixels(width, height);
+    model->Value(now, true, before);
+    nudge();
+    model->Value(now, true, other);
+    nudge();
+    EXPECT_TRUE(pagePixels(width, height) == batched) << "the batch's end painted as painting at once does";
+    EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
+}
+
 // Closing a label or opening another deletes every cell: the page is left
 // to be drawn once when all are gone (drawn after each delete, a thousand
 // cells took seconds), the model's events are those of each delete, and
