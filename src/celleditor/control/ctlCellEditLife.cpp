@@ -284,6 +284,8 @@ void ctlCellEdit::Terminate() {
 
 void ctlCellEdit::UserControl_Terminate() {
     Operation op{ClassName, u"UserControl_Terminate", [this] { raisePleaseTerminate(); }};
+    // Paints a batch left waiting have no page to show on any more.
+    paintsDeferred_.clear();
     for (size_t i = 0; i < rtfTable_.size(); ++i) {
         op.step([&] { UNLoadRTF(Long(i), false); });
     }
