@@ -26,9 +26,16 @@ public:
     ~ShapedTexts() { clear(); }
     const Shaped* find(uint64_t serial, const Text& text) {
         if (index_.empty()) return nullptr;
+        // A text is most often asked for twice in a row: measured for its
+        // alignment, then drawn.
+        if (found_ != order_.end() && sameKey(found_->key, serial, text)) {
+            order_.splice(order_.begin(), order_, found_);
+            return &found_->shaped;
+        }
         auto it = index_.find(keyOf(serial, text));
         if (it == index_.end()) return nullptr;
         order_.splice(order_.begin(), order_, it->second);
+        found_ = it->second;
         return &it->second->shaped;
     }
     // Takes over one reference to layout, whose lines are shaped.
@@ -43,6 +50,7 @@ public:
         index_.emplace(std::move(key), order_.begin());
         while (order_.size() > MaxEntries || (units_ > MaxUnits && order_.size() > 1)) {
             Entry& last = order_.back();
+            if (found_ != order_.end() && &*found_ == &last) found_ = order_.end();
             units_ -= last.key.size();
             g_object_unref(last.shaped.layout);
             index_.erase(last.key);
@@ -53,6 +61,7 @@ public:
     void clear() {
         for (Entry& e : order_) g_object_unref(e.shaped.layout);
         order_.clear();
+        found_ = order_.end();
         index_.clear();
         units_ = 0;
     }
@@ -70,7 +79,15 @@ private:
         std::copy(text.begin(), text.end(), key.begin() + 4);
         return key;
     }
+    static bool sameKey(const Text& key, uint64_t serial, const Text& text) {
+        if (key.size() != 4 + text.size()) return false;
+        for (int i = 0; i < 4; ++i)
+            if (key[size_t(i)] != char16_t(serial >> (16 * i))) return false;
+        return std::equal(text.begin(), text.end(), key.begin() + 4);
+    }
     std::list<Entry> order_;  // the latest drawn first
+    // The entry found last (end(): none), looked at before the index.
+    std::list<Entry>::iterator found_ = order_.end();
     std::unordered_map<Text, std::list<Entry>::iterator> index_;
     size_t units_ = 0;
 };

@@ -790,12 +790,78 @@ std::vector<TextLine> breakLines(const TextLine& para, int width, UINT format, c
     return lines;
 }
 
+// Whether a text drawn with the format is one line drawn as it stands: no
+// breaks, tabs, shortening or access key to work out, no rectangle to measure.
+bool drawnAsOneLine(const Text& input, UINT format) {
+    if (!(format & DT_SINGLELINE) || (format & (DT_CALCRECT | DT_EXPANDTABS | DT_END_ELLIPSIS | DT_WORD_ELLIPSIS |
+                                                DT_PATH_ELLIPSIS | DT_PREFIXONLY)))
+        return false;
+    return (format & DT_NOPREFIX) || input.find(u'&') == Text::npos;
+}
+
+// DrawText of one line (drawnAsOneLine): what the general way does for it,
+// on the context already looked up, measuring the text once, and with the
+// context's clip and text alignment set for the call and put back after it
+// rather than the whole state saved and restored. Cells of a grid and
+// labels of a dialog come this way, many to a paint.
+int drawOneLine(const std::shared_ptr<Dc>& dc, const Text& input, const RECT& r, UINT format) {
+    Font& font = *currentFont(*dc);
+    FontInstance& fi = realize(*dc, font);
+    const int lineHeight = toLogicalY(*dc, fi.ascent + fi.descent) +
+                           ((format & DT_EXTERNALLEADING) ? toLogicalY(*dc, fi.lineGap) : 0);
+    const int down = dc->scaleY() < 0 ? -1 : 1;
+    const bool breaks = input.find_first_of(u"\r\n") != Text::npos;
+    Text joined;
+    if (breaks) {
+        joined = input;
+        for (char16_t& c : joined)
+            if (c == u'\r' || c == u'\n') c = u' ';
+    }
+    const Text& text = breaks ? joined : input;
+    int y = r.top;
+    const int height = std::abs(r.bottom - r.top);
+    if (format & DT_VCENTER) y = r.top + down * ((height - lineHeight) / 2);
+    else if (format & DT_BOTTOM) y = r.bottom - down * lineHeight;
+    const int left = std::min(r.left, r.right), right = std::max(r.left, r.right);
+    const int w = toLogicalX(*dc, deviceWidth(*dc, font, fi, text));
+    const int x = (format & DT_CENTER) ? left + (right - left - w) / 2 : (format & DT_RIGHT) ? right - w : left;
+    // The calls DrawText makes are its own business, not recorded; what it
+    // sets for them goes back whatever happens.
+    struct PutBack {
+        explicit PutBack(Dc& d) : dc(d), recorder(std::move(d.recorder)), textAlign(d.st.textAlign) {}
+        Dc& dc;
+        std::shared_ptr<std::vector<std::string>> recorder;
+        UINT textAlign;
+        std::optional<RegionData> clip;
+        bool clipped = false;
+        ~PutBack() {
+            if (clipped) dc.st.clip = std::move(clip);
+            dc.st.textAlign = textAlign;
+            dc.recorder = std::move(recorder);
+        }
+    } putBack(*dc);
+    if (!(format & DT_NOCLIP)) {
+        // As IntersectClipRect sets it.
+        const RECT d = dc->toDevice(r);
+        const RegionData rect = RegionData::rect(d.left, d.top, d.right, d.bottom);
+        RegionData clip = RegionData::combine(
+            dc->st.clip ? *dc->st.clip : RegionData::rect(0, 0, dc->width(), dc->height()), rect, RGN_AND);
+        putBack.clip = std::move(dc->st.clip);
+        putBack.clipped = true;
+        dc->st.clip = std::move(clip);
+    }
+    dc->st.textAlign = TA_LEFT | TA_TOP;
+    textOut(dc, x, y, 0, nullptr, text, nullptr);
+    return lineHeight;
+}
+
 }  // namespace
 
 int DrawText(HDC h, const Text& input, RECT* r, UINT format) {
     auto dc = lookupDc(h);
     if (!dc || !r) return 0;
     rec(*dc, "DrawText", input, static_cast<const RECT*>(r), format);
+    if (drawnAsOneLine(input, format)) return drawOneLine(dc, input, *r, format);
     auto font = currentFont(*dc);
     FontInstance& fi = realize(*dc, *font);
     Measure m{*dc, *font, fi};

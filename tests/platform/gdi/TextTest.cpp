@@ -422,6 +422,72 @@ TEST(ExtTextOut, TextAtAdvancesDrawnAgainLooksAsShapedAfresh) {
             EXPECT_EQ(drawnAtAdvances(text, advances[i], false), fresh[i]) << "round " << round << ", advances " << i;
 }
 
+// One line drawn as it stands takes a way of its own through DrawText; tabs
+// to expand (none in these texts) send the same call the general way. Both
+// draw the same pixels, answer the same height and leave the context's clip,
+// text alignment and position as they found them.
+TEST(DrawText, OneLineDrawsAsTheGeneralWay) {
+    struct Case {
+        const char* name;
+        const char* text;
+        UINT format;
+        RECT box;
+        bool clipFirst = false;
+        bool yUp = false;
+        bool updateCp = false;
+    } cases[] = {
+        {"left top", "Price 12.50", DT_SINGLELINE | DT_NOPREFIX, {2, 2, 120, 30}},
+        {"centred", "EUR", DT_SINGLELINE | DT_NOPREFIX | DT_CENTER | DT_VCENTER, {10, 4, 110, 36}},
+        {"right bottom", "1,234.00", DT_SINGLELINE | DT_RIGHT | DT_BOTTOM, {0, 0, 118, 38}},
+        {"line ends as spaces", "two\r\nlines", DT_SINGLELINE | DT_NOPREFIX | DT_CENTER, {0, 2, 120, 30}},
+        {"clipped to the box", "A text wider than its box", DT_SINGLELINE | DT_NOPREFIX, {4, 4, 60, 20}},
+        {"not clipped", "A text wider than its box", DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP, {4, 4, 60, 20}},
+        {"box inside out", "Tag", DT_SINGLELINE | DT_NOPREFIX, {60, 4, 50, 30}},
+        {"within a clip", "Clipped twice", DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER, {0, 0, 120, 40}, true},
+        {"external leading", "Leading", DT_SINGLELINE | DT_EXTERNALLEADING | DT_VCENTER, {0, 0, 120, 40}},
+        {"y upwards", "Up", DT_SINGLELINE | DT_NOPREFIX | DT_BOTTOM | DT_RIGHT, {0, 0, 800, -300}, false, true},
+        {"position kept", "Cp", DT_SINGLELINE | DT_NOPREFIX | DT_CENTER, {0, 0, 120, 40}, false, false, true},
+    };
+    for (const Case& c : cases) {
+        Canvas one(120, 40), general(120, 40);
+        int heights[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            HDC dc = i == 0 ? one.dc : general.dc;
+            SelectObject(dc, CreateFont(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, T("Arial")));
+            SetBkMode(dc, TRANSPARENT);
+            if (c.yUp) SetMapMode(dc, MM_LOMETRIC);
+            if (c.clipFirst) IntersectClipRect(dc, 10, 6, 90, 34);
+            if (c.updateCp) {
+                SetTextAlign(dc, TA_UPDATECP);
+                MoveToEx(dc, 7, 9, nullptr);
+            }
+            RECT box = c.box;
+            heights[i] = DrawText(dc, T(c.text), &box, c.format | (i == 0 ? 0 : DT_EXPANDTABS));
+        }
+        EXPECT_EQ(heights[0], heights[1]) << c.name;
+        EXPECT_EQ(one.ascii(), general.ascii()) << c.name;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 120; ++x)
+                if (one.at(x, y) != general.at(x, y)) {
+                    ADD_FAILURE() << c.name << ": pixel " << x << "," << y;
+                    y = 40;
+                    break;
+                }
+        RECT clips[2];
+        POINT at[2];
+        for (int i = 0; i < 2; ++i) {
+            HDC dc = i == 0 ? one.dc : general.dc;
+            GetClipBox(dc, &clips[i]);
+            GetCurrentPositionEx(dc, &at[i]);
+            EXPECT_EQ(GetTextAlign(dc), c.updateCp ? UINT(TA_UPDATECP) : UINT(TA_LEFT | TA_TOP)) << c.name;
+            DeleteObject(SelectObject(dc, GetStockObject(SYSTEM_FONT)));
+        }
+        EXPECT_EQ(clips[0], clips[1]) << c.name;
+        EXPECT_EQ(at[0].x, at[1].x) << c.name;
+        EXPECT_EQ(at[0].y, at[1].y) << c.name;
+    }
+}
+
 TEST(DrawText, CalcRectWithYUpwards) {
     Canvas cv(4, 4, 32, 300);
     SetMapMode(cv.dc, MM_LOMETRIC);
