@@ -433,8 +433,13 @@ bool File::open(TextView path, uint32_t access, Long /*share*/, Long disposition
     case OPEN_EXISTING: break;
     default: return fail(ERROR_INVALID_PARAMETER);
     }
+    // Whether the file was there matters only to the "already exists" answer
+    // and to a refused creation; other opens are spared the path's look-up
+    // (a metafile's file is made and read once per printed cell).
     struct stat st;
-    const bool existed = ::stat(native->c_str(), &st) == 0;
+    const bool reportsExisting = disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
+    const bool existed = (reportsExisting || (creates && detail::refusal(*native, true))) &&
+                         ::stat(native->c_str(), &st) == 0;
     if (!existed && creates && refused(*native, true)) return false;
     // Opened without waiting, so that a FIFO named where a file was expected
     // (a path from a document or the server) cannot hang the program; only
@@ -449,7 +454,9 @@ bool File::open(TextView path, uint32_t access, Long /*share*/, Long disposition
         ::close(fd);
         return fail(ERROR_ACCESS_DENIED);
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // The status flags asked for above, without the wait's: only O_APPEND
+    // among them is one F_SETFL keeps, so no F_GETFL is needed first.
+    ::fcntl(fd, F_SETFL, flags);
     impl_->fd = fd;
     impl_->diskFull = detail::refusal(*native, true) == ERROR_DISK_FULL;
     // Opening an existing file with CREATE_ALWAYS or OPEN_ALWAYS reports

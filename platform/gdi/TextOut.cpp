@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -414,15 +415,16 @@ FontInstance& realize(Dc& dc, Font& f) {
     // Fonts made alike share their instances on a thread, so that a writer
     // making the same font for every text loads it once; forgotten all at
     // once when there are many.
-    thread_local std::map<std::string, std::shared_ptr<FontInstance>> shared;
-    std::string id = toUtf8(lf.lfFaceName);
-    for (long v : {long(lf.lfHeight), long(lf.lfWidth), long(lf.lfEscapement), long(lf.lfOrientation),
-                   long(lf.lfWeight), long(lf.lfItalic), long(lf.lfUnderline), long(lf.lfStrikeOut),
-                   long(lf.lfCharSet), long(lf.lfOutPrecision), long(lf.lfClipPrecision), long(lf.lfQuality),
-                   long(lf.lfPitchAndFamily), scaleKey, long(aa)}) {
-        id += '|';
-        fmtNumber(id, v);
-    }
+    // The key is the font's fields as they are: a played metafile or a
+    // rich-text recording makes its fonts anew for every cell, and turning
+    // them into text for the look-up cost more than the look-up.
+    using Key = std::pair<Text, std::array<long, 15>>;
+    thread_local std::map<Key, std::shared_ptr<FontInstance>> shared;
+    Key id{lf.lfFaceName,
+           {long(lf.lfHeight), long(lf.lfWidth), long(lf.lfEscapement), long(lf.lfOrientation), long(lf.lfWeight),
+            long(lf.lfItalic), long(lf.lfUnderline), long(lf.lfStrikeOut), long(lf.lfCharSet),
+            long(lf.lfOutPrecision), long(lf.lfClipPrecision), long(lf.lfQuality), long(lf.lfPitchAndFamily),
+            scaleKey, long(aa)}};
     if (auto it = shared.find(id); it != shared.end()) {
         slot = it->second;
         return *slot;
@@ -454,7 +456,7 @@ FontInstance& realize(Dc& dc, Font& f) {
         fi->aveWidth = int(std::lround(want));
         fi->maxWidth = int(std::lround(fi->maxWidth * fi->scaleX));
     }
-    shared[id] = fi;
+    shared[std::move(id)] = fi;
     slot = std::move(fi);
     return *slot;
 }

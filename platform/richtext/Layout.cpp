@@ -42,6 +42,14 @@ struct TwipsState {
     // laid out asks for its mark's and each run's, and the family's
     // substitution and conversions were most of that.
     std::map<std::tuple<Text, int, bool, bool>, DescriptionPtr> descriptions;
+    // An empty paragraph's line depends only on its mark's font and the
+    // width: one layout of it is shared by every empty paragraph alike (most
+    // documents end with one), and read only after it is made.
+    struct EmptyParagraph {
+        PangoLayoutPtr layout;
+        std::vector<ParagraphLayout::Line> lines;
+    };
+    std::map<std::tuple<Text, int, bool, bool, int>, EmptyParagraph> empties;
     TwipsState() {
         map = pango_cairo_font_map_new();
         context = pango_font_map_create_context(map);
@@ -76,6 +84,11 @@ const PangoFontDescription* described(const CharFormat& f) {
 
 bool isBlank(char16_t c) { return c == u' '; }
 
+void align(ParagraphLayout::Line& l, Alignment alignment, int width) {
+    double room = width > 0 ? std::max(0.0, width - l.width) : 0.0;
+    l.left = alignment == Alignment::Right ? room : alignment == Alignment::Center ? room / 2 : 0.0;
+}
+
 std::unique_ptr<ParagraphLayout> layParagraph(const Paragraph& p, int width) {
     auto pl = std::make_unique<ParagraphLayout>();
     pl->stamp = p.stamp;
@@ -108,6 +121,19 @@ std::unique_ptr<ParagraphLayout> layParagraph(const Paragraph& p, int width) {
         }
     }
     pl->byteOf[pl->text.size()] = byte;
+
+    auto& empties = state().empties;
+    std::tuple<Text, int, bool, bool, int> emptyKey;
+    if (pl->text.empty()) {
+        emptyKey = std::make_tuple(p.mark.face, p.mark.size, p.mark.bold, p.mark.italic, width);
+        if (auto it = empties.find(emptyKey); it != empties.end()) {
+            pl->layout.reset(PANGO_LAYOUT(g_object_ref(it->second.layout.get())));
+            pl->lines = it->second.lines;
+            for (auto& l : pl->lines) align(l, p.alignment, width);
+            pl->height = pl->lines.back().top + pl->lines.back().height;
+            return pl;
+        }
+    }
 
     PangoLayout* layout = pango_layout_new(twipsContext());
     pl->layout.reset(layout);
@@ -163,12 +189,17 @@ std::unique_ptr<ParagraphLayout> layParagraph(const Paragraph& p, int width) {
         if (visible < l.end) pango_layout_line_index_to_x(line, pl->byteOf[size_t(visible)], FALSE, &x);
         else x = logical.width;
         l.width = x / kScale;
-        double room = width > 0 ? std::max(0.0, width - l.width) : 0.0;
-        l.left = p.alignment == Alignment::Right ? room : p.alignment == Alignment::Center ? room / 2 : 0.0;
+        align(l, p.alignment, width);
         pl->lines.push_back(l);
     } while (pango_layout_iter_next_line(iter));
     pango_layout_iter_free(iter);
     pl->height = pl->lines.back().top + pl->lines.back().height;
+    if (pl->text.empty()) {
+        if (empties.size() >= 256) empties.clear();
+        auto& kept = empties[std::move(emptyKey)];
+        kept.layout.reset(PANGO_LAYOUT(g_object_ref(layout)));
+        kept.lines = pl->lines;
+    }
     return pl;
 }
 

@@ -316,6 +316,11 @@ TEST_F(FilesTest, SimulatedRefusals) {
     EXPECT_EQ(lastSystemError(), system::ERROR_DISK_FULL);
     f.close();
     EXPECT_FALSE(f.openWrite(w("full/new.txt")));
+    // A file already there is the answer, before the refused creation.
+    EXPECT_FALSE(f.open(w("full/a.txt"), GENERIC_WRITE, 0, CREATE_NEW));
+    EXPECT_EQ(lastSystemError(), system::ERROR_FILE_EXISTS);
+    EXPECT_FALSE(f.open(w("full/b.txt"), GENERIC_WRITE, 0, CREATE_NEW));
+    EXPECT_EQ(lastSystemError(), system::ERROR_DISK_FULL);
     EXPECT_FALSE(copyFile(w("full/a.txt"), w("full/b.txt"), false));
     EXPECT_EQ(lastSystemError(), system::ERROR_DISK_FULL);
     EXPECT_EQ(get(work() / "full/a.txt"), "abc");

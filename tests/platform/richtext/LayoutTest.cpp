@@ -15,6 +15,13 @@ Document paragraph(TextView text, Alignment alignment = Alignment::Left, CharFor
     return d;
 }
 
+Paragraph emptyParagraph(const CharFormat& mark, Alignment alignment = Alignment::Left) {
+    Paragraph p;
+    p.alignment = alignment;
+    p.mark = mark;
+    return p;
+}
+
 std::vector<Long> lineStarts(const Layout& l) {
     std::vector<Long> starts;
     for (int i = 0; i < l.lineCount(); ++i) starts.push_back(l.line(i).start);
@@ -77,6 +84,47 @@ TEST(Layout, EachFontFormatMeasuresAsItsOwn) {
         EXPECT_EQ(width(c.format), first) << c.name << " again";
         EXPECT_EQ(width(CharFormat{}), plain) << c.name << ", then the plain format";
     }
+}
+
+// Empty paragraphs alike share one Pango layout: each mark font and width
+// must still measure as its own, whichever came first, and the alignment
+// stays the paragraph's.
+TEST(Layout, EmptyParagraphsMeasureByTheirOwnMarkAndWidth) {
+    struct Measure {
+        int height, left, baseline;
+        bool operator==(const Measure&) const = default;
+    };
+    const auto measure = [](const CharFormat& mark, Alignment alignment = Alignment::Left, int width = 3000) {
+        Layout l(width);
+        l.update(Document({emptyParagraph(mark, alignment)}));
+        return Measure{l.height(), l.line(0).left, l.line(0).baseline};
+    };
+    const Measure plain = measure(CharFormat{});
+    ASSERT_GT(plain.height, 0);
+    struct Case {
+        const char* name;
+        CharFormat mark;
+    } cases[] = {
+        {"larger", CharFormat{.size = 30}},
+        {"smaller", CharFormat{.size = 14}},
+        {"another face", CharFormat{.face = u"Courier New"}},
+    };
+    for (const Case& c : cases) {
+        const Measure first = measure(c.mark);
+        EXPECT_NE(first.height, plain.height) << c.name;
+        EXPECT_EQ(measure(c.mark), first) << c.name << " again";
+        EXPECT_EQ(measure(CharFormat{}), plain) << c.name << ", then the plain mark";
+        // In one document, next to a plain empty paragraph.
+        Layout both(3000);
+        both.update(Document({emptyParagraph(c.mark), Paragraph{}}));
+        EXPECT_EQ(both.line(0).height, first.height) << c.name << " in a document";
+        // Rounded below a paragraph of fractional height.
+        EXPECT_NEAR(both.line(1).height, plain.height, 1) << c.name << " in a document, the plain one";
+    }
+    EXPECT_EQ(measure(CharFormat{}, Alignment::Right).left, 3000);
+    EXPECT_EQ(measure(CharFormat{}, Alignment::Center).left, 1500);
+    EXPECT_EQ(measure(CharFormat{}, Alignment::Right, 5000).left, 5000);
+    EXPECT_EQ(measure(CharFormat{}, Alignment::Left, 5000), plain);
 }
 
 TEST(Layout, AlignsWithoutTrailingBlanks) {
