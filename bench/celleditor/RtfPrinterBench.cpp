@@ -14,6 +14,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,20 @@ bool inkInFirstCell(gdi::HDC dc) {
     return false;
 }
 
+// One untimed page first: the fonts are found and loaded, Pango's font
+// map and the page's memory made once per run, and a single timed page
+// would otherwise carry it. The page is cleared untimed: the clear of its
+// 35 MB is neither road's work and swung with the machine's memory traffic.
+void timePages(benchmark::State& state, const std::function<void()>& clearPage, const std::function<void()>& onePage) {
+    onePage();
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearPage();
+        state.ResumeTiming();
+        onePage();
+    }
+}
+
 void printPage(benchmark::State& state, bool straight) {
     ownSettings();
     vlkCellEd::SetUseTXPrinting(straight);
@@ -118,9 +133,6 @@ void printPage(benchmark::State& state, bool straight) {
     std::vector<Text> texts;
     for (const Cell& c : page()) texts.push_back(fromAnsi(c.rtf));
     int failed = 0;
-    // One untimed page first: the fonts are found and loaded once per run,
-    // and a single timed page would otherwise carry it.
-    bool warm = false;
     const auto clearPage = [&] { gdi::PatBlt(target.dc, 0, 0, kPageWidth, kPageHeight, gdi::WHITENESS); };
     const auto onePage = [&] {
         failed = 0;
@@ -139,16 +151,7 @@ void printPage(benchmark::State& state, bool straight) {
         }
         benchmark::DoNotOptimize(gdi::GetPixel(target.dc, px(kBorder), px(kBorder)));
     };
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (!warm) {
-            onePage();
-            warm = true;
-        }
-        clearPage();
-        state.ResumeTiming();
-        onePage();
-    }
+    timePages(state, clearPage, onePage);
     vlkCellEd::SetUseTXPrinting(false);
     if (failed) state.SkipWithError("a metafile could not be played");
     else if (!inkInFirstCell(target.dc)) state.SkipWithError("nothing was drawn");
@@ -157,7 +160,6 @@ void printPage(benchmark::State& state, bool straight) {
 
 void pangoMarkup(benchmark::State& state) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPageWidth, kPageHeight);
-    bool warm = false;
     const auto clearPage = [&] {
         cairo_t* cr = cairo_create(surface);
         cairo_set_source_rgb(cr, 1, 1, 1);
@@ -183,18 +185,7 @@ void pangoMarkup(benchmark::State& state) {
         cairo_surface_flush(surface);
         benchmark::DoNotOptimize(cairo_image_surface_get_data(surface)[0]);
     };
-    // One untimed page first, as for the printer: Pango's font map and the
-    // page's memory are made once per run.
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (!warm) {
-            onePage();
-            warm = true;
-        }
-        clearPage();
-        state.ResumeTiming();
-        onePage();
-    }
+    timePages(state, clearPage, onePage);
     cairo_surface_destroy(surface);
     state.counters["cells"] = double(page().size());
 }
