@@ -24,17 +24,10 @@ using namespace screentest;
 class ClipboardScreenTest : public CellInputTest {
 protected:
     void SetUp() override {
-        screen_ = openScreen();
-        if (screen_) {
-            platform::Text reason;
-            ASSERT_TRUE(platform::display::Start(&reason)) << platform::toUtf8(reason);
-        }
+        screen_ = openScreenWithDisplay();
+        if (HasFailure()) return;
         CellInputTest::SetUp();
-        if (!screen_) {
-            if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
-                FAIL() << "the desktop tests need an X server under CI: " << server().failure();
-            GTEST_SKIP() << "no X server: " << server().failure();
-        }
+        if (!screen_) return endWithoutScreen();
         if (!Xclip::installed()) GTEST_SKIP() << "xclip is not installed";
         folder_ = makeTempFolder("vlk-desktop-cells");
         xclip_ = std::make_unique<Xclip>(folder_);

@@ -21,17 +21,10 @@ using namespace screentest;
 class ColourDialogScreenTest : public PropertyWindowTest {
 protected:
     void SetUp() override {
-        screen_ = openScreen();
-        if (screen_) {
-            platform::Text reason;
-            ASSERT_TRUE(platform::display::Start(&reason)) << platform::toUtf8(reason);
-        }
+        screen_ = openScreenWithDisplay();
+        if (HasFailure()) return;
         PropertyWindowTest::SetUp();
-        if (!screen_) {
-            if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
-                FAIL() << "the desktop tests need an X server under CI: " << server().failure();
-            GTEST_SKIP() << "no X server: " << server().failure();
-        }
+        if (!screen_) return endWithoutScreen();
     }
 
     bool screen_ = false;

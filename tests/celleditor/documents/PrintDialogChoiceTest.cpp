@@ -5,28 +5,15 @@
 #include <cstdlib>
 
 #include "platform/print/Print.h"
-#include "tests/celleditor/documents/PagePrintTest.h"
-#include "tests/platform/print/LoopbackPrinter.h"
-#include "tests/platform/print/PrintTestSupport.h"
+#include "tests/celleditor/documents/LoopbackPagePrintTest.h"
 
 namespace celledtest {
 namespace {
 
-class PrintDialogChoiceTest : public PagePrintTest {
+class PrintDialogChoiceTest : public LoopbackPagePrintTest {
 protected:
-    static void SetUpTestSuite() {
-        PagePrintTest::SetUpTestSuite();
-        loopback_ = new printtest::LoopbackPrinter;
-    }
-    static void TearDownTestSuite() {
-        delete loopback_;
-        loopback_ = nullptr;
-        PagePrintTest::TearDownTestSuite();
-    }
     void SetUp() override {
-        PagePrintTest::SetUp();
-        ::unsetenv("LPDEST");
-        ::unsetenv("PRINTER");
+        LoopbackPagePrintTest::SetUp();
         if (!loopback_->running()) SKIP_OR_FAIL("the loopback printer cannot run: " + loopback_->failure());
         if (printtest::findProgram("pdfinfo").empty()) SKIP_OR_FAIL("pdfinfo is not installed");
         ASSERT_EQ(platform::print::setPrinterAddress(u"Loopback", platform::fromUtf8(loopback_->uri())), 0);
@@ -35,19 +22,12 @@ protected:
         // As the editor's start opens it.
         ASSERT_TRUE(editor->PrinterObject()->PrinterOpen());
     }
-    void TearDown() override {
-        if (editor) editor->PrinterObject()->PrinterClose();
-        PagePrintTest::TearDown();
-    }
-
     // The first page of the newest job: true when it is wider than high.
     static std::optional<bool> landscapeJob(int job) {
         const auto facts = printtest::pdfFacts(loopback_->document(job));
         if (!facts) return std::nullopt;
         return facts->widthPt > facts->heightPt;
     }
-
-    static inline printtest::LoopbackPrinter* loopback_ = nullptr;
 };
 
 TEST_F(PrintDialogChoiceTest, TheJobTakesTheOrientationChosenInTheDialog) {

@@ -7,9 +7,7 @@
 
 #include "platform/display/Display.h"
 #include "platform/print/Print.h"
-#include "tests/celleditor/documents/PagePrintTest.h"
-#include "tests/platform/print/LoopbackPrinter.h"
-#include "tests/platform/print/PrintTestSupport.h"
+#include "tests/celleditor/documents/LoopbackPagePrintTest.h"
 #include "tests/support/TempFolder.h"
 
 // Last: Xlib's macros (None, Status, True...) must not reach our headers.
@@ -24,21 +22,10 @@ namespace {
 
 using namespace screentest;
 
-class PrintDialogScreenTest : public PagePrintTest {
+class PrintDialogScreenTest : public LoopbackPagePrintTest {
 protected:
-    static void SetUpTestSuite() {
-        PagePrintTest::SetUpTestSuite();
-        loopback_ = new printtest::LoopbackPrinter;
-    }
-    static void TearDownTestSuite() {
-        delete loopback_;
-        loopback_ = nullptr;
-        PagePrintTest::TearDownTestSuite();
-    }
     void SetUp() override {
-        PagePrintTest::SetUp();
-        ::unsetenv("LPDEST");
-        ::unsetenv("PRINTER");
+        LoopbackPagePrintTest::SetUp();
         if (!openScreen()) SKIP_OR_FAIL("no X server: " + server().failure());
         platform::Text reason;
         ASSERT_TRUE(platform::display::Start(&reason)) << platform::toUtf8(reason);
@@ -54,12 +41,10 @@ protected:
         ASSERT_TRUE(editor->PrinterObject()->PrinterOpen());
     }
     void TearDown() override {
-        if (editor) editor->PrinterObject()->PrinterClose();
-        PagePrintTest::TearDown();
+        LoopbackPagePrintTest::TearDown();
         if (!pdfFolder_.empty()) removeTempFolder(pdfFolder_);
     }
 
-    static inline printtest::LoopbackPrinter* loopback_ = nullptr;
     std::filesystem::path pdfFolder_;
 };
 

@@ -202,6 +202,24 @@ inline bool openScreen() {
     return xdisplay() != nullptr;
 }
 
+// For a fixture built on another one whose set-up makes windows: the
+// private screen opened and the display started on it first. False when
+// there is no screen; a display that does not start is a failure.
+inline bool openScreenWithDisplay() {
+    if (!openScreen()) return false;
+    platform::Text reason;
+    EXPECT_TRUE(platform::display::Start(&reason)) << platform::toUtf8(reason);
+    return true;
+}
+
+// Ends the test for want of a screen: skipped, and failed under CI, where
+// the screen must be there. The caller returns after it.
+inline void endWithoutScreen() {
+    if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true")
+        FAIL() << "the desktop tests need an X server under CI: " << server().failure();
+    GTEST_SKIP() << "no X server: " << server().failure();
+}
+
 // Starts the screen once and the display on it; every test begins with a
 // fresh window core. Without an X server the test skips, and fails under CI.
 class ScreenTest : public ::testing::Test {
