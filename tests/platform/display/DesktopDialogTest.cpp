@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,10 @@
 #include "platform/win/FileDialogs.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
+#include "tests/support/ChildProcess.h"
 
 // Last: Xlib's macros (None, Status, True...) must not reach our headers.
 #define GDK_DISABLE_DEPRECATION_WARNINGS
-#include <fontconfig/fontconfig.h>
 #include <gtk/gtk.h>
 
 #include "ScreenFixture.h"
@@ -221,21 +222,18 @@ TEST_F(DesktopDialogTest, ACancelledPrintDialogChangesNothing) {
 
 // ---------------------------------------------------------------- font
 
-// The families fontconfig knows (fc-list : family).
+// The families fontconfig knows, as its own fc-list lists them (one font's
+// names on a line, joined by commas).
 std::set<std::string> installedFamilies() {
+    vlk::testsupport::Child list({"/usr/bin/fc-list", ":", "family"}, vlk::testsupport::environmentWith({}));
     std::set<std::string> out;
-    FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-    if (FcFontSet* set = FcFontList(nullptr, pattern, objects)) {
-        for (int i = 0; i < set->nfont; ++i) {
-            FcChar8* family = nullptr;
-            for (int n = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n)
-                out.insert(reinterpret_cast<const char*>(family));
-        }
-        FcFontSetDestroy(set);
+    if (!list.endsWithin(20000)) return out;
+    std::istringstream lines(list.output());
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream names(line);
+        for (std::string name; std::getline(names, name, ',');)
+            if (!name.empty()) out.insert(name);
     }
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
     return out;
 }
 
