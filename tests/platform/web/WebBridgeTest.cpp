@@ -15,7 +15,7 @@
 #include "tests/platform/web/BrowserFixture.h"
 #include "tests/platform/web/DomRows.h"
 // Last: Xlib's macros must not reach the platform headers.
-#include "tests/platform/display/ScreenFixture.h"
+#include "tests/platform/web/WebScreenFixture.h"
 
 namespace webbridgetest {
 namespace {
@@ -47,22 +47,11 @@ struct CommandSink : WebBrowserEvents {
 int ticks = 0;
 void onTick(win::HWND, win::UINT, win::UINT_PTR, win::DWORD) { ++ticks; }
 
-class WebBridgeTest : public screentest::ScreenTest {
+class WebBridgeTest : public webtest::WebScreenTest {
 protected:
-    static void SetUpTestSuite() {
-        ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
-        ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 1);
-        ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        ScreenTest::SetUpTestSuite();
-        server_ = std::make_unique<vlk::fakeserver::FakeServer>();
-    }
-    static void TearDownTestSuite() { server_.reset(); }
-
     void SetUp() override {
-        ScreenTest::SetUp();
+        WebScreenTest::SetUp();
         if (screenMissing()) return;
-        server_->reset();
-        web::setPageFolder(webtest::fixtureFolder());
         form_ = std::make_unique<BrowserForm>(u"frmBridge");
         sink_ = std::make_shared<CommandSink>();
         sink_->self = form_->browser;
@@ -77,7 +66,7 @@ protected:
             web::SetPageObjectPages(nullptr);
             web::setPageFolder({});
         }
-        ScreenTest::TearDown();
+        WebScreenTest::TearDown();
     }
 
     WebBrowser& browser() { return *form_->browser; }
@@ -105,7 +94,6 @@ protected:
 
     std::unique_ptr<BrowserForm> form_;
     std::shared_ptr<CommandSink> sink_;
-    static inline std::unique_ptr<vlk::fakeserver::FakeServer> server_;
 };
 
 TEST_F(WebBridgeTest, TheDocumentModelOnThePage) {

@@ -13,7 +13,7 @@
 
 #include "tests/platform/web/BrowserFixture.h"
 // Last: Xlib's macros must not reach the platform headers.
-#include "tests/platform/display/ScreenFixture.h"
+#include "tests/platform/web/WebScreenFixture.h"
 
 namespace webkitposttest {
 namespace {
@@ -44,20 +44,11 @@ const std::string kFormPage =
     "<input type=\"submit\" name=\"los\" value=\"Los\" style=\"position:absolute;left:0;top:0;width:200px;height:60px\">"
     "</form></body></html>";
 
-class WebKitPostTest : public screentest::ScreenTest {
+class WebKitPostTest : public webtest::WebScreenTest {
 protected:
-    static void SetUpTestSuite() {
-        screentest::drawWebKitInSoftware();
-        ScreenTest::SetUpTestSuite();
-        server_ = std::make_unique<vlk::fakeserver::FakeServer>();
-    }
-    static void TearDownTestSuite() { server_.reset(); }
-
     void SetUp() override {
-        ScreenTest::SetUp();
+        WebScreenTest::SetUp();
         if (screenMissing()) return;
-        server_->reset();
-        web::setPageFolder(webtest::fixtureFolder());
         server_->handle("GET", "/Brindlet/form.htm", [](const Request&) {
             return Answer{.headers = {{"Content-Type", "text/html; charset=utf-8"}}, .body = kFormPage};
         });
@@ -77,11 +68,10 @@ protected:
             form_.reset();
             web::setPageFolder({});
         }
-        ScreenTest::TearDown();
+        WebScreenTest::TearDown();
     }
 
     WebBrowser& browser() { return *form_->browser; }
-    static Text serverUrl(const std::string& path) { return fromUtf8(server_->baseUrl() + path); }
     void settle() {
         EXPECT_TRUE(spinUntil([&] { return !browser().Busy(); }, 15000)) << "the browser stays busy";
         spinUntil([] { return false; }, 250);
@@ -106,7 +96,6 @@ protected:
 
     std::unique_ptr<BrowserForm> form_;
     std::shared_ptr<EventLog> log_;
-    static inline std::unique_ptr<vlk::fakeserver::FakeServer> server_;
 };
 
 TEST_F(WebKitPostTest, APagesFormPostKeepsItsBodyWhenTheSessionIsAddedToItsAddress) {

@@ -13,7 +13,7 @@
 #include "tests/platform/web/BrowserFixture.h"
 #include "tests/platform/web/NavigationRows.h"
 // Last: Xlib's macros must not reach the platform headers.
-#include "tests/platform/display/ScreenFixture.h"
+#include "tests/platform/web/WebScreenFixture.h"
 
 namespace webkittest {
 namespace {
@@ -42,20 +42,11 @@ struct DownloadUser : win::DialogUser {
     }
 };
 
-class WebKitTest : public screentest::ScreenTest {
+class WebKitTest : public webtest::WebScreenTest {
 protected:
-    static void SetUpTestSuite() {
-        screentest::drawWebKitInSoftware();
-        ScreenTest::SetUpTestSuite();
-        server_ = std::make_unique<vlk::fakeserver::FakeServer>();
-    }
-    static void TearDownTestSuite() { server_.reset(); }
-
     void SetUp() override {
-        ScreenTest::SetUp();
+        WebScreenTest::SetUp();
         if (screenMissing()) return;
-        server_->reset();
-        web::setPageFolder(webtest::fixtureFolder());
         server_->handle("GET", "/Brindlet/page.htm", [](const vlk::fakeserver::Request&) {
             return Answer{.headers = {{"Content-Type", "text/html; charset=utf-8"}},
                           .body = "<html><head><title>Vom Server</title></head><body><p>\xc3\xbc</p></body></html>"};
@@ -80,10 +71,9 @@ protected:
             web::setPageFolder({});
             system::setLauncher(nullptr);
         }
-        ScreenTest::TearDown();
+        WebScreenTest::TearDown();
     }
 
-    static Text serverUrl(const std::string& path) { return fromUtf8(server_->baseUrl() + path); }
 
     // Runs the loop until the browser is idle, then a little longer, so an
     // event arriving late is still seen.
@@ -94,7 +84,6 @@ protected:
     }
 
     std::shared_ptr<DownloadUser> user_;
-    static inline std::unique_ptr<vlk::fakeserver::FakeServer> server_;
 };
 
 struct Shown {
