@@ -42,14 +42,12 @@ struct TwipsState {
     // laid out asks for its mark's and each run's, and the family's
     // substitution and conversions were most of that.
     std::map<std::tuple<Text, int, bool, bool>, DescriptionPtr> descriptions;
-    // An empty paragraph's line depends only on its mark's font and the
-    // width: one layout of it is shared by every empty paragraph alike (most
-    // documents end with one), and read only after it is made.
-    struct EmptyParagraph {
-        PangoLayoutPtr layout;
-        std::vector<ParagraphLayout::Line> lines;
-    };
-    std::map<std::tuple<Text, int, bool, bool, int>, EmptyParagraph> empties;
+    // The paragraphs laid out lately, by what they show. A label cell's text
+    // is read into a new document for every paint and print of the cell, so
+    // its paragraphs come back unchanged but with new stamps, and laying
+    // them out again was most of drawing such a cell.
+    std::unordered_map<Text, std::shared_ptr<const ParagraphLayout>> laidOut;
+    size_t laidOutUnits = 0;  // the text those hold, which bounds their memory
     TwipsState() {
         map = pango_cairo_font_map_new();
         context = pango_font_map_create_context(map);
@@ -89,9 +87,8 @@ void align(ParagraphLayout::Line& l, Alignment alignment, int width) {
     l.left = alignment == Alignment::Right ? room : alignment == Alignment::Center ? room / 2 : 0.0;
 }
 
-std::unique_ptr<ParagraphLayout> layParagraph(const Paragraph& p, int width) {
-    auto pl = std::make_unique<ParagraphLayout>();
-    pl->stamp = p.stamp;
+std::shared_ptr<ParagraphLayout> layParagraph(const Paragraph& p, int width) {
+    auto pl = std::make_shared<ParagraphLayout>();
     pl->width = width;
     Long at = 0;
     for (const Run& r : p.runs) {
@@ -121,19 +118,6 @@ std::unique_ptr<ParagraphLayout> layParagraph(const Paragraph& p, int width) {
         }
     }
     pl->byteOf[pl->text.size()] = byte;
-
-    auto& empties = state().empties;
-    std::tuple<Text, int, bool, bool, int> emptyKey;
-    if (pl->text.empty()) {
-        emptyKey = std::make_tuple(p.mark.face, p.mark.size, p.mark.bold, p.mark.italic, width);
-        if (auto it = empties.find(emptyKey); it != empties.end()) {
-            pl->layout.reset(PANGO_LAYOUT(g_object_ref(it->second.layout.get())));
-            pl->lines = it->second.lines;
-            for (auto& l : pl->lines) align(l, p.alignment, width);
-            pl->height = pl->lines.back().top + pl->lines.back().height;
-            return pl;
-        }
-    }
 
     PangoLayout* layout = pango_layout_new(twipsContext());
     pl->layout.reset(layout);
@@ -194,11 +178,54 @@ std::unique_ptr<ParagraphLayout> layParagraph(const Paragraph& p, int width) {
     } while (pango_layout_iter_next_line(iter));
     pango_layout_iter_free(iter);
     pl->height = pl->lines.back().top + pl->lines.back().height;
-    if (pl->text.empty()) {
-        if (empties.size() >= 256) empties.clear();
-        auto& kept = empties[std::move(emptyKey)];
-        kept.layout.reset(PANGO_LAYOUT(g_object_ref(layout)));
-        kept.lines = pl->lines;
+    return pl;
+}
+
+void putNumber(Text& key, uint32_t n) {
+    key += char16_t(n >> 16);
+    key += char16_t(n & 0xFFFF);
+}
+
+void putFormat(Text& key, const CharFormat& f) {
+    putNumber(key, uint32_t(f.size));
+    putNumber(key, uint32_t(f.color));
+    key += char16_t(f.bold | f.italic << 1 | f.underline << 2 | f.strike << 3);
+    putNumber(key, uint32_t(f.face.size()));
+    key += f.face;
+}
+
+// Everything a paragraph's layout depends on: the width, the alignment, the
+// mark's font and each shown run's text and format.
+Text contentKey(const Paragraph& p, int width) {
+    Text key;
+    putNumber(key, uint32_t(width));
+    key += char16_t(p.alignment);
+    putFormat(key, p.mark);
+    for (const Run& r : p.runs) {
+        if (r.text.empty()) continue;
+        putFormat(key, r.format);
+        putNumber(key, uint32_t(r.text.size()));
+        key += r.text;
+    }
+    return key;
+}
+
+// Enough for the cells of several label pages; a long document's
+// paragraphs soon make room again.
+constexpr size_t kLaidOutKept = 1024, kLaidOutUnits = 65536;
+
+std::shared_ptr<const ParagraphLayout> laidOutParagraph(const Paragraph& p, int width) {
+    TwipsState& s = state();
+    Text key = contentKey(p, width);
+    if (auto it = s.laidOut.find(key); it != s.laidOut.end()) return it->second;
+    std::shared_ptr<const ParagraphLayout> pl = layParagraph(p, width);
+    if (s.laidOut.size() >= kLaidOutKept || s.laidOutUnits + pl->text.size() > kLaidOutUnits) {
+        s.laidOut.clear();
+        s.laidOutUnits = 0;
+    }
+    if (pl->text.size() <= kLaidOutUnits) {
+        s.laidOutUnits += pl->text.size();
+        s.laidOut.emplace(std::move(key), pl);
     }
     return pl;
 }
@@ -254,10 +281,11 @@ int Layout::width() const { return impl_->width; }
 int Layout::update(const Document& document) {
     Impl& m = *impl_;
     int laidOut = 0;
-    std::unordered_map<uint64_t, std::unique_ptr<ParagraphLayout>> old;
-    for (auto& p : m.paragraphs)
-        if (p && p->stamp && p->width == m.width) old[p->stamp] = std::move(p);
+    std::unordered_map<uint64_t, std::shared_ptr<const ParagraphLayout>> old;
+    for (size_t i = 0; i < m.paragraphs.size(); ++i)
+        if (m.stamps[i] && m.paragraphs[i]->width == m.width) old[m.stamps[i]] = std::move(m.paragraphs[i]);
     m.paragraphs.clear();
+    m.stamps.clear();
     m.starts.clear();
     m.tops.clear();
     m.firstLine.clear();
@@ -265,10 +293,10 @@ int Layout::update(const Document& document) {
     m.height = 0;
     Long pos = 0;
     for (const Paragraph& p : document.paragraphs()) {
-        std::unique_ptr<ParagraphLayout> pl;
+        std::shared_ptr<const ParagraphLayout> pl;
         if (auto it = old.find(p.stamp); p.stamp && it != old.end() && it->second) pl = std::move(it->second);
         else {
-            pl = layParagraph(p, m.width);
+            pl = laidOutParagraph(p, m.width);
             ++laidOut;
         }
         m.starts.push_back(pos);
@@ -278,6 +306,7 @@ int Layout::update(const Document& document) {
         m.height += pl->height;
         m.lines += int(pl->lines.size());
         m.paragraphs.push_back(std::move(pl));
+        m.stamps.push_back(p.stamp);
     }
     m.length = pos - 1;
     return laidOut;

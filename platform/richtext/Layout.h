@@ -47,7 +47,8 @@ public:
     void setWidth(int twips);
     int width() const;
     // Lays out the paragraphs that changed since the last update and
-    // answers how many that were.
+    // answers how many that were (one shown alike lately, in this or another
+    // layout of the thread, is taken as it was laid out then).
     int update(const Document& document);
 
     int height() const;

@@ -23,8 +23,9 @@ bool faceResolves(const Text& face);
 // euro sign: the "e" is then shown as "€" in the fallback.
 bool euroStandIn(const Text& face);
 
+// Made once and never changed after, so that layouts of like paragraphs
+// share it.
 struct ParagraphLayout {
-    uint64_t stamp = 0;
     int width = 0;
     Text text;  // as shown: stand-in euro signs, control characters as blanks
     struct Span {
@@ -48,7 +49,8 @@ struct ParagraphLayout {
 
 struct Layout::Impl {
     int width = 0;
-    std::vector<std::unique_ptr<ParagraphLayout>> paragraphs;
+    std::vector<std::shared_ptr<const ParagraphLayout>> paragraphs;
+    std::vector<uint64_t> stamps;  // the stamp of each paragraph laid out
     std::vector<Long> starts;    // position of each paragraph
     std::vector<double> tops;    // twips
     std::vector<int> firstLine;  // index of each paragraph's first line

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/richtext/Layout.h"
 #include "platform/richtext/Rtf.h"
@@ -292,6 +293,81 @@ TEST(Draw, SymbolFontEuroIsDrawnAsTheEuroSignInTheFallback) {
     std::vector<TextCall> calls = textCalls(rec.dc);
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[1].text, "€");
+}
+
+
+namespace {
+
+struct Drawn {
+    int height = 0;
+    std::vector<TextCall> calls;
+    std::vector<COLORREF> pixels;
+};
+
+Drawn drawnAlone(const std::string& rtf, int width) {
+    Document d = readRtf(T(rtf.c_str())).document;
+    Layout l(width);
+    l.update(d);
+    Recording rec(96, 320, 120);
+    l.draw(rec.dc, DrawRequest{});
+    Drawn out{l.height(), textCalls(rec.dc), {}};
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 320; ++x) out.pixels.push_back(GetPixel(rec.dc, x, y));
+    return out;
+}
+
+}  // namespace
+
+// Paragraphs shown alike are laid out once for the thread; each that differs
+// from one laid out before in anything it shows (colour, line, weight, size,
+// face, alignment, the mark's height, the width) draws as it would have
+// fresh, in a thread that laid nothing out before.
+TEST(Draw, ParagraphsLaidOutBeforeDrawAsLaidOutAfresh) {
+    const std::string head =
+        R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fswiss\fcharset0 Arial;}{\f1\froman\fcharset0 Times New Roman;}})"
+        R"({\colortbl ;\red0\green0\blue0;\red200\green0\blue0;})";
+    struct Case {
+        const char* name;
+        std::string body;
+        int width = 4000;
+    } cases[] = {
+        {"as first laid out", R"(\pard\ql\f0\fs20\cf1 Preis 12,50 je Kilogramm\par\par})"},
+        {"again", R"(\pard\ql\f0\fs20\cf1 Preis 12,50 je Kilogramm\par\par})"},
+        {"colour", R"(\pard\ql\f0\fs20\cf2 Preis 12,50 je Kilogramm\par\par})"},
+        {"underlined", R"(\pard\ql\f0\fs20\cf1\ul Preis 12,50 je Kilogramm\par\par})"},
+        {"struck", R"(\pard\ql\f0\fs20\cf1\strike Preis 12,50 je Kilogramm\par\par})"},
+        {"bold", R"(\pard\ql\f0\fs20\cf1\b Preis 12,50 je Kilogramm\par\par})"},
+        {"size", R"(\pard\ql\f0\fs24\cf1 Preis 12,50 je Kilogramm\par\par})"},
+        {"face", R"(\pard\ql\f1\fs20\cf1 Preis 12,50 je Kilogramm\par\par})"},
+        {"centred", R"(\pard\qc\f0\fs20\cf1 Preis 12,50 je Kilogramm\par\par})"},
+        {"a higher empty paragraph", R"(\pard\ql\f0\fs20\cf1 Preis 12,50 je Kilogramm\par\fs40\par})"},
+        {"runs split alike", R"(\pard\ql\f0\fs20\cf1 Preis {12,50} je Kilogramm\par\par})"},
+        {"narrower", R"(\pard\ql\f0\fs20\cf1 Preis 12,50 je Kilogramm\par\par})", 1200},
+    };
+    std::vector<Drawn> here;
+    for (const Case& c : cases) here.push_back(drawnAlone(head + c.body, c.width));
+    std::vector<Drawn> fresh;
+    for (const Case& c : cases) {
+        std::thread t([&] { fresh.push_back(drawnAlone(head + c.body, c.width)); });
+        t.join();
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(here[i].height, fresh[i].height);
+        ASSERT_EQ(here[i].calls.size(), fresh[i].calls.size());
+        for (size_t k = 0; k < here[i].calls.size(); ++k) {
+            EXPECT_EQ(here[i].calls[k].text, fresh[i].calls[k].text);
+            EXPECT_EQ(here[i].calls[k].x, fresh[i].calls[k].x);
+            EXPECT_EQ(here[i].calls[k].y, fresh[i].calls[k].y);
+            EXPECT_EQ(here[i].calls[k].dx, fresh[i].calls[k].dx);
+        }
+        EXPECT_TRUE(here[i].pixels == fresh[i].pixels);
+    }
+    // The cases differ from the first where they say they do.
+    EXPECT_FALSE(here[2].pixels == here[0].pixels);
+    EXPECT_FALSE(here[3].pixels == here[0].pixels);
+    EXPECT_GT(here[9].height, here[0].height);
+    EXPECT_GT(here[11].height, here[0].height);
 }
 
 }  // namespace platform::richtext::test
