@@ -38,10 +38,9 @@ struct Sample {
 };
 
 // Paragraphs of words with a bold and an italic run now and then.
-Sample makeSample(int paragraphs, int wordsPerParagraph) {
+Sample makeSample(int paragraphs, int wordsPerParagraph, unsigned seed = 7) {
     Sample s{kHeader, ""};
     s.rtf += R"(\pard\ql\f0\fs20\cf1 )";
-    unsigned seed = 7;
     for (int p = 0; p < paragraphs; ++p) {
         if (p) {
             s.rtf += R"(\par )";
@@ -65,14 +64,21 @@ Sample makeSample(int paragraphs, int wordsPerParagraph) {
     return s;
 }
 
-const Sample& label() {
-    static const Sample s = makeSample(3, 8);
+// Labels of words drawn from the same few, each its own: paragraphs shown
+// alike are laid out once for a while, and a label drawn again would time
+// that.
+const std::vector<Sample>& labels() {
+    static const std::vector<Sample> s = [] {
+        std::vector<Sample> out;
+        for (unsigned seed = 1; seed <= 500; ++seed) out.push_back(makeSample(3, 8, seed));
+        return out;
+    }();
     return s;
 }
 
-const Sample& pages() {
+const std::vector<Sample>& pages() {
     // About 95 characters a line and 60 lines a page.
-    static const Sample s = makeSample(385, 100);
+    static const std::vector<Sample> s{makeSample(385, 100)};
     return s;
 }
 
@@ -94,12 +100,14 @@ struct Page {
     }
 };
 
-void richText(benchmark::State& state, const Sample& sample) {
+void richText(benchmark::State& state, const std::vector<Sample>& samples) {
     Page page;
-    Text rtf = fromAnsi(sample.rtf);
+    std::vector<Text> texts;
+    for (const Sample& s : samples) texts.push_back(fromAnsi(s.rtf));
     int pagesDrawn = 0;
+    size_t next = 0;
     for (auto _ : state) {
-        Document doc = readRtf(rtf).document;
+        Document doc = readRtf(texts[next++ % texts.size()]).document;
         Layout layout(kTextWidth);
         layout.update(doc);
         DrawRequest request;
@@ -117,12 +125,14 @@ void richText(benchmark::State& state, const Sample& sample) {
     state.counters["pages"] = pagesDrawn;
 }
 
-void plainPango(benchmark::State& state, const Sample& sample) {
+void plainPango(benchmark::State& state, const std::vector<Sample>& samples) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPageWidth, kPageHeight);
     PangoFontDescription* font = pango_font_description_from_string("Liberation Sans");
     pango_font_description_set_absolute_size(font, 10.0 * kDpi / 72 * PANGO_SCALE);
     int pagesDrawn = 0;
+    size_t next = 0;
     for (auto _ : state) {
+        const Sample& sample = samples[next++ % samples.size()];
         cairo_t* cr = cairo_create(surface);
         PangoLayout* layout = pango_cairo_create_layout(cr);
         pango_layout_set_font_description(layout, font);
@@ -157,8 +167,8 @@ void plainPango(benchmark::State& state, const Sample& sample) {
     cairo_surface_destroy(surface);
 }
 
-void BM_LabelRichText(benchmark::State& state) { richText(state, label()); }
-void BM_LabelPango(benchmark::State& state) { plainPango(state, label()); }
+void BM_LabelRichText(benchmark::State& state) { richText(state, labels()); }
+void BM_LabelPango(benchmark::State& state) { plainPango(state, labels()); }
 void BM_FiftyPagesRichText(benchmark::State& state) { richText(state, pages()); }
 void BM_FiftyPagesPango(benchmark::State& state) { plainPango(state, pages()); }
 
