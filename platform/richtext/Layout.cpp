@@ -46,8 +46,8 @@ struct TwipsState {
     // is read into a new document for every paint and print of the cell, so
     // its paragraphs come back unchanged but with new stamps, and laying
     // them out again was most of drawing such a cell.
-    std::unordered_map<Text, std::shared_ptr<const ParagraphLayout>> laidOut;
-    size_t laidOutUnits = 0;  // the text those hold, which bounds their memory
+    std::unordered_map<Text, std::shared_ptr<const ParagraphLayout>> paragraphs;
+    size_t paragraphUnits = 0;  // the text those hold, which bounds their memory
     TwipsState() {
         map = pango_cairo_font_map_new();
         context = pango_font_map_create_context(map);
@@ -217,15 +217,15 @@ constexpr size_t kLaidOutKept = 1024, kLaidOutUnits = 65536;
 std::shared_ptr<const ParagraphLayout> laidOutParagraph(const Paragraph& p, int width) {
     TwipsState& s = state();
     Text key = contentKey(p, width);
-    if (auto it = s.laidOut.find(key); it != s.laidOut.end()) return it->second;
+    if (auto it = s.paragraphs.find(key); it != s.paragraphs.end()) return it->second;
     std::shared_ptr<const ParagraphLayout> pl = layParagraph(p, width);
-    if (s.laidOut.size() >= kLaidOutKept || s.laidOutUnits + pl->text.size() > kLaidOutUnits) {
-        s.laidOut.clear();
-        s.laidOutUnits = 0;
+    if (s.paragraphs.size() >= kLaidOutKept || s.paragraphUnits + pl->text.size() > kLaidOutUnits) {
+        s.paragraphs.clear();
+        s.paragraphUnits = 0;
     }
     if (pl->text.size() <= kLaidOutUnits) {
-        s.laidOutUnits += pl->text.size();
-        s.laidOut.emplace(std::move(key), pl);
+        s.paragraphUnits += pl->text.size();
+        s.paragraphs.emplace(std::move(key), pl);
     }
     return pl;
 }
