@@ -116,6 +116,35 @@ function(vlk_add_test name)
                        ENVIRONMENT "${env}")
 endfunction()
 
+# A test on a private screen (tests/platform/display starts its Xvfb): X
+# input through XTest, the display backend built first. GTK: the test uses
+# the toolkit itself, whose flags (-pthread) differ from the shared test
+# header's. DEPENDS: further targets the test starts or loads.
+function(vlk_add_screen_test name)
+  cmake_parse_arguments(S "GTK" "LABEL;TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  if(NOT TARGET PkgConfig::VLK_SCREEN_X)
+    pkg_check_modules(VLK_SCREEN_X REQUIRED IMPORTED_TARGET GLOBAL x11 xtst)
+  endif()
+  set(libs ${S_LIBS} PkgConfig::VLK_SCREEN_X)
+  if(S_GTK)
+    if(NOT TARGET PkgConfig::VLK_SCREEN_GTK)
+      pkg_check_modules(VLK_SCREEN_GTK REQUIRED IMPORTED_TARGET GLOBAL gtk+-3.0)
+    endif()
+    list(APPEND libs PkgConfig::VLK_SCREEN_GTK)
+  endif()
+  set(timeout)
+  if(S_TIMEOUT)
+    set(timeout TIMEOUT ${S_TIMEOUT})
+  endif()
+  vlk_add_test(${name} LABEL ${S_LABEL} ${timeout} SOURCES ${S_SOURCES} LIBS ${libs})
+  if(TARGET ${name})
+    add_dependencies(${name} vlkdisplay ${S_DEPENDS})
+    if(S_GTK)
+      set_target_properties(${name} PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+    endif()
+  endif()
+endfunction()
+
 # vlk_add_fuzzer(<name> SOURCES <files...> LIBS <targets...> CORPUS <dir> LABEL <label>)
 # With VLK_FUZZ a libFuzzer target that runs a few seconds on its corpus
 # (label fuzz); otherwise the same entry point linked to a replay main that

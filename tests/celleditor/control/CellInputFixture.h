@@ -20,6 +20,7 @@
 #include "tests/celleditor/support/HostedEditor.h"
 #include "tests/celleditor/support/PropertyWindowDialogs.h"
 #include "tests/celleditor/support/RecordingProperties.h"
+#include "vlkGen/zofStruc.h"
 
 namespace celledtest {
 
@@ -27,6 +28,18 @@ using InputLog = std::shared_ptr<std::vector<Text>>;
 
 class CellInputTest : public CellEdTest {
 protected:
+    // The names of a record's top-level fields (a copied page's cells).
+    static std::vector<Text> fieldNames(Text record) {
+        vlkGen::zofStruc struc;
+        std::vector<Text> names;
+        for (Long i = 0; i < 100; ++i) {
+            Long start = 0, end = 0;
+            Text name = struc.FieldName(record, i, start, end);
+            if (name.empty()) break;
+            names.push_back(name);
+        }
+        return names;
+    }
     void SetUp() override {
         CellEdTest::SetUp();
         log = std::make_shared<std::vector<Text>>();

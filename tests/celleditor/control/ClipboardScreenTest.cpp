@@ -7,7 +7,6 @@
 #include "platform/display/Display.h"
 #include "tests/celleditor/control/CellInputFixture.h"
 #include "tests/support/TempFolder.h"
-#include "vlkGen/zofStruc.h"
 
 // Last: Xlib's macros (None, Status, True...) must not reach our headers.
 #define GDK_DISABLE_DEPRECATION_WARNINGS
@@ -36,18 +35,6 @@ protected:
         xclip_.reset();
         if (!folder_.empty()) removeTempFolder(folder_);
         CellInputTest::TearDown();
-    }
-
-    static std::vector<Text> fieldNames(Text record) {
-        vlkGen::zofStruc struc;
-        std::vector<Text> names;
-        for (Long i = 0; i < 100; ++i) {
-            Long start = 0, end = 0;
-            Text name = struc.FieldName(record, i, start, end);
-            if (name.empty()) break;
-            names.push_back(name);
-        }
-        return names;
     }
 
     bool screen_ = false;

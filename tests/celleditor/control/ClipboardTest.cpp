@@ -11,7 +11,6 @@
 #include "platform/imaging/StdPicture.h"
 #include "platform/win/Clipboard.h"
 #include "tests/celleditor/control/CellInputFixture.h"
-#include "vlkGen/zofStruc.h"
 
 namespace celledtest {
 namespace {
@@ -20,19 +19,6 @@ namespace forms = platform::forms;
 
 class ClipboardTest : public CellInputTest {
 protected:
-    // The names of the clipboard text's top-level fields.
-    static std::vector<Text> fieldNames() {
-        vlkGen::zofStruc struc;
-        Text record = forms::TheClipboard()->GetText(forms::vbCFText);
-        std::vector<Text> names;
-        for (Long i = 0; i < 100; ++i) {
-            Long start = 0, end = 0;
-            Text name = struc.FieldName(record, i, start, end);
-            if (name.empty()) break;
-            names.push_back(name);
-        }
-        return names;
-    }
     // Three cells in the views 1 to 3, the first view spare.
     void threeCellsAndASpareView() {
         add(vlkCellEd::idLine, 0, 0, 50, 50);
@@ -48,7 +34,8 @@ protected:
 TEST_F(ClipboardTest, CopyWritesEachCellOnce) {
     threeCellsAndASpareView();
     editor->clpbCopy();
-    EXPECT_EQ(fieldNames(), (std::vector<Text>{u"PageCell0", u"PageCell1", u"PageCell2"}));
+    EXPECT_EQ(fieldNames(forms::TheClipboard()->GetText(forms::vbCFText)),
+              (std::vector<Text>{u"PageCell0", u"PageCell1", u"PageCell2"}));
     EXPECT_TRUE(editor->clpbCheckForCell());
 }
 

@@ -37,16 +37,7 @@ TEST_F(ColourDialogScreenTest, TheColourChosenReachesTheElementAndCancelKeepsIt)
     show(text);
     grid().Row(kBackColourRow);
     playDialog("Color",
-               {[&] {
-                    GtkWindow* w = toplevelTitled("Color");
-                    GtkWidget* entry = w ? widgetOfType(GTK_WIDGET(w), GTK_TYPE_ENTRY) : nullptr;
-                    if (!clickWidget(entry)) return false;
-                    xCtrlTap(XK_a);
-                    xType("#1E90FF");
-                    xTap(XK_Return);
-                    return true;
-                },
-                clickStep([] { return dialogButton("Color", "Select"); })},
+               {typeColourStep("#1E90FF"), clickStep([] { return dialogButton("Color", "Select"); })},
                [&] {
                    window->grdProperty_CellButtonClick(kBackColourRow, 1);
                    return true;

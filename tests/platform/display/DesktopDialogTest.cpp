@@ -378,16 +378,7 @@ TEST_F(DesktopDialogTest, TheColourDialogHandsBackTheColourTypedInItsEditor) {
     cc.lpCustColors = custom;
     cc.Flags = CC_RGBINIT | CC_FULLOPEN;
     const bool ok = playDialog("Color",
-                               {[&] {
-                                    GtkWindow* w = toplevelTitled("Color");
-                                    GtkWidget* entry = w ? widgetOfType(GTK_WIDGET(w), GTK_TYPE_ENTRY) : nullptr;
-                                    if (!clickWidget(entry)) return false;
-                                    xCtrlTap(XK_a);
-                                    xType("#1E90FF");
-                                    xTap(XK_Return);
-                                    return true;
-                                },
-                                clickStep([] { return dialogButton("Color", "Select"); })},
+                               {typeColourStep("#1E90FF"), clickStep([] { return dialogButton("Color", "Select"); })},
                                [&] { return ChooseColor(cc); });
     ASSERT_TRUE(ok);
     EXPECT_EQ(cc.rgbResult, 0xFF901Eu);

@@ -202,4 +202,18 @@ inline std::function<bool()> clickStep(std::function<GtkWidget*()> find) {
     return [find] { return clickWidget(find()); };
 }
 
+// A step of the colour dialog ("Color"): types the colour ("#1E90FF") into
+// its editor's entry, in place of what the entry holds, and enters it.
+inline std::function<bool()> typeColourStep(const std::string& hex) {
+    return [hex] {
+        GtkWindow* w = toplevelTitled("Color");
+        GtkWidget* entry = w ? widgetOfType(GTK_WIDGET(w), GTK_TYPE_ENTRY) : nullptr;
+        if (!clickWidget(entry)) return false;
+        xCtrlTap(XK_a);
+        xType(hex);
+        xTap(XK_Return);
+        return true;
+    };
+}
+
 }  // namespace screentest
