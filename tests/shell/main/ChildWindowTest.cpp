@@ -59,6 +59,9 @@ TEST_F(ChildWindowTest, CaptionsFollowTheTitle) {
 }
 
 TEST_F(ChildWindowTest, MetaElementsSizeTheWindow) {
+    // The size enforcer's half-second timer must not run before the check,
+    // however long the page takes to load on a busy machine.
+    TiedClock clock(platform::Date(std::floor(platform::Now().value()) + 0.5));
     page("meta.htm", "<html><head><meta name=\"window.width\" content=\"500\">"
                      "<meta name=\"window.height\" content=\"300\"></head><body>x</body></html>");
     frmChildWindow& child = open("meta.htm");
