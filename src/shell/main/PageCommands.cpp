@@ -43,6 +43,8 @@ ObjectRef firstFormElements(const ObjectRef& browser) {
     return com::invoke(form, u"elements", com::VbGet).toObject();
 }
 
+void script(vlkJUXCMD& self, Text text) { self.ScriptThis(text); }
+
 bool isNumber(const Text& text) {
     if (text.empty()) return false;
     for (char16_t c : text) {
@@ -81,7 +83,9 @@ void vlkJUXCMD::ExecuteAs(const Text& iCommand, const ObjectRef& pDisp, CommandS
     PageCommandParts parts = SplitPageCommand(iCommand);
     const Text verb = std::move(parts.verb);
     Text argument = std::move(parts.argument);
-    if (!VerbAllowed(sender, verb, argument)) {
+    const PageVerb* row = FindPageVerb(verb);
+    const bool known = row != nullptr;
+    if (known ? !VerbAllowed(sender, verb, argument) : !SenderIn(kUnknownVerbSenders, sender)) {
         WriteDebugLog(u"vlkJUXCMD.Execute: refused " + verb + u" from the sender " + SenderName(sender));
         return;
     }
@@ -89,10 +93,13 @@ void vlkJUXCMD::ExecuteAs(const Text& iCommand, const ObjectRef& pDisp, CommandS
     vlk::common::Operation op{ClassName, u"Execute", [this] { raiseTerminate(); }};
     Text result;
     op.step([&] {
-        if (!runVerb(verb, argument, result, pDisp, sender)) {
+        if (!known) {
             platform::win::MessageBox(0, u"unknown command: " + command, u"JUX", platform::win::MB_OK);
             argument.clear();
+            return;
         }
+        VerbCall call{argument, result, pDisp, sender};
+        row->run(*this, call);
     });
     if (argument.empty() || !pDisp) return;
     Variant document;
@@ -118,101 +125,108 @@ void vlkJUXCMD::ExecuteAs(const Text& iCommand, const ObjectRef& pDisp, CommandS
     op.step([&] { com::invoke(element, u"value", com::VbLet, {Variant(result)}); });
 }
 
-bool vlkJUXCMD::runVerb(const Text& verb, Text& argument, Text& result, const ObjectRef& pDisp,
-                        CommandSender sender) {
-    auto main = gMainForm();
-    const auto script = [this](Text text) { ScriptThis(text); };
-    if (verb == u"show") {
-        if (main) main->ShowMainWindow();
-    } else if (verb == u"finishsetup") {
-        argument.clear();
-        zzzSetup();
-    } else if (verb == u"browsefolder") {
-        result = zzzBrowseFolder(argument);
-        if (result.empty()) argument.clear();
-    } else if (verb == u"search") {
-        SearchThis(argument, sender);
-    } else if (verb == u"navigate") {
-        Navigate(argument, sender, pDisp);
-    } else if (verb == u"displaybrindlet") {
-        DisplayBrindlet(argument);
-        argument.clear();
-    } else if (verb == u"hidebrindlet") {
-        if (main) main->HideBrindlet();
-    } else if (verb == u"setconfiguration" || verb == u"applyconfig") {
-        zzzConfiguration();
-    } else if (verb == u"refresh") {
-        TemplateFolderReported() = false;
-        if (main) {
-            if (ObjectRef portal = main->PortalBrowser()) com::invoke(portal, u"Refresh2", com::VbMethod, {Variant(Long(3))});
-        }
-    } else if (verb == u"back") {
-        events_.raise(&__vlkJUXCMD::ClickBack);
-    } else if (verb == u"forward") {
-        events_.raise(&__vlkJUXCMD::ClickForward);
-    } else if (verb == u"reload") {
-        events_.raise(&__vlkJUXCMD::ClickReload);
-    } else if (verb == u"configuration") {
-        events_.raise(&__vlkJUXCMD::ClickConfiguration);
-    } else if (verb == u"help") {
-        events_.raise(&__vlkJUXCMD::ClickAbout);
-    } else if (verb == u"vlkmessage") {
-        events_.raise(&__vlkJUXCMD::ClickVLKMessage);
-    } else if (verb == u"stop") {
-        events_.raise(&__vlkJUXCMD::ClickStop);
-    } else if (verb == u"checkversions") {
-        if (!pDisp) platform::raise(91, Text(ClassName), u"checkversions needs the sending page");
-        zzzCheckVersion(firstFormElements(pDisp));
-    } else if (verb == u"startupdate") {
-        Text noList;
-        zzzStartUpdate(noList);
-    } else if (verb == u"script") {
-        ScriptThis(argument);
-    } else if (verb == u"retry") {
-        events_.raise(&__vlkJUXCMD::Retry);
-    } else if (verb == u"showupdates") {
-        if (main) main->ShowUpdates();
-    } else if (verb == u"testbr") {
-        bool fullCheck = true;
-        TestBR(argument, pDisp, fullCheck);
-        argument.clear();
-    } else if (verb == u"checkandsetupbr") {
-        CheckAndSetupBR(argument, pDisp);
-        argument.clear();
-    } else if (verb == u"compare") {
-        CompareThis(argument);
-    } else if (verb == u"shutdown") {
-        if (main) {
-            main->SuppressUnloadDialog(true);
-            main->Unload();
-        }
-    } else if (verb == u"getdefaultfolder") {
-        result = zzzGetDefaultFolder(argument);
-        if (result.empty()) argument.clear();
-    } else if (verb == u"folderforxrdataok") {
-        result = zzzFolderForXRDataOK(argument);
-        if (result.empty()) argument.clear();
-    } else if (verb == u"shellexecopen") {
-        if (MayShellOpen(argument)) platform::system::shellExecute(u"open", argument);
-        else WriteDebugLog(u"vlkJUXCMD.Execute: shellexecopen refused " + MaskSecrets(argument));
-    } else if (verb == u"queue") {
-        ExecuteQueue().push_back({argument, sender});
-    } else if (verb == u"brindletsearch") {
-        BrindletSearch(argument);
-    } else if (verb == u"openchildwindow") {
-        ShowChildWindow(argument);
-    } else if (verb == u"startbrindlet") {
-        script(u"selectTabByName(\"_brindlet\", true, \"\")");
-    } else if (verb == u"showproduct") {
-        script(u"showproduct(" + JavaScriptLiteral(argument) + u")");
-    } else if (verb == u"showdatasheet") {
-        script(u"showdatasheet(" + JavaScriptLiteral(argument) + u")");
-    } else if (verb == u"showecc") {
-        script(u"ecc(" + JavaScriptLiteral(argument) + u")");
-    } else {
-        return false;
-    }
-    return true;
+const PageVerb* vlkJUXCMD::FindPageVerb(TextView verb) {
+    for (const PageVerb& row : PageVerbs())
+        if (row.name == verb) return &row;
+    return nullptr;
+}
+
+std::span<const PageVerb> vlkJUXCMD::PageVerbs() {
+    using C = VerbCall;
+    using S = vlkJUXCMD;
+    // Verbs that start programs, touch paths or settings, or run code are
+    // the trusted senders' alone; a maker's page has the others; another
+    // program only navigates (to the portal origin, VerbAllowed).
+    constexpr SenderSet trusted = kTrustedSenders;
+    constexpr SenderSet maker = kTrustedSenders | SenderBit(CommandSender::Maker);
+    constexpr SenderSet anyone = maker | SenderBit(CommandSender::Outside);
+    static const PageVerb table[] = {
+        {u"show", maker, [](S&, C&) {
+             if (auto main = gMainForm()) main->ShowMainWindow();
+         }},
+        {u"finishsetup", trusted, [](S& self, C& c) {
+             c.argument.clear();
+             self.zzzSetup();
+         }},
+        {u"browsefolder", trusted, [](S& self, C& c) {
+             c.result = self.zzzBrowseFolder(c.argument);
+             if (c.result.empty()) c.argument.clear();
+         }},
+        {u"search", maker, [](S& self, C& c) { self.SearchThis(c.argument, c.sender); }},
+        {u"navigate", anyone, [](S& self, C& c) { self.Navigate(c.argument, c.sender, c.pDisp); }},
+        {u"displaybrindlet", maker, [](S& self, C& c) {
+             self.DisplayBrindlet(c.argument);
+             c.argument.clear();
+         }},
+        {u"hidebrindlet", maker, [](S&, C&) {
+             if (auto main = gMainForm()) main->HideBrindlet();
+         }},
+        {u"setconfiguration", trusted, [](S& self, C&) { self.zzzConfiguration(); }},
+        {u"refresh", maker, [](S&, C&) {
+             TemplateFolderReported() = false;
+             if (auto main = gMainForm())
+                 if (ObjectRef portal = main->PortalBrowser()) com::invoke(portal, u"Refresh2", com::VbMethod, {Variant(Long(3))});
+         }},
+        {u"back", maker, [](S& self, C&) { self.events_.raise(&__vlkJUXCMD::ClickBack); }},
+        {u"forward", maker, [](S& self, C&) { self.events_.raise(&__vlkJUXCMD::ClickForward); }},
+        {u"reload", maker, [](S& self, C&) { self.events_.raise(&__vlkJUXCMD::ClickReload); }},
+        {u"configuration", maker, [](S& self, C&) { self.events_.raise(&__vlkJUXCMD::ClickConfiguration); }},
+        {u"help", maker, [](S& self, C&) { self.events_.raise(&__vlkJUXCMD::ClickAbout); }},
+        {u"vlkmessage", maker, [](S& self, C&) { self.events_.raise(&__vlkJUXCMD::ClickVLKMessage); }},
+        {u"stop", maker, [](S& self, C&) { self.events_.raise(&__vlkJUXCMD::ClickStop); }},
+        {u"checkversions", trusted, [](S& self, C& c) {
+             if (!c.pDisp) platform::raise(91, Text(ClassName), u"checkversions needs the sending page");
+             self.zzzCheckVersion(firstFormElements(c.pDisp));
+         }},
+        {u"startupdate", trusted, [](S& self, C&) {
+             Text noList;
+             self.zzzStartUpdate(noList);
+         }},
+        {u"applyconfig", trusted, [](S& self, C&) { self.zzzConfiguration(); }},
+        {u"script", trusted, [](S& self, C& c) { self.ScriptThis(c.argument); }},
+        {u"retry", maker, [](S& self, C&) { self.events_.raise(&__vlkJUXCMD::Retry); }},
+        {u"showupdates", maker, [](S&, C&) {
+             if (auto main = gMainForm()) main->ShowUpdates();
+         }},
+        {u"testbr", maker, [](S& self, C& c) {
+             bool fullCheck = true;
+             self.TestBR(c.argument, c.pDisp, fullCheck);
+             c.argument.clear();
+         }},
+        {u"checkandsetupbr", maker, [](S& self, C& c) {
+             self.CheckAndSetupBR(c.argument, c.pDisp);
+             c.argument.clear();
+         }},
+        {u"compare", maker, [](S& self, C& c) { self.CompareThis(c.argument); }},
+        {u"shutdown", trusted, [](S&, C&) {
+             if (auto main = gMainForm()) {
+                 main->SuppressUnloadDialog(true);
+                 main->Unload();
+             }
+         }},
+        {u"getdefaultfolder", trusted, [](S& self, C& c) {
+             c.result = self.zzzGetDefaultFolder(c.argument);
+             if (c.result.empty()) c.argument.clear();
+         }},
+        {u"folderforxrdataok", trusted, [](S& self, C& c) {
+             c.result = self.zzzFolderForXRDataOK(c.argument);
+             if (c.result.empty()) c.argument.clear();
+         }},
+        {u"shellexecopen", trusted, [](S&, C& c) {
+             if (MayShellOpen(c.argument)) platform::system::shellExecute(u"open", c.argument);
+             else WriteDebugLog(u"vlkJUXCMD.Execute: shellexecopen refused " + MaskSecrets(c.argument));
+         }},
+        {u"queue", maker, [](S&, C& c) { ExecuteQueue().push_back({c.argument, c.sender}); }},
+        {u"brindletsearch", trusted, [](S& self, C& c) { self.BrindletSearch(c.argument); }},
+        {u"openchildwindow", maker, [](S& self, C& c) { self.ShowChildWindow(c.argument); }},
+        {u"startbrindlet", maker, [](S& self, C&) { script(self, u"selectTabByName(\"_brindlet\", true, \"\")"); }},
+        {u"showproduct", maker, [](S& self, C& c) { script(self, u"showproduct(" + JavaScriptLiteral(c.argument) + u")"); }},
+        {u"showdatasheet", maker, [](S& self, C& c) {
+             script(self, u"showdatasheet(" + JavaScriptLiteral(c.argument) + u")");
+         }},
+        {u"showecc", maker, [](S& self, C& c) { script(self, u"ecc(" + JavaScriptLiteral(c.argument) + u")"); }},
+    };
+    return table;
 }
 
 void vlkJUXCMD::Navigate(Text& address, CommandSender sender, const ObjectRef& pDisp) {

@@ -13,6 +13,7 @@
 #include "platform/net/Address.h"
 #include "src/gen/registry/vlkRegistry.h"
 #include "src/shell/main/clsGUIDesign.h"
+#include "src/shell/main/vlkJUXCMD.h"
 #include "src/shell/startup/clsConfig.h"
 
 namespace JUX {
@@ -21,12 +22,6 @@ using platform::Text;
 using platform::TextView;
 
 namespace {
-
-// Verbs that start programs, touch paths or settings, or run code.
-constexpr TextView kPrivilegedVerbs[] = {
-    u"shellexecopen",   u"startupdate", u"finishsetup",      u"checkversions", u"browsefolder",   u"getdefaultfolder",
-    u"folderforxrdataok", u"setconfiguration", u"applyconfig", u"script",        u"brindletsearch", u"shutdown",
-};
 
 thread_local std::optional<CommandSender> tPageCall;
 
@@ -84,23 +79,11 @@ ScopedPageCall::ScopedPageCall(CommandSender sender) noexcept : previous_(tPageC
 ScopedPageCall::~ScopedPageCall() { tPageCall = previous_; }
 
 bool VerbAllowed(CommandSender sender, TextView verb, TextView argument) {
-    switch (sender) {
-        case CommandSender::OwnPage:
-        case CommandSender::Portal:
-        case CommandSender::Program:
-            return true;
-        case CommandSender::Maker:
-            for (TextView privileged : kPrivilegedVerbs) {
-                if (verb == privileged) return false;
-            }
-            return true;
-        case CommandSender::Outside: {
-            if (verb != u"navigate") return false;
-            auto config = gConfig();
-            return config && config->IsPortalAddress(argument, false);
-        }
-    }
-    return false;
+    const PageVerb* row = vlkJUXCMD::FindPageVerb(verb);
+    if (!row || !SenderIn(row->senders, sender)) return false;
+    if (sender != CommandSender::Outside) return true;
+    auto config = gConfig();
+    return config && config->IsPortalAddress(argument, false);
 }
 
 const char16_t* SenderName(CommandSender sender) {

@@ -24,7 +24,22 @@ CommandSender CallerSender();
 int AddressDistrust(platform::TextView address);
 // The sender of the two that may do less.
 CommandSender WeakerSender(CommandSender a, CommandSender b);
-// Whether the sender may run the verb (lower case) with that argument.
+
+// A set of senders, one bit each.
+using SenderSet = unsigned;
+constexpr SenderSet SenderBit(CommandSender sender) { return 1u << unsigned(sender); }
+constexpr bool SenderIn(SenderSet set, CommandSender sender) { return (set & SenderBit(sender)) != 0; }
+// The program, its own pages and the portal: every verb is theirs.
+constexpr SenderSet kTrustedSenders =
+    SenderBit(CommandSender::OwnPage) | SenderBit(CommandSender::Portal) | SenderBit(CommandSender::Program);
+// Who hears "unknown command: " for a verb no row of the verb table knows;
+// for anyone else such a command is a debug-log line.
+constexpr SenderSet kUnknownVerbSenders = kTrustedSenders;
+
+// Whether the sender may run the verb (lower case) with that argument: the
+// verb's row in the command object's table accepts the sender (a verb no row
+// knows runs for nobody), and another program's address lies on the portal
+// origin.
 bool VerbAllowed(CommandSender sender, platform::TextView verb, platform::TextView argument);
 const char16_t* SenderName(CommandSender sender);
 

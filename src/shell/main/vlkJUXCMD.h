@@ -4,6 +4,8 @@
 // "vlkWayglass.vlkJUXCMD"; it holds no state of its own (the shared state
 // lives in ShellState.h). What a caller may make it do depends on who sent
 // the command: a page by its address, the program, or another program.
+#include <span>
+
 #include "platform/base/Text.h"
 #include "platform/com/Events.h"
 #include "platform/com/ObjectSafety.h"
@@ -38,6 +40,25 @@ public:
     virtual void ClickStop() {}
     virtual void Retry() {}
     virtual void SelectFolder(Text& /*iPreDefPath*/) {}
+};
+
+class vlkJUXCMD;
+
+// What a verb works on: its argument and result (both written back into the
+// sending page), the sending browser and the sender.
+struct VerbCall {
+    Text& argument;
+    Text& result;
+    const ObjectRef& pDisp;
+    CommandSender sender;
+};
+
+// A row of the command object's verb table: the verb as the page writes it
+// (lower case), the senders it runs for (SenderTrust.h) and what it does.
+struct PageVerb {
+    TextView name;
+    unsigned senders;
+    void (*run)(vlkJUXCMD& self, VerbCall& call);
 };
 
 class vlkJUXCMD : public platform::com::Object, public platform::com::IObjectSafety {
@@ -78,6 +99,12 @@ public:
     platform::com::EventSource<__vlkJUXCMD>& events() { return events_; }
     const platform::com::DispatchTable* dispatchTable() const noexcept override;
     Text typeName() const override { return Text(ClassName); }
+
+    // Every verb of Execute, in the order it tests them; a verb without a
+    // row runs for nobody.
+    static std::span<const PageVerb> PageVerbs();
+    // The row of a verb (lower case); null when there is none.
+    static const PageVerb* FindPageVerb(TextView verb);
 
     // The first word of the text (up to its first blank); the text keeps the
     // rest, trimmed.
@@ -135,8 +162,6 @@ private:
     void CompareThis(Text& text);
     void DisplayBrindlet(const Text& text);
     void ShowChildWindow(Text& text);
-    // Runs a verb; false when the verb is unknown.
-    bool runVerb(const Text& verb, Text& argument, Text& result, const ObjectRef& pDisp, CommandSender sender);
     void raiseTerminate();
     // The label control's start: the portal session, the portal's label
     // page, the main window and the control shown.

@@ -9,6 +9,7 @@
 #include "platform/system/Process.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/Message.h"
+#include "src/shell/main/SenderTrust.h"
 #include "tests/shell/main/CommandFixture.h"
 
 namespace JUX::test {
@@ -186,6 +187,81 @@ TEST_F(PageCommandTest, WhatEachSenderMayRun) {
     // The program itself may do everything.
     commands->Execute(u"shutdown()", nullptr);
     EXPECT_EQ(takeCalls(), (Calls{"SuppressUnloadDialog True", "Unload"}));
+}
+
+// The verbs of the page-command table as the portal's pages write them,
+// and those that start programs, touch paths or settings or run code: a
+// maker's page may run every other one, another program only navigate.
+const struct VerbRow {
+    const char16_t* verb;
+    bool privileged;
+} kVerbs[] = {
+    {u"show", false},          {u"finishsetup", true},      {u"browsefolder", true},   {u"search", false},
+    {u"navigate", false},      {u"displaybrindlet", false}, {u"hidebrindlet", false},  {u"setconfiguration", true},
+    {u"refresh", false},       {u"back", false},            {u"forward", false},       {u"reload", false},
+    {u"configuration", false}, {u"help", false},            {u"vlkmessage", false},    {u"stop", false},
+    {u"checkversions", true},  {u"startupdate", true},      {u"applyconfig", true},    {u"script", true},
+    {u"retry", false},         {u"showupdates", false},     {u"testbr", false},        {u"checkandsetupbr", false},
+    {u"compare", false},       {u"shutdown", true},         {u"getdefaultfolder", true}, {u"folderforxrdataok", true},
+    {u"shellexecopen", true},  {u"queue", false},           {u"brindletsearch", true}, {u"openchildwindow", false},
+    {u"startbrindlet", false}, {u"showproduct", false},     {u"showdatasheet", false}, {u"showecc", false},
+};
+
+TEST_F(PageCommandTest, OneRowPerVerbWithTheSendersItRunsFor) {
+    // Every verb has its row, in the order Execute tests them, and no
+    // verb has a row it should not.
+    const auto rows = vlkJUXCMD::PageVerbs();
+    ASSERT_EQ(rows.size(), std::size(kVerbs));
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(toUtf8(rows[i].name), toUtf8(kVerbs[i].verb));
+
+    const Text portalAddress = u"https://portal.veltmark.invalid/Wayglass/a";
+    for (const VerbRow& row : kVerbs) {
+        SCOPED_TRACE(toUtf8(row.verb));
+        for (CommandSender sender : {CommandSender::OwnPage, CommandSender::Portal, CommandSender::Program})
+            EXPECT_TRUE(VerbAllowed(sender, row.verb, portalAddress)) << toUtf8(SenderName(sender));
+        EXPECT_EQ(VerbAllowed(CommandSender::Maker, row.verb, portalAddress), !row.privileged);
+        EXPECT_EQ(VerbAllowed(CommandSender::Outside, row.verb, portalAddress), Text(row.verb) == u"navigate");
+    }
+    EXPECT_FALSE(VerbAllowed(CommandSender::Outside, u"navigate", u"https://www.example.org/"));
+    // A verb no row knows runs for nobody.
+    for (CommandSender sender : {CommandSender::OwnPage, CommandSender::Portal, CommandSender::Program,
+                                 CommandSender::Maker, CommandSender::Outside})
+        EXPECT_FALSE(VerbAllowed(sender, u"gibtsnicht", portalAddress));
+}
+
+TEST_F(PageCommandTest, OnlyTrustedSendersHearOfAnUnknownVerb) {
+    const struct Case {
+        const char* name;
+        const char16_t* page;  // none: a call of the origin below
+        com::CallOrigin origin;
+        bool box;
+    } cases[] = {
+        {"the program's own page", u"res://JUX/toolbar.htm", com::CallOrigin::InProcess, true},
+        {"the portal", kPortalPage, com::CallOrigin::InProcess, true},
+        {"the program", nullptr, com::CallOrigin::InProcess, true},
+        {"a maker's page", u"https://shop.veltmark.invalid/x", com::CallOrigin::InProcess, false},
+        {"another program", nullptr, com::CallOrigin::Protocol, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::win::ClearShownDialogs();
+        sendingPage.values = {{"ziel", "x"}};
+        {
+            com::ScopedCallOrigin origin(c.origin);
+            commands->Execute(u"command:gibtsnicht(ziel)", c.page ? pageAt(c.page) : nullptr);
+        }
+        const auto shown = platform::win::ShownDialogs();
+        if (c.box) {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(toUtf8(shown[0].request.text), "unknown command: gibtsnicht(ziel)");
+        } else {
+            EXPECT_TRUE(shown.empty());
+            EXPECT_TRUE(logged("refused gibtsnicht from the sender")) << anyLog();
+        }
+        EXPECT_EQ(sendingPage.values["ziel"], "x") << "nothing is written back";
+        EXPECT_TRUE(takeCalls().empty());
+    }
+    platform::win::ClearShownDialogs();
 }
 
 TEST_F(PageCommandTest, AQueuedCommandKeepsItsSender) {

@@ -53,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (CommandSender sender : {CommandSender::OwnPage, CommandSender::Portal, CommandSender::Maker,
                                  CommandSender::Program, CommandSender::Outside}) {
         const bool allowed = VerbAllowed(sender, parts.verb, parts.argument);
+        // A verb the table does not know runs for nobody.
+        if (!vlkJUXCMD::FindPageVerb(parts.verb)) check(!allowed);
         if (sender == CommandSender::Maker) check(!allowed || !privileged);
         if (sender == CommandSender::Outside)
             check(!allowed || (parts.verb == u"navigate" && gConfig()->IsPortalAddress(parts.argument, false)));
