@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/system/RunFiles.h"
 #include "platform/win/Message.h"
 #include "platform/win/Window.h"
 
@@ -221,21 +222,39 @@ fs::path runtimeFolder(std::string* why) {
 
 // ---------------------------------------------------------------- lock
 
-InstanceLock::~InstanceLock() { ::close(fd_); }
+// The holder removes the lock's file before it lets go (here or at the
+// run's end), so the next holder makes it new.
+InstanceLock::~InstanceLock() {
+    ::unlink(path_.c_str());
+    platform::system::KeepAtEnd(path_);
+    ::close(fd_);
+}
 
 std::unique_ptr<InstanceLock> InstanceLock::tryAcquire(const fs::path& folder, std::string* why) {
     const std::string path = (folder / kLockName).string();
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        if (why) *why = systemText(("cannot open " + path).c_str());
-        return nullptr;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (why) *why = errno == EWOULDBLOCK ? std::string("held by another process") : systemText("flock");
+    // A file its holder removed while this start had it open is locked in
+    // vain: the lock that counts is the one on the file the name shows.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            if (why) *why = systemText(("cannot open " + path).c_str());
+            return nullptr;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (why) *why = errno == EWOULDBLOCK ? std::string("held by another process") : systemText("flock");
+            ::close(fd);
+            return nullptr;
+        }
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            platform::system::RemoveAtEnd(path);
+            return std::unique_ptr<InstanceLock>(new InstanceLock(fd, path));
+        }
         ::close(fd);
-        return nullptr;
     }
-    return std::unique_ptr<InstanceLock>(new InstanceLock(fd));
+    if (why) *why = "the lock's file keeps changing";
+    return nullptr;
 }
 
 std::unique_ptr<InstanceLock> InstanceLock::acquire(const fs::path& folder, uint32_t timeoutMs) {
@@ -502,6 +521,7 @@ std::unique_ptr<Receiver> Receiver::start(const fs::path& folder, ReceiverHandle
     // Only the lock's holder gets here, so a socket file left is stale.
     ::unlink(address.sun_path);
     if (::bind(state->listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return fail("bind");
+    platform::system::RemoveAtEnd(state->socketPath);
     if (::chmod(address.sun_path, 0600) != 0) return fail("chmod");
     if (::listen(state->listenFd, 8) != 0) return fail("listen");
     int wake[2];
@@ -529,6 +549,7 @@ Receiver::~Receiver() {
     ::close(state_->wakeRead);
     ::close(state_->wakeWrite);
     ::unlink(state_->socketPath.c_str());
+    platform::system::KeepAtEnd(state_->socketPath);
     if (win::IsWindow(state_->window)) win::DestroyWindow(state_->window);
     std::lock_guard lock(gWindowsMutex);
     receiverWindows().erase(state_->window);

@@ -43,7 +43,9 @@ std::filesystem::path runtimeFolder(std::string* why = nullptr);
 
 // An exclusive lock on a file of the runtime folder, held while the object
 // lives; the kernel drops it when the process ends, however it ends. The
-// descriptor is not inherited by started programs.
+// holder removes the file as it lets go (RunFiles.h), and a start counts
+// only a lock on the file the folder names. The descriptor is not inherited
+// by started programs.
 class InstanceLock {
 public:
     ~InstanceLock();
@@ -57,8 +59,9 @@ public:
     static std::unique_ptr<InstanceLock> acquire(const std::filesystem::path& folder, uint32_t timeoutMs);
 
 private:
-    explicit InstanceLock(int fd) : fd_(fd) {}
+    InstanceLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     int fd_;
+    std::string path_;
 };
 
 // Answers a request on the receiving thread; the text is the reply's body.

@@ -11,6 +11,7 @@
 #include "platform/display/Display.h"
 #include "platform/com/Factory.h"
 #include "platform/files/Folders.h"
+#include "platform/system/RunFiles.h"
 #include "platform/system/System.h"
 #include "src/common/Component.h"
 #include "src/common/Operation.h"
@@ -52,6 +53,8 @@ void BrutalEnd() {
         return;
     }
     platform::display::Finish();
+    // Nothing of this run stays behind: its sockets and lock file.
+    platform::system::RemoveRunFiles();
     ::_exit(0);
 }
 
