@@ -1,6 +1,10 @@
 #include "platform/web/gtk/PageLink.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <cmath>
 #include <set>
 #include <string_view>
@@ -15,6 +19,8 @@
 
 #include "platform/base/Error.h"
 #include "platform/base/Strings.h"
+#include "platform/ipc/Channel.h"
+#include "platform/system/RunFiles.h"
 #include "platform/win/Constants.h"
 #include "platform/win/Message.h"
 #include "platform/web/PageBridge.h"
@@ -199,34 +205,69 @@ gboolean onAccept(gint listenFd, GIOCondition, gpointer) {
     return G_SOURCE_CONTINUE;
 }
 
-void removeSocket() {
-    Server& s = server();
-    if (!s.path.empty()) unlink(s.path.c_str());
-    if (!s.folder.empty()) rmdir(s.folder.c_str());
+// Folders of the bridge that runs killed before their end left: nobody
+// listens on their sockets any more.
+void removeStaleFolders(const std::filesystem::path& runtime) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("web-", 0) != 0 || name.size() != 10 || !entry.is_directory(ec) || entry.is_symlink(ec)) continue;
+        const std::string socketPath = (entry.path() / "bridge").string();
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (socketPath.size() >= sizeof address.sun_path) continue;
+        socketPath.copy(address.sun_path, socketPath.size());
+        const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (probe < 0) return;
+        const bool alive = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(probe);
+        if (alive) continue;
+        unlink(socketPath.c_str());
+        rmdir(entry.path().c_str());
+    }
 }
 
-// A private folder holds the socket: only this user reaches it.
+// The bridge's socket lies in a folder of its own below the user's runtime
+// folder, which only the user may enter; both go when the run ends.
 bool listenOnce() {
     Server& s = server();
     if (s.listenFd >= 0) return true;
-    gchar* folder = g_dir_make_tmp("vlk-web-XXXXXX", nullptr);
-    if (!folder) return false;
-    s.folder = folder;
-    g_free(folder);
-    s.path = s.folder + "/bridge";
+    std::string why;
+    const std::filesystem::path runtime = platform::ipc::runtimeFolder(&why);
+    if (runtime.empty()) {
+        std::fprintf(stderr, "The page bridge has no folder: %s\n", why.c_str());
+        return false;
+    }
+    removeStaleFolders(runtime);
+    std::string folder = (runtime / "web-XXXXXX").string();
+    const std::string path = folder + "/bridge";
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (s.path.size() >= sizeof address.sun_path) return false;
+    if (path.size() >= sizeof address.sun_path) {
+        std::fprintf(stderr,
+                     "The page bridge's socket %s is too long a path (at most %zu bytes); set VLK_RUNTIME_DIR to a "
+                     "shorter folder\n",
+                     path.c_str(), sizeof address.sun_path - 1);
+        return false;
+    }
+    if (!mkdtemp(folder.data())) {
+        std::fprintf(stderr, "The page bridge's folder %s cannot be made: %s\n", folder.c_str(), std::strerror(errno));
+        return false;
+    }
+    platform::system::RemoveAtEnd(folder);
+    s.folder = folder;
+    s.path = folder + "/bridge";
     s.path.copy(address.sun_path, s.path.size());
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return false;
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 16) != 0) {
+        std::fprintf(stderr, "The page bridge cannot listen on %s: %s\n", s.path.c_str(), std::strerror(errno));
         close(fd);
         return false;
     }
+    platform::system::RemoveAtEnd(s.path);
     s.listenFd = fd;
     g_unix_fd_add(fd, G_IO_IN, onAccept, nullptr);
-    std::atexit(removeSocket);
     return true;
 }
 
@@ -417,7 +458,7 @@ std::optional<PageLink::FormPost> PageLink::takeFormPost() {
     return std::exchange(formPost_, std::nullopt);
 }
 
-BridgeFrame PageLink::commandSender(const Text& url) {
+BridgeFrame PageLink::commandSender(const Text& url, bool navigating) {
     // The extension's report of a click is written before WebKit asks about
     // the navigation: it is read now, before the answer. A report no
     // navigation followed (the page cancelled the click) must never vouch
@@ -427,10 +468,39 @@ BridgeFrame PageLink::commandSender(const Text& url) {
     const std::deque<Click> clicks = std::exchange(clicks_, {});
     for (auto it = clicks.rbegin(); it != clicks.rend(); ++it)
         if (foldCase(it->url) == wanted) return it->frame;
-    // Without the page's frames (the extension is not there) nothing says
-    // the top page sent it: the sender has no address.
-    if (frames_.empty()) return {UnknownFrame, Text()};
+    // Without the page's frames (the extension is not there, or the window
+    // has shown nothing yet) nothing says the top page sent it.
+    if (navigating || frames_.empty()) return {UnknownFrame, Text()};
     const Text top = frames_.count(mainFrame_) ? frames_[mainFrame_] : Text();
+    auto [least, worst] = leastTrustedFrame(top);
+    // The related windows' pages, and the windows related to those, may
+    // navigate this one as well.
+    std::set<uint64_t> seen{pageId()};
+    std::vector<uint64_t> next(related_.begin(), related_.end());
+    while (!next.empty()) {
+        const uint64_t id = next.back();
+        next.pop_back();
+        if (!seen.insert(id).second) continue;
+        const auto link = server().links.find(id);
+        if (link == server().links.end()) continue;
+        PageLink& other = *link->second;
+        if (other.frames_.empty()) {
+            // A window that has told nothing of its documents yet: anybody.
+            return {UnknownFrame, Text()};
+        }
+        for (const auto& [frame, address] : other.frames_) {
+            const int rank = SenderRank(address, top);
+            if (rank > worst) {
+                worst = rank;
+                least = {UnknownFrame, address};
+            }
+        }
+        next.insert(next.end(), other.related_.begin(), other.related_.end());
+    }
+    return least;
+}
+
+std::pair<BridgeFrame, int> PageLink::leastTrustedFrame(const Text& top) const {
     BridgeFrame least{0, top};
     int worst = SenderRank(top, top);
     for (const auto& [id, address] : frames_) {
@@ -441,14 +511,29 @@ BridgeFrame PageLink::commandSender(const Text& url) {
             least = {id, address};
         }
     }
-    return least;
+    return {least, worst};
 }
 
-void PageLink::noteCommand(const void* decision, const Text& url) { senders_[decision] = commandSender(url); }
+void PageLink::relate(PageLink& other) {
+    if (&other == this) return;
+    related_.insert(other.pageId());
+    other.related_.insert(pageId());
+}
+
+bool PageLink::mayOpenUnasked() {
+    if (auto it = server().pageSocket.find(pageId()); it != server().pageSocket.end()) readFrom(it->second);
+    if (frames_.empty()) return false;
+    const Text top = frames_.count(mainFrame_) ? frames_[mainFrame_] : Text();
+    return leastTrustedFrame(top).second <= 1;
+}
+
+void PageLink::noteCommand(const void* decision, const Text& url, bool navigating) {
+    senders_[decision] = commandSender(url, navigating);
+}
 
 ObjectRef PageLink::takeSender(const void* decision) {
     const auto it = senders_.find(decision);
-    if (it == senders_.end()) return control_.shared_from_this();
+    if (it == senders_.end()) return browserOf({UnknownFrame, Text()});
     const BridgeFrame frame = it->second;
     senders_.erase(it);
     return browserOf(frame);

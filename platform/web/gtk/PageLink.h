@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,16 +49,29 @@ public:
     // The browser object of a frame: the control for the main frame.
     ObjectRef browserOf(const BridgeFrame& frame);
     // The frame whose "command:" link led to url, when the extension saw the
-    // click; otherwise the least trusted frame of the page.
-    BridgeFrame commandSender(const Text& url);
+    // click; otherwise the least trusted document that may have sent it: of
+    // the page's frames and the pages of the windows related to it (the one
+    // that opened it, those it opened), which may navigate it. While a new
+    // page is on its way (navigating) and no click sent it, nobody: the
+    // page that shows is leaving. A sender of no frame of the page has the
+    // frame id UnknownFrame; an unknown sender has no address either.
+    BridgeFrame commandSender(const Text& url, bool navigating = false);
     // The node of a key, one object per key.
     ObjectRef node(uint64_t frame, char kind, const std::string& key);
     void setDocument(const std::shared_ptr<forms::HTMLDocument>& document) { document_ = document; }
     // A "command:" navigation WebKit asks about: its sender is looked up at
     // once and kept with the decision until the host is asked.
-    void noteCommand(const void* decision, const Text& url);
-    // The browser object the decision's navigation is reported with.
+    void noteCommand(const void* decision, const Text& url, bool navigating = false);
+    // The browser object the decision's navigation is reported with; one of
+    // no document (no sender) for a decision never noted.
     ObjectRef takeSender(const void* decision);
+    // The pages of two windows, one opened by the other: each may navigate
+    // the other.
+    void relate(PageLink& other);
+    // Whether the page may open a window without the user's click: each of
+    // its frames is the program's own page or one it trusts as much as the
+    // top page's origin (SenderRank 1 or less).
+    bool mayOpenUnasked();
     // The fields of the form the page submitted last, as the extension told
     // them before WebKit asked about the navigation (form-encoded, with the
     // form's encoding type); taken once, and none when no report came.
@@ -84,9 +98,12 @@ public:
     void formPosted(FormPost post) { formPost_ = std::move(post); }
     void callArrived(uint32_t seq, std::vector<std::string> fields);
 
-private:
-    // The sender's id when the page's frames are unknown: no frame has it.
+    // The sender's id when it is no frame of the page: no frame has it.
     static constexpr uint64_t UnknownFrame = ~uint64_t(0);
+
+private:
+    // The least trusted of the frames and their rank.
+    std::pair<BridgeFrame, int> leastTrustedFrame(const Text& top) const;
 
     void serveCalls();
     void denyCalls();
@@ -115,6 +132,7 @@ private:
     std::deque<PendingCall> calls_;
     std::map<std::pair<uint64_t, std::string>, std::weak_ptr<BridgeNode>> nodes_;
     std::map<const void*, BridgeFrame> senders_;
+    std::set<uint64_t> related_;  // the page ids of the related windows' pages
     WebKitUserStyleSheet* noScroll_ = nullptr;  // while the host asks for no scroll bars
     unsigned retry_ = 0;                        // the timer that serves waiting calls again
 };

@@ -286,7 +286,7 @@ private:
     WebKitWebView* newWindow(const Text& url);
     // The new window's view, related to the opener's, becomes this
     // browser's own in place of the one it had.
-    WebKitWebView* takeRelatedView(WebKitWebView* opener);
+    WebKitWebView* takeRelatedView(WebKitWebView* opener, const std::shared_ptr<PageLink>& openerLink);
     void windowGeometry(bool ready);
     void connectView();
     void disconnectView();
@@ -347,6 +347,7 @@ private:
     bool hostGone_ = false;
     bool opened_ = false;       // the view a page opened, before its first navigation
     bool windowShown_ = false;  // that view's window was shown: later geometry is news
+    bool provisional_ = false;  // a new page is on its way and has not come yet
     guint titleGrace_ = 0;
     Text location_;
     Text status_;
@@ -372,6 +373,9 @@ WebKitEngine::WebKitEngine(forms::WebBrowser& control) : control_(control) {
     if (envOn("VLK_NET_LOOPBACK_ONLY"))
         if (WebKitUserContentFilter* filter = loopbackFilter()) webkit_user_content_manager_add_filter(content, filter);
     WebKitSettings* settings = webkit_settings_new();
+    // Windows opened by script go on to "create", which decides (onCreate):
+    // the program opens its own windows through its pages without a click.
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context(), "settings", settings,
                                          "user-content-manager", content, nullptr));
     g_object_unref(settings);
@@ -741,12 +745,12 @@ WebKitWebView* WebKitEngine::newWindow(const Text& url) {
     // browser of the other engine, is sent there as the headless engine does.
     if (address == url)
         if (WebKitEngine* other = webKitEngineOf(browser); other && other != this && !other->hostGone_)
-            return other->takeRelatedView(view_);
+            return other->takeRelatedView(view_, link_);
     com::invoke(browser, u"Navigate", com::VbMethod, {Variant(address)});
     return nullptr;
 }
 
-WebKitWebView* WebKitEngine::takeRelatedView(WebKitWebView* opener) {
+WebKitWebView* WebKitEngine::takeRelatedView(WebKitWebView* opener, const std::shared_ptr<PageLink>& openerLink) {
     auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(opener));
     g_object_ref_sink(view);
     // The related view would share the opener's settings: what a written
@@ -759,6 +763,7 @@ WebKitWebView* WebKitEngine::takeRelatedView(WebKitWebView* opener) {
     queued_.reset();
     if (titleGrace_) g_source_remove(std::exchange(titleGrace_, 0));
     load_ = Load::Idle;
+    provisional_ = false;
     approved_.clear();
     superseded_.clear();
     destinations_.clear();
@@ -770,6 +775,8 @@ WebKitWebView* WebKitEngine::takeRelatedView(WebKitWebView* opener) {
     opened_ = true;
     windowShown_ = false;
     connectView();
+    // The two pages may navigate each other from now on.
+    link_->relate(*openerLink);
     gtk_widget_show(GTK_WIDGET(view_));
     display::attachNative(control_.hWnd(), GTK_WIDGET(view_));
     return view_;
@@ -909,10 +916,18 @@ gboolean WebKitEngine::onDecide(WebKitWebView*, WebKitPolicyDecision* d, WebKitP
     }
     const char* frame = webkit_navigation_action_get_frame_name(action);
     const bool gesture = webkit_navigation_action_is_user_gesture(action);
-    // A page command, from whichever frame: the host reads it with the
-    // frame it came from.
     if (!e->silent_ && g_ascii_strncasecmp(toUtf8(url).c_str(), "command:", 8) == 0) {
-        e->link_->noteCommand(d, url);
+        // An address a server redirected to is the server's word, not a
+        // page's: a page command never comes that way. The load ends there
+        // and the page that showed stays.
+        if (webkit_navigation_action_is_redirect(action)) {
+            webkit_policy_decision_ignore(d);
+            return TRUE;
+        }
+        // A page command, from whichever frame: the host reads it with the
+        // frame it came from. While a new page is on its way the page that
+        // shows is leaving, and the one coming has not spoken yet.
+        e->link_->noteCommand(d, url, e->provisional_);
         e->post({Kind::Policy, G_OBJECT(g_object_ref(d)), url, utf8Text(frame)});
         return TRUE;
     }
@@ -958,6 +973,8 @@ gboolean WebKitEngine::onDecide(WebKitWebView*, WebKitPolicyDecision* d, WebKitP
 
 void WebKitEngine::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     auto* e = static_cast<WebKitEngine*>(data);
+    if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) e->provisional_ = true;
+    else e->provisional_ = false;
     if (e->silent_) {
         if (event == WEBKIT_LOAD_FINISHED) e->silent_ = false;
         return;
@@ -991,6 +1008,7 @@ gboolean WebKitEngine::onTitleGrace(gpointer data) {
 
 gboolean WebKitEngine::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
     auto* e = static_cast<WebKitEngine*>(data);
+    e->provisional_ = false;
     if (e->silent_ || endedByUs(error)) return TRUE;
     e->post({Kind::Failed, nullptr, utf8Text(uri), {}, statusOf(error)});
     return TRUE;  // no error page of WebKit's: the control reports it
@@ -1027,6 +1045,9 @@ gboolean WebKitEngine::onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEven
 // loop, as the other events' errors do.
 GtkWidget* WebKitEngine::onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
     auto* e = static_cast<WebKitEngine*>(data);
+    // A window no click asked for opens for the program and for pages all
+    // of whose documents it trusts; any other page's script opens none.
+    if (!webkit_navigation_action_is_user_gesture(action) && !e->link_->mayOpenUnasked()) return nullptr;
     const Text url = utf8Text(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
     const std::weak_ptr<WebKitEngine*> alive = e->handle_;
     try {

@@ -280,6 +280,77 @@ TEST_F(WebBridgeTest, ACancelledClickVouchesForNoLaterCommand) {
         << "the top page's cancelled click is not the frame's navigation";
 }
 
+TEST_F(WebBridgeTest, ACommandAServerRedirectsToIsNeverRaised) {
+    if (screenMissing()) return;
+    server_->handle("GET", "/Brindlet/page.htm", [](const vlk::fakeserver::Request&) {
+        return html("<title>Seite</title><p>Seite</p>");
+    });
+    server_->handle("GET", "/Brindlet/weiter", [](const vlk::fakeserver::Request&) {
+        return Answer{.status = 302, .headers = {{"Location", "command:shellexecopen(https://www.example.invalid/)"}}};
+    });
+    server_->handle("GET", "/Brindlet/zuletzt.htm", [](const vlk::fakeserver::Request&) {
+        return html("<title>Seite</title><script>setTimeout(function () { location.href = 'command:reload()'; }, 200)"
+                    "</script>");
+    });
+    visit(serverUrl("page.htm"));
+    // Asked for by the program and by the page itself.
+    visit(serverUrl("weiter"));
+    webtest::call(webtest::get(document(), u"parentWindow").toObject(), u"execScript",
+                  {Variant(u"location.href = '" + serverUrl("weiter") + u"'")});
+    EXPECT_TRUE(spinUntil([&] {
+        int asked = 0;
+        for (const auto& r : server_->requests()) asked += r.path == "/Brindlet/weiter";
+        return asked == 2 && !browser().Busy();
+    }, 5000));
+    spinUntil([] { return false; }, 500);
+    EXPECT_EQ(sink_->commands, (std::vector<std::pair<Text, Text>>{}));
+    EXPECT_EQ(title(), u"Seite") << "the page that showed stays";
+    // A page's own scripted command still comes, as the page.
+    visit(serverUrl("zuletzt.htm"));
+    ASSERT_TRUE(spinUntil([&] { return !sink_->commands.empty(); }, 5000));
+    EXPECT_EQ(sink_->commands[0], (std::pair<Text, Text>{u"command:reload()", u"top " + serverUrl("zuletzt.htm")}));
+}
+
+TEST_F(WebBridgeTest, OnlyPagesOfTrustedDocumentsOpenWindowsWithoutAClick) {
+    if (screenMissing()) return;
+    struct Windows : WebBrowserEvents {
+        int asked = 0;
+        void NewWindow2(ObjectRef&, bool& Cancel) override {
+            ++asked;
+            Cancel = true;
+        }
+    };
+    auto windows = std::make_shared<Windows>();
+    browser().browserEvents().connect(windows);
+    const std::string opens = "<script>setTimeout(function () { window.open('about:blank', 'neu'); }, 200)</script>";
+    server_->handle("GET", "/Brindlet/opens.htm", [&](const vlk::fakeserver::Request&) {
+        return html("<title>Portal</title>" + opens);
+    });
+    server_->handle("GET", "/Brindlet/framed-opens.htm", [&](const vlk::fakeserver::Request&) {
+        return html("<title>Portal</title><iframe src=\"" + toUtf8(serverUrl("frame.htm", true)) + "\"></iframe>" + opens);
+    });
+    server_->handle("GET", "/Brindlet/frame.htm", [](const vlk::fakeserver::Request&) { return html("<p>Werbung</p>"); });
+    const struct Case {
+        const char* name;
+        Text page;
+        int windows;
+    } cases[] = {
+        {"the program's own page", resUrl(u"dom.htm"), 1},
+        {"a page of the top page's origin", serverUrl("opens.htm"), 1},
+        {"a page that holds another site's frame", serverUrl("framed-opens.htm"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        windows->asked = 0;
+        visit(c.page);
+        if (c.page.starts_with(u"res:"))
+            webtest::call(webtest::get(document(), u"parentWindow").toObject(), u"open",
+                          {Variant(u"about:blank"), Variant(u"neu"), Variant(u"")});
+        spinUntil([&] { return windows->asked > 0; }, 1500);
+        EXPECT_EQ(windows->asked, c.windows);
+    }
+}
+
 TEST_F(WebBridgeTest, AFormLoadedAgainStillKnowsThePagesFrames) {
     if (screenMissing()) return;
     const Text frame = serverUrl("inner.htm", true);
