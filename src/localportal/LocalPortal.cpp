@@ -112,6 +112,12 @@ void LocalPortal::State::log(const Request& request, const Answer& answer, const
     std::string line = std::string(stamp) + " " + request.method + " " + request.path + " " +
                        std::to_string(answer.status);
     if (!question.empty()) line += " " + question.substr(0, 100);
+    // The window the shell asked for by its redirect (it names a page, never
+    // a secret): letters, digits and "-" only.
+    const std::string redir = param(splitQuery(request.query), "redir");
+    if (!redir.empty() && redir.size() <= 40 &&
+        redir.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-") == std::string::npos)
+        line += " redir=" + redir;
     for (char& c : line)
         if (static_cast<unsigned char>(c) < 32) c = ' ';
     const fs::path file = options.dataFolder / "portal.log";
@@ -137,6 +143,7 @@ Answer LocalPortal::State::portalPage(const std::string& path, const Request& re
         if (redir == "about") return htmlPage(pages::about());
         if (redir == "config") return htmlPage(pages::configuration());
         if (redir == "vlkmessage") return htmlPage(pages::messages());
+        if (redir == "help-closeapp-0" || redir == "help-closeapp-1") return htmlPage(pages::closeHelp(redir.back() == '1'));
         if (signedIn) return htmlPage(pages::start(catalogue, sid));
         return htmlPage(pages::signIn());
     }

@@ -253,6 +253,10 @@ std::string productHead(const Catalogue& catalogue, const Product& p, const std:
         "  });\n"
         "}\n"
         "function toList() { top.location.href = 'start.aspx?" + query(session) + "'; }\n"
+        "function showSheet() {\n"
+        "  var sheet = location.href.replace(/produktkopf\\.aspx/, 'produktdaten.aspx');\n"
+        "  commands().Execute('command:openchildwindow(' + sheet + '|datenblatt|640|480)');\n"
+        "}\n"
         "window.addEventListener('load', function () {\n"
         "  document.getElementById('oeffnen').disabled = !sessionStorage.getItem(savedKey);\n"
         "});\n"
@@ -271,7 +275,8 @@ std::string productHead(const Catalogue& catalogue, const Product& p, const std:
         button("drucken", kPrintButton, "printLabel()", "Drucken") +
         button("speichern", kSaveButton, "saveLabel()", "Speichern") +
         button("oeffnen", kOpenButton, "openLabel()", "Gespeichertes &ouml;ffnen") +
-        button("liste", kListButton, "toList()", "Zur Liste");
+        button("liste", kListButton, "toList()", "Zur Liste") +
+        button("datenblatt", kSheetButton, "showSheet()", "Datenblatt");
     return page(p.name, script, body);
 }
 
@@ -317,6 +322,16 @@ std::string configuration() {
 
 std::string messages() {
     return page("Nachrichten", "", "<h1>Nachrichten</h1><p style=\"margin:0 20px\">Keine neuen Nachrichten.</p>");
+}
+
+std::string closeHelp(bool ending) {
+    if (ending)
+        return page("Hilfe: Abmelden und beenden", "",
+                    "<h1>Abmelden und beenden</h1><p style=\"margin:0 20px\">Das Programm meldet Sie am Portal ab "
+                    "und endet ganz. Beim n&auml;chsten Start melden Sie sich wieder an.</p>");
+    return page("Hilfe: Schnellstart-Modus", "",
+                "<h1>Schnellstart-Modus</h1><p style=\"margin:0 20px\">Das Programm meldet Sie ab und bleibt als "
+                "Symbol im Infobereich, damit es beim n&auml;chsten Mal schnell wieder da ist.</p>");
 }
 
 std::string noNewerVersion() {

@@ -29,6 +29,9 @@ inline constexpr Place kPrintButton{300, 88, 110, 32};
 inline constexpr Place kSaveButton{420, 88, 110, 32};
 inline constexpr Place kOpenButton{540, 88, 170, 32};
 inline constexpr Place kListButton{720, 88, 110, 32};
+// Opens the product's data in a window of its own (the page command
+// openchildwindow).
+inline constexpr Place kSheetButton{840, 88, 100, 32};
 
 std::string signIn();
 std::string start(const Catalogue& catalogue, const std::string& session);
@@ -36,10 +39,13 @@ std::string productFrames(const Product& product, const std::string& session);
 std::string productHead(const Catalogue& catalogue, const Product& product, const std::string& session);
 std::string productData(const Catalogue& catalogue, const Product& product);
 // The pages the shell opens in windows of their own ("redir=about",
-// "config", "vlkmessage"), the update check and the error page.
+// "config", "vlkmessage", "help-closeapp-0" and "-1"), the update check and
+// the error page.
 std::string about();
 std::string configuration();
 std::string messages();
+// The close dialog's help on its option: 0 standby, 1 ending completely.
+std::string closeHelp(bool ending);
 std::string noNewerVersion();
 std::string clientError(const std::string& code);
 
