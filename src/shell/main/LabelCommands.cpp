@@ -241,7 +241,8 @@ void vlkJUXCMD::StartBrindlet() {
     op.step([&] { loaded = main->BrindletLoaded(); });
     if (!loaded) {
         op.step([&] {
-            WaitOnClock(kSessionWaitMs, [&] { return !main->SessionID().empty(); });
+            if (const uint32_t ms = SessionWaitLimit::Left(kSessionWaitMs))
+                WaitOnClock(ms, [&] { return !main->SessionID().empty(); });
             WaitOnClock(kPortalSettleMs);
         });
         Text root;
@@ -305,6 +306,7 @@ struct LabelFields {
 
 // Create (save) and Fill share the series up to the label's name.
 Text vlkJUXCMD::createOrFill(const Text& iParameters, bool save, TextView member) {
+    const SessionWaitLimit sessionWait(kSessionWaitMs);
     Operation op{ClassName, member, [this] { raiseTerminate(); }};
     Text result;
     op.step([&] { StartBrindlet(); });
@@ -354,6 +356,7 @@ Text vlkJUXCMD::CreateBrindletLabel(const Text& iParameters) {
 Text vlkJUXCMD::FillBrindletLabel(const Text& iParameters) { return createOrFill(iParameters, false, u"FillBrindletLabel"); }
 
 Text vlkJUXCMD::UpdateBrindletLabel(const Text& iParameters) {
+    const SessionWaitLimit sessionWait(kSessionWaitMs);
     Operation op{ClassName, u"UpdateBrindletLabel", [this] { raiseTerminate(); }};
     op.step([&] { StartBrindlet(); });
     std::vector<Text> parts;
@@ -390,6 +393,7 @@ Text vlkJUXCMD::UpdateBrindletLabel(const Text& iParameters) {
 }
 
 Text vlkJUXCMD::OpenBrindletLabel(const Text& iLabelID) {
+    const SessionWaitLimit sessionWait(kSessionWaitMs);
     Operation op{ClassName, u"OpenBrindletLabel", [this] { raiseTerminate(); }};
     op.step([&] { StartBrindlet(); });
     if (op.left()) return {};

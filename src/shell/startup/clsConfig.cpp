@@ -3,6 +3,7 @@
 // and the switch tests are in clsConfigEntries.cpp.
 #include "src/shell/startup/clsConfig.h"
 
+#include <algorithm>
 #include <map>
 
 #include "platform/base/Conversions.h"
@@ -55,13 +56,19 @@ void sessionWaitEnded(win::HWND, win::UINT, win::UINT_PTR id, win::DWORD) {
     sessionWaits().erase(found);
 }
 
+// The end of the waits for the session on this thread (SessionWaitLimit).
+thread_local bool tSessionLimited = false;
+thread_local uint32_t tSessionWaitEnd = 0;
+
 // The main window's session id, waited for while it is empty: window
 // messages go on meanwhile, and a one-shot timer ends the wait.
 Text waitForSession(IShellMainWindow& window) {
     Text session = window.SessionID();
     if (!session.empty()) return session;
+    const uint32_t ms = SessionWaitLimit::Left(kSessionWaitMs);
+    if (ms == 0) return session;
     bool expired = false;
-    const win::UINT_PTR timer = win::SetTimer(0, 0, kSessionWaitMs, &sessionWaitEnded);
+    const win::UINT_PTR timer = win::SetTimer(0, 0, ms, &sessionWaitEnded);
     sessionWaits()[timer] = &expired;
     struct EndWait {
         win::UINT_PTR timer;
@@ -97,6 +104,25 @@ Origin originOf(TextView address) {
 }
 
 }  // namespace
+
+SessionWaitLimit::SessionWaitLimit(uint32_t ms) : limited_(tSessionLimited), previous_(tSessionWaitEnd) {
+    const uint32_t end = win::GetTickCount() + ms;
+    // The earlier end holds: the tick counter wraps, so compare distances.
+    if (!tSessionLimited || static_cast<int32_t>(end - tSessionWaitEnd) < 0) tSessionWaitEnd = end;
+    tSessionLimited = true;
+}
+
+SessionWaitLimit::~SessionWaitLimit() {
+    tSessionLimited = limited_;
+    tSessionWaitEnd = previous_;
+}
+
+uint32_t SessionWaitLimit::Left(uint32_t ms) {
+    if (!tSessionLimited) return ms;
+    const int32_t left = static_cast<int32_t>(tSessionWaitEnd - win::GetTickCount());
+    if (left <= 0) return 0;
+    return std::min<uint32_t>(ms, static_cast<uint32_t>(left));
+}
 
 clsConfig::clsConfig() : registry_(std::make_shared<vlk::vlkRegistry>()) {
     registry_->LetRegBasePath(identity::kSettingsKey);

@@ -25,6 +25,25 @@ using platform::Long;
 using platform::Text;
 using platform::TextView;
 
+// While it lives, every wait of this thread for the portal session (the
+// portal addresses that carry it, the label product's start) ends once ms
+// have passed since it was made: a label command waits for the session
+// once, not again at each address it builds. Limits inside one another
+// keep the earliest end. On the window core's clock.
+class SessionWaitLimit {
+public:
+    explicit SessionWaitLimit(uint32_t ms);
+    ~SessionWaitLimit();
+    SessionWaitLimit(const SessionWaitLimit&) = delete;
+    SessionWaitLimit& operator=(const SessionWaitLimit&) = delete;
+    // What a wait of ms may take now: all of it without a limit.
+    static uint32_t Left(uint32_t ms);
+
+private:
+    bool limited_;
+    uint32_t previous_;
+};
+
 class clsConfig : public vlk::common::ShellDebugSettings {
 public:
     clsConfig();
