@@ -1,0 +1,573 @@
+// The program on WebKit through real windows, as a user and as an attacker
+// meet it: a page command that a server's redirect names never runs, whoever
+// asked for the navigation; a page that opened a window or lies in a frame
+// lends the portal's rights to nobody; the windows the program opens itself
+// (the toolbar's, the close dialog's help, openchildwindow) appear with their
+// pages, which the demo portal logs; a label command before sign-in ends
+// after its wait for the session and leaves the loading indicator at rest;
+// and starts and ends leave nothing of the run behind and print nothing.
+#include <sys/stat.h>
+
+#include <atomic>
+#include <optional>
+#include <thread>
+
+#include "platform/base/Text.h"
+#include "platform/base/Variant.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Factory.h"
+#include "platform/com/Remote.h"
+#include "platform/net/Http.h"
+#include "src/localportal/Catalogue.h"
+#include "src/localportal/LocalPortal.h"
+#include "src/localportal/PortalPages.h"
+#include "tests/fakeserver/FakeServer.h"
+#include "tests/shell/screen/JuxScreen.h"
+// A test waits minutes at most for the program; a hang still ends with the
+// test's name and stack.
+#define VLK_HANG_WATCH_SECONDS 400
+#include "tests/support/HangWatch.h"
+
+// Last: Xlib's macros must not reach the platform headers.
+#include "tests/shell/screen/XScreen.h"
+
+namespace juxscreen {
+namespace {
+
+using vlk::fakeserver::Answer;
+using vlk::fakeserver::FakeServer;
+using vlk::fakeserver::Request;
+namespace pages = vlk::localportal::pages;
+
+constexpr int kToolbar = 38;  // the toolbar page's height above the portal
+
+Answer html(std::string body) {
+    return Answer{.headers = {{"Content-Type", "text/html; charset=utf-8"}}, .body = std::move(body)};
+}
+
+std::string readAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Everything below a folder, as paths relative to it.
+std::set<std::string> contentsOf(const fs::path& folder) {
+    std::set<std::string> out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        out.insert(fs::relative(it->path(), folder).string());
+    return out;
+}
+
+class WebShellOnX : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!screen().x()) {
+            if (const char* ci = std::getenv("CI"); ci && std::string(ci) == "true") FAIL() << "no X server under CI";
+            GTEST_SKIP() << "Xvfb did not start";
+        }
+    }
+
+    static XServer& screen() {
+        static XServer s(1280, 900);
+        return s;
+    }
+    ::Display* x() const { return screen().x(); }
+    const std::string& display() const { return screen().name(); }
+
+    std::vector<Top> tops() const { return topLevels(x(), false); }
+    std::vector<Top> errorBoxes() const {
+        std::vector<Top> out;
+        for (const auto& t : tops())
+            if (isErrorBoxTitle(t.title)) out.push_back(t);
+        return out;
+    }
+    std::string errorBoxReport() const {
+        std::string out;
+        for (const auto& b : errorBoxes()) out += "error box \"" + b.title + "\":\n" + textProperty(x(), b.id, "_VLK_TEXT") + "\n";
+        return out;
+    }
+    // The main window: the first window of its title.
+    std::optional<Top> mainWindow() const {
+        for (const auto& t : tops())
+            if (t.title == "Veltmark Online") return t;
+        return std::nullopt;
+    }
+    std::optional<Top> windowTitled(const std::string& title) const {
+        for (const auto& t : tops())
+            if (t.title == title) return t;
+        return std::nullopt;
+    }
+    // Waits, failing at once on an error box.
+    bool until(JuxRun& run, const std::function<bool()>& done, int ms) {
+        return waitFor(run, [&] { return !errorBoxes().empty() || done(); }, ms, 200) && errorBoxes().empty();
+    }
+    // The program ends on SIGTERM, with everything it started, and wrote no
+    // sanitizer report.
+    void stopAndCheck(JuxRun& run) {
+        EXPECT_TRUE(run.stop()) << "JUX did not end on SIGTERM";
+        for (pid_t pid : run.started()) EXPECT_TRUE(Child::waitProcess(pid, 10000)) << vlk::testsupport::commandOf(pid);
+        const std::string report = run.sanitizerReport();
+        EXPECT_TRUE(report.empty()) << report;
+    }
+    // A second start that hands the command over and ends.
+    void handOver(JuxRun& run, const std::string& command) {
+        auto second = run.startSecond(display(), {command});
+        EXPECT_TRUE(waitFor(run, [&] { return second->endsWithin(10); }, 30000)) << command << second->output();
+    }
+};
+
+// ---------------------------------------------------------------- commands by redirect
+
+// The verbs that start programs, touch paths or settings, run code or end
+// the program, each with an argument it would act on.
+const char* const kPrivilegedCommands[] = {
+    "shellexecopen(https://www.example.invalid/weitergeleitet)", "startupdate()", "checkversions()",
+    "browsefolder(/tmp,ziel)", "getdefaultfolder([install],ziel)", "folderforxrdataok(x /tmp)",
+    "setconfiguration()", "applyconfig()", "script(alert(1))", "brindletsearch(action print -)", "finishsetup()",
+    "shutdown()",
+};
+
+std::string verbOf(const std::string& command) { return command.substr(0, command.find('(')); }
+
+TEST_F(WebShellOnX, ACommandReachedByARedirectNeverRunsWhoeverAskedForTheNavigation) {
+    FakeServer portal, maker;
+    const std::string portalBase = "http://127.0.0.1:" + std::to_string(portal.port());
+    const std::string makerBase = "http://127.0.0.1:" + std::to_string(maker.port());
+    const auto redirectTo = [](const std::string& target) {
+        return Answer{.status = 302, .headers = {{"Location", target}, {"Cache-Control", "no-store"}}};
+    };
+    const auto query = [](const Request& r, const std::string& name) {
+        const std::string key = name + "=";
+        const size_t at = r.query.find(key);
+        return at == std::string::npos ? std::string() : r.query.substr(at + key.size(), r.query.find('&', at) - at - key.size());
+    };
+    portal.handle("GET", "/Wayglass/", [&](const Request&) { return redirectTo("/Wayglass/main.asp?sid=4711"); });
+    portal.handle("GET", "/Wayglass/main.asp", [](const Request&) { return html("<title>Portal</title><p>Portal</p>"); });
+    // The portal's own page asks for each redirect in turn; every refused
+    // one leaves the page as it was, so its script goes on.
+    portal.handle("GET", "/Wayglass/redirects.asp", [&](const Request&) {
+        std::string list;
+        for (const char* c : kPrivilegedCommands) list += "'" + verbOf(c) + "',";
+        return html("<title>Portal</title><script>var verbs = [" + list +
+                    "]; var i = 0; function next() { if (i >= verbs.length) return; location.href = "
+                    "'command:navigate(" + portalBase + "/Wayglass/redir.asp?to=' + verbs[i++] + ')'; "
+                    "setTimeout(next, 800); } setTimeout(next, 300);</script>");
+    });
+    portal.handle("GET", "/Wayglass/redir.asp", [&](const Request& r) {
+        const std::string verb = query(r, "to");
+        for (const char* c : kPrivilegedCommands)
+            if (verbOf(c) == verb) return redirectTo(std::string("command:") + c);
+        return Answer{.status = 404};
+    });
+    // A maker's page in a frame of the portal's page: a navigation of its
+    // own to a redirect, and the direct command, which it may not send.
+    portal.handle("GET", "/Wayglass/framed.asp", [&](const Request&) {
+        return html("<title>Portal</title><iframe src=\"" + makerBase + "/frame.htm\"></iframe>");
+    });
+    maker.handle("GET", "/frame.htm", [&](const Request&) {
+        return html("<script>setTimeout(function () { location.href = 'command:navigate(" + makerBase +
+                    "/redir)'; }, 300); setTimeout(function () { location.href = "
+                    "'command:shellexecopen(https://www.example.invalid/direkt)'; }, 1500);</script>");
+    });
+    maker.handle("GET", "/redir", [&](const Request&) {
+        return redirectTo("command:shellexecopen(https://www.example.invalid/vom-hersteller)");
+    });
+    // The portal's page opens a maker's page in a window of its own, which
+    // then navigates its opener to a command.
+    portal.handle("GET", "/Wayglass/opener.asp", [&](const Request&) {
+        return html("<title>Portal</title><script>window.open('" + makerBase +
+                    "/popup.htm', 'werbung', 'width=300,height=200');</script>");
+    });
+    maker.handle("GET", "/popup.htm", [](const Request&) {
+        return html("<title>Werbung</title><script>setTimeout(function () { opener.location = "
+                    "'command:shellexecopen(https://www.example.invalid/geoeffnet)'; }, 800);</script>");
+    });
+    // The portal's own scripted command still runs.
+    portal.handle("GET", "/Wayglass/probe.asp", [](const Request&) {
+        return html("<title>Portal</title><script>setTimeout(function () { location.href = "
+                    "'command:hidebrindlet(probe)'; }, 300);</script>");
+    });
+
+    JuxRun run;
+    // The desktop's opener is a stub that notes what it was asked.
+    const fs::path bin = run.folder() / "bin";
+    fs::create_directories(bin);
+    const fs::path opened = run.folder() / "opened";
+    {
+        std::ofstream stub(bin / "xdg-open");
+        stub << "#!/bin/sh\necho \"$@\" >> '" << opened.string() << "'\n";
+    }
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    run.extraEnvironment["PATH"] = bin.string() + ":" + (path ? path : "/usr/bin:/bin");
+    writeSettings(run, {}, portalBase + "/Wayglass/");
+    run.startProgram(display());
+    const auto logOf = [&](const std::string& line) { return run.log().find(line) != std::string::npos; };
+    const auto requested = [](const FakeServer& server, const std::string& path) {
+        int n = 0;
+        for (const Request& r : server.requests()) n += r.path == path;
+        return n;
+    };
+    // The portal's page with the session (commands before it wait in the
+    // queue, which runs them once the portal has been quiet for 4 s).
+    ASSERT_TRUE(until(run, [&] { return mainWindow() && requested(portal, "/Wayglass/main.asp") > 0; }, 60000))
+        << errorBoxReport() << run.child().output() << run.logTail();
+    run.noteDescendants();
+
+    // Redirects the portal's own page asked for.
+    handOver(run, "veltmarkjux:navigate(" + portalBase + "/Wayglass/redirects.asp)");
+    const int redirects = int(std::size(kPrivilegedCommands));
+    ASSERT_TRUE(until(run, [&] { return requested(portal, "/Wayglass/redir.asp") == redirects; }, 60000))
+        << requested(portal, "/Wayglass/redir.asp") << " redirects asked for" << run.logTail();
+    // One another program asked for.
+    handOver(run, "veltmarkjux:navigate(" + portalBase + "/Wayglass/redir.asp?to=shellexecopen)");
+    ASSERT_TRUE(until(run, [&] { return requested(portal, "/Wayglass/redir.asp") == redirects + 1; }, 30000))
+        << run.logTail();
+    // A maker's frame and a maker's window.
+    handOver(run, "veltmarkjux:navigate(" + portalBase + "/Wayglass/framed.asp)");
+    ASSERT_TRUE(until(run, [&] { return requested(maker, "/redir") == 1 && logOf("/direkt)"); }, 30000))
+        << run.logTail();
+    handOver(run, "veltmarkjux:navigate(" + portalBase + "/Wayglass/opener.asp)");
+    ASSERT_TRUE(until(run, [&] { return requested(maker, "/popup.htm") == 1 && logOf("/geoeffnet)"); }, 30000))
+        << "the maker's window did not navigate its opener" << describe(tops()) << run.logTail();
+    // Last, the portal's own command: it runs, so the ones before had their
+    // chance to.
+    handOver(run, "veltmarkjux:navigate(" + portalBase + "/Wayglass/probe.asp)");
+    ASSERT_TRUE(until(run, [&] { return logOf("vlkJUXCMD.Execute:command:hidebrindlet(probe)"); }, 30000))
+        << run.logTail();
+
+    const std::string log = run.log();
+    for (const char* c : kPrivilegedCommands)
+        EXPECT_EQ(log.find(std::string("vlkJUXCMD.Execute:command:") + c), std::string::npos)
+            << "the redirected " << c << " reached the command object" << run.logTail();
+    EXPECT_EQ(log.find("vom-hersteller"), std::string::npos) << "the maker's redirect reached the command object";
+    // The frame's and the window's own commands came as the maker's page,
+    // which may not open anything.
+    EXPECT_NE(log.find("vlkJUXCMD.Execute:command:navigate(" + makerBase + "/redir)"), std::string::npos);
+    size_t refusals = 0;
+    for (size_t at = log.find("refused shellexecopen from the sender maker's page"); at != std::string::npos;
+         at = log.find("refused shellexecopen from the sender maker's page", at + 1))
+        ++refusals;
+    EXPECT_EQ(refusals, 2u) << run.logTail();
+    EXPECT_FALSE(fs::exists(opened)) << "the desktop was asked to open: " << readAll(opened);
+    EXPECT_EQ(log.find("refused hidebrindlet"), std::string::npos);
+    EXPECT_TRUE(errorBoxes().empty()) << errorBoxReport();
+    stopAndCheck(run);
+}
+
+// ---------------------------------------------------------------- the demo portal
+
+// The demo's portal in the test's process, with a user and password of the
+// test's, trusted by the program through its certificate.
+class DemoPortal {
+public:
+    explicit DemoPortal(const fs::path& folder) {
+        vlk::localportal::LocalPortal::Options options;
+        options.catalogue = fs::path(VLK_SOURCE_TREE) / "data" / "demo";
+        options.dataFolder = folder / "portal";
+        options.user = "demo";
+        options.password = "kennwort7";
+        portal_ = std::make_unique<vlk::localportal::LocalPortal>(options);
+        log_ = options.dataFolder / "portal.log";
+    }
+    std::string address() const { return "https://127.0.0.1:" + std::to_string(portal_->port()) + "/Wayglass/"; }
+    fs::path certificate() const { return portal_->certificateFile(); }
+    std::string log() const { return readAll(log_); }
+    int count(const std::string& line) const {
+        const std::string text = log();
+        int n = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+        return n;
+    }
+    std::string logTail() const {
+        const std::string text = log();
+        return "\nthe portal's log:\n" + text.substr(text.size() > 2500 ? text.size() - 2500 : 0);
+    }
+
+private:
+    std::unique_ptr<vlk::localportal::LocalPortal> portal_;
+    fs::path log_;
+};
+
+class WebShellOnDemo : public WebShellOnX {
+protected:
+    // The program on the demo's portal; its main window shows the sign-in
+    // page.
+    bool startOnDemo(JuxRun& run, DemoPortal& demo) {
+        run.extraEnvironment["VLK_NET_CA_FILE"] = demo.certificate().string();
+        run.extraEnvironment["VLK_TEST_EDITOR_ROADS"] = "real";
+        writeSettings(run, {}, demo.address());
+        run.startProgram(display());
+        const bool shown = until(run, [&] { return mainWindow() && signInShows(*mainWindow()); }, 60000);
+        run.noteDescendants();
+        if (!shown)
+            ADD_FAILURE() << "no sign-in page\n" << describe(tops()) << errorBoxReport() << run.child().output()
+                          << run.logTail() << demo.logTail();
+        return shown;
+    }
+    // A point of the portal's page on the screen.
+    static int pageX(const Top& main, int x) { return main.x + kBorder + x; }
+    static int pageY(const Top& main, int y) { return main.y + kCaption + kToolbar + y; }
+    static int middleX(const pages::Place& p) { return p.left + p.width / 2; }
+    static int middleY(const pages::Place& p) { return p.top + p.height / 2; }
+    // The page shows a button of the portal's blue at that place.
+    bool buttonShows(const Top& main, const pages::Place& p) const {
+        const Image image = grab(x(), pageX(main, p.left), pageY(main, p.top), p.width, p.height);
+        return countPixels(image, {0, 0, p.width, p.height}, [](uint32_t c) { return near(c, 0x3b5f8a, 30); }) >
+               p.width * p.height / 3;
+    }
+    bool signInShows(const Top& main) const { return buttonShows(main, pages::kSignInButton); }
+
+    void type(const std::string& text) {
+        for (char c : text) {
+            const char name[2] = {c, 0};
+            tap(x(), XStringToKeysym(name));
+        }
+    }
+    void selectAllAndType(const std::string& text) {
+        const KeyCode control = XKeysymToKeycode(x(), XK_Control_L);
+        XTestFakeKeyEvent(x(), control, True, CurrentTime);
+        tap(x(), XK_a);
+        XTestFakeKeyEvent(x(), control, False, CurrentTime);
+        XFlush(x());
+        type(text);
+    }
+    // Signs in as a user does: the user's name and password typed into the
+    // sign-in page's fields (a click into the page, then Tab), then Return.
+    bool signIn(JuxRun& run, DemoPortal& demo, const Top& main) {
+        click(x(), pageX(main, 600), pageY(main, 420));
+        ::usleep(200000);
+        tap(x(), XK_Tab);
+        selectAllAndType("demo");
+        tap(x(), XK_Tab);
+        selectAllAndType("kennwort7");
+        tap(x(), XK_Return);
+        const bool in = until(run, [&] { return demo.count("GET /Wayglass/start.aspx 200") > 0; }, 30000);
+        if (!in) ADD_FAILURE() << "the sign-in led nowhere" << run.logTail() << demo.logTail();
+        return in;
+    }
+    // The new top-level window of that title (one that was not there
+    // before), with its page asked of the portal.
+    std::optional<Top> newWindow(JuxRun& run, const std::set<Window>& before, const std::string& title) {
+        std::optional<Top> found;
+        until(run, [&] {
+            for (const auto& t : tops())
+                if (!before.count(t.id) && t.title == title) found = t;
+            return found.has_value();
+        }, 30000);
+        return found;
+    }
+    std::set<Window> windowIds() const {
+        std::set<Window> ids;
+        for (const auto& t : tops()) ids.insert(t.id);
+        return ids;
+    }
+    // Closes a window of the program by its skinned caption's close button.
+    bool closeByCaption(JuxRun& run, const Top& window) {
+        click(x(), window.x + window.width - 13, window.y + 12);
+        return until(run, [&] { return !windowIds().count(window.id); }, 15000);
+    }
+};
+
+TEST_F(WebShellOnDemo, TheWindowsTheProgramOpensItselfAppearWithTheirPages) {
+    JuxRun run;
+    DemoPortal demo(run.folder());
+    if (!startOnDemo(run, demo)) return;
+    const Top main = *mainWindow();
+    if (!signIn(run, demo, main)) return;
+
+    // The toolbar's buttons, where its fixed layout puts them, and the
+    // page each window asks the portal for.
+    const struct {
+        const char* button;
+        int x;
+        const char* redir;
+        const char* title;
+    } toolbar[] = {
+        {"Veltmark Message", 392, "vlkmessage", "Nachrichten - Veltmark Online"},
+        {"Einstellungen", 446, "config", "Konfiguration - Veltmark Online"},
+        {"Information", 501, "about", "Über das Demo-Portal - Veltmark Online"},
+    };
+    for (const auto& b : toolbar) {
+        SCOPED_TRACE(b.button);
+        const auto before = windowIds();
+        click(x(), main.x + kBorder + b.x, main.y + kCaption + 19);
+        const auto window = newWindow(run, before, b.title);
+        ASSERT_TRUE(window) << "no window\n" << describe(tops()) << errorBoxReport() << run.logTail() << demo.logTail();
+        EXPECT_TRUE(until(run, [&] { return demo.count(std::string("GET /Wayglass/ 200 redir=") + b.redir) == 1; }, 15000))
+            << demo.logTail();
+        EXPECT_TRUE(closeByCaption(run, *window)) << describe(tops());
+    }
+
+    // openchildwindow: the product page's data sheet in a window of its own.
+    const auto catalogue = vlk::localportal::Catalogue::load(fs::path(VLK_SOURCE_TREE) / "data" / "demo");
+    const auto& product = catalogue.products().front();
+    click(x(), pageX(main, middleX(pages::kFirstTile)), pageY(main, middleY(pages::kFirstTile)));
+    ASSERT_TRUE(until(run, [&] { return buttonShows(main, pages::kSheetButton); }, 30000))
+        << "no product page" << run.logTail() << demo.logTail();
+    {
+        const int sheets = demo.count("GET /Wayglass/produktdaten.aspx 200");
+        const auto before = windowIds();
+        click(x(), pageX(main, middleX(pages::kSheetButton)), pageY(main, middleY(pages::kSheetButton)));
+        const auto window = newWindow(run, before, product.name + " - Veltmark Online");
+        ASSERT_TRUE(window) << "no data sheet window\n" << describe(tops()) << run.logTail() << demo.logTail();
+        EXPECT_TRUE(until(run, [&] { return demo.count("GET /Wayglass/produktdaten.aspx 200") == sheets + 1; }, 15000))
+            << demo.logTail();
+        EXPECT_TRUE(run.log().find("vlkJUXCMD.Execute:command:openchildwindow(") != std::string::npos) << run.logTail();
+        EXPECT_TRUE(closeByCaption(run, *window)) << describe(tops());
+    }
+
+    // The close dialog's help beside each of its two options.
+    const auto before = windowIds();
+    click(x(), main.x + main.width - 13, main.y + 12);
+    std::optional<Top> dialog;
+    ASSERT_TRUE(until(run, [&] {
+        for (const auto& t : tops())
+            if (!before.count(t.id) && t.title == "Veltmark Online") dialog = t;
+        return dialog.has_value();
+    }, 15000)) << "the close button asked nothing\n" << describe(tops());
+    // The help pictures lie at the right of the options (twips 4800, 555 and
+    // 885; 17 pixels a side), in the dialog's client area.
+    const struct {
+        int index;
+        int top;
+        const char* title;
+    } helps[] = {{1, 37, "Hilfe: Abmelden und beenden - Veltmark Online"},
+                 {0, 59, "Hilfe: Schnellstart-Modus - Veltmark Online"}};
+    for (const auto& h : helps) {
+        SCOPED_TRACE("help-closeapp-" + std::to_string(h.index));
+        const auto open = windowIds();
+        click(x(), dialog->x + kBorder + 328, dialog->y + kCaption + h.top + 8);
+        const auto window = newWindow(run, open, h.title);
+        ASSERT_TRUE(window) << "no help window\n" << describe(tops()) << errorBoxReport() << run.logTail();
+        EXPECT_TRUE(until(run, [&] {
+            return demo.count("GET /Wayglass/ 200 redir=help-closeapp-" + std::to_string(h.index)) == 1;
+        }, 15000)) << demo.logTail();
+        EXPECT_TRUE(closeByCaption(run, *window)) << describe(tops());
+    }
+    // "Abbrechen" (twips 3840, 2100, 1200 by 375) keeps the program.
+    click(x(), dialog->x + kBorder + 296, dialog->y + kCaption + 152);
+    EXPECT_TRUE(until(run, [&] { return !windowIds().count(dialog->id); }, 10000)) << describe(tops());
+    EXPECT_TRUE(mainWindow().has_value());
+    EXPECT_TRUE(errorBoxes().empty()) << errorBoxReport();
+    stopAndCheck(run);
+}
+
+// The toolbar's loading indicator rests: its area shows no part of the
+// abort button, a red cross.
+int redInLoader(::Display* x, const Top& main) {
+    const Image bar = grab(x, main.x + kBorder + 156, main.y + kCaption + 7, 200, 25);
+    return countPixels(bar, {0, 0, bar.width, bar.height},
+                       [](uint32_t p) { return red(p) > 170 && green(p) < 110 && blue(p) < 110; });
+}
+
+TEST_F(WebShellOnDemo, ALabelCommandBeforeSignInEndsAfterItsWaitForTheSession) {
+    JuxRun run;
+    DemoPortal demo(run.folder());
+    if (!startOnDemo(run, demo)) return;
+    const Top main = *mainWindow();
+    ASSERT_EQ(redInLoader(x(), main), 0) << "the indicator runs before anything was asked";
+
+    // The command object of the running program, as another program
+    // reaches it; the call runs on a thread of its own, so that a box the
+    // program shows meanwhile ends the test rather than holding it.
+    ::setenv("VLK_RUNTIME_DIR", (run.folder() / "run").c_str(), 1);
+    std::atomic<bool> done{false};
+    std::string answer, failure;
+    const auto began = Clock::now();
+    std::thread call([&] {
+        try {
+            platform::ObjectRef commands = platform::com::CreateObject(u"vlkWayglass.vlkJUXCMD");
+            answer = platform::toUtf8(platform::com::invoke(commands, u"OpenBrindletLabel", platform::com::VbMethod,
+                                                            {platform::Variant(platform::Text(u"1"))})
+                                          .toText());
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        done = true;
+    });
+    // It waits 20 s for a session and 5 s more (the label product then
+    // starts without one); a second wait for the session would take it to
+    // more than a minute.
+    const bool answered = until(run, [&] { return done.load(); }, 45000);
+    const auto took = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - began).count();
+    if (!done) run.child().signal(SIGKILL);
+    call.join();
+    platform::com::remote::testing::disconnect();
+    ::unsetenv("VLK_RUNTIME_DIR");
+    ASSERT_TRUE(errorBoxes().empty()) << errorBoxReport() << run.logTail();
+    ASSERT_TRUE(answered) << "the label command did not end within 45 s" << run.logTail();
+    EXPECT_GE(took, 24) << "the command waited less than its 25 s";
+    EXPECT_TRUE(failure.empty()) << failure;
+    EXPECT_EQ(answer, "-4") << "a label id that is no label's";
+    // The indicator rests once the label product shows.
+    EXPECT_TRUE(until(run, [&] { return redInLoader(x(), main) == 0; }, 10000))
+        << "the loading indicator still runs" << run.logTail();
+    stopAndCheck(run);
+}
+
+// ---------------------------------------------------------------- clean starts and ends
+
+// Lines a clean start or end never prints.
+std::vector<std::string> noise(const std::string& output) {
+    std::vector<std::string> found;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        for (const char* mark : {"CRITICAL", "WARNING", "Disabled hardware acceleration", "Unable to read from",
+                                 "page bridge"})
+            if (line.find(mark) != std::string::npos) found.push_back(line);
+    return found;
+}
+
+TEST_F(WebShellOnX, FiveStartsAndEndsLeaveNothingOfTheirRunAndPrintNothing) {
+    JuxRun run;
+    const fs::path runtime = run.folder() / "run";
+    const fs::path temporary = run.folder() / "tmp";
+    fs::create_directories(temporary);
+    run.extraEnvironment["TMPDIR"] = temporary.string();
+    writeSettings(run);
+    for (int start = 1; start <= 5; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        run.startProgram(display());
+        ASSERT_TRUE(until(run, [&] { return mainWindow() && run.log().find("naverr.htm") != std::string::npos; }, 45000))
+            << describe(tops()) << errorBoxReport() << run.child().output() << run.logTail();
+        run.noteDescendants();
+        // The run's socket and its bridge's folder are there while it runs.
+        EXPECT_TRUE(fs::exists(runtime / "jux.sock"));
+        stopAndCheck(run);
+        run.child().drain();
+        EXPECT_EQ(noise(run.child().output()), std::vector<std::string>{}) << run.child().output();
+        EXPECT_EQ(contentsOf(runtime), std::set<std::string>{}) << "left in the runtime folder";
+        // The skin's files stay for the next start; nothing else does.
+        for (const std::string& left : contentsOf(temporary))
+            EXPECT_TRUE(left.starts_with("Veltmark Online")) << left << " left in the temporary folder";
+    }
+
+    // A run killed leaves its socket and its bridge's folder: the next start
+    // is the running instance all the same, and takes them away as it ends.
+    run.startProgram(display());
+    ASSERT_TRUE(until(run, [&] { return mainWindow() && contentsOf(runtime).size() == 4; }, 45000))
+        << "the run's socket, lock and bridge: " << contentsOf(runtime).size() << run.logTail();
+    run.noteDescendants();
+    run.child().signal(SIGKILL);
+    ASSERT_TRUE(run.child().endsWithin(10000));
+    for (pid_t pid : run.started()) Child::waitProcess(pid, 10000);
+    ASSERT_TRUE(until(run, [&] { return !mainWindow(); }, 10000)) << describe(tops());
+    const std::set<std::string> killed = contentsOf(runtime);
+    EXPECT_EQ(killed.size(), 4u) << "the killed run's socket, lock file and bridge";
+    run.startProgram(display());
+    ASSERT_TRUE(until(run, [&] { return mainWindow() && run.log().find("naverr.htm") != std::string::npos; }, 45000))
+        << describe(tops()) << run.child().output() << run.logTail();
+    run.noteDescendants();
+    for (const std::string& entry : contentsOf(runtime))
+        if (entry.starts_with("web-")) {
+            EXPECT_FALSE(killed.count(entry)) << entry << ": the killed run's bridge stayed";
+        }
+    stopAndCheck(run);
+    EXPECT_EQ(contentsOf(runtime), std::set<std::string>{}) << "left after a killed run and the next";
+}
+
+}  // namespace
+}  // namespace juxscreen
