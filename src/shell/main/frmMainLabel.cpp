@@ -127,7 +127,19 @@ void frmMain::DisplayBrindlet(bool fullCheck) {
 void frmMain::LoggedOut() {
     Operation op{FormName, u"LoggedOut"};
     op.step([&] { HideBrindlet(); });
-    op.step([&] { commands_->Execute(u"command:script(javascript:try {top.postBackCurFrame()} catch(e) {})", {}); });
+    const Text postBack = u"javascript:try {top.postBackCurFrame()} catch(e) {}";
+    op.step([&] {
+        // Without a portal session the command would wait in the queue for
+        // the next one (the loading indicator running until then) and post
+        // a page back that has lost nothing, once for every call: the page
+        // that shows is asked now, as the command would ask it.
+        if (!SessionID().empty()) {
+            commands_->Execute(u"command:script(" + postBack + u")", {});
+            return;
+        }
+        Text script = postBack;
+        commands_->ScriptThis(script);
+    });
 }
 
 void frmMain::selectFolder(Text& path) {

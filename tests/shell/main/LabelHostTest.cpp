@@ -189,6 +189,12 @@ TEST_F(LabelHostTest, LoggedOutHidesTheControlAndPostsTheFrameBack) {
     EXPECT_FALSE(window().BrindletVisible());
     EXPECT_TRUE(window().BrindletLoaded());
     EXPECT_TRUE(logged("vlkJUXCMD.Execute:command:script(javascript:try {top.postBackCurFrame()} catch(e) {})"));
+
+    // Before a session (the label product starts before the sign-in and
+    // hears that nobody is signed in): nothing waits for the next session.
+    withSession("");
+    com::invoke(RecordingBrindlet::lastJUX, u"LoggedOut", com::VbMethod);
+    EXPECT_TRUE(ExecuteQueue().empty());
 }
 
 TEST_F(LabelHostTest, BrowseFolderGoesThroughTheDialogBackIntoThePage) {

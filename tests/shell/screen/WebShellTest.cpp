@@ -456,11 +456,10 @@ TEST_F(WebShellOnDemo, TheWindowsTheProgramOpensItselfAppearWithTheirPages) {
 }
 
 // The toolbar's loading indicator rests: its area shows no part of the
-// abort button, a red cross.
+// abort button, a red cross (0xA83232 in button_abort.png).
 int redInLoader(::Display* x, const Top& main) {
     const Image bar = grab(x, main.x + kBorder + 156, main.y + kCaption + 7, 200, 25);
-    return countPixels(bar, {0, 0, bar.width, bar.height},
-                       [](uint32_t p) { return red(p) > 170 && green(p) < 110 && blue(p) < 110; });
+    return countPixels(bar, {0, 0, bar.width, bar.height}, [](uint32_t p) { return near(p, 0xA83232, 30); });
 }
 
 TEST_F(WebShellOnDemo, ALabelCommandBeforeSignInEndsAfterItsWaitForTheSession) {
