@@ -48,17 +48,8 @@ protected:
             if (t.title == "Veltmark Online") return t;
         return std::nullopt;
     }
-    std::vector<Top> errorBoxes() const {
-        std::vector<Top> out;
-        for (const auto& t : topLevels(x(), false))
-            if (isErrorBoxTitle(t.title)) out.push_back(t);
-        return out;
-    }
-    std::string errorBoxReport() const {
-        std::string out;
-        for (const auto& b : errorBoxes()) out += "error box \"" + b.title + "\":\n" + textProperty(x(), b.id, "_VLK_TEXT") + "\n";
-        return out;
-    }
+    std::vector<Top> errorBoxes() const { return errorBoxesOf(x(), false); }
+    std::string errorBoxReport() const { return errorBoxReportOf(x(), errorBoxes()); }
     // A point of the portal's page on the screen.
     int pageX(const Top& main, int x) const { return main.x + kBorder + x; }
     int pageY(const Top& main, int y) const { return main.y + kCaption + kToolbar + y; }

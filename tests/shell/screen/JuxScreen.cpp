@@ -7,10 +7,40 @@
 #include <sys/socket.h>
 
 #include "platform/base/Text.h"
+#include "platform/base/Variant.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/Factory.h"
+#include "platform/com/Remote.h"
 #include "platform/settings/Registry.h"
 #include "platform/settings/TestHooks.h"
 
 namespace juxscreen {
+
+OutsideCall::OutsideCall(const JuxRun& run, std::u16string member, std::u16string argument) {
+    // The channel of the run's folders, as the program's own later starts
+    // find it.
+    ::setenv("VLK_RUNTIME_DIR", (run.folder() / "run").c_str(), 1);
+    thread_ = std::thread([this, member = std::move(member), argument = std::move(argument)] {
+        try {
+            const platform::ObjectRef commands = platform::com::CreateObject(u"vlkWayglass.vlkJUXCMD");
+            answer_ = platform::toUtf8(
+                platform::com::invoke(commands, member, platform::com::VbMethod, {platform::Variant(argument)}).toText());
+        } catch (const std::exception& e) {
+            failure_ = e.what();
+        }
+        done_ = true;
+    });
+}
+
+OutsideCall::~OutsideCall() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void OutsideCall::finish(JuxRun& run) {
+    if (!done_ && run.running()) run.child().signal(SIGKILL);
+    if (thread_.joinable()) thread_.join();
+    platform::com::remote::testing::disconnect();
+}
 
 int closedPort() {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
@@ -260,6 +262,30 @@ private:
     fs::path folder_;
     std::unique_ptr<Child> child_;
     std::set<pid_t> started_;
+};
+
+// A member of the running program's command object with one text
+// argument, called as another program calls it (through the run's
+// channel), on a thread of its own: a box the program shows meanwhile holds
+// the call, never the test.
+class OutsideCall {
+public:
+    OutsideCall(const JuxRun& run, std::u16string member, std::u16string argument);
+    ~OutsideCall();
+    OutsideCall(const OutsideCall&) = delete;
+    OutsideCall& operator=(const OutsideCall&) = delete;
+
+    bool done() const { return done_; }
+    // Waits for the call to end; the program is killed first when it has
+    // not answered, which ends the call.
+    void finish(JuxRun& run);
+    const std::string& answer() const { return answer_; }
+    const std::string& failure() const { return failure_; }
+
+private:
+    std::atomic<bool> done_{false};
+    std::string answer_, failure_;
+    std::thread thread_;
 };
 
 // A TCP port on 127.0.0.1 that nothing listens on: the portal refuses at

@@ -7,15 +7,8 @@
 #include <poll.h>
 #include <spawn.h>
 
-#include <atomic>
 #include <optional>
-#include <thread>
 
-#include "platform/base/Text.h"
-#include "platform/base/Variant.h"
-#include "platform/com/Dispatch.h"
-#include "platform/com/Factory.h"
-#include "platform/com/Remote.h"
 #include "tests/shell/screen/JuxScreen.h"
 // A round waits up to minutes for the program (its label command alone a
 // minute); a hang still ends with the test's name and stack.
@@ -56,19 +49,8 @@ protected:
     virtual bool managed() const { return false; }
 
     std::vector<Top> tops() const { return topLevels(x(), managed()); }
-    std::vector<Top> errorBoxes() const {
-        std::vector<Top> out;
-        for (const auto& t : tops())
-            if (isErrorBoxTitle(t.title)) out.push_back(t);
-        return out;
-    }
-    // The error boxes with their texts (the display writes a box's text to
-    // its window as _VLK_TEXT).
-    std::string errorBoxReport(const std::vector<Top>& boxes) const {
-        std::string out;
-        for (const auto& b : boxes) out += "error box \"" + b.title + "\":\n" + textProperty(x(), b.id, "_VLK_TEXT") + "\n";
-        return out;
-    }
+    std::vector<Top> errorBoxes() const { return errorBoxesOf(x(), managed()); }
+    std::string errorBoxReport(const std::vector<Top>& boxes) const { return errorBoxReportOf(x(), boxes); }
     std::optional<Top> mainWindow() const {
         for (const auto& t : tops())
             if (t.title == "Veltmark Online") return t;
@@ -173,39 +155,23 @@ void JuxOnX::fullRound() {
     }
 
     // The label product, shown by a label command of the command object
-    // (which waits 20 s and 5 s more for a session; the label product's
-    // start then asks the portal twice, each waiting 20 s for a session
-    // too). Under the window manager it is left out: it does nothing of
-    // the window manager's, and takes a minute. The call runs on a
-    // thread of its own: a box the program shows meanwhile would hold it,
-    // so the program is ended then, which ends the call.
+    // (which waits 20 s and 5 s more for a session, then starts the label
+    // product without one). Under the window manager it is left out: it
+    // does nothing of the window manager's, and takes half a minute. A box
+    // the program shows meanwhile would hold the call, so the program is
+    // ended then, which ends the call.
     if (!managed()) {
-        ::setenv("VLK_RUNTIME_DIR", (run.folder() / "run").c_str(), 1);
-        std::atomic<bool> done{false};
-        std::string answer, failure;
-        std::thread call([&] {
-            try {
-                platform::ObjectRef commands = platform::com::CreateObject(u"vlkWayglass.vlkJUXCMD");
-                answer = platform::toUtf8(platform::com::invoke(commands, u"OpenBrindletLabel", platform::com::VbMethod,
-                                                                {platform::Variant(platform::Text(u"1"))})
-                                              .toText());
-            } catch (const std::exception& e) {
-                failure = e.what();
-            }
-            done = true;
-        });
+        OutsideCall call(run, u"OpenBrindletLabel", u"1");
         std::vector<Top> boxes;
-        const bool answered = waitFor(run, [&] { return done || !(boxes = errorBoxes()).empty(); }, 150000, 250);
-        if (!done) run.child().signal(SIGKILL);
-        call.join();
-        platform::com::remote::testing::disconnect();
+        const bool answered = waitFor(run, [&] { return call.done() || !(boxes = errorBoxes()).empty(); }, 150000, 250);
+        call.finish(run);
         if (!boxes.empty()) {
             ADD_FAILURE() << "during the label command:\n" << errorBoxReport(boxes) << run.logTail();
             return;
         }
         ASSERT_TRUE(answered) << "the label command did not answer within 150 s\n" << describe(tops()) << run.logTail();
-        EXPECT_TRUE(failure.empty()) << "the command object: " << failure;
-        EXPECT_EQ(answer, "-4") << "a label id that is no label's";
+        EXPECT_TRUE(call.failure().empty()) << "the command object: " << call.failure();
+        EXPECT_EQ(call.answer(), "-4") << "a label id that is no label's";
     }
     const auto labelShown = Clock::now();
     if (!noErrorBoxFor(run, 10, "after the label command")) return;

@@ -6,18 +6,8 @@
 // pages, which the demo portal logs; a label command before sign-in ends
 // after its wait for the session and leaves the loading indicator at rest;
 // and starts and ends leave nothing of the run behind and print nothing.
-#include <sys/stat.h>
-
-#include <atomic>
 #include <optional>
-#include <thread>
 
-#include "platform/base/Text.h"
-#include "platform/base/Variant.h"
-#include "platform/com/Dispatch.h"
-#include "platform/com/Factory.h"
-#include "platform/com/Remote.h"
-#include "platform/net/Http.h"
 #include "src/localportal/Catalogue.h"
 #include "src/localportal/LocalPortal.h"
 #include "src/localportal/PortalPages.h"
@@ -77,17 +67,8 @@ protected:
     const std::string& display() const { return screen().name(); }
 
     std::vector<Top> tops() const { return topLevels(x(), false); }
-    std::vector<Top> errorBoxes() const {
-        std::vector<Top> out;
-        for (const auto& t : tops())
-            if (isErrorBoxTitle(t.title)) out.push_back(t);
-        return out;
-    }
-    std::string errorBoxReport() const {
-        std::string out;
-        for (const auto& b : errorBoxes()) out += "error box \"" + b.title + "\":\n" + textProperty(x(), b.id, "_VLK_TEXT") + "\n";
-        return out;
-    }
+    std::vector<Top> errorBoxes() const { return errorBoxesOf(x(), false); }
+    std::string errorBoxReport() const { return errorBoxReportOf(x(), errorBoxes()); }
     // The main window: the first window of its title.
     std::optional<Top> mainWindow() const {
         for (const auto& t : tops())
@@ -470,37 +451,20 @@ TEST_F(WebShellOnDemo, ALabelCommandBeforeSignInEndsAfterItsWaitForTheSession) {
     ASSERT_EQ(redInLoader(x(), main), 0) << "the indicator runs before anything was asked";
 
     // The command object of the running program, as another program
-    // reaches it; the call runs on a thread of its own, so that a box the
-    // program shows meanwhile ends the test rather than holding it.
-    ::setenv("VLK_RUNTIME_DIR", (run.folder() / "run").c_str(), 1);
-    std::atomic<bool> done{false};
-    std::string answer, failure;
+    // reaches it.
     const auto began = Clock::now();
-    std::thread call([&] {
-        try {
-            platform::ObjectRef commands = platform::com::CreateObject(u"vlkWayglass.vlkJUXCMD");
-            answer = platform::toUtf8(platform::com::invoke(commands, u"OpenBrindletLabel", platform::com::VbMethod,
-                                                            {platform::Variant(platform::Text(u"1"))})
-                                          .toText());
-        } catch (const std::exception& e) {
-            failure = e.what();
-        }
-        done = true;
-    });
+    OutsideCall call(run, u"OpenBrindletLabel", u"1");
     // It waits 20 s for a session and 5 s more (the label product then
     // starts without one); a second wait for the session would take it to
     // more than a minute.
-    const bool answered = until(run, [&] { return done.load(); }, 45000);
+    const bool answered = until(run, [&] { return call.done(); }, 45000);
     const auto took = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - began).count();
-    if (!done) run.child().signal(SIGKILL);
-    call.join();
-    platform::com::remote::testing::disconnect();
-    ::unsetenv("VLK_RUNTIME_DIR");
+    call.finish(run);
     ASSERT_TRUE(errorBoxes().empty()) << errorBoxReport() << run.logTail();
     ASSERT_TRUE(answered) << "the label command did not end within 45 s" << run.logTail();
     EXPECT_GE(took, 24) << "the command waited less than its 25 s";
-    EXPECT_TRUE(failure.empty()) << failure;
-    EXPECT_EQ(answer, "-4") << "a label id that is no label's";
+    EXPECT_TRUE(call.failure().empty()) << call.failure();
+    EXPECT_EQ(call.answer(), "-4") << "a label id that is no label's";
     // The indicator rests once the label product shows.
     EXPECT_TRUE(until(run, [&] { return redInLoader(x(), main) == 0; }, 10000))
         << "the loading indicator still runs" << run.logTail();

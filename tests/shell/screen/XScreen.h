@@ -136,6 +136,22 @@ inline Image grab(::Display* x, int left, int top, int width, int height) {
     return image;
 }
 
+// The error reporter's boxes among the top-level windows.
+inline std::vector<Top> errorBoxesOf(::Display* x, bool managed) {
+    std::vector<Top> out;
+    for (const auto& t : topLevels(x, managed))
+        if (isErrorBoxTitle(t.title)) out.push_back(t);
+    return out;
+}
+
+// The boxes with their texts (the display writes a box's text to its
+// window as _VLK_TEXT).
+inline std::string errorBoxReportOf(::Display* x, const std::vector<Top>& boxes) {
+    std::string out;
+    for (const auto& b : boxes) out += "error box \"" + b.title + "\":\n" + textProperty(x, b.id, "_VLK_TEXT") + "\n";
+    return out;
+}
+
 inline void click(::Display* x, int atX, int atY) {
     XTestFakeMotionEvent(x, -1, atX, atY, CurrentTime);
     XTestFakeButtonEvent(x, 1, True, CurrentTime);
