@@ -348,6 +348,8 @@ private:
     bool opened_ = false;       // the view a page opened, before its first navigation
     bool windowShown_ = false;  // that view's window was shown: later geometry is news
     bool provisional_ = false;  // a new page is on its way and has not come yet
+    std::optional<GdkRectangle> asked_;  // the geometry a page's window.open asked for
+    bool asking_ = false;                // its first geometry is still to come
     guint titleGrace_ = 0;
     Text location_;
     Text status_;
@@ -774,6 +776,8 @@ WebKitWebView* WebKitEngine::takeRelatedView(WebKitWebView* opener, const std::s
     view_ = view;
     opened_ = true;
     windowShown_ = false;
+    asked_.reset();
+    asking_ = true;
     connectView();
     // The two pages may navigate each other from now on.
     link_->relate(*openerLink);
@@ -790,6 +794,22 @@ void WebKitEngine::windowGeometry(bool ready) {
     if (ready) fire(&WebBrowserEvents::WindowSetResizable, bool(webkit_window_properties_get_resizable(window)));
     GdkRectangle g{};
     webkit_window_properties_get_geometry(window, &g);
+    // What the page asked, between 100 pixels and the screen's work area
+    // a side, inside it: WebKit's own fitting measures the new view's
+    // window, which a host not shown yet does not have (a window opened
+    // while a modal dialog shows would come out 100 by 100).
+    if (ready && asked_) {
+        g = *asked_;
+        GdkRectangle screen{0, 0, 0, 0};
+        if (GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default()))
+            gdk_monitor_get_workarea(monitor, &screen);
+        if (screen.width > 0 && screen.height > 0) {
+            if (g.width) g.width = std::clamp(g.width, 100, std::max(100, screen.width));
+            if (g.height) g.height = std::clamp(g.height, 100, std::max(100, screen.height));
+            if (g.x) g.x = std::max(screen.x, std::min(g.x, screen.x + screen.width - g.width));
+            if (g.y) g.y = std::max(screen.y, std::min(g.y, screen.y + screen.height - g.height));
+        }
+    }
     if (g.x) fire(&WebBrowserEvents::WindowSetLeft, Long(g.x));
     if (g.y) fire(&WebBrowserEvents::WindowSetTop, Long(g.y));
     if (g.width > 0) fire(&WebBrowserEvents::WindowSetWidth, Long(g.width));
@@ -1069,9 +1089,17 @@ void WebKitEngine::onReadyToShow(WebKitWebView*, gpointer data) {
     e->post({Kind::WindowReady});
 }
 
-void WebKitEngine::onGeometry(GObject*, GParamSpec*, gpointer data) {
+void WebKitEngine::onGeometry(GObject* properties, GParamSpec*, gpointer data) {
     auto* e = static_cast<WebKitEngine*>(data);
-    if (e->windowShown_) e->post({Kind::WindowMoved});
+    if (e->windowShown_) {
+        e->post({Kind::WindowMoved});
+    } else if (std::exchange(e->asking_, false)) {
+        // The first geometry of a window a page opened is what its
+        // window.open asked for; WebKit's fitting follows.
+        GdkRectangle g{};
+        webkit_window_properties_get_geometry(WEBKIT_WINDOW_PROPERTIES(properties), &g);
+        e->asked_ = g;
+    }
 }
 
 void WebKitEngine::onClose(WebKitWebView*, gpointer data) { static_cast<WebKitEngine*>(data)->post({Kind::Close}); }

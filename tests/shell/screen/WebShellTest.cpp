@@ -345,6 +345,14 @@ protected:
         for (const auto& t : tops()) ids.insert(t.id);
         return ids;
     }
+    // A window around a page of that size: the page's area and the frame
+    // (caption and borders) the skin gives it.
+    static void expectSizeAround(const Top& window, int width, int height) {
+        EXPECT_GE(window.width, width) << window.title;
+        EXPECT_LE(window.width, width + 3 * kBorder) << window.title;
+        EXPECT_GE(window.height, height) << window.title;
+        EXPECT_LE(window.height, height + kCaption + 3 * kBorder) << window.title;
+    }
     // Closes a window of the program by its skinned caption's close button.
     bool closeByCaption(JuxRun& run, const Top& window) {
         click(x(), window.x + window.width - 13, window.y + 12);
@@ -366,10 +374,11 @@ TEST_F(WebShellOnDemo, TheWindowsTheProgramOpensItselfAppearWithTheirPages) {
         int x;
         const char* redir;
         const char* title;
+        int width, height;  // the page's size the program asks for
     } toolbar[] = {
-        {"Veltmark Message", 392, "vlkmessage", "Nachrichten - Veltmark Online"},
-        {"Einstellungen", 446, "config", "Konfiguration - Veltmark Online"},
-        {"Information", 501, "about", "Über das Demo-Portal - Veltmark Online"},
+        {"Veltmark Message", 392, "vlkmessage", "Nachrichten - Veltmark Online", 660, 555},
+        {"Einstellungen", 446, "config", "Konfiguration - Veltmark Online", 640, 600},
+        {"Information", 501, "about", "Über das Demo-Portal - Veltmark Online", 320, 400},
     };
     for (const auto& b : toolbar) {
         SCOPED_TRACE(b.button);
@@ -379,6 +388,7 @@ TEST_F(WebShellOnDemo, TheWindowsTheProgramOpensItselfAppearWithTheirPages) {
         ASSERT_TRUE(window) << "no window\n" << describe(tops()) << errorBoxReport() << run.logTail() << demo.logTail();
         EXPECT_TRUE(until(run, [&] { return demo.count(std::string("GET /Wayglass/ 200 redir=") + b.redir) == 1; }, 15000))
             << demo.logTail();
+        expectSizeAround(*window, b.width, b.height);
         EXPECT_TRUE(closeByCaption(run, *window)) << describe(tops());
     }
 
@@ -394,6 +404,7 @@ TEST_F(WebShellOnDemo, TheWindowsTheProgramOpensItselfAppearWithTheirPages) {
         click(x(), pageX(main, middleX(pages::kSheetButton)), pageY(main, middleY(pages::kSheetButton)));
         const auto window = newWindow(run, before, product.name + " - Veltmark Online");
         ASSERT_TRUE(window) << "no data sheet window\n" << describe(tops()) << run.logTail() << demo.logTail();
+        expectSizeAround(*window, 640, 480);
         EXPECT_TRUE(until(run, [&] { return demo.count("GET /Wayglass/produktdaten.aspx 200") == sheets + 1; }, 15000))
             << demo.logTail();
         EXPECT_TRUE(run.log().find("vlkJUXCMD.Execute:command:openchildwindow(") != std::string::npos) << run.logTail();
@@ -423,6 +434,9 @@ TEST_F(WebShellOnDemo, TheWindowsTheProgramOpensItselfAppearWithTheirPages) {
         click(x(), dialog->x + kBorder + 328, dialog->y + kCaption + h.top + 8);
         const auto window = newWindow(run, open, h.title);
         ASSERT_TRUE(window) << "no help window\n" << describe(tops()) << errorBoxReport() << run.logTail();
+        // Opened while the dialog is modal, it shows itself later, at the
+        // size asked all the same.
+        expectSizeAround(*window, 600, 400);
         EXPECT_TRUE(until(run, [&] {
             return demo.count("GET /Wayglass/ 200 redir=help-closeapp-" + std::to_string(h.index)) == 1;
         }, 15000)) << demo.logTail();
