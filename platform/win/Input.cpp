@@ -275,6 +275,7 @@ int GetMousePointer() { return st().mousePointer; }
 
 void SetVirtualScreen(const VirtualScreen& screen) {
     auto& s = st();
+    const RECT workBefore = GetWorkArea();
     s.screen = screen;
     if (s.screen.dpi <= 0) s.screen.dpi = 96;
     if (Window* d = find(s.desktop)) {
@@ -282,6 +283,10 @@ void SetVirtualScreen(const VirtualScreen& screen) {
         d->client = d->rect;
     }
     screenChanged();
+    const RECT work = GetWorkArea();
+    if (work.left != workBefore.left || work.top != workBefore.top || work.right != workBefore.right ||
+        work.bottom != workBefore.bottom)
+        followWorkArea();
 }
 
 VirtualScreen GetVirtualScreen() { return st().screen; }

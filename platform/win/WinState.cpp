@@ -560,6 +560,17 @@ bool setMinMax(HWND h, int command) {
                         target.bottom - target.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
+void followWorkArea() {
+    for (HWND h : EnumWindows()) {
+        const Window* w = find(h);
+        if (!w || !(w->style & WS_MAXIMIZE) || (w->style & WS_MINIMIZE)) continue;
+        const MINMAXINFO info = minMaxInfo(h);
+        if (!find(h)) continue;
+        SetWindowPos(h, 0, info.ptMaxPosition.x, info.ptMaxPosition.y, info.ptMaxSize.x, info.ptMaxSize.y,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
 int metric(int index) {
     if (const int changedValue = changedMetric(index)) return changedValue;
     return classicMetric(index);

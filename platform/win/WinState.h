@@ -210,6 +210,9 @@ MINMAXINFO minMaxInfo(HWND h);
 // is asked (a minimised window keeps only the largest).
 void clampToTracking(HWND h, DWORD style, int* cx, int* cy);
 bool setMinMax(HWND h, int command);
+// The maximised top-level windows fill the work area again (after the
+// screen or its task bar changed), as the classic desktop keeps them.
+void followWorkArea();
 int metric(int index);
 int classicMetric(int index);  // the classic desktop's, whatever the user changed
 // A metric the user changed (NonClient.cpp); 0 while it is the classic one.

@@ -425,6 +425,53 @@ TEST_F(WinTest, ShowHideMinimiseMaximise) {
     EXPECT_EQ(wr, (RECT{100, 50, 400, 250}));
 }
 
+// A maximised window fills the work area again whenever the screen or its
+// task bar changes its size (a display that follows a browser's size); a
+// normal and a minimised window keep their places.
+TEST_F(WinTest, AMaximisedWindowFollowsTheScreensWorkArea) {
+    const VirtualScreen saved = GetVirtualScreen();
+    const HWND maximised = topLevel();
+    const HWND normal = topLevel();
+    const HWND minimised = topLevel();
+    for (HWND h : {maximised, normal, minimised}) ShowWindow(h, SW_SHOW);
+    ShowWindow(maximised, SW_MAXIMIZE);
+    ShowWindow(minimised, SW_MINIMIZE);
+    RECT normalBefore, minimisedBefore;
+    GetWindowRect(normal, &normalBefore);
+    GetWindowRect(minimised, &minimisedBefore);
+    const VirtualScreen screens[] = {
+        {1280, 800, 96, 0},
+        {965, 677, 96, 0},  // the least a browser's display is given
+        {1920, 1080, 96, 30},
+        {1920, 1080, 96, 0},  // only the task bar changed
+    };
+    for (const VirtualScreen& screen : screens) {
+        calls.clear();
+        SetVirtualScreen(screen);
+        const int bottom = screen.height - screen.taskbarHeight;
+        RECT r;
+        GetWindowRect(maximised, &r);
+        EXPECT_EQ(r, (RECT{-4, -4, screen.width + 4, bottom + 4})) << screen.width << "x" << screen.height;
+        ASSERT_FALSE(callsOf(WM_SIZE).empty()) << screen.width << "x" << screen.height;
+        EXPECT_EQ(callsOf(WM_SIZE).back().hwnd, maximised);
+        EXPECT_EQ(callsOf(WM_SIZE).back().wParam, SIZE_MAXIMIZED);
+        EXPECT_TRUE(IsZoomed(maximised));
+        GetWindowRect(normal, &r);
+        EXPECT_EQ(r, normalBefore);
+        GetWindowRect(minimised, &r);
+        EXPECT_EQ(r, minimisedBefore);
+    }
+    // The same screen again moves nothing.
+    calls.clear();
+    SetVirtualScreen(screens[3]);
+    EXPECT_TRUE(callsOf(WM_SIZE).empty());
+    ShowWindow(maximised, SW_RESTORE);
+    RECT r;
+    GetWindowRect(maximised, &r);
+    EXPECT_EQ(r, normalBefore) << "restored to its own place";
+    SetVirtualScreen(saved);
+}
+
 // Showing with activation follows the classic order: the activation of the
 // application, the frame and the window (the focus set from inside
 // WM_ACTIVATE, by the default procedure) comes between WM_WINDOWPOSCHANGING
