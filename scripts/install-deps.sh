@@ -17,6 +17,7 @@ packages=(
   libcups2-dev cups-ipp-utils dbus poppler-utils
   libgtk-3-dev libgtk-3-bin xvfb xauth libxtst-dev x11-xkb-utils chromium
   adwaita-icon-theme openbox xclip
+  tigervnc-standalone-server novnc
   libwebkit2gtk-4.1-dev
   glabels
 )

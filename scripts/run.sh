@@ -5,12 +5,13 @@
 #   --no-build   start what was built last, without building first
 #
 # With a screen (DISPLAY set) JUX opens its windows there. Without one it
-# starts GTK's Broadway display server on a socket in the user's runtime
-# folder and, in front of it, the Broadway gate (bin/JUXBroadwayGate) on
-# 127.0.0.1, and prints the address to open in a web browser: it carries a
-# random token, and the gate serves nothing without it and no WebSocket of
-# another web site. Ctrl+C or SIGTERM ends JUX, the display server and the
-# gate.
+# starts an X server with VNC built in (Xtigervnc) that only the user can
+# reach (its own authority cookie; VNC only on a socket in the user's
+# runtime folder) and, in front of it, the display gate (bin/JUXDisplayGate)
+# on 127.0.0.1, which serves noVNC and relays its WebSocket to that socket,
+# and prints the address to open in a web browser: it carries a random
+# token, and the gate serves nothing without it and no WebSocket of another
+# web site. Ctrl+C or SIGTERM ends JUX, the X server and the gate.
 # VLK_BUILD_DIR names another build folder than build/default.
 #
 # When the user's settings name no portal (machine values "MainURL" and
@@ -110,19 +111,27 @@ if [ -n "${DISPLAY:-}" ]; then
   exit "$status"
 fi
 
-if ! command -v broadwayd >/dev/null; then
-  echo "run.sh: no DISPLAY and no broadwayd (package libgtk-3-bin)" >&2
+for tool in Xtigervnc xauth; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "run.sh: no DISPLAY and no $tool (packages tigervnc-standalone-server and xauth; scripts/install-deps.sh)" >&2
+    exit 1
+  fi
+done
+novnc=/usr/share/novnc
+if [ ! -f "$novnc/vnc.html" ]; then
+  echo "run.sh: no DISPLAY and no noVNC in $novnc (package novnc; scripts/install-deps.sh)" >&2
   exit 1
 fi
-gate_program="$(dirname "$program")/JUXBroadwayGate"
+gate_program="$(dirname "$program")/JUXDisplayGate"
 if [ ! -x "$gate_program" ]; then
   echo "run.sh: $gate_program is missing; run without --no-build first" >&2
   exit 1
 fi
 
-# The display server listens only on a socket in the user's runtime folder
-# (the program's: VLK_RUNTIME_DIR, else XDG_RUNTIME_DIR/veltmark, else
-# ~/.cache/veltmark/run), in a folder only the user may enter.
+# The display's files live in the user's runtime folder (the program's:
+# VLK_RUNTIME_DIR, else XDG_RUNTIME_DIR/veltmark, else
+# ~/.cache/veltmark/run), in a folder only the user may enter: the X
+# server's authority cookie and its VNC socket.
 if [ -n "${VLK_RUNTIME_DIR:-}" ]; then
   runtime=$VLK_RUNTIME_DIR
 elif [ -n "${XDG_RUNTIME_DIR:-}" ]; then
@@ -130,20 +139,21 @@ elif [ -n "${XDG_RUNTIME_DIR:-}" ]; then
 else
   runtime=$HOME/.cache/veltmark/run
 fi
-folder=$runtime/broadway
+folder=$runtime/display
 (umask 077 && mkdir -p "$folder")
 if [ -L "$folder" ] || [ ! -d "$folder" ] || [ ! -O "$folder" ]; then
   echo "run.sh: $folder is no folder of this user's" >&2
   exit 1
 fi
 chmod 700 "$folder"
-socket=$folder/web.sock
+socket=$folder/vnc.sock
+cookie_file=$folder/Xauthority
 
-broadway=""
+server=""
 gate=""
 jux=""
-# JUX first, given three seconds to close its windows while the display
-# server still answers; then the display server and the gate.
+# JUX first, given three seconds to close its windows while the X server
+# still answers; then the X server and the gate.
 stop() {
   trap - INT TERM EXIT
   if [ -n "$jux" ]; then
@@ -155,9 +165,9 @@ stop() {
     kill -KILL "$jux" 2>/dev/null || true
     wait "$jux" 2>/dev/null || true
   fi
-  if [ -n "$broadway" ]; then
-    kill -TERM "$broadway" 2>/dev/null || true
-    wait "$broadway" 2>/dev/null || true
+  if [ -n "$server" ]; then
+    kill -TERM "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
     rm -f "$socket"
   fi
   if [ -n "$gate" ]; then
@@ -170,12 +180,12 @@ trap 'stop; exit 130' INT
 trap 'stop; exit 143' TERM
 trap stop EXIT
 
-# The gate is the only TCP listener, on 127.0.0.1: it serves only requests
-# with its random token (in the address it prints, then in a cookie) and
-# only WebSockets from that address, so no other web site can reach the
-# display. It prints the address first; it ends with status 3 when a display
-# server of this user already listens on the socket (another run.sh).
-exec {gate_out}< <(exec "$gate_program" "$socket")
+# The gate is the only TCP listener, on 127.0.0.1: it serves noVNC only to
+# requests with its random token (in the address it prints, then in a
+# cookie), and the display's WebSocket only to that page. It prints the
+# address first; it ends with status 3 when a display of this user already
+# listens on the socket (another run.sh).
+exec {gate_out}< <(exec "$gate_program" "$socket" "$novnc")
 gate=$!
 address=""
 read -r -t 20 -u "$gate_out" address || true
@@ -191,43 +201,46 @@ if [ -z "$address" ]; then
     VLK_HEADLESS=1 "$program" "$@"
     exit
   fi
-  echo "run.sh: the Broadway gate did not start" >&2
+  echo "run.sh: the display gate did not start" >&2
   exit 1
 fi
 
-# A display number whose client socket is free (broadwayd ends at once when
-# another server holds it).
+# The X server's cookie: 16 random bytes, for any display number (the
+# server picks the number), readable by the user alone. Every X client
+# needs it, so no other user's program can show a window on the display
+# or read it. The server also holds the abstract socket name of its
+# number: the X library tries that name first, so a name left free could
+# be taken by another user's server, which the program would then reach.
+rm -f "$cookie_file"
+(umask 077 && : >"$cookie_file" && echo "ffff 0000  0000  0012 4d49542d4d414749432d434f4f4b49452d31 0010 $(od -An -tx1 -N16 /dev/urandom | tr -d ' \n')" |
+  xauth -q -f "$cookie_file" nmerge -)
+number_file=$folder/number
+rm -f "$number_file"
+# VNC only on the socket (mode 0600, in the folder above), no security
+# type beyond the socket's permissions; the size follows the browser's
+# (noVNC asks for it), starting at 1280 x 800. Only what the program
+# copies goes to the browser's clipboard box, not every selection.
+Xtigervnc -displayfd 3 -auth "$cookie_file" -nolisten tcp \
+  -rfbport -1 -rfbunixpath "$socket" -rfbunixmode 0600 -SecurityTypes None \
+  -geometry 1280x800 -depth 24 -dpi 96 -AlwaysShared -AcceptSetDesktopSize=1 -SendPrimary=0 \
+  -desktop "Veltmark Online" \
+  3>"$number_file" >"$folder/Xtigervnc.log" 2>&1 &
+server=$!
 number=""
-for candidate in $(seq 1 99); do
-  rm -f "$socket"
-  broadwayd --unixsocket "$socket" ":$candidate" >/dev/null 2>&1 &
-  broadway=$!
-  for _ in $(seq 1 100); do
-    if ! kill -0 "$broadway" 2>/dev/null; then break; fi
-    if [ -S "$socket" ]; then
-      # It listens for the browser first, then for its clients.
-      sleep 0.1
-      kill -0 "$broadway" 2>/dev/null && number=$candidate
-      break
-    fi
-    sleep 0.05
-  done
-  [ -n "$number" ] && break
-  kill -TERM "$broadway" 2>/dev/null || true
-  wait "$broadway" 2>/dev/null || true
-  broadway=""
+for _ in $(seq 1 200); do
+  number=$(sed -n 's/^\([0-9][0-9]*\)$/\1/p' "$number_file" 2>/dev/null || true)
+  [ -n "$number" ] && [ -S "$socket" ] && break
+  kill -0 "$server" 2>/dev/null || break
+  sleep 0.1
 done
-if [ -z "$number" ]; then
-  echo "run.sh: no free Broadway display between :1 and :99" >&2
+if [ -z "$number" ] || [ ! -S "$socket" ]; then
+  echo "run.sh: the X server did not start ($folder/Xtigervnc.log)" >&2
   exit 1
 fi
 
 echo "JUX runs in a web browser: open $address"
 echo "(the address carries a random key; keep it to yourself: whoever opens it sees and drives the program)"
-# JUX ends the display server as its last step (VLK_DISPLAY_SERVER_PID):
-# broadwayd aborts when its clients (JUX and the browser's web processes)
-# vanish while it still writes to them.
-GDK_BACKEND=broadway BROADWAY_DISPLAY=":$number" VLK_DISPLAY_SERVER_PID="$broadway" "$program" "$@" &
+DISPLAY=":$number" XAUTHORITY="$cookie_file" GDK_BACKEND=x11 WAYLAND_DISPLAY="" "$program" "$@" &
 jux=$!
 # wait returns early when a signal arrives, so the traps run at once.
 status=0

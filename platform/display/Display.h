@@ -21,13 +21,12 @@ namespace platform::display {
 // result.
 bool Start(Text* reason = nullptr);
 bool Started();
-// Which screen Start opened ("X11 display :1", "Broadway display :3"), or
+// Which screen Start opened ("X11 display :1"), or
 // the empty text while none is open.
 Text OpenedDisplay();
 // Before the process ends at once (without its windows' end): the windows
-// leave the screen and the display server has answered everything asked,
-// so the server never writes to a client that is gone (GTK's Broadway
-// server aborts then). Nothing when the display was not started.
+// leave the screen and the display server has answered everything asked.
+// Nothing when the display was not started.
 void Finish();
 // The desktop icon theme's picture of a freedesktop icon name
 // ("document-new") at size × size pixels, 0xAARRGGBB (not premultiplied),

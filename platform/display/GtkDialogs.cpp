@@ -89,7 +89,7 @@ int runDialog(GtkWidget* dialog, win::HWND owner) {
     GtkWindow* parent = gtkWindowOf(root);
     if (parent) gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
     // Placed by the toolkit itself, as no window manager may be there to do
-    // it (Broadway, a bare X server): over its owner, or, for a dialog of
+    // it (a bare X server): over its owner, or, for a dialog of
     // nobody's (the error reporter's), in the middle of the screen.
     const bool overOwner = owner && parent;
     gtk_window_set_position(GTK_WINDOW(dialog), overOwner ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);

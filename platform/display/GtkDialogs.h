@@ -6,7 +6,7 @@ void installDialogs();
 // Keeps the dialogs on the screen above the windows the backend restacks
 // (no window manager stacks them for us).
 void raiseDialogs();
-// The screen changed its size (Broadway's once a web browser shows it):
+// The screen changed its size (a browser's display follows the browser):
 // the dialogs of nobody's are put in its middle again.
 void centreDialogs();
 

@@ -29,7 +29,6 @@
 #include "platform/win/Window.h"
 
 // Last: Xlib's macros (None, Status, True...) must not reach our headers.
-#include <gdk/gdkbroadway.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <X11/Xlib.h>
@@ -211,6 +210,7 @@ private:
     std::unordered_map<HWND, Mirror> mirrors_;
     HWND applying_ = 0;  // the window whose change came from the screen
     bool inputPosted_ = false;  // since the core last pumped
+    std::vector<guint16> packetKeys_;  // keys down as VK_PACKET
     // What the toolkit's handlers found for the core: run after the
     // toolkit's dispatch, so that the program's code (which may run a loop
     // of its own) never runs inside a toolkit handler.
@@ -487,10 +487,10 @@ private:
         GdkRectangle geometry, work;
         gdk_monitor_get_geometry(monitor, &geometry);
         gdk_monitor_get_workarea(monitor, &work);
-        // Broadway has no screen size until a web browser shows the display:
-        // windows are placed on the last screen known (the core's default at
-        // first), not on an empty one, where every centred window would lie
-        // off the screen to the top left.
+        // A monitor without a size is no screen: windows are placed on the
+        // last screen known (the core's default at first), not on an empty
+        // one, where every centred window would lie off the screen to the
+        // top left.
         if (geometry.width <= 0 || geometry.height <= 0) return;
         win::VirtualScreen screen;
         screen.width = geometry.width;
@@ -643,8 +643,28 @@ private:
                                                     nullptr, nullptr))
                 keyval = base;
         }
-        const int vk = virtualKeyOf(keyval);
-        if (!vk) return TRUE;
+        int vk = virtualKeyOf(keyval);
+        auto* backend = static_cast<GtkBackend*>(self);
+        if (!vk) {
+            // A key of no virtual key that types a character (a server that
+            // gives each typed symbol a key of its own, as a VNC server does
+            // for a browser's "€" or "é") is VK_PACKET with that character,
+            // down and up; a dead key waiting for the next posts nothing.
+            char32_t character = 0;
+            if (down) {
+                if (!inputMethodCharacter(e, &character) || !character) return TRUE;
+                backend->packetKeys_.push_back(e->hardware_keycode);
+                win::PostKeyInput(win::VK_PACKET, true, character);
+            } else {
+                auto& held = backend->packetKeys_;
+                const auto at = std::find(held.begin(), held.end(), e->hardware_keycode);
+                if (at == held.end()) return TRUE;
+                held.erase(at);
+                win::PostKeyInput(win::VK_PACKET, false);
+            }
+            backend->inputPosted_ = true;
+            return TRUE;
+        }
         win::BYTE keys[256];
         win::GetKeyboardState(keys);
         // The lock keys' toggles follow the keyboard's own.
@@ -772,9 +792,10 @@ extern "C" __attribute__((visibility("default"))) int vlkDisplayStart(char* reas
         copyReason(reason, size, "The display must be started on the user-interface thread");
         return 0;
     }
-    // X11 first, as the core places its own windows (Wayland desktops run
-    // X11 programs through XWayland); Broadway for machines without a screen.
-    gdk_set_allowed_backends("x11,broadway");
+    // X11 only, as the core places its own windows (Wayland desktops run
+    // X11 programs through XWayland; a machine without a screen runs an X
+    // server with VNC for a browser, scripts/run.sh).
+    gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = std::getenv("DISPLAY");
         copyReason(reason, size,
@@ -786,10 +807,10 @@ extern "C" __attribute__((visibility("default"))) int vlkDisplayStart(char* reas
         copyReason(reason, size, "No display could be opened");
         return 0;
     }
-    // Broadway has no X resources, so the screen's resolution stays
-    // unknown (-1). WebKit scales its pages by that resolution over 96: a
-    // negative zoom, a viewport of minus 96 times the view's size, nothing
-    // laid out or painted. The screen's resolution is the virtual screen's.
+    // A screen whose resolution is unknown (-1) would have WebKit scale its
+    // pages by that resolution over 96: a negative zoom, a viewport of
+    // minus 96 times the view's size, nothing laid out or painted. The
+    // screen's resolution is then the virtual screen's.
     if (gdk_screen_get_resolution(gdk_screen_get_default()) <= 0) {
         g_object_set(gtk_settings_get_default(), "gtk-xft-dpi", 96 * 1024, nullptr);
         if (gdk_screen_get_resolution(gdk_screen_get_default()) <= 0)
@@ -802,10 +823,6 @@ extern "C" __attribute__((visibility("default"))) int vlkDisplayStart(char* reas
     std::string opened = "display";
     if (GDK_IS_X11_DISPLAY(display)) {
         opened = std::string("X11 display ") + gdk_display_get_name(display);
-    } else if (GDK_IS_BROADWAY_DISPLAY(display)) {
-        // Broadway names every display alike; the number is the server's.
-        const char* number = std::getenv("BROADWAY_DISPLAY");
-        opened = std::string("Broadway display ") + (number && *number ? number : ":0");
     }
     copyReason(reason, size, opened);
     return 1;

@@ -3,13 +3,8 @@
 #include "platform/display/Display.h"
 
 #include <dlfcn.h>
-#include <signal.h>
-#include <unistd.h>
 
-#include <charconv>
 #include <cstddef>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,42 +88,11 @@ bool Started() { return state().started; }
 
 Text OpenedDisplay() { return state().opened; }
 
-namespace {
-
-// True while the process is there and not yet reaped.
-bool running(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    const auto close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
-
-// The Broadway server the launcher named (VLK_DISPLAY_SERVER_PID) goes
-// before this process and the browser's web processes drop their
-// connections: GTK's server aborts when clients vanish while it writes to
-// them. Only a process named broadwayd is asked, and only to end.
-void endDisplayServer() {
-    const char* given = std::getenv("VLK_DISPLAY_SERVER_PID");
-    if (!given || !*given || !state().opened.starts_with(u"Broadway")) return;
-    pid_t pid = 0;
-    const std::string_view text(given);
-    if (std::from_chars(text.data(), text.data() + text.size(), pid).ec != std::errc() || pid <= 1) return;
-    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    if (!std::getline(comm, name) || name != "broadwayd") return;
-    ::kill(pid, SIGTERM);
-    for (int i = 0; i < 100 && running(pid); ++i) ::usleep(20000);
-}
-
-}  // namespace
-
 void Finish() {
     auto& s = state();
     if (!s.started) return;
     using FinishEntry = void (*)();
     if (auto finish = reinterpret_cast<FinishEntry>(::dlsym(s.library, "vlkDisplayFinish"))) finish();
-    endDisplayServer();
 }
 
 std::vector<std::uint32_t> ThemeIcon(std::string_view name, int size) {

@@ -79,5 +79,8 @@ constexpr int VK_OEM_5 = 0xDC;       // \|
 constexpr int VK_OEM_6 = 0xDD;       // ]}
 constexpr int VK_OEM_7 = 0xDE;       // '"
 constexpr int VK_OEM_102 = 0xE2;     // the extra key beside left Shift
+// A key that stands for a character alone, no key of the layout's (the
+// character comes with it and becomes WM_CHAR).
+constexpr int VK_PACKET = 0xE7;
 
 }  // namespace platform::win

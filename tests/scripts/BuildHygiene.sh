@@ -14,7 +14,7 @@ rm -f "$scratch.log"
 targets=$(ninja -C "$scratch" -t targets all | sed -n 's/^\([^:]*\): .*/\1/p')
 
 status=0
-for wanted in bin/JUX bin/VeltmarkUpdate bin/JUXBroadwayGate lib/libplatform.so \
+for wanted in bin/JUX bin/VeltmarkUpdate bin/JUXDisplayGate lib/libplatform.so \
     lib/libvlkGen.so lib/libvlkData.so lib/libvlkCellEd.so lib/libvlkRights.so lib/libvlkClprt.so \
     lib/libvlkGF001.so lib/libvlkLngEN.so lib/libvlkLngDE.so lib/libvlkR0000.so lib/libBrindlet.so \
     lib/libkefSysLL.so lib/libvlkdisplay.so lib/libvlkwebkit.so lib/webext/libvlkwebext.so \

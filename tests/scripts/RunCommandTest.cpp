@@ -1,5 +1,6 @@
 // README's run command as a user starts it: scripts/run.sh --no-build on a
-// machine without a screen (Broadway in a web browser) and with one (an
+// machine without a screen (an X server with VNC, shown by noVNC in a web
+// browser through the display gate) and with one (an
 // Xvfb display).
 #include <curl/curl.h>
 #include <fcntl.h>
@@ -179,12 +180,13 @@ protected:
     std::set<pid_t> leftovers_;
 };
 
-// Without a screen the display server listens only on a socket in the
-// runtime folder; the gate in front of it is the one TCP listener of the
-// display, on 127.0.0.1, and serves the page only with the token of the
-// address run.sh prints. (Settings that name no portal make it a demo: the
-// local portal listens on 127.0.0.1 too, and ends with the rest.)
-TEST_F(RunCommandTest, WithoutScreenServesBroadwayBehindTheTokenAndStopsAll) {
+// Without a screen the X server serves VNC only on a socket in the runtime
+// folder (0600 in a folder of 0700) and X only to holders of its cookie
+// (0600); the gate in front of it is the one TCP listener of the display,
+// on 127.0.0.1, and serves noVNC's page only with the token of the address
+// run.sh prints. (Settings that name no portal make it a demo: the local
+// portal listens on 127.0.0.1 too, and ends with the rest.)
+TEST_F(RunCommandTest, WithoutScreenServesTheDisplayBehindTheTokenAndStopsAll) {
     auto changes = baseChanges();
     changes["DISPLAY"] = "";
     changes["WAYLAND_DISPLAY"] = "";
@@ -195,29 +197,46 @@ TEST_F(RunCommandTest, WithoutScreenServesBroadwayBehindTheTokenAndStopsAll) {
     ASSERT_TRUE(run.waitForOutput(std::regex(R"((http://127\.0\.0\.1:[0-9]+)/\?token=[0-9a-f]{32}\b)"), 10000, &address,
                                   &origin))
         << run.output();
-    ASSERT_TRUE(run.waitForOutput(std::regex("opened the Broadway display"), 30000)) << run.output();
+    std::string number;
+    ASSERT_TRUE(run.waitForOutput(std::regex("opened the X11 display :([0-9]+)"), 30000, nullptr, &number))
+        << run.output();
 
     long status = 0;
     const std::string page = fetch(address, &status);
     EXPECT_EQ(status, 200);
-    EXPECT_NE(page.find("broadway"), std::string::npos) << page.substr(0, 400);
-    const std::string refused = fetch(origin + "/", &status);
+    EXPECT_NE(page.find("noVNC"), std::string::npos) << page.substr(0, 400);
+    const std::string refused = fetch(origin + "/vnc.html", &status);
     EXPECT_EQ(status, 403);
-    EXPECT_EQ(refused.find("broadway"), std::string::npos) << refused.substr(0, 400);
-    EXPECT_TRUE(fs::is_socket(folder_ / "runtime" / "broadway" / "web.sock"));
-    EXPECT_EQ(fs::status(folder_ / "runtime" / "broadway").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(refused.find("noVNC"), std::string::npos) << refused.substr(0, 400);
+    const fs::path display = folder_ / "runtime" / "display";
+    EXPECT_EQ(fs::status(display).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_socket(display / "vnc.sock"));
+    EXPECT_EQ(fs::status(display / "vnc.sock").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(display / "Xauthority").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    // The X server's cookie opens the display; nothing else does.
+    ::setenv("XAUTHORITY", (display / "Xauthority").c_str(), 1);
+    ::Display* x = XOpenDisplay((":" + number).c_str());
+    EXPECT_NE(x, nullptr);
+    if (x) XCloseDisplay(x);
+    ::setenv("XAUTHORITY", (folder_ / "none").c_str(), 1);
+    x = XOpenDisplay((":" + number).c_str());
+    EXPECT_EQ(x, nullptr) << "the display opened without its cookie";
+    if (x) XCloseDisplay(x);
+    ::unsetenv("XAUTHORITY");
 
     const auto processes = descendantsOf(run.pid());
     leftovers_ = processes;
     std::set<std::string> names;
     for (pid_t pid : processes) names.insert(commandOf(pid));
-    EXPECT_TRUE(names.count("broadwayd")) << run.output();
+    EXPECT_TRUE(names.count("Xtigervnc")) << run.output();
     EXPECT_TRUE(names.count("JUX")) << run.output();
-    EXPECT_TRUE(names.count("JUXBroadwayGate")) << run.output();
+    EXPECT_TRUE(names.count("JUXDisplayGate")) << run.output();
     EXPECT_TRUE(names.count("veltmark-localp")) << run.output();
     for (pid_t pid : processes) {
         const auto listening = listeningAddresses({pid});
-        if (commandOf(pid) != "JUXBroadwayGate" && commandOf(pid) != "veltmark-localp") {
+        if (commandOf(pid) != "JUXDisplayGate" && commandOf(pid) != "veltmark-localp") {
             EXPECT_TRUE(listening.empty()) << commandOf(pid) << " listens on TCP";
         }
         for (const auto& local : listening) EXPECT_TRUE(isLoopback(local)) << local;

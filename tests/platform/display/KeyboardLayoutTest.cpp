@@ -13,6 +13,7 @@
 #include "platform/win/Constants.h"
 #include "platform/win/Input.h"
 #include "platform/win/Message.h"
+#include "platform/win/VirtualKeys.h"
 #include "platform/win/Window.h"
 #include "tests/support/GermanCLocale.h"
 
@@ -26,8 +27,10 @@ using namespace screentest;
 using screentest::XGeometry;  // not Xlib's function of that name
 
 std::u16string typedChars;
+std::vector<WPARAM> keyDowns;
 LRESULT layoutTestProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     if (m == WM_CHAR) typedChars += static_cast<char16_t>(wp);
+    if (m == WM_KEYDOWN) keyDowns.push_back(wp);
     return DefWindowProc(h, m, wp, lp);
 }
 
@@ -108,6 +111,58 @@ TEST_F(KeyboardLayoutTest, TheGermanLayoutTypesItsOwnCharacters) {
     EXPECT_EQ(typedChars, u"");
     tapCode(keyE);
     EXPECT_TRUE(typedBecomes(u"\u00EA")) << "got " << platform::toUtf8(typedChars);
+}
+
+// A server that gives each typed symbol a key of its own (a VNC server
+// typing what a browser sends: "€", "é", a dead acute before "e") types
+// keys of no virtual key: each is VK_PACKET with its character.
+TEST_F(KeyboardLayoutTest, AKeyOfASymbolAloneTypesItsCharacter) {
+    // A spare key of the server's, given one symbol after the other.
+    int low = 0, high = 0;
+    XDisplayKeycodes(xdisplay(), &low, &high);
+    KeyCode spare = 0;
+    for (int code = high; code >= low && !spare; --code) {
+        int count = 0;
+        KeySym* syms = XGetKeyboardMapping(xdisplay(), KeyCode(code), 1, &count);
+        bool empty = true;
+        for (int i = 0; i < count; ++i)
+            if (syms[i] != NoSymbol) empty = false;
+        XFree(syms);
+        if (empty) spare = KeyCode(code);
+    }
+    ASSERT_NE(spare, 0);
+    const auto mapSpare = [&](KeySym sym) {
+        XChangeKeyboardMapping(xdisplay(), spare, 1, &sym, 1);
+        XSync(xdisplay(), False);
+        spinUntil([] { return false; }, 100);
+    };
+    struct Case {
+        std::vector<KeySym> keys;
+        std::u16string typed;
+        std::vector<WPARAM> downs;
+    } cases[] = {
+        {{XK_EuroSign}, u"\u20AC", {VK_PACKET}},
+        // "ß" keeps the German layout's key.
+        {{XK_eacute, XK_ssharp}, u"\u00E9\u00DF", {VK_PACKET, VK_OEM_4}},
+        // The dead key (the German layout's) waits for the letter.
+        {{XK_dead_acute, XK_e}, u"\u00E9", {VK_OEM_6, 'E'}},
+    };
+    for (const Case& c : cases) {
+        typedChars.clear();
+        keyDowns.clear();
+        for (KeySym key : c.keys) {
+            if (key == XK_e) {
+                tapCode(keyE);
+                continue;
+            }
+            mapSpare(key);
+            tapCode(spare);
+            spinUntil([] { return false; }, 100);
+        }
+        EXPECT_TRUE(typedBecomes(c.typed)) << "got " << platform::toUtf8(typedChars);
+        EXPECT_EQ(keyDowns, c.downs) << platform::toUtf8(c.typed);
+    }
+    mapSpare(NoSymbol);
 }
 
 TEST_F(KeyboardLayoutTest, TheUsLayoutKeepsItsCharacters) {

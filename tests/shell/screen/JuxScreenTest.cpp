@@ -1,7 +1,6 @@
 // The program JUX as a user meets it, through real windows: on a private X
-// server without a window manager and under one (openbox), and through
-// Broadway in headless Chromium. The test drives it with XTest (or the
-// page's canvas), reads the top-level windows back and looks at their
+// server without a window manager and under one (openbox). The test drives
+// it with XTest, reads the top-level windows back and looks at their
 // pixels: the main window with its caption, pages and frame, the buttons of
 // the toolbar page and of the caption, the label product, and no error box.
 #include <poll.h>
