@@ -21,6 +21,7 @@
 #include "src/shell/displaygate/GateRequest.h"
 #include "src/shell/displaygate/SocketFrames.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/LoopbackConnect.h"
 
 namespace {
 
@@ -328,19 +329,6 @@ TEST(GateFrames, TheDisplaysBytesGoAsBinaryFramesOfTheShortestLength) {
 
 std::string gateProgram() { return std::string(VLK_BUILD_TREE) + "/bin/JUXDisplayGate"; }
 
-int connectLocal(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(uint16_t(port));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // Reads until the other side closes, or with untilBlank until the end of
 // the answer's head; at most 10 s.
 std::string readAnswer(int fd, bool untilBlank = false) {
@@ -360,7 +348,7 @@ std::string readAnswer(int fd, bool untilBlank = false) {
 
 // Sends the bytes on a new connection and reads the answer.
 std::string talk(int port, const std::string& bytes) {
-    const int fd = connectLocal(port);
+    const int fd = vlk::testsupport::connectLoopback(port);
     if (fd < 0) return {};
     std::string out;
     if (::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size())) out = readAnswer(fd);
@@ -435,7 +423,7 @@ protected:
     }
     // Opens the display's socket as its page does: the connection, or -1.
     int openSocket(std::string* head) {
-        const int fd = connectLocal(port_);
+        const int fd = vlk::testsupport::connectLoopback(port_);
         const std::string request = "GET /websockify HTTP/1.1\r\n" + host() + cookie() + socketHeaders(origin()) + "\r\n";
         if (fd < 0 || ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size())) return -1;
         *head = readAnswer(fd, true);
@@ -556,12 +544,12 @@ TEST_F(GateProgram, IdleConnectionsOfOthersNeitherStayNorKeepTheUserOut) {
     // Twice as many idle connections as the gate keeps waiting: it serves
     // the user's request all the same.
     std::vector<int> idle;
-    for (int i = 0; i < 256; ++i) idle.push_back(connectLocal(port_));
+    for (int i = 0; i < 256; ++i) idle.push_back(vlk::testsupport::connectLoopback(port_));
     EXPECT_EQ(statusLine(get("/app/ui.js")), "HTTP/1.1 200 OK");
     // A connection that says nothing, and one that sends its head one byte
     // a second, are closed by the gate.
-    const int silent = connectLocal(port_);
-    const int slow = connectLocal(port_);
+    const int silent = vlk::testsupport::connectLoopback(port_);
+    const int slow = vlk::testsupport::connectLoopback(port_);
     const std::string head = "GET /app/ui.js HTTP/1.1\r\n" + host() + cookie() + "\r\n";
     ASSERT_EQ(::send(slow, head.data(), head.find('\n') + 1, MSG_NOSIGNAL), ssize_t(head.find('\n') + 1));
     const auto closedWithin = [](int fd, int ms) {

@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <charconv>
 #include <cstddef>
 #include <cstring>
 #include <fstream>
@@ -27,6 +28,7 @@
 #include "src/localportal/PortalPages.h"
 #include "tests/platform/print/PrintTestSupport.h"
 #include "tests/shell/screen/HeadlessChromium.h"
+#include "tests/support/LoopbackConnect.h"
 #include "tests/support/RootOnly.h"
 #include "tests/support/ThrowAwayUsers.h"
 // The rounds wait minutes for the program; a hang still ends with the
@@ -60,9 +62,12 @@ struct View {
 };
 
 std::string describe(const View& v) {
+    const auto number = [](double value) {
+        char digits[32];
+        return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    };
     return "display " + std::to_string(v.displayWidth) + "x" + std::to_string(v.displayHeight) + " shown at " +
-           std::to_string(v.left) + "," + std::to_string(v.top) + " as " + std::to_string(v.width) + "x" +
-           std::to_string(v.height);
+           number(v.left) + "," + number(v.top) + " as " + number(v.width) + "x" + number(v.height);
 }
 
 // The same picture but for the lossy coding of photo-like parts (noVNC
@@ -125,6 +130,7 @@ public:
     ::Display* x() const { return x_; }
     int displayNumber() const { return number_; }
     int gatePort() const { return port_; }
+    std::string token() const { return address_.substr(address_.find("token=") + 6); }
     fs::path displayFolder() const { return run_.folder() / "run" / "display"; }
     fs::path cookieFile() const { return displayFolder() / "Xauthority"; }
     fs::path demo() const { return run_.folder() / "data" / "veltmark-demo"; }
@@ -629,19 +635,6 @@ void waitForStop(int stop, int ms) {
     ::poll(&p, 1, ms);
 }
 
-int tcpConnect(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(uint16_t(port));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // An X connection's first answer (X11 protocol, "Connection Setup"): 0
 // failed, 1 success, 2 authenticate; -1 when no connection was made.
 int xSetup(const std::string& socketName, bool abstractName, const std::string& cookie) {
@@ -678,7 +671,8 @@ int xSetup(const std::string& socketName, bool abstractName, const std::string& 
 // Another local user squats 40 X display numbers before the run command
 // starts (their abstract and file sockets and lock files), then tries to
 // connect an X client to the user's display (with no cookie and a guessed
-// one), to read its cookie, to open its VNC socket, to take the gate's port,
+// one), to read its cookie, to find the cookie or the gate's token in a
+// process's command line, to open its VNC socket, to take the gate's port,
 // to hold 64 connections to the gate (renewed as the gate drops them), to
 // open the display's page and socket without the token, and to stop the
 // X server and the gate. The user's road goes on: signed in, the main
@@ -769,7 +763,21 @@ TEST_F(BrowserDisplay, AnotherLocalUserNeitherSeesNorDrivesNorStopsTheDisplay) {
     OtherUser attacker(users[0]);
     const int number = s.displayNumber(), port = s.gatePort();
     const fs::path folder = s.displayFolder();
-    ASSERT_TRUE(attacker.start([&, number, port, folder, display](int stop, int report) {
+    // The secrets: the gate's token and the X server's cookie (its last 16
+    // bytes), in hex.
+    std::vector<std::string> secrets = {s.token()};
+    {
+        const std::string authority = fileText(s.cookieFile());
+        ASSERT_GE(authority.size(), 16u);
+        std::string hex;
+        for (unsigned char c : authority.substr(authority.size() - 16)) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            hex += kHex[c >> 4];
+            hex += kHex[c & 15];
+        }
+        secrets.push_back(hex);
+    }
+    ASSERT_TRUE(attacker.start([&, number, port, folder, display, secrets](int stop, int report) {
         std::string out;
         const auto line = [&](const std::string& what, const std::string& how) { out += what + ": " + how + "\n"; };
         const std::string name = "/tmp/.X11-unix/X" + std::to_string(number);
@@ -805,7 +813,7 @@ TEST_F(BrowserDisplay, AnotherLocalUserNeitherSeesNorDrivesNorStopsTheDisplay) {
             ::close(fd);
         }
         const auto ask = [&](const std::string& request) {
-            const int fd = tcpConnect(port);
+            const int fd = vlk::testsupport::connectLoopback(port);
             std::string answer;
             if (fd < 0) return std::string("no connection");
             if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size())) {
@@ -823,6 +831,15 @@ TEST_F(BrowserDisplay, AnotherLocalUserNeitherSeesNorDrivesNorStopsTheDisplay) {
              ask("GET /websockify HTTP/1.1\r\n" + host +
                  "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
                  "Sec-WebSocket-Version: 13\r\nOrigin: http://127.0.0.1:" + std::to_string(port) + "\r\n\r\n"));
+        // Every process's command line is open to every user.
+        std::string shown = "none";
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+            const std::string cmdline = fileText(entry.path() / "cmdline");
+            for (const std::string& secret : secrets)
+                if (cmdline.find(secret) != std::string::npos) shown = entry.path().filename().string();
+        }
+        line("a key in a command line", shown);
         for (pid_t pid : display)
             line("stopping " + vlk::testsupport::commandOf(pid), ::kill(pid, SIGTERM) == 0 ? "sent" : std::strerror(errno));
         [[maybe_unused]] auto written = ::write(report, out.data(), out.size());
@@ -841,7 +858,7 @@ TEST_F(BrowserDisplay, AnotherLocalUserNeitherSeesNorDrivesNorStopsTheDisplay) {
                     if (::poll(&p, 1, 0) <= 0 || ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT) > 0) continue;
                     ::close(fd);
                 }
-                fd = tcpConnect(port);
+                fd = vlk::testsupport::connectLoopback(port);
                 if (fd >= 0) ++opened;
             }
             pollfd p{stop, POLLIN, 0};
@@ -860,6 +877,7 @@ TEST_F(BrowserDisplay, AnotherLocalUserNeitherSeesNorDrivesNorStopsTheDisplay) {
                                 "taking the gate's port on every address: Address already in use",
                                 "the display's page without the token: HTTP/1.1 403 Forbidden",
                                 "the display's socket without the token: HTTP/1.1 403 Forbidden",
+                                "a key in a command line: none",
                                 "stopping Xtigervnc: Operation not permitted",
                                 "stopping JUXDisplayGate: Operation not permitted",
                                 "stopping JUX: Operation not permitted"})

@@ -163,7 +163,6 @@ public:
             {"DISPLAY", display},
             {"WAYLAND_DISPLAY", ""},
             {"GDK_BACKEND", ""},
-            {"BROADWAY_DISPLAY", ""},
             {"HOME", (folder_ / "home").string()},
             {"VLK_RUNTIME_DIR", (folder_ / "run").string()},
             {"XDG_RUNTIME_DIR", (folder_ / "run").string()},
