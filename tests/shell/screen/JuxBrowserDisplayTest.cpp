@@ -121,6 +121,7 @@ public:
         x_ = XOpenDisplay((":" + number).c_str());
         ::unsetenv("XAUTHORITY");
         if (!x_) return false;
+        testsupport::ignoreVanishedWindowsOn(x_);
         browser_.navigate(address_);
         return true;
     }
