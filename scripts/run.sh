@@ -152,13 +152,18 @@ cookie_file=$folder/Xauthority
 server=""
 gate=""
 jux=""
-# JUX first, given three seconds to close its windows while the X server
-# still answers; then the X server and the gate.
+# Set once the gate holds the socket's path: the display's files are this
+# run's, and go with it (the X server's log stays when it did not start).
+own_folder=""
+server_log=$folder/Xtigervnc.log
+keep_log=""
+# JUX first, given ten seconds to close its windows and remove its own
+# files while the X server still answers; then the X server and the gate.
 stop() {
   trap - INT TERM EXIT
   if [ -n "$jux" ]; then
     kill -TERM "$jux" 2>/dev/null || true
-    for _ in $(seq 1 30); do
+    for _ in $(seq 1 100); do
       kill -0 "$jux" 2>/dev/null || break
       sleep 0.1
     done
@@ -173,6 +178,11 @@ stop() {
   if [ -n "$gate" ]; then
     kill -TERM "$gate" 2>/dev/null || true
     wait "$gate" 2>/dev/null || true
+  fi
+  if [ -n "$own_folder" ]; then
+    rm -f "$socket" "$cookie_file" "$folder/number"
+    [ -n "$keep_log" ] || rm -f "$server_log"
+    rmdir "$folder" 2>/dev/null || true
   fi
   stop_portal
 }
@@ -204,6 +214,7 @@ if [ -z "$address" ]; then
   echo "run.sh: the display gate did not start" >&2
   exit 1
 fi
+own_folder=1
 
 # The X server's cookie: 16 random bytes, for any display number (the
 # server picks the number), readable by the user alone. Every X client
@@ -224,7 +235,7 @@ Xtigervnc -displayfd 3 -auth "$cookie_file" -nolisten tcp \
   -rfbport -1 -rfbunixpath "$socket" -rfbunixmode 0600 -SecurityTypes None \
   -geometry 1280x800 -depth 24 -dpi 96 -AlwaysShared -AcceptSetDesktopSize=1 -SendPrimary=0 \
   -desktop "Veltmark Online" \
-  3>"$number_file" >"$folder/Xtigervnc.log" 2>&1 &
+  3>"$number_file" >"$server_log" 2>&1 &
 server=$!
 number=""
 for _ in $(seq 1 200); do
@@ -234,7 +245,8 @@ for _ in $(seq 1 200); do
   sleep 0.1
 done
 if [ -z "$number" ] || [ ! -S "$socket" ]; then
-  echo "run.sh: the X server did not start ($folder/Xtigervnc.log)" >&2
+  keep_log=1
+  echo "run.sh: the X server did not start ($server_log)" >&2
   exit 1
 fi
 

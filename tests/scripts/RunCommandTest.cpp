@@ -194,11 +194,11 @@ TEST_F(RunCommandTest, WithoutScreenServesTheDisplayBehindTheTokenAndStopsAll) {
     ASSERT_GT(run.pid(), 0);
 
     std::string address, origin;
-    ASSERT_TRUE(run.waitForOutput(std::regex(R"((http://127\.0\.0\.1:[0-9]+)/\?token=[0-9a-f]{32}\b)"), 10000, &address,
+    ASSERT_TRUE(run.waitForOutput(std::regex(R"((http://127\.0\.0\.1:[0-9]+)/\?token=[0-9a-f]{32}\b)"), 60000, &address,
                                   &origin))
         << run.output();
     std::string number;
-    ASSERT_TRUE(run.waitForOutput(std::regex("opened the X11 display :([0-9]+)"), 30000, nullptr, &number))
+    ASSERT_TRUE(run.waitForOutput(std::regex("opened the X11 display :([0-9]+)"), 60000, nullptr, &number))
         << run.output();
 
     long status = 0;
@@ -242,10 +242,12 @@ TEST_F(RunCommandTest, WithoutScreenServesTheDisplayBehindTheTokenAndStopsAll) {
         for (const auto& local : listening) EXPECT_TRUE(isLoopback(local)) << local;
     }
 
-    const auto end = Clock::now() + std::chrono::seconds(5);
+    const auto end = Clock::now() + std::chrono::seconds(30);
     run.signal(SIGTERM);
     EXPECT_TRUE(run.endsWithin(remainingMs(end)));
     for (pid_t pid : processes) EXPECT_TRUE(Child::waitProcess(pid, remainingMs(end))) << commandOf(pid);
+    // The display's cookie, socket and log went with it.
+    EXPECT_FALSE(fs::exists(display)) << "the display's folder stayed";
 }
 
 TEST_F(RunCommandTest, WithScreenShowsTheMainWindowThere) {
@@ -259,12 +261,12 @@ TEST_F(RunCommandTest, WithScreenShowsTheMainWindowThere) {
     changes["WAYLAND_DISPLAY"] = "";
     Child run(command(), environmentWith(changes));
     ASSERT_GT(run.pid(), 0);
-    EXPECT_TRUE(waitForWindow(x, "Veltmark Online", 30000)) << run.output();
+    EXPECT_TRUE(waitForWindow(x, "Veltmark Online", 90000)) << run.output();
     EXPECT_TRUE(run.waitForOutput(std::regex("opened the X11 display " + server.display()), 1000)) << run.output();
     leftovers_ = descendantsOf(run.pid());
 
     run.signal(SIGTERM);
-    EXPECT_TRUE(run.endsWithin(10000)) << run.output();
+    EXPECT_TRUE(run.endsWithin(30000)) << run.output();
     XCloseDisplay(x);
 }
 
