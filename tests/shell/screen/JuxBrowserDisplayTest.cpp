@@ -9,7 +9,8 @@
 // program's own text box, and the clipboard both ways (noVNC's clipboard
 // box on one side, xclip on the X server on the other). Meanwhile another
 // local user (a throw-away account) tries to reach, drive, squat and stop
-// the display, and the user's road goes on.
+// the display, and the user's road goes on. Five starts and ends print no
+// warning and leave nothing of their run behind.
 #include <fcntl.h>
 #include <grp.h>
 #include <netinet/in.h>
@@ -467,6 +468,27 @@ protected:
         return std::nullopt;
     }
 
+    // The search box's line selected (Home, Shift+End), as a person sees it
+    // before copying or pasting over it: the selection's colour in the
+    // box's line. Keys that arrive while the program is busy are translated
+    // with the modifiers as they were posted, not as they were retrieved
+    // (noted for the window core), so End may come without its Shift; a
+    // person then selects again.
+    bool selectSearchLine(Session& s, std::pair<int, int> box) {
+        const auto selected = [&] {
+            const auto main = mainWindow(s);
+            if (!main) return false;
+            const Image image = s.canvasImage();
+            const Box line{main->x + main->width / 2, box.second - 8, main->x + main->width, box.second + 8};
+            return countPixels(image, line, [](uint32_t c) { return near(c, 0x000080, 24); }) > 30;
+        };
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            selectLine(s.browser());
+            if (until(s, selected, 8000)) return true;
+        }
+        return false;
+    }
+
     // Ends the run command: the program, the X server and the gate end, and
     // no sanitizer spoke.
     void end(Session& s) {
@@ -533,7 +555,7 @@ TEST_F(BrowserDisplay, TheDemoRoadRunsAtTheBrowsersSizesAndTypesAndCopies) {
     typeLetters(s.browser(), "y");
     typeEuro(s.browser());
     typeUmlautsAndDeadKey(s.browser());
-    selectLine(s.browser());
+    ASSERT_TRUE(selectSearchLine(s, *box)) << "the search box's line shows no selection" << s.report();
     s.browser().control('c');
     const std::string typed = "y\u20AC\u00E4\u00C4\u00DF\u00E9";
     EXPECT_TRUE(until(s, [&] { return s.clipboardBox() == typed; }, 10000))
@@ -542,10 +564,10 @@ TEST_F(BrowserDisplay, TheDemoRoadRunsAtTheBrowsersSizesAndTypesAndCopies) {
     const std::string pasted = "Gr\u00FC\u00DFe aus dem Browser, 3 \u20AC";
     s.pasteIntoClipboardBox(pasted);
     EXPECT_TRUE(until(s, [&] { return s.xclip() == pasted; }, 10000)) << "the X clipboard holds " << s.xclip();
-    selectLine(s.browser());
+    ASSERT_TRUE(selectSearchLine(s, *box)) << "the search box's line shows no selection" << s.report();
     s.browser().control('v');
     typeLetters(s.browser(), "z");
-    selectLine(s.browser());
+    ASSERT_TRUE(selectSearchLine(s, *box)) << "the search box's line shows no selection" << s.report();
     s.browser().control('c');
     EXPECT_TRUE(until(s, [&] { return s.clipboardBox() == pasted + "z"; }, 10000))
         << "noVNC's clipboard box holds \"" << s.clipboardBox() << "\"" << s.report();
@@ -557,6 +579,41 @@ TEST_F(BrowserDisplay, TheDemoRoadRunsAtTheBrowsersSizesAndTypesAndCopies) {
     ASSERT_NO_FATAL_FAILURE(makeLabel(s, false));
     ASSERT_NO_FATAL_FAILURE(printLabel(s, false));
     end(s);
+}
+
+// ---------------------------------------------------------------- clean starts and ends
+
+// Five starts and ends of the run command, each shown in the browser up to
+// the demo's sign-in page in the main window: none prints a GLib or GTK
+// warning or critical (nor WebKit's word on GL, nor a display connection's
+// end), and each leaves nothing in the runtime folder (the display's
+// cookie, socket and log included) and nothing but the skin's files in the
+// temporary folder.
+TEST_F(BrowserDisplay, FiveStartsAndEndsLeaveNothingOfTheirRunAndPrintNothing) {
+    Session s({1280, 800});
+    ASSERT_TRUE(s.browser().ready()) << "headless Chromium did not start";
+    const fs::path runtime = s.run().folder() / "run";
+    const fs::path temporary = s.run().folder() / "tmp";
+    fs::create_directories(temporary);
+    s.run().extraEnvironment["TMPDIR"] = temporary.string();
+    for (int start = 1; start <= 5; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        ASSERT_TRUE(s.start()) << s.run().child().output();
+        std::optional<Top> main;
+        ASSERT_TRUE(until(s, [&] {
+            return (main = mainWindow(s)) && buttonShows(s, pageOrigin(*main, false), pages::kSignInButton);
+        }, 90000)) << "no sign-in page in the browser" << s.report();
+        // The run's files are where the test looks while it runs.
+        const std::set<std::string> running = contentsOf(runtime);
+        for (const char* file : {"jux.sock", "display/vnc.sock", "display/Xauthority"})
+            EXPECT_TRUE(running.count(file)) << file << " is missing while the program runs";
+        end(s);
+        s.run().child().drain();
+        EXPECT_EQ(cleanRunNoise(s.run().child().output()), std::vector<std::string>{}) << s.run().child().output();
+        EXPECT_EQ(contentsOf(runtime), std::set<std::string>{}) << "left in the runtime folder";
+        for (const std::string& left : contentsOf(temporary))
+            EXPECT_TRUE(left.starts_with("Veltmark Online")) << left << " left in the temporary folder";
+    }
 }
 
 // ---------------------------------------------------------------- another user

@@ -16,6 +16,7 @@
 #include <memory>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -124,6 +125,31 @@ inline std::string joined(const std::vector<std::string>& lines) {
     std::string out;
     for (const auto& l : lines) out += l + "\n";
     return out;
+}
+
+// ---------------------------------------------------------------- what a run leaves
+
+// Everything below a folder, as paths relative to it.
+inline std::set<std::string> contentsOf(const fs::path& folder) {
+    std::set<std::string> out;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        out.insert(fs::relative(it->path(), folder).string());
+    return out;
+}
+
+// The lines of a start's or an end's output that a clean one never prints:
+// GLib's and GTK's warnings and criticals, WebKit's word on GL, a display
+// connection's end, the page bridge's trouble.
+inline std::vector<std::string> cleanRunNoise(const std::string& output) {
+    std::vector<std::string> found;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        for (const char* mark : {"CRITICAL", "WARNING", "Disabled hardware acceleration", "Unable to read from",
+                                 "page bridge"})
+            if (line.find(mark) != std::string::npos) found.push_back(line);
+    return found;
 }
 
 // ---------------------------------------------------------------- the program

@@ -40,16 +40,6 @@ std::string readAll(const fs::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Everything below a folder, as paths relative to it.
-std::set<std::string> contentsOf(const fs::path& folder) {
-    std::set<std::string> out;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
-        out.insert(fs::relative(it->path(), folder).string());
-    return out;
-}
-
 class WebShellOnX : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -487,17 +477,6 @@ TEST_F(WebShellOnDemo, ALabelCommandBeforeSignInEndsAfterItsWaitForTheSession) {
 
 // ---------------------------------------------------------------- clean starts and ends
 
-// Lines a clean start or end never prints.
-std::vector<std::string> noise(const std::string& output) {
-    std::vector<std::string> found;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);)
-        for (const char* mark : {"CRITICAL", "WARNING", "Disabled hardware acceleration", "Unable to read from",
-                                 "page bridge"})
-            if (line.find(mark) != std::string::npos) found.push_back(line);
-    return found;
-}
-
 TEST_F(WebShellOnX, FiveStartsAndEndsLeaveNothingOfTheirRunAndPrintNothing) {
     JuxRun run;
     const fs::path runtime = run.folder() / "run";
@@ -515,7 +494,7 @@ TEST_F(WebShellOnX, FiveStartsAndEndsLeaveNothingOfTheirRunAndPrintNothing) {
         EXPECT_TRUE(fs::exists(runtime / "jux.sock"));
         stopAndCheck(run);
         run.child().drain();
-        EXPECT_EQ(noise(run.child().output()), std::vector<std::string>{}) << run.child().output();
+        EXPECT_EQ(cleanRunNoise(run.child().output()), std::vector<std::string>{}) << run.child().output();
         EXPECT_EQ(contentsOf(runtime), std::set<std::string>{}) << "left in the runtime folder";
         // The skin's files stay for the next start; nothing else does.
         for (const std::string& left : contentsOf(temporary))
