@@ -149,6 +149,10 @@ void Engine::Impl::slowStep() {
         abort_.emplace(err::ScriptStepLimit, Text(), Text(kRuntimeErrorSource));
         throw *abort_;
     }
+    readClock();
+}
+
+void Engine::Impl::readClock() {
     askSoon_ = false;
     if (interrupt_) {
         try {

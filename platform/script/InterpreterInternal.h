@@ -27,13 +27,16 @@
 
 namespace platform::script {
 
-constexpr int kMaxCallDepth = 256;
+constexpr int kMaxCallDepth = 4096;
 constexpr size_t kDefaultMemoryLimit = size_t(256) << 20;
 constexpr Long kScriptTimedOut = 9990;
 constexpr Long kClassNotDefined = 506;
-// The clock (the host's interrupt) is asked once in this many steps, and at
-// the step after any call that left the script (a host's object, a box).
+// The clock (the host's interrupt) is asked once in this many steps, at the
+// step after any call that left the script (a host's object, a box), and at
+// the step after a built-in given or making a text or array of at least
+// kLargeValue elements: its cost grows with them.
 constexpr uint64_t kStepsPerClockRead = 1024;
+constexpr size_t kLargeValue = 1024;
 
 struct Variable {
     Variant value;
@@ -217,6 +220,9 @@ public:
     // Ends the run whatever error handling the script set up (a regular
     // expression past its match limit ends it as the time-out does).
     [[noreturn]] void endRun(const Error& e);
+    // Asks the host's interrupt now (a built-in between stretches of long
+    // work); what it raises ends the run as at a step.
+    void readClock();
 
     Engine& owner_;
     Scope globals_;

@@ -236,6 +236,10 @@ Variant Engine::Impl::callBuiltin(const Builtin& b, const ArgList* args, Frame& 
     } restore{caller_, outer};
     Variant result = b.call(owner_, std::span<Variant>(values, count));
     charge(result);
+    const auto large = [](const Variant& v) {
+        return (v.isText() && v.storedText().size() >= kLargeValue) || (v.isArray() && v.array().size() >= kLargeValue);
+    };
+    if (large(result) || std::any_of(values, values + count, large)) askSoon_ = true;
     return result;
 }
 

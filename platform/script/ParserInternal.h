@@ -11,7 +11,7 @@
 
 namespace platform::script {
 
-constexpr int kMaxNesting = 100;
+constexpr int kMaxNesting = 512;
 
 // The lowest stack address the thread's parsing and running may reach
 // (Engine.cpp); nullptr where the thread's stack is not known.

@@ -9,10 +9,14 @@
 // only at the very end), without PCRE2_UCP: \w, \d and \b stay ASCII while
 // IgnoreCase folds every letter (ä and Ä). CR, LF and CR LF each end a line
 // for ., ^ and $. A match that reaches the match limit ends the run with the
-// time-out error (9990), as a script that runs too long would.
+// time-out error (9990), as a script that runs too long would. The limit
+// counts per start position, so a search tries a stretch of start positions
+// at a time and reads the run's clock between stretches: a slow search ends
+// with the time-out as a slow loop does.
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -32,8 +36,18 @@ constexpr Long kInvalidRange = 5021;
 constexpr uint32_t kMatchLimit = 10'000'000;
 // A Match and its SubMatches beside their texts, for the memory bound.
 constexpr size_t kMatchBytes = 320;
+// The start positions one call of the matcher tries at most: the stretch
+// grows while stretches take less than kQuickStretch and shrinks when one
+// takes more than kSlowStretch, so the clock is read every few
+// milliseconds however slow each position is.
+constexpr size_t kFirstStretch = 64;
+constexpr size_t kLongestStretch = size_t(1) << 24;
+constexpr auto kQuickStretch = std::chrono::microseconds(500);
+constexpr auto kSlowStretch = std::chrono::milliseconds(4);
 
 PCRE2_SPTR units(TextView s) { return reinterpret_cast<PCRE2_SPTR>(s.data()); }
+bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 struct CodeFree {
     void operator()(pcre2_code* c) const { pcre2_code_free(c); }
@@ -251,7 +265,7 @@ private:
     pcre2_code* compiled() {
         if (code_) return code_.get();
         uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_ALT_BSUX | PCRE2_ALLOW_EMPTY_CLASS |
-                           PCRE2_MATCH_UNSET_BACKREF | PCRE2_DOLLAR_ENDONLY;
+                           PCRE2_MATCH_UNSET_BACKREF | PCRE2_DOLLAR_ENDONLY | PCRE2_USE_OFFSET_LIMIT;
         if (ignoreCase_) options |= PCRE2_CASELESS;
         if (multiline_) options |= PCRE2_MULTILINE;
         std::unique_ptr<pcre2_compile_context, void (*)(pcre2_compile_context*)> context(
@@ -275,10 +289,25 @@ private:
         return code_.get();
     }
 
-    // The first match at or after `at`.
+    // The first match at or after `at`, searched a stretch of start
+    // positions at a time.
     bool next(TextView s, size_t at, Hit& found) {
         pcre2_code* code = compiled();
-        const int rc = pcre2_match(code, units(s), s.size(), at, 0, data_.get(), match_.get());
+        int rc = PCRE2_ERROR_NOMATCH;
+        for (size_t from = at;;) {
+            const size_t last = s.size() - from < stretch_ ? s.size() : from + stretch_ - 1;
+            pcre2_set_offset_limit(match_.get(), last);
+            const auto began = std::chrono::steady_clock::now();
+            rc = pcre2_match(code, units(s), s.size(), from, 0, data_.get(), match_.get());
+            const auto took = std::chrono::steady_clock::now() - began;
+            if (took < kQuickStretch) stretch_ = std::min(stretch_ * 2, kLongestStretch);
+            else if (took > kSlowStretch) stretch_ = std::max<size_t>(stretch_ / 4, 1);
+            if (rc != PCRE2_ERROR_NOMATCH || last == s.size()) break;
+            if (Engine::Impl* run = runtime()->engine) run->readClock();
+            from = last + 1;
+            // Never between the halves of a surrogate pair.
+            if (from < s.size() && isLowSurrogate(s[from]) && isHighSurrogate(s[from - 1])) ++from;
+        }
         if (rc == PCRE2_ERROR_NOMATCH) return false;
         if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_JIT_STACKLIMIT)
             engine().endRun(Error(kScriptTimedOut, u"Script timed out", Text(kRuntimeErrorSource)));
@@ -300,7 +329,7 @@ private:
     static size_t following(TextView s, const Hit& found) {
         if (found.end > found.start) return found.end;
         size_t at = found.end + 1;
-        if (at < s.size() && s[at - 1] >= 0xD800 && s[at - 1] <= 0xDBFF && s[at] >= 0xDC00 && s[at] <= 0xDFFF) ++at;
+        if (at < s.size() && isHighSurrogate(s[at - 1]) && isLowSurrogate(s[at])) ++at;
         return at;
     }
 
@@ -356,6 +385,7 @@ private:
     std::unique_ptr<pcre2_match_data, DataFree> data_;
     std::unique_ptr<pcre2_match_context, ContextFree> match_;
     std::unique_ptr<pcre2_jit_stack, JitStackFree> stack_;
+    size_t stretch_ = kFirstStretch;
 };
 
 // A text argument without a copy when it is one.

@@ -1,8 +1,10 @@
 // The bounds that keep a label script from taking the machine: the memory
-// its texts and arrays hold together, and the parser's use of the thread's
-// stack. A script that would fill memory runs in a child process with a
-// deadline (and, without the sanitizers, an address-space limit); the
-// child reports how it ended and the most heap it held.
+// its texts and arrays hold together, its time when built-ins do the slow
+// work, and the parser's and interpreter's use of the thread's stack, which
+// still lets scripts nest as deep as the classic engine runs them. A script
+// that would fill memory or time runs in a child process with a deadline
+// (and, without the sanitizers, an address-space limit); the child reports
+// how it ended, the most heap it held and the CPU it took.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pthread.h>
@@ -31,7 +33,14 @@ struct Ending {
     Long number = 0;
     Long line = 0;
     long long peak = -1;  // bytes above the start; -1 unknown
+    double cpu = -1;      // seconds of CPU the body took
 };
+
+double processCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 // The peak resident size in bytes (for builds without the sanitizer's
 // statistics).
@@ -71,13 +80,15 @@ Ending inChild(F&& body, int seconds = 60) {
         }
         Ending ending;
         const long long before = residentPeak();
+        const double started = processCpu();
         const std::optional<size_t> peak = vlk::testsupport::peakHeapOf([&] { ending = body(); });
+        ending.cpu = processCpu() - started;
         ending.peak = peak ? static_cast<long long>(*peak) : residentPeak() - before;
         if (write(fds[1], &ending, sizeof ending) != sizeof ending) _exit(2);
         _exit(0);
     }
     close(fds[1]);
-    Ending ending{-1, -1, -1};
+    Ending ending{-1, -1, -1, -1};
     pollfd p{fds[0], POLLIN, 0};
     if (poll(&p, 1, seconds * 1000) == 1 && read(fds[0], &ending, sizeof ending) == sizeof ending) {
         waitpid(pid, nullptr, 0);
@@ -169,18 +180,56 @@ TEST(ScriptBounds, TheControlsBoundIsASetting) {
     EXPECT_LT(e.peak, static_cast<long long>(kBound * 2));
 }
 
+// Scripts whose time goes into built-ins, not into steps of their own: the
+// control's time-out ends each, with its error, soon after the time is up.
+TEST(ScriptBounds, SlowBuiltInsEndWithTheTimeOut) {
+    // 400 runs of 22 "a" and a "c", then "cx": "(a+)+x" tries every way of
+    // splitting each run at every start position.
+    const std::string subject = "s = \"\"\nFor i = 1 To 400\n  s = s & String(22, \"a\") & \"c\"\nNext\ns = s & \"cx\"\n"
+                                "Set re = New RegExp\nre.Pattern = \"(a+)+x\"\n";
+    struct Case {
+        const char* name;
+        std::string code;
+    } const cases[] = {
+        {"one Test of a pattern that backtracks", subject + "r = re.Test(s)"},
+        {"one Execute of it, global", subject + "re.Global = True\nSet m = re.Execute(s)"},
+        {"one Replace with it", subject + "r = re.Replace(s, \"b\")"},
+        {"Test in a loop", subject + "Do\n  r = re.Test(s)\nLoop"},
+        {"Replace of a long text in a loop", "s = Space(2000000)\nDo\n  t = Replace(s, \" \", \"ab\")\nLoop"},
+        {"InStr through a long text in a loop", "s = Space(3000000) & \"x\"\nDo\n  n = InStr(s, \"x\")\nLoop"},
+        {"long texts made in a loop", "Do\n  t = String(3000000, \"a\")\nLoop"},
+        {"Join and Split in a loop", "a = Split(Space(100000), \" \")\nDo\n  t = Join(a, \"ab\")\nLoop"},
+        {"a plain loop", "Do\nLoop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ending e = inChild([&] {
+            script::ScriptControl control;
+            control.Timeout(500);
+            try {
+                control.AddCode(fromUtf8(c.code));
+            } catch (const Error&) {
+            }
+            return Ending{control.Error().Number(), control.Error().Line()};
+        });
+        EXPECT_EQ(e.number, 9990);
+        EXPECT_GE(e.cpu, 0);
+        EXPECT_LT(e.cpu, 1.5);
+    }
+}
+
 std::string repeat(const std::string& s, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += s;
     return out;
 }
 
-// Runs body on a thread whose stack is 128 KiB.
+// Runs body on a thread whose stack is that many bytes.
 template <class F>
-void onSmallStack(F& body) {
+void onStack(size_t bytes, F& body) {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, size_t(128) << 10);
+    pthread_attr_setstacksize(&attr, bytes);
     pthread_t thread;
     auto run = [](void* arg) -> void* {
         (*static_cast<F*>(arg))();
@@ -224,11 +273,61 @@ TEST(ScriptBounds, DeepNestingOnASmallStackParsesOrEndsWith28) {
             results[i].r = scripttest::outcome(engine, cases[i].code);
         }
     };
-    onSmallStack(body);
+    onStack(size_t(128) << 10, body);
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_TRUE(results[i].parsed == 0 || results[i].parsed == 28) << "row " << i << ": " << results[i].parsed;
         EXPECT_TRUE(results[i].r == cases[i].r || results[i].r == "error 28") << "row " << i << ": " << results[i].r;
     }
+}
+
+// Scripts as deep as the classic engine runs them, on a stack of the
+// program's own thread's size: recursion 1,000 deep and 200 parentheses
+// within each other. Deeper still, they end with 28, never with the stack.
+// The sanitizers' frames are about four and a half times the shipped
+// build's (a level of recursion 9.5 KiB instead of 2.1), so under them the
+// thread gets five times the stack; the debug preset runs the test without
+// them on the program's own size.
+TEST(ScriptBounds, DeepScriptsRunOnTheProgramsStack) {
+    constexpr size_t kProgramStack = size_t(8) << 20;
+    constexpr size_t kStack = vlk::testsupport::kSanitized ? 5 * kProgramStack : kProgramStack;
+    const std::string countDown = "Function F(n)\n  If n = 0 Then\n    F = 0\n  Else\n    F = F(n - 1) + 1\n  End If\n"
+                                  "End Function\n";
+    struct Case {
+        const char* name;
+        std::string code;
+        const char* r;
+    };
+    const Case cases[] = {
+        {"a function 1,000 deep", countDown + "r = F(1000)", "1000"},
+        {"a sub 1,000 deep with locals",
+         "Sub S(n, ByRef total)\n  Dim a(3), t\n  t = \"x\" & n\n  a(1) = t\n  total = total + 1\n"
+         "  If n > 0 Then S n - 1, total\nEnd Sub\nS 999, r",
+         "1000"},
+        {"a method of a class 1,000 deep",
+         "Class C\n  Function Down(n)\n    If n = 0 Then Down = 0 Else Down = Me.Down(n - 1) + 1\n  End Function\n"
+         "End Class\nSet c = New C\nr = c.Down(1000)",
+         "1000"},
+        {"a function 1,000 deep through Eval", countDown + "r = Eval(\"F(1000)\")", "1000"},
+        {"200 parentheses", "r = " + repeat("(", 200) + "1" + repeat(")", 200), "1"},
+        {"200 sums in parentheses", "r = " + repeat("(1 + ", 200) + "1" + repeat(")", 200), "201"},
+        {"200 sums in parentheses through Eval",
+         "r = Eval(\"" + repeat("(1 + ", 200) + "1" + repeat(")", 200) + "\")", "201"},
+        {"200 calls within each other", "r = " + repeat("Abs(", 200) + "-1" + repeat(")", 200), "1"},
+        {"200 parentheses in a function 1,000 deep",
+         "Function G(n)\n  If n = 0 Then G = 0 Else G = " + repeat("(", 200) + "G(n - 1) + 1" + repeat(")", 200) +
+             "\nEnd Function\nr = G(1000)",
+         "1000"},
+        {"recursion without end", "Function H(n)\n  H = H(n + 1)\nEnd Function\nr = H(0)", "error 28"},
+    };
+    std::vector<std::string> results(std::size(cases));
+    auto body = [&] {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            Engine engine;
+            results[i] = scripttest::outcome(engine, cases[i].code);
+        }
+    };
+    onStack(kStack, body);
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(results[i], cases[i].r) << cases[i].name;
 }
 
 }  // namespace

@@ -219,21 +219,21 @@ TEST(ScriptEngine, HostNamesAreAskedInTheOrderTheyWereAdded) {
     EXPECT_EQ(failureOf([&] { engine.addCode(u"Fail"); }).number, 70);
 }
 
-TEST(ScriptEngine, NestingIsBoundedAtOneHundred) {
+TEST(ScriptEngine, NestingIsBoundedAtFiveHundredTwelve) {
     struct Case {
         std::string code;
         Long number;
     };
     const Case cases[] = {
-        /* 0 */ {"r = " + repeat("(", 99) + "1" + repeat(")", 99), 0},
-        /* 1 */ {"r = " + repeat("(", 200) + "1" + repeat(")", 200), 1002},
-        /* 2 */ {"r = " + repeat("Not ", 200) + "1", 1002},
-        /* 3 */ {"r = " + repeat("- ", 200) + "1", 1002},
-        /* 4 */ {"r = " + repeat("f(", 200) + "1" + repeat(")", 200), 1002},
-        /* 5 */ {repeat("If 1 Then\n", 99) + repeat("End If\n", 99), 0},
-        /* 6 */ {repeat("If 1 Then\n", 200) + repeat("End If\n", 200), 1002},
-        /* 7 */ {repeat("For i = 1 To 1\n", 200) + repeat("Next\n", 200), 1002},
-        /* 8 */ {"r = x" + repeat(".a", 200), 1002},
+        /* 0 */ {"r = " + repeat("(", 500) + "1" + repeat(")", 500), 0},
+        /* 1 */ {"r = " + repeat("(", 600) + "1" + repeat(")", 600), 1002},
+        /* 2 */ {"r = " + repeat("Not ", 600) + "1", 1002},
+        /* 3 */ {"r = " + repeat("- ", 600) + "1", 1002},
+        /* 4 */ {"r = " + repeat("f(", 300) + "1" + repeat(")", 300), 1002},  // a call and its arguments: two levels
+        /* 5 */ {repeat("If 1 Then\n", 500) + repeat("End If\n", 500), 0},
+        /* 6 */ {repeat("If 1 Then\n", 600) + repeat("End If\n", 600), 1002},
+        /* 7 */ {repeat("For i = 1 To 1\n", 600) + repeat("Next\n", 600), 1002},
+        /* 8 */ {"r = x" + repeat(".a", 600), 1002},
         /* 9 */ {"r = 1" + repeat(" + 1", 20000), 0},
         /* 10 */ {"r = \"\"" + repeat(" & \"x\"", 20000), 0},
         /* 11 */ {"If " + repeat("1 = ", 5000) + "1 Then r = 1", 0},
