@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace platform::imaging::detail {
@@ -154,9 +155,19 @@ HGDIOBJ Player::keep(HGDIOBJ obj) {
 
 // ---- objects ----
 
+void Player::setObjectTableSize(size_t n) {
+    table_.assign(std::min<size_t>(n, 65536), Entry{});
+    free_.resize(table_.size());
+    for (size_t i = 0; i < free_.size(); ++i) free_[i] = uint32_t(i);  // ascending: a heap already
+}
+
 size_t Player::freeSlot() {
-    for (size_t i = 0; i < table_.size(); ++i)
-        if (table_[i].type == Entry::None) return i;
+    while (!free_.empty()) {
+        std::pop_heap(free_.begin(), free_.end(), std::greater<>());
+        const uint32_t i = free_.back();
+        free_.pop_back();
+        if (i < table_.size() && table_[i].type == Entry::None) return i;
+    }
     if (table_.size() >= 65536) bad();
     table_.emplace_back();
     return table_.size() - 1;
@@ -228,7 +239,10 @@ void Player::select(uint32_t index) {
 
 void Player::remove(uint32_t index) {
     // The device object stays until the end: it may still be selected.
-    if (index < table_.size()) table_[index] = Entry{};
+    if (index >= table_.size() || table_[index].type == Entry::None) return;
+    table_[index] = Entry{};
+    free_.push_back(index);
+    std::push_heap(free_.begin(), free_.end(), std::greater<>());
 }
 
 void Player::save() {

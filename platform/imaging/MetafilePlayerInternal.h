@@ -52,7 +52,7 @@ public:
     }
     void setFit(const RECT& device, const RECT& window);
     void setReferenceResolution(double pixelsPerMmX, double pixelsPerMmY);
-    void setObjectTableSize(size_t n) { table_.resize(std::min<size_t>(n, 65536)); }
+    void setObjectTableSize(size_t n);
 
     // One record each; false for a kind the player passes over. A record
     // whose parameters are cut short throws BadPicture.
@@ -125,6 +125,10 @@ private:
     bool fit_ = false;
     RECT fitRect_;
     std::vector<Entry> table_;
+    // The free slots of the table as a heap, lowest first: a new object
+    // takes the lowest free slot. A slot an enhanced metafile's record
+    // filled by its number may still be listed; it is passed over.
+    std::vector<uint32_t> free_;
     std::optional<Entry> pen_, font_;
     std::vector<HGDIOBJ> made_;
 };

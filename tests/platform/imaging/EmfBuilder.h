@@ -1,7 +1,7 @@
 #pragma once
-// A small enhanced metafile of the test's own records, to show one
-// behaviour at a time: 100 x 100 reference pixels unless finished at
-// another size.
+// Small metafiles of the test's own records, to show one behaviour at a
+// time: an enhanced metafile of 100 x 100 reference pixels unless finished
+// at another size, and a Windows metafile.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -57,6 +57,38 @@ struct Emf {
                                     int32_t(16 * rects.size()), 0, 0, 0, 0};
         for (const auto& r : rects) fields.insert(fields.end(), {r.left, r.top, r.right, r.bottom});
         rec(75, fields);
+    }
+};
+
+// A Windows metafile of the test's own records.
+struct Wmf {
+    std::vector<uint8_t> body;
+    uint16_t objects = 4;  // the size of its object table
+    void rec(uint16_t function, const std::vector<uint16_t>& words) {
+        put32(uint32_t(3 + words.size()));
+        put16(function);
+        for (uint16_t w : words) put16(w);
+    }
+    void put16(uint16_t v) {
+        body.push_back(uint8_t(v));
+        body.push_back(uint8_t(v >> 8));
+    }
+    void put32(uint32_t v) {
+        put16(uint16_t(v));
+        put16(uint16_t(v >> 16));
+    }
+    std::vector<uint8_t> finish() {
+        rec(0, {});
+        Wmf h;
+        h.put16(1);
+        h.put16(9);
+        h.put16(0x300);
+        h.put32(uint32_t((18 + body.size()) / 2));
+        h.put16(objects);
+        h.put32(64);
+        h.put16(0);
+        h.body.insert(h.body.end(), body.begin(), body.end());
+        return h.body;
     }
 };
 

@@ -373,37 +373,6 @@ TEST(HostileMetafileRecords, PicturesTextAndFontsWithEdgeSizesEndCleanly) {
     }
 }
 
-// A Windows metafile of the test's own records.
-struct Wmf {
-    std::vector<uint8_t> body;
-    void rec(uint16_t function, const std::vector<uint16_t>& words) {
-        put32(uint32_t(3 + words.size()));
-        put16(function);
-        for (uint16_t w : words) put16(w);
-    }
-    void put16(uint16_t v) {
-        body.push_back(uint8_t(v));
-        body.push_back(uint8_t(v >> 8));
-    }
-    void put32(uint32_t v) {
-        put16(uint16_t(v));
-        put16(uint16_t(v >> 16));
-    }
-    std::vector<uint8_t> finish() {
-        rec(0, {});
-        Wmf h;
-        h.put16(1);
-        h.put16(9);
-        h.put16(0x300);
-        h.put32(uint32_t((18 + body.size()) / 2));
-        h.put16(4);
-        h.put32(64);
-        h.put16(0);
-        h.body.insert(h.body.end(), body.begin(), body.end());
-        return h.body;
-    }
-};
-
 TEST(HostileMetafileRecords, EveryWindowsRecordAtTheEdgesEndsCleanly) {
     // Every function the player knows, and a few it does not.
     constexpr uint16_t functions[] = {
