@@ -12,7 +12,7 @@ packages=(
   libwmf-bin fonts-urw-base35 emf2svg librsvg2-bin libjpeg-turbo-progs libturbojpeg0-dev
   libcurl4-openssl-dev libmicrohttpd-dev ca-certificates
   fontconfig fonts-liberation2
-  attr locales unrtf
+  attr locales unrtf strace
   zint libzint-dev libzxing-dev zbar-tools
   libcups2-dev cups-ipp-utils dbus poppler-utils
   libgtk-3-dev libgtk-3-bin xvfb xauth libxtst-dev x11-xkb-utils chromium

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
 
 #include "platform/base/Strings.h"
 #include "platform/files/PrivateFiles.h"
@@ -56,6 +57,14 @@ void syncFolder(const fs::path& folder) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// The folders of the entries' files, each synced once: what was renamed or
+// removed there lasts through a power loss.
+void syncFoldersOf(const std::vector<JournalEntry>& entries) {
+    std::set<fs::path> folders;
+    for (const JournalEntry& entry : entries) folders.insert(entry.target.parent_path());
+    for (const fs::path& folder : folders) syncFolder(folder);
 }
 
 struct Journal {
@@ -242,6 +251,8 @@ bool UpdateJournal::write(JournalState state, const std::vector<JournalEntry>& e
         }
         text += (entry.existed ? "existing " : "new ") + target + "\n";
     }
+    // "done" is written only once every rename of the update lasts.
+    if (state == JournalState::Done) syncFoldersOf(entries);
     const fs::path part = folder_ / kJournalPart;
     if (::unlink(part.c_str()) != 0 && errno != ENOENT) {
         why = systemError("cannot remove " + part.string());
@@ -307,6 +318,8 @@ Recovery RecoverUpdateLocked(const fs::path& programFolder, const std::function<
         log("the update journal stays for the next try: " + journalFile.path().string());
         return Recovery::Failed;
     }
+    // The journal goes only once what was put back or removed lasts.
+    syncFoldersOf(journal->entries);
     if (!journalFile.remove(why)) {
         log(why);
         return Recovery::Failed;

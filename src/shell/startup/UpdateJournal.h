@@ -57,8 +57,10 @@ public:
     const std::filesystem::path& folder() const { return folder_; }
     bool exists() const;
     // Writes the journal whole in place of the one before (a new file
-    // renamed over it, synced to the disk); false with why. A target path
-    // with a line break cannot be written.
+    // renamed over it, synced to the disk); false with why. Done is written
+    // only after the folder of every entry's file is synced, so that no
+    // power loss leaves it standing over renames that did not last. A
+    // target path with a line break cannot be written.
     bool write(JournalState state, const std::vector<JournalEntry>& entries, std::string& why) const;
     // Removes it; false with why.
     bool remove(std::string& why) const;
