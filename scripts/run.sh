@@ -20,7 +20,10 @@
 # gets settings of its own below ~/.local/share/veltmark-demo (the portal's
 # address, the PDF printer as default printer, writing into its PDF
 # folder), so the user's own settings are never touched. The portal ends
-# with JUX; a portal a running demo started is used again.
+# with JUX; a portal a running demo started is used again, once it shows the
+# demo's own certificate (another user's server on that port is not taken
+# for it). The demo user's password is the installation's own, kept in the
+# portal's data folder; run.sh prints it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -53,18 +56,12 @@ stop_portal() {
     portal=""
   fi
 }
-# Answers 0 once something accepts connections on 127.0.0.1:$1.
-listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-
 localportal="$build_dir/bin/veltmark-localportal"
 if [ -x "$localportal" ] && ! configured=$("$localportal" --configured); then
   demo="${XDG_DATA_HOME:-$HOME/.local/share}/veltmark-demo"
-  address=$(VLK_SETTINGS_ROOT="$demo/settings" "$localportal" --configured || true)
   certificate="$demo/portal/certificate.pem"
-  port=${address#https://127.0.0.1:}
-  port=${port%%/*}
-  if [ -n "$address" ] && [ -f "$certificate" ] && [ "$port" != "$address" ] && listening "$port"; then
-    echo "The demo's local portal runs already: $address"
+  if address=$("$localportal" --running "$demo"); then
+    echo "The demo's local portal runs already: $address (user \"demo\", password \"$(cat "$demo/portal/password")\")"
   else
     started=$(mktemp)
     "$localportal" --demo "$demo" >"$started" &
@@ -87,7 +84,7 @@ if [ -x "$localportal" ] && ! configured=$("$localportal" --configured); then
       stop_portal
       exit 1
     fi
-    echo "The demo's local portal: $address (user \"demo\", password \"demo\")"
+    echo "The demo's local portal: $address (user \"demo\", password \"$(cat "$demo/portal/password")\")"
   fi
   echo "Printed labels go to the PDF printer, into $demo/PDF"
   export VLK_SETTINGS_ROOT="$demo/settings" VLK_NET_CA_FILE="$certificate"

@@ -1,6 +1,10 @@
 #include "src/localportal/Certificate.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +13,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -18,6 +23,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace vlk::localportal {
 
@@ -25,11 +31,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kCertificate[] = "certificate.pem";
 constexpr char kKey[] = "key.pem";
 // Two years; a certificate with less than a month left is made again.
 constexpr long kValidDays = 730;
 constexpr long kRenewBeforeSeconds = 30L * 24 * 3600;
+// The password's letters: no 0, 1, l or o, which read alike.
+constexpr std::string_view kPasswordLetters = "abcdefghijkmnpqrstuvwxyz23456789";
+constexpr size_t kPasswordGroups = 4, kGroupLetters = 4;
+// How long the look at a listener may take.
+constexpr int kProbeSeconds = 3;
 
 struct Free {
     void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
@@ -37,6 +47,8 @@ struct Free {
     void operator()(BIO* p) const { BIO_free(p); }
     void operator()(X509_EXTENSION* p) const { X509_EXTENSION_free(p); }
     void operator()(BIGNUM* p) const { BN_free(p); }
+    void operator()(SSL_CTX* p) const { SSL_CTX_free(p); }
+    void operator()(SSL* p) const { SSL_free(p); }
 };
 template <class T>
 using Owned = std::unique_ptr<T, Free>;
@@ -136,12 +148,100 @@ portalserver::TlsIdentity make() {
     return {pemOf(certificate.get()), pemOf(key.get())};
 }
 
+bool wellFormedPassword(std::string_view text) {
+    if (text.size() != kPasswordGroups * (kGroupLetters + 1) - 1) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool dash = i % (kGroupLetters + 1) == kGroupLetters;
+        if (dash ? text[i] != '-' : kPasswordLetters.find(text[i]) == std::string_view::npos) return false;
+    }
+    return true;
+}
+
+std::string newPassword() {
+    unsigned char bytes[kPasswordGroups * kGroupLetters];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) fail("no random bytes for the password");
+    std::string password;
+    for (size_t i = 0; i < sizeof bytes; ++i) {
+        if (i > 0 && i % kGroupLetters == 0) password += '-';
+        // 32 letters: five bits of each byte, without bias.
+        password += kPasswordLetters[bytes[i] % kPasswordLetters.size()];
+    }
+    return password;
+}
+
+// A pending SIGPIPE of a write to a closed connection is taken here
+// instead of ending the process.
+class NoBrokenPipe {
+public:
+    NoBrokenPipe() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_, &saved_);
+    }
+    ~NoBrokenPipe() {
+        const timespec none{0, 0};
+        while (sigtimedwait(&pipe_, nullptr, &none) > 0) {
+        }
+        pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+    }
+    NoBrokenPipe(const NoBrokenPipe&) = delete;
+    NoBrokenPipe& operator=(const NoBrokenPipe&) = delete;
+
+private:
+    sigset_t pipe_, saved_;
+};
+
 }  // namespace
+
+std::string installationPassword(const fs::path& folder) {
+    const fs::path file = folder / kPasswordFile;
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        (info.st_mode & 077) == 0) {
+        std::string text = readFile(file);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        if (wellFormedPassword(text)) return text;
+    }
+    fs::create_directories(folder);
+    const std::string password = newPassword();
+    writeFile(file, password + "\n", 0600);
+    return password;
+}
+
+bool presentsCertificate(uint16_t port, const fs::path& certificateFile) {
+    const std::string pem = readFile(certificateFile);
+    Owned<BIO> bio(BIO_new_mem_buf(pem.data(), int(pem.size())));
+    Owned<X509> expected(bio ? PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr) : nullptr);
+    if (!expected || port == 0) return false;
+    const NoBrokenPipe noBrokenPipe;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const timeval limit{kProbeSeconds, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool same = false;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        // No chain to check: the handshake shows that the server holds the
+        // certificate's key, and the certificate must be the file's.
+        Owned<SSL_CTX> context(SSL_CTX_new(TLS_client_method()));
+        Owned<SSL> tls(context ? SSL_new(context.get()) : nullptr);
+        if (tls && SSL_set_fd(tls.get(), fd) == 1 && SSL_connect(tls.get()) == 1) {
+            Owned<X509> presented(SSL_get1_peer_certificate(tls.get()));
+            same = presented && X509_cmp(presented.get(), expected.get()) == 0;
+        }
+    }
+    ::close(fd);
+    return same;
+}
 
 Identity portalIdentity(const fs::path& folder) {
     fs::create_directories(folder);
     Identity identity;
-    identity.certificateFile = folder / kCertificate;
+    identity.certificateFile = folder / kCertificateFile;
     const fs::path keyFile = folder / kKey;
     identity.pem = {readFile(identity.certificateFile), readFile(keyFile)};
     if (!stillGood(identity.pem.certificate, identity.pem.key)) {

@@ -32,8 +32,12 @@ using portalserver::splitQuery;
 // stored label (a few hundred kilobytes); a connection idle for half a
 // minute is closed.
 constexpr portalserver::Limits kLimits{.maxBody = 8u << 20, .idleSeconds = 30, .maxConnections = 64};
+static_assert(LocalPortal::kMaxQuestion >= 2 * LabelStore::kMaxRecord);
 constexpr size_t kMaxDocument = 4u << 20;
+// Every new document counts, whatever id its save names; all of them
+// together hold at most kMaxDocumentBytes.
 constexpr size_t kMaxDocuments = 1000;
+constexpr std::uintmax_t kMaxDocumentBytes = std::uintmax_t(64) << 20;
 constexpr std::uintmax_t kMaxLog = 1u << 20;
 
 constexpr char kHtml[] = "text/html; charset=utf-8";
@@ -81,7 +85,7 @@ struct LocalPortal::State {
     Identity identity;
     fs::path labelData;
     fs::path documents;
-    Sessions sessions;
+    std::unique_ptr<Sessions> sessions;
     std::unique_ptr<LabelStore> store;
     std::unique_ptr<PortalAnswers> answers;
     std::mutex logMutex;
@@ -135,7 +139,7 @@ Answer LocalPortal::State::picture(const fs::path& file) const {
 
 Answer LocalPortal::State::portalPage(const std::string& path, const Request& request, const Params& query) {
     const std::string sid = param(query, "sid");
-    const bool signedIn = sessions.valid(sid);
+    const bool signedIn = sessions->valid(sid);
     const std::string signInPage = "/Wayglass/?vlkuseragent=jux";
     if (path == "/wayglass/" || path == "/wayglass/default.aspx") {
         const std::string redir = lower(param(query, "redir"));
@@ -152,9 +156,14 @@ Answer LocalPortal::State::portalPage(const std::string& path, const Request& re
         // answered.
         if (request.method != "POST") return redirect(signInPage);
         const Params form = splitQuery(request.body);
-        if (param(form, "user") != options.user || param(form, "password") != options.password)
-            return Answer{.status = 403, .body = "Benutzer oder Kennwort stimmen nicht."};
-        return text("/Wayglass/start.aspx?sid=" + sessions.begin() + "&vlkuseragent=jux");
+        const Sessions::SignIn in = sessions->signIn(param(form, "user"), param(form, "password"));
+        switch (in.outcome) {
+        case Sessions::Outcome::SignedIn: return text("/Wayglass/start.aspx?sid=" + in.id + "&vlkuseragent=jux");
+        case Sessions::Outcome::Refused: return Answer{.status = 403, .body = "Benutzer oder Kennwort stimmen nicht."};
+        case Sessions::Outcome::Throttled:
+            return Answer{.status = 429, .body = "Zu viele Fehlversuche; bitte einen Augenblick warten."};
+        case Sessions::Outcome::Full: return Answer{.status = 503, .body = "Zu viele Sitzungen."};
+        }
     }
     if (path == "/wayglass/setupv2/computersettings.aspx") {
         // The computer's settings the shell asks for the label product: its
@@ -165,7 +174,7 @@ Answer LocalPortal::State::portalPage(const std::string& path, const Request& re
         return text("NULL");
     }
     if (path == "/wayglass/killsession.aspx") {
-        sessions.end(sid);
+        sessions->end(sid);
         return text("Session Killed");
     }
     if (path == "/wayglass/logo.aspx") return text("");
@@ -199,13 +208,18 @@ Answer LocalPortal::State::documentServer(const Request& request) {
     const Params query = splitQuery(request.query);
     const std::string action = param(query, "action");
     if (action == "getsid") {
-        const bool ok = param(query, "txtusername") == options.user && param(query, "txtpassword") == options.password;
-        return text(ok ? sessions.begin() : "Login failed: unknown user or password");
+        const Sessions::SignIn in = sessions->signIn(param(query, "txtusername"), param(query, "txtpassword"));
+        switch (in.outcome) {
+        case Sessions::Outcome::SignedIn: return text(in.id);
+        case Sessions::Outcome::Refused: return text("Login failed: unknown user or password");
+        case Sessions::Outcome::Throttled: return text("Login failed: too many failed sign-ins, try again later");
+        case Sessions::Outcome::Full: return text("Login failed: too many sessions");
+        }
     }
     const std::string sid = param(query, "sid");
-    if (!sessions.valid(sid)) return Answer{.status = 403, .body = "no session"};
+    if (!sessions->valid(sid)) return Answer{.status = 403, .body = "no session"};
     if (action == "killsession") {
-        sessions.end(sid);
+        sessions->end(sid);
         return text("Session Killed");
     }
     std::lock_guard lock(documentMutex);
@@ -223,17 +237,22 @@ Answer LocalPortal::State::documentServer(const Request& request) {
         if (upload.data.size() > kMaxDocument) return Answer{.status = 413, .body = "document too large"};
         std::string did = param(query, "did");
         size_t count = 0;
+        std::uintmax_t held = 0, replaced = 0;
         long next = 1000;
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(documents, ec)) {
             ++count;
+            const std::uintmax_t size = entry.is_regular_file(ec) ? entry.file_size(ec) : 0;
+            held += ec ? 0 : size;
             const std::string stem = entry.path().stem().string();
             if (digits(stem)) next = std::max(next, std::stol(stem) + 1);
+            if (digits(did) && entry.path().filename() == did + ".doc") replaced = size;
         }
-        if (!digits(did)) {
-            if (count >= kMaxDocuments) return Answer{.status = 507, .body = "too many documents"};
-            did = std::to_string(next);
-        }
+        const bool fresh = !digits(did) || !fs::exists(documents / (did + ".doc"), ec);
+        if (fresh && count >= kMaxDocuments) return Answer{.status = 507, .body = "too many documents"};
+        if (held - replaced + upload.data.size() > kMaxDocumentBytes)
+            return Answer{.status = 507, .body = "the documents are too large together"};
+        if (!digits(did)) did = std::to_string(next);
         std::ofstream(documents / (did + ".doc"), std::ios::binary | std::ios::trunc) << upload.data;
         return text("<Document><did>" + did + "</did></Document>");
     }
@@ -246,7 +265,11 @@ Answer LocalPortal::State::answer(const Request& request) {
     std::string question;
     Answer result;
     if (path == "/brindlet/px32/post.asp" && request.method == "POST") {
-        const portalserver::RpcRequest rpc = portalserver::decodeRpcRequest(request.body);
+        const portalserver::RpcRequest rpc = portalserver::decodeRpcRequest(
+            request.body, LocalPortal::kMaxQuestion,
+            [this](std::string_view question, const std::string& session) {
+                return answers->admits(question, session);
+            });
         question = rpc.question();
         const portalserver::RpcReply reply = answers->answer(rpc);
         result = Answer{.status = reply.status, .body = portalserver::rpcReplyBody(reply)};
@@ -281,13 +304,15 @@ LocalPortal::LocalPortal(Options options) : state_(std::make_unique<State>()) {
     for (const LabelTemplate& t : s.catalogue.templates())
         fs::copy_file(s.catalogue.templatesFolder() / t.file, s.labelData / "LABLE" / t.file,
                       fs::copy_options::overwrite_existing);
+    if (s.options.password.empty()) s.options.password = installationPassword(s.options.dataFolder);
+    s.sessions = std::make_unique<Sessions>(s.options.user, s.options.password);
     s.documents = s.options.dataFolder / "documents";
     fs::create_directories(s.documents);
     s.store = std::make_unique<LabelStore>(s.options.dataFolder / "labels");
     s.server = std::make_unique<portalserver::HttpServer>(
         [state = state_.get()](const Request& request) { return state->answer(request); }, s.identity.pem, kLimits);
     s.answers = std::make_unique<PortalAnswers>(
-        s.catalogue, *s.store, s.sessions,
+        s.catalogue, *s.store, *s.sessions,
         PortalAnswers::Places{rpcBase(), s.labelData.string(), rpcBase() + "pictograms/"});
     s.ready.store(true, std::memory_order_release);
 }
@@ -303,5 +328,7 @@ std::string LocalPortal::rpcBase() const { return state_->server->origin() + "/B
 fs::path LocalPortal::certificateFile() const { return state_->identity.certificateFile; }
 
 fs::path LocalPortal::labelDataFolder() const { return state_->labelData; }
+
+const std::string& LocalPortal::password() const { return state_->options.password; }
 
 }  // namespace vlk::localportal

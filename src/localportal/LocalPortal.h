@@ -15,11 +15,16 @@ namespace vlk::localportal {
 
 class LocalPortal {
 public:
+    // The most a question to the RPC endpoint unpacks to, read before the
+    // portal knows whose it is: a label of the store's largest, coded in
+    // the question (a label's marks grow it by about a fifth).
+    static constexpr size_t kMaxQuestion = size_t(8) << 20;
+
     struct Options {
         std::filesystem::path catalogue;   // the demo catalogue's folder (data/demo)
         std::filesystem::path dataFolder;  // the portal's own folder
-        std::string user = "demo";         // the demo user and its password
-        std::string password = "demo";
+        std::string user = "demo";         // the demo user
+        std::string password;              // its password; empty: the installation's own (kept in the data folder)
     };
 
     // Reads the catalogue, makes or reads the certificate, lays out the data
@@ -39,6 +44,8 @@ public:
     // The folder the label product is told as its data folder; its "LABLE"
     // holds the templates.
     std::filesystem::path labelDataFolder() const;
+    // The demo user's password (the one given, or the installation's).
+    const std::string& password() const;
 
     struct State;
 

@@ -4,6 +4,7 @@
 //   veltmark-localportal [--demo DIR] [--data DIR] [--catalogue DIR]
 //                        [--user NAME] [--password TEXT]
 //   veltmark-localportal --configured
+//   veltmark-localportal --running DIR
 //
 // --demo DIR gives the shell a settings root of its own, DIR/settings (the
 // caller starts the shell with VLK_SETTINGS_ROOT set to it): the portal's
@@ -12,16 +13,24 @@
 // --data names another. Once it listens the program writes two lines to
 // standard output: the portal's address and the file of the certificate
 // the shell is to trust.
+// Without --password the demo user's password is the installation's own,
+// kept in the data folder's file "password" (made at the first start).
 // --configured writes the portal address the user's own settings name and
 // answers 0, or answers 1 when they name none.
+// --running DIR writes the address of the portal the demo of DIR started
+// and answers 0 when a portal listens there that presents DIR/portal's
+// certificate; anything else listening there (another user's server) is
+// not taken for it: 1.
 #include <signal.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "src/localportal/Certificate.h"
 #include "src/localportal/DemoSettings.h"
 #include "src/localportal/LocalPortal.h"
 
@@ -31,7 +40,8 @@ namespace fs = std::filesystem;
 
 int usage() {
     std::cerr << "usage: veltmark-localportal [--demo DIR] [--data DIR] [--catalogue DIR] [--user NAME] "
-                 "[--password TEXT]\n       veltmark-localportal --configured\n";
+                 "[--password TEXT]\n       veltmark-localportal --configured\n"
+                 "       veltmark-localportal --running DIR\n";
     return 2;
 }
 
@@ -44,6 +54,24 @@ fs::path defaultDemoFolder() {
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return fs::path(data) / "veltmark-demo";
     const char* home = std::getenv("HOME");
     return fs::path(home && *home ? home : "/tmp") / ".local" / "share" / "veltmark-demo";
+}
+
+// The demo of that folder: its portal's address when it runs there with
+// the demo's own certificate.
+int running(const fs::path& demo) {
+    ::setenv("VLK_SETTINGS_ROOT", (fs::absolute(demo) / "settings").c_str(), 1);
+    const std::string address = vlk::localportal::configuredPortal();
+    constexpr std::string_view kLocal = "https://127.0.0.1:";
+    if (!address.starts_with(kLocal)) return 1;
+    const std::string_view rest = std::string_view(address).substr(kLocal.size());
+    unsigned port = 0;
+    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), port);
+    if (ec != std::errc() || port == 0 || port > 65535 || std::string_view(end, rest.end() - end) != "/Wayglass/")
+        return 1;
+    const fs::path certificate = demo / "portal" / vlk::localportal::kCertificateFile;
+    if (!vlk::localportal::presentsCertificate(uint16_t(port), certificate)) return 1;
+    std::cout << address << std::endl;
+    return 0;
 }
 
 }  // namespace
@@ -60,6 +88,10 @@ int main(int argc, char** argv) {
             if (portal.empty()) return 1;
             std::cout << portal << std::endl;
             return 0;
+        }
+        if (a == "--running") {
+            if (args.size() != 2) return usage();
+            return running(args[1]);
         }
         if (i + 1 >= args.size()) return usage();
         const std::string& value = args[++i];

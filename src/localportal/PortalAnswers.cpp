@@ -67,13 +67,16 @@ std::string PortalAnswers::rightsText() {
     return text;
 }
 
+bool PortalAnswers::admits(std::string_view question, const std::string& session) const {
+    // Questions without a sign-in: the field names (blind login) and the
+    // server's own address (neither holds a character the record codes).
+    return question.starts_with("nologin ") || question == "computerproperty get|me,3" || sessions_.valid(session);
+}
+
 RpcReply PortalAnswers::answer(const RpcRequest& request) const {
     if (!request.error.empty()) return RpcReply{.payload = "undecodable: " + request.error, .status = 400};
     const std::string q = request.question();
-    // Questions without a sign-in: the field names (blind login) and the
-    // server's own address.
-    const bool open = q.starts_with("nologin ") || q == "computerproperty get|me,3";
-    if (!open && !sessions_.valid(request.field("P"))) return raw("login failed : unknown session");
+    if (!admits(q, request.field("P"))) return raw("login failed : unknown session");
 
     if (q == "computerproperty get|me,3") return raw(places_.rpcBase);
     if (q == "computerproperty get|me,2") return raw(places_.dataFolder);

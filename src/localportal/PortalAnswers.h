@@ -24,6 +24,10 @@ public:
     PortalAnswers(const Catalogue& catalogue, LabelStore& store, Sessions& sessions, Places places);
 
     portalserver::RpcReply answer(const portalserver::RpcRequest& request) const;
+    // Whether a question is answered: one of a valid session, or one of
+    // the questions asked before any sign-in. The question may still hold
+    // its record's entities.
+    bool admits(std::string_view question, const std::string& session) const;
 
     // The rights text the demo user has: every action the label product
     // asks for on every resource, read and write.

@@ -19,7 +19,7 @@ h1 { font-size: 22px; margin: 0; padding: 18px 20px 10px 20px; color: #1f3552; }
 .box h1 { padding: 16px 20px 6px 20px; }
 .box p { margin: 4px 20px; }
 label { position: absolute; left: 20px; width: 380px; }
-label input { position: absolute; left: 110px; width: 250px; }
+label input { position: absolute; left: 110px; width: 250px; height: 18px; }
 button { position: absolute; font-size: 14px; background: #3b5f8a; color: #fff; border: 1px solid #1f3552;
          border-radius: 3px; cursor: pointer; }
 button:disabled { background: #9fb3cc; }
@@ -139,22 +139,27 @@ std::string signIn() {
         "encodeURIComponent(form.password.value);\n"
         "  fetch('login.aspx', { method: 'POST', headers: { 'Content-Type': 'application/x-www-form-urlencoded' },\n"
         "                        body: body, credentials: 'same-origin' })\n"
-        "    .then(function (r) { return r.ok ? r.text() : Promise.reject(r.status); })\n"
+        "    .then(function (r) { return r.ok ? r.text() : r.text().then(function (t) { return Promise.reject(t); }); })\n"
         "    .then(function (next) { location.href = next; })\n"
-        "    .catch(function () { document.getElementById('fehler').style.display = 'block'; });\n"
+        "    .catch(function (why) {\n"
+        "      var shown = document.getElementById('fehler');\n"
+        "      if (typeof why === 'string' && why) shown.textContent = why;\n"
+        "      shown.style.display = 'block';\n"
+        "    });\n"
         "  return false;\n"
         "}\n"
         "</script>";
     const std::string body =
         "<div class=\"box\"><h1>Veltmark Demo-Portal</h1>"
         "<p>Willkommen! Melden Sie sich mit dem Demo-Benutzer an.</p>"
-        "<p class=\"hint\">Benutzer &bdquo;demo&ldquo;, Kennwort &bdquo;demo&ldquo;.</p>"
+        "<p class=\"hint\">Benutzer &bdquo;demo&ldquo;; das Kennwort dieser Installation nennt run.sh beim Start.</p>"
         "<p class=\"error\" id=\"fehler\" style=\"display:none\">Benutzer oder Kennwort stimmen nicht.</p>"
         "</div><form id=\"anmeldung\" method=\"post\" action=\"login.aspx\" onsubmit=\"return signIn(event)\">"
         "<label style=\"top:150px;left:40px\">Benutzer <input name=\"user\" id=\"user\" value=\"demo\" "
         "autocomplete=\"off\"></label>"
-        "<label style=\"top:185px;left:40px\">Kennwort <input type=\"password\" name=\"password\" id=\"password\" "
-        "value=\"demo\"></label>"
+        "<label style=\"top:" + std::to_string(kPasswordField.top) + "px;left:" +
+        std::to_string(kPasswordField.left - kFieldIndent) +
+        "px\">Kennwort <input type=\"password\" name=\"password\" id=\"password\" autofocus></label>"
         "<button id=\"anmelden\" type=\"submit\" style=\"" + placed(kSignInButton) + "\">Anmelden</button></form>";
     return page("Veltmark Demo-Portal - Anmelden", script, body);
 }

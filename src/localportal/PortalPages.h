@@ -17,6 +17,10 @@ struct Place {
     int left, top, width, height;
 };
 inline constexpr Place kSignInButton{40, 230, 180, 36};
+// The sign-in page's password field; each field stands kFieldIndent right
+// of its label's text.
+inline constexpr int kFieldIndent = 110;
+inline constexpr Place kPasswordField{150, 185, 250, 22};
 // The first product's tile on the start page; tiles are kTile wide and
 // high, kTilesPerRow a row, from kFirstTile on.
 inline constexpr Place kFirstTile{20, 70, 290, 96};

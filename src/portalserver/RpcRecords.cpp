@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "platform/base/Text.h"
@@ -13,27 +14,45 @@ namespace vlk::portalserver {
 namespace {
 
 constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-// The largest unpacked request the endpoint takes apart.
-constexpr uLongf kMaxUnpacked = 64u << 20;
+// A start tag is read only this far, and an element name holds at most
+// kMaxName characters and none of < > / & or a blank: so the scan for an
+// end tag never matches a long way and fails again a character later.
+constexpr size_t kMaxTag = 4096;
+constexpr size_t kMaxName = 64;
+// A session id is a GUID; a longer "P" is none.
+constexpr size_t kMaxSession = 128;
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-size_t findNoCase(std::string_view text, std::string_view what, size_t from = 0) {
-    if (what.empty() || text.size() < what.size()) return std::string_view::npos;
-    for (size_t i = from; i + what.size() <= text.size(); ++i) {
-        size_t k = 0;
-        while (k < what.size() && lower(text[i + k]) == lower(what[k])) ++k;
-        if (k == what.size()) return i;
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+bool nameCharacter(char c) {
+    return static_cast<unsigned char>(c) > ' ' && c != '<' && c != '>' && c != '/' && c != '&';
+}
+
+// "</name>" at or after `from`, the name's letters in any case; npos when
+// there is none. The name holds no "<", so a partial match never spans the
+// next candidate and the scan stays linear.
+size_t findEndTag(std::string_view text, std::string_view name, size_t from) {
+    for (size_t at = text.find("</", from); at != std::string_view::npos; at = text.find("</", at + 1)) {
+        const size_t end = at + 2 + name.size();
+        if (end < text.size() && text[end] == '>' && equalsNoCase(text.substr(at + 2, name.size()), name)) return at;
     }
     return std::string_view::npos;
 }
 
-// One element found by the scan: its start tag (between "<" and ">") and
-// its value; `next` is the position after its end tag.
+// One element found by the scan: its name, its start tag (between "<" and
+// ">") and its value, views of the scanned text; `next` is the position
+// after its end tag.
 struct Element {
-    std::string name;
-    std::string tag;
-    std::string value;
+    std::string_view name;
+    std::string_view tag;
+    std::string_view value;
     size_t next = 0;
 };
 
@@ -41,16 +60,16 @@ struct Element {
 bool nextElement(std::string_view text, size_t from, Element& e) {
     const size_t lt = text.find('<', from);
     if (lt == std::string_view::npos) return false;
-    const size_t gt = text.find('>', lt);
+    const size_t gt = text.substr(lt, kMaxTag).find('>');
     if (gt == std::string_view::npos) return false;
-    e.tag = std::string(text.substr(lt + 1, gt - lt - 1));
-    const size_t nameEnd = std::min(e.tag.find(' '), e.tag.size());
-    e.name = e.tag.substr(0, nameEnd);
-    const std::string endTag = "</" + e.name + ">";
-    const size_t close = findNoCase(text, endTag, gt + 1);
+    e.tag = text.substr(lt + 1, gt - 1);
+    e.name = e.tag.substr(0, std::min(e.tag.find(' '), e.tag.size()));
+    if (e.name.empty() || e.name.size() > kMaxName || !std::all_of(e.name.begin(), e.name.end(), nameCharacter))
+        return false;
+    const size_t close = findEndTag(text, e.name, lt + gt + 1);
     if (close == std::string_view::npos) return false;
-    e.value = std::string(text.substr(gt + 1, close - gt - 1));
-    e.next = close + endTag.size();
+    e.value = text.substr(lt + gt + 1, close - lt - gt - 1);
+    e.next = close + e.name.size() + 3;
     return true;
 }
 
@@ -65,27 +84,40 @@ std::string encipher(std::string_view payload) {
 namespace rpcdecode {
 
 bool base64(std::string_view coded, std::string& out) {
-    std::string symbols;
-    for (char c : coded) {
-        if (static_cast<unsigned char>(c) <= 30) continue;
-        const size_t v = kAlphabet.find(c);
-        symbols += static_cast<char>(v == std::string_view::npos ? 0 : v);
-    }
-    symbols.resize((symbols.size() + 3) / 4 * 4, 0);
+    // Each character's six bits; -1 for the control characters the coding
+    // skips, 0 for any other character outside the alphabet.
+    static const auto kSymbols = [] {
+        std::array<int8_t, 256> symbols{};
+        for (int c = 0; c <= 30; ++c) symbols[size_t(c)] = -1;
+        for (size_t i = 0; i < kAlphabet.size(); ++i) symbols[static_cast<unsigned char>(kAlphabet[i])] = int8_t(i);
+        return symbols;
+    }();
     std::string bytes;
-    for (size_t g = 0; g < symbols.size(); g += 4) {
-        uint32_t x = 0;
-        for (int k = 0; k < 4; ++k) x |= uint32_t(static_cast<unsigned char>(symbols[g + k])) << (6 * k);
+    bytes.reserve(coded.size() / 4 * 3 + 3);
+    uint32_t x = 0;
+    int k = 0;
+    const auto group = [&] {
         bytes += static_cast<char>(x & 0xFF);
         bytes += static_cast<char>((x >> 8) & 0xFF);
         bytes += static_cast<char>((x >> 16) & 0xFF);
+        x = 0;
+        k = 0;
+    };
+    for (char c : coded) {
+        const int v = kSymbols[static_cast<unsigned char>(c)];
+        if (v < 0) continue;
+        x |= uint32_t(v) << (6 * k);
+        if (++k == 4) group();
     }
+    if (k > 0) group();  // the last group filled with zero symbols
     if (bytes.size() < 3) return false;
     const size_t stated = size_t(static_cast<unsigned char>(bytes[0])) |
                           size_t(static_cast<unsigned char>(bytes[1])) << 8 |
                           size_t(static_cast<unsigned char>(bytes[2])) << 16;
     if (stated < 3 || stated > bytes.size()) return false;
-    out = bytes.substr(3, stated - 3);
+    bytes.resize(stated);
+    bytes.erase(0, 3);
+    out = std::move(bytes);
     return true;
 }
 
@@ -107,13 +139,13 @@ std::string base64Encode(std::string_view data) {
     return out;
 }
 
-bool unpack(std::string_view container, std::string& out) {
+bool unpack(std::string_view container, std::string& out, size_t most) {
     if (container.size() < 4) return false;
     const uLongf stated = uLongf(static_cast<unsigned char>(container[0])) << 24 |
                           uLongf(static_cast<unsigned char>(container[1])) << 16 |
                           uLongf(static_cast<unsigned char>(container[2])) << 8 |
                           uLongf(static_cast<unsigned char>(container[3]));
-    if (stated > kMaxUnpacked) return false;
+    if (stated > most) return false;
     std::string data(stated, '\0');
     uLongf length = stated;
     if (uncompress(reinterpret_cast<Bytef*>(data.data()), &length,
@@ -168,13 +200,13 @@ std::string RpcRequest::field(std::string_view name) const {
     return {};
 }
 
-RpcRequest decodeRpcRequest(std::string_view body) {
+RpcRequest decodeRpcRequest(std::string_view body, size_t mostUnpacked, const Admission& admit) {
     RpcRequest r;
     Element content;
     size_t at = 0;
     bool found = false;
     while (nextElement(body, at, content)) {
-        if (lower(content.name[0]) == 'c' && findNoCase(content.name, "content") == 0 && content.name.size() == 7) {
+        if (equalsNoCase(content.name, "content")) {
             found = true;
             break;
         }
@@ -189,9 +221,23 @@ RpcRequest decodeRpcRequest(std::string_view body) {
         r.error = "base64";
         return r;
     }
-    if (!rpcdecode::unpack(container, inner)) {
+    if (!rpcdecode::unpack(container, inner, mostUnpacked)) {
         r.error = "zlib";
         return r;
+    }
+    container = std::string();
+    if (admit) {
+        // The question and the session as they stand, before any field is
+        // copied: a request that is not let in costs no more.
+        std::string_view question, session;
+        bool hasQuestion = false, hasSession = false;
+        Element e;
+        for (size_t from = 0; (!hasQuestion || !hasSession) && nextElement(inner, from, e); from = e.next) {
+            if (!hasQuestion && e.name == "Q") question = e.value, hasQuestion = true;
+            if (!hasSession && e.name == "P") session = e.value, hasSession = true;
+        }
+        const std::string sessionText = session.size() <= kMaxSession ? rpcdecode::entities(session) : std::string();
+        if (!admit(question, sessionText)) return r;
     }
     r.fields = recordFields(inner);
     return r;
@@ -200,7 +246,8 @@ RpcRequest decodeRpcRequest(std::string_view body) {
 std::vector<std::pair<std::string, std::string>> recordFields(std::string_view record) {
     std::vector<std::pair<std::string, std::string>> fields;
     Element e;
-    for (size_t at = 0; nextElement(record, at, e); at = e.next) fields.emplace_back(e.name, rpcdecode::entities(e.value));
+    for (size_t at = 0; nextElement(record, at, e); at = e.next)
+        fields.emplace_back(std::string(e.name), rpcdecode::entities(e.value));
     return fields;
 }
 

@@ -3,6 +3,7 @@
 // apart by its own route (tag scan, its own length-prefixed Base64 and
 // entity decoders, zlib), so that a fault shared with the client's codec
 // cannot hide, and the reply forms and record sets the server writes.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,8 +25,19 @@ struct RpcRequest {
     std::string question() const { return field("Q"); }
 };
 
-// The request body of a POST to the endpoint, decoded.
-RpcRequest decodeRpcRequest(std::string_view body);
+// The most a request unpacks to unless the caller says otherwise.
+inline constexpr size_t kMaxUnpacked = size_t(64) << 20;
+
+// Whether a request is let in, from its question "Q" as it stands in the
+// record (entities still coded) and its session "P" (decoded; empty when
+// missing or longer than any session id).
+using Admission = std::function<bool(std::string_view question, const std::string& session)>;
+
+// The request body of a POST to the endpoint, decoded: at most
+// `mostUnpacked` bytes unpacked (a container stating more is refused as
+// "zlib"). With `admit` the question and session are read first, and a
+// request it refuses is given no fields: nothing more of it is copied.
+RpcRequest decodeRpcRequest(std::string_view body, size_t mostUnpacked = kMaxUnpacked, const Admission& admit = {});
 
 // The top-level fields of a record text (a request's inner record, a
 // record a question carries), their values' numeric entities decoded, in
@@ -83,8 +95,8 @@ namespace rpcdecode {
 bool base64(std::string_view coded, std::string& out);
 std::string base64Encode(std::string_view data);
 // A four-byte big-endian length followed by a zlib stream; false for a
-// stated length beyond 64 MiB or a stream that does not give it.
-bool unpack(std::string_view container, std::string& out);
+// stated length beyond `most` or a stream that does not give it.
+bool unpack(std::string_view container, std::string& out, size_t most = kMaxUnpacked);
 std::string pack(std::string_view data);
 std::string entities(std::string_view coded);
 }  // namespace rpcdecode

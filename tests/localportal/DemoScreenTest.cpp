@@ -12,6 +12,7 @@
 
 #include <fstream>
 #include <optional>
+#include <regex>
 
 #include "src/localportal/Catalogue.h"
 #include "src/localportal/PortalPages.h"
@@ -30,6 +31,11 @@ namespace {
 namespace pages = vlk::localportal::pages;
 
 constexpr int kToolbar = 38;  // the toolbar page's height above the portal
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class DemoOnScreen : public ::testing::Test {
 protected:
@@ -93,7 +99,17 @@ TEST_F(DemoOnScreen, ANewUserSignsInOpensAProductsLabelAndPrintsIt) {
     ASSERT_TRUE(until([&] { return (main = mainWindow()) && buttonShows(*main, pages::kSignInButton); }, 60000))
         << "no sign-in page" << report();
     run.noteDescendants();
-    EXPECT_NE(run.child().output().find("The demo's local portal: https://127.0.0.1:"), std::string::npos);
+    // The password of the installation, as run.sh printed it, typed into
+    // the password field.
+    std::smatch printed;
+    const std::string output = run.child().output();
+    ASSERT_TRUE(std::regex_search(output, printed,
+                                  std::regex("The demo's local portal: https://127\\.0\\.0\\.1:[0-9]+/Wayglass/ "
+                                             "\\(user \"demo\", password \"([a-z2-9-]+)\"\\)")))
+        << output;
+    EXPECT_EQ(printed[1].str(), fileText(demo / "portal" / "password").substr(0, printed[1].length()));
+    click(x(), pageX(*main, middleX(pages::kPasswordField)), pageY(*main, middleY(pages::kPasswordField)));
+    for (const char c : printed[1].str()) tap(x(), c == '-' ? XK_minus : XStringToKeysym(std::string(1, c).c_str()));
     click(x(), pageX(*main, middleX(pages::kSignInButton)), pageY(*main, middleY(pages::kSignInButton)));
 
     // The start page; the first product's tile.

@@ -11,12 +11,16 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "platform/base/Text.h"
 #include "platform/net/Http.h"
+#include "platform/settings/Registry.h"
 #include "platform/settings/TestHooks.h"
 #include "src/localportal/LocalPortal.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempFolder.h"
 
 namespace localportaltest {
@@ -81,7 +85,7 @@ protected:
     }
     // A new session of the demo user, signed in as the sign-in page does.
     static std::string signIn() {
-        const Reply r = request("/Wayglass/login.aspx", "user=demo&password=demo");
+        const Reply r = request("/Wayglass/login.aspx", "user=demo&password=" + portal().password());
         const std::string mark = "sid=";
         const size_t at = r.body.find(mark);
         if (r.status != 200 || at == std::string::npos) return {};
@@ -92,6 +96,53 @@ private:
     static inline fs::path folder_;
     static inline std::unique_ptr<vlk::localportal::LocalPortal> portal_;
     static inline std::optional<std::string> savedCa_;
+};
+
+// The program as README's run command starts it.
+class PortalProgramTest : public PortalTest {
+protected:
+    vlk::testsupport::Child start(const std::vector<std::string>& args, const fs::path& settings) {
+        std::vector<std::string> all = {VLK_LOCALPORTAL};
+        all.insert(all.end(), args.begin(), args.end());
+        return vlk::testsupport::Child(all, vlk::testsupport::environmentWith({{"VLK_SETTINGS_ROOT", settings.string()}}));
+    }
+    // The program with --demo DIR and settings of the user's own that name
+    // no portal.
+    vlk::testsupport::Child startDemo(const fs::path& demo) {
+        return start({"--demo", demo.string()}, folder() / "user-settings");
+    }
+    // The address of a started demo portal once it listens; empty when it
+    // did not start.
+    static std::string listeningAt(vlk::testsupport::Child& program) {
+        const std::regex listens("(https://127\\.0\\.0\\.1:[0-9]+/Wayglass/)\n.*certificate\\.pem\n");
+        std::string address;
+        if (!program.waitForOutput(listens, 30000, nullptr, &address)) address.clear();
+        return address;
+    }
+    // Values of a settings store other than the test's own.
+    static std::string read(const fs::path& settings, platform::settings::HKEY root, const platform::Text& key,
+                            const platform::Text& name) {
+        const std::string own = std::getenv("VLK_SETTINGS_ROOT");
+        ::setenv("VLK_SETTINGS_ROOT", settings.c_str(), 1);
+        platform::settings::testhooks::reopen();
+        platform::Text value;
+        platform::settings::readText(root, key, name, value);
+        ::setenv("VLK_SETTINGS_ROOT", own.c_str(), 1);
+        platform::settings::testhooks::reopen();
+        return platform::toUtf8(value);
+    }
+    static void write(const fs::path& settings, const platform::Text& name, const platform::Text& value) {
+        const std::string own = std::getenv("VLK_SETTINGS_ROOT");
+        ::setenv("VLK_SETTINGS_ROOT", settings.c_str(), 1);
+        platform::settings::testhooks::reopen();
+        platform::settings::testhooks::setMachineWriteRight(1);
+        EXPECT_EQ(platform::settings::writeText(platform::settings::HKEY_LOCAL_MACHINE, u"Software\\Veltmark\\JUX", name,
+                                                value),
+                  0);
+        platform::settings::testhooks::setMachineWriteRight(-1);
+        ::setenv("VLK_SETTINGS_ROOT", own.c_str(), 1);
+        platform::settings::testhooks::reopen();
+    }
 };
 
 }  // namespace localportaltest

@@ -90,11 +90,16 @@ TEST_F(PortalServesTest, ThePagesOfTheDemoUserNeedASignIn) {
 }
 
 TEST_F(PortalServesTest, TheSignInTakesTheDemoUserOnly) {
+    const std::string& password = portal().password();
+    ASSERT_TRUE(std::regex_match(password, std::regex("([a-z2-9]{4}-){3}[a-z2-9]{4}"))) << password;
+    std::string otherCase = password;
+    for (char& c : otherCase) c = char(std::toupper(static_cast<unsigned char>(c)));
     struct Case {
         std::string form;
         long status;
-    } const cases[] = {{"user=demo&password=demo", 200}, {"user=demo&password=Demo", 403},
-                       {"user=admin&password=demo", 403}, {"password=demo", 403}};
+    } const cases[] = {{"user=demo&password=" + password, 200}, {"user=demo&password=" + otherCase, 403},
+                       {"user=admin&password=" + password, 403}, {"password=" + password, 403},
+                       {"user=demo&password=demo", 403}};
     for (const Case& c : cases) {
         const Reply r = request("/Wayglass/login.aspx", c.form);
         EXPECT_EQ(r.status, c.status) << c.form;
@@ -103,7 +108,7 @@ TEST_F(PortalServesTest, TheSignInTakesTheDemoUserOnly) {
                 << r.body;
         }
     }
-    EXPECT_EQ(request("/Wayglass/login.aspx?user=demo&password=demo").status, 302) << "never from an address";
+    EXPECT_EQ(request("/Wayglass/login.aspx?user=demo&password=" + password).status, 302) << "never from an address";
 }
 
 TEST_F(PortalServesTest, TheLabelParametersCarryTheProductAndItsFeatureLines) {
@@ -128,7 +133,8 @@ TEST_F(PortalServesTest, TheLabelParametersCarryTheProductAndItsFeatureLines) {
 }
 
 TEST_F(PortalServesTest, TheDocumentServerKeepsWhatASignedInUserSaves) {
-    const std::string sid = request("/Brindlet/ui.asp?action=getsid&txtusername=demo&txtpassword=demo").body;
+    const std::string sid =
+        request("/Brindlet/ui.asp?action=getsid&txtusername=demo&txtpassword=" + portal().password()).body;
     ASSERT_EQ(sid.size(), 36u) << sid;
     EXPECT_EQ(request("/Brindlet/ui.asp?action=getsid&txtusername=demo&txtpassword=x").body,
               "Login failed: unknown user or password");
@@ -243,38 +249,6 @@ TEST_F(PortalServesTest, TheCertificateIsMadeOnceForTheLoopbackAddress) {
     EXPECT_TRUE(vlk::localportal::portalIdentity(own).made);
 }
 
-// The program as README's run command starts it.
-class PortalProgramTest : public PortalTest {
-protected:
-    vlk::testsupport::Child start(const std::vector<std::string>& args, const fs::path& settings) {
-        std::vector<std::string> all = {VLK_LOCALPORTAL};
-        all.insert(all.end(), args.begin(), args.end());
-        return vlk::testsupport::Child(all, vlk::testsupport::environmentWith({{"VLK_SETTINGS_ROOT", settings.string()}}));
-    }
-    // Values of a settings store other than the test's own.
-    static std::string read(const fs::path& settings, st::HKEY root, const platform::Text& key,
-                            const platform::Text& name) {
-        const std::string own = std::getenv("VLK_SETTINGS_ROOT");
-        ::setenv("VLK_SETTINGS_ROOT", settings.c_str(), 1);
-        st::testhooks::reopen();
-        platform::Text value;
-        st::readText(root, key, name, value);
-        ::setenv("VLK_SETTINGS_ROOT", own.c_str(), 1);
-        st::testhooks::reopen();
-        return platform::toUtf8(value);
-    }
-    static void write(const fs::path& settings, const platform::Text& name, const platform::Text& value) {
-        const std::string own = std::getenv("VLK_SETTINGS_ROOT");
-        ::setenv("VLK_SETTINGS_ROOT", settings.c_str(), 1);
-        st::testhooks::reopen();
-        st::testhooks::setMachineWriteRight(1);
-        EXPECT_EQ(st::writeText(st::HKEY_LOCAL_MACHINE, u"Software\\Veltmark\\JUX", name, value), 0);
-        st::testhooks::setMachineWriteRight(-1);
-        ::setenv("VLK_SETTINGS_ROOT", own.c_str(), 1);
-        st::testhooks::reopen();
-    }
-};
-
 TEST_F(PortalProgramTest, ADemoRunsOnlyWhereTheSettingsNameNoPortal) {
     struct Case {
         const char* name;
@@ -302,11 +276,9 @@ TEST_F(PortalProgramTest, ADemoRunsOnlyWhereTheSettingsNameNoPortal) {
 
 TEST_F(PortalProgramTest, TheDemoGivesTheShellSettingsOfItsOwnAndEndsOnSigterm) {
     const fs::path demo = folder() / "demo";
-    auto program = start({"--demo", demo.string()}, folder() / "user-settings");
-    std::string address;
-    ASSERT_TRUE(program.waitForOutput(std::regex("(https://127\\.0\\.0\\.1:[0-9]+/Wayglass/)\n.*certificate\\.pem\n"),
-                                      30000, nullptr, &address))
-        << program.output();
+    auto program = startDemo(demo);
+    const std::string address = listeningAt(program);
+    ASSERT_FALSE(address.empty()) << program.output();
     const fs::path settings = demo / "settings";
     EXPECT_EQ(read(settings, st::HKEY_LOCAL_MACHINE, u"Software\\Veltmark\\JUX", u"MainURL"), address);
     EXPECT_EQ(read(settings, st::HKEY_CURRENT_USER, u"Software\\Veltmark\\JUX", u"SetupFinished"), "TRUE");
