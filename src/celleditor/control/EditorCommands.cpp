@@ -132,7 +132,7 @@ void ctlCellEdit::Action(const Text& iCommand, ObjectRef& ioObject, const Text& 
         static const std::pair<TextView, Long> codes[] = {{u"pagehcenter", 1}, {u"pagevcenter", 2}, {u"left", 8},
                                                           {u"right", 9},       {u"top", 10},        {u"bottom", 11}};
         for (const auto& [word, code] : codes) {
-            if (sub == word) op.step([&] { cellsForMarked(code); });
+            if (sub == word) op.step([&, code = code] { cellsForMarked(code); });
         }
     } else if (command == u"picture") {
         const Text sub = gen.GetWordLCase(args);

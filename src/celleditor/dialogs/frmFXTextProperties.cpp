@@ -404,7 +404,9 @@ void frmFXTextProperties::SetToCell(Text& pCellStruc) {
             {u"type", u"picture"}, {u"source", u"file"},     {u"x0", u"0"},        {u"y0", u"0"},   {u"dx", u"-1"},
             {u"dy", u"-1"},        {u"FixRatio", u"False"}, {u"Stretch", u"True"}, {u"Align", u"15"}};
         for (const auto& [name, value] : Fixed)
-            op.step([&] { records::writeProperty(codec, pCellStruc, paths[picture], name, value); });
+            op.step([&, name = name, value = value] {
+                records::writeProperty(codec, pCellStruc, paths[picture], name, value);
+            });
     }
     if (backColour_) write(u"BackColor3", colourText(picColor(0).BackColor()));
     write(u"PicBoxTranspColor", checked(27) ? colourText(picColor(27).BackColor()) : Text());

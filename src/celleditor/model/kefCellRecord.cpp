@@ -144,7 +144,7 @@ void kefCell::DeSerialize(const Text& pStructure, const Text&) {
         if (op.left()) break;
         const Text upper = UCase(name);
         if (!startsWith(upper, u"PAGECELL") && !startsWith(upper, u"SHIELD")) continue;
-        op.step([&] { AddCell(std::move(cell), true, false); });
+        op.step([&cell = cell, this] { AddCell(std::move(cell), true, false); });
     }
     op.step([&] {
         PageScriptStart = readField(struc(), record, u"PageScriptStart");
