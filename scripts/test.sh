@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libraries and the tests once (preset `ci`) and runs every test
 # under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets'
-# seed corpora among them (label fuzz-replay). Exits non-zero when anything
+# seed corpora among them (label fuzz-replay); then checks every source of
+# the fuzz build with clang (scripts/clang-check.sh), so that what only clang
+# refuses cannot break scripts/fuzz.sh unseen. Exits non-zero when anything
 # fails. The libFuzzer runs themselves are scripts/fuzz.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,4 +17,7 @@ export CCACHE_NOHASHDIR=1
 
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j "$jobs"
-ctest --preset ci -j "$jobs"
+status=0
+ctest --preset ci -j "$jobs" || status=$?
+bash scripts/clang-check.sh || status=$?
+exit "$status"
