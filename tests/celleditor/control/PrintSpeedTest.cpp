@@ -40,73 +40,17 @@ bool allLabels() { return std::getenv("VLK_PRINTSPEED_ALL") || std::getenv("VLK_
 constexpr int kDpi = 200;
 constexpr int kBlockMm = 5;
 
-std::string fixed(double v, int decimals) {
-    char buffer[32];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
-    return std::string(buffer, r.ptr);
-}
-
-// The page of the label as a grey map; empty when pdftoppm made none.
-struct GreyMap {
-    int width = 0, height = 0;
-    std::string pixels;
-};
-GreyMap rasterised(const fs::path& pdf) {
-    const int w = ps::kWidthMm * kDpi * 10 / 254, h = ps::kHeightMm * kDpi * 10 / 254;
-    const fs::path stem = pdf.parent_path() / (pdf.stem().string() + "-grey");
-    printtest::run({printtest::findProgram("pdftoppm"), "-r", std::to_string(kDpi), "-f", "1", "-l", "1", "-gray",
-                    "-x", "0", "-y", "0", "-W", std::to_string(w), "-H", std::to_string(h), "-singlefile", pdf.string(),
-                    stem.string()});
-    std::ifstream in(stem.string() + ".pgm", std::ios::binary);
-    std::string magic;
-    GreyMap map;
-    int depth = 0;
-    in >> magic >> map.width >> map.height >> depth;
-    in.get();
-    if (magic != "P5" || depth != 255) return {};
-    map.pixels.assign(std::istreambuf_iterator<char>(in), {});
-    if (map.pixels.size() != size_t(map.width) * size_t(map.height)) return {};
-    return map;
-}
-
-// The mean darkness (0 to 255) of a part of the label given in tenths of
-// a millimetre.
-long inkOf(const GreyMap& map, int x1, int y1, int x2, int y2) {
-    const auto px = [](int tenths) { return tenths * kDpi / 254; };
-    long ink = 0, n = 0;
-    for (int y = px(y1); y < std::min(map.height, px(y2)); ++y) {
-        for (int x = px(x1); x < std::min(map.width, px(x2)); ++x, ++n) {
-            ink += 255 - static_cast<unsigned char>(map.pixels[size_t(y) * size_t(map.width) + size_t(x)]);
-        }
-    }
-    return n ? ink / n : 0;
-}
-
-// What the judges say of one printed label, a line per finding: "w" a word
-// with its box in points, "c" a code zbarimg reads, "p" the ink of the
-// picture cell, "i" a row of the ink grid (the mean darkness of each
-// block, 0 to 255).
+// What the judges say of one printed label, a line per finding: the
+// words with their boxes, the codes, "p" the ink of the picture cell, then
+// the ink grid.
 std::string judged(const fs::path& pdf) {
-    std::string out;
-    for (const PdfWord& w : pdfWords(pdf)) {
-        out += "w " + fixed(w.xMin, 2) + " " + fixed(w.yMin, 2) + " " + fixed(w.xMax, 2) + " " + fixed(w.yMax, 2) +
-               " " + w.text + "\n";
-    }
-    const GreyMap map = rasterised(pdf);
+    std::string out = wordFindings(pdf);
+    const GreyMap map = labelGreyMap(pdf, ps::kWidthMm, ps::kHeightMm, kDpi);
     if (map.pixels.empty()) return out + "no page picture\n";
-    const fs::path pgm = pdf.parent_path() / (pdf.stem().string() + "-grey.pgm");
-    for (const std::string& code : barcodesIn(pgm)) out += "c " + code + "\n";
+    out += codeFindings(map);
     const ps::Box picture = ps::kPictureCell;
     out += "p " + std::to_string(inkOf(map, picture.x1, picture.y1, picture.x2, picture.y2)) + "\n";
-    constexpr int block = kBlockMm * 100;
-    for (int y = 0; y < ps::kHeightMm * 10; y += block / 10) {
-        out += "i";
-        for (int x = 0; x < ps::kWidthMm * 10; x += block / 10) {
-            out += " " + std::to_string(inkOf(map, x, y, x + block / 10, y + block / 10));
-        }
-        out += "\n";
-    }
-    return out;
+    return out + inkGridFindings(map, ps::kWidthMm * 10, ps::kHeightMm * 10, kBlockMm);
 }
 
 std::vector<std::string> splitLines(const std::string& text) {
@@ -115,31 +59,10 @@ std::vector<std::string> splitLines(const std::string& text) {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
-std::vector<std::string> words(const std::string& line) {
-    std::vector<std::string> out;
-    std::istringstream in(line);
-    for (std::string w; in >> w;) out.push_back(w);
-    return out;
-}
 double number(const std::string& s) {
     double v = NAN;
     std::from_chars(s.data(), s.data() + s.size(), v);
     return v;
-}
-
-// Two findings agree: the same words and codes, boxes within 0.05 points,
-// ink within 2 of 255.
-bool agree(const std::string& want, const std::string& got) {
-    if (want == got) return true;
-    const auto a = words(want), b = words(got);
-    if (a.empty() || b.empty() || a[0] != b[0] || a.size() != b.size()) return false;
-    const double tolerance = a[0] == "w" ? 0.05 : a[0] == "c" ? 0.0 : 2.0;
-    for (size_t k = 1; k < a.size(); ++k) {
-        if (a[k] == b[k]) continue;
-        const bool box = a[0] == "i" || a[0] == "p" || (a[0] == "w" && k <= 4);
-        if (!box || !(std::fabs(number(a[k]) - number(b[k])) <= tolerance)) return false;
-    }
-    return true;
 }
 
 class PrintSpeedTest : public LabelRoadTest {};
@@ -198,7 +121,7 @@ TEST_F(PrintSpeedTest, EveryLabelPrintsWhatItPrintedBefore) {
         const std::vector<std::string>& want = expected[size_t(i)];
         EXPECT_EQ(got.size(), want.size()) << found;
         for (size_t k = 0; k < std::min(got.size(), want.size()); ++k) {
-            EXPECT_TRUE(agree(want[k], got[k])) << "finding " << k << "\n  before: " << want[k] << "\n  now:    " << got[k];
+            EXPECT_TRUE(findingsAgree(want[k], got[k])) << "finding " << k << "\n  before: " << want[k] << "\n  now:    " << got[k];
         }
     }
     if (std::getenv("VLK_REGENERATE")) {
