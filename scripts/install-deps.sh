@@ -20,6 +20,7 @@ packages=(
   tigervnc-standalone-server novnc
   libwebkit2gtk-4.1-dev
   glabels
+  dpkg-dev desktop-file-utils xdg-utils libglib2.0-bin
 )
 
 missing=()

@@ -12,6 +12,7 @@
 
 #include "platform/base/Error.h"
 #include "platform/com/Remote.h"
+#include "platform/files/Folders.h"
 
 namespace platform::com {
 
@@ -247,14 +248,9 @@ ObjectRef make(const ClassEntry& entry) {
     return object;
 }
 
-fs::path programLibraryFolder() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) {
-        return {};
-    }
-    return exe.parent_path().parent_path() / "lib";
-}
+// The components lie beside the platform library, in the build tree as in
+// an installation (lib/veltmark).
+fs::path programLibraryFolder() { return fs::path(toUtf8(files::installedLibraryFolder())); }
 
 // A path given to callLibraryEntry: a component name, or a file whose folder
 // is one of the library folders.

@@ -136,7 +136,7 @@ fs::path programFile(TextView component) {
         return fs::path(dir) / toUtf8(component);
     }
     const Text libraries = files::libraryFolder();
-    return libraries.empty() ? fs::path() : fs::path(toUtf8(libraries)).parent_path() / "bin" / toUtf8(component);
+    return libraries.empty() ? fs::path() : fs::path(toUtf8(files::installedProgramFolder())) / toUtf8(component);
 }
 
 ObjectRef createRemoteObject(TextView progId, TextView component) {

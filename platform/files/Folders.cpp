@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -72,6 +73,26 @@ Text libraryFolder(const void* address) {
     char resolved[PATH_MAX];
     if (!realpath(info.dli_fname, resolved)) return fromUtf8(parentOf(info.dli_fname));
     return fromUtf8(parentOf(resolved));
+}
+
+Text installedLibraryFolder() { return libraryFolder(); }
+
+Text installationFolder() {
+    // root/lib/veltmark holds the platform library.
+    return fromUtf8(parentOf(parentOf(toUtf8(installedLibraryFolder()))));
+}
+
+Text installedProgramFolder() { return fromUtf8(join(toUtf8(installationFolder()), "bin")); }
+
+Text dataFolder() {
+    if (std::string own = env("VLK_DATA_DIR"); !own.empty()) return fromUtf8(own);
+    return fromUtf8(join(toUtf8(installationFolder()), "share/veltmark"));
+}
+
+bool isPackagedInstallation(TextView root) {
+    if (root.empty()) return false;
+    struct stat info {};
+    return ::lstat(join(toUtf8(root), "share/veltmark/installed-by-package").c_str(), &info) == 0;
 }
 
 Text homeFolder() { return fromUtf8(home()); }

@@ -53,6 +53,22 @@ Text programFolder();
 // or object of that library); the platform library's own when null.
 Text libraryFolder(const void* addressInLibrary = nullptr);
 
+// The installation the platform library belongs to, laid out as a Debian
+// program is and as the build tree is: programs in bin/, the program's own
+// libraries in lib/veltmark/ (the platform library among them), read-only
+// data in share/veltmark/. Its root is the folder above lib/.
+Text installationFolder();
+// The libraries' folder, root/lib/veltmark: the platform library's own.
+Text installedLibraryFolder();
+// The programs' folder, root/bin.
+Text installedProgramFolder();
+// The read-only data: $VLK_DATA_DIR, else root/share/veltmark.
+Text dataFolder();
+// True when the installation below root was made by its package (which
+// installs the mark root/share/veltmark/installed-by-package): its package
+// updates it, never the program, and the program writes nothing into it.
+bool isPackagedInstallation(TextView root);
+
 // The user's home ($HOME, else the password database).
 Text homeFolder();
 // $XDG_DATA_HOME/veltmark (or ~/.local/share/veltmark): where the program

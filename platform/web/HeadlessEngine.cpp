@@ -74,7 +74,7 @@ std::string escapedText(const std::string& s) {
 void setPageFolder(const Text& folder) { pageFolderSetting() = folder; }
 
 Text pageFolder() {
-    return pageFolderSetting().empty() ? files::joinPath(files::programFolder(), u"pages") : pageFolderSetting();
+    return pageFolderSetting().empty() ? files::joinPath(files::dataFolder(), u"shell/pages") : pageFolderSetting();
 }
 
 std::unique_ptr<forms::BrowserEngine> makeHeadlessEngine(forms::WebBrowser& control) {

@@ -21,7 +21,8 @@ namespace platform::web {
 std::unique_ptr<forms::BrowserEngine> makeHeadlessEngine(forms::WebBrowser& control);
 
 // The folder "res://<program>/<page>" addresses are served from: by default
-// the folder "pages" beside the program. An empty text restores it.
+// the program's built-in pages in its data (files::dataFolder(), shell/pages).
+// An empty text restores it.
 void setPageFolder(const Text& folder);
 Text pageFolder();
 

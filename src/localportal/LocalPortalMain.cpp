@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Conversions.h"
+#include "platform/files/Folders.h"
 #include "src/localportal/Certificate.h"
 #include "src/localportal/DemoSettings.h"
 #include "src/localportal/LocalPortal.h"
@@ -45,10 +47,7 @@ int usage() {
     return 2;
 }
 
-fs::path defaultCatalogue() {
-    if (const char* data = std::getenv("VLK_DATA_DIR"); data && *data) return fs::path(data) / "demo";
-    return fs::path(VLK_SOURCE_DATA_DIR) / "demo";
-}
+fs::path defaultCatalogue() { return fs::path(platform::toUtf8(platform::files::dataFolder())) / "demo"; }
 
 fs::path defaultDemoFolder() {
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return fs::path(data) / "veltmark-demo";

@@ -14,11 +14,11 @@ rm -f "$scratch.log"
 targets=$(ninja -C "$scratch" -t targets all | sed -n 's/^\([^:]*\): .*/\1/p')
 
 status=0
-for wanted in bin/JUX bin/VeltmarkUpdate bin/JUXDisplayGate lib/libplatform.so \
-    lib/libvlkGen.so lib/libvlkData.so lib/libvlkCellEd.so lib/libvlkRights.so lib/libvlkClprt.so \
-    lib/libvlkGF001.so lib/libvlkLngEN.so lib/libvlkLngDE.so lib/libvlkR0000.so lib/libBrindlet.so \
-    lib/libkefSysLL.so lib/libvlkdisplay.so lib/libvlkwebkit.so lib/webext/libvlkwebext.so \
-    bin/veltmark-localportal; do
+for wanted in bin/JUX bin/VeltmarkUpdate bin/JUXDisplayGate lib/veltmark/libplatform.so \
+    lib/veltmark/libvlkGen.so lib/veltmark/libvlkData.so lib/veltmark/libvlkCellEd.so lib/veltmark/libvlkRights.so \
+    lib/veltmark/libvlkClprt.so lib/veltmark/libvlkGF001.so lib/veltmark/libvlkLngEN.so lib/veltmark/libvlkLngDE.so \
+    lib/veltmark/libvlkR0000.so lib/veltmark/libBrindlet.so lib/veltmark/libkefSysLL.so lib/veltmark/libvlkdisplay.so \
+    lib/veltmark/libvlkwebkit.so lib/veltmark/webext/libvlkwebext.so bin/veltmark-localportal; do
   if ! grep -qx "$wanted" <<<"$targets"; then
     echo "missing from the default build: $wanted"
     status=1

@@ -10,6 +10,7 @@
 #include "platform/base/Conversions.h"
 #include "platform/base/Strings.h"
 #include "platform/com/Dispatch.h"
+#include "platform/files/Folders.h"
 #include "platform/files/Paths.h"
 #include "platform/forms/App.h"
 #include "platform/forms/Menu.h"
@@ -32,7 +33,6 @@
 #include "src/shell/skin/vlkResizeBox.h"
 #include "src/shell/startup/LogMask.h"
 #include "src/shell/startup/ShellState.h"
-#include "src/shell/startup/clsResources.h"
 #include "src/shell/startup/clsConfig.h"
 #include "src/shell/startup/modComputerID.h"
 #include "src/shell/startup/modMain.h"
@@ -371,7 +371,7 @@ void frmMain::zInitializeGUI() {
     // front of it: behind, the status bar's page would hide it and take its
     // presses.
     op.step([&] {
-        const Text picture = platform::files::joinPath(shellDataFolder(), u"resources/skin/grip");
+        const Text picture = platform::files::joinPath(platform::files::dataFolder(), u"resources/skin/grip");
         grip_->Picture(platform::imaging::MakePicture(platform::imaging::LoadPicture(picture)));
     });
     op.step([&] { grip_->ZOrder(forms::vbBringToFront); });

@@ -1,6 +1,5 @@
 #include "src/shell/startup/clsResources.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -8,11 +7,8 @@
 
 #include "platform/base/Conversions.h"
 #include "platform/base/Error.h"
+#include "platform/files/Folders.h"
 #include "src/common/Operation.h"
-
-#ifndef JUX_DATA_DIR
-#define JUX_DATA_DIR ""
-#endif
 
 namespace JUX {
 
@@ -25,7 +21,7 @@ namespace {
 // "Resource with identifier ... not found".
 constexpr Long kErrResourceNotFound = 326;
 
-std::filesystem::path dataPath() { return std::filesystem::path(platform::toUtf8(shellDataFolder())); }
+std::filesystem::path dataPath() { return std::filesystem::path(platform::toUtf8(platform::files::dataFolder())); }
 
 std::string readWhole(const std::filesystem::path& path, bool& found) {
     std::ifstream in(path, std::ios::binary);
@@ -39,11 +35,6 @@ std::string readWhole(const std::filesystem::path& path, bool& found) {
 }
 
 }  // namespace
-
-Text shellDataFolder() {
-    if (const char* own = std::getenv("VLK_DATA_DIR"); own && *own) return platform::fromUtf8(own);
-    return platform::fromUtf8(JUX_DATA_DIR);
-}
 
 Text clsResources::LoadString(Long iID) {
     Text result;

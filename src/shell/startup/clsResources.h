@@ -20,7 +20,4 @@ public:
     platform::Bytes LoadCustom(platform::Long iID);
 };
 
-// $VLK_DATA_DIR, else the data folder of the build.
-platform::Text shellDataFolder();
-
 }  // namespace JUX

@@ -2,12 +2,12 @@
 // setting it keeps, the modal count, its help images and its frame.
 #include <gtest/gtest.h>
 
+#include "platform/files/Folders.h"
 #include "platform/win/Constants.h"
 #include "platform/win/Dialogs.h"
 #include "platform/win/Window.h"
 #include "src/shell/main/ShellSkin.h"
 #include "src/shell/main/frmCloseApp.h"
-#include "src/shell/startup/clsResources.h"
 #include "tests/shell/main/CommandFixture.h"
 
 namespace JUX::test {
@@ -108,7 +108,7 @@ TEST_F(CloseDialogTest, TextsAndHelpImages) {
 }
 
 TEST_F(CloseDialogTest, TheSkinnedCaptionOrTheToolkitsFrame) {
-    const Text skins = shellDataFolder() + u"/resources/skin/";
+    const Text skins = platform::files::dataFolder() + u"/resources/skin/";
     auto skin = MakeShellSkin(true);
     ASSERT_TRUE(skin->Restore(skins + u"skin", skins + u"captionbar", skins + u"borders"));
     gSkipSkinning() = false;
@@ -126,7 +126,7 @@ TEST_F(CloseDialogTest, TheSkinnedCaptionOrTheToolkitsFrame) {
 }
 
 TEST_F(CloseDialogTest, TheSkinsMenuColours) {
-    const Text skins = shellDataFolder() + u"/resources/skin/";
+    const Text skins = platform::files::dataFolder() + u"/resources/skin/";
     auto skin = MakeShellSkin(true);
     ASSERT_TRUE(skin->Restore(skins + u"skin", skins + u"captionbar", skins + u"borders"));
     const ShellSkin::MenuColours colours = skin->Menu();

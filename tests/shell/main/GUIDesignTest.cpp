@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "platform/com/Dispatch.h"
+#include "platform/files/Folders.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/WebBrowser.h"
 #include "platform/web/BrowserTesting.h"
@@ -205,7 +206,7 @@ protected:
     void SetUp() override {
         GUIDesignTest::SetUp();
         platform::win::testing::ResetWindowSystem();
-        platform::web::setPageFolder(shellDataFolder() + u"/shell/pages");
+        platform::web::setPageFolder(platform::files::dataFolder() + u"/shell/pages");
         form_ = std::make_unique<PagesForm>();
         form_->Show();
     }
@@ -258,7 +259,7 @@ TEST_F(BuiltInPagesTest, TheToolbarAndStatusBar) {
     EXPECT_EQ(attribute(u"btnNext", u"title"), "Vorw\xc3\xa4rts");
     EXPECT_TRUE(element(u"loader"));
     // The headless engine runs no script: the function is read from the page.
-    const std::string page = fileBytes(toUtf8(shellDataFolder()) + "/shell/pages/toolbar.htm");
+    const std::string page = fileBytes(toUtf8(platform::files::dataFolder()) + "/shell/pages/toolbar.htm");
     EXPECT_NE(page.find("function openWindow(iUrl, iTitle, iWidth, iHeight)"), std::string::npos);
     EXPECT_TRUE(element(u"logo"));
     EXPECT_EQ(attribute(u"logo", u"title"), "<null>");
