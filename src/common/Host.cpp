@@ -40,6 +40,14 @@ Text programFolder() {
     return folder;
 }
 
+Text logFolder() {
+    if (hooks().programFolder) {
+        return hooks().programFolder();
+    }
+    static const bool packaged = platform::files::isPackagedInstallation(platform::files::installationFolder());
+    return packaged ? Text(kLogFallbackFolder) : programFolder();
+}
+
 Long processId() { return static_cast<Long>(platform::system::currentProcessId()); }
 
 Long threadId() { return static_cast<Long>(platform::system::currentThreadId()); }

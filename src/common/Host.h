@@ -17,6 +17,13 @@ using platform::TextView;
 
 // The folder of the component's program or library file, with a trailing "/".
 Text programFolder();
+// Where the component's logs go (the error log, the debug log, the call
+// trace; all switched off unless a user turns them on): its program folder,
+// but never inside an installation its package made (which the program never
+// changes): there "C:\", the user's data folder. A log that cannot be written
+// in its folder falls back to "C:\" too (kLogFallbackFolder).
+Text logFolder();
+inline constexpr char16_t kLogFallbackFolder[] = u"C:\\";
 Long processId();
 Long threadId();
 // Milliseconds, wrapping at 32 bits like the system's tick counter.

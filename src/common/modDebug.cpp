@@ -23,6 +23,7 @@ struct CallTraceState {
     Long stopWriting = 0;
     Long depth = 0;
     Text fileName;
+    Text name;  // the file's name without its folder
 };
 
 CallTraceState& state() {
@@ -90,11 +91,12 @@ void WriteCallTraceLine(TextView text, bool marked, bool keepLineBreaks) {
     const Text time = platform::formatDatePicture(d, u"HH:mm:ss");
     if (s.fileName.empty()) {
         const Text day = platform::formatDatePicture(d, u"yyyyMMdd");
-        Text folder = host::programFolder();
+        Text folder = host::logFolder();
         if (folder.empty() || (folder.back() != u'/' && folder.back() != u'\\')) {
             folder += u'/';
         }
-        s.fileName = folder + u"vlkDebug-" + Text(componentName()) + u"-" + day + u".log";
+        s.name = u"vlkDebug-" + Text(componentName()) + u"-" + day + u".log";
+        s.fileName = folder + s.name;
     }
     Text body(text);
     if (!keepLineBreaks) {
@@ -102,9 +104,14 @@ void WriteCallTraceLine(TextView text, bool marked, bool keepLineBreaks) {
     }
     Text line = Text(marked ? u">>>" : u"") + u"\t" + date + u"\t" + time +
                 u"\t" + decimal(host::processId()) + u"\t" + decimal(host::threadId()) + u"\t" + body + u"\r\n";
-    if (!platform::files::appendToFile(s.fileName, platform::toAnsi(line))) {
+    const std::string bytes = platform::toAnsi(line);
+    if (platform::files::appendToFile(s.fileName, bytes)) return;
+    // A folder the user cannot write: the trace goes on in the fallback.
+    const Text fallback = Text(host::kLogFallbackFolder) + s.name;
+    if (s.fileName == fallback || !platform::files::appendToFile(fallback, bytes)) {
         platform::raise(platform::err::PathFileAccessError, Text(componentName()));
     }
+    s.fileName = fallback;
 }
 
 #ifdef VLK_TESTING

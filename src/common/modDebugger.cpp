@@ -98,7 +98,7 @@ void WriteDebugLog(TextView text, bool raw, bool isError) {
     vlkFileUtility fu;
     if (file.empty()) {
         // Formed anew for every line, so the log changes file at midnight.
-        file = fu.FilePathName(host::programFolder(), Text(componentName()) + u"-" + dateText(now) + u".log");
+        file = fu.FilePathName(host::logFolder(), Text(componentName()) + u"-" + dateText(now) + u".log");
     }
     Text line;
     if (raw) {
@@ -119,9 +119,12 @@ void WriteDebugLog(TextView text, bool raw, bool isError) {
         return;
     }
     Text folder = file;
-    if (fu.DirectoryMake(fu.FilePath(folder))) {
-        platform::files::appendToFile(file, bytes);
+    if (fu.DirectoryMake(fu.FilePath(folder)) && platform::files::appendToFile(file, bytes)) {
+        return;
     }
+    // A folder the user cannot write (an installation of the system's): the
+    // line goes to the fallback, as the error log's does.
+    platform::files::appendToFile(fu.FilePathName(host::kLogFallbackFolder, fu.FileName(file)), bytes);
 }
 
 void TraceProcedure(TextView text) {

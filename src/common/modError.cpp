@@ -76,7 +76,7 @@ ErrorReply ReportError(Long number, TextView description, Long line, Long lastSy
 
 void WriteErrorLog(TextView errorText) {
     if (gLogFolder.empty()) {
-        gLogFolder = host::programFolder();
+        gLogFolder = host::logFolder();
         if (gLogFolder.empty() || (gLogFolder.back() != u'/' && gLogFolder.back() != u'\\')) {
             gLogFolder += u'/';
         }
@@ -96,7 +96,7 @@ void WriteErrorLog(TextView errorText) {
     entry += Text(45, u'=') + kCrLf;
     std::string bytes = platform::toAnsi(entry);
 
-    if (appendTo(gLogFolder + name, bytes) || appendTo(u"C:\\" + name, bytes)) {
+    if (appendTo(gLogFolder + name, bytes) || appendTo(host::kLogFallbackFolder + name, bytes)) {
         return;
     }
     platform::raise(platform::err::PathFileAccessError, Text(componentName()),

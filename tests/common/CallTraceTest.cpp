@@ -6,6 +6,7 @@
 
 #include "platform/base/DateTime.h"
 #include "platform/com/Dispatch.h"
+#include "platform/files/Files.h"
 #include "src/common/modDebug.h"
 #include "tests/common/CommonFixture.h"
 
@@ -71,6 +72,18 @@ TEST_F(CallTraceTest, EntryAndExitWithNestingAndTiming) {
     EXPECT_EQ(log(), prefix() + "Named\tcmdOK [" + a + "]\tClick\t1\tin\t0\t[3], [x]\r\n" +
                          prefix() + "Plain\t [" + address(plain.get()) + "]\t  Inner\t0\t\t7\t\r\n" +
                          prefix() + "Named\tcmdOK [" + a + "]\tClick\t2\tout\t250\t\r\n");
+}
+
+// A program folder the user may not write: the trace goes on at drive C,
+// as the error log does.
+TEST_F(CallTraceTest, ATraceTheProgramFolderRefusesGoesToDriveC) {
+    platform::files::simulateRefusal(platform::fromUtf8(programDir().string()), 5);
+    WriteCallTraceLine(u"first", false, false);
+    WriteCallTraceLine(u"second", false, false);
+    platform::files::clearSimulatedRefusals();
+    EXPECT_EQ(log(), "");
+    EXPECT_EQ(readFile(dir_ / "c" / "vlkDebug-vlkCommonTest-20260304.log"),
+              prefix() + "first\r\n" + prefix() + "second\r\n");
 }
 
 TEST_F(CallTraceTest, LineBreaksAreMarked) {

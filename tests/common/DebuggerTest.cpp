@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/DateTime.h"
+#include "platform/files/Files.h"
 #include "platform/settings/AppSettings.h"
 #include "src/common/modDebugger.h"
 #include "tests/common/CommonFixture.h"
@@ -42,6 +43,17 @@ TEST_F(DebuggerTest, LineFormats) {
     WriteDebugLog(u"raw", true, true);  // raw: the text alone, even for an error
     EXPECT_EQ(log(), "2026-03-04 05:06:07 - " + pid() + " - plain\r\n" + "2026-03-04 05:06:07 - " + pid() +
                          " - ERROR : failed\r\nraw\r\n");
+}
+
+// A program folder the user may not write (an installation of the
+// system's): the log goes on at drive C, as the error log does.
+TEST_F(DebuggerTest, ALogTheProgramFolderRefusesGoesToDriveC) {
+    set(u"writelog", u"1");
+    platform::files::simulateRefusal(platform::fromUtf8(programDir().string()), 5);
+    WriteDebugLog(u"plain");
+    platform::files::clearSimulatedRefusals();
+    EXPECT_EQ(log(), "");
+    EXPECT_EQ(readFile(dir_ / "c" / "vlkCommonTest-2026-03-04.log"), "2026-03-04 05:06:07 - " + pid() + " - plain\r\n");
 }
 
 TEST_F(DebuggerTest, SwitchesAreWrittenBackAsZeroOrOne) {

@@ -172,7 +172,7 @@ Text clsConfig::DebugLogFile() {
     if (!logFolder_.read || reached(now, logFolder_.nextRead)) {
         Text folder;
         op.step([&] {
-            folder = registry_->Value(u"DebugLogFile", vlk::common::host::programFolder(), kStdKeyPath, writeback::Std,
+            folder = registry_->Value(u"DebugLogFile", vlk::common::host::logFolder(), kStdKeyPath, writeback::Std,
                                       keys::HKEY_CURRENT_USER);
         });
         op.step([&] {

@@ -180,6 +180,11 @@ Text clsUpdate::writeInstructionFile(TextView cleanedList) {
 
 void clsUpdate::StartUpdate(Text& list) {
     auto op = operation(u"StartUpdate");
+    if (platform::files::isPackagedInstallation(root_)) {
+        // Its package updates it; the updater would refuse every file.
+        WriteDebugLog(u"this installation belongs to its package, which updates it: no update started");
+        return;
+    }
     std::shared_ptr<vlk::data::vlkHTTP> http;
     op.step([&] { http = NewHTTP(); });
     op.step([&] {

@@ -425,6 +425,8 @@ UpdaterResult RunUpdater(const std::vector<std::string>& arguments) {
     else if (recovered == Recovery::Failed) log.line("an earlier update could not be made whole");
     else if (!records) log.line("the instruction file is damaged");
     else if (root.empty()) log.line("the installation's folder is unknown");
+    else if (platform::files::isPackagedInstallation(root))
+        log.line("this installation belongs to its package, which updates it: the updater changes nothing here");
     else if (update.check(*records, root) && update.download() && update.replace()) updated = true;
     if (updated) {
         log.line("update finished: " + decimal(static_cast<long long>(update.size())) + " files replaced");

@@ -88,6 +88,26 @@ TEST_F(UpdaterTest, OneBadRecordReplacesNothing) {
     EXPECT_TRUE(markerAppears());
 }
 
+// An installation its package made is the package's to update: the
+// updater changes nothing there, also for a user who may write every file
+// (root, who runs the CI), and the program starts no update.
+TEST_F(UpdaterTest, APackagesInstallationIsLeftToThePackage) {
+    writeFileBytes(install_ / "share" / "veltmark" / "installed-by-package", "the package updates it\n");
+    EXPECT_EQ(runUpdater(goodOne() + goodTwo() + goodThree()), 1) << childErrors();
+    expectUntouched();
+    EXPECT_TRUE(server_->requests().empty());
+    const std::string said = "this installation belongs to its package, which updates it";
+    EXPECT_NE(updateLog().find(said), std::string::npos) << updateLog();
+    EXPECT_NE(childErrors().find(said), std::string::npos) << childErrors();
+    EXPECT_TRUE(markerAppears());
+
+    fs::remove(instructionFile());
+    const Handover handover = programsUpdate({goodOne()});
+    EXPECT_EQ(handover.started, std::vector<Text>{});
+    EXPECT_EQ(handover.ends, 0);
+    EXPECT_FALSE(fs::exists(instructionFile()));
+}
+
 TEST_F(UpdaterTest, APartFileNameTakenByALinkIsRefused) {
     writeFileBytes(folder_ / "victim", "victim");
     fs::create_symlink(folder_ / "victim", bin_ / ".three.bin.vlkupdate");
