@@ -14,6 +14,10 @@
 # web site. Ctrl+C or SIGTERM ends JUX, the X server and the gate.
 # VLK_BUILD_DIR names another build folder than build/default.
 #
+#   --register   makes this build the user's handler of "veltmarkjux:" links
+#                (a desktop file in ~/.local/share/applications that starts
+#                run.sh --no-build with the link) and ends
+#
 # When the user's settings name no portal (machine values "MainURL" and
 # "PortalServer"), a demo runs: the local portal bin/veltmark-localportal
 # starts on 127.0.0.1 (https, a certificate of its own) with --demo, and JUX
@@ -26,6 +30,39 @@
 # portal's data folder; run.sh prints it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [ "${1:-}" = "--register" ]; then
+  applications="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
+  entry=veltmark-jux-build.desktop
+  # One word per argument, quoted as the desktop entry's Exec key wants it
+  # where the path needs it (xdg-open reads only unquoted words).
+  word() { case "$1" in *[!A-Za-z0-9/._+=-]*) printf '"%s"' "$(printf %s "$1" | sed 's/[\\"`$]/\\\\&/g')" ;; *) printf %s "$1" ;; esac; }
+  command_line="$(word "$PWD/scripts/run.sh") --no-build %u"
+  if [ -n "${VLK_BUILD_DIR:-}" ]; then
+    command_line="env $(word "VLK_BUILD_DIR=$(realpath "$VLK_BUILD_DIR")") $command_line"
+  fi
+  mkdir -p "$applications"
+  {
+    while IFS= read -r line; do
+      case "$line" in
+        Exec=*) echo "Exec=$command_line" ;;
+        Name=*) echo "Name=Veltmark Online (build)" ;;
+        Icon=*) echo "Icon=$PWD/data/shell/icons/hicolor/scalable/apps/veltmark-jux.svg" ;;
+        Categories=*) ;;
+        *) printf '%s\n' "$line" ;;
+      esac
+    done <data/shell/veltmark-jux.desktop.in
+    echo "NoDisplay=true"
+  } >"$applications/$entry"
+  if ! command -v xdg-mime >/dev/null; then
+    echo "run.sh: xdg-mime is missing (package xdg-utils)" >&2
+    exit 1
+  fi
+  xdg-mime default "$entry" x-scheme-handler/veltmarkjux
+  if command -v update-desktop-database >/dev/null; then update-desktop-database "$applications"; fi
+  echo "veltmarkjux: links now start $PWD/scripts/run.sh --no-build ($applications/$entry)"
+  exit 0
+fi
 
 build=1
 if [ "${1:-}" = "--no-build" ]; then
