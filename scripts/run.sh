@@ -194,7 +194,7 @@ keep_log=""
 # JUX first, given ten seconds to close its windows and remove its own
 # files while the X server still answers; then the X server and the gate.
 stop() {
-  trap - INT TERM EXIT
+  trap - INT TERM HUP EXIT
   if [ -n "$jux" ]; then
     kill -TERM "$jux" 2>/dev/null || true
     for _ in $(seq 1 100); do
@@ -222,6 +222,7 @@ stop() {
 }
 trap 'stop; exit 130' INT
 trap 'stop; exit 143' TERM
+trap 'stop; exit 129' HUP
 trap stop EXIT
 
 # The gate is the only TCP listener, on 127.0.0.1: it serves noVNC only to
@@ -263,11 +264,17 @@ number_file=$folder/number
 rm -f "$number_file"
 # VNC only on the socket (mode 0600, in the folder above), no security
 # type beyond the socket's permissions; the size follows the browser's
-# (noVNC asks for it), starting at 1280 x 800. Only what the program
-# copies goes to the browser's clipboard box, not every selection.
-Xtigervnc -displayfd 3 -auth "$cookie_file" -nolisten tcp \
+# (noVNC asks for it), starting at the main window's design size: the
+# browser is mostly opened after the window shows, and a display that only
+# grows from there keeps the whole window on it. Only what the program
+# copies goes to the browser's clipboard box, not every selection. In a
+# session of its own: the terminal's Ctrl+C (sent to the whole process
+# group) would end the X server at once, under the program, which could
+# then not close its windows and remove its files; stop() ends it after
+# the program.
+setsid Xtigervnc -displayfd 3 -auth "$cookie_file" -nolisten tcp \
   -rfbport -1 -rfbunixpath "$socket" -rfbunixmode 0600 -SecurityTypes None \
-  -geometry 1280x800 -depth 24 -dpi 96 -AlwaysShared -AcceptSetDesktopSize=1 -SendPrimary=0 \
+  -geometry 965x677 -depth 24 -dpi 96 -AlwaysShared -AcceptSetDesktopSize=1 -SendPrimary=0 \
   -desktop "Veltmark Online" \
   3>"$number_file" >"$server_log" 2>&1 &
 server=$!

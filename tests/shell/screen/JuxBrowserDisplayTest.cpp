@@ -106,8 +106,9 @@ public:
     }
 
     // Starts the run command; true once it printed the address and the
-    // display opened, and the browser is on it.
-    bool start() {
+    // display opened, and the browser is on it (or, as a user mostly opens
+    // it, later by openBrowser()).
+    bool start(bool openBrowserNow = true) {
         run_.startRunCommand("");
         if (!run_.child().waitForOutput(std::regex(R"(open (http://127\.0\.0\.1:([0-9]+)/\?token=[0-9a-f]{32})\b)"), 30000,
                                         nullptr, &address_))
@@ -123,9 +124,10 @@ public:
         ::unsetenv("XAUTHORITY");
         if (!x_) return false;
         testsupport::ignoreVanishedWindowsOn(x_);
-        browser_.navigate(address_);
+        if (openBrowserNow) openBrowser();
         return true;
     }
+    void openBrowser() { browser_.navigate(address_); }
 
     JuxRun& run() { return run_; }
     Chromium& browser() { return browser_; }
@@ -489,13 +491,20 @@ protected:
         return false;
     }
 
-    // Ends the run command: the program, the X server and the gate end, and
-    // no sanitizer spoke.
-    void end(Session& s) {
+    // Ends the run command (by SIGTERM, or by a terminal's Ctrl+C, which
+    // reaches its whole process group): the program, the X server and the
+    // gate end, and no sanitizer spoke.
+    void end(Session& s, bool byCtrlC = false) {
         EXPECT_TRUE(s.errorBoxes().empty()) << s.report();
         s.browser().navigate("about:blank");
         s.closeX();
-        EXPECT_TRUE(s.run().stop(20000)) << "run.sh did not end on SIGTERM" << s.report();
+        if (byCtrlC) {
+            s.run().noteDescendants();
+            s.run().child().signalGroup(SIGINT);
+            EXPECT_TRUE(s.run().child().endsWithin(20000)) << "run.sh did not end on Ctrl+C" << s.report();
+        } else {
+            EXPECT_TRUE(s.run().stop(20000)) << "run.sh did not end on SIGTERM" << s.report();
+        }
         for (pid_t pid : s.run().started()) EXPECT_TRUE(Child::waitProcess(pid, 10000)) << vlk::testsupport::commandOf(pid);
         const std::string sanitizer = s.run().sanitizerReport();
         EXPECT_TRUE(sanitizer.empty()) << sanitizer;
@@ -583,31 +592,43 @@ TEST_F(BrowserDisplay, TheDemoRoadRunsAtTheBrowsersSizesAndTypesAndCopies) {
 
 // ---------------------------------------------------------------- clean starts and ends
 
-// Five starts and ends of the run command, each shown in the browser up to
-// the demo's sign-in page in the main window: none prints a GLib or GTK
-// warning or critical (nor WebKit's word on GL, nor a display connection's
-// end), and each leaves nothing in the runtime folder (the display's
-// cookie, socket and log included) and nothing but the skin's files in the
-// temporary folder.
+// Five starts and ends of the run command, each opened in the browser
+// (at 1280 x 720, a laptop's) once the main window shows, as a user who
+// reads the printed address does, and shown up to the demo's sign-in page:
+// the whole main window lies on the display the browser shows; no start or
+// end prints a GLib or GTK warning or critical (nor WebKit's word on GL,
+// nor a display connection's end), whether it ends by SIGTERM or by the
+// terminal's Ctrl+C; and each leaves nothing in the runtime folder (the
+// display's cookie, socket and log included) and nothing but the skin's
+// files in the temporary folder.
 TEST_F(BrowserDisplay, FiveStartsAndEndsLeaveNothingOfTheirRunAndPrintNothing) {
-    Session s({1280, 800});
+    const Size browser{1280, 720};
+    Session s(browser);
     ASSERT_TRUE(s.browser().ready()) << "headless Chromium did not start";
     const fs::path runtime = s.run().folder() / "run";
     const fs::path temporary = s.run().folder() / "tmp";
     fs::create_directories(temporary);
     s.run().extraEnvironment["TMPDIR"] = temporary.string();
     for (int start = 1; start <= 5; ++start) {
-        SCOPED_TRACE("start " + std::to_string(start));
-        ASSERT_TRUE(s.start()) << s.run().child().output();
+        const bool byCtrlC = start % 2 == 0;
+        SCOPED_TRACE("start " + std::to_string(start) + (byCtrlC ? ", ended by Ctrl+C" : ", ended by SIGTERM"));
+        ASSERT_TRUE(s.start(false)) << s.run().child().output();
         std::optional<Top> main;
+        ASSERT_TRUE(until(s, [&] { return (main = mainWindow(s)).has_value(); }, 90000)) << s.report();
+        s.openBrowser();
+        expectFollows(s, browser);
         ASSERT_TRUE(until(s, [&] {
             return (main = mainWindow(s)) && buttonShows(s, pageOrigin(*main, false), pages::kSignInButton);
         }, 90000)) << "no sign-in page in the browser" << s.report();
+        const Size display = s.displaySize();
+        EXPECT_TRUE(main->x >= 0 && main->y >= 0 && main->x + main->width <= display.width &&
+                    main->y + main->height <= display.height)
+            << "the main window lies outside the display the browser shows" << s.report();
         // The run's files are where the test looks while it runs.
         const std::set<std::string> running = contentsOf(runtime);
         for (const char* file : {"jux.sock", "display/vnc.sock", "display/Xauthority"})
             EXPECT_TRUE(running.count(file)) << file << " is missing while the program runs";
-        end(s);
+        end(s, byCtrlC);
         s.run().child().drain();
         EXPECT_EQ(cleanRunNoise(s.run().child().output()), std::vector<std::string>{}) << s.run().child().output();
         EXPECT_EQ(contentsOf(runtime), std::set<std::string>{}) << "left in the runtime folder";
