@@ -17,6 +17,7 @@ constexpr char16_t kCrLf[] = u"\r\n";
 
 bool gLogMode = false;
 Text gLogFolder;
+thread_local ErrorCatcher* gCatcher = nullptr;
 
 Text number(long long n) { return platform::fromUtf8(std::to_string(n)); }
 
@@ -51,7 +52,15 @@ Text ErrorText(const ErrorFacts& e) {
     return t;
 }
 
+ErrorCatcher::ErrorCatcher(std::function<ErrorReply(const ErrorFacts&)> answer)
+    : answer_(std::move(answer)), outer_(gCatcher) {
+    gCatcher = this;
+}
+
+ErrorCatcher::~ErrorCatcher() { gCatcher = outer_; }
+
 ErrorReply ReportError(const ErrorFacts& facts) {
+    if (gCatcher) return gCatcher->answer_(facts);
     Text text = ErrorText(facts);
     if (gLogMode) {
         WriteErrorLog(text);

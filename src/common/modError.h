@@ -2,6 +2,8 @@
 // The error reporter of a component: shows a failed step's facts to the user
 // (or writes them to the component's error log) and answers what the error
 // handler is to do next. See docs/error-handling.md.
+#include <functional>
+
 #include "platform/base/Text.h"
 
 namespace vlk::common {
@@ -43,6 +45,22 @@ ErrorReply ReportError(const ErrorFacts& facts);
 ErrorReply ReportError(Long number, TextView description, Long line, Long lastSystemError,
                        TextView source, TextView component, TextView procedure,
                        TextView additional = {});
+
+// While one lives on this thread, ReportError shows no box and writes no
+// log: the catcher is handed the facts and answers for the user (a host's
+// silent series, where nobody is there to answer). The newest one answers.
+class ErrorCatcher {
+public:
+    explicit ErrorCatcher(std::function<ErrorReply(const ErrorFacts&)> answer);
+    ~ErrorCatcher();
+    ErrorCatcher(const ErrorCatcher&) = delete;
+    ErrorCatcher& operator=(const ErrorCatcher&) = delete;
+
+private:
+    friend ErrorReply ReportError(const ErrorFacts& facts);
+    std::function<ErrorReply(const ErrorFacts&)> answer_;
+    ErrorCatcher* outer_;
+};
 
 // Appends one entry to the component's error log: in the program folder,
 // else at the mapping of "C:\"; raises 75 when neither can be written.

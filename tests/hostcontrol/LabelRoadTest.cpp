@@ -18,7 +18,7 @@
 #include "tests/celleditor/support/RoadJudges.h"
 #include "tests/fakeserver/LabelStoreModule.h"
 #include "tests/fakeserver/QueryModule.h"
-#include "tests/hostcontrol/HostDoubles.h"
+#include "tests/hostcontrol/RoadWhole.h"
 #include "vlkCellEd/kefPlugIn.h"
 
 namespace hostcontroltest {
@@ -52,25 +52,8 @@ struct Label {
     std::map<std::string, std::vector<std::string>> words;  // the words each cell prints
 };
 
-class LabelRoadTest : public HostControlTest {
+class LabelRoadTest : public RealEditorHostTest {
 protected:
-    void SetUp() override {
-        HostControlTest::SetUp();
-        for (const char* tool : {"pdftotext", "pdftoppm", "zbarimg"}) {
-            if (printtest::findProgram(tool).empty()) SKIP_OR_FAIL(std::string(tool) + " is not installed");
-        }
-        com::registerClass(u"vlkCellEd", u"kefPlugIn",
-                           [] { return ObjectRef(std::make_shared<vlkCellEd::kefPlugIn>()); },
-                           com::Instancing::Creatable);
-        vlkCellEd::testhooks::setEditorParts(
-            [] { return vlkCellEd::RealEditorParts(vlkCellEd::DocumentRoads::Real); });
-    }
-    void TearDown() override {
-        vlkCellEd::testhooks::setEditorParts(nullptr);
-        registerRecordingPlugIn();
-        HostControlTest::TearDown();
-    }
-
     Text ask(Brindlet::vlkBrindlet& control, Text question) {
         control.StartQuestion(question);
         return question;
@@ -116,10 +99,12 @@ TEST_F(LabelRoadTest, LabelsGoTheWholeRoadAsTheShellSendsThem) {
          {{"Name", {"Obsthof", "Apfel"}}, {"Preis", {"2,49"}}, {"Merkmale", {"Bio", "Regional"}},
           {"Rabatt", {"1,50"}}}},
         // The shell's series without a product runs the scripts only
-        // ("executescripts" skips the patterns), so the price cell keeps its
-        // template text.
+        // ("executescripts" skips the patterns), so the host gives the name
+        // and price cells their text (a cell left showing "Text:" would
+        // keep the label from going out).
         {"no product: outside values and scripts only", "", u"1234,5", u"EUR", u"0,5",
-         u"<FeatureTxt ><Item >Saison</Item></FeatureTxt>", {{"Merkmale", {"Saison"}}, {"Rabatt", {"0,50"}}}},
+         u"<Name >Saisonware</Name><Preis >1234,50</Preis><FeatureTxt ><Item >Saison</Item></FeatureTxt>",
+         {{"Name", {"Saisonware"}}, {"Preis", {"1234,50"}}, {"Merkmale", {"Saison"}}, {"Rabatt", {"0,50"}}}},
     };
     onFreshThread([&] {
         rpc().answerCurrencies("4");

@@ -294,16 +294,35 @@ void ctlCellEdit::Action(const Text& iCommand, ObjectRef& ioObject, const Text& 
         op.step([&] {
             PageProduct& product = state_.PageRec.Product;
             const Text word = gen.GetWord(args);
-            // A price that is no number never becomes 0 unseen: the page
-            // keeps its price and currency, and the host can learn why.
-            const std::optional<Text> number = readPrice(gen, word);
-            if (!number) {
-                Refuse(*this, kTextPriceNoNumber, {word});
+            const Text currencyWord = gen.GetWord(args);
+            Long currency = gen.CurrencyID(currencyWord);
+            const bool named = currency != -1;
+            if (!named) currency = Long(gen.CorrectDBL(gen.CurrencyIDDefault()));
+            // A price that is no number, names another currency than the
+            // price's own or is negative never becomes a price unseen: the
+            // page keeps its price, and the host can learn why. A page
+            // without a price takes the currency meant, never keeping the
+            // emptied record's 0 (a currency of its own).
+            const std::optional<PriceWord> price = readPriceWord(gen, word);
+            const auto refuse = [&](Long iTextID, std::initializer_list<Text> iInserts) {
+                Refuse(*this, iTextID, iInserts);
+                if (product.Price.raw() == 0) product.CurrencyID = currency;
+            };
+            if (!price) {
+                refuse(kTextPriceNoNumber, {word});
                 return;
             }
-            product.Price = gen.CorrectCur(*number, -1);
-            Long currency = gen.CurrencyID(gen.GetWord(args));
-            if (currency == -1) currency = Long(gen.CorrectDBL(gen.CurrencyIDDefault()));
+            for (Long row : price->currencies) {
+                if (row == currency) continue;
+                refuse(kTextPriceOtherCurrency, {word, named ? currencyWord : gen.CurrencySign(currency)});
+                return;
+            }
+            const platform::Currency amount = gen.CorrectCur(price->number, -1);
+            if (amount.raw() < 0) {
+                refuse(kTextPriceNegative, {word});
+                return;
+            }
+            product.Price = amount;
             product.CurrencyID = currency;
             // The product record's price cells follow, so the price cells
             // of a label already filled show the new price.

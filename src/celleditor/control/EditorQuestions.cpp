@@ -7,6 +7,7 @@
 #include "src/celleditor/control/IgnoringErrors.h"
 #include "src/celleditor/control/ctlCellEdit.h"
 #include "src/celleditor/documents/RecordAccess.h"
+#include "src/celleditor/documents/Refusals.h"
 #include "src/celleditor/documents/ServerCall.h"
 #include "src/celleditor/model/LibraryServices.h"
 #include "src/common/Operation.h"
@@ -63,6 +64,14 @@ void ctlCellEdit::holdDrawing(bool iHold) {
     drawingHeld_ = iHold;
 }
 
+bool ctlCellEdit::openRefused(size_t iRefusalsBefore) const {
+    const auto& refusals = state_.SeriesRefusals;
+    for (size_t i = iRefusalsBefore; i < refusals.size(); ++i) {
+        if (refusals[i].TextID == kTextLabelRefused || refusals[i].TextID == kTextFileMissing) return true;
+    }
+    return false;
+}
+
 bool ctlCellEdit::isRecordEan(TextView ean) {
     // A record comes from a host or a web page; only a product number's
     // shapes may go on into a server question.
@@ -86,12 +95,8 @@ void ctlCellEdit::StartQuestion(Text& pQuestion) {
             if (--self.questionDepth_ == 0 && self.drawingHeld_) self.holdDrawing(false);
         }
     } restore{*this, counted};
-    // The host's own question starts a new record of refusals; the previous
-    // question's last one is what "getlasterror" answers.
-    if (questionDepth_++ == 0) {
-        state_.RefusalsOfNewQuestion();
-        if (seriesQuestion(pQuestion)) holdDrawing(true);
-    }
+    const bool hostsOwn = questionDepth_++ == 0;
+    if (hostsOwn && seriesQuestion(pQuestion)) holdDrawing(true);
 
     bool dontShowSaved = false, eanQuestion = false, withSaved = false, savedPresent = false;
     Text savedLabels;  // the server's list of the product's saved labels
@@ -105,7 +110,12 @@ void ctlCellEdit::StartQuestion(Text& pQuestion) {
         // Only in this order, each at most once.
         dontShowSaved = takePrefix(pQuestion, u"dontshowsavedlables ");
         if (takePrefix(pQuestion, u"silent ")) state_.Silent = true;
-        if (takePrefix(pQuestion, u"reset ")) documents_->ResetPage();
+        if (takePrefix(pQuestion, u"reset ")) {
+            // The host's "reset" question starts a series: "getlasterror"
+            // lists the refusals from here on.
+            if (hostsOwn) state_.NewSeries();
+            documents_->ResetPage();
+        }
         if (takePrefix(pQuestion, u"disableproductload ")) state_.DisableProductLoad = true;
     });
     op.step([&] {
@@ -122,7 +132,13 @@ void ctlCellEdit::StartQuestion(Text& pQuestion) {
         if (gen.IsStrucString(pQuestion)) {
             if (records::fieldExists(codec, record, u"LABEL")) {
                 Text label = records::field(codec, record, u"LABEL");
+                const size_t before = state_.SeriesRefusals.size();
                 documents_->LoadLable(label, false);
+                // The label a host's silent question names could not be
+                // opened: the page left from before (after "reset" its
+                // cells under an emptied record) is not that label, and the
+                // series must not fill, print, export or store it instead.
+                if (state_.Silent && openRefused(before)) state_.LoadFailed = true;
             }
             Text ean = records::firstRowCell(codec, record, u"EAN");
             if (ean.empty()) ean = records::field(codec, record, u"EAN");
@@ -173,8 +189,7 @@ void ctlCellEdit::StartQuestion(Text& pQuestion) {
         } else if (verb == u"gettemplate") {
             pQuestion = state_.PageRec.TemplatePath;
         } else if (verb == u"getlasterror") {
-            const EditorState::Refusal& last = state_.PreviousRefusal;
-            pQuestion = last.TextID == 0 ? Text() : Variant(last.TextID).toText() + u" " + last.Message;
+            pQuestion = state_.RefusalList();
         } else if (!eanQuestion || withSaved) {
             if (!dontShowSaved && !product.empty()) {
                 Text answer = callDataServer(u"links lable ean" + product + u" ( cui0 | cui" +

@@ -519,6 +519,11 @@ void frmPictureResolution::Control_Click(Control& sender) {
         auto op = operation(u"btnOk_Click");
         op.step([&] {
             const Text messages = Validate();
+            if (!messages.empty() && silent_) {
+                failedCheck_ = messages;
+                Hide();
+                return;
+            }
             if (!messages.empty()) {
                 vlk::common::host::messageBox(messages, u"Angaben fehlen", win::MB_OK);
                 return;

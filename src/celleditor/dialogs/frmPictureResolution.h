@@ -33,11 +33,16 @@ public:
     // The page's size in tenths of a millimetre, height first for a
     // portrait label; "original" keeps this proportion.
     void SetDimensions(platform::Integer iWidth, platform::Integer iHeight);
+    // For a host's silent series: a failed check shows no box but ends the
+    // dialog as not valid, its sentences kept for the export's refusal.
+    void SetSilent(bool iSilent) { silent_ = iSilent; }
 
     // What the export asks afterwards.
     // The folder and the cleaned picture name joined, without extension.
     platform::Text GetFileName();
     bool IsValid() const { return valid_; }
+    // The sentences of the check that ended a silent dialog; "" for none.
+    const platform::Text& FailedCheck() const { return failedCheck_; }
     // The longer side of the page in the export's internal rendering.
     platform::Integer GetInternalRes() const { return 2180; }
     // Width to height of the chosen ratio (swapped for a portrait label);
@@ -114,6 +119,8 @@ private:
     LibraryServices services_;
     platform::ObjectRef language_;
     bool valid_ = false;
+    bool silent_ = false;
+    platform::Text failedCheck_;
     bool rotate_ = false;
     bool portrait_ = false;
     platform::Integer ratioA_ = 0, ratioB_ = 0;

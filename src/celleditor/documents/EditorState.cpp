@@ -1,5 +1,7 @@
 #include "src/celleditor/documents/EditorState.h"
 
+#include "platform/base/Conversions.h"
+
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "src/gen/registry/vlkRegistry.h"
 
@@ -22,5 +24,14 @@ Long EditorState::DefaultCountryID() const { return hostLong(kDefaultCountryIDSe
 Text EditorState::StockInfoCodes() const { return hostText(kStockInfoCodesSetting); }
 Text EditorState::StockSymbolMediaID() const { return hostText(kStockSymbolMediaIDSetting); }
 Text EditorState::PictogramHost() const { return hostText(kPictogramHostSetting); }
+
+Text EditorState::RefusalList() const {
+    Text list;
+    for (const Refusal& r : SeriesRefusals) {
+        if (!list.empty()) list += u"\r\n";
+        list += platform::CStr(r.TextID) + u" " + r.Message;
+    }
+    return list;
+}
 
 }  // namespace vlkCellEd

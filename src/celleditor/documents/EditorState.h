@@ -5,6 +5,7 @@
 // control owns one (IEditorControl::State); every document procedure works
 // on it. Later roads add their fields here, beside those they belong with.
 #include <memory>
+#include <vector>
 
 #include "platform/base/Values.h"
 #include "src/celleditor/model/TestVisible.h"
@@ -100,21 +101,26 @@ struct VLKCELLED_TEST_VISIBLE EditorState {
     bool Silent = false;              // "silent ": no messages or dialogs
     bool DisableProductLoad = false;  // "disableproductload "
 
+    // The product the last fill that emptied the cells (not one keeping a
+    // label's contents) asked for and did not get from the server: no row,
+    // or a text it could not ask with. Its cells show placeholders; a host's
+    // silent series neither prints, exports nor stores them. Empty: none.
+    Text UnknownProduct;
+
     // A refusal or a loss the host must be able to learn of: the number of
     // its language text and the text as shown. Silent questions show no
-    // box, so the editor question "getlasterror" answers the last one of the
-    // previous question; a question moves the running record into the
-    // previous one when it starts (RefusalsOfNewQuestion).
+    // box, so the editor question "getlasterror" lists the refusals of the
+    // host's series in order: a series runs from a question with the
+    // prefix "reset " to the next such question (NewSeries).
     struct Refusal {
-        Long TextID = 0;  // 0: none
+        Long TextID = 0;
         Text Message;
     };
-    Refusal QuestionRefusal;  // the last refusal since the running question began
-    Refusal PreviousRefusal;  // the previous question's last refusal
-    void RefusalsOfNewQuestion() {
-        PreviousRefusal = QuestionRefusal;
-        QuestionRefusal = {};
-    }
+    std::vector<Refusal> SeriesRefusals;
+    void NewSeries() { SeriesRefusals.clear(); }
+    // The series' refusals, each "<text number> <text>", CR LF between
+    // them; "" for none.
+    Text RefusalList() const;
 
     // The host-supplied settings (names above).
     Long CustomerID() const;

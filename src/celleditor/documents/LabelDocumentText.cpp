@@ -190,16 +190,18 @@ void LabelDocuments::LoadFromString(Text& ioText, bool iKeepLabelID, bool iKeepC
         // A document that did not decompress, was cut short or is no label
         // of this version fails: its page must not go on to be printed,
         // exported or stored as if it were the label.
-        if (ioText.empty() || !gen.IsStrucString(ioText) || !completeRecord(ioText) ||
-            gen.CorrectValue(rec::field(codec, ioText, u"CellVersion")) != u"1") {
+        if (!isLabelDocument(ioText)) {
             refused = true;
             return;
         }
         BuildPageFormat1(ioText, iFileName);
         s.LoadFailed = false;
+        s.UnknownProduct.clear();
         if (editor_.PageCell().CellCount() == 0) {
             ioKeepProduct = true;
             ioNoProductQuestion = true;
+            // A host's series has no label to go on with.
+            if (s.Silent) Refuse(editor_, kTextLabelEmpty, {}, false);
         }
         if (r.NegativeLabelID) return;
         if (!r.Parameters) r.Parameters = std::make_shared<vlkCacheCollection>();
@@ -338,6 +340,14 @@ void LabelDocuments::LoadFromString(Text& ioText, bool iKeepLabelID, bool iKeepC
     if (op.left()) release();
 }
 
+bool LabelDocuments::isLabelDocument(const Text& iText) {
+    vlkGen::zofStruc& codec = services_.struc();
+    vlkGen::kefGeneric& gen = services_.generic();
+    Text text = iText;
+    return !text.empty() && gen.IsStrucString(text) && completeRecord(text) &&
+           gen.CorrectValue(rec::field(codec, text, u"CellVersion")) == u"1";
+}
+
 void LabelDocuments::BuildPageFormat1(Text& iText, const Text& iFileName) {
     Operation op = operation(u"BuildPageFormat1");
     op.step([&] {
@@ -380,6 +390,7 @@ void LabelDocuments::NewPage(bool iFromTemplate) {
     Operation op = operation(u"NewPage");
     s.PageBeingCreated = true;
     s.LoadFailed = false;
+    s.UnknownProduct.clear();
     op.step([&] {
         if (r.Product.ProductRecord.empty() || s.Silent) return;
         if (services_.userInteraction().MessageBox(text(4709), vlkGen::msgQuestion | vlkGen::msgYesNo) ==
@@ -427,6 +438,7 @@ void LabelDocuments::NewPage(bool iFromTemplate) {
 void LabelDocuments::ResetPage() {
     Operation op = operation(u"ResetPage");
     op.step([&] {
+        editor_.State().UnknownProduct.clear();
         PageRecord& r = editor_.State().PageRec;
         const PageRecord kept = r;
         r = PageRecord{};

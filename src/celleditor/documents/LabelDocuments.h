@@ -143,7 +143,8 @@ public:
     void LoadLable(Text& ioText, bool iDifferentTemplate);
     // Loads a label file; empty or "false" asks for one in the open dialog,
     // a bare name is taken from the template folder. A missing file is passed
-    // over.
+    // over (a silent one refused); one that cannot be read is refused before
+    // the page loses anything.
     void LoadFromFile(const Text& iPath);
     // Writes the current label to a file; a text that is no full path asks
     // in the save dialog. Needs the right to save label templates.
@@ -362,6 +363,9 @@ private:
     // missing file.
     bool labelFileExists(const Text& iPath);
     Text labelFileText(const Text& iPath);
+    // A label document this editor reads: a whole structured record (not
+    // cut short) of "CellVersion" 1. Plain text: decompress first.
+    bool isLabelDocument(const Text& iText);
     // Replaces a label file by the document, never leaving it half written.
     void writeLabelFile(const Text& iPath, const Text& iDocument);
     // The signed-in user holds the access bits for the action (resource 0),
@@ -402,6 +406,17 @@ private:
 
     // A cell of the page shows the product's price ("data price" and its kin).
     bool hasPriceCell();
+    // A host's silent series neither prints, exports nor stores a label
+    // without cells, with placeholders (a product the server did not know,
+    // a text cell still showing "Text:"), whose price cell would show 0 or
+    // whose barcode cannot be drawn: true once the refusal is recorded.
+    // Outside silent mode nothing is withheld.
+    bool seriesWithholds();
+    // The first text cell whose text is the placeholder "Text:"; -1 for none.
+    Long placeholderCell();
+    // A silent print goes on without the picture files its picture cells
+    // and background name but that are missing; each is recorded.
+    void recordMissingPictures();
     // The first barcode cell whose code its symbology cannot carry (a
     // wrong check digit, a character the code has no pattern for): its
     // index and code.
@@ -441,6 +456,9 @@ private:
     std::unique_ptr<PictureCache> pictureCache_;  // product pictures, made on first use
     std::shared_ptr<vlkGen::__kefPrinter> printerEvents_;
     std::shared_ptr<frmVorschau> preview_;  // the preview window, made on first use
+    // The preview and the export draw the page through PrintPage; the
+    // export has already decided whether the page may go out.
+    bool drawingOnly_ = false;
     std::shared_ptr<clsPictograms> pictograms_;
     std::shared_ptr<frmLoadPictograms> progressWindow_;
     // The feature grid: where the last press was (0, 0 after the release)

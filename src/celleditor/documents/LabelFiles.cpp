@@ -18,6 +18,7 @@
 #include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/documents/RecordAccess.h"
+#include "src/celleditor/documents/Refusals.h"
 #include "src/celleditor/documents/ServerCall.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/celleditor/model/kefCellEdModule.h"
@@ -182,19 +183,37 @@ void LabelDocuments::LoadFromFile(const Text& iPath) {
             path = services_.files().PathName(editor_.privSenderObjectNamedPath(u"labletemplate"), path);
         }
     });
+    EditorState& s = editor_.State();
     bool exists = false;
     op.step([&] { exists = labelFileExists(path); });
-    if (!exists) return;
+    if (op.left()) return;
+    if (!exists) {
+        // Passed over by the user's own load; the host hears it.
+        if (s.Silent) Refuse(editor_, kTextFileMissing, {path});
+        return;
+    }
+    // The file is read and checked before the page loses anything: one that
+    // cannot be read (empty, cut short, damaged) leaves the page as it was.
+    Text content;
+    bool readable = false;
+    op.step([&] {
+        content = labelFileText(path);
+        readable = isLabelDocument(content);
+    });
+    if (op.left()) return;
+    if (!readable) {
+        Refuse(editor_, kTextLabelRefused, {}, false);
+        plainMessage(text(kTextLabelRefused));
+        return;
+    }
     op.step([&] { editor_.cellsDeleteAll(); });
     op.step([&] { editor_.filelstInsert(path, 5); });
-    Text content;
     op.step([&] {
-        PageRecord& r = editor_.State().PageRec;
+        PageRecord& r = s.PageRec;
         r.SourcePath = path;
         r.LabelID = -1;
         r.LoadedLabelID = 0;
         r.NegativeLabelID = false;
-        content = services_.files().StringFile(path);
     });
     op.step([&] {
         bool keepProduct = false, noProductQuestion = false;

@@ -15,6 +15,7 @@
 #include "platform/com/Factory.h"
 #include "platform/files/Files.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/richtext/Rtf.h"
 #include "platform/win/Input.h"
 #include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
@@ -53,6 +54,10 @@ constexpr char16_t PrintJobName[] = u"Label-Pro - PrintJob";
 constexpr char16_t NoDialogWord[] = u"lumivane";
 constexpr char16_t PictogramPrefix[] = u"vlkpictog";
 constexpr Long VK_SHIFT = 16;
+// What a text cell shows before anything filled it.
+constexpr TextView Placeholder = u"Text:";
+// The background picture's name in a refusal.
+constexpr char16_t BackgroundName[] = u"BackGroundPicture";
 
 // A print job id as the server's PrintList rows carry it.
 bool isJobId(TextView text) {
@@ -224,6 +229,62 @@ bool LabelDocuments::hasPriceCell() {
     return false;
 }
 
+Long LabelDocuments::placeholderCell() {
+    kefCell& cells = editor_.PageCell();
+    for (Long n = 0; n < cells.CellCount(); ++n) {
+        if (cells.TypeID(n) != idTxt) continue;
+        const Text shown = platform::richtext::readRtf(cells.Value(n)).document.text();
+        if (platform::Trim(shown) == Placeholder) return n;
+    }
+    return -1;
+}
+
+bool LabelDocuments::seriesWithholds() {
+    const EditorState& s = editor_.State();
+    if (!s.Silent) return false;
+    kefCell& cells = editor_.PageCell();
+    if (cells.CellCount() == 0) {
+        Refuse(editor_, kTextLabelEmpty);
+        return true;
+    }
+    if (!s.UnknownProduct.empty()) {
+        Refuse(editor_, kTextProductUnknown, {s.UnknownProduct});
+        return true;
+    }
+    if (const Long cell = placeholderCell(); cell >= 0) {
+        Refuse(editor_, kTextPlaceholder, {cells.LogicName(cell)});
+        return true;
+    }
+    if (s.PageRec.Product.Price.raw() == 0 && hasPriceCell()) {
+        Refuse(editor_, kTextNoPrice);
+        return true;
+    }
+    Long cell = -1;
+    Text code;
+    if (uncodableBarcode(cell, code)) {
+        Refuse(editor_, kTextBarcodeWithheld, {code, cells.LogicName(cell)});
+        return true;
+    }
+    return false;
+}
+
+void LabelDocuments::recordMissingPictures() {
+    if (!editor_.State().Silent) return;
+    kefCell& cells = editor_.PageCell();
+    const auto missing = [&](const Text& stored) {
+        if (stored.empty() || isWebAddress(stored)) return false;
+        const Text path = ReplaceDataPath(stored, false);
+        return path.empty() || !services_.files().FileExist(path);
+    };
+    for (Long n = 0; n < cells.CellCount(); ++n) {
+        if (cells.TypeID(n) != idPic || platform::LCase(cells.CellProperty(n, u"source")) != u"file") continue;
+        const Text stored = cells.Value(n);
+        if (missing(stored)) Refuse(editor_, kTextPictureMissing, {stored, cells.LogicName(n)});
+    }
+    const Text background = cells.BackGroundPicture;
+    if (missing(background)) Refuse(editor_, kTextPictureMissing, {background, Text(BackgroundName)});
+}
+
 Text LabelDocuments::printListEntry(bool iFrames) {
     vlkGen::zofStruc& codec = services_.struc();
     kefCell& cells = editor_.PageCell();
@@ -294,6 +355,9 @@ void LabelDocuments::PrintPage(platform::Currency iScale, bool iToList, Text& io
         Refuse(editor_, kTextLoadFailed);
         return;
     }
+    bool withheld = false;
+    op.step([&] { withheld = !drawingOnly_ && seriesWithholds(); });
+    if (withheld || op.left()) return;
     op.step([&] {
         editor_.MousePointer(platform::win::vbHourglass);
         if (iToList && !ioMode.empty() && services_.files().OnlyName(s.PageRec.TemplatePath).empty()) {
@@ -312,6 +376,7 @@ void LabelDocuments::PrintPage(platform::Currency iScale, bool iToList, Text& io
         // printed, but never unseen.
         if (s.PageRec.Product.Price.raw() == 0 && hasPriceCell()) Refuse(editor_, kTextPrintWithoutPrice);
     });
+    op.step([&] { recordMissingPictures(); });
     op.step([&] {
         // A code its barcode cannot carry is drawn without bars, as before,
         // but told once for each print or export (never on a repaint).

@@ -74,6 +74,20 @@ private:
     Long own_ = 0;
 };
 
+// Marks the page as drawn only (for the preview, or by an export that
+// decided already) while PrintPage runs.
+class DrawingOnly {
+public:
+    explicit DrawingOnly(bool& flag) : flag_(flag), was_(flag) { flag = true; }
+    ~DrawingOnly() { flag_ = was_; }
+    DrawingOnly(const DrawingOnly&) = delete;
+    DrawingOnly& operator=(const DrawingOnly&) = delete;
+
+private:
+    bool& flag_;
+    bool was_;
+};
+
 }  // namespace
 
 void LabelDocuments::preView() {
@@ -88,6 +102,7 @@ void LabelDocuments::preView() {
         preview_->picPreview.Cls();
         const std::shared_ptr<vlkGen::kefPrinter> printer = editor_.PrinterObject();
         LentDC lent(*printer, vlkGen::detail::LongFromDc(preview_->picPreview.hDC()));
+        DrawingOnly only(drawingOnly_);
         Text mode = u"print";
         PrintPage(editor_.ZoomFactor(), false, mode, {});
     });
@@ -127,6 +142,9 @@ void LabelDocuments::PrintToPictureFile() {
         Refuse(editor_, kTextLoadFailed);
         return;
     }
+    bool withheld = false;
+    op.step([&] { withheld = seriesWithholds(); });
+    if (withheld || op.left()) return;
     const PageRecord& r = s.PageRec;
     std::shared_ptr<frmPictureResolution> dialog;
     std::shared_ptr<frmVorschau> window;
@@ -148,6 +166,7 @@ void LabelDocuments::PrintToPictureFile() {
         const Text name = records::firstRowCell(services_.struc(), record, u"NameOfTradeMark") + u" " +
                           records::firstRowCell(services_.struc(), record, u"NameOfProduct1");
         dialog->SetFilename(ExportFileName(name));
+        dialog->SetSilent(s.Silent);
         dialog->SetPortraitMode(s.Portrait);
         if (s.Portrait) dialog->SetDimensions(platform::CInt(r.Height), platform::CInt(r.Width));
         else dialog->SetDimensions(platform::CInt(r.Width), platform::CInt(r.Height));
@@ -155,6 +174,15 @@ void LabelDocuments::PrintToPictureFile() {
     });
     op.step([&] { go = dialog && dialog->IsValid() && !dialog->GetFileName().empty(); });
     if (!go) {
+        // A silent dialog whose check failed has told nobody: the host hears it.
+        if (dialog && !dialog->FailedCheck().empty()) {
+            Text sentences;
+            for (const Text& line : platform::Split(dialog->FailedCheck(), u"\r\n")) {
+                const Text sentence = platform::Trim(line);
+                if (!sentence.empty()) sentences += (sentences.empty() ? Text() : Text(u" ")) + sentence;
+            }
+            Refuse(editor_, kTextExportChecks, {sentences});
+        }
         // Its controls leave the input-control manager while it still lives.
         if (dialog) op.step([&] { dialog->Unload(); });
         return;
@@ -215,6 +243,7 @@ void LabelDocuments::PrintToPictureFile() {
             LentDC lent(*printer, vlkGen::detail::LongFromDc(lead.GetBitmapDC()));
             printer->isBitMap(true);
             printer->SetScaleFactors(sw, sh, r.Width, r.Height);
+            DrawingOnly only(drawingOnly_);
             Text mode = u"print";
             PrintPage(scale, false, mode, NoDialogWord);
         }

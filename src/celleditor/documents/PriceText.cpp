@@ -10,18 +10,21 @@ namespace {
 
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-// Blank-separated words that each name a currency; true for none.
-bool onlyCurrencies(vlkGen::kefGeneric& gen, TextView text) {
+// Blank-separated words that each name a currency (added to oRows); true
+// for none.
+bool onlyCurrencies(vlkGen::kefGeneric& gen, TextView text, std::vector<Long>& oRows) {
     for (const Text& word : platform::Split(platform::Trim(Text(text)), u" ")) {
         if (word.empty()) continue;
-        if (gen.CurrencyID(word) < 0) return false;
+        const Long row = gen.CurrencyID(word);
+        if (row < 0) return false;
+        oRows.push_back(row);
     }
     return true;
 }
 
 }  // namespace
 
-std::optional<Text> readPrice(vlkGen::kefGeneric& iGeneric, TextView iText) {
+std::optional<PriceWord> readPriceWord(vlkGen::kefGeneric& iGeneric, TextView iText) {
     const size_t first = iText.find_first_of(u"0123456789");
     if (first == TextView::npos) return std::nullopt;
     size_t last = first;
@@ -34,7 +37,9 @@ std::optional<Text> readPrice(vlkGen::kefGeneric& iGeneric, TextView iText) {
     while (begin > 0 && (iText[begin - 1] == u',' || iText[begin - 1] == u'.')) --begin;
     const bool negative = begin > 0 && iText[begin - 1] == u'-';
     const size_t prefixEnd = negative ? begin - 1 : begin;
-    if (!onlyCurrencies(iGeneric, iText.substr(0, prefixEnd)) || !onlyCurrencies(iGeneric, iText.substr(last + 1))) {
+    PriceWord word;
+    if (!onlyCurrencies(iGeneric, iText.substr(0, prefixEnd), word.currencies) ||
+        !onlyCurrencies(iGeneric, iText.substr(last + 1), word.currencies)) {
         return std::nullopt;
     }
     Text number;
@@ -45,7 +50,14 @@ std::optional<Text> readPrice(vlkGen::kefGeneric& iGeneric, TextView iText) {
     }
     number = platform::readPriceSeparators(number, u'.');
     if (number.front() == u'.') number.insert(number.begin(), u'0');
-    return negative ? u"-" + number : number;
+    word.number = negative ? u"-" + number : number;
+    return word;
+}
+
+std::optional<Text> readPrice(vlkGen::kefGeneric& iGeneric, TextView iText) {
+    std::optional<PriceWord> word = readPriceWord(iGeneric, iText);
+    if (!word) return std::nullopt;
+    return std::move(word->number);
 }
 
 }  // namespace vlkCellEd

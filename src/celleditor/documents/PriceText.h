@@ -1,6 +1,7 @@
 #pragma once
 // Prices and amounts as hosts, users and label parameters write them.
 #include <optional>
+#include <vector>
 
 #include "src/celleditor/model/TestVisible.h"
 #include "vlkCellEd/Api.h"
@@ -19,5 +20,13 @@ namespace vlkCellEd {
 // 1.234). The plain number text ("1234.50"); nothing for an empty text or
 // any other.
 VLKCELLED_TEST_VISIBLE std::optional<Text> readPrice(vlkGen::kefGeneric& iGeneric, TextView iText);
+
+// A price word as readPrice reads it, with the currencies (rows of the
+// currency table) its signs and codes name, in the order they stand.
+struct PriceWord {
+    Text number;
+    std::vector<Long> currencies;
+};
+VLKCELLED_TEST_VISIBLE std::optional<PriceWord> readPriceWord(vlkGen::kefGeneric& iGeneric, TextView iText);
 
 }  // namespace vlkCellEd

@@ -139,6 +139,7 @@ Long LabelDocuments::GetRecFieldIndex(const Text& iRecord, const Text& iColumn) 
 
 void LabelDocuments::ClearCurrentPageProduct() {
     pending(u"ClearCurrentPageProduct()");
+    editor_.State().UnknownProduct.clear();
     PageProduct& product = editor_.State().PageRec.Product;
     product.ProductRecord.clear();
     product.ProductName.clear();
@@ -190,11 +191,23 @@ void LabelDocuments::FillWithProduct(const Text& iEAN, bool iKeepLabelID, bool i
         editor_.privSenderObjectStatus(text(3024));
         editor_.privSenderObjectAskForCountryIDf(country);
     });
+    // A fill that emptied the cells and gets no product leaves them showing
+    // placeholders: a host's silent series hears it and sends that page
+    // nowhere.
+    if (!iKeepContent) s.UnknownProduct.clear();
+    const auto unknown = [&] {
+        if (iKeepContent) return;
+        s.UnknownProduct = iEAN;
+        if (s.Silent) Refuse(editor_, kTextProductUnknown, {iEAN});
+    };
     const bool askable = rec::isQuestionEan(ean);
     op.step([&] {
         product.ProductRecord = askable ? serverCall(u"product shtinfo cdd" + CStr(country) + u" ean" + ean) : Text();
     });
-    if (!askable) return;
+    if (!askable) {
+        if (!iEAN.empty()) unknown();
+        return;
+    }
     op.step([&] {
         Text& record = product.ProductRecord;
         if (!rec::field(codec, record, u"RS").empty()) return;
@@ -214,6 +227,7 @@ void LabelDocuments::FillWithProduct(const Text& iEAN, bool iKeepLabelID, bool i
     const bool known = gen.CorrectDBL(rec::field(codec, product.ProductRecord, u"rows")) > 0;
     bool stop = false;
     if (!known) {
+        unknown();
         if (iOwnPrice || iNoPatterns) return;
         op.step([&] {
             Currency price;
@@ -414,17 +428,15 @@ void LabelDocuments::FillPageWithExternalValues(Text& ioValues) {
     // that wraps past it makes the cell start again with a budget lowered by
     // the lines it ran over, and opens the next cell itself.
     size_t next = 0;
-    // The first line that is not shown whole: left over after the last
-    // feature cell, or running past the bottom of the cell it went into.
-    const FeatureLine* lost = nullptr;
+    // The lines not shown: each one that does not fit even an empty cell,
+    // and those left over after the last feature cell; all are named.
+    std::vector<Text> lost;
     for (Long slot = 1; !op.left() && slot < FeatureSlots; ++slot) {
         const Long cell = slots[slot];
         if (cell < 0) continue;
         op.step([&] {
             const auto control = textControlOf(cell);
             if (!control) return;
-            control->setText(u"");
-            control->setSelStart(0);
             // The budget is what the page shows of the cell: its view's
             // height, not the text control's, which is twice as high for
             // editing in place.
@@ -439,38 +451,59 @@ void LabelDocuments::FillPageWithExternalValues(Text& ioValues) {
             const Long shown = editor_.GetNumberLines(height, control->selFontName(),
                                                       static_cast<platform::Integer>(std::lround(points)),
                                                       lineMeasure(points), zoom);
-            Long budget = shown;
-            Long count = control->lineCount();
-            const size_t first = next;
-            bool overflow = false;
-            while (next < lines.size()) {
-                if (count == budget + 1) break;
-                if (count > budget + 1) {
-                    overflow = true;
-                    break;
-                }
-                placeFeatureLine(*control, cell, lines[next].text, lines[next].bullet);
-                count = control->lineCount();
-                ++next;
-            }
-            if (overflow) {
+            // The cell shows lines [from, to) again, from an empty control.
+            const auto placeAgain = [&](size_t from, size_t to) {
                 control->setText(u"");
                 control->setSelStart(0);
-                budget -= count - budget - 1;
-                count = control->lineCount();
-                next = first;
-                while (next < lines.size() && count < budget + 1) {
+                for (size_t k = from; k < to; ++k) placeFeatureLine(*control, cell, lines[k].text, lines[k].bullet);
+                return control->lineCount();
+            };
+            for (;;) {
+                Long budget = shown;
+                Long count = placeAgain(next, next);
+                const size_t first = next;
+                bool overflow = false;
+                while (next < lines.size()) {
+                    if (count == budget + 1) break;
+                    if (count > budget + 1) {
+                        overflow = true;
+                        break;
+                    }
                     placeFeatureLine(*control, cell, lines[next].text, lines[next].bullet);
                     count = control->lineCount();
                     ++next;
                 }
+                if (overflow) {
+                    budget -= count - budget - 1;
+                    next = first;
+                    count = placeAgain(first, first);
+                    while (next < lines.size() && count < budget + 1) {
+                        placeFeatureLine(*control, cell, lines[next].text, lines[next].bullet);
+                        count = control->lineCount();
+                        ++next;
+                    }
+                }
+                // No line is drawn past the cell's bottom: the lines that run
+                // past it come out again and open the next cell.
+                while (count > shown + 1 && next > first) count = placeAgain(first, --next);
+                if (next > first || next == lines.size() || shown < 1) break;
+                // The empty cell took not even its first line: shown alone it
+                // fits (the cell shows it), or it fits no cell of this
+                // height and is shown nowhere, the cell going on with the
+                // lines after it.
+                if (placeAgain(next, next + 1) <= shown + 1) {
+                    ++next;
+                    break;
+                }
+                placeAgain(next, next);
+                lost.push_back(lines[next].text);
+                ++next;
             }
-            if (count > shown + 1 && next > first && !lost) lost = &lines[next - 1];
             cells.Value(cell, true, editor_.TextRTF(*control));
         });
     }
-    if (!lost && next < lines.size()) lost = &lines[next];
-    if (lost) Refuse(editor_, kTextFeatureLineLost, {lost->text});
+    for (; next < lines.size(); ++next) lost.push_back(lines[next].text);
+    if (!lost.empty()) RefuseEach(editor_, kTextFeatureLineLost, lost);
 }
 
 void LabelDocuments::placeFeatureLine(richtext::TextControl& control, Long iCellIndex, const Text& iText,

@@ -13,6 +13,16 @@ constexpr TextView Placeholder = u"[*]";
 
 }  // namespace
 
+void RefuseEach(IEditorControl& iEditor, Long iTextID, const std::vector<Text>& iInserts) {
+    Text shown;
+    for (const Text& insert : iInserts) {
+        if (!shown.empty()) shown += u"\r\n";
+        shown += Refuse(iEditor, iTextID, {insert}, false);
+    }
+    if (!shown.empty() && !iEditor.State().Silent)
+        vlk::common::host::messageBox(shown, u"Veltmark Brindlet", MbIconExclamation);
+}
+
 Text Refuse(IEditorControl& iEditor, Long iTextID, std::initializer_list<Text> iInserts, bool iShowBox) {
     Text message = iEditor.privSenderObjectLaguageGetString(iTextID);
     size_t at = 0;
@@ -23,7 +33,7 @@ Text Refuse(IEditorControl& iEditor, Long iTextID, std::initializer_list<Text> i
         at += insert.size();
     }
     EditorState& state = iEditor.State();
-    state.QuestionRefusal = {iTextID, message};
+    state.SeriesRefusals.push_back({iTextID, message});
     if (iShowBox && !state.Silent) vlk::common::host::messageBox(message, u"Veltmark Brindlet", MbIconExclamation);
     return message;
 }

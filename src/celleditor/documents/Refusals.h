@@ -1,9 +1,11 @@
 #pragma once
 // A refusal or a loss on the label road (a price that is no number, a line
 // that fits no cell, a label that must not be printed): shown in a box
-// outside silent mode and kept, in every mode, for the host's editor
-// question "getlasterror" (EditorState::Refusal).
+// outside silent mode and kept, in every mode, in the refusals of the
+// host's series that the editor question "getlasterror" lists
+// (EditorState::SeriesRefusals).
 #include <initializer_list>
+#include <vector>
 
 #include "src/celleditor/model/TestVisible.h"
 #include "vlkCellEd/Api.h"
@@ -24,11 +26,27 @@ inline constexpr Long kTextLoadFailed = 4751;          // print, export or save 
 inline constexpr Long kTextBarcodeUncodable = 4752;    // a barcode cell whose code cannot be drawn
 inline constexpr Long kTextExportFailed = 4753;        // the picture export wrote no file
 inline constexpr Long kTextProfileNameTaken = 4754;    // an export profile named like an editor setting
+inline constexpr Long kTextFileMissing = 4760;         // a silent load of a label file that is not there
+// A host's silent series neither prints, exports nor stores a label...
+inline constexpr Long kTextLabelEmpty = 4761;          // ...without cells
+inline constexpr Long kTextProductUnknown = 4762;      // ...of a product the server does not know
+inline constexpr Long kTextPlaceholder = 4763;         // ...with a text cell still showing "Text:"
+inline constexpr Long kTextNoPrice = 4764;             // ...whose price cell would show 0
+inline constexpr Long kTextBarcodeWithheld = 4765;     // ...with a barcode its symbology cannot carry
+inline constexpr Long kTextPriceOtherCurrency = 4766;  // "setprice" with a price word of another currency
+inline constexpr Long kTextPriceNegative = 4767;       // "setprice" with a negative price
+inline constexpr Long kTextScriptFailed = 4768;        // a script error in a silent series
+inline constexpr Long kTextPictureMissing = 4769;      // a picture file a silent print goes on without
+inline constexpr Long kTextExportChecks = 4770;        // the export dialog's check failed in silent mode
 
 // Records language text iTextID, each "[*]" replaced by the next insert, as
-// the question's last refusal and shows it (a warning box captioned
+// the series' next refusal and shows it (a warning box captioned
 // "Veltmark Brindlet") unless the editor is silent. Answers the message.
 VLKCELLED_TEST_VISIBLE Text Refuse(IEditorControl& iEditor, Long iTextID, std::initializer_list<Text> iInserts = {},
                                    bool iShowBox = true);
+
+// Records one refusal of text iTextID for each insert, in order, and shows
+// them together in one box unless the editor is silent.
+VLKCELLED_TEST_VISIBLE void RefuseEach(IEditorControl& iEditor, Long iTextID, const std::vector<Text>& iInserts);
 
 }  // namespace vlkCellEd

@@ -221,6 +221,11 @@ void LabelDocuments::SaveLable(Text& ioText, bool& ioAsTemplate) {
         }
     });
     if (op.left() || cancelled) return;
+    // A template keeps its placeholders; a label of a host's silent series
+    // that may not go out is not stored either.
+    bool withheld = false;
+    op.step([&] { withheld = !ioAsTemplate && seriesWithholds(); });
+    if (op.left() || withheld) return;
 
     // Where the label goes: a file when it is a template or names a full
     // path, else the server. An existing file is overwritten only when the

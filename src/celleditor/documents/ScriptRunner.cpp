@@ -278,7 +278,18 @@ void LabelDocuments::ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioSc
         return;
     if (refused) return;
 
-    // The run: the script's own errors stay in the engine's Error.
+    // The run: the script's own errors stay in the engine's Error. In a
+    // host's silent series nobody answers the error box of what the script
+    // calls (a cell the page lacks): each such error is recorded instead,
+    // and the call is left as Abort leaves it.
+    std::vector<vlk::common::ErrorFacts> callErrors;
+    std::optional<vlk::common::ErrorCatcher> catcher;
+    if (state.Silent) {
+        catcher.emplace([&](const vlk::common::ErrorFacts& facts) {
+            callErrors.push_back(facts);
+            return vlk::common::erLeave;
+        });
+    }
     bool evaluated = false;
     Variant result;
     try {
@@ -291,7 +302,11 @@ void LabelDocuments::ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioSc
         }
     } catch (const platform::Error&) {
     }
+    catcher.reset();
     if (evaluated && ioIndex >= 0 && !ioValidate) op.step([&] { model.Value(ioIndex, true, CStr(result)); });
+    for (const vlk::common::ErrorFacts& facts : callErrors) {
+        Refuse(editor_, kTextScriptFailed, {elementName(model, ioIndex), CStr(facts.number), facts.description});
+    }
 
     if (ioValidate || engine->Error().Number() == 0) return;
     op.step([&] {
@@ -311,8 +326,13 @@ void LabelDocuments::ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioSc
                 report += key + u" : " + params->Item(key).toText() + CRLF;
             }
         }
-        // Silent commands show no messages; the values stay.
-        if (state.Silent) return;
+        // Silent commands show no window; the host hears the error, and
+        // the values stay.
+        if (state.Silent) {
+            Refuse(editor_, kTextScriptFailed,
+                   {elementName(model, ioIndex), CStr(error.Number()), error.Description()});
+            return;
+        }
         auto window = std::make_shared<frmScriptError>();
         window->Load();
         window->txtError().Text_(report);

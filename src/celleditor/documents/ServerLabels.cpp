@@ -145,7 +145,8 @@ void LabelDocuments::LoadFromDB(Text& ioText, bool iDifferentTemplate, const Tex
     });
     if (op.left()) return;
     if (labelID == 0 || document.empty() || !gen.IsStrucString(document)) {
-        plainMessage(text(4708));
+        Refuse(editor_, kTextLabelRefused, {}, false);
+        plainMessage(text(kTextLabelRefused));
         return;
     }
 

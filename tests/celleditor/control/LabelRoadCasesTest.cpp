@@ -32,7 +32,10 @@ std::string fileText(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-const std::vector<RoadCell> PriceCell = {{50, 50, 950, 200, "= currency data price format * cur1", "", "Preis"}};
+// Its text is the template's own, not the placeholder "Text:": a series
+// that sets no product keeps it, and the label may go out.
+const std::vector<RoadCell> PriceCell = {
+    {50, 50, 950, 200, "= currency data price format * cur1", "", "Preis", "", "Preis"}};
 
 class LabelRoadCasesTest : public LabelRoadTest {
 protected:
@@ -48,6 +51,12 @@ protected:
         LabelRoadTest::TearDown();
     }
     std::string lastError() { return platform::toUtf8(ask(u"getlasterror")); }
+    // The series' last refusal; "" for none.
+    std::string lastRefusal() {
+        const std::string all = lastError();
+        const size_t at = all.rfind("\r\n");
+        return at == std::string::npos ? all : all.substr(at + 2);
+    }
 };
 
 TEST_F(LabelRoadCasesTest, ALabelGoesToAFileByPathAndToTheServerByName) {
@@ -110,8 +119,9 @@ TEST_F(LabelRoadCasesTest, ATemplateThatCannotBeReadIsNeitherPrintedNorExportedN
                                 Text(u"action page save Halb")}) {
         SCOPED_TRACE(platform::toUtf8(refused));
         ask(refused);
-        EXPECT_TRUE(lastError().starts_with("4751 "));
+        EXPECT_TRUE(lastRefusal().starts_with("4751 "));
     }
+    EXPECT_TRUE(lastError().starts_with("4708 ")) << "the series' refusals, the first first";
     EXPECT_EQ(pdfFiles().size(), pdfs);
     EXPECT_EQ(store_->stored().size(), stored);
     EXPECT_LT(platform::CDbl(platform::Variant(ask(u"GetLableID"))), 1) << "the host's series reads no label id";
@@ -125,7 +135,7 @@ TEST_F(LabelRoadCasesTest, ATemplateThatCannotBeReadIsNeitherPrintedNorExportedN
     EXPECT_TRUE(win::ShownDialogs().empty());
 }
 
-TEST_F(LabelRoadCasesTest, ABarcodeThatCannotBeDrawnIsToldOncePerPrint) {
+TEST_F(LabelRoadCasesTest, ABarcodeThatCannotBeDrawnIsToldOncePerPrintAndNotPrintedInASeries) {
     struct Case {
         std::string code, kind;
         bool told;
@@ -140,15 +150,33 @@ TEST_F(LabelRoadCasesTest, ABarcodeThatCannotBeDrawnIsToldOncePerPrint) {
             {50, 50, 950, 400, "", "", "Strichcode", "", "", 3, barcodeValue(c.code, c.kind)}};
         ask(openQuestion(writeTemplate("Code", cells)));
         ask(u"action SetPrice 1 EUR");
-        for (int print = 0; print < 2; ++print) {
+        // The host's series: a code that does not scan is not printed.
+        for (int print = 1; print <= 2; ++print) {
+            const size_t pdfs = pdfFiles().size();
             ask(u"action print - lumivane");
-            const std::string error = lastError();
+            const std::string error = lastRefusal();
             if (c.told) {
-                EXPECT_TRUE(error.starts_with("4752 ") && has(error, c.code) && has(error, "Strichcode")) << error;
+                EXPECT_TRUE(error.starts_with("4765 ") && has(error, c.code) && has(error, "Strichcode")) << error;
+                EXPECT_EQ(pdfFiles().size(), pdfs);
+                EXPECT_EQ(platform::Split(ask(u"getlasterror"), u"\r\n").size(), size_t(print)) << "once per print";
             } else {
-                EXPECT_EQ(error, "");
+                EXPECT_EQ(lastError(), "");
+                EXPECT_EQ(pdfFiles().size(), pdfs + 1);
             }
         }
+        // The user's own print draws it without bars and tells it.
+        win::ClearShownDialogs();
+        const size_t pdfs = pdfFiles().size();
+        ObjectRef none;
+        editor->Action(u"print - lumivane", none, Text());
+        EXPECT_EQ(pdfFiles().size(), pdfs + 1);
+        const std::string error = lastRefusal();
+        if (c.told) {
+            EXPECT_TRUE(error.starts_with("4752 ") && has(error, c.code)) << error;
+        } else {
+            EXPECT_EQ(lastError(), "");
+        }
+        EXPECT_EQ(win::ShownDialogs().size(), c.told ? 1u : 0u) << "a box for the user";
     }
 }
 

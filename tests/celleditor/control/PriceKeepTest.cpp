@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/Conversions.h"
+#include "src/celleditor/model/kefCell.h"
 #include "tests/celleditor/support/LabelRoad.h"
 
 namespace celledtest {
@@ -59,7 +60,7 @@ TEST_F(PriceKeepTest, NoPriceBecomesZeroOrIsLostUnseen) {
         const char* name;
         std::vector<std::pair<std::string, std::string>> record;  // the server's product record
         std::vector<Text> price;                                  // the host's price questions
-        std::string printed;                                      // on the page
+        std::string printed;                                      // on the page; "": not printed
         std::string error;                                        // "getlasterror" after the print
         Currency kept;
     };
@@ -68,9 +69,9 @@ TEST_F(PriceKeepTest, NoPriceBecomesZeroOrIsLostUnseen) {
     const Case cases[] = {
         {"a record without a price column keeps the price set", noPriceColumn, {u"action SetPrice 2,49 EUR"},
          "2,49", "", Currency::fromRaw(24900)},
-        {"no price at all prints 0 with a word", noPriceColumn, {}, "0,00", "4743 ", Currency()},
+        {"no price at all is not printed in the host's series", noPriceColumn, {}, "", "4764 ", Currency()},
         {"a price that is no number is refused", noPriceColumn,
-         {u"action SetPrice 3,10 EUR", u"action SetPrice abc EUR"}, "3,10", "", Currency::fromRaw(31000)},
+         {u"action SetPrice 3,10 EUR", u"action SetPrice abc EUR"}, "3,10", "4742 ", Currency::fromRaw(31000)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,12 +82,18 @@ TEST_F(PriceKeepTest, NoPriceBecomesZeroOrIsLostUnseen) {
         if (c.price.size() == 2) {
             const std::string refusal = lastError();
             EXPECT_TRUE(refusal.starts_with("4742 ") && has(refusal, "\"abc\"")) << refusal;
-            EXPECT_EQ(lastError(), "") << "the previous question, \"getlasterror\" itself, refused nothing";
+            EXPECT_EQ(lastError(), refusal) << "\"getlasterror\" itself changes nothing";
         }
         ask(u"action FillWithProduct 4012345678901");
         EXPECT_EQ(product().Price, c.kept);
-        const std::string page = printedText();
-        EXPECT_TRUE(has(page, c.printed)) << page;
+        if (std::string(c.printed).empty()) {
+            const size_t pdfs = pdfFiles().size();
+            ask(u"action print - lumivane");
+            EXPECT_EQ(pdfFiles().size(), pdfs) << "no page of price 0";
+        } else {
+            const std::string page = printedText();
+            EXPECT_TRUE(has(page, c.printed)) << page;
+        }
         const std::string error = lastError();
         if (std::string(c.error).empty()) {
             EXPECT_EQ(error, "");
@@ -149,12 +156,18 @@ TEST_F(PriceKeepTest, ScriptParametersReadAsPeopleWriteThem) {
             u"</Parameter></Parameters>");
         ask(u"action executescripts");
         const std::string error = lastError();
-        const std::string page = printedText();
         if (std::string(c.printed).empty()) {
             EXPECT_TRUE(error.starts_with("4744 ")) << error;
             EXPECT_TRUE(has(error, "[Betrag$]")) << "the key is named: " << error;
-            EXPECT_TRUE(has(page, "Text:")) << "the cell keeps its text: " << page;
+            // The cell keeps its placeholder, so the host's series does not
+            // print the label.
+            const size_t pdfs = pdfFiles().size();
+            ask(u"action print - lumivane");
+            EXPECT_EQ(pdfFiles().size(), pdfs);
+            const std::string refusals = lastError();
+            EXPECT_TRUE(has(refusals, "\r\n4763 ") && has(refusals, "Wert")) << refusals;
         } else {
+            const std::string page = printedText();
             EXPECT_EQ(error, "");
             EXPECT_TRUE(has(page, c.printed)) << page;
         }
@@ -216,9 +229,15 @@ TEST_F(PriceKeepTest, ASilentBatchShowsNoPriceWindowAndEndsWithThePriceSet) {
     EXPECT_EQ(priceWindows(), 0u);
     EXPECT_EQ(product().Price, Currency::fromRaw(72500));
     EXPECT_EQ(product().CurrencyID, 4);
-    const std::string page = printedText();
-    EXPECT_TRUE(has(page, "7,25")) << page;
-    EXPECT_TRUE(has(page, "1,50")) << "the parameter's default stands: " << page;
+    EXPECT_NE(editor->PageCell().Value(1).find(u"1,50"), Text::npos) << "the parameter's default stands";
+    // A product the server does not know leaves placeholders: the host's
+    // series hears it and does not print the label.
+    const size_t pdfs = pdfFiles().size();
+    ask(u"action print - lumivane");
+    EXPECT_EQ(pdfFiles().size(), pdfs);
+    const std::string refusals = platform::toUtf8(ask(u"getlasterror"));
+    EXPECT_TRUE(refusals.starts_with("4762 ") && has(refusals, "4000000000017") && has(refusals, "\r\n4762 "))
+        << refusals;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 // never show on another.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -105,7 +106,16 @@ TEST_F(PrintSpeedTest, EveryLabelPrintsWhatItPrintedBefore) {
         series(ps::scriptQuestions());
         const fs::path pdf = print();
         ASSERT_FALSE(pdf.empty());
-        EXPECT_EQ(platform::toUtf8(ask(u"getlasterror")), "");
+        // Its only refusals: feature lines that fit no feature cell, each
+        // named (the two cells hold two lines each).
+        for (const Text& refusal : platform::Split(ask(u"getlasterror"), u"\r\n")) {
+            if (refusal.empty()) continue;
+            const std::string r = platform::toUtf8(refusal);
+            EXPECT_TRUE(r.starts_with("4741 ") && std::any_of(l.features.begin(), l.features.end(), [&](const std::string& f) {
+                            return r.find("\"" + f + "\"") != std::string::npos;
+                        }))
+                << r;
+        }
         const std::string found = judged(pdf);
         written += "label " + std::to_string(i) + "\n" + found;
         for (const fs::path& f : pdfFiles()) fs::remove(f);

@@ -104,7 +104,8 @@ TEST_F(ExternalValuesTest, FeatureLinesFillEachCellAsFarAsItsLinesReach) {
     EXPECT_TRUE(shown(unfilled).empty()) << "slot 0 is never filled";
     EXPECT_NE(cells().Value(third).find(u"Zeile 6"), Text::npos);
     EXPECT_EQ(boxTexts(), std::vector<Text>{lostLine(u"Zeile 7")}) << "but it is reported";
-    EXPECT_EQ(editor->state.QuestionRefusal.TextID, 4741);
+    ASSERT_EQ(editor->state.SeriesRefusals.size(), 1u);
+    EXPECT_EQ(editor->state.SeriesRefusals.back().TextID, 4741);
 }
 
 TEST_F(ExternalValuesTest, ALineThatWrapsPastTheBudgetOpensTheNextCell) {

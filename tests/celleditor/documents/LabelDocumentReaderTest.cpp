@@ -226,7 +226,8 @@ TEST_F(ReaderTest, CompressedDocuments) {
         ASSERT_EQ(win::ShownDialogs().size(), 1u);
         EXPECT_EQ(win::ShownDialogs()[0].request.text, u"Es wurde kein g\u00FCltiges Preisschild gefunden!");
         EXPECT_TRUE(state().LoadFailed);
-        EXPECT_EQ(state().QuestionRefusal.TextID, 4708);
+        ASSERT_FALSE(state().SeriesRefusals.empty());
+        EXPECT_EQ(state().SeriesRefusals.back().TextID, 4708);
     }
     // A sound document clears the mark.
     load(plain);
