@@ -214,6 +214,8 @@ std::string productHead(const Catalogue& catalogue, const Product& p, const std:
         "function say(text) { document.getElementById('status').textContent = text; }\n"
         "function chosen() { var r = document.querySelector('input[name=vorlage]:checked'); return r ? r.value : ''; }\n"
         "function failure(answer) {\n"
+        "  if (answer === '-1') return 'Vom Editor abgelehnt, nichts gespeichert (etwa kein Preis, ein "
+        "unbekanntes Produkt).';\n"
         "  if (answer === '-2') return 'Die Angaben zum Etikett sind unvollst\\u00e4ndig.';\n"
         "  if (answer === '-3') return 'Die Vorlage wurde nicht gefunden.';\n"
         "  return 'Das Etikett konnte nicht erstellt werden (' + answer + ').';\n"

@@ -60,6 +60,8 @@ TEST_F(PortalServesTest, ThePagesOfTheDemoUserNeedASignIn) {
          200, "<frame name=\"head\""},
         {"the head frame's buttons drive the command object",
          "/Wayglass/produktkopf.aspx?sid=" + sid + "&ean=" + apple, 200, "CreateBrindletLabel"},
+        {"the head frame says what a refused step's answer means",
+         "/Wayglass/produktkopf.aspx?sid=" + sid + "&ean=" + apple, 200, "if (answer === '-1') return "},
         {"an unknown product: back to the list", "/Wayglass/produkt.aspx?sid=" + sid + "&ean=2000000000008", 302,
          "/Wayglass/start.aspx"},
         {"no session: the sign-in page", "/Wayglass/start.aspx", 302, signInPage},

@@ -149,6 +149,20 @@ std::optional<Text> editorPrice(TextView field) {
     }
 }
 
+// The refusals the editor recorded in the series just sent ("getlasterror":
+// one "<text number> <text>" a line), each written to the log; true when
+// there was one.
+bool seriesRefused(const ObjectRef& brindlet, TextView member) {
+    const Text refusals = ask(brindlet, u"getlasterror");
+    bool any = false;
+    for (const Text& line : platform::Split(refusals, u"\r\n")) {
+        if (platform::Trim(line).empty()) continue;
+        WriteDebugLog(u"vlkJUXCMD." + Text(member) + u": the label editor refused a step: " + line, false, true);
+        any = true;
+    }
+    return any;
+}
+
 ObjectRef brindletOf(const std::shared_ptr<IShellMainWindow>& main) {
     if (!main) platform::raise(91, Text(vlkJUXCMD::ClassName), u"there is no main window");
     return main->Brindlet();
@@ -340,11 +354,20 @@ Text vlkJUXCMD::createOrFill(const Text& iParameters, bool save, TextView member
     }
     if (!f.customerCode.empty()) send(u"action SetCustomerProductCode " + f.customerCode);
     send(u"action SetLableName " + f.name);
-    if (!save) return op.left() ? Text() : Text(u"1");
+    // A step the editor refused makes Fill answer "-1"; a Create whose label
+    // was not stored answers "-1" as well (the editor's id may still read 0
+    // when the template itself was refused). The refusals go to the log.
+    if (!save) {
+        bool refused = false;
+        op.step([&] { refused = seriesRefused(brindlet, member); });
+        return op.left() ? Text() : Text(refused ? u"-1" : u"1");
+    }
     send(u"action page save " + f.name);
     op.step([&] {
         const Text id = ask(brindlet, u"GetLableID");
-        result = platform::CDbl(Variant(id)) < 1 ? id : Encrypt(id);
+        const bool refused = seriesRefused(brindlet, member);
+        if (platform::CDbl(Variant(id)) >= 1) result = Encrypt(id);
+        else result = refused ? Text(u"-1") : id;
     });
     return op.left() ? Text() : result;
 }

@@ -78,6 +78,7 @@ protected:
         answer("GetPathByName labletemplateuser", user.string());
         answer("GetLableID", "42");
         answer("GetLableName", "Regal 3");
+        answer("getlasterror", "");
         FakeVersion::install();
     }
     void TearDown() override {
@@ -122,7 +123,8 @@ TEST_F(LabelCommandTest, CreateSendsTheSeriesForProductAndCustomerCode) {
         Sent expected = {"GetPathByName labletemplate", reset, "action LoadParameters s=1",
                          "action SetPrice " + price("2", "5") + " Aktion"};
         expected.insert(expected.end(), c.fill.begin(), c.fill.end());
-        for (const char* last : {"action SetLableName Regal 3", "action page save Regal 3", "GetLableID"}) expected.push_back(last);
+        for (const char* last : {"action SetLableName Regal 3", "action page save Regal 3", "GetLableID", "getlasterror"})
+            expected.push_back(last);
         EXPECT_EQ(takeSent(), expected);
         // The label control is made visible with the full check.
         const auto calls = takeCalls();
@@ -136,8 +138,47 @@ TEST_F(LabelCommandTest, CreateSendsTheSeriesForProductAndCustomerCode) {
     takeSent();
     EXPECT_EQ(toUtf8(commands->FillBrindletLabel(u"n|||x.lbl||||||1|||t|||p|||o")), "1");
     const Sent filled = takeSent();
-    ASSERT_FALSE(filled.empty());
-    EXPECT_EQ(filled.back(), "action SetLableName n");
+    ASSERT_GE(filled.size(), 2u);
+    EXPECT_EQ(Sent(filled.end() - 2, filled.end()), (Sent{"action SetLableName n", "getlasterror"}));
+}
+
+TEST_F(LabelCommandTest, TheSeriesRefusalsAreTheAnswerAndGoToTheLog) {
+    const std::string refusals = "4762 Der Server kennt das Produkt \"4711\" nicht.\r\n4762 noch einmal";
+    struct Case {
+        const char* name;
+        std::string id;       // the editor's label id
+        std::string refused;  // its "getlasterror"
+        std::string create, fill;
+    };
+    const Case cases[] = {
+        {"nothing refused", "42", "", toUtf8(vlkJUXCMD::Encrypt(u"42")), "1"},
+        {"refused, not stored", "-1", refusals, "-1", "-1"},
+        {"refused before the label had an id", "0", refusals, "-1", "-1"},
+        {"not stored without a refusal: the editor's id", "0", "", "0", "1"},
+        {"stored in spite of a refusal: the id", "42", "4741 Die Merkmalszeile \"x\" passt nicht.",
+         toUtf8(vlkJUXCMD::Encrypt(u"42")), "-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answer("GetLableID", c.id);
+        answer("getlasterror", c.refused);
+        const auto count = [](const std::string& log, const std::string& line) {
+            size_t n = 0;
+            for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+            return n;
+        };
+        const std::string mark = "the label editor refused a step: ";
+        const std::string first = "vlkJUXCMD.CreateBrindletLabel: " + mark + c.refused.substr(0, c.refused.find("\r\n"));
+        const size_t marksBefore = count(anyLog(), mark), firstBefore = count(anyLog(), first);
+        EXPECT_EQ(toUtf8(commands->CreateBrindletLabel(u"n|||x.lbl|||4711|||1|||t|||p|||o")), c.create);
+        EXPECT_EQ(toUtf8(commands->FillBrindletLabel(u"n|||x.lbl|||4711|||1|||t|||p|||o")), c.fill);
+        const size_t each = c.refused.empty() ? 0 : (c.refused.find("\r\n") == std::string::npos ? 1 : 2);
+        EXPECT_EQ(count(anyLog(), mark) - marksBefore, 2 * each) << "each line once for each member";
+        if (each > 0) {
+            EXPECT_EQ(count(anyLog(), first) - firstBefore, 1u) << anyLog();
+        }
+        takeSent();
+    }
 }
 
 TEST_F(LabelCommandTest, TemplateFilesLieInsideTheirFolder) {
