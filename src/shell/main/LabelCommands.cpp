@@ -151,9 +151,12 @@ std::optional<Text> editorPrice(TextView field) {
 
 // The refusals the editor recorded in the series just sent ("getlasterror":
 // one "<text number> <text>" a line), each written to the log; true when
-// there was one.
-bool seriesRefused(const ObjectRef& brindlet, TextView member) {
-    const Text refusals = ask(brindlet, u"getlasterror");
+// there was one. A series without a "reset" question of its own (Update,
+// Open) goes on with the refusals of the one before it: `before`, the
+// answer asked ahead of its first step, is not its own.
+bool seriesRefused(const ObjectRef& brindlet, TextView member, TextView before = {}) {
+    Text refusals = ask(brindlet, u"getlasterror");
+    if (!before.empty() && TextView(refusals).starts_with(before)) refusals.erase(0, before.size());
     bool any = false;
     for (const Text& line : platform::Split(refusals, u"\r\n")) {
         if (platform::Trim(line).empty()) continue;
@@ -402,6 +405,8 @@ Text vlkJUXCMD::UpdateBrindletLabel(const Text& iParameters) {
     if (!isLabelNumber(id)) return u"-4";
     ObjectRef brindlet;
     op.step([&] { brindlet = brindletOf(gMainForm()); });
+    Text before;
+    op.step([&] { before = ask(brindlet, u"getlasterror"); });
     const auto send = [&](const Text& text) { op.step([&] { ask(brindlet, text); }); };
     send(u"dontshowsavedlables silent <Label>" + platform::CStr(platform::CLng(Variant(id))) + u"</Label>");
     send(u"action LoadParameters " + parts[3]);
@@ -412,7 +417,11 @@ Text vlkJUXCMD::UpdateBrindletLabel(const Text& iParameters) {
     Text name;
     op.step([&] { name = ask(brindlet, u"GetLableName"); });
     send(u"action page save " + name);
-    return op.left() ? Text() : Text(u"1");
+    // A label the editor could not open, or a save it refused, is not
+    // updated: "-1", the refusals in the log.
+    bool refused = false;
+    op.step([&] { refused = seriesRefused(brindlet, u"UpdateBrindletLabel", before); });
+    return op.left() ? Text() : Text(refused ? u"-1" : u"1");
 }
 
 Text vlkJUXCMD::OpenBrindletLabel(const Text& iLabelID) {
@@ -429,9 +438,14 @@ Text vlkJUXCMD::OpenBrindletLabel(const Text& iLabelID) {
     if (!isLabelNumber(id)) return u"-4";
     ObjectRef brindlet;
     op.step([&] { brindlet = brindletOf(gMainForm()); });
+    Text before;
+    op.step([&] { before = ask(brindlet, u"getlasterror"); });
     op.step([&] { ask(brindlet, u"dontshowsavedlables silent <Label>" + platform::CStr(platform::CLng(Variant(id))) + u"</Label>"); });
     op.step([&] { ask(brindlet, u"action executescripts"); });
-    return op.left() ? Text() : Text(u"1");
+    // A label the editor could not open, or whose scripts failed: "-1".
+    bool refused = false;
+    op.step([&] { refused = seriesRefused(brindlet, u"OpenBrindletLabel", before); });
+    return op.left() ? Text() : Text(refused ? u"-1" : u"1");
 }
 
 // ---------------------------------------------------------------- version tests and the relay

@@ -177,6 +177,12 @@ TEST_F(LabelCommandTest, TheSeriesRefusalsAreTheAnswerAndGoToTheLog) {
         if (each > 0) {
             EXPECT_EQ(count(anyLog(), first) - firstBefore, 1u) << anyLog();
         }
+        // Update and Open send no "reset": the refusals the series held
+        // before their first step are not theirs.
+        const Text id = vlkJUXCMD::Encrypt(u"42");
+        EXPECT_EQ(toUtf8(commands->UpdateBrindletLabel(id + u"|||1|||t|||p|||o")), "1");
+        EXPECT_EQ(toUtf8(commands->OpenBrindletLabel(id)), "1");
+        EXPECT_EQ(count(anyLog(), mark) - marksBefore, 2 * each) << anyLog();
         takeSent();
     }
 }
@@ -265,12 +271,14 @@ TEST_F(LabelCommandTest, FieldCountsPricesAndIdsAreCheckedBeforeTheEditor) {
     EXPECT_TRUE(takeSent().empty());
 
     EXPECT_EQ(toUtf8(commands->UpdateBrindletLabel(id + u"|||3,99|||Neu|||s=2|||o=1|||K-1")), "1");
-    EXPECT_EQ(takeSent(), (Sent{"dontshowsavedlables silent <Label>42</Label>", "action LoadParameters s=2",
-                                "action SetPrice " + price("3", "99") + " Neu", "action FillWithExternalValues o=1",
-                                "action executescripts", "action SetCustomerProductCode K-1", "GetLableName",
-                                "action page save Regal 3"}));
+    EXPECT_EQ(takeSent(), (Sent{"getlasterror", "dontshowsavedlables silent <Label>42</Label>",
+                                "action LoadParameters s=2", "action SetPrice " + price("3", "99") + " Neu",
+                                "action FillWithExternalValues o=1", "action executescripts",
+                                "action SetCustomerProductCode K-1", "GetLableName", "action page save Regal 3",
+                                "getlasterror"}));
     EXPECT_EQ(toUtf8(commands->OpenBrindletLabel(id)), "1");
-    EXPECT_EQ(takeSent(), (Sent{"dontshowsavedlables silent <Label>42</Label>", "action executescripts"}));
+    EXPECT_EQ(takeSent(), (Sent{"getlasterror", "dontshowsavedlables silent <Label>42</Label>",
+                                "action executescripts", "getlasterror"}));
     // Update does not make the label control visible.
     const auto calls = takeCalls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "DisplayBrindlet True"), 0);
