@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -118,7 +119,11 @@ public:
     // Their text numbers, in order.
     std::vector<int> refusalNumbers() {
         std::vector<int> numbers;
-        for (const std::string& line : refusals()) numbers.push_back(std::atoi(line.c_str()));
+        for (const std::string& line : refusals()) {
+            int number = 0;
+            std::from_chars(line.data(), line.data() + line.size(), number);
+            numbers.push_back(number);
+        }
         return numbers;
     }
 

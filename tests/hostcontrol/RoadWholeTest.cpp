@@ -8,6 +8,7 @@
 // and zbarimg.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <functional>
 #include <map>
 
@@ -49,7 +50,11 @@ void labelSeries(Road& road, const Text& templ, const Text& price, const std::st
 int pdfPages(const fs::path& pdf) {
     const std::string info = printtest::run({printtest::findProgram("pdfinfo"), pdf.string()}).output;
     const size_t at = info.find("Pages:");
-    return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
+    if (at == std::string::npos) return 0;
+    const size_t digits = info.find_first_not_of(' ', at + 6);
+    int pages = 0;
+    if (digits != std::string::npos) std::from_chars(info.data() + digits, info.data() + info.size(), pages);
+    return pages;
 }
 
 TEST_F(RealEditorHostTest, NoLabelThatWouldMisleadLeavesTheEditorInASilentSeries) {
