@@ -109,12 +109,7 @@ TEST_F(DemoOnScreen, ANewUserSignsInOpensAProductsLabelAndPrintsIt) {
         << output;
     EXPECT_EQ(printed[1].str(), fileText(demo / "portal" / "password").substr(0, printed[1].length()));
     click(x(), pageX(*main, middleX(pages::kPasswordField)), pageY(*main, middleY(pages::kPasswordField)));
-    // At a person's pace: a burst of keys can overtake one another on their
-    // way into the page while it is still busy.
-    for (const char c : printed[1].str()) {
-        tap(x(), c == '-' ? XK_minus : XStringToKeysym(std::string(1, c).c_str()));
-        ::usleep(40000);
-    }
+    typeText(x(), printed[1].str());
     click(x(), pageX(*main, middleX(pages::kSignInButton)), pageY(*main, middleY(pages::kSignInButton)));
 
     // The start page; the first product's tile.

@@ -291,12 +291,7 @@ protected:
     }
     bool signInShows(const Top& main) const { return buttonShows(main, pages::kSignInButton); }
 
-    void type(const std::string& text) {
-        for (char c : text) {
-            const char name[2] = {c, 0};
-            tap(x(), XStringToKeysym(name));
-        }
-    }
+    void type(const std::string& text) { typeText(x(), text); }
     void selectAllAndType(const std::string& text) {
         const KeyCode control = XKeysymToKeycode(x(), XK_Control_L);
         XTestFakeKeyEvent(x(), control, True, CurrentTime);

@@ -165,6 +165,16 @@ inline void tap(::Display* x, KeySym key) {
     XFlush(x);
 }
 
+// Types the text's letters, digits and dashes at a person's pace: a burst of
+// keys can overtake one another on their way into a busy page.
+inline void typeText(::Display* x, const std::string& text) {
+    for (const char c : text) {
+        const char name[2] = {c, 0};
+        tap(x, c == '-' ? XK_minus : XStringToKeysym(name));
+        ::usleep(40000);
+    }
+}
+
 // ---------------------------------------------------------------- waiting
 
 // Polls until done() holds or the time is up, reading the program's output
