@@ -25,6 +25,8 @@
 #include "platform/files/Paths.h"
 #include "platform/files/Streams.h"
 #include "platform/system/SystemError.h"
+#include "platform/win/Constants.h"
+#include "platform/win/dialogs/Dialogs.h"
 
 namespace platform::files {
 
@@ -261,13 +263,25 @@ void makeParents(const std::string& native) {
     }
 }
 
-bool confirm(Long func, const std::string& native) {
+// Without a hook the user is asked in the window core's box, as the shell
+// asks before it deletes or replaces; a user who answers no dialog takes
+// the box's default, yes.
+bool confirm(const FileOperation& op, const std::string& native) {
     std::function<bool(Long, const Text&)> hook;
     {
         std::lock_guard lock(gConfirmMutex);
         hook = gConfirm;
     }
-    return !hook || hook(func, fromUtf8(native));
+    if (hook) return hook(op.func, fromUtf8(native));
+    const Text name = u"\"" + fromUtf8(nameOf(native)) + u"\"";
+    if (op.func == FO_DELETE)
+        return win::MessageBox(0,
+                               (op.flags & FOF_ALLOWUNDO)
+                                   ? u"M\u00F6chten Sie " + name + u" in den Papierkorb verschieben?"
+                                   : u"M\u00F6chten Sie " + name + u" endg\u00FCltig l\u00F6schen?",
+                               u"Datei l\u00F6schen", win::MB_YESNO | win::MB_ICONQUESTION) == win::IDYES;
+    return win::MessageBox(0, u"Die Datei " + name + u" ist schon vorhanden. M\u00F6chten Sie sie ersetzen?",
+                           u"Datei ersetzen", win::MB_YESNO | win::MB_ICONQUESTION) == win::IDYES;
 }
 
 std::string isoNow() {
@@ -836,7 +850,7 @@ Long shFileOperation(FileOperation& op) {
     }
     for (const auto& src : sources) {
         if (op.func == FO_DELETE) {
-            if (ask && !confirm(op.func, src)) {
+            if (ask && !confirm(op, src)) {
                 op.anyOperationsAborted = true;
                 continue;
             }
@@ -855,7 +869,7 @@ Long shFileOperation(FileOperation& op) {
             if (op.func == FO_MOVE) continue;
             return ERROR_SHARING_VIOLATION;
         }
-        if (exists && ask && !confirm(op.func, dest)) {
+        if (exists && ask && !confirm(op, dest)) {
             op.anyOperationsAborted = true;
             continue;
         }

@@ -172,7 +172,8 @@ struct FileOperation {
 // never a progress window or an error box.
 Long shFileOperation(FileOperation& operation);
 // Asked instead of the user when FOF_NOCONFIRMATION is missing: deleting a
-// source, or replacing an existing target. Default: yes. Null restores it.
+// source, or replacing an existing target. Default (and null): the window
+// core's box asks the user, yes by default.
 void setFileOperationConfirmation(std::function<bool(Long func, const Text& path)> confirm);
 
 // $TMPDIR (else /tmp) with a trailing "/".

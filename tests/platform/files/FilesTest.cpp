@@ -6,6 +6,8 @@
 #include "platform/base/errors/Error.h"
 #include "platform/files/Folders.h"
 #include "platform/system/SystemError.h"
+#include "platform/win/Constants.h"
+#include "platform/win/dialogs/Dialogs.h"
 
 using namespace platform;
 using namespace platform::files;
@@ -289,6 +291,53 @@ TEST_F(FilesTest, AllowUndoMovesToTheTrash) {
     const std::string info = get(root_ / "data/Trash/info/doc.txt.2.trashinfo");
     EXPECT_EQ(info.rfind("[Trash Info]\nPath=", 0), 0u) << info;
     EXPECT_NE(info.find("/work/doc.txt\nDeletionDate="), std::string::npos) << info;
+}
+
+// Without a confirmation of the caller's, the user is asked as the shell
+// asks: a "no" keeps the file, and a user who answers no dialog takes the
+// box's default, yes.
+TEST_F(FilesTest, ShellOperationAsksTheUserInTheBoxWithoutAConfirmation) {
+    struct Case {
+        const char* name;
+        Long func;
+        Long flags;
+        int answer;  // 0: none scripted
+        const char16_t* caption;
+        const char16_t* text;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"delete declined", FO_DELETE, FOF_FILESONLY, win::IDNO, u"Datei l\u00F6schen",
+         u"M\u00F6chten Sie \"doc.txt\" endg\u00FCltig l\u00F6schen?", true},
+        {"delete by default", FO_DELETE, FOF_FILESONLY, 0, u"Datei l\u00F6schen",
+         u"M\u00F6chten Sie \"doc.txt\" endg\u00FCltig l\u00F6schen?", false},
+        {"into the trash declined", FO_DELETE, FOF_ALLOWUNDO, win::IDNO, u"Datei l\u00F6schen",
+         u"M\u00F6chten Sie \"doc.txt\" in den Papierkorb verschieben?", true},
+        {"replace declined", FO_COPY, 0, win::IDNO, u"Datei ersetzen",
+         u"Die Datei \"doc.txt\" ist schon vorhanden. M\u00F6chten Sie sie ersetzen?", true},
+    };
+    setFileOperationConfirmation(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(work() / "doc.txt", "keep me");
+        put(work() / "new/doc.txt", "new");
+        win::ClearShownDialogs();
+        if (c.answer) win::ScriptMessageBoxAnswer(c.answer, c.caption);
+        // A copy replaces doc.txt with the new one; a delete removes it.
+        FileOperation op{
+            c.func, {w(c.func == FO_COPY ? "new/doc.txt" : "doc.txt")}, c.func == FO_COPY ? w() : Text(), c.flags};
+        ASSERT_EQ(shFileOperation(op), 0);
+        EXPECT_EQ(op.anyOperationsAborted, c.kept);
+        EXPECT_EQ(fs::exists(work() / "doc.txt") && get(work() / "doc.txt") == "keep me", c.kept);
+        const auto shown = win::ShownDialogs();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].request.kind, u"MessageBox");
+        EXPECT_EQ(shown[0].request.caption, c.caption);
+        EXPECT_EQ(shown[0].request.text, c.text);
+        EXPECT_EQ(shown[0].request.style, win::MB_YESNO | win::MB_ICONQUESTION);
+    }
+    win::ClearDialogScript();
+    win::ClearShownDialogs();
 }
 
 TEST_F(FilesTest, SimulatedRefusals) {
