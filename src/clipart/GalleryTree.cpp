@@ -26,6 +26,18 @@ Text withSeparator(const Text& folder) {
     return folder + (folder.find(u'/') != Text::npos ? u'/' : u'\\');
 }
 
+// The folder's own name whichever separators name it: the data library
+// joins its stored sub-folders (user files\CLIPART) to a native base with a
+// backslash, and the search joins what it finds with the folder's last
+// separator.
+bool beginsWithFolder(TextView path, TextView folder) {
+    if (path.size() < folder.size()) return false;
+    for (size_t i = 0; i < folder.size(); ++i)
+        if (isSeparator(folder[i]) ? !isSeparator(path[i]) : !equalsNoCase(path.substr(i, 1), folder.substr(i, 1)))
+            return false;
+    return true;
+}
+
 Text folderOf(const Text& path) {
     size_t at = path.size();
     while (at > 0 && !isSeparator(path[at - 1])) --at;
@@ -39,7 +51,7 @@ FolderTreeFiller::FolderTreeFiller(TreeView* tree, Text rootFolder, ChangeTextTo
     : tree_(tree), root_(withSeparator(rootFolder)), rootKey_(LCase(rootFolder)), changeText_(std::move(changeText)) {}
 
 void FolderTreeFiller::AddItem(const Text& path) {
-    if (!tree_ || path.size() <= root_.size() || !equalsNoCase(TextView(path).substr(0, root_.size()), root_)) return;
+    if (!tree_ || path.size() <= root_.size() || !beginsWithFolder(path, root_)) return;
     auto& nodes = tree_->nodes();
     size_t from = root_.size();
     Text parentKey;

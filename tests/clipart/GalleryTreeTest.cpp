@@ -166,3 +166,19 @@ TEST_F(GalleryTreeTest, TheFillerFindsEachFolderNodeAgainWhateverOrderPathsArriv
     EXPECT_EQ(tree.nodes().Item(Variant(u"/Art/a/u.png"))->Parent()->Key(), u"/art/a");
     EXPECT_EQ(tree.nodes().Count(), 5);
 }
+
+// The user's folder as the data library names it: a native base and its
+// stored sub-folders joined with backslashes, which the search keeps in what
+// it finds.
+TEST_F(GalleryTreeTest, AFolderNamedWithBothSeparatorsShowsItsPictures) {
+    touchFile(root_ / "user files" / "CLIPART" / "mine.png");
+    touchFile(root_ / "user files" / "CLIPART" / "Sammlung" / "deep.png");
+    const Text own = folder(root_) + u"/user files\\CLIPART";
+    forms::TreeView& tree = *form_->tree;
+    vlkClprt::StartPath(tree, files_, own, u"Eigene ClipArts", nullptr);
+    auto root = tree.nodes().Item(Variant(LCase(own)));
+    EXPECT_EQ(dump(root, LCase(own)),
+              (std::vector<Text>{u"~\\sammlung|Sammlung|1", u"  " + own + u"\\Sammlung\\deep.png|deep.png|3",
+                                 own + u"\\mine.png|mine.png|3"}));
+    EXPECT_TRUE(vlkClprt::LiesDirectlyIn(own + u"\\mine.png", own));
+}
