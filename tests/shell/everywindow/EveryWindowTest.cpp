@@ -24,6 +24,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -34,11 +35,13 @@
 #include "platform/base/text/Strings.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Factory.h"
+#include "platform/files/Paths.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/controls/PictureBox.h"
 #include "platform/forms/controls/TextBox.h"
 #include "platform/forms/hosted/ObjectWindowControl.h"
 #include "platform/forms/hosted/WebBrowser.h"
+#include "platform/forms/lists/TreeView.h"
 #include "platform/grid/Grid.h"
 #include "platform/script/ScriptControl.h"
 #include "platform/settings/Registry.h"
@@ -67,7 +70,9 @@
 #include "src/shell/main/windows/frmCloseApp.h"
 #include "src/shell/main/windows/frmPopupSearch.h"
 #include "src/shell/main/windows/frmSelectPath.h"
+#include "src/shell/startup/IdentityDefaults.h"
 #include "src/shell/startup/ShellMainWindow.h"
+#include "src/shell/startup/clsConfig.h"
 #include "src/shell/startup/frmChooseServer.h"
 #include "src/shell/startup/modMain.h"
 #include "tests/celleditor/support/EditorBars.h"
@@ -669,9 +674,51 @@ protected:
                 write(u"DFSettings", u"|@|Regal 3");
                 write(u"LastDFSetting", u"Regal 3");
             }
+        } else if (state == "the setting DebugButton true") {
+            // Where the shell keeps its user's settings; the main window
+            // reads it as it loads.
+            if (on)
+                EXPECT_EQ(platform::settings::writeText(platform::settings::HKEY_CURRENT_USER,
+                                                        JUX::identity::kSettingsKey, u"DebugButton", u"True"),
+                          0);
+            else
+                platform::settings::deleteValue(platform::settings::HKEY_CURRENT_USER, JUX::identity::kSettingsKey,
+                                                u"DebugButton");
+            JUX::testing::resetConfig();
+        } else if (state == "a picture in the user's clip-art folder") {
+            const fs::path picture = userClipArt() / "mein-stern.png";
+            if (on) {
+                fs::copy_file(catalogue_.clipArtFolder() / "stern.png", picture, fs::copy_options::overwrite_existing);
+            } else {
+                // The press in this state declines the delete's question.
+                EXPECT_TRUE(fs::exists(picture)) << "the delete declined took the picture";
+                fs::remove(picture);
+            }
+        } else if (state == "a folder of many pictures in the user's clip-art folder") {
+            // Enough that its scan lasts while a hand reaches Interrupt.
+            const fs::path folder = userClipArt() / "Sammlung";
+            if (on) {
+                fs::create_directories(folder);
+                for (Long i = 1; i <= 1500; ++i)
+                    fs::copy_file(catalogue_.clipArtFolder() / "stern.png",
+                                  folder / ("bild-" + platform::decimalAscii(i) + ".png"),
+                                  fs::copy_options::overwrite_existing);
+            } else {
+                fs::remove_all(folder);
+            }
         } else {
             ADD_FAILURE() << "no such state: " << state;
         }
+    }
+    // The user's own clip-art folder, as the editor names it.
+    fs::path userClipArt() {
+        const std::optional<std::string> folder = platform::files::nativePath(ask(u"GetPathByName userlogouser"));
+        if (folder && fs::is_directory(*folder)) return *folder;
+        ADD_FAILURE() << "the editor names no user's clip-art folder: " << folder.value_or("none");
+        // Written elsewhere, the state is not offered and the row fails.
+        const fs::path elsewhere = fs::path(VLK_BUILD_TREE) / "everywindow" / "no-user-clipart";
+        fs::create_directories(elsewhere);
+        return elsewhere;
     }
     // The steps that answer the editor's layout password with the demo's.
     static std::vector<std::function<bool()>> layoutPasswordSteps() {
@@ -963,6 +1010,7 @@ const char* effectName(Effect e) {
         case Effect::Window: return "window";
         case Effect::Box: return "box";
         case Effect::Region: return "region";
+        case Effect::Keeps: return "keep";
     }
     return "?";
 }
@@ -995,6 +1043,30 @@ POINT givenPoint(forms::Form& f, const std::string& given) {
     if (!tabs || position < 0 || position >= tabs->Count()) return {-1, -1};
     const RECT t = tabs->tabRect(position);
     return {r.left + (t.left + t.right) / 2, r.top + (t.top + t.bottom) / 2};
+}
+
+// Where a press goes on the row of the tree that shows the text: on the
+// row's text, past its expander; none when no row in view shows it.
+POINT treeRowPoint(forms::Form& f, const std::string& tree, const std::string& text) {
+    auto* view = dynamic_cast<forms::TreeView*>(controlNamed(f, tree));
+    if (!view || !view->hWnd()) return {-1, -1};
+    RECT client{};
+    GetClientRect(view->hWnd(), &client);
+    const auto rows = view->visibleNodes();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (toUtf8(rows[i]->Text_()) != text) continue;
+        int depth = 0;
+        for (auto up = rows[i]->Parent(); up; up = up->Parent()) ++depth;
+        const int x = 2 + (depth + 1) * int(view->Indentation()) + 12;
+        // The row's place as the view draws it, scrolled or not.
+        for (int y = 2 + view->rowHeight() / 2; y < client.bottom; y += view->rowHeight())
+            if (view->nodeAt(x, y) == rows[i]) {
+                POINT at{x, y};
+                ClientToScreen(view->hWnd(), &at);
+                return at;
+            }
+    }
+    return {-1, -1};
 }
 
 // A press by the pointer that returns at once: the button's handler runs in
@@ -1037,7 +1109,8 @@ TEST_F(EveryWindow, EveryButtonDoesWhatItSays) {
             boxes_->form = name;
             boxes_->expected = fc.asks ? Text(fc.asks) : Text();
             found_.clear();
-            bool opened = false, pressed = false, shown = false, closed = false;
+            bool opened = false, offering = false, pressed = false, shown = false, closed = false;
+            std::chrono::steady_clock::time_point given;  // when the button may be looked at
             std::string outcome;  // what came of the press, for the failure
             std::shared_ptr<forms::Form> kept;
             std::chrono::steady_clock::time_point since;
@@ -1065,16 +1138,30 @@ TEST_F(EveryWindow, EveryButtonDoesWhatItSays) {
                     return true;
                 }
                 EXPECT_EQ(toUtf8(c->Caption()), row->caption) << row->control;
+                given = std::chrono::steady_clock::now();
                 if (row->given) {
-                    std::string given = row->given, typed;
-                    const size_t equals = given.find('=');
+                    std::string control = row->given, typed;
+                    const size_t equals = control.find('=');
                     if (equals != std::string::npos) {
-                        typed = given.substr(equals + 1);
-                        given.resize(equals);
+                        typed = control.substr(equals + 1);
+                        control.resize(equals);
                     }
-                    const bool down = given.ends_with("+down");
-                    if (down) given.resize(given.size() - 5);
-                    const POINT at = givenPoint(*f, given);
+                    const bool down = control.ends_with("+down");
+                    if (down) control.resize(control.size() - 5);
+                    if (const size_t arrow = control.find('>'); arrow != std::string::npos) {
+                        // What the row starts runs in the loop that waits, so
+                        // that a button it shows only meanwhile is offered to
+                        // the next step.
+                        const POINT at = treeRowPoint(*f, control.substr(0, arrow), control.substr(arrow + 1));
+                        if (at.x < 0) {
+                            ADD_FAILURE() << name << " shows no row for " << row->given;
+                            return true;
+                        }
+                        pressAt(at);
+                        offering = true;
+                        return true;
+                    }
+                    const POINT at = givenPoint(*f, control);
                     if (at.x < 0) {
                         ADD_FAILURE() << name << " has no control for " << row->given;
                         return true;
@@ -1089,9 +1176,22 @@ TEST_F(EveryWindow, EveryButtonDoesWhatItSays) {
                         xType(typed);
                     }
                     if (down) xTap(XK_Down);
-                    spinUntil([] { return false; }, 300);
+                    given += std::chrono::milliseconds(300);
                 }
+                offering = true;
+                return true;
+            });
+            // The button offered, given a moment after the given click (and a
+            // state's button a few seconds to come), and pressed.
+            s.steps.push_back([&] {
+                if (!offering) return true;
+                forms::Form* f = shownForm(name);
+                forms::Control* c = f ? controlNamed(*f, row->control) : nullptr;
+                if (!c) return true;
+                const auto now = std::chrono::steady_clock::now();
+                if (now < given) return false;
                 if (!c->showing() || !c->Enabled()) {
+                    if (row->state && now - given < std::chrono::seconds(5)) return false;
                     // A state is made to offer the button.
                     EXPECT_EQ(row->state, nullptr)
                         << name << " " << row->control << " is not offered in the state " << row->state;

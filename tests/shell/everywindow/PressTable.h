@@ -5,17 +5,20 @@
 // and so does a row whose effect does not show. A row whose button the
 // form does not offer in that state (hidden or greyed) is kept for the
 // record and not pressed.
+#include <regex>
 #include <string>
 
 #include "platform/base/conversion/Digits.h"
 #include "platform/base/text/Strings.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/hosted/WebBrowser.h"
 #include "platform/forms/lists/ComboBox.h"
 #include "src/celleditor/dialogs/export/frmPictureResolution.h"
 #include "src/celleditor/dialogs/labels/frmPrice.h"
 #include "src/celleditor/dialogs/labels/frmSavedLables.h"
 #include "src/celleditor/dialogs/layout/dlgPasswords.h"
 #include "src/celleditor/dialogs/scripts/frmVBScript.h"
+#include "src/shell/main/mainwindow/frmMain.h"
 #include "src/shell/startup/frmChooseServer.h"
 
 namespace everywindow {
@@ -39,7 +42,9 @@ struct Press {
     // A control clicked before the press, or none: "name" near its top left
     // (a list's first entry), "name:n" the tab at position n of a tab strip,
     // "name=text" the text typed into it in place of its own, "name+down"
-    // the entry below the chosen one picked by the arrow key.
+    // the entry below the chosen one picked by the arrow key, "name>text"
+    // the row of a tree that shows the text, pressed without waiting for
+    // what it starts.
     const char* given = nullptr;
     // A known fault: the effect is expected not to show, for this reason;
     // once it shows, the row's fault must go.
@@ -143,7 +148,16 @@ inline constexpr Press kPresses[] = {
     {"frmClipart", "cmdImport", "Importieren", Effect::Box, "GetOpenFileName"},
     {"frmClipart", "cmdDelete", "L\u00F6schen", Effect::Nothing,
      "enabled only for a picture that lies in the user's clip-art folder"},
+    // Such a picture chosen in the tree: the delete asks first, and the
+    // question declined keeps the picture.
+    {"frmClipart", "cmdDelete", "L\u00F6schen", Effect::Box,
+     "Datei l\u00F6schen: M\u00F6chten Sie \"mein-stern.png\" endg\u00FCltig l\u00F6schen?", "tvwLable>mein-stern.png",
+     nullptr, "a picture in the user's clip-art folder"},
     {"frmClipart", "cmdDisrupt", "Unterbrechen", Effect::Nothing, "shown only while a folder is scanned"},
+    // Pressed while a folder of many pictures is scanned: the scan stops,
+    // the button goes and the count line tells how far it came.
+    {"frmClipart", "cmdDisrupt", "Unterbrechen", Effect::Keeps, "[*] von [*] ClipArts in Verzeichnis 'Sammlung'",
+     "tvwLable>Sammlung", nullptr, "a folder of many pictures in the user's clip-art folder"},
     {"frmClipart", "cmdSelect", "Bild aus&w\u00E4hlen", Effect::Box,
      "Hinweis: Sie m\u00FCssen zun\u00E4chst ein Bild aus dieser Sammlung ausw\u00E4hlen."},
     {"frmClipart", "cmdCancel", "Abbrechen", Effect::Closes, ""},
@@ -165,11 +179,32 @@ inline constexpr Press kPresses[] = {
     // crawler opens them.
     {"frmMissingAccessRights", "cmdOK", "&Ok", Effect::Closes, ""},
     {"frmHTML", "btnOK", "&Ok", Effect::Closes, ""},
-    {"frmMain", "cmdDbg", "DbgBtn", Effect::Nothing, "hidden; nothing handles it"},
+    {"frmMain", "cmdDbg", "DbgBtn", Effect::Nothing, "visible when the setting DebugButton is true"},
+    // So set, it is to ask the portal whether updates are there.
+    {"frmMain", "cmdDbg", "DbgBtn", Effect::Keeps, "the portal shows /Wayglass/OnlineUpdate/Check.aspx", nullptr,
+     "the button has no width and lies under the toolbar's page, which takes the press",
+     "the setting DebugButton true"},
 };
 
 // What a form that stays keeps, as the press table writes it.
 inline std::string keptOf(platform::forms::Form& f) {
+    if (auto* main = dynamic_cast<JUX::frmMain*>(&f)) {
+        // The page the portal browser went to, without its query.
+        const std::string url = platform::toUtf8(main->wbDisplay().LocationURL());
+        const size_t host = url.find("://"), path = url.find('/', host == std::string::npos ? 0 : host + 3);
+        return "the portal shows " + (path == std::string::npos ? url : url.substr(path, url.find('?', path) - path));
+    }
+    if (f.Name() == u"frmClipart") {
+        // The count line with its numbers as the language text writes them,
+        // once no scan runs: the Interrupt button has gone.
+        for (platform::forms::Control* c : f.allControls())
+            if (c->Name() == u"cmdDisrupt" && c->Visible()) return "scanning";
+        std::string line;
+        for (platform::forms::Control* c : f.allControls())
+            if (c->Name() == u"lblAnzahl") line = platform::toUtf8(c->Caption());
+        static const std::regex number("[0-9]+");
+        return std::regex_replace(line, number, "[*]");
+    }
     if (auto* p = dynamic_cast<vlkCellEd::frmPictureResolution*>(&f)) {
         std::string listed;
         platform::forms::ComboBox* box = nullptr;
