@@ -1,8 +1,5 @@
 #include "src/celleditor/model/kefCell.h"
 
-#include <charconv>
-#include <string>
-
 #include "platform/base/conversion/Conversions.h"
 #include "platform/base/conversion/Digits.h"
 #include "platform/base/errors/Error.h"
@@ -12,6 +9,7 @@
 #include "src/celleditor/model/kefCellEdModuleRtf.h"
 #include "src/celleditor/model/kefCellInternal.h"
 #include "src/common/Operation.h"
+#include "src/gen/printing/modules/CellRecord.h"
 #include "vlkGen/PlugIn.h"
 #include "vlkGen/kefCrypt.h"
 #include "vlkGen/kefFiles.h"
@@ -73,23 +71,14 @@ void renameField(vlkGen::zofStruc& struc, Text& record, const Text& from, TextVi
     struc.RenameField(record, name, Text(to), start, end);
 }
 
-Long wholeNumber(TextView text) {
+Long wholeNumber(TextView text) { return wholeNumber(vlkGen::detail::RecordNumber(text)); }
+
+Long wholeNumber(const std::optional<double>& number) {
     // Corners and counts are written as decimal integers; anything that is
     // no decimal number is a damaged record, as the classic conversion
     // would have it (13), never a silent 0.
-    std::string ascii;
-    const Text trimmed = Trim(text);
-    for (char16_t c : trimmed) {
-        if (c > 127) raise(err::TypeMismatch);
-        ascii += static_cast<char>(c);
-    }
-    double value = 0;
-    const char* first = ascii.data();
-    const char* last = first + ascii.size();
-    if (first != last && *first == '+') ++first;
-    const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
-    if (ascii.empty() || ec != std::errc() || ptr != last) raise(err::TypeMismatch);
-    return CLng(value);
+    if (!number) raise(err::TypeMismatch);
+    return CLng(*number);
 }
 
 }  // namespace cellrecord
@@ -181,21 +170,27 @@ kefCell::Entry& kefCell::entry(Long index) {
     return cells_[static_cast<size_t>(index)];
 }
 
-Text kefCell::cellProperty(Long index, TextView name) {
-    return readProperty(struc(), entry(index).cell.Content, Cell0, name);
-}
+Text kefCell::cellProperty(Long index, TextView name) { return entry(index).record.property(name); }
 
 void kefCell::writeCellProperty(Long index, TextView name, const Text& value) {
-    writeProperty(struc(), entry(index).cell.Content, Cell0, name, value);
+    entry(index).record.setProperty(name, value);
 }
 
-Text kefCell::cellField(Long index, TextView path) { return readField(struc(), entry(index).cell.Content, path); }
+Text kefCell::cellField(Long index, TextView path) {
+    const vlkGen::detail::Cell& record = entry(index).record;
+    // A protected value takes the codec object's key.
+    if (path == Cell0Value && !record.valueProtected()) return record.value(vlkGen::detail::EngineCodec());
+    Text text = record.write();
+    return readField(struc(), text, path);
+}
 
 void kefCell::writeCellField(Long index, TextView path, const Text& value) {
-    writeField(struc(), entry(index).cell.Content, path, value);
+    rewrite(index, [&](Text& record) { writeField(struc(), record, path, value); });
 }
 
-Long kefCell::corner(Long index, TextView name) { return wholeNumber(cellProperty(index, name)); }
+Long kefCell::corner(Long index, vlkGen::detail::Cell::Corner which) {
+    return wholeNumber(entry(index).record.corner(which));
+}
 
 // ---- Reading and finding cells -------------------------------------------
 
@@ -235,7 +230,11 @@ ObjectRef kefCell::Control(Long index) {
 CellControl kefCell::CellObject(Long index) {
     CellControl result;
     Operation op = operation(u"CellObject");
-    op.step([&] { result = entry(index).cell; });
+    op.step([&] {
+        const Entry& e = entry(index);
+        result = e.cell;
+        result.Content = e.record.write();
+    });
     return result;
 }
 
@@ -243,7 +242,7 @@ Long kefCell::TypeID(Long index) {
     Long result = -1;
     if (index == -1) return result;
     Operation op = operation(u"TypeID");
-    op.step([&] { result = wholeNumber(cellProperty(index, u"CellType")); });
+    op.step([&] { result = wholeNumber(entry(index).record.kind()); });
     return result;
 }
 
@@ -352,13 +351,13 @@ Text kefCell::storedPicturePath(const Text& path) {
 Text kefCell::CellProperty(Long index, const Text& pPropName) {
     Text result;
     Operation op = operation(u"CellProperty");
-    op.step([&] { result = readProperty(struc(), entry(index).cell.Content, Cell0Value, pPropName); });
+    op.step([&] { result = entry(index).record.valueProperty(pPropName); });
     return result;
 }
 
 void kefCell::CellProperty(Long index, const Text& pPropName, const Text& pPropValue) {
     Operation op = operation(u"CellProperty");
-    op.step([&] { writeProperty(struc(), entry(index).cell.Content, Cell0Value, pPropName, pPropValue); });
+    op.step([&] { entry(index).record.setValueProperty(pPropName, pPropValue); });
     op.step([&] {
         ObjectRef control = entry(index).cell.Control;
         Long typ = entry(index).cell.CType, at = index;
@@ -417,13 +416,13 @@ Text kefCell::Content(Long index) {
     Text result;
     Operation op = operation(u"Content");
     op.step([&] { cleanUp(index); });
-    op.step([&] { result = readStruc(struc(), entry(index).cell.Content, Cell0); });
+    op.step([&] { result = entry(index).record.content(); });
     return result;
 }
 
 void kefCell::Content(Long index, const Text& value) {
     Operation op = operation(u"Content");
-    op.step([&] { writeStruc(struc(), entry(index).cell.Content, Cell0, value); });
+    op.step([&] { rewrite(index, [&](Text& record) { writeStruc(struc(), record, Cell0, value); }); });
 }
 
 Text kefCell::logicName(Long index) {
@@ -522,28 +521,28 @@ void kefCell::SetOriginalContentAll() {
 Long kefCell::Left(Long index, bool) {
     Long result = 0;
     Operation op = operation(u"Left");
-    op.step([&] { result = corner(index, u"X1"); });
+    op.step([&] { result = corner(index, vlkGen::detail::Cell::X1); });
     return result;
 }
 
 Long kefCell::Top(Long index, bool) {
     Long result = 0;
     Operation op = operation(u"Top");
-    op.step([&] { result = corner(index, u"Y1"); });
+    op.step([&] { result = corner(index, vlkGen::detail::Cell::Y1); });
     return result;
 }
 
 Long kefCell::width(Long index, bool) {
     Long result = 0;
     Operation op = operation(u"width");
-    op.step([&] { result = corner(index, u"X2") - corner(index, u"X1"); });
+    op.step([&] { result = corner(index, vlkGen::detail::Cell::X2) - corner(index, vlkGen::detail::Cell::X1); });
     return result;
 }
 
 Long kefCell::height(Long index, bool) {
     Long result = 0;
     Operation op = operation(u"height");
-    op.step([&] { result = corner(index, u"Y2") - corner(index, u"Y1"); });
+    op.step([&] { result = corner(index, vlkGen::detail::Cell::Y2) - corner(index, vlkGen::detail::Cell::Y1); });
     return result;
 }
 

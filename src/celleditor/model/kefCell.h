@@ -1,7 +1,8 @@
 #pragma once
-// The model of one label page: its cells as record texts in drawing order,
-// the page scripts, the background picture and the change snapshot. It draws
-// nothing; every change a view must show goes out through its events.
+// The model of one label page: its cells in drawing order, each read once
+// into a typed cell and written from it, the page scripts, the background
+// picture and the change snapshot. It draws nothing; every change a view
+// must show goes out through its events.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/com/Events.h"
 #include "src/celleditor/model/LibraryServices.h"
 #include "src/celleditor/model/TestVisible.h"
+#include "src/gen/printing/modules/Cell.h"
 #include "vlkCellEd/Api.h"
 #include "vlkCellEd/CellControl.h"
 
@@ -173,7 +175,8 @@ public:
     // background picture.
     struct Kept {
         struct Cell {
-            CellControl cell;  // without its view
+            CellControl cell;  // without its view and record text
+            vlkGen::detail::Cell record;
             std::weak_ptr<platform::com::Object> view;
         };
         std::vector<Cell> cells;
@@ -198,7 +201,10 @@ public:
 
 private:
     struct Entry {
+        // Its Content stays empty: the record is held typed and written
+        // out when asked for.
         CellControl cell;
+        vlkGen::detail::Cell record;
         Text originalPattern;
         Text originalContent;
         std::shared_ptr<clsRect> effectiveRect;
@@ -218,7 +224,11 @@ private:
     void writeCellProperty(Long index, TextView name, const Text& value);
     Text cellField(Long index, TextView path);
     void writeCellField(Long index, TextView path, const Text& value);
-    Long corner(Long index, TextView name);
+    // A change the codec makes to the cell's written record, which is
+    // then read anew.
+    template <class Change>
+    void rewrite(Long index, Change&& change);
+    Long corner(Long index, vlkGen::detail::Cell::Corner which);
     Text storedPicturePath(const Text& path);
     void writeValue(Long index, bool send, const Text& text);
     void changePosition(Long index, Long left, Long top, Long width, Long height, Long mask, bool send);
@@ -251,5 +261,13 @@ private:
     // The library's shared objects, or the model's own outside a factory.
     LibraryServices services_;
 };
+
+template <class Change>
+void kefCell::rewrite(Long index, Change&& change) {
+    Entry& e = entry(index);
+    Text record = e.record.write();
+    change(record);
+    e.record = vlkGen::detail::Cell(record);
+}
 
 }  // namespace vlkCellEd

@@ -39,36 +39,41 @@ void kefCell::AddCell(Text iCell, bool iSetTemplateIndex, bool iReadOnly) {
     cells_.emplace_back();
     Long kind = idNothing, left = 0, top = 0, cellWidth = 0, cellHeight = 0;
     Text name, passedValue;
+    // The record is read here, once; the model reads and writes the typed
+    // cell from now on.
+    vlkGen::detail::Cell record;
     op.step([&] {
         const Text own = fieldName(struc(), iCell, 1);
         if (own.empty()) raise(err::InvalidProcedureCall, Text(ClassName), u"the cell text holds no cell");
         renameField(struc(), iCell, own, Cell0);
     });
-    op.step([&] { kind = wholeNumber(readProperty(struc(), iCell, Cell0, u"CellType")); });
+    op.step([&] { record = vlkGen::detail::Cell(iCell); });
+    op.step([&] { kind = wholeNumber(record.kind()); });
     op.step([&] {
-        left = wholeNumber(readProperty(struc(), iCell, Cell0, u"X1"));
-        top = wholeNumber(readProperty(struc(), iCell, Cell0, u"Y1"));
-        cellWidth = CLng(double(wholeNumber(readProperty(struc(), iCell, Cell0, u"X2"))) - left);
-        cellHeight = CLng(double(wholeNumber(readProperty(struc(), iCell, Cell0, u"Y2"))) - top);
+        using C = vlkGen::detail::Cell;
+        left = wholeNumber(record.corner(C::X1));
+        top = wholeNumber(record.corner(C::Y1));
+        cellWidth = CLng(double(wholeNumber(record.corner(C::X2))) - left);
+        cellHeight = CLng(double(wholeNumber(record.corner(C::Y2))) - top);
     });
-    op.step([&] { name = readProperty(struc(), iCell, Cell0, u"CellLogicName"); });
+    op.step([&] { name = record.property(u"CellLogicName"); });
     op.step([&] {
-        if (AllToPrintList() &&
-            InStr(readProperty(struc(), iCell, Cell0, u"CellPattern"), u"= currency data price", vbTextCompare) > 0) {
+        if (AllToPrintList() && InStr(record.property(u"CellPattern"), u"= currency data price", vbTextCompare) > 0) {
             SetPriceCellFlag(true);
         }
     });
     op.step([&] {
-        CellControl& cell = entry(at).cell;
+        Entry& e = entry(at);
+        CellControl& cell = e.cell;
         cell.CellName = Text(Cell0);
-        cell.Content = iCell;
         cell.Dirty = false;
         cell.CType = static_cast<CellType>(kind);
         cell.TemplateIndex = iSetTemplateIndex ? at : -1;
         cell.NoManualEdit = iReadOnly;
         cell.VBScript = readField(struc(), iCell, u"CELL0\\Script");
+        e.record = std::move(record);
     });
-    op.step([&] { passedValue = readField(struc(), iCell, Cell0Value); });
+    op.step([&] { passedValue = cellField(at, Cell0Value); });
     op.step([&] {
         if (kind == idPic) writeValue(at, false, passedValue);
     });

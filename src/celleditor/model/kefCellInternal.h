@@ -2,6 +2,8 @@
 // The page model's access to one record text through the library's record
 // codec: paths and names as the cell texts use them, and the strict reading
 // of the numbers they hold.
+#include <optional>
+
 #include "platform/base/text/Text.h"
 
 namespace vlkGen {
@@ -29,5 +31,7 @@ void renameField(vlkGen::zofStruc& struc, Text& record, const Text& from, TextVi
 // A decimal number, blanks around allowed, rounded to a whole number; 13
 // for anything else (an empty text included).
 Long wholeNumber(TextView text);
+// The same of a number the typed cell has read.
+Long wholeNumber(const std::optional<double>& number);
 
 }  // namespace vlkCellEd::cellrecord

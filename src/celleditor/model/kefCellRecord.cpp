@@ -33,9 +33,7 @@ Text kefCell::cellText(Long index, Long form) {
     switch (form) {
         case 1: return CellStructureOnly(index);
         case 2: return CellStrucContent(index);
-        case 3:
-            cleanUp(index);
-            return entry(index).cell.Content;
+        case 3: cleanUp(index); return entry(index).record.write();
         default: return Text();
     }
 }
@@ -50,7 +48,7 @@ Text kefCell::Cell(Long index, Long pTyp) {
 Text kefCell::CellStructureOnly(Long index) {
     Text result;
     Operation op = operation(u"CellStructureOnly");
-    op.step([&] { result = entry(index).cell.Content; });
+    op.step([&] { result = entry(index).record.write(); });
     op.step([&] { writeProperty(struc(), result, Cell0, u"CellText", Text()); });
     op.step([&] { writeField(struc(), result, Cell0Value, Text()); });
     return result;
@@ -168,7 +166,7 @@ kefCell::Kept kefCell::Keep() const {
     Kept kept;
     kept.cells.reserve(cells_.size());
     for (const Entry& e : cells_) {
-        Kept::Cell c{e.cell, e.cell.Control};
+        Kept::Cell c{e.cell, e.record, e.cell.Control};
         c.cell.Control.reset();
         kept.cells.push_back(std::move(c));
     }
@@ -193,27 +191,28 @@ bool kefCell::ResetTo(const Kept& kept) {
     if (!HoldsViewsOf(kept)) return false;
     Operation op = operation(u"ResetTo");
     setInternalBatch(true);
-    const auto corners = [&](Text content) {
+    const auto corners = [&](const vlkGen::detail::Cell& record) {
         std::array<Long, 4> c{};
-        const TextView names[] = {u"X1", u"Y1", u"X2", u"Y2"};
-        for (size_t k = 0; k < 4; ++k) c[k] = wholeNumber(readProperty(struc(), content, Cell0, names[k]));
+        for (size_t k = 0; k < 4; ++k) c[k] = wholeNumber(record.corner(vlkGen::detail::Cell::Corner(k)));
         return c;
     };
     for (size_t i = 0; i < cells_.size() && !op.left(); ++i) {
         CellControl& cell = cells_[i].cell;
         const CellControl& was = kept.cells[i].cell;
+        const vlkGen::detail::Cell& wasRecord = kept.cells[i].record;
         // The view shows the content, unless the user typed into it (a
         // typed text is in its view only).
-        const bool shown = cell.Content == was.Content && !cell.Dirty;
-        const Text before = cell.Content;
+        const bool shown = cells_[i].record.write() == wasRecord.write() && !cell.Dirty;
+        const vlkGen::detail::Cell before = std::move(cells_[i].record);
         ObjectRef view = cell.Control;
         // Every field a script or the user may have changed (name, script,
         // template index, lock) comes back, not only what the view shows.
         cell = was;
         cell.Control = view;
+        cells_[i].record = wasRecord;
         if (shown) continue;
         op.step([&] {
-            const auto from = corners(before), to = corners(was.Content);
+            const auto from = corners(before), to = corners(wasRecord);
             Long typ = cell.CType, at = Long(i);
             if (from != to) {
                 Long l = to[0], t = to[1], w = CLng(double(to[2]) - to[0]), h = CLng(double(to[3]) - to[1]);
@@ -223,7 +222,7 @@ bool kefCell::ResetTo(const Kept& kept) {
                 events_.raise(&__kefCell::MoveIt, view, typ, at, l, t, w, h, noRedraw, force);
                 geometryBusy_ = wasBusy;
             }
-            Text value = readField(struc(), cell.Content, Cell0Value);
+            Text value = cellField(Long(i), Cell0Value);
             events_.raise(&__kefCell::Change, view, typ, at, value);
         });
     }

@@ -1,5 +1,7 @@
 // The page model as a record and back: the page record, the forms of one
 // cell, loading with its events, and the renumbering of sub-cells.
+#include <functional>
+
 #include "src/celleditor/model/kefCellEdModuleRtf.h"
 #include "tests/celleditor/model/CellModelSupport.h"
 #include "vlkGen/kefFiles.h"
@@ -260,6 +262,63 @@ TEST_F(CellRecordTest, AKeptPageIsPutBackWithItsViews) {
         model->Serialize(after, -1, 3, false);
         EXPECT_EQ(after, before);
     }
+}
+
+TEST_F(CellRecordTest, AForeignCellChangesAsTheCodecWouldChangeItsRecord) {
+    // Blanks as other writers leave them, corners in lower case, properties
+    // and a field the model has no name for.
+    const Text cell =
+        u"<CellCount CODE=\"L\" >1</CellCount>\r\n<CELL0  x1=\"50\" y1=\"60\"  x2=\"260\" y2=\"300\" CellType=\"3\" "
+        u"Fremd=\"ja\" CellLogicName=\"Strichcode\" ><Comment CODE=\"L\" >aus Filiale 7</Comment><VALUE CODE=\"L\"  "
+        u"Type=\"BarCode\" BCode=\"EAN13\" Quiet=\"11\" >4012345678901</VALUE></CELL0>";
+    model->DeSerialize(u"<PageCell1 >" + cell + u"</PageCell1>", u"file.pld");
+    recorder->take();
+    ASSERT_EQ(model->CellCount(), 1);
+    EXPECT_EQ(cellText(0), cell);
+
+    // Each change made through the model and through the codec on the text.
+    Text expected = cell;
+    const auto property = [&](const Text& path, const Text& name, const Text& value) {
+        Text p = path;
+        Long s = 0, e = 0;
+        struc.WriteProperty(expected, p, name, value, s, e);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> model, codec;
+        std::function<Text()> readBack;
+        Text read;
+    };
+    const Step steps[] = {
+        {"mapping, new", [&] { model->Mapping(0, u"Preis"); }, [&] { property(u"CELL0", u"CellMapping", u"Preis"); },
+         [&] { return model->Mapping(0); }, u"Preis"},
+        {"an unknown value property", [&] { model->CellProperty(0, u"quiet", u"9"); },
+         [&] { property(u"CELL0\\Value", u"quiet", u"9"); }, [&] { return model->CellProperty(0, u"QUIET"); }, u"9"},
+        {"a new value property", [&] { model->CellProperty(0, u"Angle", u"90"); },
+         [&] { property(u"CELL0\\Value", u"Angle", u"90"); }, [&] { return model->CellProperty(0, u"Angle"); }, u"90"},
+        {"the left edge", [&] { model->Left(0, false, 75); },
+         [&] {
+             property(u"CELL0", u"X1", u"75");
+             property(u"CELL0", u"X2", u"285");
+         },
+         [&] { return platform::CStr(model->Left(0)) + u" " + platform::CStr(model->width(0)); }, u"75 210"},
+        {"the script, a field", [&] { model->VBScript(0, u"x = \"<1>\""); },
+         [&] {
+             Text p = u"CELL0\\Script";
+             Long s = 0, e = 0, crypt = -1, code = -1;
+             struc.WriteField(expected, p, u"x = \"<1>\"", s, e, crypt, code);
+         },
+         [&] { return model->VBScript(0) + u" " + model->Mapping(0); }, u"x = \"<1>\" Preis"},
+    };
+    for (const Step& step : steps) {
+        step.model();
+        step.codec();
+        EXPECT_EQ(cellText(0), expected) << step.what;
+        EXPECT_EQ(step.readBack(), step.read) << step.what;
+    }
+    EXPECT_EQ(model->TypeID(0), vlkCellEd::idBarCode);
+    EXPECT_EQ(model->Value(0), u"4012345678901");
+    EXPECT_EQ(prop(cellText(0), u"CELL0", u"Fremd"), u"ja");
 }
 
 TEST_F(CellRecordTest, ReOrganizeRenumbersSubCells) {
