@@ -7,8 +7,10 @@
 #include "platform/com/ThreadModule.h"
 #include "platform/gdi/Gdi.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/Language.h"
 #include "src/gen/printing/PrinterEngine.h"
 #include "src/gen/printing/cells/PictureCells.h"
+#include "src/gen/registry/LibrarySettings.h"
 #include "src/gen/values/ValueConversions.h"
 #include "vlkGen/PlugIn.h"
 

@@ -3,6 +3,7 @@
 #include "platform/base/errors/Error.h"
 #include "platform/win/windows/Window.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/Language.h"
 
 namespace vlkGen {
 

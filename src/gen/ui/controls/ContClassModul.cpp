@@ -14,6 +14,9 @@
 #include "platform/win/painting/Paint.h"
 #include "platform/win/windows/Window.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/Language.h"
+#include "src/gen/ports/SharedObjects.h"
+#include "src/gen/registry/LibrarySettings.h"
 #include "src/gen/registry/vlkRegistry.h"
 #include "src/gen/ui/LateBound.h"
 #include "src/gen/ui/controls/ControlTable.h"
@@ -455,7 +458,7 @@ void normalizeAmount(const ControlEntry& e, Text& text, const ObjectRef& control
 // The registry deltas of a vsFlexGrid's selection colour.
 Long gridDelta(const Text& name, Long fallback) {
     try {
-        auto& registry = static_cast<vlk::vlkRegistry&>(*gen().registry);
+        auto& registry = LibrarySettings();
         const Text value = registry.Value(name, {}, u".\\Style");
         if (value.empty()) return fallback;
         return registry.ValueLong(name, fallback, u".\\Style");
@@ -669,7 +672,7 @@ void NormalizeText(Text& text, Long entry, const ObjectRef& control, Long& state
 }
 
 Long ControlMessage(const Text& text, const Text& title, Long style, Long timeOut, bool topMost) {
-    std::shared_ptr<kefUserInteraction> ui = gen().UserInteraction;
+    std::shared_ptr<kefUserInteraction> ui = shared().UserInteraction;
     if (!ui) ui = std::make_shared<kefUserInteraction>();
     return ui->MessageBox(text, style, title, timeOut, topMost, u"[-none-]", {}, LookupGenericHWnd(u"MainWindow"), {});
 }

@@ -13,6 +13,7 @@
 #include "platform/win/messages/Message.h"
 #include "platform/win/windows/Window.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/Language.h"
 
 namespace vlkGen {
 

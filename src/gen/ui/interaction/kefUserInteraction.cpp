@@ -9,6 +9,8 @@
 #include "platform/win/dialogs/Dialogs.h"
 #include "platform/win/messages/Message.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/Language.h"
+#include "src/gen/ports/SharedObjects.h"
 #include "src/gen/ui/interaction/MessageText.h"
 #include "src/gen/ui/interaction/MessageWindow.h"
 #include "src/gen/ui/interaction/frmHTML.h"

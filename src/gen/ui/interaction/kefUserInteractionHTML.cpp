@@ -7,6 +7,7 @@
 #include "platform/forms/hosted/WebBrowser.h"
 #include "platform/win/messages/Message.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/SharedObjects.h"
 #include "src/gen/struc/StrucText.h"
 #include "src/gen/ui/interaction/frmHTML.h"
 #include "vlkGen/kefUserInteraction.h"
