@@ -8,6 +8,7 @@
 #include "src/gen/ports/SharedObjects.h"
 #include "src/gen/printing/modules/TextOutline.h"
 #include "src/gen/registry/LibrarySettings.h"
+#include "src/gen/ui/UiForms.h"
 #include "src/gen/ui/interaction/frmHTML.h"
 #include "src/gen/ui/windows/frmControlContainer.h"
 #include "src/gen/values/CharacterSets.h"
@@ -43,7 +44,7 @@ void CreateSingletons() {
     s.UserInteraction = std::make_shared<kefUserInteraction>();
     s.Control = std::make_shared<kefControl>();
     s.Creator = std::make_shared<kefCreator>();
-    gen().ControlContainer = std::make_shared<frmControlContainer>();
+    uiForms().ControlContainer = std::make_shared<frmControlContainer>();
     s.Global = std::make_shared<kefGlobal>();
 }
 
@@ -76,26 +77,27 @@ void InitLibrary() {
 void TerminateLibrary() {
     GenModule& m = gen();
     SharedObjects& s = shared();
+    UiForms& forms = uiForms();
     m.terminationFlag = true;
     try {
-        if (m.HTML) {
-            m.HTML->Finish = true;
-            m.HTML->Unload();
+        if (forms.HTML) {
+            forms.HTML->Finish = true;
+            forms.HTML->Unload();
         }
     } catch (...) {
     }
-    m.HTML.reset();
+    forms.HTML.reset();
     try {
         if (s.UserInteraction) s.UserInteraction->CloseCollectingWindow();
     } catch (...) {
     }
     try {
-        if (m.ControlContainer) {
-            m.ControlContainer->Unload();
+        if (forms.ControlContainer) {
+            forms.ControlContainer->Unload();
         }
     } catch (...) {
     }
-    m.ControlContainer.reset();
+    forms.ControlContainer.reset();
     m.terminating = true;
 
     // The release order is fixed; it is not the reverse of the creation.

@@ -10,6 +10,7 @@
 #include "src/gen/ports/MessageBoxes.h"
 #include "src/gen/ports/SharedObjects.h"
 #include "src/gen/ports/WorkControls.h"
+#include "src/gen/ui/UiForms.h"
 #include "src/gen/ui/windows/frmControlContainer.h"
 #include "vlkGen/kefUserInteraction.h"
 
@@ -30,7 +31,7 @@ public:
 };
 
 std::shared_ptr<WorkControls> containerForm() {
-    const std::shared_ptr<frmControlContainer>& form = gen().ControlContainer;
+    const std::shared_ptr<frmControlContainer>& form = uiForms().ControlContainer;
     return form ? std::shared_ptr<WorkControls>(form) : std::make_shared<frmControlContainer>();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/win/dialogs/Dialogs.h"
 #include "src/gen/core/modGeneric.h"
 #include "src/gen/ports/SharedObjects.h"
+#include "src/gen/ui/UiForms.h"
 #include "src/gen/ui/interaction/frmHTML.h"
 #include "vlkGen/kefControl.h"
 #include "vlkGen/kefCoolBar.h"
@@ -31,15 +32,14 @@ kefCreator::kefCreator() { InitLibrary(); }
 kefCreator::~kefCreator() = default;
 
 ObjectRef kefCreator::GetNewObject(Long& pOTA) {
-    GenModule& m = gen();
     switch (pOTA) {
         case OTA_GEN: return std::make_shared<kefGeneric>();
         case OTA_SYS: return std::make_shared<kefSystem>();
         case OTA_STRUC: return std::make_shared<zofStruc>();
         case OTA_USR: {
             auto user = std::make_shared<kefUserInteraction>();
-            if (!m.HTML) {
-                m.HTML = std::make_shared<frmHTML>();
+            if (!uiForms().HTML) {
+                uiForms().HTML = std::make_shared<frmHTML>();
             }
             return user;
         }

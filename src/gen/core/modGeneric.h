@@ -1,10 +1,10 @@
 #pragma once
-// The generic library's module data: what the library keeps once per thread
-// for its core and the families above it (tables, separators, switches, the
-// printers' and windows' shared forms), and the module procedures of the
-// library start and end. The settings, the shared objects, the language
-// object and the message boxes the families below the core use have their
-// own places (the registry's settings, the ports).
+// The generic library's module data: what the core keeps once per thread
+// (tables, separators, switches, the window handles by context), and the
+// module procedures of the library start and end. What the families keep
+// has its own place: the settings with the registry, the shared objects and
+// the language object in the ports, the printers' share with printing, the
+// shared forms with the windows.
 #include <array>
 #include <map>
 #include <memory>
@@ -20,13 +20,7 @@
 
 namespace vlkGen {
 
-class frmControlContainer;
-class frmHTML;
-class frmMessageIncremental;
-class frmPrinterPrev;
-class frmLFControls;
 class IMainApplication;
-class IStdGraphFilter;
 
 using platform::Long;
 using platform::Text;
@@ -70,22 +64,7 @@ struct GenModule {
     DatePatternTable datePatterns;
     EANBaseTable eanBase;
 
-    // What all printer objects share: the zoom of page units to device
-    // units, and the graphics filter their picture cells load files with.
-    platform::Currency printerScaleFactor = platform::Currency::fromRaw(platform::Currency::Scale);
-    std::shared_ptr<IStdGraphFilter> graphicsFilter;
-    // The hidden owner window of the printer drivers' calls, made on first use.
-    std::shared_ptr<frmPrinterPrev> PrinterPrev;
-    // The hidden form of the rich-text cells, made on first use.
-    std::shared_ptr<frmLFControls> LFControls;
     std::shared_ptr<IMainApplication> mainApplication;
-
-    // The library's hidden container form; the families reach it through
-    // the work-controls port.
-    std::shared_ptr<frmControlContainer> ControlContainer;
-    std::shared_ptr<frmHTML> HTML;
-    // The shared window of collected messages, made on first use.
-    std::shared_ptr<frmMessageIncremental> MessageIncremental;
 
     // Class names in the order the library end released them.
     std::vector<Text> releaseOrder;

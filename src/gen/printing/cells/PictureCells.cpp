@@ -27,6 +27,7 @@
 #include "src/gen/ports/SharedObjects.h"
 #include "src/gen/ports/WorkControls.h"
 #include "src/gen/printing/PrinterEngine.h"
+#include "src/gen/printing/PrinterModule.h"
 #include "src/gen/printing/cells/CellDrawers.h"
 #include "src/gen/printing/modules/CellRecord.h"
 #include "src/gen/registry/LibrarySettings.h"
@@ -277,7 +278,7 @@ void drawThroughBox(Long dc, const ObjectRef& picture, Long x, Long y, Long widt
 namespace detail {
 
 IStdGraphFilter* EnsureGraphicsFilter() {
-    GenModule& module = gen();
+    PrinterModule& module = printers();
     if (!module.graphicsFilter) {
         try {
             // Asked for again on every picture while it is missing.

@@ -13,6 +13,7 @@
 #include "src/gen/core/modGeneric.h"
 #include "src/gen/ports/WorkControls.h"
 #include "src/gen/printing/PrinterEngine.h"
+#include "src/gen/printing/PrinterModule.h"
 #include "src/gen/printing/cells/CellDrawers.h"
 #include "src/gen/printing/modules/CellRecord.h"
 #include "src/gen/printing/modules/TextOutline.h"
@@ -185,7 +186,7 @@ void DrawTextOutlineCell(CellDrawing& d) {
     if (fillMode == 0) fillMode = 2;
     const Long pen = longProperty(record, u"PenWidth");
 
-    const Currency scale = module.printerScaleFactor;
+    const Currency scale = printers().printerScaleFactor;
     const Text sizeText = property(record, u"SIZE");
     Currency size = currencyProperty(record, u"SIZE") * scale;
     Currency factor;

@@ -19,6 +19,7 @@
 #include "src/gen/registry/LibrarySettings.h"
 #include "src/gen/registry/vlkRegistry.h"
 #include "src/gen/ui/LateBound.h"
+#include "src/gen/ui/UiForms.h"
 #include "src/gen/ui/controls/ControlTable.h"
 #include "src/gen/ui/windows/Subclassing.h"
 #include "src/gen/ui/windows/WindowObjects.h"
@@ -503,7 +504,7 @@ void applyColour(const Text& type, const ControlEntry& e, const ObjectRef& contr
 void afterPaint(const Text& type, const ControlEntry& e, const ObjectRef& control) {
     if (const Long mark = e.StyleFlags & StyleWatermarkMask) {
         attempt([&] {
-            if (auto& container = gen().ControlContainer) container->WaterMark(control, mark);
+            if (auto& container = uiForms().ControlContainer) container->WaterMark(control, mark);
         });
     }
     if (type == u"ComboBox") {
