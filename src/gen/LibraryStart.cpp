@@ -1,10 +1,14 @@
 // The library's start and end: the shared objects of every family made and
 // released in the library's fixed order. They stand at the library's top,
 // above the families they make; the core declares them (modGeneric.h) and
-// calls them when its global object or factory asks.
+// calls them when its global object or factory asks. The shared objects go
+// to the ports, where every family reaches them.
 #include "platform/base/text/Strings.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/SharedObjects.h"
 #include "src/gen/printing/modules/TextOutline.h"
+#include "src/gen/registry/LibrarySettings.h"
+#include "src/gen/ui/UiForms.h"
 #include "src/gen/ui/interaction/frmHTML.h"
 #include "src/gen/ui/windows/frmControlContainer.h"
 #include "src/gen/values/CharacterSets.h"
@@ -27,21 +31,21 @@ namespace vlkGen {
 using namespace platform;
 
 void CreateSingletons() {
-    GenModule& m = gen();
-    m.Registry = std::make_shared<kefRegistry>();
-    m.Debug = std::make_shared<kefDebug>();
-    m.ESC = std::make_shared<kefESC>();
-    m.Files = std::make_shared<kefFiles>();
-    m.Generic = std::make_shared<kefGeneric>();
-    m.Window = std::make_shared<kefWindow>();
-    m.System = std::make_shared<kefSystem>();
-    m.Struc = std::make_shared<zofStruc>();
-    m.Crypt = std::make_shared<kefCrypt>();
-    m.UserInteraction = std::make_shared<kefUserInteraction>();
-    m.Control = std::make_shared<kefControl>();
-    m.Creator = std::make_shared<kefCreator>();
-    m.ControlContainer = std::make_shared<frmControlContainer>();
-    m.Global = std::make_shared<kefGlobal>();
+    SharedObjects& s = shared();
+    s.Registry = std::make_shared<kefRegistry>();
+    s.Debug = std::make_shared<kefDebug>();
+    s.ESC = std::make_shared<kefESC>();
+    s.Files = std::make_shared<kefFiles>();
+    s.Generic = std::make_shared<kefGeneric>();
+    s.Window = std::make_shared<kefWindow>();
+    s.System = std::make_shared<kefSystem>();
+    s.Struc = std::make_shared<zofStruc>();
+    s.Crypt = std::make_shared<kefCrypt>();
+    s.UserInteraction = std::make_shared<kefUserInteraction>();
+    s.Control = std::make_shared<kefControl>();
+    s.Creator = std::make_shared<kefCreator>();
+    uiForms().ControlContainer = std::make_shared<frmControlContainer>();
+    s.Global = std::make_shared<kefGlobal>();
 }
 
 void InitLibrary() {
@@ -72,42 +76,44 @@ void InitLibrary() {
 
 void TerminateLibrary() {
     GenModule& m = gen();
+    SharedObjects& s = shared();
+    UiForms& forms = uiForms();
     m.terminationFlag = true;
     try {
-        if (m.HTML) {
-            m.HTML->Finish = true;
-            m.HTML->Unload();
+        if (forms.HTML) {
+            forms.HTML->Finish = true;
+            forms.HTML->Unload();
         }
     } catch (...) {
     }
-    m.HTML.reset();
+    forms.HTML.reset();
     try {
-        if (m.UserInteraction) m.UserInteraction->CloseCollectingWindow();
+        if (s.UserInteraction) s.UserInteraction->CloseCollectingWindow();
     } catch (...) {
     }
     try {
-        if (m.ControlContainer) {
-            m.ControlContainer->Unload();
+        if (forms.ControlContainer) {
+            forms.ControlContainer->Unload();
         }
     } catch (...) {
     }
-    m.ControlContainer.reset();
+    forms.ControlContainer.reset();
     m.terminating = true;
 
     // The release order is fixed; it is not the reverse of the creation.
-    TerminateObject(m.System);
-    TerminateObject(m.Registry);
-    TerminateObject(m.Struc);
-    TerminateObject(m.Window);
-    TerminateObject(m.Crypt);
-    TerminateObject(m.Generic);
-    TerminateObject(m.ESC);
-    TerminateObject(m.Debug);
-    TerminateObject(m.UserInteraction);
-    TerminateObject(m.Files);
-    TerminateObject(m.Control);
-    TerminateObject(m.Global);
-    m.Creator.reset();
+    TerminateObject(s.System);
+    TerminateObject(s.Registry);
+    TerminateObject(s.Struc);
+    TerminateObject(s.Window);
+    TerminateObject(s.Crypt);
+    TerminateObject(s.Generic);
+    TerminateObject(s.ESC);
+    TerminateObject(s.Debug);
+    TerminateObject(s.UserInteraction);
+    TerminateObject(s.Files);
+    TerminateObject(s.Control);
+    TerminateObject(s.Global);
+    s.Creator.reset();
 }
 
 }  // namespace vlkGen

@@ -3,6 +3,9 @@
 #include "platform/forms/lists/ListBox.h"
 #include "platform/win/windows/Window.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/files/DllRegistration.h"
+#include "src/gen/ports/SharedObjects.h"
+#include "src/gen/ui/UiForms.h"
 #include "src/gen/ui/interaction/frmHTML.h"
 #include "src/gen/ui/windows/frmControlContainer.h"
 #include "vlkGen/kefGeneric.h"
@@ -42,34 +45,36 @@ Text languageProgID() { return LanguageProgID(); }
 std::vector<Text> releaseOrder() { return gen().releaseOrder; }
 
 int sharedInstanceCount() {
-    GenModule& m = gen();
+    const SharedObjects& s = shared();
     int n = 0;
-    for (bool held : {bool(m.Registry), bool(m.Debug), bool(m.ESC), bool(m.Files), bool(m.Generic), bool(m.Window),
-                      bool(m.System), bool(m.Struc), bool(m.Crypt), bool(m.UserInteraction), bool(m.Control),
-                      bool(m.Creator), bool(m.ControlContainer), bool(m.Global)}) {
+    for (bool held : {bool(s.Registry), bool(s.Debug), bool(s.ESC), bool(s.Files), bool(s.Generic), bool(s.Window),
+                      bool(s.System), bool(s.Struc), bool(s.Crypt), bool(s.UserInteraction), bool(s.Control),
+                      bool(s.Creator), bool(uiForms().ControlContainer), bool(s.Global)}) {
         n += held ? 1 : 0;
     }
     return n;
 }
 
-bool htmlWindowExists() { return gen().HTML != nullptr; }
-Text htmlWindowCaption() { return gen().HTML ? gen().HTML->Caption() : Text(); }
-Text htmlWindowText() { return gen().HTML ? gen().HTML->HTML() : Text(); }
+bool htmlWindowExists() { return uiForms().HTML != nullptr; }
+Text htmlWindowCaption() { return uiForms().HTML ? uiForms().HTML->Caption() : Text(); }
+Text htmlWindowText() { return uiForms().HTML ? uiForms().HTML->HTML() : Text(); }
 bool htmlWindowShown() {
-    return gen().HTML && gen().HTML->Loaded() && platform::win::IsWindowVisible(gen().HTML->hWnd());
+    return uiForms().HTML && uiForms().HTML->Loaded() && platform::win::IsWindowVisible(uiForms().HTML->hWnd());
 }
-unsigned containerWindow() { return gen().ControlContainer ? gen().ControlContainer->hWnd() : 0; }
-bool containerExists() { return gen().ControlContainer != nullptr; }
+unsigned containerWindow() { return uiForms().ControlContainer ? uiForms().ControlContainer->hWnd() : 0; }
+bool containerExists() { return uiForms().ControlContainer != nullptr; }
 platform::Long safeUBound(const platform::Variant& array, platform::Long dimension) {
     return SafeUBound(array, dimension);
 }
 Text hexToText(const Text& hex) { return HexToText(hex); }
 bool callDllRegistration(const Text& library, bool unregister) { return CallDllRegistration(library, unregister); }
-std::shared_ptr<kefSystem> sharedSystem() { return gen().System; }
-platform::ObjectRef containerList() { return gen().ControlContainer ? gen().ControlContainer->lstTemp() : nullptr; }
+std::shared_ptr<kefSystem> sharedSystem() { return shared().System; }
+platform::ObjectRef containerList() {
+    return uiForms().ControlContainer ? uiForms().ControlContainer->lstTemp() : nullptr;
+}
 void setSystemFacts(std::function<detail::SystemFacts()> source) { detail::setSystemFactsSource(std::move(source)); }
 void playBeepSequence(const Text& beeps) { PlayBeepSequence(beeps); }
-std::shared_ptr<kefGeneric> sharedGeneric() { return gen().Generic; }
-std::shared_ptr<kefUserInteraction> sharedUserInteraction() { return gen().UserInteraction; }
+std::shared_ptr<kefGeneric> sharedGeneric() { return shared().Generic; }
+std::shared_ptr<kefUserInteraction> sharedUserInteraction() { return shared().UserInteraction; }
 
 }  // namespace vlkGen::testhooks

@@ -4,6 +4,8 @@
 #include "platform/win/Constants.h"
 #include "platform/win/dialogs/Dialogs.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/SharedObjects.h"
+#include "src/gen/ui/UiForms.h"
 #include "src/gen/ui/interaction/frmHTML.h"
 #include "vlkGen/kefControl.h"
 #include "vlkGen/kefCoolBar.h"
@@ -30,15 +32,14 @@ kefCreator::kefCreator() { InitLibrary(); }
 kefCreator::~kefCreator() = default;
 
 ObjectRef kefCreator::GetNewObject(Long& pOTA) {
-    GenModule& m = gen();
     switch (pOTA) {
         case OTA_GEN: return std::make_shared<kefGeneric>();
         case OTA_SYS: return std::make_shared<kefSystem>();
         case OTA_STRUC: return std::make_shared<zofStruc>();
         case OTA_USR: {
             auto user = std::make_shared<kefUserInteraction>();
-            if (!m.HTML) {
-                m.HTML = std::make_shared<frmHTML>();
+            if (!uiForms().HTML) {
+                uiForms().HTML = std::make_shared<frmHTML>();
             }
             return user;
         }
@@ -47,11 +48,11 @@ ObjectRef kefCreator::GetNewObject(Long& pOTA) {
         case OTA_CRYPT: return std::make_shared<kefCrypt>();
         case OTA_FILE: return std::make_shared<kefFiles>();
         case OTA_REG: return std::make_shared<kefRegistry>();
-        case OTA_ESC: return m.ESC;
-        case OTA_DBG: return m.Debug;
+        case OTA_ESC: return shared().ESC;
+        case OTA_DBG: return shared().Debug;
         case OTA_COOLBAR: return std::make_shared<kefCoolBar>();
         case OTA_VCONT: return std::make_shared<kefVirtualControls>();
-        case OTA_CONTSTYL: return m.Control;
+        case OTA_CONTSTYL: return shared().Control;
         case OTA_SPLITTER: return std::make_shared<kefSplitterPic>();
         case OTA_MENU: return std::make_shared<kefMenu>();
         default: return {};
@@ -64,9 +65,9 @@ void kefCreator::InstallExceptionHandler() {
 
 void kefCreator::Instance(Long& potaActivateFlags, ObjectRef* /*o*/) {
     try {
-        if ((potaActivateFlags & (OTA_REG | OTA_ERR)) != 0 && !gen().Registry) {
+        if ((potaActivateFlags & (OTA_REG | OTA_ERR)) != 0 && !shared().Registry) {
             Long kind = OTA_REG;
-            gen().Registry = std::static_pointer_cast<kefRegistry>(GetNewObject(kind));
+            shared().Registry = std::static_pointer_cast<kefRegistry>(GetNewObject(kind));
         }
     } catch (...) {
     }

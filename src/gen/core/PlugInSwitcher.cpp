@@ -6,6 +6,8 @@
 #include "platform/com/Factory.h"
 #include "platform/win/windows/Window.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/Language.h"
+#include "src/gen/ports/SharedObjects.h"
 #include "vlkGen/kefGeneric.h"
 #include "vlkGen/kefUserInteraction.h"
 
@@ -123,7 +125,7 @@ void kefGeneric::pluginSwap(ObjectRef& pWindow, Text& pObjectTypeOrNumber, std::
         // From a fresh factory on, failures reach the caller.
         ignoreErrors = false;
         if (!entry.LibClass || creationError == err::CantCreateObject) {
-            auto user = gen().UserInteraction ? gen().UserInteraction : std::make_shared<kefUserInteraction>();
+            auto user = shared().UserInteraction ? shared().UserInteraction : std::make_shared<kefUserInteraction>();
             Text title;
             try {
                 title = LanguageText(3567);

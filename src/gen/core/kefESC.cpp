@@ -5,6 +5,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/win/messages/Message.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/SharedObjects.h"
 #include "src/gen/struc/StrucText.h"
 #include "src/gen/values/ValueConversions.h"
 #include "vlkGen/kefFiles.h"
@@ -115,8 +116,8 @@ void kefESC::SendMessage(const Text& pTo, const Text& pMessage) {
 }
 
 void kefESC::answerInformationRequest(const Text& sender, Text words, const Text& backID) {
-    std::shared_ptr<kefSystem> system = service(gen().System);
-    std::shared_ptr<kefFiles> files = service(gen().Files);
+    std::shared_ptr<kefSystem> system = service(shared().System);
+    std::shared_ptr<kefFiles> files = service(shared().Files);
     auto answer = [&](const Text& parameter) {
         Text id = backID;
         SendGenericInformation(sender, u"info", parameter, id, false);
@@ -168,7 +169,7 @@ void kefESC::DataArrival(Text MessageRecieved, const Text& FromName, const Text&
         events_.raise(&__kefESC::ClientEnumeration, sender, backID);
     } else if (type == u"pleaseidentify") {
         Text id = backID;
-        SendGenericInformation(sender, u"Identification", service(gen().System)->ComputerName(), id, false);
+        SendGenericInformation(sender, u"Identification", service(shared().System)->ComputerName(), id, false);
         events_.raise(&__kefESC::ServerWantsIdentification, sender);
     } else if (type == u"send") {
         answerInformationRequest(sender, parameter, backID);

@@ -6,6 +6,7 @@
 #include "platform/win/Constants.h"
 #include "platform/win/messages/Message.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/SharedObjects.h"
 #include "vlkGen/GenericEnums.h"
 #include "vlkGen/kefFiles.h"
 #include "vlkGen/kefGeneric.h"
@@ -20,7 +21,7 @@ using namespace platform;
 namespace {
 
 template <class T>
-T& shared(const std::shared_ptr<T>& instance) {
+T& sharedOrOwn(const std::shared_ptr<T>& instance) {
     if (!instance) raise(err::ObjectVariableNotSet);
     return *instance;
 }
@@ -35,7 +36,7 @@ constexpr TextView MarkerFiles[] = {
 
 Long kefGeneric::CheckRights(Text& pProfile, const Text& pRights, Long pShowMessage) {
     zofStruc own;
-    zofStruc& struc = gen().Struc ? *gen().Struc : own;
+    zofStruc& struc = shared().Struc ? *shared().Struc : own;
     Long start = 0, end = 0;
     Long granted = 0;
     if (!startsWithNoCase(pRights, u"gid")) {
@@ -56,7 +57,7 @@ Long kefGeneric::CheckRights(Text& pProfile, const Text& pRights, Long pShowMess
         }
     }
     if ((pShowMessage == tsTrue && granted == -1) || (pShowMessage == tsFalse && granted == 0)) {
-        shared(gen().UserInteraction)
+        sharedOrOwn(shared().UserInteraction)
             .MessageBox(u"SecLicenseNotApplicable", msgCritical, u"Hinweis", 20, true, u"[-none-]", {},
                         LookupGenericHWnd(u"MainWindow"), {});
     }
@@ -66,7 +67,7 @@ Long kefGeneric::CheckRights(Text& pProfile, const Text& pRights, Long pShowMess
 bool kefGeneric::dev(Long pModeToTest) {
     if (pModeToTest < CryptLog || pModeToTest > TestMode) return false;
     try {
-        const std::shared_ptr<kefFiles>& files = gen().Files;
+        const std::shared_ptr<kefFiles>& files = shared().Files;
         return files && files->FileExist(Text(MarkerFiles[pModeToTest]));
     } catch (...) {
         return false;
@@ -75,7 +76,7 @@ bool kefGeneric::dev(Long pModeToTest) {
 
 void kefGeneric::INIT(const Text& pAppTitle, const Text& pDisclaimer, const Text& pAppMajor,
                       const Text& pAppMinor, const Text& pAppRevision) {
-    const std::shared_ptr<kefUserInteraction>& ui = gen().UserInteraction;
+    const std::shared_ptr<kefUserInteraction>& ui = shared().UserInteraction;
     if (!ui) return;
     ui->AppMajor = pAppMajor;
     ui->AppMinor = pAppMinor;
@@ -90,7 +91,7 @@ bool kefGeneric::EndApplicationPlease(const Text& pLikeName, Long pOwnHandle) {
     std::vector<Text> titles;
     std::vector<Long> handles;
     Integer count = 0;
-    shared(gen().System).ApplicationGetAllRunning(pOwnHandle, titles, count, handles, true);
+    sharedOrOwn(shared().System).ApplicationGetAllRunning(pOwnHandle, titles, count, handles, true);
     const Text wanted = UCase(pLikeName);
     std::vector<Long> marked;
     for (size_t i = 0; i < static_cast<size_t>(count) && i < titles.size() && i < handles.size(); ++i) {

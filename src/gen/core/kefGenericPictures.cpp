@@ -19,6 +19,7 @@
 #include "platform/win/messages/Message.h"
 #include "src/gen/core/modGeneric.h"
 #include "src/gen/files/FileServices.h"
+#include "src/gen/ports/SharedObjects.h"
 #include "vlkGen/kefFiles.h"
 #include "vlkGen/kefGeneric.h"
 

@@ -5,7 +5,10 @@
 #include "platform/com/Guid.h"
 #include "src/gen/core/SqlLayout.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/SharedObjects.h"
+#include "src/gen/registry/LibrarySettings.h"
 #include "src/gen/values/EanNumbers.h"
+#include "src/gen/values/NulTerminated.h"
 #include "src/gen/values/ValueConversions.h"
 #include "src/gen/values/WordFunctions.h"
 #include "vlkGen/PlugIn.h"
@@ -20,13 +23,7 @@ namespace vlkGen {
 using namespace platform;
 using platform::Currency;
 
-kefGlobal::kefGlobal() {
-    GenModule& m = gen();
-    if (!m.registry) {
-        m.registry = CreateLibraryRegistry();
-    }
-    registry_ = m.registry;
-}
+kefGlobal::kefGlobal() : registry_(LibrarySettingsObject()) {}
 kefGlobal::~kefGlobal() = default;
 
 void kefGlobal::DBGSTOP(const Text&) {}
@@ -45,13 +42,13 @@ std::shared_ptr<kefDebug> kefGlobal::dbg() {
         dbgRead_ = true;
         InitLibrary();
     }
-    return gen().Debug;
+    return shared().Debug;
 }
 
 void kefGlobal::INITkefGENERIC() { InitLibrary(); }
 
-std::shared_ptr<kefCreator> kefGlobal::GenCreator() const { return gen().Creator; }
-std::shared_ptr<kefControl> kefGlobal::ContClass() const { return gen().Control; }
+std::shared_ptr<kefCreator> kefGlobal::GenCreator() const { return shared().Creator; }
+std::shared_ptr<kefControl> kefGlobal::ContClass() const { return shared().Control; }
 
 Long kefGlobal::GenericHWnd(const Text& pContext) const { return LookupGenericHWnd(pContext); }
 void kefGlobal::GenericHWnd(const Text& pContext, Long hwnd) { SetGenericHWnd(pContext, hwnd); }
@@ -99,7 +96,7 @@ Currency kefGlobal::PriceRounding(Currency iPrice) {
 namespace {
 
 kefGeneric& sharedGeneric() {
-    const std::shared_ptr<kefGeneric>& g = gen().Generic;
+    const std::shared_ptr<kefGeneric>& g = shared().Generic;
     if (!g) raise(err::ObjectVariableNotSet);
     return *g;
 }
@@ -119,7 +116,7 @@ Text kefGlobal::PriceToolTip(Long iCurrencyID, Currency iPrice, Currency iPOPric
         first = u"Preis-Orientierung: ca. " + g.FormatCurrency(PriceRounding(iPOPriceOriginal), euro, {}, true, {}, true);
         const Text home = g.CurrencyIDDefault();
         if (home != euro) {
-            const std::shared_ptr<kefRegistry>& product = gen().Registry;
+            const std::shared_ptr<kefRegistry>& product = shared().Registry;
             if (!product) raise(err::ObjectVariableNotSet);
             if (product->GetMyValueBoolean(u"RoundUpCalculatedCurrency")) {
                 const Currency converted = g.TransformCurrency(iPOPriceOriginal, euro, home, true);

@@ -4,6 +4,7 @@
 #include "platform/win/Constants.h"
 #include "platform/win/dialogs/Dialogs.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/Language.h"
 #include "vlkGen/kefGlobal.h"
 
 namespace vlkGen {

@@ -14,7 +14,10 @@
 #include "platform/win/windows/Window.h"
 #include "src/gen/core/SystemFacts.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/files/DllRegistration.h"
 #include "src/gen/files/FilePaths.h"
+#include "src/gen/ports/Language.h"
+#include "src/gen/values/NulTerminated.h"
 #include "vlkGen/kefFiles.h"
 
 namespace vlkGen {

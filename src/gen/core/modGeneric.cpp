@@ -2,23 +2,9 @@
 
 #include "platform/base/text/Strings.h"
 #include "platform/com/Dispatch.h"
-#include "platform/com/Factory.h"
 #include "platform/com/ThreadModule.h"
-#include "src/gen/registry/vlkRegistry.h"
+#include "src/gen/registry/LibrarySettings.h"
 #include "src/gen/values/CharacterSets.h"
-#include "vlkGen/kefControl.h"
-#include "vlkGen/kefCreator.h"
-#include "vlkGen/kefCrypt.h"
-#include "vlkGen/kefDebug.h"
-#include "vlkGen/kefESC.h"
-#include "vlkGen/kefFiles.h"
-#include "vlkGen/kefGeneric.h"
-#include "vlkGen/kefGlobal.h"
-#include "vlkGen/kefRegistry.h"
-#include "vlkGen/kefSystem.h"
-#include "vlkGen/kefUserInteraction.h"
-#include "vlkGen/kefWindow.h"
-#include "vlkGen/zofStruc.h"
 
 namespace vlkGen {
 
@@ -26,58 +12,15 @@ using namespace platform;
 
 namespace {
 
-constexpr TextView LibrarySettingsKey = u"Software\\Veltmark\\Brindlet";
-
 // The language libraries the "Language" setting may name.
 constexpr TextView KnownLanguageLibraries[] = {u"vlklngde", u"vlklngen", u"vlklnges", u"vlklngnl"};
 
 }  // namespace
 
-ObjectRef CreateLibraryRegistry() {
-    auto accessor = std::make_shared<vlk::vlkRegistry>();
-    accessor->LetRegBasePath(LibrarySettingsKey);
-    accessor->LetWriteBackBehaviour(vlk::VLKREGISTRYWRITEBACK::DontWrite);
-    return accessor;
-}
-
-GenModule::GenModule() : registry(CreateLibraryRegistry()) {}
-
-std::shared_ptr<kefFiles> FilesOrNew() { return gen().Files ? gen().Files : std::make_shared<kefFiles>(); }
-
-std::shared_ptr<kefRegistry> RegistryOrNew() {
-    return gen().Registry ? gen().Registry : std::make_shared<kefRegistry>();
-}
-
-std::shared_ptr<kefGeneric> GenericOrNew() {
-    return gen().Generic ? gen().Generic : std::make_shared<kefGeneric>();
-}
-
-std::shared_ptr<kefWindow> WindowOrNew() { return gen().Window ? gen().Window : std::make_shared<kefWindow>(); }
-
-namespace {
-vlk::vlkRegistry& settings() {
-    GenModule& m = gen();
-    if (!m.registry) {
-        m.registry = CreateLibraryRegistry();
-    }
-    return static_cast<vlk::vlkRegistry&>(*m.registry);
-}
-}  // namespace
+// The settings accessor is made before the module, so that it outlives it.
+GenModule::GenModule() { LibrarySettingsObject(); }
 
 GenModule& gen() { return com::threadModule<GenModule>("vlkGen"); }
-
-bool ReadSettingBool(const Text& name, bool defaultValue) {
-    return settings().ValueBoolean(name, defaultValue, vlk::kStdKeyPath);
-}
-
-Text ReadSettingText(const Text& name, const Text& defaultValue) {
-    return settings().Value(name, defaultValue, vlk::kStdKeyPath);
-}
-
-Text TrimAtNul(const Text& text) {
-    size_t nul = text.find(u'\0');
-    return nul == Text::npos ? text : text.substr(0, nul);
-}
 
 Long LookupGenericHWnd(const Text& context) {
     auto& table = gen().genericHWnd;
@@ -192,18 +135,6 @@ Text LanguageProgID() {
         }
     }
     return u"vlkLngDE.clsLanguage";
-}
-
-ObjectRef SharedLanguage() {
-    GenModule& m = gen();
-    if (!m.language) {
-        m.language = com::CreateObject(LanguageProgID());
-    }
-    return m.language;
-}
-
-Text LanguageText(Long id) {
-    return com::invoke(SharedLanguage(), u"GetString", com::VbMethod, {Variant(id)}).toText();
 }
 
 void TerminateObjectRef(ObjectRef object) noexcept {

@@ -5,14 +5,15 @@
 
 #include "platform/base/errors/Error.h"
 #include "platform/base/values/ByteArrays.h"
-#include "src/gen/core/modGeneric.h"
 #include "src/gen/crypt/BarcodePatterns.h"
 #include "src/gen/crypt/Base64Bridge.h"
 #include "src/gen/crypt/CompressionContainer.h"
 #include "src/gen/crypt/CryptBlock.h"
 #include "src/gen/crypt/HashServices.h"
 #include "src/gen/crypt/TextCodings.h"
-#include "vlkGen/kefUserInteraction.h"
+#include "src/gen/ports/Language.h"
+#include "src/gen/ports/MessageBoxes.h"
+#include "src/gen/ports/SharedObjects.h"
 #include "vlkR0000/kefResource.h"
 
 using platform::ByteArrayVariant;
@@ -60,12 +61,6 @@ bool languageAvailable() {
 
 Text languageTextOrEmpty(Long id) { return languageAvailable() ? LanguageText(id) : Text(); }
 
-vlkR0000::kefResource& resourceCoder() {
-    GenModule& m = gen();
-    if (!m.resource) m.resource = std::make_shared<vlkR0000::kefResource>();
-    return *m.resource;
-}
-
 Text htmlEscaped(const Text& text) { return detail::EncodeXmlEntities(text, false); }
 
 kefCodeMethods codingArg(const Variant& v) { return static_cast<kefCodeMethods>(v.toLong()); }
@@ -98,11 +93,7 @@ void kefCrypt::AboutBox() {
     html += u"</table><p>" + htmlEscaped(languageTextOrEmpty(TextAboutFirst + 10)) + u" <b>" +
             (TestInternally() ? Text(u"ALL VECTORS OK") : Text(u"VECTORS FAILED")) + u"</b></p></body></html>";
     const Text caption = languageTextOrEmpty(TextAboutCaption);
-    if (const std::shared_ptr<kefUserInteraction>& shared = gen().UserInteraction) {
-        shared->HTMLBox(html, caption);
-    } else {
-        kefUserInteraction().HTMLBox(html, caption);
-    }
+    messageBoxes().HTMLBox(html, caption);
 }
 
 bool kefCrypt::CryptTEST(const Text& pKey, const Text& pBytes, const Text& pResult) {
@@ -177,13 +168,13 @@ Bytes kefCrypt::DeCryptBA(Bytes& pBytes, bool pBase64, const Text& pKeyName, kef
     return detail::DeCryptBA(pBytes, pBase64, pKeyName, methodOf(pCompressMethod));
 }
 
-Text kefCrypt::Base64Code(const Text& pString) { return resourceCoder().Base64Code(pString); }
+Text kefCrypt::Base64Code(const Text& pString) { return ResourceCoder().Base64Code(pString); }
 void kefCrypt::Base64CodeFAST(Text& pString) { detail::Base64CodeFAST(pString); }
 void kefCrypt::Base64CodeFASTBA(Text& bkString, Bytes& pBytes) { bkString = detail::Base64CodeFASTBA(pBytes); }
-Text kefCrypt::Base64DeCode(const Text& pString) { return resourceCoder().Base64DeCode(pString); }
+Text kefCrypt::Base64DeCode(const Text& pString) { return ResourceCoder().Base64DeCode(pString); }
 void kefCrypt::Base64DeCodeFAST(Text& pString) { detail::Base64DeCodeFAST(pString); }
 void kefCrypt::Base64DeCodeFASTBA(Text& pString, Bytes& bkBytes) {
-    resourceCoder().Base64DeCodeFASTBA(pString, bkBytes);
+    ResourceCoder().Base64DeCodeFASTBA(pString, bkBytes);
 }
 
 void kefCrypt::InitPassWD(const Text& pPWD, const Text& pKeyName) { detail::InitPassWD(pPWD, pKeyName); }

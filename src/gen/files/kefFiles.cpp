@@ -17,10 +17,13 @@
 #include "platform/system/SystemError.h"
 #include "platform/system/Version.h"
 #include "platform/win/messages/Message.h"
-#include "src/gen/core/modGeneric.h"
+#include "src/gen/files/DllRegistration.h"
 #include "src/gen/files/FilePaths.h"
 #include "src/gen/files/FileServices.h"
 #include "src/gen/files/UncName.h"
+#include "src/gen/ports/Language.h"
+#include "src/gen/ports/MessageBoxes.h"
+#include "src/gen/ports/SharedObjects.h"
 #include "src/gen/values/Printf.h"
 #include "vlkGen/kefRegistry.h"
 
@@ -115,7 +118,7 @@ void kefFiles::StringFile(const Text& pFileName, Long& pStart, Long& pLength, bo
     if (pStart < 0) kefFiles::FileKill(pFileName);
     if (!file.openWrite(pFileName) && iMessageIfNoSuccess) {
         if (!RegistryOrNew()->GetMyValueBoolean(u"DisableFileAccessMessage")) {
-            ShowMissingAccessRights(0, pFileName);
+            messageBoxes().MissingAccessRights(0, pFileName);
             return;
         }
     }

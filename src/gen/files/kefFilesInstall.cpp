@@ -2,8 +2,10 @@
 // asking the user first for the kinds of files the caller names.
 #include "platform/base/text/Strings.h"
 #include "src/common/modError.h"
-#include "src/gen/core/modGeneric.h"
 #include "src/gen/files/FilePaths.h"
+#include "src/gen/ports/Language.h"
+#include "src/gen/ports/MessageBoxes.h"
+#include "src/gen/ports/SharedObjects.h"
 #include "src/gen/values/Printf.h"
 #include "vlkGen/kefFiles.h"
 #include "vlkGen/kefSystem.h"
@@ -12,11 +14,6 @@
 namespace vlkGen {
 
 namespace {
-
-template <class T>
-std::shared_ptr<T> sharedOrNew(std::shared_ptr<T>& shared) {
-    return shared ? shared : std::make_shared<T>();
-}
 
 Text fill(Long textId, std::vector<Variant> values) { return FormatPlaceholders(LanguageText(textId), values); }
 
@@ -27,7 +24,7 @@ Text category(const kefFiles& files, const Text& source, Long ask) {
     const Text ending = platform::Right(name, 4);
     auto listed = [&](TextView list) { return platform::InStr(list, ending) > 0; };
     if (ask & auiSystemFiles) {
-        auto system = sharedOrNew(gen().System);
+        auto system = SystemOrNew();
         const Text folder = detail::OnlyPath(source);
         const bool inSystem =
             platform::equalsNoCase(folder, system->WinDir) || platform::equalsNoCase(folder, system->SysDir);
@@ -69,9 +66,7 @@ bool kefFiles::FileCopyInstall(const Text& pSourceFile, Text& pTargetDir, Long p
         const Text message = fill(3523, {Variant(detail::OnlyName(pSourceFile)),
                                          Variant(category(*this, pSourceFile, pAskUserIfReplace))}) +
                              u"\r\n" + LanguageText(3524);
-        auto user = sharedOrNew(gen().UserInteraction);
-        const Long answer = user->MessageBox(message, msgYesNo, LanguageText(3525), 0, true, u"[-none-]", {},
-                                             LookupGenericHWnd(u"MainWindow"), {});
+        const Long answer = messageBoxes().Ask(message, msgYesNo, LanguageText(3525));
         // Only a yes replaces the file: a closed or timed-out question must
         // not overwrite an installed file.
         if (answer != msgResultYes) return false;

@@ -15,8 +15,9 @@
 #include "platform/win/dialogs/FileDialogs.h"
 #include "platform/win/dialogs/FolderBrowser.h"
 #include "platform/win/messages/Message.h"
-#include "src/gen/core/modGeneric.h"
 #include "src/gen/files/FilePaths.h"
+#include "src/gen/ports/SharedObjects.h"
+#include "src/gen/values/NulTerminated.h"
 #include "vlkGen/kefFiles.h"
 #include "vlkGen/kefSystem.h"
 
@@ -47,11 +48,6 @@ win::OPENFILENAME fileDialogRequest(Long owner, const Text& filter, const Text& 
     const size_t dot = mask.rfind(u'.');
     ofn.lpstrDefExt = dot == Text::npos ? mask : mask.substr(dot + 1);
     return ofn;
-}
-
-std::shared_ptr<kefSystem> systemObject() {
-    auto& shared = gen().System;
-    return shared ? shared : std::make_shared<kefSystem>();
 }
 
 using platform::decimal;
@@ -208,10 +204,10 @@ bool kefFiles::ExecuteShell(Long, const Text& pFileToOpen, const Text& pDirector
     return platform::system::shellExecute(u"open", pFileToOpen, {}, pDirectory) > 32;
 }
 
-void kefFiles::FileDeleteNextWinStart(const Text& pSource) { systemObject()->NextWinStartDeleteFile(pSource); }
+void kefFiles::FileDeleteNextWinStart(const Text& pSource) { SystemOrNew()->NextWinStartDeleteFile(pSource); }
 
 void kefFiles::FileMoveNextWinStart(const Text& pSource, const Text& pDest) {
-    systemObject()->NextWinStartMoveFile(pSource, pDest);
+    SystemOrNew()->NextWinStartMoveFile(pSource, pDest);
 }
 
 }  // namespace vlkGen

@@ -7,8 +7,11 @@
 #include "platform/com/ThreadModule.h"
 #include "platform/gdi/Gdi.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/Language.h"
 #include "src/gen/printing/PrinterEngine.h"
+#include "src/gen/printing/PrinterModule.h"
 #include "src/gen/printing/cells/PictureCells.h"
+#include "src/gen/registry/LibrarySettings.h"
 #include "src/gen/values/ValueConversions.h"
 #include "vlkGen/PlugIn.h"
 
@@ -48,10 +51,9 @@ Long cap(const Text& name, Long defaultValue) {
 kefPrinter::kefPrinter() : engine_(std::make_unique<PrinterEngine>(*this)) {
     Footer = footerText();
     // The barcode tables are constants: there is nothing to prepare here.
-    GenModule& module = gen();
-    module.printerScaleFactor = One;
+    printers().printerScaleFactor = One;
     // Each of the following steps goes on when the one before fails.
-    engine_->dataPath = module.XRDataPath;
+    engine_->dataPath = gen().XRDataPath;
     try {
         engine_->useEuroFont = ReadSettingBool(u"UseKEFEuroFont", false);
     } catch (const platform::Error&) {
@@ -72,9 +74,9 @@ kefPrinter::~kefPrinter() {
     }
     // Ending one printer object ends the filter all of them share; the next
     // one made creates it again.
-    if (!platform::com::hasThreadModule("vlkGen")) return;
-    gen().LFControls.reset();
-    std::shared_ptr<IStdGraphFilter> filter = std::move(gen().graphicsFilter);
+    if (!hasPrinters()) return;
+    printers().LFControls.reset();
+    std::shared_ptr<IStdGraphFilter> filter = std::move(printers().graphicsFilter);
     if (filter) {
         try {
             filter->Terminate();
@@ -103,9 +105,9 @@ bool kefPrinter::LentContext() const {
     return myHDC != 0 && (!engine_->printerDC || myHDC != detail::LongFromDc(engine_->printerDC));
 }
 
-Currency kefPrinter::ScaleFactor() const { return gen().printerScaleFactor; }
+Currency kefPrinter::ScaleFactor() const { return printers().printerScaleFactor; }
 
-void kefPrinter::ScaleFactor(Currency value) { gen().printerScaleFactor = value; }
+void kefPrinter::ScaleFactor(Currency value) { printers().printerScaleFactor = value; }
 
 bool kefPrinter::isBitMap() const { return engine_->isBitMap; }
 
@@ -113,7 +115,7 @@ void kefPrinter::isBitMap(bool value) { engine_->isBitMap = value; }
 
 void kefPrinter::SetScaleFactors(double iMaxValuePixX, double iMaxValuePixY, double iMaxValuemmX,
                                  double iMaxValuemmY) {
-    gen().printerScaleFactor = One;
+    printers().printerScaleFactor = One;
     Long width = platform::CLng(iMaxValuemmX);
     Long height = platform::CLng(-iMaxValuemmY);
     detail::LogicalToDevice(detail::DcFromLong(myHDC), width, height, detail::DeviceMapping{});

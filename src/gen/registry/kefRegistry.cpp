@@ -8,13 +8,14 @@
 #include "platform/files/Paths.h"
 #include "platform/forms/lists/ListBox.h"
 #include "platform/settings/Registry.h"
-#include "src/gen/core/modGeneric.h"
 #include "src/gen/crypt/KeyDefaults.h"
 #include "src/gen/files/FilePaths.h"
+#include "src/gen/ports/MessageBoxes.h"
+#include "src/gen/ports/WorkControls.h"
+#include "src/gen/registry/LibrarySettings.h"
 #include "src/gen/registry/RegistryNumbers.h"
 #include "src/gen/registry/vlkRegistry.h"
 #include "src/gen/struc/StrucText.h"
-#include "src/gen/ui/windows/frmControlContainer.h"
 #include "src/gen/values/ValueConversions.h"
 #include "src/gen/values/WordFunctions.h"
 
@@ -34,12 +35,6 @@ struct KeyHandle {
         if (key != 0) reg::RegCloseKey(key);
     }
 };
-
-vlk::vlkRegistry& librarySettings() {
-    GenModule& m = gen();
-    if (!m.registry) m.registry = CreateLibraryRegistry();
-    return static_cast<vlk::vlkRegistry&>(*m.registry);
-}
 
 using platform::decimal;
 
@@ -206,7 +201,7 @@ Long kefRegistry::SetValue(Long pMainKey, const Text& pSubKey, const Text& pValu
     const Long rc = reg::RegSetValueEx(key.key, pValueName, static_cast<reg::DWORD>(pregCurrentType), data.data(),
                                        static_cast<reg::DWORD>(data.size()));
     if (rc != reg::ERROR_SUCCESS && iMessageIfNoSuccess && !GetMyValueBoolean(u"DisableRegKeyAccessMessage"))
-        ShowMissingAccessRights(1, detail::PathName(pSubKey, pValueName));
+        messageBoxes().MissingAccessRights(1, detail::PathName(pSubKey, pValueName));
     return rc;
 }
 
@@ -218,7 +213,7 @@ void kefRegistry::SetMyValue(const Text& pValueName, const Text& pValue, Long pr
 Long kefRegistry::DelKey(Long pMainKey, const Text& pSubKey) {
     Text path = pSubKey;
     Long root = pMainKey;
-    if (librarySettings().KeyDelete(path, root, true)) return 0;
+    if (LibrarySettings().KeyDelete(path, root, true)) return 0;
     return keyDeleteCode(root, path);
 }
 
@@ -227,7 +222,7 @@ Long kefRegistry::DelVal(Long pMainKey, const Text& pSubKey) {
     Text path = cut == Text::npos ? Text() : pSubKey.substr(0, cut);
     const Text name = cut == Text::npos ? pSubKey : pSubKey.substr(cut + 1);
     Long root = pMainKey;
-    if (librarySettings().ValueDelete(name, path, root)) return 0;
+    if (LibrarySettings().ValueDelete(name, path, root)) return 0;
     return valueDeleteCode(root, path, name);
 }
 
@@ -320,9 +315,7 @@ Variant kefRegistry::GetPlugInArray(std::vector<PlugInArray>& pPlugIn, const Tex
                                     const Text& pProfile) {
     pPlugIn.assign(1, PlugInArray{});
     // Any sorted list serves; the container's is the library's own.
-    std::shared_ptr<frmControlContainer> container = gen().ControlContainer;
-    if (!container) container = std::make_shared<frmControlContainer>();
-    auto list = container->lstTemp();
+    auto list = workControls()->lstTemp();
     list->Clear();
     EnumMyValues(list, u"PlugIns", true);
 

@@ -1,6 +1,7 @@
 #include "src/gen/ui/UiTestHooks.h"
 
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ui/UiForms.h"
 #include "src/gen/ui/interaction/frmHTML.h"
 #include "src/gen/ui/interaction/frmMessageIncremental.h"
 #include "src/gen/ui/interaction/frmMissingAccessRights.h"
@@ -26,14 +27,14 @@ platform::Text showMissingAccessRights(platform::Long context, const platform::T
     return notice->control(u"lblMessage").Caption();
 }
 
-platform::win::HWND htmlWindow() { return gen().HTML ? gen().HTML->hWnd() : 0; }
-platform::forms::WebBrowser* htmlBrowser() { return gen().HTML ? &gen().HTML->WebBrowser1() : nullptr; }
-platform::win::HWND htmlHostWindow() { return gen().HTML ? gen().HTML->hostWindow() : 0; }
-platform::win::HWND htmlDocumentWindow() { return gen().HTML ? gen().HTML->documentWindow() : 0; }
+platform::win::HWND htmlWindow() { return uiForms().HTML ? uiForms().HTML->hWnd() : 0; }
+platform::forms::WebBrowser* htmlBrowser() { return uiForms().HTML ? &uiForms().HTML->WebBrowser1() : nullptr; }
+platform::win::HWND htmlHostWindow() { return uiForms().HTML ? uiForms().HTML->hostWindow() : 0; }
+platform::win::HWND htmlDocumentWindow() { return uiForms().HTML ? uiForms().HTML->documentWindow() : 0; }
 
 namespace {
 frmControlContainer& container() {
-    auto& slot = gen().ControlContainer;
+    auto& slot = uiForms().ControlContainer;
     if (!slot) slot = std::make_shared<frmControlContainer>();
     return *slot;
 }
@@ -51,7 +52,7 @@ std::shared_ptr<platform::forms::PictureBox> containerPicture(int number) {
     return number == 2 ? container().Picture2() : container().Picture1();
 }
 
-std::shared_ptr<frmMessageIncremental> collectingWindow() { return gen().MessageIncremental; }
+std::shared_ptr<frmMessageIncremental> collectingWindow() { return uiForms().MessageIncremental; }
 
 void markLibraryTerminating() { gen().terminationFlag = true; }
 

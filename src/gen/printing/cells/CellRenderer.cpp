@@ -10,6 +10,7 @@
 #include "platform/gdi/Gdi.h"
 #include "src/gen/core/modGeneric.h"
 #include "src/gen/printing/PrinterEngine.h"
+#include "src/gen/printing/PrinterModule.h"
 #include "src/gen/printing/cells/CellDrawers.h"
 #include "src/gen/printing/cells/PictureCells.h"
 #include "src/gen/printing/modules/BorderStyle.h"
@@ -49,7 +50,7 @@ bool hasWord(const Text& words, TextView word) {
 
 detail::DeviceMapping PrinterEngine::mapping() const {
     detail::DeviceMapping m;
-    m.scale = gen().printerScaleFactor;
+    m.scale = printers().printerScaleFactor;
     m.bitmap = isBitMap;
     m.factorX = bitmapFactorX;
     m.factorY = bitmapFactorY;

@@ -24,10 +24,13 @@
 #include "platform/win/windows/PictureBox.h"
 #include "src/gen/core/modGeneric.h"
 #include "src/gen/files/FilePaths.h"
+#include "src/gen/ports/SharedObjects.h"
+#include "src/gen/ports/WorkControls.h"
 #include "src/gen/printing/PrinterEngine.h"
+#include "src/gen/printing/PrinterModule.h"
 #include "src/gen/printing/cells/CellDrawers.h"
 #include "src/gen/printing/modules/CellRecord.h"
-#include "src/gen/ui/windows/frmControlContainer.h"
+#include "src/gen/registry/LibrarySettings.h"
 #include "src/gen/values/ValueConversions.h"
 #include "vlkGen/PlugIn.h"
 #include "vlkGen/kefFiles.h"
@@ -219,8 +222,8 @@ ObjectRef pictureOfControl(const ObjectRef& control) {
     return {};
 }
 
-std::shared_ptr<platform::win::PictureBox> pictureBox(std::shared_ptr<frmControlContainer>& container) {
-    container = gen().ControlContainer ? gen().ControlContainer : std::make_shared<frmControlContainer>();
+std::shared_ptr<platform::win::PictureBox> pictureBox(std::shared_ptr<WorkControls>& container) {
+    container = workControls();
     auto box = container->WorkBox(1);
     box->ScaleMode(platform::win::vbPixels);
     box->AutoSize(true);
@@ -231,7 +234,7 @@ std::shared_ptr<platform::win::PictureBox> pictureBox(std::shared_ptr<frmControl
 // not of the transparent colour; true when the filter reports it drawn.
 bool drawTransparent(IStdGraphFilter& filter, Long dc, const ObjectRef& picture, Long colour, Long x, Long y,
                      Long width, Long height) {
-    std::shared_ptr<frmControlContainer> container;
+    std::shared_ptr<WorkControls> container;
     auto box = pictureBox(container);
     box->Picture(picture);
     box->Picture(box->Image());
@@ -261,7 +264,7 @@ bool drawTransparent(IStdGraphFilter& filter, Long dc, const ObjectRef& picture,
 // Without a filter that drew it: the picture box's image stretched onto the
 // target.
 void drawThroughBox(Long dc, const ObjectRef& picture, Long x, Long y, Long width, Long height) {
-    std::shared_ptr<frmControlContainer> container;
+    std::shared_ptr<WorkControls> container;
     auto box = pictureBox(container);
     box->Picture(picture);
     if (emptyPicture(picture)) return;
@@ -275,7 +278,7 @@ void drawThroughBox(Long dc, const ObjectRef& picture, Long x, Long y, Long widt
 namespace detail {
 
 IStdGraphFilter* EnsureGraphicsFilter() {
-    GenModule& module = gen();
+    PrinterModule& module = printers();
     if (!module.graphicsFilter) {
         try {
             // Asked for again on every picture while it is missing.

@@ -22,9 +22,12 @@
 #include "platform/richtext/RichTextBox.h"
 #include "platform/win/messages/Message.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/SharedObjects.h"
 #include "src/gen/printing/PrinterEngine.h"
+#include "src/gen/printing/PrinterModule.h"
 #include "src/gen/printing/cells/CellDrawers.h"
 #include "src/gen/printing/devices/frmLFControls.h"
+#include "src/gen/registry/LibrarySettings.h"
 #include "vlkGen/kefFiles.h"
 #include "vlkGen/kefGeneric.h"
 #include "vlkGen/kefPrinter.h"
@@ -57,9 +60,7 @@ struct ParaFormatRecord {
 static_assert(sizeof(ParaFormatRecord) >= ParaFormatSize);
 
 // The RTF with its font sizes scaled by the zoom of all printer objects.
-Text scaledRtf(const Text& rtf) {
-    return GenericOrNew()->ScaleRTF(rtf, gen().printerScaleFactor);
-}
+Text scaledRtf(const Text& rtf) { return GenericOrNew()->ScaleRTF(rtf, printers().printerScaleFactor); }
 
 // A drive path ("c:\name.ext") or this system's absolute form ("/name.ext").
 bool namesAFile(const Text& text) {
@@ -85,11 +86,11 @@ bool isTemporaryMetafile(const Text& returned, const Text& given) {
 
 // Puts the zoom back however the picture drawing ends.
 struct ZoomKept {
-    Currency saved = gen().printerScaleFactor;
+    Currency saved = printers().printerScaleFactor;
     ZoomKept() = default;
     ZoomKept(const ZoomKept&) = delete;
     ZoomKept& operator=(const ZoomKept&) = delete;
-    ~ZoomKept() { gen().printerScaleFactor = saved; }
+    ~ZoomKept() { printers().printerScaleFactor = saved; }
 };
 
 // Deletes the temporary metafile however its drawing ends.
@@ -124,7 +125,7 @@ void drawThroughPrinterObject(CellDrawing& d, const platform::ObjectRef& rtfPrin
 
     const FileRemoved removed{returned};
     const ZoomKept zoom;
-    gen().printerScaleFactor = Currency::fromRaw(Currency::Scale);
+    printers().printerScaleFactor = Currency::fromRaw(Currency::Scale);
     const Text record = d.printer.CellPicture(returned, -1, -1, 0, 0, CPSFile, true, false, caDefault);
     Text name = returned;
     gdi::RECT rect = cell;
@@ -203,7 +204,7 @@ void testhooks::drawRtfCell(kefPrinter& printer, Text& rtf, gdi::RECT& rect, Lon
     DrawRtfCell(drawing);
 }
 
-bool testhooks::lfControlsLoaded() { return gen().LFControls != nullptr; }
+bool testhooks::lfControlsLoaded() { return printers().LFControls != nullptr; }
 #endif  // VLK_TESTING
 
 }  // namespace vlkGen

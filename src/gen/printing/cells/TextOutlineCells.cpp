@@ -9,13 +9,16 @@
 #include "platform/base/text/Strings.h"
 #include "platform/base/values/Variant.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/win/windows/PictureBox.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/WorkControls.h"
 #include "src/gen/printing/PrinterEngine.h"
+#include "src/gen/printing/PrinterModule.h"
 #include "src/gen/printing/cells/CellDrawers.h"
 #include "src/gen/printing/modules/CellRecord.h"
 #include "src/gen/printing/modules/TextOutline.h"
+#include "src/gen/registry/LibrarySettings.h"
 #include "src/gen/struc/StrucText.h"
-#include "src/gen/ui/windows/frmControlContainer.h"
 #include "src/gen/values/ValueConversions.h"
 
 namespace vlkGen {
@@ -82,7 +85,7 @@ using Bitmap = std::unique_ptr<std::remove_pointer_t<gdi::HBITMAP>, BitmapDelete
 class Surfaces {
 public:
     Surfaces(Long width, Long height, gdi::COLORREF background)
-        : container_(gen().ControlContainer ? gen().ControlContainer : std::make_shared<frmControlContainer>()),
+        : container_(workControls()),
           drawing_(prepare(container_->WorkBox(1), width, height, background)),
           mask_(prepare(container_->WorkBox(2), width, height, gdi::RGB(255, 255, 255))),
           hold_(*container_) {}
@@ -109,9 +112,9 @@ private:
         return box;
     }
 
-    std::shared_ptr<frmControlContainer> container_;
+    std::shared_ptr<WorkControls> container_;
     std::shared_ptr<platform::win::PictureBox> drawing_, mask_;
-    frmControlContainer::SurfaceHold hold_;
+    WorkControls::SurfaceHold hold_;
 };
 
 // The surfaces are the cell's size: a cell larger than the page it is drawn
@@ -183,7 +186,7 @@ void DrawTextOutlineCell(CellDrawing& d) {
     if (fillMode == 0) fillMode = 2;
     const Long pen = longProperty(record, u"PenWidth");
 
-    const Currency scale = module.printerScaleFactor;
+    const Currency scale = printers().printerScaleFactor;
     const Text sizeText = property(record, u"SIZE");
     Currency size = currencyProperty(record, u"SIZE") * scale;
     Currency factor;

@@ -11,11 +11,13 @@
 #include "platform/print/DevMode.h"
 #include "platform/print/Print.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/SharedObjects.h"
 #include "src/gen/printing/PrinterEngine.h"
 #include "src/gen/printing/devices/frmPrinterPrev.h"
 #include "src/gen/printing/modules/PaperSizes.h"
 #include "src/gen/printing/modules/PrinterDefinition.h"
 #include "src/gen/struc/StrucText.h"
+#include "src/gen/values/NulTerminated.h"
 #include "vlkGen/kefPrinter.h"
 #include "vlkGen/zofStruc.h"
 
@@ -83,7 +85,7 @@ void copyPublicPart(Bytes& destination, const Bytes& block) {
 // Records are written through the library's shared record object with its
 // own coding and protection.
 std::shared_ptr<zofStruc> recordObject() {
-    if (std::shared_ptr<zofStruc> shared = gen().Struc) return shared;
+    if (std::shared_ptr<zofStruc> records = shared().Struc) return records;
     return std::make_shared<zofStruc>();
 }
 

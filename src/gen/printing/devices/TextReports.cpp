@@ -12,6 +12,7 @@
 #include "platform/gdi/Gdi.h"
 #include "src/gen/core/modGeneric.h"
 #include "src/gen/printing/PrinterEngine.h"
+#include "src/gen/printing/PrinterModule.h"
 #include "src/gen/printing/modules/PointFont.h"
 #include "src/gen/values/ValueConversions.h"
 #include "vlkGen/GenericEnums.h"
@@ -111,7 +112,8 @@ Long kefPrinter::SimpleTextPrint(Text& pText, Long x1, Long y1, Long x2, Long y2
     Long lastTop = ppY;
     bool euroOwed = false;
     {
-        SelectedFont font(dc, detail::CreatePointFont(dc, size, face, pBold, false, false, gen().printerScaleFactor));
+        SelectedFont font(dc,
+                          detail::CreatePointFont(dc, size, face, pBold, false, false, printers().printerScaleFactor));
         auto width = [&](const Text& t) { return GetTextWidth(t, &dcValue); };
         auto height = [&](const Text& t) { return GetTextHeight(t, &dcValue, false); };
         if (pCenter && !pWordWrap) ppX = half(int64_t(x1) + x2 - width(pText));
@@ -208,9 +210,9 @@ Long kefPrinter::SimpleTextPrint(Text& pText, Long x1, Long y1, Long x2, Long y2
         // own font, where the symbol's "e" would stand.
         const bool symbolFace = gdi::FaceInstalled(Text(EuroFace));
         const Text mark = symbolFace ? Text(u"e") : Text(1, Euro);
-        SelectedFont font(dc, detail::CreatePointFont(dc, size, symbolFace ? Text(EuroFace) : face,
-                                                      symbolFace ? false : pBold, false, false,
-                                                      gen().printerScaleFactor));
+        SelectedFont font(
+            dc, detail::CreatePointFont(dc, size, symbolFace ? Text(EuroFace) : face, symbolFace ? false : pBold, false,
+                                        false, printers().printerScaleFactor));
         const Long h = GetTextHeight(mark, &dcValue, false);
         gdi::TextOut(dc, ppX, half(int64_t(lastTop) + ppY - h), mark);
     }
@@ -259,7 +261,7 @@ Long kefPrinter::PrintTextLine(Text& pText, bool pCenter, bool pWordWrap, const 
 
     const Text face = pFontName.empty() ? StdFontName : pFontName;
     const Long size = pFontSize < 1 ? platform::CLng(CorrectDBL(StdFontSize)) : pFontSize;
-    SelectedFont font(dc, detail::CreatePointFont(dc, size, face, false, false, false, gen().printerScaleFactor));
+    SelectedFont font(dc, detail::CreatePointFont(dc, size, face, false, false, false, printers().printerScaleFactor));
     // Line heights are those of the object's own context; a caller that
     // hands a context of its own without one has them measured there.
     Long heightDc = myHDC != 0 ? myHDC : dcValue;

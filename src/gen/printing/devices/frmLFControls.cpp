@@ -3,6 +3,7 @@
 #include "platform/richtext/RichTextBox.h"
 #include "platform/win/windows/Window.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/printing/PrinterModule.h"
 
 namespace vlkGen {
 
@@ -36,7 +37,7 @@ std::shared_ptr<rt::RichTextBox> frmLFControls::RichTextBox1() {
 }
 
 frmLFControls& LFControls() {
-    GenModule& module = gen();
+    PrinterModule& module = printers();
     if (!module.LFControls) module.LFControls = std::make_shared<frmLFControls>();
     return *module.LFControls;
 }

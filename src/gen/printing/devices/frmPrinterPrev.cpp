@@ -3,6 +3,8 @@
 #include "platform/base/errors/Error.h"
 #include "platform/win/windows/Window.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/Language.h"
+#include "src/gen/printing/PrinterModule.h"
 
 namespace vlkGen {
 
@@ -41,7 +43,7 @@ HWND frmPrinterPrev::hWnd() {
 }
 
 HWND PrinterOwnerWindow() {
-    GenModule& module = gen();
+    PrinterModule& module = printers();
     if (!module.PrinterPrev) module.PrinterPrev = std::make_shared<frmPrinterPrev>();
     return module.PrinterPrev->hWnd();
 }

@@ -13,6 +13,7 @@
 #include "platform/win/painting/Paint.h"
 #include "platform/win/windows/Window.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/SharedObjects.h"
 #include "src/gen/printing/modules/Coordinates.h"
 #include "src/gen/ui/LateBound.h"
 #include "src/gen/ui/bars/CoolBarImpl.h"

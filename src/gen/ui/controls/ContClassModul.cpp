@@ -14,8 +14,12 @@
 #include "platform/win/painting/Paint.h"
 #include "platform/win/windows/Window.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/Language.h"
+#include "src/gen/ports/SharedObjects.h"
+#include "src/gen/registry/LibrarySettings.h"
 #include "src/gen/registry/vlkRegistry.h"
 #include "src/gen/ui/LateBound.h"
+#include "src/gen/ui/UiForms.h"
 #include "src/gen/ui/controls/ControlTable.h"
 #include "src/gen/ui/windows/Subclassing.h"
 #include "src/gen/ui/windows/WindowObjects.h"
@@ -455,7 +459,7 @@ void normalizeAmount(const ControlEntry& e, Text& text, const ObjectRef& control
 // The registry deltas of a vsFlexGrid's selection colour.
 Long gridDelta(const Text& name, Long fallback) {
     try {
-        auto& registry = static_cast<vlk::vlkRegistry&>(*gen().registry);
+        auto& registry = LibrarySettings();
         const Text value = registry.Value(name, {}, u".\\Style");
         if (value.empty()) return fallback;
         return registry.ValueLong(name, fallback, u".\\Style");
@@ -500,7 +504,7 @@ void applyColour(const Text& type, const ControlEntry& e, const ObjectRef& contr
 void afterPaint(const Text& type, const ControlEntry& e, const ObjectRef& control) {
     if (const Long mark = e.StyleFlags & StyleWatermarkMask) {
         attempt([&] {
-            if (auto& container = gen().ControlContainer) container->WaterMark(control, mark);
+            if (auto& container = uiForms().ControlContainer) container->WaterMark(control, mark);
         });
     }
     if (type == u"ComboBox") {
@@ -669,7 +673,7 @@ void NormalizeText(Text& text, Long entry, const ObjectRef& control, Long& state
 }
 
 Long ControlMessage(const Text& text, const Text& title, Long style, Long timeOut, bool topMost) {
-    std::shared_ptr<kefUserInteraction> ui = gen().UserInteraction;
+    std::shared_ptr<kefUserInteraction> ui = shared().UserInteraction;
     if (!ui) ui = std::make_shared<kefUserInteraction>();
     return ui->MessageBox(text, style, title, timeOut, topMost, u"[-none-]", {}, LookupGenericHWnd(u"MainWindow"), {});
 }

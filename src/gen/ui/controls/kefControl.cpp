@@ -13,6 +13,7 @@
 #include "src/common/kefConstEnums.h"
 #include "src/gen/core/modGeneric.h"
 #include "src/gen/ui/LateBound.h"
+#include "src/gen/ui/UiForms.h"
 #include "src/gen/ui/controls/ContClassModul.h"
 #include "src/gen/ui/controls/ControlTable.h"
 #include "src/gen/ui/interaction/frmMark.h"
@@ -279,7 +280,7 @@ void kefControl::Terminate() {
 void kefControl::ColorScheme(const ::vlkGen::ColorScheme& value) { gen().defaultColors = value; }
 
 void kefControl::StdWaterMark(Long value) {
-    auto& container = gen().ControlContainer;
+    auto& container = uiForms().ControlContainer;
     if (!container) container = std::make_shared<frmControlContainer>();
     container->WaterMarkIndex(value);
 }

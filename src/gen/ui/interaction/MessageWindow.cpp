@@ -7,6 +7,8 @@
 #include "platform/gdi/text/StdFont.h"
 #include "platform/win/Constants.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/Language.h"
+#include "src/gen/ports/SharedObjects.h"
 #include "src/gen/ui/XpmPicture.h"
 #include "src/gen/ui/interaction/MessageLayout.h"
 #include "src/gen/ui/interaction/MessageText.h"

@@ -13,6 +13,8 @@
 #include "platform/win/messages/Message.h"
 #include "platform/win/windows/Window.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/Language.h"
+#include "src/gen/ui/UiForms.h"
 
 namespace vlkGen {
 
@@ -153,7 +155,7 @@ void frmHTML::releaseWindows() {
 }
 
 LRESULT frmHTML::hostProcedure(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-    frmHTML* form = gen().HTML.get();
+    frmHTML* form = uiForms().HTML.get();
     if (!form || form->host_ != h) return DefWindowProc(h, m, wp, lp);
     if (m == WM_MOUSEACTIVATE) {
         if (HIWORD(static_cast<std::uintptr_t>(lp)) == WM_RBUTTONDOWN) form->showContextMenu();
@@ -167,7 +169,7 @@ LRESULT frmHTML::hostProcedure(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT frmHTML::documentProcedure(HWND h, UINT m, WPARAM wp, LPARAM lp) {
-    frmHTML* form = gen().HTML.get();
+    frmHTML* form = uiForms().HTML.get();
     if (!form || form->document_ != h) return DefWindowProc(h, m, wp, lp);
     if (m == WM_CONTEXTMENU) {
         form->showContextMenu();

@@ -6,6 +6,8 @@
 #include "platform/forms/controls/TextBox.h"
 #include "platform/win/windows/Window.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/Language.h"
+#include "src/gen/ports/SharedObjects.h"
 #include "src/gen/ui/SkipOnFailure.h"
 #include "vlkGen/kefControl.h"
 #include "vlkGen/kefWindow.h"
@@ -110,7 +112,7 @@ void frmLogin::Timer_Timer(forms::Control& /*sender*/) {
 void frmLogin::registerBoxes(bool add) {
     if (add == registered_) return;
     registered_ = add;
-    const std::shared_ptr<kefControl>& manager = gen().Control;
+    const std::shared_ptr<kefControl>& manager = shared().Control;
     if (!manager) return;
     for (forms::Control* box : {static_cast<forms::Control*>(&userName()), static_cast<forms::Control*>(&password())}) {
         attempt([&] {

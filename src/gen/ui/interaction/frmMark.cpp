@@ -8,6 +8,7 @@
 #include "platform/win/painting/Paint.h"
 #include "platform/win/windows/Window.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/SharedObjects.h"
 #include "vlkGen/kefGeneric.h"
 
 namespace vlkGen {

@@ -5,6 +5,7 @@
 #include "platform/forms/lists/ComboBox.h"
 #include "platform/forms/lists/ListBox.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/SharedObjects.h"
 #include "vlkGen/kefUserInteraction.h"
 #include "vlkGen/kefWindow.h"
 

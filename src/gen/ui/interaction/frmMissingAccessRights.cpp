@@ -6,6 +6,8 @@
 #include "platform/win/Constants.h"
 #include "src/gen/core/modGeneric.h"
 #include "src/gen/files/FilePaths.h"
+#include "src/gen/ports/SharedObjects.h"
+#include "src/gen/registry/LibrarySettings.h"
 #include "src/gen/values/Printf.h"
 #include "vlkGen/kefWindow.h"
 

@@ -9,6 +9,9 @@
 #include "platform/win/dialogs/Dialogs.h"
 #include "platform/win/messages/Message.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/Language.h"
+#include "src/gen/ports/SharedObjects.h"
+#include "src/gen/ui/UiForms.h"
 #include "src/gen/ui/interaction/MessageText.h"
 #include "src/gen/ui/interaction/MessageWindow.h"
 #include "src/gen/ui/interaction/frmHTML.h"
@@ -52,7 +55,7 @@ Text answerThroughCore(const MessageWindow& window, Long owner) {
 
 // Adds the message to the shared window and waits for its own answer.
 Text collectMessage(const MessageRequest& request, Long owner, Text& input, bool& ticked) {
-    GenModule& m = gen();
+    UiForms& m = uiForms();
     if (!m.MessageIncremental) m.MessageIncremental = std::make_shared<frmMessageIncremental>();
     const std::shared_ptr<frmMessageIncremental> window = m.MessageIncremental;
     window->Prepare(request);
@@ -207,7 +210,7 @@ Long kefUserInteraction::showMessage(Text& message, Long style, const Text& titl
 }
 
 void kefUserInteraction::CloseCollectingWindow() {
-    std::shared_ptr<frmMessageIncremental> window = std::move(gen().MessageIncremental);
+    std::shared_ptr<frmMessageIncremental> window = std::move(uiForms().MessageIncremental);
     if (window && window->loaded()) window->Unload();
 }
 

@@ -11,10 +11,12 @@
 #include "platform/settings/Registry.h"
 #include "platform/win/dialogs/CommonDialogs.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/SharedObjects.h"
 #include "src/gen/printing/modules/Coordinates.h"
 #include "src/gen/printing/modules/PrinterDefinition.h"
 #include "src/gen/struc/StrucText.h"
 #include "src/gen/ui/LateBound.h"
+#include "src/gen/values/NulTerminated.h"
 #include "vlkGen/kefFiles.h"
 #include "vlkGen/kefRegistry.h"
 #include "vlkGen/kefUserInteraction.h"
@@ -38,7 +40,7 @@ constexpr platform::Long FreshCustomColor = static_cast<platform::Long>(0x808080
 
 // Records go through the library's shared record object with its own
 // coding and protection, as the printer object writes them.
-std::shared_ptr<zofStruc> recordObject() { return gen().Struc ? gen().Struc : std::make_shared<zofStruc>(); }
+std::shared_ptr<zofStruc> recordObject() { return shared().Struc ? shared().Struc : std::make_shared<zofStruc>(); }
 
 void writeRecordField(zofStruc& records, Text& record, TextView field, const Text& value) {
     Text name(field);

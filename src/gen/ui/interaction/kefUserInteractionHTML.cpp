@@ -7,7 +7,9 @@
 #include "platform/forms/hosted/WebBrowser.h"
 #include "platform/win/messages/Message.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/SharedObjects.h"
 #include "src/gen/struc/StrucText.h"
+#include "src/gen/ui/UiForms.h"
 #include "src/gen/ui/interaction/frmHTML.h"
 #include "vlkGen/kefUserInteraction.h"
 #include "vlkGen/kefWindow.h"
@@ -67,7 +69,7 @@ void kefUserInteraction::HTMLBox(const Text& pHTML, const Text& pTitle) {
 
 void kefUserInteraction::HTMLBox2(const Text& pHTML, Text& pTitle, Long iLeft, Long iTop, Long iWidth, Long iHeight,
                                   bool iModal) {
-    GenModule& m = gen();
+    UiForms& m = uiForms();
     if (pHTML.empty()) {
         if (m.HTML && m.HTML->Loaded() && m.HTML->Visible()) m.HTML->Hide();
         return;

@@ -11,6 +11,7 @@
 #include "platform/win/messages/Message.h"
 #include "src/common/modDebugger.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/SharedObjects.h"
 #include "src/gen/ui/SkipOnFailure.h"
 #include "src/gen/ui/interaction/frmLogin.h"
 #include "vlkGen/kefRegistry.h"
@@ -73,7 +74,7 @@ bool kefUserInteraction::LogIn(const Text& pTitle, Text& bkUser, Text& bkPasswd,
 
     // The shared settings object carries the host's setting base; without
     // it (the library never started, or ended) nothing is read or kept.
-    const std::shared_ptr<kefRegistry> registry = gen().Registry;
+    const std::shared_ptr<kefRegistry> registry = shared().Registry;
     bool succeeded = false;
     std::shared_ptr<frmLogin> form;
     attempt([&] { form = std::make_shared<frmLogin>(); });

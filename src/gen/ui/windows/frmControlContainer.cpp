@@ -8,6 +8,8 @@
 #include "platform/win/painting/Paint.h"
 #include "platform/win/windows/Window.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/SharedObjects.h"
+#include "src/gen/registry/LibrarySettings.h"
 #include "src/gen/registry/vlkRegistry.h"
 #include "src/gen/ui/XpmPicture.h"
 #include "src/gen/ui/windows/Subclassing.h"
@@ -37,7 +39,7 @@ constexpr Long WM_POWERBROADCAST_ID = 536;
 constexpr Long ControlArrayElementMissing = 340;
 
 Long readLogoSetting() {
-    auto& registry = static_cast<vlk::vlkRegistry&>(*gen().registry);
+    auto& registry = LibrarySettings();
     return registry.ValueLong(u"logo", 0, vlk::kStdKeyPath);
 }
 
@@ -52,7 +54,7 @@ struct frmControlContainer::PowerRelay : ISubclass {
     LRESULT WindowProc(Long, Long iMsg, WPARAM wParam, LPARAM lParam) override {
         if (iMsg != WM_POWERBROADCAST_ID) return 0;
         Long result = 0;
-        if (auto& system = gen().System) {
+        if (auto& system = shared().System) {
             Long kind = ACPIPowerMessage;
             Long w = static_cast<Long>(wParam);
             Long l = static_cast<Long>(lParam);

@@ -11,6 +11,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/win/Types.h"
 #include "platform/win/windows/PictureBox.h"
+#include "src/gen/ports/WorkControls.h"
 
 namespace platform::forms {
 class ListBox;
@@ -18,8 +19,7 @@ class ListBox;
 
 namespace vlkGen {
 
-
-class frmControlContainer : public platform::forms::Form {
+class frmControlContainer : public platform::forms::Form, public WorkControls {
 public:
     static constexpr int WatermarkCount = 5;
 
@@ -32,9 +32,8 @@ public:
     bool Loaded() const { return loaded(); }
     // The form's window (loads the form).
     platform::win::HWND hWnd();
-    // The hidden sorted list box (loads the form). The reference keeps the
-    // list's own form alive after the container has gone.
-    std::shared_ptr<platform::forms::ListBox> lstTemp();
+    // The hidden sorted list box (loads the form).
+    std::shared_ptr<platform::forms::ListBox> lstTemp() override;
     // The hidden picture boxes (load the form): persistent image, sizing
     // themselves to their picture. Picture cells load pictures into
     // Picture1, so that its image is the picture's bitmap; effect-text cells
@@ -42,23 +41,7 @@ public:
     std::shared_ptr<platform::win::PictureBox> Picture1();
     std::shared_ptr<platform::win::PictureBox> Picture2();
 
-    // Picture1 and Picture2 held as an effect-text cell's surfaces for the
-    // lifetime of the object. A picture cell the effect text draws on them
-    // (or a cell drawn from an event raised meanwhile) must not take them
-    // too: while they are held, WorkBox gives boxes of their own.
-    class SurfaceHold {
-    public:
-        explicit SurfaceHold(frmControlContainer& form) : form_(form) { ++form_.surfacesHeld_; }
-        ~SurfaceHold() { --form_.surfacesHeld_; }
-        SurfaceHold(const SurfaceHold&) = delete;
-        SurfaceHold& operator=(const SurfaceHold&) = delete;
-
-    private:
-        frmControlContainer& form_;
-    };
-    bool SurfacesHeld() const { return surfacesHeld_ > 0; }
-    // Picture1 (or Picture2), or a fresh hidden box while they are held.
-    std::shared_ptr<platform::win::PictureBox> WorkBox(int number);
+    std::shared_ptr<platform::win::PictureBox> WorkBox(int number) override;
     // Element 0 to 4 of the watermark picture boxes (340 outside).
     std::shared_ptr<platform::win::PictureBox> watermarks(platform::Long index);
     std::shared_ptr<platform::win::PictureBox> ScreenCaptureBox1();
@@ -89,7 +72,6 @@ private:
     platform::Long tileWidth_ = 0;
     platform::Long tileHeight_ = 0;
     platform::Long rowShift_ = 0;
-    int surfacesHeld_ = 0;
     bool ending_ = false;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/imaging/Imaging.h"
 #include "platform/imaging/StdPicture.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/ports/SharedObjects.h"
 #include "src/gen/printing/modules/Coordinates.h"
 #include "src/gen/ui/LateBound.h"
 #include "vlkR0000/kefResource.h"
@@ -39,11 +40,7 @@ COLORREF maskColour(Long back) {
     return OleTranslateColor(static_cast<OLE_COLOR>(back), nullptr, &c) == 0 ? c : static_cast<COLORREF>(back);
 }
 
-vlkR0000::kefResource& resources() {
-    GenModule& m = gen();
-    if (!m.resource) m.resource = std::make_shared<vlkR0000::kefResource>();
-    return *m.resource;
-}
+vlkR0000::kefResource& resources() { return ResourceCoder(); }
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "platform/win/windows/ListBox.h"
 #include "platform/win/windows/Window.h"
 #include "src/gen/core/modGeneric.h"
+#include "src/gen/registry/LibrarySettings.h"
 #include "src/gen/registry/vlkRegistry.h"
 #include "src/gen/ui/LateBound.h"
 #include "src/gen/ui/SkipOnFailure.h"
@@ -41,10 +42,7 @@ constexpr platform::TextView FormPosKey = u".\\FormPos";
 constexpr Long Overflow = 6;
 constexpr Long ObjectVariableNotSet = 91;
 
-vlk::vlkRegistry& settings() {
-    if (!gen().registry) gen().registry = CreateLibraryRegistry();
-    return static_cast<vlk::vlkRegistry&>(*gen().registry);
-}
+vlk::vlkRegistry& settings() { return LibrarySettings(); }
 
 bool numeric(const Variant& v) { return !v.isMissing() && platform::IsNumeric(v); }
 

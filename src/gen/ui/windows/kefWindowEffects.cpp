@@ -11,6 +11,7 @@
 #include "platform/win/windows/Window.h"
 #include "src/gen/core/modGeneric.h"
 #include "src/gen/ui/LateBound.h"
+#include "src/gen/ui/UiForms.h"
 #include "src/gen/ui/windows/frmControlContainer.h"
 #include "vlkGen/kefWindow.h"
 
@@ -90,7 +91,7 @@ void fill(gdi::HDC dc, int left, int top, int right, int bottom, gdi::COLORREF c
 }
 
 frmControlContainer& container() {
-    auto& slot = gen().ControlContainer;
+    auto& slot = uiForms().ControlContainer;
     if (!slot) slot = std::make_shared<frmControlContainer>();
     return *slot;
 }
