@@ -3,6 +3,7 @@
 
 #include "platform/base/values/Variant.h"
 #include "platform/com/Dispatch.h"
+#include "platform/gdi/HandleNumbers.h"
 
 namespace platform::imaging {
 
@@ -30,7 +31,7 @@ const com::DispatchTable* StdPicture::dispatchTable() const noexcept {
         {u"Width", VbGet, [](C& c) { return c.Width(); }},
         {u"Height", VbGet, [](C& c) { return c.Height(); }},
         {u"Render", VbMethod, [](C& c, Args a) {
-             c.Render(reinterpret_cast<gdi::HDC>(uintptr_t(uint32_t(a[0].toLong()))), a[1].toLong(), a[2].toLong(),
+             c.Render(gdi::dcFromHandle(a[0].toLong()), a[1].toLong(), a[2].toLong(),
                       a[3].toLong(), a[4].toLong());
          }, 5},
     });

@@ -11,6 +11,7 @@
 #include "platform/base/values/Variant.h"
 #include "platform/com/Dispatch.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/HandleNumbers.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/win/dialogs/Dialogs.h"
 #include "platform/win/messages/Input.h"
@@ -418,7 +419,7 @@ const com::DispatchTable* TextControl::dispatchTable() const noexcept {
         {u"PageMarginB", VbLet, [](C& c, Args a) { c.setPageMargin(Bottom, a[0].toLong()); }, 1},
         {u"PrintDevice", VbGet, [](C& c) { return Long(uint32_t(reinterpret_cast<uintptr_t>(c.printDevice()))); }},
         {u"PrintDevice", VbLet,
-         [](C& c, Args a) { c.setPrintDevice(reinterpret_cast<gdi::HDC>(uintptr_t(uint32_t(a[0].toLong())))); }, 1},
+         [](C& c, Args a) { c.setPrintDevice(gdi::dcFromHandle(a[0].toLong())); }, 1},
         {u"PrintOption", VbGet, [](C& c) { return c.printOption(); }},
         {u"PrintOption", VbLet, [](C& c, Args a) { c.setPrintOption(a[0].toLong()); }, 1},
         {u"PrintPage", VbMethod, [](C& c, Args a) { c.printPage(a[0].toLong()); }, 1},

@@ -12,6 +12,7 @@
 #include "platform/forms/controls/ImagingControl.h"
 #include "platform/forms/controls/PictureBox.h"
 #include "platform/forms/lists/ComboBox.h"
+#include "platform/gdi/HandleNumbers.h"
 #include "platform/imaging/Imaging.h"
 #include "platform/imaging/StdPicture.h"
 #include "platform/win/dialogs/Dialogs.h"
@@ -68,8 +69,6 @@ void loadIntoControl(ImagingControl& lead, const Text& file) {
     if (library().controlRefuses) raise(err::InvalidPicture);
     lead.LoadFile(file);
 }
-
-gdi::HDC dcOf(Long value) { return reinterpret_cast<gdi::HDC>(static_cast<uintptr_t>(static_cast<uint32_t>(value))); }
 
 }  // namespace
 
@@ -265,7 +264,7 @@ Long kefGFLead::PrintToDC(Long pDC, Long pX1, Long pY1, Long pDX, Long pDY, Obje
         }
         if (hand && lead.SetPictureObject(handOver) != 0) return 0;
         if (vlk::CreateLibraryRegistry()->ValueBoolean(u"Skip LEAD while printing", false, u"[_Std]")) return 0;
-        return lead.Render(dcOf(pDC), pX1, pY1, pDX, pDY) == 0 ? GraphFilterOK : 0;
+        return lead.Render(gdi::dcFromHandle(pDC), pX1, pY1, pDX, pDY) == 0 ? GraphFilterOK : 0;
     } catch (const Error&) {
         return 0;
     }

@@ -11,6 +11,7 @@
 
 #include "platform/com/Dispatch.h"
 #include "platform/com/Factory.h"
+#include "platform/gdi/HandleNumbers.h"
 #include "platform/imaging/Imaging.h"
 #include "platform/imaging/StdPicture.h"
 #include "vlkGen/PlugIn.h"
@@ -97,7 +98,7 @@ public:
             const auto& picture = platform::imaging::PictureOf(owner)->picture();
             const platform::gdi::SIZE size = platform::imaging::PictureSizeInPixels(picture);
             const Long dc = invoke(pPicture, u"hDC", platform::com::VbGet).toLong();
-            const auto hdc = reinterpret_cast<platform::gdi::HDC>(static_cast<uintptr_t>(static_cast<uint32_t>(dc)));
+            const auto hdc = platform::gdi::dcFromHandle(dc);
             if (!platform::imaging::RenderPicture(hdc, picture, 0, 0, size.cx, size.cy)) return 0x1060001;
             invoke(pPicture, u"Refresh", platform::com::VbMethod);
             return 0x1060000;
@@ -115,7 +116,7 @@ public:
         log().printDY = pDY;
         const platform::imaging::StdPicture* picture = platform::imaging::PictureOf(pPic);
         if (log().printFails || picture == nullptr || picture->picture().empty()) return 0;
-        const auto dc = reinterpret_cast<platform::gdi::HDC>(static_cast<uintptr_t>(static_cast<uint32_t>(pDC)));
+        const auto dc = platform::gdi::dcFromHandle(pDC);
         return platform::imaging::RenderPicture(dc, picture->picture(), pX1, pY1, pDX, pDY) ? 0x1060000 : 0;
     }
 

@@ -3,6 +3,7 @@
 #include "platform/base/errors/Error.h"
 #include "platform/com/Dispatch.h"
 #include "platform/forms/FormsInternal.h"
+#include "platform/gdi/HandleNumbers.h"
 #include "platform/imaging/ImageList.h"
 #include "platform/imaging/StdPicture.h"
 
@@ -51,7 +52,7 @@ void ListImage::Draw(Long hDC, Long x, Long y) const {
     auto owner = owner_.lock();
     const Long index = Index();
     if (!owner || index == 0 || hDC == 0) return;
-    auto dc = reinterpret_cast<gdi::HDC>(static_cast<uintptr_t>(static_cast<uint32_t>(hDC)));
+    auto dc = gdi::dcFromHandle(hDC);
     img::ImageList_Draw(owner->list_, int(index - 1), dc, int(x), int(y), img::ILD_TRANSPARENT);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/forms/controls/PictureBox.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/HandleNumbers.h"
 #include "platform/imaging/StdPicture.h"
 #include "platform/win/painting/Paint.h"
 #include "platform/win/windows/Window.h"
@@ -23,10 +24,7 @@ namespace gdi = platform::gdi;
 
 namespace {
 
-gdi::HDC dcOf(const ObjectRef& object) {
-    return reinterpret_cast<gdi::HDC>(
-        static_cast<uintptr_t>(static_cast<uint32_t>(com::invoke(object, u"hDC", com::VbGet).toLong())));
-}
+gdi::HDC dcOf(const ObjectRef& object) { return gdi::dcFromHandle(com::invoke(object, u"hDC", com::VbGet).toLong()); }
 
 win::HWND windowOf(const ObjectRef& object) {
     return static_cast<win::HWND>(com::invoke(object, u"hWnd", com::VbGet).toLong());

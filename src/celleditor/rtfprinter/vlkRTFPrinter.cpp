@@ -8,6 +8,7 @@
 #include "platform/base/errors/Error.h"
 #include "platform/com/Dispatch.h"
 #include "platform/files/Files.h"
+#include "platform/gdi/HandleNumbers.h"
 #include "platform/gdi/bitmaps/Metafile.h"
 #include "platform/richtext/TextControl.h"
 #include "src/celleditor/model/kefCellEdModule.h"
@@ -32,8 +33,6 @@ Long twips(double units) {
     const double t = std::round(units * kTwipsPerUnit);
     return t > kMaxTwips ? kMaxTwips : Long(t);
 }
-
-gdi::HDC dcOf(Long value) { return reinterpret_cast<gdi::HDC>(uintptr_t(uint32_t(value))); }
 
 Text tempFolder() {
     if (auto files = library().Files) return files->SystemTempDirectory();
@@ -100,7 +99,7 @@ void vlkRTFPrinter::PrintRTF(Text& iRTF, Long iHDC, Long iX1, Long iY1, Long iX2
     const bool direct = UseTXPrinting() && iY2 * kTwipsPerUnit < kMaxTwips;
     op.step([&] {
         control = WorkingTextControl();
-        const gdi::HDC dc = dcOf(iHDC);
+        const gdi::HDC dc = gdi::dcFromHandle(iHDC);
         if (direct) {
             target = dc;
             return;

@@ -91,7 +91,7 @@ gdi::RECT kefPrinter::LastEffectivePrintRect() const { return engine_->lastEffec
 
 bool kefPrinter::OtherDCOpen(Long pDC) {
     myHDC = pDC;
-    const gdi::HDC dc = detail::DcFromLong(pDC);
+    const gdi::HDC dc = gdi::dcFromHandle(pDC);
     engine_->pagePixelWidth = gdi::GetDeviceCaps(dc, gdi::HORZRES);
     engine_->pagePixelHeight = gdi::GetDeviceCaps(dc, gdi::VERTRES);
     ppX = 0;
@@ -118,7 +118,7 @@ void kefPrinter::SetScaleFactors(double iMaxValuePixX, double iMaxValuePixY, dou
     printers().printerScaleFactor = One;
     Long width = platform::CLng(iMaxValuemmX);
     Long height = platform::CLng(-iMaxValuemmY);
-    detail::LogicalToDevice(detail::DcFromLong(myHDC), width, height, detail::DeviceMapping{});
+    detail::LogicalToDevice(gdi::dcFromHandle(myHDC), width, height, detail::DeviceMapping{});
     if (width == 0 || height == 0) platform::raise(platform::err::DivisionByZero);
     engine_->bitmapFactorX = iMaxValuePixX / width;
     engine_->bitmapFactorY = iMaxValuePixY / height;

@@ -19,6 +19,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/HandleNumbers.h"
 #include "platform/gdi/bitmaps/Metafile.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/Testing.h"
@@ -47,9 +48,7 @@ public:
     void DrawCell(Long hDC, Long row, Long col, Long left, Long top, Long right, Long bottom) override {
         log.push_back(std::to_string(row) + "," + std::to_string(col) + " " + std::to_string(left) + " " +
                       std::to_string(top) + " " + std::to_string(right) + " " + std::to_string(bottom));
-        if (mark != 0xFFFFFFFF)
-            gdi::SetPixel(reinterpret_cast<gdi::HDC>(static_cast<uintptr_t>(static_cast<uint32_t>(hDC))), left, top,
-                          mark);
+        if (mark != 0xFFFFFFFF) gdi::SetPixel(gdi::dcFromHandle(hDC), left, top, mark);
     }
     void MouseDown(Integer& button, Integer& shift, Single&, Single&) override {
         log.push_back("MouseDown " + std::to_string(button) + " " + std::to_string(shift));
@@ -297,7 +296,7 @@ class SpillingOwner : public GridEvents {
 public:
     static constexpr gdi::COLORREF kInk = 0x123456;
     void DrawCell(Long hDC, Long, Long, Long left, Long top, Long right, Long bottom) override {
-        const auto dc = reinterpret_cast<gdi::HDC>(static_cast<uintptr_t>(static_cast<uint32_t>(hDC)));
+        const auto dc = gdi::dcFromHandle(hDC);
         const gdi::RECT beyond{int(left) - 2, int(top) - 2, int(right) + 2, int(bottom) + 2};
         gdi::HBRUSH brush = gdi::CreateSolidBrush(kInk);
         gdi::FillRect(dc, &beyond, brush);

@@ -10,6 +10,7 @@
 #include "platform/forms/controls/PictureBox.h"
 #include "platform/forms/hosted/ObjectWindowControl.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/HandleNumbers.h"
 #include "platform/richtext/TextControl.h"
 #include "platform/win/messages/Message.h"
 #include "platform/win/painting/Paint.h"
@@ -345,7 +346,7 @@ Long ctlCellEdit::WindowProc(Long hWnd, Long iMsg, Long /*wParam*/, Long /*lPara
 void ctlCellEdit::PaintBorder(Long iWnd, Long iDC) {
     Operation op{ClassName, u"PaintBorder", [this] { raisePleaseTerminate(); }};
     const win::HWND window = win::HWND(iWnd);
-    gdi::HDC dc = iDC ? reinterpret_cast<gdi::HDC>(intptr_t(iDC)) : nullptr;
+    gdi::HDC dc = gdi::dcFromHandle(iDC);
     gdi::HDC own = nullptr;
     op.step([&] {
         if (!dc) dc = own = win::GetDC(window);

@@ -15,6 +15,7 @@
 #include "platform/forms/controls/PictureBox.h"
 #include "platform/forms/form/DragDrop.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/HandleNumbers.h"
 #include "platform/grid/Grid.h"
 #include "platform/richtext/TextControl.h"
 #include "platform/win/Constants.h"
@@ -245,7 +246,7 @@ void LabelDocuments::grdFeature_DrawCell(Long hDC, Long Row, Long, Long, Long To
         const std::shared_ptr<platform::grid::IGrid> grid = editor_.FeatureGrid();
         if (!grid || grid->Rows() < 1 || grid->Cols() < MarkColumn + 1 || Row >= grid->Rows()) return;
         if (!grid->TextMatrix(Row, MarkColumn).empty()) return;
-        const auto dc = reinterpret_cast<gdi::HDC>(static_cast<uintptr_t>(static_cast<uint32_t>(hDC)));
+        const auto dc = gdi::dcFromHandle(hDC);
         for (const int k : MarkStrokes) {
             gdi::MoveToEx(dc, int(Right), int(Top) + k, nullptr);
             gdi::LineTo(dc, int(Right) - k, int(Top));

@@ -26,7 +26,6 @@ namespace vlkGen {
 
 namespace gdi = platform::gdi;
 using detail::AddChecked;
-using detail::DcFromLong;
 using detail::SubChecked;
 
 namespace {
@@ -211,7 +210,7 @@ void kefPrinter::PrintCode(Text& pText, Long pType, Long /*pScaleMode*/, Long pD
         platform::raise(0, Text(ClassName),
                         u"I was not able to determine the DC to print to. Please open the PrinterDC first or "
                         u"specify an Object / DC.");
-    const gdi::HDC dc = DcFromLong(dcValue);
+    const gdi::HDC dc = gdi::dcFromHandle(dcValue);
     float quietFraction = pQuietX != nullptr ? *pQuietX : DefaultQuietZone;
     Long band = pBottomBorder != nullptr ? *pBottomBorder : -1;
 

@@ -21,7 +21,6 @@ namespace vlkGen {
 
 namespace gdi = platform::gdi;
 using detail::AddChecked;
-using detail::DcFromLong;
 using detail::NegChecked;
 using detail::SubChecked;
 
@@ -101,7 +100,7 @@ Text PrinterEngine::cellText(const detail::CellLevel& cell, bool noReplace) cons
 
 void PrinterEngine::printCell(CellCall& c) {
     if (contextFor(&c.dc) == 0) return;
-    const gdi::HDC dc = DcFromLong(c.dc);
+    const gdi::HDC dc = gdi::dcFromHandle(c.dc);
     struct Nested {
         Long& depth;
         explicit Nested(Long& d) : depth(d) {
@@ -165,7 +164,7 @@ void PrinterEngine::printCell(CellCall& c) {
 
 void PrinterEngine::drawCell(CellCall& c, const detail::CellLevel& cell, Text& text, gdi::RECT& d, Long& shiftX,
                              Long& shiftY) {
-    const gdi::HDC dc = DcFromLong(c.dc);
+    const gdi::HDC dc = gdi::dcFromHandle(c.dc);
     const Text borderStyle = cell.property(u"BorderStyle");
     if (!borderStyle.empty()) detail::ApplyBorderStyle(dc, borderStyle, d, shiftX, shiftY, mapping());
     const bool framed = c.border || printer.DevCellBorders;
@@ -185,11 +184,11 @@ void PrinterEngine::drawCell(CellCall& c, const detail::CellLevel& cell, Text& t
     if (framed) {
         d = {SubChecked(d.left, 1), SubChecked(d.top, 1), AddChecked(d.right, 1), AddChecked(d.bottom, 1)};
     }
-    if (!c.noClipping) gdi::SelectClipRgn(DcFromLong(c.dc), nullptr);
+    if (!c.noClipping) gdi::SelectClipRgn(gdi::dcFromHandle(c.dc), nullptr);
 }
 
 void PrinterEngine::visitSubCells(CellCall& c, const detail::CellLevel& cell, Long shiftX, Long shiftY) {
-    const gdi::HDC dc = DcFromLong(c.dc);
+    const gdi::HDC dc = gdi::dcFromHandle(c.dc);
     bool cancel = false;
     bool testStop = false;
     Long childLx2 = 0, childLy2 = 0;

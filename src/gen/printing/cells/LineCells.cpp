@@ -21,7 +21,6 @@ namespace vlkGen {
 
 namespace gdi = platform::gdi;
 using detail::AddChecked;
-using detail::DcFromLong;
 using detail::SubChecked;
 
 namespace {
@@ -88,7 +87,7 @@ void drawEdges(Long origin, double band, Long count, Long low, Long high, Draw&&
 }  // namespace
 
 void DrawRectangleCell(CellDrawing& d) {
-    const gdi::HDC dc = DcFromLong(d.dc);
+    const gdi::HDC dc = gdi::dcFromHandle(d.dc);
     const gdi::RECT r = d.rect;
     // Strokes narrower than one unit (0, or the builder's default -1) are
     // drawn one unit wide.
@@ -125,7 +124,7 @@ void DrawRectangleCell(CellDrawing& d) {
 }
 
 void DrawLineCell(CellDrawing& d) {
-    const gdi::HDC dc = DcFromLong(d.dc);
+    const gdi::HDC dc = gdi::dcFromHandle(d.dc);
     const gdi::RECT r = d.rect;
     const Long x1 = lineStart(d.record, u"x1");
     const Long y1 = lineStart(d.record, u"y1");
@@ -167,7 +166,7 @@ void DrawLineCell(CellDrawing& d) {
 }
 
 void DrawGridCell(CellDrawing& d) {
-    const gdi::HDC dc = DcFromLong(d.dc);
+    const gdi::HDC dc = gdi::dcFromHandle(d.dc);
     const Long x1 = d.rect.left, y1 = d.rect.top, x2 = d.rect.right, y2 = d.rect.bottom;
     const Long cols = requiredWhole(d.record, u"cols");
     const Long rows = requiredWhole(d.record, u"rows");

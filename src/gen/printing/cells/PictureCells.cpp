@@ -256,7 +256,7 @@ bool drawTransparent(IStdGraphFilter& filter, Long dc, const ObjectRef& picture,
             gdi::SelectClipRgn(dc, nullptr);
             gdi::DeleteObject(rgn);
         }
-    } clipped{detail::DcFromLong(dc), detail::HandleFromLong<gdi::HRGN>(region)};
+    } clipped{gdi::dcFromHandle(dc), detail::HandleFromLong<gdi::HRGN>(region)};
     gdi::SelectClipRgn(clipped.dc, clipped.rgn);
     return filter.PrintToDC(dc, x, y, width, height, picture) == GraphFilterOK;
 }
@@ -269,7 +269,7 @@ void drawThroughBox(Long dc, const ObjectRef& picture, Long x, Long y, Long widt
     box->Picture(picture);
     if (emptyPicture(picture)) return;
     const int sourceWidth = static_cast<int>(box->ScaleWidth()), sourceHeight = static_cast<int>(box->ScaleHeight());
-    gdi::StretchBlt(detail::DcFromLong(dc), x, y, width, height, box->hDC(), 0, 0, sourceWidth, sourceHeight,
+    gdi::StretchBlt(gdi::dcFromHandle(dc), x, y, width, height, box->hDC(), 0, 0, sourceWidth, sourceHeight,
                     gdi::SRCCOPY);
 }
 
@@ -328,7 +328,7 @@ void DrawPictureCell(CellDrawing& d) {
     if (p.source == u"file" && (startsWith(name, u"http:") || startsWith(name, u"https:"))) p.source = u"event";
 
     const Long dc = d.dc;
-    const gdi::HDC target = detail::DcFromLong(dc);
+    const gdi::HDC target = gdi::dcFromHandle(dc);
     LoadedPicture loaded;
     // The filter as the picture file was loaded, asked once per cell.
     std::optional<IStdGraphFilter*> loadingFilter;

@@ -103,7 +103,7 @@ struct FileRemoved {
 };
 
 void drawThroughPrinterObject(CellDrawing& d, const platform::ObjectRef& rtfPrinter) {
-    const gdi::HDC dc = detail::DcFromLong(d.dc);
+    const gdi::HDC dc = gdi::dcFromHandle(d.dc);
     // The cell as the picture drawer places it: on the printable area.
     const gdi::RECT cell = d.rect;
     gdi::RECT& r = d.rect;
@@ -134,7 +134,7 @@ void drawThroughPrinterObject(CellDrawing& d, const platform::ObjectRef& rtfPrin
 }
 
 void drawThroughBox(CellDrawing& d) {
-    const gdi::HDC dc = detail::DcFromLong(d.dc);
+    const gdi::HDC dc = gdi::dcFromHandle(d.dc);
     gdi::RECT& r = d.rect;
     gdi::POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
     const int mode = gdi::SetMapMode(dc, gdi::MM_TWIPS);
@@ -171,8 +171,8 @@ void kefPrinter::SetUpRTF(platform::ObjectRef& pRTF, Long& x1, Long& /*y1*/, Lon
     const auto hwnd = static_cast<platform::win::HWND>(com::invoke(pRTF, u"hWnd", com::VbGet).toLong());
     // Tenths of a millimetre to twips.
     const Long width = platform::CLng(std::abs(static_cast<double>(x2) - x1) * 1440.0 / 254.0);
-    platform::win::SendMessage(hwnd, rt::EM_SETTARGETDEVICE, reinterpret_cast<platform::win::WPARAM>(detail::DcFromLong(dc)),
-                               width);
+    platform::win::SendMessage(hwnd, rt::EM_SETTARGETDEVICE,
+                               reinterpret_cast<platform::win::WPARAM>(gdi::dcFromHandle(dc)), width);
     ParaFormatRecord record;
     record.format.cbSize = ParaFormatSize;
     record.format.dwMask = rt::PFM_LINESPACING;

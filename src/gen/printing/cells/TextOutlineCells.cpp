@@ -156,7 +156,7 @@ void DrawTextOutlineCell(CellDrawing& d) {
     const platform::TextView record = d.record;
     Long x1 = d.rect.left, y1 = d.rect.top, x2 = d.rect.right, y2 = d.rect.bottom;
     const Long mode = CLng(CorrectDBL(ReadSettingText(u"PrintAlternativeDC", u"0")));
-    const gdi::HDC finalTarget = detail::DcFromLong(d.dc);
+    const gdi::HDC finalTarget = gdi::dcFromHandle(d.dc);
     const Long cornerX = x1, cornerY = y1;
     const Long width = detail::SubChecked(x2, x1), height = detail::SubChecked(y2, y1);
     std::unique_ptr<Surfaces> surfaces;
@@ -171,7 +171,7 @@ void DrawTextOutlineCell(CellDrawing& d) {
         surfaces = std::make_unique<Surfaces>(width, height, back);
         dcValue = detail::LongFromDc(surfaces->drawing());
     }
-    const gdi::HDC target = detail::DcFromLong(dcValue);
+    const gdi::HDC target = gdi::dcFromHandle(dcValue);
     gdi::SelectClipRgn(target, nullptr);
 
     GenModule& module = gen();

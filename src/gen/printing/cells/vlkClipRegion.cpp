@@ -93,7 +93,7 @@ Long vlkClipRegion::GetClipRegionByColor(Long iBitMapHandle, Long iHDC, Long iTr
 }
 
 Long vlkClipRegion::ProbeColor(Long iHDC, Long& iColor) {
-    const gdi::HDC dc = detail::DcFromLong(iHDC);
+    const gdi::HDC dc = gdi::dcFromHandle(iHDC);
     const gdi::COLORREF saved = gdi::GetPixel(dc, 0, 0);
     gdi::SetPixel(dc, 0, 0, static_cast<gdi::COLORREF>(iColor));
     iColor = static_cast<Long>(gdi::GetPixel(dc, 0, 0));

@@ -261,7 +261,7 @@ Text kefPrinter::PagePaperDefinition(const Text& pPrtDevStruc, Long pWidth, Long
 void kefPrinter::StartDocument(const Text& pDocDisplayName) {
     const Text job = pDocDisplayName == OldJobName || pDocDisplayName == StdJobName ? Text(JobName) : pDocDisplayName;
     DocPageNumber = 1;
-    const gdi::HDC dc = detail::DcFromLong(myHDC);
+    const gdi::HDC dc = gdi::dcFromHandle(myHDC);
     print::DOCINFO info;
     info.cbSize = 20;
     info.lpszDocName = job;
@@ -277,7 +277,7 @@ void kefPrinter::StartDocument(const Text& pDocDisplayName) {
 void kefPrinter::PageBreak() {
     ppX = 0;
     ppY = 0;
-    const gdi::HDC dc = detail::DcFromLong(myHDC);
+    const gdi::HDC dc = gdi::dcFromHandle(myHDC);
     // Without a job of this object the context is no page of a job (a
     // preview, a bitmap): the renderer's page steps only count pages there.
     const bool job = engine_->jobDC != nullptr && engine_->jobDC == dc;
@@ -307,13 +307,13 @@ void kefPrinter::EndDocument() {
 }
 
 void kefPrinter::AbortDocument() {
-    const gdi::HDC dc = engine_->jobDC ? engine_->jobDC : detail::DcFromLong(myHDC);
+    const gdi::HDC dc = engine_->jobDC ? engine_->jobDC : gdi::dcFromHandle(myHDC);
     engine_->jobDC = nullptr;
     if (dc) print::AbortDoc(dc);
 }
 
 void kefPrinter::GETPageSize(Long& bkDX, Long& bkDY) {
-    const gdi::HDC dc = detail::DcFromLong(myHDC);
+    const gdi::HDC dc = gdi::dcFromHandle(myHDC);
     Long width = gdi::GetDeviceCaps(dc, gdi::PHYSICALWIDTH);
     Long height = -gdi::GetDeviceCaps(dc, gdi::PHYSICALHEIGHT);
     engine_->deviceToLogical(dc, width, height);
@@ -322,7 +322,7 @@ void kefPrinter::GETPageSize(Long& bkDX, Long& bkDY) {
 }
 
 void kefPrinter::GETPageMargins(Long& bkLeft, Long& bkTop, Long& bkRight, Long& bkBottom) {
-    const gdi::HDC dc = detail::DcFromLong(myHDC);
+    const gdi::HDC dc = gdi::dcFromHandle(myHDC);
     gdi::POINT corners[2] = {
         {gdi::GetDeviceCaps(dc, gdi::PHYSICALOFFSETX), -gdi::GetDeviceCaps(dc, gdi::PHYSICALOFFSETY)},
         {gdi::GetDeviceCaps(dc, gdi::PHYSICALWIDTH), -gdi::GetDeviceCaps(dc, gdi::PHYSICALHEIGHT)},

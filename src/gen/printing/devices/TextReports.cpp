@@ -21,7 +21,6 @@ namespace vlkGen {
 
 namespace gdi = platform::gdi;
 using detail::AddChecked;
-using detail::DcFromLong;
 using detail::SubChecked;
 
 namespace {
@@ -51,7 +50,7 @@ Text twoDigits(int value) {
 
 gdi::SIZE extent(Long dc, const Text& text) {
     gdi::SIZE size{};
-    gdi::GetTextExtentPoint32(DcFromLong(dc), text, &size);
+    gdi::GetTextExtentPoint32(gdi::dcFromHandle(dc), text, &size);
     return size;
 }
 
@@ -97,7 +96,7 @@ Long kefPrinter::SimpleTextPrint(Text& pText, Long x1, Long y1, Long x2, Long y2
                                  bool pBold, bool pUpdateCoordinates) {
     Long dcValue = engine_->contextFor(pDC);
     if (dcValue == 0) return bkPrinterNoDC;
-    const gdi::HDC dc = DcFromLong(dcValue);
+    const gdi::HDC dc = gdi::dcFromHandle(dcValue);
     if (pInsert < 0) pInsert = stdIntend;
     if (pExternal) {
         y1 = detail::NegChecked(y1);
@@ -242,7 +241,7 @@ Long kefPrinter::PrintTextLine(Text& pText, bool pCenter, bool pWordWrap, const 
                                Long pIntend, Long pMargin, bool pShiftUp, Long* pDC, bool pInternal) {
     Long dcValue = engine_->contextFor(pDC);
     if (dcValue == 0) return bkPrinterNoDC;
-    const gdi::HDC dc = DcFromLong(dcValue);
+    const gdi::HDC dc = gdi::dcFromHandle(dcValue);
     bool center = pCenter;
     if (platform::InStr(pText, CenterMark) > 0) {
         pText = platform::Replace(pText, CenterMark, u"");
@@ -360,7 +359,7 @@ Long kefPrinter::PrintHeaderAndFooter(bool center, bool wordWrap, const Text& fo
     InsertFields(footer, DocTitle);
     PrintTextLine(header, center, wordWrap, fontName, fontSize, headerIndent, -1, true, &dc, true);
     const Long belowHeader = ppY;
-    ppY = SubChecked(SubChecked(gdi::GetDeviceCaps(DcFromLong(dc), gdi::VERTRES), margin),
+    ppY = SubChecked(SubChecked(gdi::GetDeviceCaps(gdi::dcFromHandle(dc), gdi::VERTRES), margin),
                      GetTextHeight(footer, &heightDc, true));
     PrintTextLine(footer, center, wordWrap, fontName, fontSize, headerIndent, -1, false, &dc, true);
     return belowHeader;

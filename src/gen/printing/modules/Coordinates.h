@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/base/values/Values.h"
+#include "platform/gdi/HandleNumbers.h"
 #include "platform/gdi/Types.h"
 
 namespace vlkGen::detail {
@@ -35,7 +36,6 @@ H HandleFromLong(Long value) {
 inline Long LongFromHandle(const void* handle) {
     return static_cast<Long>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)));
 }
-inline HDC DcFromLong(Long value) { return HandleFromLong<HDC>(value); }
 inline Long LongFromDc(HDC dc) { return LongFromHandle(dc); }
 
 // Sums and differences of device coordinates; 6 outside the Long range.

@@ -20,7 +20,6 @@ namespace vlkGen {
 
 namespace gdi = platform::gdi;
 namespace win = platform::win;
-using detail::DcFromLong;
 using detail::LongFromDc;
 
 namespace {

@@ -205,7 +205,7 @@ void kefCoolBar::SetLogo(const ObjectRef& pLogoWindow) {
     detail::letMember(pLogoWindow, u"ScaleMode", platform::Integer(3));
     const Long width = platform::CLng(getMember(pLogoWindow, u"ScaleWidth"));
     const Long height = platform::CLng(getMember(pLogoWindow, u"ScaleHeight"));
-    const gdi::HDC source = detail::DcFromLong(platform::CLng(getMember(pLogoWindow, u"hDC")));
+    const gdi::HDC source = gdi::dcFromHandle(platform::CLng(getMember(pLogoWindow, u"hDC")));
     if (!m.logo.make(source, width, height)) return;
     gdi::BitBlt(m.logo.dc, 0, 0, width, height, source, 0, 0, gdi::SRCCOPY);
 }

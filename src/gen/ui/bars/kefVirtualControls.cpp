@@ -7,6 +7,7 @@
 
 #include "platform/base/text/Text.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/HandleNumbers.h"
 #include "src/common/modError.h"
 #include "src/gen/core/modGeneric.h"
 #include "src/gen/ui/LateBound.h"
@@ -77,7 +78,7 @@ Long kefVirtualControls::HitTest(const VirtualButton& button, Long x, Long y) co
 }
 
 void kefVirtualControls::PaintObject(Long hdc, Long rgn, Long fillColor, bool paint3D) {
-    const auto dc = handleFromLong<gdi::HDC>(hdc);
+    const auto dc = gdi::dcFromHandle(hdc);
     const auto region = handleFromLong<gdi::HRGN>(rgn);
     const auto fill = static_cast<gdi::COLORREF>(fillColor);
     if (paint3D) {
@@ -133,7 +134,7 @@ void kefVirtualControls::PaintSimpleTab(const ObjectRef& dest, const Text& capti
         PaintObject(hdc, longFromHandle(outerRgn), fill, false);
         // A pressed tab stays open towards its page.
         const int count = static_cast<int>(inner.points.size()) - (bold ? 1 : 0);
-        gdi::Polyline(handleFromLong<gdi::HDC>(hdc), inner.points.data(), count);
+        gdi::Polyline(gdi::dcFromHandle(hdc), inner.points.data(), count);
     }
     if (bkRgn != -1) {
         const auto background = handleFromLong<gdi::HRGN>(bkRgn);
@@ -191,14 +192,14 @@ void kefVirtualControls::PaintSimpleButton(VirtualButton& button, Long pressed, 
         PrintText(dest, text, (x1 + x2 - size.Width) / 2 + offset, (y1 + y2 - size.Height) / 2 + offset, 0, angle,
                   u"Arial", fontSize);
     gdi::RECT r{x1, y1, x2 + 1, y2 + 1};
-    gdi::DrawEdge(handleFromLong<gdi::HDC>(platform::CLng(detail::getMember(dest, u"hDC"))), &r, edge, gdi::BF_RECT);
+    gdi::DrawEdge(gdi::dcFromHandle(platform::CLng(detail::getMember(dest, u"hDC"))), &r, edge, gdi::BF_RECT);
     detail::callMember(dest, u"Refresh");
 }
 
 SizeRecord kefVirtualControls::PrintText(const ObjectRef& obj, const Text& text, Long x, Long y, Long textColor,
                                          Long angle, Text fontName, Long fontSize, bool bold, bool italic,
                                          bool underline, bool justMeasure) {
-    const auto dc = handleFromLong<gdi::HDC>(platform::CLng(detail::getMember(obj, u"hDC")));
+    const auto dc = gdi::dcFromHandle(platform::CLng(detail::getMember(obj, u"hDC")));
     const gdi::COLORREF oldColour = gdi::SetTextColor(dc, static_cast<gdi::COLORREF>(textColor));
     if (fontName.empty()) fontName = u"Arial";
     gdi::HFONT font = makeFont(fontSize, angle, fontName, bold, italic, underline);

@@ -193,7 +193,7 @@ bool kefUserInteraction::DialogFont(const platform::ObjectRef& pOwner, Text& pFo
                                     Long& pColor, Long pFlags) {
     const Long ownerDc = detail::getMember(pOwner, u"HDC").toLong();
     const Long ownerWindow = detail::getMember(pOwner, u"hWnd").toLong();
-    const auto dc = detail::DcFromLong(ownerDc);
+    const auto dc = platform::gdi::dcFromHandle(ownerDc);
     const int64_t dpi = platform::gdi::GetDeviceCaps(dc, platform::gdi::LOGPIXELSY);
     platform::gdi::LOGFONT lf;
     // Rounded both ways (halves to even), so a size the user confirms

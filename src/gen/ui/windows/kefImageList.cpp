@@ -19,7 +19,6 @@ namespace vlkGen {
 using namespace platform::com;
 using namespace platform::gdi;
 namespace img = platform::imaging;
-using detail::DcFromLong;
 
 namespace {
 
@@ -82,7 +81,7 @@ bool kefImageList::Create(Long hDC, eilIconSize imgSize) {
     hIml_ = longOf(list);
     size_ = size;
     makeWork(mono_, nullptr, size, 3 * size);
-    makeWork(colour_, DcFromLong(hDC), size, 2 * size);
+    makeWork(colour_, dcFromHandle(hDC), size, 2 * size);
     return false;
 }
 
@@ -162,7 +161,7 @@ Long kefImageList::AddFromKEFResource(Long lKEFResID, ImageTypes iType, Long lBa
 Long kefImageList::AddFromPictureBox(Long hDC, const ObjectRef& pic, Long LeftPixels, Long TopPixels,
                                      Long lBackColor) {
     const int s = IconSize();
-    HDC source = DcFromLong(hDC);
+    HDC source = dcFromHandle(hDC);
     HDC mem = CreateCompatibleDC(source);
     HBITMAP bm = mem && s > 0 ? CreateCompatibleBitmap(source, s, s) : nullptr;
     if (!mem || !bm) {
@@ -173,7 +172,7 @@ Long kefImageList::AddFromPictureBox(Long hDC, const ObjectRef& pic, Long LeftPi
     COLORREF mask = 0;
     if (lBackColor == -1) {
         const Long boxDc = platform::CLng(detail::getMember(pic, u"hDC"));
-        mask = GetPixel(DcFromLong(boxDc), 0, 0);
+        mask = GetPixel(dcFromHandle(boxDc), 0, 0);
     } else if (OleTranslateColor(static_cast<OLE_COLOR>(lBackColor), nullptr, &mask) != 0) {
         mask = 0xC0C0C0;
     }
@@ -202,7 +201,7 @@ Long kefImageList::AddFromPictureBox(Long hDC, const ObjectRef& pic, Long LeftPi
 void kefImageList::DrawImage(Long iImgIndex, Long hDC, Integer xPixels, Integer yPixels, Variant bSelected,
                              Variant bCut, Variant bDisabled, Long hExternalIml) {
     img::HIMAGELIST list = listOf(hExternalIml != 0 ? hExternalIml : hIml_);
-    HDC dc = DcFromLong(hDC);
+    HDC dc = dcFromHandle(hDC);
     const bool selected = flag(bSelected), cut = flag(bCut), disabledLook = flag(bDisabled);
     const UINT style = img::ILD_TRANSPARENT | (selected || cut ? img::ILD_BLEND50 : 0);
     if (cut) {

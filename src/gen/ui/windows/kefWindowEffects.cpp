@@ -6,6 +6,7 @@
 #include "platform/base/errors/Error.h"
 #include "platform/forms/Forms.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/HandleNumbers.h"
 #include "platform/win/messages/Message.h"
 #include "platform/win/painting/Paint.h"
 #include "platform/win/windows/Window.h"
@@ -32,11 +33,6 @@ constexpr win::UINT TB_GETSTYLE = 0x439;
 constexpr win::LPARAM TBSTYLE_FLAT = 0x800;
 constexpr gdi::DWORD DestinationAndNotSource = 0x220326;
 constexpr gdi::COLORREF White = 0xFFFFFF;
-
-// Device contexts travel as 32-bit numbers (see the drawing layer's table).
-gdi::HDC dcFromLong(Long value) {
-    return reinterpret_cast<gdi::HDC>(static_cast<std::uintptr_t>(static_cast<std::uint32_t>(value)));
-}
 
 Long LongFromDc(gdi::HDC dc) {
     return static_cast<Long>(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(dc)));
@@ -107,7 +103,7 @@ void kefWindow::FadeWindow(const ObjectRef& pWnd, Long pLeftOffset, Long pRightO
     const Long height = CLng(getMember(pWnd, u"ScaleHeight"));
     const Long n = width - pRightOffset - pLeftOffset;
     if (pDirection == 0) {
-        gdi::HDC dc = dcFromLong(getMember(pWnd, u"hDC").toLong());
+        gdi::HDC dc = gdi::dcFromHandle(getMember(pWnd, u"hDC").toLong());
         // The boxes take their corner pixels too, as the toolkit's filled
         // boxes do.
         fill(dc, 0, 0, pLeftOffset + 1, height + 1, static_cast<gdi::COLORREF>(pCol1));
@@ -142,7 +138,7 @@ void kefWindow::DCPaintTransparent(Long hDCDest, Long xDest, Long yDest, Long wi
                                    Long xSrc, Long ySrc, Long clrMask, Long) {
     // The display has no palette, so none is selected.
     const gdi::COLORREF mask = translate(clrMask);
-    gdi::HDC dest = dcFromLong(hDCDest), source = dcFromLong(hdcSrc);
+    gdi::HDC dest = gdi::dcFromHandle(hDCDest), source = gdi::dcFromHandle(hdcSrc);
     WorkBitmap background(width, height, 32);
     gdi::BitBlt(background.dc(), 0, 0, width, height, dest, xDest, yDest, gdi::SRCCOPY);
     WorkBitmap image(width, height, 32);
@@ -166,7 +162,7 @@ void kefWindow::DCPaintDisabled(Long hDCDest, Long xDest, Long yDest, Long width
                                 Long xSrc, Long ySrc, Long clrMask, Long clrHighlight, Long clrShadow, Long hPal) {
     const gdi::COLORREF shadow = translate(clrShadow), highlight = translate(clrHighlight);
     const gdi::COLORREF mask = translate(clrMask);
-    gdi::HDC dest = dcFromLong(hDCDest), source = dcFromLong(hdcSrc);
+    gdi::HDC dest = gdi::dcFromHandle(hDCDest), source = gdi::dcFromHandle(hdcSrc);
 
     WorkBitmap bits(width, height);
     if (mask == White) {
@@ -233,7 +229,7 @@ void kefWindow::WaterMark(const ObjectRef& pObject, Long pFlag) { container().Wa
 void kefWindow::ScreenGrab(const ObjectRef& pDestPicBox, bool pStretch, bool pXOR, bool pFirstTime) {
     const Long w = CLng(getMember(pDestPicBox, u"ScaleWidth"));
     const Long h = CLng(getMember(pDestPicBox, u"ScaleHeight"));
-    gdi::HDC dest = dcFromLong(getMember(pDestPicBox, u"hDC").toLong());
+    gdi::HDC dest = gdi::dcFromHandle(getMember(pDestPicBox, u"hDC").toLong());
     const Long sw = screenWidth_, sh = screenHeight_;
     auto& form = container();
     auto box1 = form.ScreenCaptureBox1();

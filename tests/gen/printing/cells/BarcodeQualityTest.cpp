@@ -234,7 +234,7 @@ GreyMap readGreyMap(const fs::path& file) {
 // the printer's pixels.
 TEST_F(BarcodeQuality, ThePdfPrintersPageAt300Dpi) {
     ASSERT_TRUE(printer_->PrinterOpen(u"PDF"));
-    ASSERT_EQ(gdi::GetDeviceCaps(vlkGen::detail::DcFromLong(printer_->myHDC), gdi::LOGPIXELSX), 300);
+    ASSERT_EQ(gdi::GetDeviceCaps(gdi::dcFromHandle(printer_->myHDC), gdi::LOGPIXELSX), 300);
     printer_->StartDocument(u"Barcodes");
     // Cells 76.2 mm by 25.4 mm, one inch apart: whole pixels at 300 dpi.
     constexpr Long Left = 254, Width = 762, Height = 254, Pitch = 381;

@@ -34,9 +34,9 @@ std::string show(const gdi::RECT& r) {
 
 void recordCell(CellDrawing& d) {
     gdi::RECT clip{};
-    const int kind = gdi::GetClipBox(detail::DcFromLong(d.dc), &clip);
+    const int kind = gdi::GetClipBox(gdi::dcFromHandle(d.dc), &clip);
     gdi::HRGN probe = gdi::CreateRectRgn(0, 0, 0, 0);
-    const bool clipped = gdi::GetClipRgn(detail::DcFromLong(d.dc), probe) == 1;
+    const bool clipped = gdi::GetClipRgn(gdi::dcFromHandle(d.dc), probe) == 1;
     gdi::DeleteObject(probe);
     (void)kind;
     drawnCells.push_back({utf8(detail::ReadProperty(d.record, u"VALUE", u"Type")), utf8(d.text), d.rect, d.cell,

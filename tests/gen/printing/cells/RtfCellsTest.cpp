@@ -337,7 +337,7 @@ TEST_F(RtfStandInTest, SetUpRTFTakesMyHDCAndSizesTheLinesInTwips) {
     printer_->OtherDCOpen(page_->handle());
     printer_->SetUpRTF(control, x1, y1, x2, y2, &dc);
     EXPECT_EQ(dc, page_->handle()) << "myHDC comes back";
-    EXPECT_EQ(box->targetDevice(), vlkGen::detail::DcFromLong(page_->handle()));
+    EXPECT_EQ(box->targetDevice(), gdi::dcFromHandle(page_->handle()));
     EXPECT_EQ(box->lineWidth(), 5669) << "1000 tenths of a millimetre";
 
     // By name, the context left out and the corners the other way round.

@@ -77,7 +77,7 @@ std::pair<Long, std::string> raised(F&& call) {
 void fillCell(vlkGen::CellDrawing& cell) {
     namespace gdi = platform::gdi;
     gdi::HBRUSH black = gdi::CreateSolidBrush(gdi::RGB(0, 0, 0));
-    gdi::FillRect(d::DcFromLong(cell.dc), &cell.rect, black);
+    gdi::FillRect(platform::gdi::dcFromHandle(cell.dc), &cell.rect, black);
     gdi::DeleteObject(black);
 }
 
@@ -171,7 +171,7 @@ TEST_F(LoopbackObjectTest, WithoutARecordOnlyTheOrientationLeavesTheDriversDefau
     auto block = print::decodeDevMode(defaults);
     ASSERT_TRUE(block);
     // What the open context took: the driver's letter at 600 dpi.
-    const auto dc = d::DcFromLong(printer.myHDC);
+    const auto dc = platform::gdi::dcFromHandle(printer.myHDC);
     EXPECT_EQ(platform::gdi::GetDeviceCaps(dc, platform::gdi::LOGPIXELSX), block->dm.dmPrintQuality);
     EXPECT_EQ(block->dm.dmPaperSize, print::DMPAPER_LETTER);
     EXPECT_GT(platform::gdi::GetDeviceCaps(dc, platform::gdi::PHYSICALWIDTH),
@@ -254,7 +254,7 @@ TEST_F(PrinterObjectTest, OpeningFailsCleanlyAndClosingTwiceDoesNothing) {
     ASSERT_TRUE(printer.PrinterOpen(u"PDF"));
     const Long first = printer.myHDC;
     ASSERT_TRUE(printer.PrinterOpen(u"PDF")) << "an open printer is closed first";
-    EXPECT_EQ(platform::gdi::GetDeviceCaps(d::DcFromLong(first), platform::gdi::HORZRES), 0)
+    EXPECT_EQ(platform::gdi::GetDeviceCaps(platform::gdi::dcFromHandle(first), platform::gdi::HORZRES), 0)
         << "the first context is gone";
     printer.PrinterClose();
     EXPECT_NO_THROW(printer.PrinterClose());
@@ -292,11 +292,11 @@ TEST_F(PrinterObjectTest, JobsBreakPagesAndReportTheSpoolersFailures) {
 
     printer.StartDocument();
     printer.ppX = 40;
-    printtest::drawMark(d::DcFromLong(printer.myHDC), 100, 30);
+    printtest::drawMark(platform::gdi::dcFromHandle(printer.myHDC), 100, 30);
     printer.PageBreak();
     EXPECT_EQ(printer.ppX, 0);
     EXPECT_EQ(printer.DocPageNumber, 2);
-    printtest::drawMark(d::DcFromLong(printer.myHDC), 200, 30);
+    printtest::drawMark(platform::gdi::dcFromHandle(printer.myHDC), 200, 30);
     printer.EndDocument();
     ASSERT_EQ(pdfFiles().size(), 1u);
     EXPECT_EQ(pdfFiles()[0].filename(), "Brindlet.pdf") << "the standard job name";
@@ -317,7 +317,7 @@ TEST_F(PrinterObjectTest, JobsBreakPagesAndReportTheSpoolersFailures) {
     fs::remove(pdfFolder_);
     ASSERT_TRUE(printer.PrinterOpen(u"PDF"));
     printer.StartDocument(u"Lost");
-    printtest::drawMark(d::DcFromLong(printer.myHDC), 100, 30);
+    printtest::drawMark(platform::gdi::dcFromHandle(printer.myHDC), 100, 30);
     fs::remove_all(pdfFolder_);
     std::ofstream(pdfFolder_) << "in the way";
     EXPECT_EQ(raised([&] { printer.EndDocument(); }).first, platform::err::PrinterError);
@@ -338,7 +338,7 @@ TEST_F(PrinterObjectTest, AbortedJobsLeaveNoDocument) {
     kefPrinter printer;
     ASSERT_TRUE(printer.PrinterOpen(u"PDF"));
     printer.StartDocument(u"Aborted");
-    printtest::drawMark(d::DcFromLong(printer.myHDC), 100, 30);
+    printtest::drawMark(platform::gdi::dcFromHandle(printer.myHDC), 100, 30);
     printer.AbortDocument();
     printer.EndDocument();
     printer.PrinterClose();

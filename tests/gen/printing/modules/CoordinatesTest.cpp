@@ -100,8 +100,8 @@ TEST(CoordinatesTest, ResultsBeyondTheLongRangeOverflow) {
 
 TEST(CoordinatesTest, DeviceContextHandlesRoundTripThroughLong) {
     Context ctx(96);
-    EXPECT_EQ(vlkGen::detail::DcFromLong(vlkGen::detail::LongFromDc(ctx.dc)), ctx.dc);
-    EXPECT_EQ(vlkGen::detail::DcFromLong(0), nullptr);
+    EXPECT_EQ(gdi::dcFromHandle(vlkGen::detail::LongFromDc(ctx.dc)), ctx.dc);
+    EXPECT_EQ(gdi::dcFromHandle(0), nullptr);
 }
 
 }  // namespace

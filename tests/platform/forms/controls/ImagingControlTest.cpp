@@ -10,6 +10,7 @@
 #include "platform/files/Files.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/controls/ImagingControl.h"
+#include "platform/gdi/HandleNumbers.h"
 #include "platform/gdi/bitmaps/SaveImage.h"
 #include "platform/win/Testing.h"
 #include "tests/platform/imaging/ImagingTestSupport.h"
@@ -54,7 +55,7 @@ TEST_F(ImagingControlTest, BuildsTheExportPictureByName) {
     invoke(lead1, u"CreateBitmap", com::VbMethod, {Long(218), Long(109), Integer(24)});
     invoke(lead1, u"Fill", com::VbMethod, {Long(0xFFFFFF)});
     // Drawing through the lent context lands in the bitmap.
-    auto dc = reinterpret_cast<gdi::HDC>(uintptr_t(uint32_t(invoke(lead1, u"GetBitmapDC", com::VbMethod, {}).toLong())));
+    auto dc = gdi::dcFromHandle(invoke(lead1, u"GetBitmapDC", com::VbMethod, {}).toLong());
     gdi::SetPixel(dc, 0, 0, gdi::RGB(255, 0, 0));
     invoke(lead1, u"ReleaseBitmapDC", com::VbMethod, {});
     invoke(lead1, u"DisplaySetting", com::VbLet, {Integer(154), Integer(3)});
