@@ -720,6 +720,15 @@ protected:
         fs::create_directories(elsewhere);
         return elsewhere;
     }
+    // The main window's bars take their heights from their pages: the
+    // window is met once both pages arrived, as a user meets it after its
+    // first moment.
+    static std::vector<std::function<bool()>> barPagesSteps() {
+        return {[] {
+            const auto main = std::dynamic_pointer_cast<JUX::frmMain>(JUX::gMainForm());
+            return main && main->wbToolbar().Height() > 0 && main->wbStatusBar().Height() > 0;
+        }};
+    }
     // The steps that answer the editor's layout password with the demo's.
     static std::vector<std::function<bool()>> layoutPasswordSteps() {
         return {[] { return shownForm("dlgPasswords") != nullptr; },
@@ -901,7 +910,7 @@ std::vector<Road> EveryWindow::roads() {
          {}},
         // The main window as the program's start shows it, the portal in
         // it at the demo's address.
-        {"frmMain", [] { showMainWindow(); }, {}, [] { dropMainWindow(); }},
+        {"frmMain", [] { showMainWindow(); }, barPagesSteps, [] { dropMainWindow(); }},
         // A product's data sheet in a window of its own, as the portal's
         // page command asks the main window for it.
         {"frmChildWindow",
