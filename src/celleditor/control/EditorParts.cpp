@@ -85,7 +85,7 @@ public:
 // The label documents of the control.
 class ControlDocuments : public EditorDocuments {
 public:
-    ControlDocuments(ctlCellEdit& editor, DocumentRoads roads) : documents_(editor) {
+    ControlDocuments(ctlCellEdit& editor, DocumentRoads roads) : documents_(editor, editor, editor) {
 #ifdef VLK_TESTING
         const bool recorded = roads == DocumentRoads::Recorded;
         documents_.pendingAnswers.recordProductFill = recorded;

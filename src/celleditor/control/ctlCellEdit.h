@@ -14,6 +14,8 @@
 #include "platform/com/Events.h"
 #include "platform/forms/form/UserControl.h"
 #include "src/celleditor/control/EditorParts.h"
+#include "src/celleditor/documents/DocumentHost.h"
+#include "src/celleditor/documents/DocumentView.h"
 #include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/model/HostedPlugIn.h"
@@ -74,6 +76,8 @@ public:
 class VLKCELLED_TEST_VISIBLE ctlCellEdit : public platform::forms::UserControl,
                                            public vlkGen::IStdPlugIn,
                                            public IEditorControl,
+                                           public DocumentHost,
+                                           public DocumentView,
                                            public HostedPlugIn {
 public:
     static constexpr TextView ClassName = u"ctlCellEdit";
@@ -269,7 +273,8 @@ public:
     ObjectRef FeatureFeeder() const { return highData_; }
     const EditorParts& parts() const { return parts_; }
 
-    // ---- IEditorControl.
+    // ---- IEditorControl, DocumentHost and DocumentView: the documents' editor,
+    // host and view.
     EditorState& State() override { return state_; }
     kefCell& PageCell() override;  // 91 before the start
     std::shared_ptr<vlkGen::kefPrinter> PrinterObject() override { return printer_; }

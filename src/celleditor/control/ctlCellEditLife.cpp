@@ -18,6 +18,7 @@
 #include "src/celleditor/model/LibraryServices.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/celleditor/model/kefCellEdModule.h"
+#include "src/celleditor/rtfprinter/RtfControl.h"
 #include "src/common/Operation.h"
 #include "src/gen/registry/vlkRegistry.h"
 #include "vlkCellEd/OutsideClasses.h"
@@ -158,7 +159,7 @@ void ctlCellEdit::init() {
                      !GenRegistry()->ValueBoolean(u"NoLowMem", false, vlk::kStdKeyPath, DontWrite);
     });
     op.step([&] {
-        lib.useTXPrinting = GenRegistry()->ValueBoolean(u"UseTXPrinting", true, vlk::kStdKeyPath, DontWrite);
+        ReadUseTXPrinting();
         ostravelTarget_ = -1;
     });
     op.step([&] {

@@ -1,11 +1,12 @@
 #pragma once
-// What the label documents use of the editor control that owns them
-// (ctlCellEdit): its shared state, the objects it owns, the control
-// procedures the document roads call, its text controls, page view,
-// toolbars and windows, and the wrappers through which it calls its host.
-// The control implements it; the tests implement it once, as FakeEditor.
-// A document road that needs more of the control adds the member here,
-// beside its kind, rather than reaching the control another way.
+// What the label documents still use of the editor control that shows
+// them (ctlCellEdit): its shared state, the objects it owns, the control
+// procedures the document roads call, its text controls, and what they
+// read of its page view, toolbars and windows. What a document tells the
+// view is an event of DocumentView, what it asks its host goes through
+// DocumentHost; neither is here. The control implements all three; the
+// tests implement them once, as FakeEditor, and a document without an
+// editor (LabelDocument) implements this one itself.
 #include <memory>
 
 #include "src/celleditor/model/TestVisible.h"
@@ -35,7 +36,6 @@ class PictureBox;
 namespace vlkCellEd {
 
 struct EditorState;
-class EditorDialogs;
 class ITemplateChooser;
 class IPrintList;
 class kefCell;
@@ -57,10 +57,6 @@ public:
     virtual std::shared_ptr<ITemplateChooser> TemplateChooser(bool iNew = false) = 0;
     // The print list the control made at its start; Nothing without one.
     virtual std::shared_ptr<IPrintList> PrintList() = 0;
-    // The control's dialog windows by their form names.
-    virtual EditorDialogs& Dialogs() = 0;
-    // The control's PleaseTerminate event (the error handler's terminate request).
-    virtual void RaisePleaseTerminate() = 0;
     // The script engine page and cell scripts run in (scrScript), kept for
     // the control's life.
     virtual platform::script::ScriptControl& scrScript() = 0;
@@ -82,9 +78,6 @@ public:
     virtual void StartQuestion(Text& ioQuestion) = 0;
     virtual ObjectRef CurrentCell() = 0;  // the current cell's view control; Nothing for none
     virtual void SwapToCtl(const ObjectRef& iControl) = 0;
-    virtual void privDrawRuler(Long iMode) = 0;
-    virtual void privDrawPageSettings() = 0;  // background picture and frame zone
-    virtual void filelstInsert(const Text& iPath, Long iMaxEntries) = 0;
     // The whole rich text of a text control, and loading one into it.
     virtual Text TextRTF(TextControl& iControl) = 0;
     virtual void TextRTF(TextControl& iControl, const Text& iRTF) = 0;
@@ -93,8 +86,6 @@ public:
     virtual void ReplaceBulletsEnd(const Text& iText, Long iCellIndex) = 0;
     virtual platform::Integer GetNumberLines(Long iHeight, const Text& iFontName, platform::Integer iFontSize,
                                              platform::Integer iLineMeasure, platform::Integer iZoom) = 0;
-    // Hides the page-format dialog, no longer topmost, when it is open.
-    virtual void HidePageFormatDialog() = 0;
     // Shows a stored menu of the editor's menu object ("savelable": the
     // save menu) and runs the chosen item; nothing while the control has
     // no menus.
@@ -114,27 +105,17 @@ public:
     virtual TextControl& TXTextControl1() = 0;
     virtual TextControl& TXTextControl2() = 0;
 
-    // The page view (Page), its zoom and the title above it.
+    // The page view (Page): whether it shows, and its zoom.
     virtual bool PageVisible() = 0;
-    virtual void PageVisible(bool iValue) = 0;
-    virtual void PageCls() = 0;
     virtual platform::Currency ZoomFactor() = 0;
-    virtual void TitleText(const Text& iText) = 0;
     // The page view's size in pixels (the preview takes it).
     virtual Long PageViewWidth() = 0;
     virtual Long PageViewHeight() = 0;
 
-    // Toolbars: a toggle of the main bar (e.g. "AddPictureBox"), the main
-    // bar's repaint, and the buttons of the feature panel's bar
-    // ("ShowFeatures", "Marketing").
+    // A toggle of the main bar (e.g. "AddPictureBox").
     virtual bool ButtonIsPressed(const Text& iKey) = 0;
-    virtual void ToolbarRepaint() = 0;
-    virtual void FeatureButtonHidden(const Text& iKey, bool iHidden) = 0;
-    virtual void FeatureButtonStatus(const Text& iKey, Long iStatus) = 0;
-    // The feature panel: its grid (grdFeature), and its feature view (the
-    // grid shown, the pictogram frame hidden) or pictogram view.
+    // The feature panel's grid (grdFeature).
     virtual std::shared_ptr<platform::grid::IGrid> FeatureGrid() = 0;
-    virtual void FeatureViewShown(bool iFeatures) = 0;
     // The form that holds the control's own controls of the pictogram panel:
     // the frame fraMarketting, the control arrays picPicture and chkPicture
     // inside it (element 0 made at design time, the others loaded as
@@ -149,31 +130,15 @@ public:
     virtual Text privPopupPictogramMenu(const Text& /*iMenuName*/) { return {}; }
 
     // The feature drag: the cell view (the element of picCell) with the
-    // index of a text control, null when there is none; whether the cells'
-    // frames are shown; and the frames drawn again as that flag says.
+    // index of a text control, null when there is none; and whether the
+    // cells' frames are shown.
     virtual platform::forms::PictureBox* CellView(Long /*iIndex*/) { return nullptr; }
     virtual bool CellFramesShown() { return false; }
-    virtual void DrawCellFrames() {}
 
-    // Pointers and windows.
-    virtual void MousePointer(platform::Integer iPointer) = 0;  // the control's own pointer
-    virtual Long hWnd() = 0;                                     // the control's window
-    virtual Long MainWindow() = 0;                               // the host's main window
-    virtual bool BrowserEmbedded() = 0;
+    // Windows.
+    virtual Long hWnd() = 0;  // the control's window
     virtual bool LowMemory() = 0;
     virtual bool SearchWindowExists() = 0;  // the saved-label search window has been made
-
-    // Host wrappers: the host's answer, or "", false or 0 when the host
-    // cannot be asked (reported, and nothing while State().HostCallsOff).
-    virtual Text privSenderObjectLaguageGetString(Long iTextID) = 0;
-    virtual Text privSenderObjectLanguageTranslateString(const Text& iText, const Text& iFromLibrary) = 0;
-    virtual void privSenderObjectStatus(const Text& iText) = 0;
-    virtual Text privSenderObjectNamedPath(const Text& iName) = 0;
-    virtual bool privSenderObjectPermisson(const Text& iAction) = 0;
-    virtual void privSenderObjectAskForLogin() = 0;
-    virtual void privSenderObjectAskForCountryIDf(Long& oCountryID) = 0;
-    virtual void privSenderObjectAskForUserID(Text& oUserID) = 0;
-    virtual void privSenderObjectSendEvent(const Text& iMessage, const Text& iObjectType) = 0;
 };
 
 }  // namespace vlkCellEd

@@ -6,6 +6,8 @@
 #include "platform/com/Factory.h"
 #include "platform/richtext/TextControl.h"
 #include "platform/win/messages/Message.h"
+#include "src/celleditor/documents/DocumentHost.h"
+#include "src/celleditor/documents/DocumentView.h"
 #include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/model/UserRights.h"
@@ -19,6 +21,8 @@
 namespace vlkCellEd {
 
 IEditorControl::~IEditorControl() = default;
+DocumentHost::~DocumentHost() = default;
+DocumentView::~DocumentView() = default;
 
 // Web addresses are never opened as files, whatever a folder may hold.
 bool LabelDocuments::isWebAddress(TextView path) {
@@ -27,14 +31,14 @@ bool LabelDocuments::isWebAddress(TextView path) {
 
 
 vlk::common::Operation LabelDocuments::operation(TextView procedure) {
-    return vlk::common::Operation{u"ctlCellEdit", procedure, [this] { editor_.RaisePleaseTerminate(); }};
+    return vlk::common::Operation{u"ctlCellEdit", procedure, [this] { host_.RaisePleaseTerminate(); }};
 }
 
 #ifdef VLK_TESTING
 vlkGen::kefGeneric& LabelDocuments::generic() { return services_.generic(); }
 #endif
 
-Text LabelDocuments::text(Long iTextID) { return editor_.privSenderObjectLaguageGetString(iTextID); }
+Text LabelDocuments::text(Long iTextID) { return host_.privSenderObjectLaguageGetString(iTextID); }
 
 Text LabelDocuments::serverCall(const Text& iQuestion) { return callDataServer(iQuestion); }
 

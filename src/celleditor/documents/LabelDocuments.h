@@ -1,8 +1,9 @@
 #pragma once
 // The document side of the label editor: the procedures that load, write,
 // fill and convert the label of one editor control, working on the
-// control's state and page model through IEditorControl. One object per
-// editor control. Each road lives in its own source file (the label
+// control's state and page model through IEditorControl, asking their host
+// through DocumentHost and telling the view what changed through
+// DocumentView. One object per editor control (or per LabelDocument). Each road lives in its own source file (the label
 // document text here in LabelDocumentText.cpp); in test builds some
 // procedures also record their calls (`pending`, PendingProcedures.cpp), so
 // that tests follow the documents' roads.
@@ -49,6 +50,8 @@ class kefDataGrid;
 namespace vlkCellEd {
 
 class IEditorControl;
+class DocumentHost;
+class DocumentView;
 class clsPictograms;
 class frmLoadPictograms;
 class vlkCacheCollection;
@@ -57,7 +60,7 @@ struct SaveDialogFields;
 
 class VLKCELLED_TEST_VISIBLE LabelDocuments {
 public:
-    explicit LabelDocuments(IEditorControl& editor);
+    LabelDocuments(IEditorControl& editor, DocumentHost& host, DocumentView& view);
     ~LabelDocuments();
     LabelDocuments(const LabelDocuments&) = delete;
     LabelDocuments& operator=(const LabelDocuments&) = delete;
@@ -226,6 +229,10 @@ public:
     // print job iJobWord; otherwise the printer object draws it at iScale
     // (iJobWord "lumivane": without the print dialog).
     void PrintPage(platform::Currency iScale, bool iToList, Text& ioMode, const Text& iJobWord);
+    // The printer object's job name, and the job word of a print without the
+    // print dialog.
+    static constexpr char16_t PrintJobName[] = u"Label-Pro - PrintJob";
+    static constexpr char16_t NoDialogWord[] = u"lumivane";
     // The printer object's events: a cell text naming a missing file gets
     // its path resolved; a picture cell whose source is "event" gets its
     // picture box (Nothing when none could be had).
@@ -469,6 +476,8 @@ private:
     void buildCells(Text& iText, const Text& iFileName);
 
     IEditorControl& editor_;
+    DocumentHost& host_;
+    DocumentView& view_;
     LibraryServices services_;
     // The template file read last, with its page as first built from it.
     struct KeptTemplate;

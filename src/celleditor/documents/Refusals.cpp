@@ -1,7 +1,7 @@
 #include "src/celleditor/documents/Refusals.h"
 
+#include "src/celleditor/documents/DocumentHost.h"
 #include "src/celleditor/documents/EditorState.h"
-#include "src/celleditor/documents/IEditorControl.h"
 #include "src/common/Host.h"
 
 namespace vlkCellEd {
@@ -13,18 +13,18 @@ constexpr TextView Placeholder = u"[*]";
 
 }  // namespace
 
-void RefuseEach(IEditorControl& iEditor, Long iTextID, const std::vector<Text>& iInserts) {
+void RefuseEach(DocumentHost& iHost, EditorState& iState, Long iTextID, const std::vector<Text>& iInserts) {
     Text shown;
     for (const Text& insert : iInserts) {
         if (!shown.empty()) shown += u"\r\n";
-        shown += Refuse(iEditor, iTextID, {insert}, false);
+        shown += Refuse(iHost, iState, iTextID, {insert}, false);
     }
-    if (!shown.empty() && !iEditor.State().Silent)
-        vlk::common::host::messageBox(shown, u"Veltmark Brindlet", MbIconExclamation);
+    if (!shown.empty() && !iState.Silent) vlk::common::host::messageBox(shown, u"Veltmark Brindlet", MbIconExclamation);
 }
 
-Text Refuse(IEditorControl& iEditor, Long iTextID, std::initializer_list<Text> iInserts, bool iShowBox) {
-    Text message = iEditor.privSenderObjectLaguageGetString(iTextID);
+Text Refuse(DocumentHost& iHost, EditorState& iState, Long iTextID, std::initializer_list<Text> iInserts,
+            bool iShowBox) {
+    Text message = iHost.privSenderObjectLaguageGetString(iTextID);
     size_t at = 0;
     for (const Text& insert : iInserts) {
         at = message.find(Placeholder, at);
@@ -32,9 +32,8 @@ Text Refuse(IEditorControl& iEditor, Long iTextID, std::initializer_list<Text> i
         message.replace(at, Placeholder.size(), insert);
         at += insert.size();
     }
-    EditorState& state = iEditor.State();
-    state.SeriesRefusals.push_back({iTextID, message});
-    if (iShowBox && !state.Silent) vlk::common::host::messageBox(message, u"Veltmark Brindlet", MbIconExclamation);
+    iState.SeriesRefusals.push_back({iTextID, message});
+    if (iShowBox && !iState.Silent) vlk::common::host::messageBox(message, u"Veltmark Brindlet", MbIconExclamation);
     return message;
 }
 

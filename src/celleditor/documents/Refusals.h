@@ -12,7 +12,8 @@
 
 namespace vlkCellEd {
 
-class IEditorControl;
+class DocumentHost;
+struct EditorState;
 
 // Texts of the refusals, in both language tables.
 inline constexpr Long kTextFeatureLineLost = 4741;     // a feature line fits no feature cell
@@ -42,12 +43,13 @@ inline constexpr Long kTextExportChecks = 4770;        // the export dialog's ch
 
 // Records language text iTextID, each "[*]" replaced by the next insert, as
 // the series' next refusal and shows it (a warning box captioned
-// "Veltmark Brindlet") unless the editor is silent. Answers the message.
-VLKCELLED_TEST_VISIBLE Text Refuse(IEditorControl& iEditor, Long iTextID, std::initializer_list<Text> iInserts = {},
-                                   bool iShowBox = true);
+// "Veltmark Brindlet") unless the state is silent. Answers the message.
+VLKCELLED_TEST_VISIBLE Text Refuse(DocumentHost& iHost, EditorState& iState, Long iTextID,
+                                   std::initializer_list<Text> iInserts = {}, bool iShowBox = true);
 
 // Records one refusal of text iTextID for each insert, in order, and shows
-// them together in one box unless the editor is silent.
-VLKCELLED_TEST_VISIBLE void RefuseEach(IEditorControl& iEditor, Long iTextID, const std::vector<Text>& iInserts);
+// them together in one box unless the state is silent.
+VLKCELLED_TEST_VISIBLE void RefuseEach(DocumentHost& iHost, EditorState& iState, Long iTextID,
+                                       const std::vector<Text>& iInserts);
 
 }  // namespace vlkCellEd

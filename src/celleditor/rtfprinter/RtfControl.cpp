@@ -6,6 +6,7 @@
 #include "platform/richtext/TextControl.h"
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "src/common/Operation.h"
+#include "src/gen/registry/vlkRegistry.h"
 #include "vlkCellEd/kefTX.h"
 #include "vlkGen/kefGeneric.h"
 
@@ -143,5 +144,9 @@ Text InsertTextRTF(rt::TextControl& control, Text& text, Text& search, Long& mod
 
 bool UseTXPrinting() { return library().useTXPrinting; }
 void SetUseTXPrinting(bool on) { library().useTXPrinting = on; }
+void ReadUseTXPrinting() {
+    SetUseTXPrinting(
+        GenRegistry()->ValueBoolean(u"UseTXPrinting", true, vlk::kStdKeyPath, vlk::VLKREGISTRYWRITEBACK::DontWrite));
+}
 
 }  // namespace vlkCellEd

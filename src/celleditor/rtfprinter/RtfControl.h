@@ -40,9 +40,12 @@ VLKCELLED_RTF_API Text InsertTextRTF(platform::richtext::TextControl& control, T
 // and again when its window has gone.
 VLKCELLED_RTF_API std::shared_ptr<platform::richtext::TextControl> WorkingTextControl();
 
-// Off until the editor's start turns it on: rich text goes through a
-// metafile unless it is on.
+// Off until the editor's start or a label document turns it on: rich text
+// goes through a metafile unless it is on.
 VLKCELLED_RTF_API bool UseTXPrinting();
 VLKCELLED_RTF_API void SetUseTXPrinting(bool on);
+// Takes the setting "UseTXPrinting" of the library's settings key (on when
+// missing) as the switch above; whoever prints labels reads it as it starts.
+VLKCELLED_RTF_API void ReadUseTXPrinting();
 
 }  // namespace vlkCellEd

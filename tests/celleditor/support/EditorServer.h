@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/base/text/Strings.h"
 #include "platform/settings/Registry.h"
 #include "tests/fakeserver/FakeServer.h"
+#include "tests/fakeserver/QueryModule.h"
 #include "tests/fakeserver/RpcModule.h"
 
 namespace celledtest {
@@ -21,6 +25,28 @@ inline void useEditorServer(std::unique_ptr<vlk::fakeserver::FakeServer>& server
     ASSERT_EQ(platform::settings::writeText(platform::settings::HKEY_CURRENT_USER, u"SOFTWARE\\Veltmark\\JUX",
                                             u"MainURL", platform::fromUtf8(server->baseUrl())),
               0);
+}
+
+// The server's record of a product (these columns and values), with no
+// features and no pictograms, as the product fill asks for them.
+inline void answerProductQuestions(vlk::fakeserver::RpcModule& rpc,
+                                   const std::vector<std::pair<std::string, std::string>>& columns,
+                                   const std::string& ean) {
+    vlk::fakeserver::QueryModule::Table t;
+    std::vector<std::string> row;
+    for (const auto& [name, value] : columns) {
+        t.names.push_back(name);
+        row.push_back(value);
+    }
+    t.rows.push_back(row);
+    using vlk::fakeserver::ReplyForm;
+    using vlk::fakeserver::RpcReply;
+    rpc.answer("product shtinfo cdd1 ean" + ean,
+               RpcReply{.payload = vlk::fakeserver::QueryModule::tableReply(t), .form = ReplyForm::Packed});
+    rpc.answer(
+        "feature fast cdd1 ean" + ean + " wgs",
+        RpcReply{.payload = vlk::fakeserver::QueryModule::tableReply({{"n"}, {}, ""}), .form = ReplyForm::Packed});
+    vlk::fakeserver::QueryModule::answerPictograms(rpc, 1, ean, {});
 }
 
 }  // namespace celledtest

@@ -187,7 +187,7 @@ FakeEditor::FakeEditor(bool titleIsContainer)
     : title(std::make_shared<TitleWindow>()),
       container(titleIsContainer ? title : std::make_shared<TitleWindow>()),
       dialogs(std::make_shared<vlkCellEd::StandInDialogs>(nullptr)),
-      docs(*this),
+      docs(*this, *this, *this),
       views_(std::make_shared<Views>(*this)),
       outsideAnswers_(std::make_shared<OutsideAnswers>(*this)) {
     docs.recordPending = [this](const Text& call) { note(utf8(call)); };

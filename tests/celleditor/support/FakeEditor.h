@@ -2,12 +2,12 @@
 // The editor control of the label editor library's tests, in both of its
 // roles: the plug-in a host's controls collection makes (its window, title
 // window and title box), and the control the label documents run on
-// (IEditorControl) over the real page model, real text controls in the
-// window core and its own LabelDocuments. It records every control
-// procedure, host message and pending document procedure in `calls`, in the
-// order they come, and writes what a host and the screen see into the
-// test's effect log as the control does. Tests of later document roads
-// grow this class.
+// (IEditorControl, with its host and view: DocumentHost, DocumentView)
+// over the real page model, real text controls in the window core and its
+// own LabelDocuments. It records every control procedure, host message and
+// pending document procedure in `calls`, in the order they come, and writes
+// what a host and the screen see into the test's effect log as the control
+// does. Tests of later document roads grow this class.
 #include <map>
 #include <memory>
 #include <set>
@@ -19,6 +19,8 @@
 #include "platform/com/Dispatch.h"
 #include "platform/win/windows/Window.h"
 #include "src/celleditor/control/EditorParts.h"
+#include "src/celleditor/documents/DocumentHost.h"
+#include "src/celleditor/documents/DocumentView.h"
 #include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/EffectLog.h"
 #include "src/celleditor/documents/IEditorControl.h"
@@ -90,7 +92,9 @@ private:
 class FakeEditor : public com::Object,
                    public vlkGen::IStdPlugIn,
                    public vlkCellEd::HostedPlugIn,
-                   public vlkCellEd::IEditorControl {
+                   public vlkCellEd::IEditorControl,
+                   public vlkCellEd::DocumentHost,
+                   public vlkCellEd::DocumentView {
 public:
     explicit FakeEditor(bool titleIsContainer = false);
     ~FakeEditor() override;
@@ -102,7 +106,7 @@ public:
     void Visible(bool value) override;
     bool Visible() override { return window.visible(); }
 
-    // IEditorControl.
+    // IEditorControl, DocumentHost and DocumentView.
     vlkCellEd::EditorState& State() override { return state; }
     vlkCellEd::kefCell& PageCell() override;
     std::shared_ptr<vlkGen::kefPrinter> PrinterObject() override;

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "platform/base/text/Strings.h"
-#include "platform/print/Print.h"
 #include "platform/win/dialogs/Dialogs.h"
 #include "src/celleditor/control/EditorParts.h"
 #include "src/celleditor/control/ctlCellEdit.h"
@@ -22,6 +21,7 @@
 #include "tests/celleditor/support/CellEdTestSupport.h"
 #include "tests/celleditor/support/EditorServer.h"
 #include "tests/celleditor/support/HostedEditor.h"
+#include "tests/celleditor/support/LabelFolder.h"
 #include "tests/celleditor/support/RoadJudges.h"
 #include "tests/fakeserver/LabelStoreModule.h"
 #include "tests/fakeserver/QueryModule.h"
@@ -49,12 +49,7 @@ protected:
         std::filesystem::create_directories(templates_);
         vlkGen::kefGlobal().XRDataPath(platform::fromUtf8(data_.string()));
         pdf_ = folder_ / "pdf";
-        platform::print::PdfPrinterSettings pdf;
-        pdf.folder = platform::fromUtf8(pdf_.string());
-        ASSERT_EQ(platform::print::setPdfPrinterSettings(pdf), 0);
-        ::unsetenv("LPDEST");
-        ::unsetenv("PRINTER");
-        ASSERT_TRUE(platform::print::SetDefaultPrinter(pdf.name));
+        ASSERT_TRUE(usePdfPrinter(pdf_));
         rights_->rights = u"<10109><0>-1073741824</0></10109><10200><0>-1073741824</0></10200>";
         FakeRightsProvider::install(rights_);
         startEditor();
@@ -117,21 +112,7 @@ protected:
 
     // The server's record of a product: these columns and values.
     void answerProduct(const std::vector<std::pair<std::string, std::string>>& columns, const std::string& ean = Ean) {
-        vlk::fakeserver::QueryModule::Table t;
-        std::vector<std::string> row;
-        for (const auto& [name, value] : columns) {
-            t.names.push_back(name);
-            row.push_back(value);
-        }
-        t.rows.push_back(row);
-        using vlk::fakeserver::ReplyForm;
-        using vlk::fakeserver::RpcReply;
-        rpc_->answer("product shtinfo cdd1 ean" + ean,
-                     RpcReply{.payload = vlk::fakeserver::QueryModule::tableReply(t), .form = ReplyForm::Packed});
-        rpc_->answer("feature fast cdd1 ean" + ean + " wgs",
-                     RpcReply{.payload = vlk::fakeserver::QueryModule::tableReply({{"n"}, {}, ""}),
-                              .form = ReplyForm::Packed});
-        vlk::fakeserver::QueryModule::answerPictograms(*rpc_, 1, ean, {});
+        answerProductQuestions(*rpc_, columns, ean);
     }
 
     // Prints the page on the PDF printer without a dialog; the new PDF file.

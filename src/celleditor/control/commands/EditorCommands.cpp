@@ -307,7 +307,7 @@ void ctlCellEdit::Action(const Text& iCommand, ObjectRef& ioObject, const Text& 
             // emptied record's 0 (a currency of its own).
             const std::optional<PriceWord> price = readPriceWord(gen, word);
             const auto refuse = [&](Long iTextID, std::initializer_list<Text> iInserts) {
-                Refuse(*this, iTextID, iInserts);
+                Refuse(*this, state_, iTextID, iInserts);
                 if (product.Price.raw() == 0) product.CurrencyID = currency;
             };
             if (!price) {

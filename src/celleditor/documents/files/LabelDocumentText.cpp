@@ -7,6 +7,8 @@
 #include "platform/base/text/Strings.h"
 #include "platform/richtext/TextControl.h"
 #include "platform/win/messages/Input.h"
+#include "src/celleditor/documents/DocumentHost.h"
+#include "src/celleditor/documents/DocumentView.h"
 #include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/documents/RecordAccess.h"
@@ -141,9 +143,9 @@ void LabelDocuments::LoadFromString(Text& ioText, bool iKeepLabelID, bool iKeepC
     };
 
     op.step([&] {
-        editor_.privSenderObjectStatus(text(3009));
+        host_.privSenderObjectStatus(text(3009));
         s.PageBeingBuilt = true;
-        editor_.PageVisible(false);
+        view_.PageVisible(false);
         busy.start();
     });
     op.step([&] {
@@ -201,7 +203,7 @@ void LabelDocuments::LoadFromString(Text& ioText, bool iKeepLabelID, bool iKeepC
             ioKeepProduct = true;
             ioNoProductQuestion = true;
             // A host's series has no label to go on with.
-            if (s.Silent) Refuse(editor_, kTextLabelEmpty, {}, false);
+            if (s.Silent) Refuse(host_, editor_.State(), kTextLabelEmpty, {}, false);
         }
         if (r.NegativeLabelID) return;
         if (!r.Parameters) r.Parameters = std::make_shared<vlkCacheCollection>();
@@ -210,10 +212,10 @@ void LabelDocuments::LoadFromString(Text& ioText, bool iKeepLabelID, bool iKeepC
     });
     if (refused) {
         s.LoadFailed = true;
-        Refuse(editor_, kTextLabelRefused, {}, false);
+        Refuse(host_, editor_.State(), kTextLabelRefused, {}, false);
         plainMessage(text(4708));
         release();
-        editor_.PageVisible(true);
+        view_.PageVisible(true);
         return;
     }
     op.step([&] {
@@ -224,10 +226,10 @@ void LabelDocuments::LoadFromString(Text& ioText, bool iKeepLabelID, bool iKeepC
         editor_.Action(u"zoom page", none, Text());
         s.PageBeingBuilt = false;
         editor_.SwapToCtl(nullptr);
-        editor_.ToolbarRepaint();
+        view_.ToolbarRepaint();
         s.Ruler = true;
-        editor_.privDrawRuler(-1);
-        editor_.privDrawPageSettings();
+        view_.privDrawRuler(-1);
+        view_.privDrawPageSettings();
     });
     op.step([&] {
         if (!iKeepContent || r.LabelID >= 0) return;
@@ -290,14 +292,14 @@ void LabelDocuments::LoadFromString(Text& ioText, bool iKeepLabelID, bool iKeepC
         });
     });
     op.step([&] {
-        editor_.PageVisible(true);
+        view_.PageVisible(true);
         editor_.PageCell().Changed(false);
     });
     if (s.HostCallsOff) {
         release();
         return;
     }
-    op.step([&] { editor_.privSenderObjectStatus(text(3012)); });
+    op.step([&] { host_.privSenderObjectStatus(text(3012)); });
     op.step([&] {
         kefCell& cells = editor_.PageCell();
         if (cells.CellCount() == 0) return;
@@ -328,13 +330,13 @@ void LabelDocuments::LoadFromString(Text& ioText, bool iKeepLabelID, bool iKeepC
             UpdatesPictogramsFromLable();
             return;
         }
-        editor_.FeatureButtonHidden(u"Marketing", true);
+        view_.FeatureButtonHidden(u"Marketing", true);
         if (!r.Product.ProductRecord.empty() && PictogramsInLabel()) plainMessage(Text(NoPictogramsMessage));
     });
     op.step([&] {
         release();
         platform::win::SetMousePointer(platform::win::vbDefault);
-        editor_.MousePointer(platform::win::vbDefault);
+        view_.MousePointer(platform::win::vbDefault);
     });
     // A step the user left: the count and the mark must not stay behind.
     if (op.left()) release();
@@ -363,11 +365,11 @@ void LabelDocuments::BuildPageFormat1(Text& iText, const Text& iFileName) {
         editor_.pageSetup(platform::CLng(rec::propertyNumber(codec, iText, u"PAGE", u"Width") * 10),
                           platform::CLng(rec::propertyNumber(codec, iText, u"PAGE", u"Height") * 10),
                           rec::propertyBool(codec, iText, u"PAGE", u"Frame"));
-        editor_.PageVisible(false);
+        view_.PageVisible(false);
         cells.Creator = rec::property(codec, iText, u"PAGE", u"caption");
         buildCells(iText, iFileName);
-        editor_.HidePageFormatDialog();
-        editor_.PageCls();
+        view_.HidePageFormatDialog();
+        view_.PageCls();
         r.BorderZoneLeft = 0;
         r.BorderZoneTop = 0;
         r.BorderZoneRight = r.Width;
@@ -473,8 +475,8 @@ void LabelDocuments::cellsInputDescription(Text& ioCaption) {
         PageRecord& r = editor_.State().PageRec;
         if (ioCaption.empty()) ioCaption = text(3034);
         r.Caption = ioCaption == text(3035) ? Text() : ioCaption;
-        editor_.TitleText(r.Caption.empty() ? text(3036)
-                                            : editor_.privSenderObjectLanguageTranslateString(r.Caption, u"vlklngde"));
+        view_.TitleText(r.Caption.empty() ? text(3036)
+                                          : host_.privSenderObjectLanguageTranslateString(r.Caption, u"vlklngde"));
     });
 }
 

@@ -15,6 +15,8 @@
 #include "platform/com/Factory.h"
 #include "platform/files/Files.h"
 #include "platform/win/Constants.h"
+#include "src/celleditor/documents/DocumentHost.h"
+#include "src/celleditor/documents/DocumentView.h"
 #include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/documents/RecordAccess.h"
@@ -176,15 +178,15 @@ void LabelDocuments::LoadFromFile(const Text& iPath) {
         const Text filter = text(3040) + u'\0' + u"*.pld" + u'\0' + text(3041) + u'\0' + u"*.*" + u'\0' + u'\0';
         Long error = 0;
         platform::Integer index = 0;
-        path = services_.files().DialogOpen(editor_.MainWindow(), error, filter,
-                                            editor_.privSenderObjectNamedPath(u"labletemplate"), u"*.pld", text(3042),
+        path = services_.files().DialogOpen(host_.MainWindow(), error, filter,
+                                            host_.privSenderObjectNamedPath(u"labletemplate"), u"*.pld", text(3042),
                                             index, vlkGen::ofnFILEMUSTEXIST);
-        if (!path.empty() && !editor_.privSenderObjectPermisson(Text(ObjectName) + u" load file")) path.clear();
+        if (!path.empty() && !host_.privSenderObjectPermisson(Text(ObjectName) + u" load file")) path.clear();
     });
     if (path.empty()) return;
     op.step([&] {
         if (std::none_of(path.begin(), path.end(), isSeparator)) {
-            path = services_.files().PathName(editor_.privSenderObjectNamedPath(u"labletemplate"), path);
+            path = services_.files().PathName(host_.privSenderObjectNamedPath(u"labletemplate"), path);
         }
     });
     EditorState& s = editor_.State();
@@ -193,7 +195,7 @@ void LabelDocuments::LoadFromFile(const Text& iPath) {
     if (op.left()) return;
     if (!exists) {
         // Passed over by the user's own load; the host hears it.
-        if (s.Silent) Refuse(editor_, kTextFileMissing, {path});
+        if (s.Silent) Refuse(host_, editor_.State(), kTextFileMissing, {path});
         return;
     }
     // The file is read and checked before the page loses anything: one that
@@ -206,7 +208,7 @@ void LabelDocuments::LoadFromFile(const Text& iPath) {
     });
     if (op.left()) return;
     if (!readable) {
-        Refuse(editor_, kTextLabelRefused, {}, false);
+        Refuse(host_, editor_.State(), kTextLabelRefused, {}, false);
         plainMessage(text(kTextLabelRefused));
         return;
     }
@@ -227,7 +229,7 @@ void LabelDocuments::LoadFromFile(const Text& iPath) {
         if (resetFromKept_) editor_.cellsUnmarkAll();
         else editor_.cellsDeleteAll();
     });
-    op.step([&] { editor_.filelstInsert(path, 5); });
+    op.step([&] { view_.filelstInsert(path, 5); });
     op.step([&] {
         PageRecord& r = s.PageRec;
         r.SourcePath = path;
@@ -265,13 +267,13 @@ void LabelDocuments::SaveToFile(const Text& iPath, bool iAsTemplate, bool iWithE
     op.step([&] {
         if (services_.generic().IsPath(path)) return;
         vlkGen::IkefFiles& files = services_.files();
-        const Text folder = files.PathName(editor_.privSenderObjectNamedPath(u"labletemplate"), u"user files");
+        const Text folder = files.PathName(host_.privSenderObjectNamedPath(u"labletemplate"), u"user files");
         if (!platform::files::folderExists(folder)) files.Makedir(folder);
         Long error = 0;
         platform::Integer index = 0;
-        path = files.DialogSave(editor_.MainWindow(), error, Text(u"Preisschild (*.pld)") + u'\0' + u"*.pld" + u'\0' + u'\0',
-                                folder, editor_.State().PageRec.SourcePath, Text(), index,
-                                vlkGen::ofnOVERWRITEPROMPT | vlkGen::ofnHIDEREADONLY);
+        path = files.DialogSave(
+            host_.MainWindow(), error, Text(u"Preisschild (*.pld)") + u'\0' + u"*.pld" + u'\0' + u'\0', folder,
+            editor_.State().PageRec.SourcePath, Text(), index, vlkGen::ofnOVERWRITEPROMPT | vlkGen::ofnHIDEREADONLY);
     });
     if (path.empty()) return;
     bool written = false;
@@ -282,7 +284,7 @@ void LabelDocuments::SaveToFile(const Text& iPath, bool iAsTemplate, bool iWithE
     if (!written) return;
     op.step([&] {
         editor_.State().PageRec.SourcePath = path;
-        editor_.filelstInsert(path, 5);
+        view_.filelstInsert(path, 5);
         kefCell& cells = editor_.PageCell();
         cells.Changed(false);
         cells.SetOriginalContentAll();
@@ -327,7 +329,7 @@ Text LabelDocuments::ReplaceDataPath(const Text& iPath, bool iAskDelete) {
         // the path would name whatever the current folder holds.
         auto findBelow = [&](const Text& relative, std::initializer_list<TextView> folders) {
             for (TextView name : folders) {
-                const Text folder = editor_.privSenderObjectNamedPath(Text(name));
+                const Text folder = host_.privSenderObjectNamedPath(Text(name));
                 if (folder.empty()) continue;
                 const Text candidate = files.PathName(folder, relative);
                 if (labelFileExists(candidate)) return candidate;

@@ -13,6 +13,8 @@
 #include "src/celleditor/dialogs/EditorDialogs.h"
 #include "src/celleditor/dialogs/labels/frmSaveToEAN.h"
 #include "src/celleditor/dialogs/parts/CheckBoxList.h"
+#include "src/celleditor/documents/DocumentHost.h"
+#include "src/celleditor/documents/DocumentView.h"
 #include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/documents/RecordAccess.h"
@@ -68,7 +70,7 @@ void LabelDocuments::SaveLable(Text& ioText, bool& ioAsTemplate) {
     }
     EditorState& s = editor_.State();
     if (s.LoadFailed) {
-        Refuse(editor_, kTextLoadFailed);
+        Refuse(host_, editor_.State(), kTextLoadFailed);
         return;
     }
     // A text cut at its cell's edge is stored as it is, and noted.
@@ -162,7 +164,7 @@ void LabelDocuments::SaveLable(Text& ioText, bool& ioAsTemplate) {
             if (LogoutMode()) {
                 f.tag = AbortAnswer;
             } else {
-                editor_.MousePointer(platform::win::vbDefault);
+                view_.MousePointer(platform::win::vbDefault);
                 saveDialog(f);
             }
             if (isAbort(f.tag)) {
@@ -259,7 +261,7 @@ void LabelDocuments::SaveLable(Text& ioText, bool& ioAsTemplate) {
                 if (withCode) rec::writeField(codec, question, u"customercode", customerCode);
                 rec::writeField(codec, question, u"ExtenalModifiedBy", Text());
             }
-            cancelled = !editor_.privSenderObjectPermisson(Text(ObjectName) + u" Save");
+            cancelled = !host_.privSenderObjectPermisson(Text(ObjectName) + u" Save");
         });
         if (op.left() || cancelled) return;
         const bool toFile = ioAsTemplate || gen.IsPath(target);
@@ -276,7 +278,7 @@ void LabelDocuments::SaveLable(Text& ioText, bool& ioAsTemplate) {
             // Nobody answers a silent question: an existing file stays and
             // no chooser opens.
             if (labelFileExists(target) && s.Silent) {
-                Refuse(editor_, kTextFileExists, {target});
+                Refuse(host_, editor_.State(), kTextFileExists, {target});
                 cancelled = true;
                 return;
             }
@@ -316,7 +318,7 @@ void LabelDocuments::sendOwnPrice(const Text& iEAN, const platform::Currency& iA
 void LabelDocuments::saveDialog(SaveDialogFields& ioFields) {
     namespace forms = platform::forms;
     ioFields.tag = AbortAnswer;
-    EditorDialogs& dialogs = editor_.Dialogs();
+    EditorDialogs& dialogs = host_.Dialogs();
     // A new dialog for every save.
     dialogs.Release(u"frmSaveToEAN");
     const auto dialog = std::dynamic_pointer_cast<frmSaveToEAN>(dialogs.Create(u"frmSaveToEAN"));
@@ -388,7 +390,7 @@ void LabelDocuments::SaveIfChanged() {
     Operation op = operation(u"SaveIfChanged");
     op.step([&] {
         if (!editor_.PageCell().Changed()) return;
-        if (!editor_.privSenderObjectPermisson(Text(ObjectName) + u" Save -")) return;
+        if (!host_.privSenderObjectPermisson(Text(ObjectName) + u" Save -")) return;
         if (editor_.State().Silent) return;
         if (services_.userInteraction().MessageBox(text(3013), OfferStyle, text(3014)) != vlkGen::msgResultYes)
             return;

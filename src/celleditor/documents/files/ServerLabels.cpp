@@ -12,6 +12,8 @@
 #include "platform/base/values/Variant.h"
 #include "platform/files/Paths.h"
 #include "platform/win/messages/Input.h"
+#include "src/celleditor/documents/DocumentHost.h"
+#include "src/celleditor/documents/DocumentView.h"
 #include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/documents/RecordAccess.h"
@@ -102,9 +104,9 @@ void LabelDocuments::LoadFromDB(Text& ioText, bool iDifferentTemplate, const Tex
     vlkGen::zofStruc& codec = services_.struc();
     vlkGen::kefGeneric& gen = services_.generic();
     struct PointerBack {
-        IEditorControl& editor;
-        ~PointerBack() { editor.MousePointer(platform::win::vbDefault); }
-    } pointerBack{editor_};
+        DocumentView& view;
+        ~PointerBack() { view.MousePointer(platform::win::vbDefault); }
+    } pointerBack{view_};
 
     const size_t bar = ioText.find(u'|');
     Text key = ioText.substr(0, bar);
@@ -143,7 +145,7 @@ void LabelDocuments::LoadFromDB(Text& ioText, bool iDifferentTemplate, const Tex
     });
     if (op.left()) return;
     if (labelID == 0 || document.empty() || !gen.IsStrucString(document)) {
-        Refuse(editor_, kTextLabelRefused, {}, false);
+        Refuse(host_, editor_.State(), kTextLabelRefused, {}, false);
         plainMessage(text(kTextLabelRefused));
         return;
     }
@@ -259,7 +261,7 @@ void LabelDocuments::SaveToDB(const Text& iText, bool iAsTemplate, bool iWithEAN
     if (op.left()) return;
     Text answer;
     op.step([&] {
-        editor_.privSenderObjectAskForLogin();
+        host_.privSenderObjectAskForLogin();
         answer = serverCall(u"setlable " + record);
     });
     if (op.left()) return;
@@ -271,7 +273,7 @@ void LabelDocuments::SaveToDB(const Text& iText, bool iAsTemplate, bool iWithEAN
         const bool number = !trimmed.empty() && platform::IsNumeric(Variant(trimmed));
         const Long id = number ? platform::CLng(gen.CorrectDBL(trimmed)) : -1;
         if (id == -1) {
-            Refuse(editor_, kTextSaveFailed, {}, false);
+            Refuse(host_, editor_.State(), kTextSaveFailed, {}, false);
             if (!s.Silent) services_.userInteraction().MessageBox(text(3056), vlkGen::msgCritical, text(3057), 10);
             return;
         }

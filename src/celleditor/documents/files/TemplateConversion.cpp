@@ -7,6 +7,7 @@
 #include "platform/base/text/Strings.h"
 #include "platform/richtext/TextControl.h"
 #include "platform/win/messages/Input.h"
+#include "src/celleditor/documents/DocumentView.h"
 #include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/documents/LabelDocuments.h"
@@ -252,7 +253,7 @@ void LabelDocuments::ConvertCurrentLabel() {
     bool converted = false;
     op.step([&] {
         chooser = editor_.TemplateChooser();
-        editor_.MousePointer(platform::win::vbHourglass);
+        view_.MousePointer(platform::win::vbHourglass);
         s.FormatChanged = false;
     });
     op.step([&] {
@@ -284,7 +285,7 @@ void LabelDocuments::ConvertCurrentLabel() {
     });
     op.step([&] {
         r.LabelID = converted ? -1 : 0;
-        editor_.MousePointer(platform::win::vbDefault);
+        view_.MousePointer(platform::win::vbDefault);
     });
 }
 

@@ -13,6 +13,7 @@
 #include "platform/richtext/TextControl.h"
 #include "platform/win/messages/Message.h"
 #include "platform/win/windows/Window.h"
+#include "src/celleditor/documents/DocumentHost.h"
 #include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/documents/LabelDocuments.h"
@@ -61,8 +62,8 @@ using platform::isDigits;
 // on it.
 class PatternEvaluation {
 public:
-    PatternEvaluation(LabelDocuments& docs, IEditorControl& editor, LibraryServices& services)
-        : docs_(docs), editor_(editor), services_(services) {}
+    PatternEvaluation(LabelDocuments& docs, IEditorControl& editor, DocumentHost& host, LibraryServices& services)
+        : docs_(docs), editor_(editor), host_(host), services_(services) {}
 
     Text value;
     bool keepEuro = false;
@@ -104,7 +105,7 @@ private:
         } else if (word == u"tmlogo") {
             value = platform::Trim(value);
             if (value.empty()) return;
-            const Text folder = editor_.privSenderObjectNamedPath(u"tmlogo");
+            const Text folder = host_.privSenderObjectNamedPath(u"tmlogo");
             // A name of dots only would lead out of the logo folder.
             const Text name = gen().ConvertString(value, 37);
             if (folder.empty() || name.find_first_not_of(u'.') == Text::npos) {
@@ -115,7 +116,7 @@ private:
             value = firstFile(directory, u"std.*");
             if (value.empty()) value = firstFile(directory, u"*.*");
         } else if (word == u"dealerlogo") {
-            Text folder = editor_.privSenderObjectNamedPath(u"userlogouser");
+            Text folder = host_.privSenderObjectNamedPath(u"userlogouser");
             value = folder.empty() ? Text() : firstFile(folder, u"dealerlogo.*");
         } else if (word == u"original") {
             const Text next = gen().GetWordLCase(rest, true, false);
@@ -229,6 +230,7 @@ private:
 
     LabelDocuments& docs_;
     IEditorControl& editor_;
+    DocumentHost& host_;
     LibraryServices& services_;
     Long source_ = 0;
     bool currencyMode_ = false;
@@ -243,7 +245,7 @@ void LabelDocuments::privReplWithPatSUB1(Long iCellIndex, const Text& iPattern, 
     EditorState& s = editor_.State();
     kefCell& cells = editor_.PageCell();
     vlkGen::zofStruc& codec = services_.struc();
-    PatternEvaluation eval(*this, editor_, services_);
+    PatternEvaluation eval(*this, editor_, host_, services_);
     Long kind = idNothing;
     Long templateCell = 0;
 

@@ -21,6 +21,7 @@
 #include "platform/win/Constants.h"
 #include "platform/win/messages/Message.h"
 #include "platform/win/windows/Window.h"
+#include "src/celleditor/documents/DocumentView.h"
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/documents/LabelDocuments.h"
 #include "src/celleditor/model/kefCell.h"
@@ -329,7 +330,7 @@ void LabelDocuments::spreadGridFeatures() {
 
 void LabelDocuments::grdFeature_OLECompleteDrag(Long&) {
     Operation op = operation(u"grdFeature_OLECompleteDrag");
-    op.step([&] { editor_.DrawCellFrames(); });
+    op.step([&] { view_.DrawCellFrames(); });
     op.step([&] {
         forEachTextControl(editor_, [&](Long index, const std::shared_ptr<platform::richtext::TextControl>& control) {
             // A control no cell uses stays hidden and disabled.
@@ -345,9 +346,9 @@ void LabelDocuments::ToolbarFeatures_ButtonClick(Long, Long, const Text& iKey) {
     const bool features = iKey == u"ShowFeatures";
     if (!features && iKey != u"Marketing") return;
     op.step([&] {
-        editor_.FeatureButtonStatus(u"ShowFeatures", features ? ButtonDown : ButtonUp);
-        editor_.FeatureButtonStatus(u"Marketing", features ? ButtonUp : ButtonDown);
-        editor_.FeatureViewShown(features);
+        view_.FeatureButtonStatus(u"ShowFeatures", features ? ButtonDown : ButtonUp);
+        view_.FeatureButtonStatus(u"Marketing", features ? ButtonUp : ButtonDown);
+        view_.FeatureViewShown(features);
     });
 }
 

@@ -19,6 +19,8 @@
 #include "platform/win/messages/Message.h"
 #include "platform/win/windows/Window.h"
 #include "src/celleditor/dialogs/labels/frmLoadPictograms.h"
+#include "src/celleditor/documents/DocumentHost.h"
+#include "src/celleditor/documents/DocumentView.h"
 #include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/documents/LabelDocuments.h"
@@ -153,7 +155,7 @@ void LabelDocuments::LoadPictograms(const Text& iEAN) {
         // Only a plain EAN goes into the question.
         if (!records::isQuestionEan(iEAN)) return;
         Long country = 0;
-        editor_.privSenderObjectAskForCountryIDf(country);
+        host_.privSenderObjectAskForCountryIDf(country);
         answer = serverCall(u"pictograms cdd:" + CStr(country) + u" ean:" + iEAN);
     });
     op.step([&] {
@@ -380,13 +382,13 @@ void LabelDocuments::chkPicture_Click(Integer Index) {
     Operation op = operation(u"chkPicture_Click");
     forms::Form* form = editor_.PanelForm();
     if (!form) return;
-    editor_.MousePointer(win::vbHourglass);
+    view_.MousePointer(win::vbHourglass);
     op.step([&] {
         auto* check = dynamic_cast<forms::CheckBox*>(element(*form, CheckBoxes, Index, false));
         if (check) Pictograms().Selected(Index, check->Value() == forms::vbChecked);
     });
     op.step([&] { UpdatePictogramsInLabel(); });
-    editor_.MousePointer(win::vbDefault);
+    view_.MousePointer(win::vbDefault);
 }
 
 void LabelDocuments::picPicture_MouseDown(Integer Index, Integer Button, Integer, Single, Single) {
@@ -394,7 +396,7 @@ void LabelDocuments::picPicture_MouseDown(Integer Index, Integer Button, Integer
     Operation op = operation(u"picPicture_MouseDown");
     forms::Form* form = editor_.PanelForm();
     if (!form) return;
-    editor_.MousePointer(win::vbHourglass);
+    view_.MousePointer(win::vbHourglass);
     Text key;
     op.step([&] {
         clsPictograms& list = Pictograms();
@@ -415,7 +417,7 @@ void LabelDocuments::picPicture_MouseDown(Integer Index, Integer Button, Integer
     });
     // The control's own pointer cannot be read back: it returns to the
     // default, as after a tick.
-    editor_.MousePointer(win::vbDefault);
+    view_.MousePointer(win::vbDefault);
 }
 
 void LabelDocuments::picPicture_DragDrop(Integer Index, forms::Control& Source, Single, Single) {

@@ -16,6 +16,8 @@
 #include "platform/win/messages/Input.h"
 #include "platform/win/messages/Message.h"
 #include "platform/win/windows/Window.h"
+#include "src/celleditor/documents/DocumentHost.h"
+#include "src/celleditor/documents/DocumentView.h"
 #include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/documents/LabelDocuments.h"
@@ -163,19 +165,19 @@ void LabelDocuments::FillWithProduct(const Text& iEAN, bool iKeepLabelID, bool i
     vlkGen::kefGeneric& gen = services_.generic();
     vlkGen::zofStruc& codec = services_.struc();
     Text ean = iEAN;
-    editor_.MousePointer(win::vbHourglass);
+    view_.MousePointer(win::vbHourglass);
     // The pointer's earlier shape comes back on every way out.
     struct PointerBack {
-        IEditorControl& editor;
-        ~PointerBack() { editor.MousePointer(win::vbDefault); }
-    } pointerBack{editor_};
+        DocumentView& view;
+        ~PointerBack() { view.MousePointer(win::vbDefault); }
+    } pointerBack{view_};
 
     op.step([&] { gen.EANShrink(ean); });
     op.step([&] {
         if (!iKeepParameters) r.Parameters.reset();
     });
     op.step([&] {
-        editor_.privSenderObjectStatus(text(3023));
+        host_.privSenderObjectStatus(text(3023));
         if (!iKeepContent) editor_.cellsForAll(7);
     });
     op.step([&] {
@@ -187,8 +189,8 @@ void LabelDocuments::FillWithProduct(const Text& iEAN, bool iKeepLabelID, bool i
     Long country = 0;
     op.step([&] {
         win::DoEvents();
-        editor_.privSenderObjectStatus(text(3024));
-        editor_.privSenderObjectAskForCountryIDf(country);
+        host_.privSenderObjectStatus(text(3024));
+        host_.privSenderObjectAskForCountryIDf(country);
     });
     // A fill that emptied the cells and gets no product leaves them showing
     // placeholders: a host's silent series hears it and sends that page
@@ -197,7 +199,7 @@ void LabelDocuments::FillWithProduct(const Text& iEAN, bool iKeepLabelID, bool i
     const auto unknown = [&] {
         if (iKeepContent) return;
         s.UnknownProduct = iEAN;
-        if (s.Silent) Refuse(editor_, kTextProductUnknown, {iEAN});
+        if (s.Silent) Refuse(host_, editor_.State(), kTextProductUnknown, {iEAN});
     };
     const bool askable = rec::isQuestionEan(ean);
     op.step([&] {
@@ -284,7 +286,7 @@ void LabelDocuments::FillWithProduct(const Text& iEAN, bool iKeepLabelID, bool i
                                          gen.CorrectCur(column(u"VK1Euro"), -1), euro, target);
     });
     op.step([&] {
-        editor_.privSenderObjectStatus(text(3025));
+        host_.privSenderObjectStatus(text(3025));
         Currency price = product.Price;
         Long currency = product.CurrencyID;
         SetPrice(price, currency, iOwnPrice, stop);
@@ -296,8 +298,8 @@ void LabelDocuments::FillWithProduct(const Text& iEAN, bool iKeepLabelID, bool i
     });
     op.step([&] { win::DoEvents(); });
     op.step([&] {
-        editor_.privSenderObjectStatus(text(3026));
-        editor_.privSenderObjectAskForCountryIDf(country);
+        host_.privSenderObjectStatus(text(3026));
+        host_.privSenderObjectAskForCountryIDf(country);
     });
     if (s.DisableProductLoad) return;
     op.step([&] { fillFeatureGrid(ean, country, column(u"WGrID"), column(u"FGrID")); });
@@ -305,17 +307,17 @@ void LabelDocuments::FillWithProduct(const Text& iEAN, bool iKeepLabelID, bool i
         AddSpecialRows(column(u"HeadOfWGr"), column(u"NameOfColor"), column(u"Warranty1"));
     });
     op.step([&] {
-        editor_.FeatureButtonStatus(u"ShowFeatures", 1);
-        editor_.FeatureButtonStatus(u"Marketing", 0);
-        editor_.FeatureViewShown(true);
+        view_.FeatureButtonStatus(u"ShowFeatures", 1);
+        view_.FeatureButtonStatus(u"Marketing", 0);
+        view_.FeatureViewShown(true);
         LoadPictograms(ean);
     });
     op.step([&] {
         if (PictogramCount() > 0) {
-            editor_.FeatureButtonHidden(u"Marketing", false);
+            view_.FeatureButtonHidden(u"Marketing", false);
             return;
         }
-        editor_.FeatureButtonHidden(u"Marketing", true);
+        view_.FeatureButtonHidden(u"Marketing", true);
         if (!product.ProductRecord.empty() && PictogramsInLabel()) {
             plainMessage(u"Zu dem ausgew\u00E4hlten Produkt sind keine Piktogramme hinterlegt, die in die aktuelle "
                          u"Vorlage \u00FCbernommen werden k\u00F6nnen. M\u00F6chten Sie eine andere Vorlage verwenden, "
@@ -341,7 +343,7 @@ void LabelDocuments::fillFeatureGrid(const Text& iEAN, Long iCountry, const Text
     if (!grid) return;
     grid->Rows(1);
     if (!featureFiller_) featureFiller_ = std::make_shared<vlkData::kefDataGrid>();
-    featureFiller_->SetUp(grid, editor_.MainWindow(), {}, 0, -1);
+    featureFiller_->SetUp(grid, host_.MainWindow(), {}, 0, -1);
     featureFiller_->ModifyData(vlkData::BuildCombinedFeatureColumn);
     Text question = u"feature fast cdd" + CStr(iCountry) + u" ean" + iEAN + u" wgs";
     const Long goodsGroup = CLng(gen.CorrectDBL(iWGrID));
@@ -349,7 +351,7 @@ void LabelDocuments::fillFeatureGrid(const Text& iEAN, Long iCountry, const Text
     if (goodsGroup > 0) question += u" iwg" + CStr(goodsGroup);
     if (featureGroup > 0) question += u" fgi" + CStr(featureGroup);
     featureFiller_->StartQuestion(question, library().login, true, false);
-    featureFiller_->SetUp(grid, editor_.MainWindow(), {}, 0, -1);
+    featureFiller_->SetUp(grid, host_.MainWindow(), {}, 0, -1);
 }
 
 void LabelDocuments::FillPageWithExternalValues(Text& ioValues) {
@@ -516,7 +518,7 @@ void LabelDocuments::placeExternalValues(Text& ioValues) {
         });
     }
     for (; next < lines.size(); ++next) lost.push_back(lines[next].text);
-    if (!lost.empty()) RefuseEach(editor_, kTextFeatureLineLost, lost);
+    if (!lost.empty()) RefuseEach(host_, editor_.State(), kTextFeatureLineLost, lost);
 }
 
 void LabelDocuments::placeFeatureLine(richtext::TextControl& control, Long iCellIndex, const Text& iText,

@@ -22,6 +22,8 @@
 #include "platform/richtext/Rtf.h"
 #include "platform/richtext/TextControl.h"
 #include "platform/win/messages/Input.h"
+#include "src/celleditor/documents/DocumentHost.h"
+#include "src/celleditor/documents/DocumentView.h"
 #include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/documents/LabelDocuments.h"
@@ -55,8 +57,6 @@ namespace {
 constexpr char16_t EditorKey[] = u".\\vlkCellEd";
 constexpr char16_t CacheCountSetting[] = u"PicCacheCount";
 constexpr Long DefaultCacheCount = 10;
-constexpr char16_t PrintJobName[] = u"Label-Pro - PrintJob";
-constexpr char16_t NoDialogWord[] = u"lumivane";
 constexpr char16_t PictogramPrefix[] = u"vlkpictog";
 constexpr Long VK_SHIFT = 16;
 // What a text cell shows before anything filled it.
@@ -155,7 +155,8 @@ struct LabelDocuments::PictureCache {
 };
 
 // Made here, where the picture cache is a complete type.
-LabelDocuments::LabelDocuments(IEditorControl& editor) : editor_(editor) {}
+LabelDocuments::LabelDocuments(IEditorControl& editor, DocumentHost& host, DocumentView& view)
+    : editor_(editor), host_(host), view_(view) {}
 LabelDocuments::~LabelDocuments() = default;
 
 std::shared_ptr<vlkGen::__kefPrinter> LabelDocuments::PrinterEvents() {
@@ -251,25 +252,25 @@ bool LabelDocuments::seriesWithholds() {
     if (!s.Silent) return false;
     kefCell& cells = editor_.PageCell();
     if (cells.CellCount() == 0) {
-        Refuse(editor_, kTextLabelEmpty);
+        Refuse(host_, editor_.State(), kTextLabelEmpty);
         return true;
     }
     if (!s.UnknownProduct.empty()) {
-        Refuse(editor_, kTextProductUnknown, {s.UnknownProduct});
+        Refuse(host_, editor_.State(), kTextProductUnknown, {s.UnknownProduct});
         return true;
     }
     if (const Long cell = placeholderCell(); cell >= 0) {
-        Refuse(editor_, kTextPlaceholder, {cells.LogicName(cell)});
+        Refuse(host_, editor_.State(), kTextPlaceholder, {cells.LogicName(cell)});
         return true;
     }
     if (s.PageRec.Product.Price.raw() == 0 && hasPriceCell()) {
-        Refuse(editor_, kTextNoPrice);
+        Refuse(host_, editor_.State(), kTextNoPrice);
         return true;
     }
     Long cell = -1;
     Text code;
     if (uncodableBarcode(cell, code)) {
-        Refuse(editor_, kTextBarcodeWithheld, {code, cells.LogicName(cell)});
+        Refuse(host_, editor_.State(), kTextBarcodeWithheld, {code, cells.LogicName(cell)});
         return true;
     }
     return false;
@@ -311,16 +312,17 @@ void LabelDocuments::recordMissingPictures() {
     for (Long n = 0; n < cells.CellCount(); ++n) {
         if (cells.TypeID(n) != idPic || platform::LCase(cells.CellProperty(n, u"source")) != u"file") continue;
         const Text stored = cells.Value(n);
-        if (missing(stored)) Refuse(editor_, kTextPictureMissing, {stored, cells.LogicName(n)});
+        if (missing(stored)) Refuse(host_, editor_.State(), kTextPictureMissing, {stored, cells.LogicName(n)});
     }
     const Text background = cells.BackGroundPicture;
-    if (missing(background)) Refuse(editor_, kTextPictureMissing, {background, Text(BackgroundName)});
+    if (missing(background)) Refuse(host_, editor_.State(), kTextPictureMissing, {background, Text(BackgroundName)});
 }
 
 void LabelDocuments::refuseCutText(bool iShowBox) {
     Long cell = -1;
     Text line;
-    if (cutTextCell(cell, line)) Refuse(editor_, kTextTextCut, {editor_.PageCell().LogicName(cell), line}, iShowBox);
+    if (cutTextCell(cell, line))
+        Refuse(host_, editor_.State(), kTextTextCut, {editor_.PageCell().LogicName(cell), line}, iShowBox);
 }
 
 Text LabelDocuments::printListEntry(bool iFrames) {
@@ -384,20 +386,20 @@ void LabelDocuments::PrintPage(platform::Currency iScale, bool iToList, Text& io
     Operation op = operation(u"PrintPage");
     vlkGen::kefUserInteraction& ui = services_.userInteraction();
     struct Pointer {
-        IEditorControl& editor;
-        ~Pointer() { editor.MousePointer(platform::win::vbDefault); }
-    } pointer{editor_};
+        DocumentView& view;
+        ~Pointer() { view.MousePointer(platform::win::vbDefault); }
+    } pointer{view_};
     bool frames = false;
     bool done = false;
     if (s.LoadFailed) {
-        Refuse(editor_, kTextLoadFailed);
+        Refuse(host_, editor_.State(), kTextLoadFailed);
         return;
     }
     bool withheld = false;
     op.step([&] { withheld = !drawingOnly_ && seriesWithholds(); });
     if (withheld || op.left()) return;
     op.step([&] {
-        editor_.MousePointer(platform::win::vbHourglass);
+        view_.MousePointer(platform::win::vbHourglass);
         if (iToList && !ioMode.empty() && services_.files().OnlyName(s.PageRec.TemplatePath).empty()) {
             if (!s.Silent) ui.MessageBox(text(3043), vlkGen::msgDefaultOkYesIgnore | vlkGen::msgInfo, text(3044));
             done = true;
@@ -412,7 +414,8 @@ void LabelDocuments::PrintPage(platform::Currency iScale, bool iToList, Text& io
     op.step([&] {
         // A price cell that would print 0 because no price was found is
         // printed, but never unseen.
-        if (s.PageRec.Product.Price.raw() == 0 && hasPriceCell()) Refuse(editor_, kTextPrintWithoutPrice);
+        if (s.PageRec.Product.Price.raw() == 0 && hasPriceCell())
+            Refuse(host_, editor_.State(), kTextPrintWithoutPrice);
     });
     op.step([&] { recordMissingPictures(); });
     op.step([&] {
@@ -421,7 +424,7 @@ void LabelDocuments::PrintPage(platform::Currency iScale, bool iToList, Text& io
         Long cell = -1;
         Text code;
         if (uncodableBarcode(cell, code)) {
-            Refuse(editor_, kTextBarcodeUncodable, {code, editor_.PageCell().LogicName(cell)});
+            Refuse(host_, editor_.State(), kTextBarcodeUncodable, {code, editor_.PageCell().LogicName(cell)});
         }
     });
     op.step([&] {
@@ -460,7 +463,7 @@ void LabelDocuments::printToList(Text& ioMode, const Text& iJobWord, Text iEntry
 
     const std::shared_ptr<IPrintList> list = editor_.PrintList();
     if (!list) return;
-    const Text caption = editor_.privSenderObjectLanguageTranslateString(s.PageRec.Caption, u"vlklngde");
+    const Text caption = host_.privSenderObjectLanguageTranslateString(s.PageRec.Caption, u"vlklngde");
     Text docName = PrintJobName;
     const Text definition = iPrinter.PrinterDefinitionStrcture(u"<default>", false, &docName, false);
     Text jobWord = iJobWord;

@@ -13,6 +13,7 @@
 #include "src/celleditor/dialogs/export/frmPictureResolution.h"
 #include "src/celleditor/dialogs/export/frmVorschau.h"
 #include "src/celleditor/dialogs/parts/WindowServices.h"
+#include "src/celleditor/documents/DocumentHost.h"
 #include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/documents/LabelDocuments.h"
@@ -37,7 +38,6 @@ using vlk::common::Operation;
 
 namespace {
 
-constexpr char16_t NoDialogWord[] = u"lumivane";
 constexpr platform::gdi::OLE_COLOR White = 0xFFFFFF;
 constexpr platform::gdi::OLE_COLOR Black = 0;
 constexpr Integer JpegBits = 24;
@@ -106,7 +106,7 @@ void LabelDocuments::preView() {
         Text mode = u"print";
         PrintPage(editor_.ZoomFactor(), false, mode, {});
     });
-    op.step([&] { preview_->Show(editor_.BrowserEmbedded() ? forms::vbModal : forms::vbModeless); });
+    op.step([&] { preview_->Show(host_.BrowserEmbedded() ? forms::vbModal : forms::vbModeless); });
 }
 
 Text LabelDocuments::ExportFileName(const Text& iName) {
@@ -139,7 +139,7 @@ void LabelDocuments::PrintToPictureFile() {
     Operation op = operation(u"PrintToPictureFile");
     EditorState& s = editor_.State();
     if (s.LoadFailed) {
-        Refuse(editor_, kTextLoadFailed);
+        Refuse(host_, editor_.State(), kTextLoadFailed);
         return;
     }
     bool withheld = false;
@@ -153,7 +153,7 @@ void LabelDocuments::PrintToPictureFile() {
     // A failure of the export itself, told to the user in the end.
     const auto failed = [&](const Text& reason) {
         const Text folder = services_.files().OnlyPath(file);
-        Refuse(editor_, kTextExportFailed, {services_.files().OnlyName(file), folder}, false);
+        Refuse(host_, editor_.State(), kTextExportFailed, {services_.files().OnlyName(file), folder}, false);
         if (s.Silent) return;
         vlk::common::host::messageBox(u"Das Bild \"" + services_.files().OnlyName(file) + u"\" konnte nicht in \"" +
                                           folder + u"\" gespeichert werden.\r\n" + reason,
@@ -181,7 +181,7 @@ void LabelDocuments::PrintToPictureFile() {
                 const Text sentence = platform::Trim(line);
                 if (!sentence.empty()) sentences += (sentences.empty() ? Text() : Text(u" ")) + sentence;
             }
-            Refuse(editor_, kTextExportChecks, {sentences});
+            Refuse(host_, editor_.State(), kTextExportChecks, {sentences});
         }
         // Its controls leave the input-control manager while it still lives.
         if (dialog) op.step([&] { dialog->Unload(); });

@@ -18,6 +18,7 @@
 #include "platform/script/ScriptControl.h"
 #include "src/celleditor/dialogs/labels/frmPrice.h"
 #include "src/celleditor/dialogs/scripts/frmScriptError.h"
+#include "src/celleditor/documents/DocumentHost.h"
 #include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/documents/RecordAccess.h"
@@ -236,7 +237,7 @@ void LabelDocuments::ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioSc
         }
         if (!text) {
             refused = true;
-            Refuse(editor_, kTextParameterNoNumber, {value, key});
+            Refuse(host_, editor_.State(), kTextParameterNoNumber, {value, key});
             return;
         }
         script = replaceAll(script, key, *text);
@@ -305,7 +306,8 @@ void LabelDocuments::ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioSc
     catcher.reset();
     if (evaluated && ioIndex >= 0 && !ioValidate) op.step([&] { model.Value(ioIndex, true, CStr(result)); });
     for (const vlk::common::ErrorFacts& facts : callErrors) {
-        Refuse(editor_, kTextScriptFailed, {elementName(model, ioIndex), CStr(facts.number), facts.description});
+        Refuse(host_, editor_.State(), kTextScriptFailed,
+               {elementName(model, ioIndex), CStr(facts.number), facts.description});
     }
 
     if (ioValidate || engine->Error().Number() == 0) return;
@@ -329,7 +331,7 @@ void LabelDocuments::ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioSc
         // Silent commands show no window; the host hears the error, and
         // the values stay.
         if (state.Silent) {
-            Refuse(editor_, kTextScriptFailed,
+            Refuse(host_, editor_.State(), kTextScriptFailed,
                    {elementName(model, ioIndex), CStr(error.Number()), error.Description()});
             return;
         }

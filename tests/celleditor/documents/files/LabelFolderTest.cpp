@@ -23,6 +23,7 @@
 #include "platform/base/conversion/Conversions.h"
 #include "platform/files/Paths.h"
 #include "src/celleditor/documents/EffectLog.h"
+#include "tests/celleditor/support/LabelFolder.h"
 #include "tests/celleditor/support/LabelRoad.h"
 
 namespace celledtest {
@@ -30,34 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kDpi = 200;
-
-std::string fileText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line);
-    }
-    return out;
-}
-
-// The attributes of a start tag in document order, as written; the date of
-// the change is the clock's and left out.
-std::vector<std::pair<std::string, std::string>> attributes(const std::string& tag) {
-    static const std::regex attribute("([A-Za-z0-9_]+)=\"([^\"]*)\"");
-    std::vector<std::pair<std::string, std::string>> out;
-    for (auto it = std::sregex_iterator(tag.begin(), tag.end(), attribute); it != std::sregex_iterator(); ++it) {
-        if ((*it)[1] == "DateOfChange" || (*it)[1] == "CODE") continue;
-        out.emplace_back((*it)[1], (*it)[2]);
-    }
-    return out;
-}
 std::string attributeText(const std::string& tag) {
     std::string out;
     for (const auto& [name, value] : attributes(tag)) out += " " + name + "=" + value;
@@ -94,67 +67,6 @@ std::string documentFindings(const std::string& utf8) {
     return out;
 }
 
-// One label of the folder: its document, the host's questions and the
-// server's products from its case file, its expectations.
-struct LabelCase {
-    std::string name;
-    fs::path document, expectations;
-    double widthMm = 0, heightMm = 0;
-    struct Product {
-        std::string ean;
-        std::vector<std::pair<std::string, std::string>> columns;
-        std::string picture;  // a file of the folder's "pictures"
-    };
-    std::vector<Product> products;
-    std::vector<std::string> questions;
-};
-
-double millimetres(const std::string& tag, const std::string& name) {
-    for (const auto& [n, v] : attributes(tag)) {
-        if (n != name) continue;
-        double mm = 0;
-        std::from_chars(v.data(), v.data() + v.size(), mm);
-        return mm;
-    }
-    return 0;
-}
-
-std::vector<LabelCase> folderCases(const fs::path& folder) {
-    std::vector<LabelCase> cases;
-    for (const auto& e : fs::directory_iterator(folder)) {
-        if (e.path().extension() != ".pld") continue;
-        LabelCase c;
-        c.name = e.path().stem().string();
-        c.document = e.path();
-        c.expectations = folder / (c.name + ".expect");
-        std::smatch m;
-        const std::string doc = fileText(c.document);
-        if (std::regex_search(doc, m, std::regex("<Page [^>]*>"))) {
-            c.widthMm = millimetres(m.str(), "Width");
-            c.heightMm = millimetres(m.str(), "Height");
-        }
-        for (const std::string& line : lines(fileText(folder / (c.name + ".case")))) {
-            const size_t space = line.find(' ');
-            const std::string word = line.substr(0, space);
-            const std::string rest = space == std::string::npos ? std::string() : line.substr(space + 1);
-            if (word == "product") {
-                c.products.push_back({rest, {{"ean", rest}}, {}});
-            } else if (word == "column" && !c.products.empty()) {
-                const size_t at = rest.find(' ');
-                c.products.back().columns.emplace_back(rest.substr(0, at),
-                                                       at == std::string::npos ? std::string() : rest.substr(at + 1));
-            } else if (word == "picture" && !c.products.empty()) {
-                c.products.back().picture = rest;
-            } else if (word == "ask") {
-                c.questions.push_back(rest);
-            }
-        }
-        cases.push_back(std::move(c));
-    }
-    std::sort(cases.begin(), cases.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-    return cases;
-}
-
 class LabelFolderTest : public LabelRoadTest {
 protected:
     void SetUp() override {
@@ -165,25 +77,12 @@ protected:
         }
     }
 
-    // The server's record of a product, its picture among the query
-    // module's.
-    void answer(const LabelCase::Product& p, const fs::path& pictures) {
-        // The server's records are in Windows-1252.
-        std::vector<std::pair<std::string, std::string>> columns;
-        for (const auto& [name, value] : p.columns) columns.emplace_back(name, platform::toAnsi(platform::fromUtf8(value)));
-        answerProduct(columns, p.ean);
-        if (!p.picture.empty()) query_->addPicture("fast", p.ean, fileText(pictures / p.picture));
-    }
-
     // Prints the page; the findings of the print and the error the host
     // reads afterwards ("e"), the PDF files gone.
     std::string printFindings(const LabelCase& c) {
         const fs::path pdf = print();
         if (pdf.empty()) return "no print\n";
-        std::string out = wordFindings(pdf);
-        const GreyMap map = labelGreyMap(pdf, c.widthMm, c.heightMm, kDpi);
-        out += map.pixels.empty() ? "no page picture\n"
-                                  : codeFindings(map) + inkGridFindings(map, int(c.widthMm * 10), int(c.heightMm * 10));
+        std::string out = labelPrintFindings(pdf, c);
         const std::string error = platform::toUtf8(ask(u"getlasterror"));
         if (!error.empty()) out += "e " + error + "\n";
         for (const fs::path& f : pdfFiles()) fs::remove(f);
@@ -193,16 +92,8 @@ protected:
     // The findings of one case in its sections: the print, the saved file,
     // the server's record, and whether the saved file prints the same.
     std::string run(const LabelCase& c, const fs::path& pictures) {
-        for (const auto& p : c.products) answer(p, pictures);
-        // The documents name their pictures in the data folder, as
-        // "...\\xrdata\\<file>" from the machine they were made on.
-        // A folder is copied with its files only when asked to recurse (with
-        // nothing but overwrite_existing, std::filesystem::copy copies none).
-        const auto files = fs::copy_options::overwrite_existing | fs::copy_options::recursive;
-        fs::copy(pictures, data_, files);
-        fs::create_directories(folder_ / "c" / "Bilder");
-        fs::copy(pictures, folder_ / "c" / "Bilder", files);
-        platform::files::setPathMapping(u"C:\\", platform::fromUtf8((folder_ / "c").string()));
+        for (const auto& p : c.products) answerCaseProduct(*rpc_, *query_, p, pictures);
+        placeLabelPictures(pictures, data_, folder_ / "c");
         const fs::path templ = templates_ / (c.name + ".pld");
         fs::copy_file(c.document, templ, fs::copy_options::overwrite_existing);
         ask(openQuestion(templ));
@@ -256,9 +147,8 @@ protected:
 };
 
 TEST_F(LabelFolderTest, EveryLabelPrintsAndSavesWhatItsExpectationsSay) {
-    const char* fixtures = std::getenv("VLK_FIXTURES");
-    ASSERT_NE(fixtures, nullptr);
-    const fs::path folder = fs::path(fixtures) / "labels";
+    const fs::path folder = labelsFolder();
+    ASSERT_FALSE(folder.empty());
     const std::vector<LabelCase> cases = folderCases(folder);
     ASSERT_FALSE(cases.empty()) << folder;
     const bool regenerate = std::getenv("VLK_REGENERATE") != nullptr;
@@ -291,10 +181,9 @@ TEST_F(LabelFolderTest, EveryLabelPrintsAndSavesWhatItsExpectationsSay) {
 // control draws its rulers and page settings again on its own ways between
 // them), and the host hears each status text.
 TEST_F(LabelFolderTest, TheEditorShowsTheReadersEffectsInTheirOrder) {
-    const char* fixtures = std::getenv("VLK_FIXTURES");
-    ASSERT_NE(fixtures, nullptr);
+    ASSERT_FALSE(labelsFolder().empty());
     const fs::path templ = templates_ / "text.pld";
-    fs::copy_file(fs::path(fixtures) / "labels" / "text.pld", templ, fs::copy_options::overwrite_existing);
+    fs::copy_file(labelsFolder() / "text.pld", templ, fs::copy_options::overwrite_existing);
     vlkCellEd::EffectLog log;
     editor->State().Effects = &log;
     ask(openQuestion(templ));

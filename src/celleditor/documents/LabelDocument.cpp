@@ -1,0 +1,232 @@
+#include "src/celleditor/documents/LabelDocument.h"
+
+#include <cmath>
+
+#include "platform/base/errors/Error.h"
+#include "platform/base/text/Strings.h"
+#include "platform/com/Dispatch.h"
+#include "platform/richtext/TextControl.h"
+#include "platform/script/ScriptControl.h"
+#include "platform/win/windows/Window.h"
+#include "src/celleditor/dialogs/EditorWindows.h"
+#include "src/celleditor/documents/EffectLog.h"
+#include "src/celleditor/documents/Refusals.h"
+#include "src/celleditor/model/kefCell.h"
+#include "src/celleditor/rtfprinter/RtfControl.h"
+#include "vlkCellEd/CellControl.h"
+#include "vlkGen/kefPrinter.h"
+
+namespace vlkCellEd {
+
+using namespace platform;
+
+namespace {
+
+// The body of a cell nobody shows: what the page model asks of a cell's view
+// (its Index, visibility, Tag, Text, its place in the stack) answered with
+// no window behind it.
+class CellBody : public com::Object {
+public:
+    explicit CellBody(Long iIndex) : index(iIndex) {}
+
+    const com::DispatchTable* dispatchTable() const noexcept override {
+        using B = CellBody;
+        static const com::DispatchTable table = com::dispatchTableOf<B>(
+            u"CellBody", {
+                             {u"Index", com::VbGet, [](B& b) { return b.index; }},
+                             {u"Visible", com::VbGet, [](B& b) { return b.visible; }},
+                             {u"Visible", com::VbLet, [](B& b, com::Args a) { b.visible = a[0].toBool(); }, 1},
+                             {u"Tag", com::VbGet, [](B& b) { return b.tag; }},
+                             {u"Tag", com::VbLet, [](B& b, com::Args a) { b.tag = a[0].toText(); }, 1},
+                             {u"Text", com::VbGet, [](B&) { return Text(); }},
+                             {u"Refresh", com::VbMethod, [](B&) {}},
+                             {u"ZOrder", com::VbMethod, [](B&, com::Args) {}, 0, {Variant::missing()}},
+                         });
+        return &table;
+    }
+
+    Long index;
+    bool visible = true;
+    Text tag;
+};
+
+}  // namespace
+
+class LabelDocument::CellEvents : public __kefCell {
+public:
+    explicit CellEvents(LabelDocument& iDocument) : document_(iDocument) {}
+
+    void AddNew(ObjectRef& ioReceiver, Long& ioKind, Long&, Text&) override {
+        const auto body = std::make_shared<CellBody>(nextIndex_++);
+        if (ioKind == idTxt) document_.cellText_[body->index] = richtext::CreateTextControl(0, 0, 0, 200, 100, 0);
+        ioReceiver = body;
+    }
+    void Change(ObjectRef& ioReceiver, Long& ioKind, Long&, Text& ioValue) override {
+        const auto body = std::dynamic_pointer_cast<CellBody>(ioReceiver);
+        if (!body || ioKind != idTxt) return;
+        if (const auto control = document_.RTF(body->index)) document_.TextRTF(*control, ioValue);
+    }
+    void Delete(ObjectRef& ioReceiver, Long&, Long&) override {
+        const auto body = std::dynamic_pointer_cast<CellBody>(ioReceiver);
+        if (!body) return;
+        const auto found = document_.cellText_.find(body->index);
+        if (found == document_.cellText_.end()) return;
+        win::DestroyWindow(found->second->hWnd());
+        document_.cellText_.erase(found);
+    }
+    void QueryRTFControl(Long& ioIndex, ObjectRef& oControl) override {
+        const auto body = std::dynamic_pointer_cast<CellBody>(document_.PageCell().Control(ioIndex));
+        if (body) oControl = document_.RTF(body->index);
+    }
+    void PatternChanged(ObjectRef&, Long&, Long& ioIndex, Text& ioOld, Text& ioNew) override {
+        document_.roads_.mPageCell_PatternChanged(ioIndex, ioOld, ioNew);
+    }
+    void UpdatePattern(ObjectRef&, Long&, Long& ioIndex, Text& ioPattern) override {
+        document_.roads_.mPageCell_UpdatePattern(ioIndex, ioPattern);
+    }
+
+private:
+    LabelDocument& document_;
+    Long nextIndex_ = 1;
+};
+
+SilentDocumentHost::SilentDocumentHost() : dialogs_(std::make_shared<EditorWindows>()) {}
+SilentDocumentHost::~SilentDocumentHost() = default;
+
+Text SilentDocumentHost::privSenderObjectLaguageGetString(Long iTextID) {
+    if (!language) return {};
+    return com::invoke(language, u"GetString", com::VbMethod, {Variant(iTextID)}).toText();
+}
+
+Text SilentDocumentHost::privSenderObjectLanguageTranslateString(const Text& iText, const Text& iFromLibrary) {
+    if (!language) return iText;
+    return com::invoke(language, u"TranslateString", com::VbMethod, {Variant(iText), Variant(iFromLibrary)}).toText();
+}
+
+Text SilentDocumentHost::privSenderObjectNamedPath(const Text& iName) {
+    const auto found = namedPaths.find(LCase(iName));
+    return found == namedPaths.end() ? Text() : found->second;
+}
+
+void SilentDocumentHost::privSenderObjectAskForCountryIDf(Long& oCountryID) {
+    oCountryID = EditorState().DefaultCountryID();
+}
+
+LabelDocument::LabelDocument() : LabelDocument(std::make_unique<SilentDocumentHost>(), nullptr, nullptr) {}
+LabelDocument::LabelDocument(DocumentHost& iHost) : LabelDocument(nullptr, &iHost, nullptr) {}
+LabelDocument::LabelDocument(DocumentHost& iHost, DocumentView& iView) : LabelDocument(nullptr, &iHost, &iView) {}
+
+LabelDocument::LabelDocument(std::unique_ptr<SilentDocumentHost> iOwnHost, DocumentHost* iHost, DocumentView* iView)
+    : ownHost_(std::move(iOwnHost)),
+      roads_(*this, iHost ? *iHost : *ownHost_, iView ? *iView : static_cast<DocumentView&>(*this)) {
+#ifdef VLK_TESTING
+    // Test builds stop the product fill and the server loader at their
+    // record for the tests of other roads; a document of its own runs them.
+    roads_.pendingAnswers.recordProductFill = false;
+    roads_.pendingAnswers.recordLabelStore = false;
+#endif
+    // Rich text prints as the editor prints it.
+    ReadUseTXPrinting();
+}
+
+LabelDocument::~LabelDocument() {
+    // The page model goes before the printer its cells draw on and the
+    // text controls its last events reach.
+    pageCell_.reset();
+    for (const auto& [index, control] : cellText_) win::DestroyWindow(control->hWnd());
+    for (const auto& control : working_) {
+        if (control) win::DestroyWindow(control->hWnd());
+    }
+}
+
+kefCell& LabelDocument::PageCell() {
+    if (!pageCell_) {
+        pageCell_ = std::make_shared<kefCell>();
+        pageCell_->prt = PrinterObject();
+        cellEvents_ = std::make_shared<CellEvents>(*this);
+        pageCell_->events().connect(cellEvents_);
+    }
+    return *pageCell_;
+}
+
+std::shared_ptr<vlkGen::kefPrinter> LabelDocument::PrinterObject() {
+    if (!printer_) {
+        printer_ = std::make_shared<vlkGen::kefPrinter>();
+        printer_->events().connect(roads_.PrinterEvents());
+        Text document = LabelDocuments::PrintJobName;
+        printer_->PrinterOpen(u"<default>", false, &document, false, Text());
+    }
+    return printer_;
+}
+
+script::ScriptControl& LabelDocument::scrScript() {
+    if (!script_) script_ = std::make_shared<script::ScriptControl>();
+    return *script_;
+}
+
+void LabelDocument::cellsDeleteAll() {
+    noteEffect(state_, [] { return effect::cellsDeleted(); });
+    kefCell& cells = PageCell();
+    for (Long n = cells.CellCount() - 1; n >= 0; --n) cells.Delete(n, false);
+}
+
+void LabelDocument::pageSetup(Long iWidth, Long iHeight, bool iFrame) {
+    noteEffect(state_, [&] { return effect::pageSetUp(iWidth, iHeight, iFrame); });
+    state_.PageRec.Width = iWidth;
+    state_.PageRec.Height = iHeight;
+    state_.PageFrame = iFrame;
+}
+
+void LabelDocument::Action(const Text& iCommand, ObjectRef& /*ioObject*/, const Text& /*iText*/) {
+    if (LCase(iCommand) == u"executescripts") {
+        bool skipScripts = false;
+        roads_.privReplaceWithPattern(true, true, true, skipScripts);
+    }
+}
+
+Text LabelDocument::TextRTF(TextControl& iControl) { return GetControlRTF(iControl, 0); }
+
+void LabelDocument::TextRTF(TextControl& iControl, const Text& iRTF) { SetControlRTF(iControl, iRTF, 0); }
+
+Integer LabelDocument::GetNumberLines(Long iHeight, const Text& /*iFontName*/, Integer /*iFontSize*/,
+                                      Integer iLineMeasure, Integer iZoom) {
+    if (iLineMeasure == 0 || iZoom == 0) raise(err::DivisionByZero, u"LabelDocument", u"Division by zero");
+    const double lines = std::floor(double(iHeight) / iLineMeasure * 100 / iZoom);
+    if (lines < -32768.5 || lines > 32767.5) raise(err::Overflow, u"LabelDocument", u"Overflow");
+    return Integer(lines);
+}
+
+Currency LabelDocument::ZoomFactor() { return Currency::fromLong(1); }
+
+std::shared_ptr<IEditorControl::TextControl> LabelDocument::RTF(Long iIndex) {
+    const auto found = cellText_.find(iIndex);
+    return found == cellText_.end() ? nullptr : found->second;
+}
+
+IEditorControl::TextControl& LabelDocument::workingControl(int iWhich) {
+    // Hidden controls of no window: the roads format rich text in them.
+    if (!working_[iWhich]) working_[iWhich] = richtext::CreateTextControl(0, 0, 0, 200, 100, 0);
+    return *working_[iWhich];
+}
+
+void LabelDocument::open(const Text& iAddress) {
+    state_.Silent = true;
+    state_.NewSeries();
+    roads_.ResetPage();
+    const size_t before = state_.SeriesRefusals.size();
+    Text address = iAddress;
+    roads_.LoadLable(address, false);
+    // A label that could not be opened is not the page left: nothing may
+    // print, export or store it instead.
+    for (size_t i = before; i < state_.SeriesRefusals.size(); ++i) {
+        const Long id = state_.SeriesRefusals[i].TextID;
+        if (id == kTextLabelRefused || id == kTextFileMissing) state_.LoadFailed = true;
+    }
+}
+
+void LabelDocument::print() {
+    Text mode = u"print";
+    roads_.PrintPage(Currency::fromLong(1), false, mode, LabelDocuments::NoDialogWord);
+}
+
+}  // namespace vlkCellEd
