@@ -93,8 +93,6 @@ inline constexpr Press kPresses[] = {
      "a word search for Schokolade"},
     {"frmSavedLables", "btnAction(4)", "&Inhalte \u00FCbernehmen", Effect::Closes, "Result -1 take-over", "kefTAB1:1",
      nullptr, "a word search for Schokolade"},
-    {"frmSavedLables", "btnAction(4)", "&Inhalte \u00FCbernehmen", Effect::Closes, "Result -1 take-over", "kefTAB1:1",
-     nullptr, "a word search for Schokolade"},
     // The effect-text properties: the picture choosers open the gallery.
     {"frmFXTextProperties", "btnFile(21)", "...", Effect::Window, "ClipArt Gallery"},
     {"frmFXTextProperties", "btnFile(22)", "...", Effect::Window, "ClipArt Gallery"},
