@@ -1,6 +1,8 @@
 #include "src/gen/printing/modules/Cell.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <string>
 
 #include "platform/base/text/Strings.h"
@@ -47,92 +49,73 @@ std::optional<double> RecordNumber(TextView text) {
     return value;
 }
 
-std::optional<RecordTag> RecordTag::read(TextView tag) {
-    if (tag.size() < 2 || tag.front() != u'<' || tag.back() != u'>') return std::nullopt;
-    const TextView body = tag.substr(1, tag.size() - 2);
-    RecordTag out;
-    size_t pos = body.find(u' ');
-    if (pos == TextView::npos) pos = body.size();
-    out.name.assign(body.substr(0, pos));
-    while (pos < body.size()) {
+namespace {
+
+// The tag text[lt, gt] read into its properties, or nullopt when it is not
+// its name and then runs of blanks, each before a name="value" property.
+std::optional<Cell::Tag> readTag(TextView text, size_t lt, size_t gt) {
+    Cell::Tag tag;
+    tag.whole = {lt, gt + 1 - lt};
+    size_t pos = lt + 1;
+    while (pos < gt && text[pos] != u' ') ++pos;
+    while (pos < gt) {
         const size_t lead = pos;
-        while (pos < body.size() && body[pos] == u' ') ++pos;
-        if (pos == body.size()) {
-            out.trail.assign(body.substr(lead));
-            break;
-        }
+        while (pos < gt && text[pos] == u' ') ++pos;
+        if (pos == gt) break;
         // A property right after the previous one's quote is no property
         // the codec finds.
         if (pos == lead) return std::nullopt;
-        const size_t eq = body.find(u'=', pos);
-        if (eq == TextView::npos || eq == pos || eq + 1 >= body.size() || body[eq + 1] != u'"') return std::nullopt;
-        const TextView name = body.substr(pos, eq - pos);
-        if (!plainName(name)) return std::nullopt;
-        const size_t close = body.find(u'"', eq + 2);
-        if (close == TextView::npos) return std::nullopt;
-        out.properties.push_back(
-            {Text(body.substr(lead, pos - lead)), Text(name), Text(body.substr(eq + 2, close - eq - 2))});
+        const size_t eq = text.find(u'=', pos);
+        if (eq >= gt || eq == pos || eq + 1 >= gt || text[eq + 1] != u'"') return std::nullopt;
+        if (!plainName(text.substr(pos, eq - pos))) return std::nullopt;
+        const size_t close = text.find(u'"', eq + 2);
+        if (close >= gt) return std::nullopt;
+        tag.properties.push_back({{pos, eq - pos}, {eq + 2, close - eq - 2}});
         pos = close + 1;
     }
-    return out;
+    return tag;
 }
 
-void RecordTag::writeTo(Text& out) const {
-    out += u'<';
-    out += name;
-    for (const Property& p : properties) {
-        out += p.lead;
-        out += p.name;
-        out += u"=\"";
-        out += p.value;
-        out += u'"';
-    }
-    out += trail;
-    out += u'>';
-}
+}  // namespace
 
-const RecordTag::Property* RecordTag::find(TextView wanted) const {
-    for (const Property& p : properties)
-        if (platform::equalsNoCase(p.name, wanted)) return &p;
-    return nullptr;
-}
-
-RecordTag::Property* RecordTag::find(TextView wanted) {
-    return const_cast<Property*>(static_cast<const RecordTag*>(this)->find(wanted));
-}
-
-Cell::Cell(TextView record) {
+Cell::Cell(TextView record) : text_(record) {
     Text name(CellFieldName);
     Long start = 0, end = 0;
     const FieldLocation cell = LocateElement(record, name, start, end);
-    Text path(CellValuePath);
-    start = end = 0;
-    const FieldLocation value = cell.complete() ? LocateElement(record, path, start, end) : FieldLocation{};
+    FieldLocation value;
+    if (cell.complete()) {
+        // The path's second step: the value among the cell's own fields.
+        name = CellValuePath.substr(CellFieldName.size() + 1);
+        start = cell.tagEnd + 1;
+        end = cell.endTag - 1;
+        value = LocateElement(record, name, start, end);
+    }
     if (value.complete()) {
         const auto at = [](Long position) { return static_cast<size_t>(position - 1); };
-        const auto span = [&](size_t from, size_t to) { return record.substr(from, to - from); };
-        const TextView cellTag = span(at(cell.tagStart), at(cell.tagEnd) + 1);
-        const TextView valueTag = span(at(value.tagStart), at(value.tagEnd) + 1);
+        const TextView cellTag = record.substr(at(cell.tagStart), at(cell.tagEnd) + 1 - at(cell.tagStart));
+        const TextView valueTag = record.substr(at(value.tagStart), at(value.tagEnd) + 1 - at(value.tagStart));
         // A value taken by its length is read by where its tag stands:
         // such a record stays text.
-        std::optional<RecordTag> own, val;
+        std::optional<Tag> own, val;
         if (!tagHas(cellTag, LengthCoded) && !tagHas(valueTag, LengthCoded)) {
-            own = RecordTag::read(cellTag);
-            if (own) val = RecordTag::read(valueTag);
+            own = readTag(record, at(cell.tagStart), at(cell.tagEnd));
+            if (own) val = readTag(record, at(value.tagStart), at(value.tagEnd));
         }
         if (own && val) {
             typed_ = true;
-            head_.assign(span(0, at(cell.tagStart)));
             tag_ = std::move(*own);
-            beforeValue_.assign(span(at(cell.tagEnd) + 1, at(value.tagStart)));
             valueTag_ = std::move(*val);
-            stored_.assign(span(at(value.tagEnd) + 1, at(value.endTag)));
-            afterValue_.assign(span(at(value.endTag), at(cell.endTag)));
-            tail_.assign(record.substr(at(cell.endTag)));
+            stored_ = {at(value.tagEnd) + 1, at(value.endTag) - at(value.tagEnd) - 1};
+            content_ = {at(cell.tagEnd) + 1, at(cell.endTag) - at(cell.tagEnd) - 1};
         }
     }
-    if (!typed_) text_.assign(record);
     readNumbers();
+}
+
+const Cell::Property* Cell::find(const Tag& tag, TextView name) const {
+    for (const Property& p : tag.properties)
+        if (platform::equalsNoCase(text(p.name), name)) return &p;
+    return nullptr;
 }
 
 void Cell::readNumbers() {
@@ -141,55 +124,66 @@ void Cell::readNumbers() {
     for (size_t i = 0; i < corners_.size(); ++i) corners_[i] = RecordNumber(property(names[i]));
 }
 
-Text Cell::write() const {
-    Text out;
-    writeTo(out);
-    return out;
-}
-
-void Cell::writeTo(Text& out) const {
-    if (!typed_) {
-        out += text_;
-        return;
-    }
-    out.reserve(out.size() + head_.size() + beforeValue_.size() + stored_.size() + afterValue_.size() + tail_.size() +
-                64 * (tag_.properties.size() + valueTag_.properties.size()));
-    out += head_;
-    tag_.writeTo(out);
-    out += beforeValue_;
-    valueTag_.writeTo(out);
-    out += stored_;
-    out += afterValue_;
-    out += tail_;
-}
-
 Text Cell::property(TextView name) const {
-    if (!typed_ || !plainName(name)) return ReadProperty(write(), CellFieldName, name);
-    const RecordTag::Property* p = tag_.find(name);
-    return p ? p->value : Text();
+    if (!typed_ || !plainName(name)) return ReadProperty(text_, CellFieldName, name);
+    const Property* p = find(tag_, name);
+    return p ? Text(text(p->value)) : Text();
 }
 
 Text Cell::valueProperty(TextView name) const {
-    if (!typed_ || !plainName(name)) return ReadProperty(write(), CellValuePath, name);
-    const RecordTag::Property* p = valueTag_.find(name);
-    return p ? p->value : Text();
+    if (!typed_ || !plainName(name)) return ReadProperty(text_, CellValuePath, name);
+    const Property* p = find(valueTag_, name);
+    return p ? Text(text(p->value)) : Text();
 }
 
-void Cell::setOn(RecordTag& tag, TextView path, TextView name, TextView value) {
+void Cell::splice(size_t from, size_t length, TextView by) {
+    text_.replace(from, length, by);
+    const auto delta = static_cast<ptrdiff_t>(by.size()) - static_cast<ptrdiff_t>(length);
+    const auto move = [&](Span& s) {
+        if (s.begin >= from + std::max<size_t>(length, 1)) {
+            s.begin = static_cast<size_t>(static_cast<ptrdiff_t>(s.begin) + delta);
+        } else if (s.begin <= from && s.end() >= from + length) {
+            s.length = static_cast<size_t>(static_cast<ptrdiff_t>(s.length) + delta);
+        }
+    };
+    for (Tag* tag : {&tag_, &valueTag_}) {
+        move(tag->whole);
+        for (Property& p : tag->properties) {
+            move(p.name);
+            move(p.value);
+        }
+    }
+    move(stored_);
+    move(content_);
+}
+
+void Cell::setOn(Tag& tag, TextView path, TextView name, TextView value) {
     if (typed_ && plainName(name) && value.find_first_of(u"\">") == TextView::npos && !touchesCoding(name, value)) {
-        if (RecordTag::Property* p = tag.find(name)) {
-            p->value.assign(value);
+        if (const Property* found = find(tag, name)) {
+            const size_t index = static_cast<size_t>(found - tag.properties.data());
+            const Span was = found->value;
+            splice(was.begin, was.length, value);
+            tag.properties[index].value = {was.begin, value.size()};
         } else {
             // The codec puts a new property right before ">".
-            tag.properties.push_back({tag.trail + u" ", Text(name), Text(value)});
-            tag.trail.clear();
+            const size_t at = tag.whole.end() - 1;
+            Text property;
+            property.reserve(name.size() + value.size() + 4);
+            property += u' ';
+            property += name;
+            property += u"=\"";
+            property += value;
+            property += u'"';
+            splice(at, 0, property);
+            tag.properties.push_back({{at + 1, name.size()}, {at + name.size() + 3, value.size()}});
         }
     } else {
-        Text record = write();
+        Text record = text_;
         Text field(path);
         Long start = 0, end = 0;
         WriteProperty(record, field, name, value, start, end);
         *this = Cell(record);
+        return;
     }
     readNumbers();
 }
@@ -198,20 +192,15 @@ void Cell::setProperty(TextView name, TextView value) { setOn(tag_, CellFieldNam
 
 void Cell::setValueProperty(TextView name, TextView value) { setOn(valueTag_, CellValuePath, name, value); }
 
-Text Cell::valueStartTag() const {
-    Text tag;
-    valueTag_.writeTo(tag);
-    tag.pop_back();
-    return tag;
+bool Cell::valueProtected() const {
+    return !typed_ || tagHas(text({valueTag_.whole.begin, valueTag_.whole.length - 1}), u"CRYPT=");
 }
-
-bool Cell::valueProtected() const { return !typed_ || tagHas(valueStartTag(), u"CRYPT="); }
 
 Text Cell::value(const CodecSettings& codec) const {
     if (!typed_) return ReadField(codec, text_, CellValuePath);
     // As ReadField reads a complete field.
-    const Text tag = valueStartTag();
-    TextView stored = stored_;
+    const TextView tag = text({valueTag_.whole.begin, valueTag_.whole.length - 1});
+    TextView stored = text(stored_);
     if (!tagHas(tag, LengthCoded)) stored = stored.substr(0, stored.find(u'<'));
     return DecodeFieldValue(codec, stored, coding::UseStd, protection::UseStd, tag);
 }
@@ -222,11 +211,7 @@ Text Cell::content() const {
         Long start = 0, end = 0;
         return ReadStruc(text_, name, start, end);
     }
-    Text out = beforeValue_;
-    valueTag_.writeTo(out);
-    out += stored_;
-    out += afterValue_;
-    return out;
+    return Text(text(content_));
 }
 
 }  // namespace vlkGen::detail

@@ -6,10 +6,12 @@
 // the corners are read when the record is, and again only when a property
 // write changes them.
 //
-// Every read gives what the record codec would give for the record text;
-// a record the typed form does not hold (a tag not written as the writers
-// write it, a cell or value that is not complete) is kept as its text and
-// read through the codec.
+// The cell keeps the record's text with the places of its tags, properties
+// and value found once; a write changes the text in place and moves the
+// places after it. Every read gives what the record codec would give for
+// the record text; a record the typed form does not hold (a tag not
+// written as the writers write it, a cell or value that is not complete)
+// is kept as its text and read through the codec.
 #include <array>
 #include <optional>
 #include <vector>
@@ -27,41 +29,36 @@ inline constexpr TextView CellValuePath = u"CELL0\\Value";
 // allowed; nullopt for anything else (an empty text included).
 std::optional<double> RecordNumber(TextView text);
 
-// A start tag as written: "<", its name, each property with the blanks in
-// front of it, the blanks before ">".
-struct RecordTag {
-    struct Property {
-        Text lead;
-        Text name;
-        Text value;  // raw, as between the double quotes
-    };
-    Text name;
-    std::vector<Property> properties;
-    Text trail;
-
-    // The tag "<...>" read, or nullopt when it is not a run of blanks and
-    // name="value" properties, each after a blank.
-    static std::optional<RecordTag> read(TextView tag);
-    void writeTo(Text& out) const;
-    // The first property of that name, letters compared without case, as
-    // the codec finds it; nullptr when none.
-    const Property* find(TextView name) const;
-    Property* find(TextView name);
-};
-
 class Cell {
 public:
     // The corners, page units, in record order.
     enum Corner : size_t { X1, Y1, X2, Y2 };
+    // A range of the record.
+    struct Span {
+        size_t begin = 0;
+        size_t length = 0;
+        size_t end() const { return begin + length; }
+    };
+    // A property of a start tag: its name and its raw value, as between
+    // the double quotes.
+    struct Property {
+        Span name;
+        Span value;
+    };
+    // A start tag, "<" to ">", and its properties in order.
+    struct Tag {
+        Span whole;
+        std::vector<Property> properties;
+    };
 
     Cell() = default;
     explicit Cell(TextView record);
 
-    // Whether the record is held typed; else its text is.
+    // Whether the record is held typed; else only its text is.
     bool typed() const { return typed_; }
 
-    Text write() const;
-    void writeTo(Text& out) const;
+    const Text& write() const { return text_; }
+    void writeTo(Text& out) const { out += text_; }
 
     // CellType and the corners as RecordNumber read them.
     const std::optional<double>& kind() const { return kind_; }
@@ -82,26 +79,25 @@ public:
     // The cell field's stored content, nested fields included.
     Text content() const;
 
-    // The typed tags; nullptr for a record held as text.
-    const RecordTag* tag() const { return typed_ ? &tag_ : nullptr; }
-    const RecordTag* valueTag() const { return typed_ ? &valueTag_ : nullptr; }
+    // The typed tags, their spans in write(); nullptr for a record held as
+    // text.
+    const Tag* tag() const { return typed_ ? &tag_ : nullptr; }
+    const Tag* valueTag() const { return typed_ ? &valueTag_ : nullptr; }
+    TextView text(Span span) const { return TextView(text_).substr(span.begin, span.length); }
 
 private:
+    const Property* find(const Tag& tag, TextView name) const;
     void readNumbers();
-    void setOn(RecordTag& tag, TextView path, TextView name, TextView value);
-    Text valueStartTag() const;
+    void setOn(Tag& tag, TextView path, TextView name, TextView value);
+    // text_[from, from + length) replaced, every span after it moved.
+    void splice(size_t from, size_t length, TextView by);
 
     bool typed_ = false;
-    Text text_;  // the record, when not typed
-    // Typed: head, cell tag, before the value, value tag, stored value,
-    // from the value's end tag to the cell's, and the rest.
-    Text head_;
-    RecordTag tag_;
-    Text beforeValue_;
-    RecordTag valueTag_;
-    Text stored_;
-    Text afterValue_;
-    Text tail_;
+    Text text_;
+    Tag tag_;
+    Tag valueTag_;
+    Span stored_;   // the value between its tags
+    Span content_;  // the cell field between its tags
     std::optional<double> kind_;
     std::array<std::optional<double>, 4> corners_;
 };
