@@ -23,7 +23,7 @@
 #include "platform/win/dialogs/Dialogs.h"
 #include "src/celleditor/control/EditorParts.h"
 #include "src/celleditor/control/ctlCellEdit.h"
-#include "src/celleditor/documents/EditorState.h"
+#include "src/celleditor/model/EditorState.h"
 #include "tests/celleditor/support/RoadJudges.h"
 #include "tests/fakeserver/LabelStoreModule.h"
 #include "tests/fakeserver/QueryModule.h"

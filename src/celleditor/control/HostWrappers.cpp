@@ -6,7 +6,7 @@
 #include "platform/com/Dispatch.h"
 #include "src/celleditor/control/ctlCellEdit.h"
 #include "src/celleditor/documents/EffectLog.h"
-#include "src/celleditor/documents/ServerCall.h"
+#include "src/celleditor/model/ServerCall.h"
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "src/common/Operation.h"
 

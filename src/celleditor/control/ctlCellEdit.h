@@ -16,8 +16,8 @@
 #include "src/celleditor/control/EditorParts.h"
 #include "src/celleditor/documents/DocumentHost.h"
 #include "src/celleditor/documents/DocumentView.h"
-#include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
+#include "src/celleditor/model/EditorState.h"
 #include "src/celleditor/model/HostedPlugIn.h"
 #include "vlkGen/PlugIn.h"
 

@@ -14,7 +14,7 @@
 
 #include "platform/base/conversion/Conversions.h"
 #include "platform/base/text/Strings.h"
-#include "src/celleditor/documents/EditorState.h"
+#include "src/celleditor/model/EditorState.h"
 #ifdef VLK_TESTING
 #include "platform/win/dialogs/Dialogs.h"
 #endif

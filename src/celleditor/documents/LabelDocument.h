@@ -12,9 +12,9 @@
 
 #include "src/celleditor/documents/DocumentHost.h"
 #include "src/celleditor/documents/DocumentView.h"
-#include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/documents/LabelDocuments.h"
+#include "src/celleditor/model/EditorState.h"
 #include "src/celleditor/model/TestVisible.h"
 #include "vlkCellEd/Api.h"
 

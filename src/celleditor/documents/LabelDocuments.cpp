@@ -1,5 +1,5 @@
 #include "src/celleditor/documents/LabelDocuments.h"
-#include "src/celleditor/documents/ServerCall.h"
+#include "src/celleditor/model/ServerCall.h"
 
 #include "platform/base/text/Strings.h"
 #include "platform/com/Dispatch.h"
@@ -8,8 +8,8 @@
 #include "platform/win/messages/Message.h"
 #include "src/celleditor/documents/DocumentHost.h"
 #include "src/celleditor/documents/DocumentView.h"
-#include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
+#include "src/celleditor/model/EditorState.h"
 #include "src/celleditor/model/UserRights.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/common/Host.h"

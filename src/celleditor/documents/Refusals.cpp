@@ -1,7 +1,7 @@
 #include "src/celleditor/documents/Refusals.h"
 
 #include "src/celleditor/documents/DocumentHost.h"
-#include "src/celleditor/documents/EditorState.h"
+#include "src/celleditor/model/EditorState.h"
 #include "src/common/Host.h"
 
 namespace vlkCellEd {

@@ -7,8 +7,8 @@
 
 #include "platform/base/conversion/Conversions.h"
 #include "platform/base/values/Variant.h"
-#include "src/celleditor/documents/RecordAccess.h"
 #include "src/celleditor/model/LibraryServices.h"
+#include "src/celleditor/model/RecordAccess.h"
 #include "src/celleditor/model/UserRights.h"
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "src/common/Operation.h"

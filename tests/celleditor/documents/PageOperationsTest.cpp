@@ -5,7 +5,7 @@
 
 #include "platform/base/conversion/Conversions.h"
 #include "platform/files/Paths.h"
-#include "src/celleditor/documents/EditorState.h"
+#include "src/celleditor/model/EditorState.h"
 #include "tests/celleditor/documents/DocumentTest.h"
 #include "tests/celleditor/support/OutsideDoubles.h"
 #include "vlkGen/kefCrypt.h"

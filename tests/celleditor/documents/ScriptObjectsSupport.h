@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "src/celleditor/documents/ServerCall.h"
+#include "src/celleditor/model/ServerCall.h"
 #include "vlkCellEd/clsProduct.h"
 
 namespace celledtest {

@@ -17,7 +17,7 @@
 #include "platform/win/dialogs/Dialogs.h"
 #include "src/celleditor/control/EditorParts.h"
 #include "src/celleditor/control/ctlCellEdit.h"
-#include "src/celleditor/documents/EditorState.h"
+#include "src/celleditor/model/EditorState.h"
 #include "tests/celleditor/support/CellEdTestSupport.h"
 #include "tests/celleditor/support/EditorServer.h"
 #include "tests/celleditor/support/HostedEditor.h"

@@ -9,7 +9,7 @@
 #include "platform/richtext/TextControl.h"
 #include "src/celleditor/control/IgnoringErrors.h"
 #include "src/celleditor/control/ctlCellEdit.h"
-#include "src/celleditor/documents/ServerCall.h"
+#include "src/celleditor/model/ServerCall.h"
 #include "src/celleditor/model/UserRights.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/celleditor/model/kefCellEdModule.h"

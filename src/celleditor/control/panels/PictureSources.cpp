@@ -7,7 +7,7 @@
 #include "platform/win/messages/Input.h"
 #include "src/celleditor/control/ctlCellEdit.h"
 #include "src/celleditor/dialogs/parts/GalleryChooser.h"
-#include "src/celleditor/documents/RecordAccess.h"
+#include "src/celleditor/model/RecordAccess.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/common/Host.h"
 #include "src/common/Operation.h"

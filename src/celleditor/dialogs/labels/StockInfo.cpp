@@ -20,7 +20,7 @@
 #include "platform/win/messages/Input.h"
 #include "platform/win/windows/Window.h"
 #include "src/celleditor/dialogs/labels/frmSavedLables.h"
-#include "src/celleditor/documents/RecordAccess.h"
+#include "src/celleditor/model/RecordAccess.h"
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "src/common/Operation.h"
 #include "src/gen/registry/vlkRegistry.h"

@@ -10,7 +10,7 @@
 #include "src/celleditor/dialogs/parts/DialogLayout.h"
 #include "src/celleditor/dialogs/parts/DialogParts.h"
 #include "src/celleditor/dialogs/parts/WindowServices.h"
-#include "src/celleditor/documents/ServerCall.h"
+#include "src/celleditor/model/ServerCall.h"
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "src/common/Operation.h"
 #include "vlkGen/kefControl.h"

@@ -16,7 +16,7 @@
 #include "src/celleditor/dialogs/parts/DialogParts.h"
 #include "src/celleditor/dialogs/parts/GalleryChooser.h"
 #include "src/celleditor/dialogs/parts/WindowServices.h"
-#include "src/celleditor/documents/RecordAccess.h"
+#include "src/celleditor/model/RecordAccess.h"
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "src/common/Operation.h"
 #include "src/gen/registry/vlkRegistry.h"

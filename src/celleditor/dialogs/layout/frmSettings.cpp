@@ -12,7 +12,7 @@
 #include "platform/gdi/text/StdFont.h"
 #include "src/celleditor/dialogs/parts/DialogParts.h"
 #include "src/celleditor/dialogs/parts/WindowServices.h"
-#include "src/celleditor/documents/RecordAccess.h"
+#include "src/celleditor/model/RecordAccess.h"
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "src/common/Operation.h"
 #include "vlkGen/kefControl.h"

@@ -4,9 +4,9 @@
 #include "src/celleditor/documents/LabelDocuments.h"
 
 #include "platform/base/conversion/Conversions.h"
-#include "src/celleditor/documents/EditorState.h"
 #include "src/celleditor/documents/IEditorControl.h"
-#include "src/celleditor/documents/RecordAccess.h"
+#include "src/celleditor/model/EditorState.h"
+#include "src/celleditor/model/RecordAccess.h"
 #include "src/common/Operation.h"
 #include "vlkCellEd/vlkCacheCollection.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/base/conversion/Digits.h"
 #include "platform/com/Dispatch.h"
-#include "src/celleditor/documents/RecordAccess.h"
+#include "src/celleditor/model/RecordAccess.h"
 #include "src/common/Operation.h"
 #include "vlkGen/kefGeneric.h"
 #include "vlkGen/zofStruc.h"

@@ -1,4 +1,4 @@
-#include "src/celleditor/documents/EditorState.h"
+#include "src/celleditor/model/EditorState.h"
 
 #include "platform/base/conversion/Conversions.h"
 

@@ -1,4 +1,4 @@
-#include "src/celleditor/documents/RecordAccess.h"
+#include "src/celleditor/model/RecordAccess.h"
 
 #include "platform/base/conversion/Digits.h"
 #include "platform/base/values/Variant.h"
@@ -65,7 +65,8 @@ Text firstRowCell(vlkGen::zofStruc& codec, Text& recordSet, TextView column) {
 }
 
 Text tableCell(const platform::VArray& table, Long row, Long column) {
-    if (table.dimensions() != 2 || row < 0 || column < 0 || row > table.ubound(1) || column > table.ubound(2)) return {};
+    if (table.dimensions() != 2 || row < 0 || column < 0 || row > table.ubound(1) || column > table.ubound(2))
+        return {};
     return table.at({row, column}).toText();
 }
 
