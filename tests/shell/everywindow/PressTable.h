@@ -180,8 +180,7 @@ inline constexpr Press kPresses[] = {
     {"frmMain", "cmdDbg", "DbgBtn", Effect::Nothing, "visible when the setting DebugButton is true"},
     // So set, it is to ask the portal whether updates are there.
     {"frmMain", "cmdDbg", "DbgBtn", Effect::Keeps, "the portal shows /Wayglass/OnlineUpdate/Check.aspx", nullptr,
-     "the button has no width and lies under the toolbar's page, which takes the press",
-     "the setting DebugButton true"},
+     nullptr, "the setting DebugButton true"},
 };
 
 // What a form that stays keeps, as the press table writes it.

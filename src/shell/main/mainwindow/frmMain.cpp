@@ -213,6 +213,9 @@ frmMain::frmMain() : Form(Text(FormName)) {
     auto& debug = add<forms::CommandButton>(u"cmdDbg");
     debug.Caption(u"DbgBtn");
     debug.Visible(false);
+    // The window's design gives the debug button no place; a button of the
+    // classic size keeps its caption whole where zLayout puts it.
+    debug.Move(0, 0, 65, 25);
     add<forms::PictureBox>(u"picTrayRec").Visible(false);
     for (Integer index : {Integer(0), Integer(1)}) {
         auto& resource = add<forms::PictureBox>(u"picResource", nullptr, index);
@@ -341,7 +344,10 @@ void frmMain::Form_Load() {
             CheckForUpdatedBinary();
         }
     });
-    op.step([&] { control(u"cmdDbg").Visible(gConfig()->DebugButton()); });
+    op.step([&] {
+        control(u"cmdDbg").Visible(gConfig()->DebugButton());
+        zLayout();
+    });
     op.step([&] { lastStatusTime_ = platform::Now(); });
 }
 
@@ -416,6 +422,14 @@ void frmMain::zLayout() {
             display_->Move(0, top, width, std::max(Single(0), height - top - statusBar_->Height()));
         });
         ignoringErrors([&] { placeBrindlet(); });
+        ignoringErrors([&] {
+            // Shown, the debug button stands in the bottom left corner of the
+            // portal's page, above the browsers, which would take its click.
+            auto& debug = control(u"cmdDbg");
+            if (!debug.Visible()) return;
+            debug.Move(0, std::max(Single(0), height - statusBar_->Height() - debug.Height()));
+            debug.ZOrder(forms::vbBringToFront);
+        });
         ignoringErrors([&] {
             if (!gConfig()->ShowSizeInformationInCaption()) return;
             const auto screen = forms::TheScreen();
