@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -44,6 +45,37 @@ using SurfacePtr = gdi::detail::CairoSurface;
 // New images are black; a zero-sized one still gets a pixel, so it has rows.
 SurfacePtr newImage(int w, int h) {
     return SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(w, 1), std::max(h, 1)));
+}
+
+// An image whose pixels are left as the allocator hands them out, but for
+// those outside `keep` (its own coordinates), which are black: clearing a
+// paint's new surface cost as much as the copies, when every pixel inside
+// the top-level surface is brought or overwritten before it is read or
+// handed back.
+SurfacePtr unclearedImage(int w, int h, const RECT& keep) {
+    if (w <= 0 || h <= 0) return newImage(w, h);
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w);
+    auto* data = static_cast<unsigned char*>(std::malloc(std::size_t(stride) * std::size_t(h)));
+    if (!data) return newImage(w, h);
+    SurfacePtr image(cairo_image_surface_create_for_data(data, CAIRO_FORMAT_RGB24, w, h, stride));
+    static const cairo_user_data_key_t owned{};
+    if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(image.get(), &owned, data, &std::free) != CAIRO_STATUS_SUCCESS) {
+        std::free(data);
+        return newImage(w, h);
+    }
+    const int left = std::clamp(int(keep.left), 0, w), right = std::clamp(int(keep.right), left, w);
+    const int top = std::clamp(int(keep.top), 0, h), bottom = std::clamp(int(keep.bottom), top, h);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * std::size_t(stride));
+        if (y < top || y >= bottom) {
+            std::fill(row, row + w, 0u);
+            continue;
+        }
+        std::fill(row, row + left, 0u);
+        std::fill(row + right, row + w, 0u);
+    }
+    return image;
 }
 
 std::uint32_t* pixelRow(cairo_surface_t* s, int y) {
@@ -599,7 +631,11 @@ void WindowTarget::refresh() {
         bool current = false;
         RegionData differs;
         own_ = top_ ? top_->takeKept(origin_, w, h, current, differs) : nullptr;
-        if (!own_) own_ = newImage(w, h);
+        // Only what lies outside the top-level surface is never brought.
+        if (!own_)
+            own_ =
+                top_ ? unclearedImage(w, h, {-origin_.x, -origin_.y, top_->width - origin_.x, top_->height - origin_.y})
+                     : newImage(w, h);
         same_ = {};
         synced_ = {};
         if (current) {

@@ -351,6 +351,22 @@ TEST_F(Pixels, AnEmptyWindowsContextStartsWithNothingOfTheLastOne) {
     ReleaseDC(empty, dc);
 }
 
+// A new surface is not cleared where every pixel is brought before it is
+// read; what a child holds past its top-level window is never brought, and
+// reads black however the surface came to be.
+TEST_F(Pixels, AContextsPixelsPastItsTopLevelWindowAreBlack) {
+    const HWND parent = popup(u"White", 0, 0, 40, 40);
+    const HWND kid = childOf(u"Navy", parent, 30, 30, 20, 20);
+    settle();
+    ReleaseDC(parent, GetDC(parent));
+    HDC dc = GetDC(kid);
+    EXPECT_EQ(GetPixel(dc, 5, 5), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(GetPixel(dc, 15, 15), black);
+    EXPECT_EQ(GetPixel(dc, 15, 5), black);
+    EXPECT_EQ(GetPixel(dc, 5, 15), black);
+    ReleaseDC(kid, dc);
+}
+
 TEST_F(Pixels, NothingShowsOfAWindowWhoseRedrawingIsOff) {
     const HWND w = popup(u"White", 0, 0, 50, 50);
     settle();
