@@ -245,8 +245,11 @@ void applyClip(cairo_t* cr, const Dc& dc);
 // Runs a drawing on the context's surface honouring clip and the ROP2 mode:
 // with R2_COPYPEN it draws directly; otherwise it draws into a scratch image
 // and combines the covered pixels bitwise. box is the device area it may touch;
-// boxBounds: the drawing surely stays inside it (a filled rectangle).
-void drawShape(Dc& dc, RECT box, bool useRop2, const std::function<void(cairo_t*)>& draw, bool boxBounds = false);
+// boxBounds: the drawing surely stays inside it (a filled rectangle);
+// boxCovered: besides, it paints every pixel of the box opaquely (a solid
+// fill) where the clip lets it.
+void drawShape(Dc& dc, RECT box, bool useRop2, const std::function<void(cairo_t*)>& draw, bool boxBounds = false,
+               bool boxCovered = false);
 // Sets a brush as the source of cr (pattern origin at the brush origin).
 // Returns false for the null brush. Hatches draw their background themselves
 // when the context is opaque.
@@ -262,21 +265,33 @@ FontInstance& realize(Dc& dc, Font& f);
 std::shared_ptr<Font> currentFont(Dc& dc);
 std::shared_ptr<Bitmap> lookupBitmap(HBITMAP h);
 
+// Whether the context's clip leaves every pixel of a device rectangle on
+// its surface to be drawn.
+bool clipKeepsWhole(Dc& dc, const RECT& r);
+
 // Keeps a DIB section's pixels, or a target's, and the surface in step
 // around a call. bound: a device rectangle the call's writing surely stays
 // inside, which a target may use to hand back only that; null for anywhere.
+// covers: the call writes every pixel of the bound its clip lets through,
+// whatever the pixel held.
 struct Access {
     Bitmap* bm;
     Target* target;
     bool write;
     bool bounded;
     RECT bound;
-    Access(Dc& dc, bool w, const RECT* writeBound = nullptr)
-        : bm(dc.bitmap()), target(dc.memory ? nullptr : dc.target.get()), write(w), bounded(writeBound),
+    Access(Dc& dc, bool w, const RECT* writeBound = nullptr, bool covers = false)
+        : bm(dc.bitmap()),
+          target(dc.memory ? nullptr : dc.target.get()),
+          write(w),
+          bounded(writeBound),
           bound(writeBound ? *writeBound : RECT{}) {
         if (target) {
-            // The target may bring up to date only where the call writes.
-            const RECT* before = setWriteBound(bounded ? &bound : nullptr);
+            // The target may bring up to date only where the call writes,
+            // and nothing where the call overwrites every pixel: a clip
+            // leaving holes in the bound keeps the pixels there as they were.
+            const bool whole = covers && write && bounded && clipKeepsWhole(dc, bound);
+            const WriteBound before = setWriteBound({bounded ? &bound : nullptr, whole});
             target->beginAccess(write);
             setWriteBound(before);
         }
@@ -290,7 +305,7 @@ struct Access {
             if (bm->dib) bm->push();
         }
         if (target) {
-            const RECT* before = setWriteBound(bounded ? &bound : nullptr);
+            const WriteBound before = setWriteBound({bounded ? &bound : nullptr, false});
             target->endAccess(write);
             setWriteBound(before);
         }

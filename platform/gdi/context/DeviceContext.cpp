@@ -183,6 +183,14 @@ SharedDrawing::~SharedDrawing() {
     if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS && dc_.drawing.get() == cr_) dc_.drawing.reset();
 }
 
+bool clipKeepsWhole(Dc& dc, const RECT& r) {
+    if (!dc.st.clip) return true;
+    RECT on;
+    const RECT surface{0, 0, dc.width(), dc.height()};
+    if (!IntersectRect(&on, &r, &surface)) return true;
+    return dc.st.clip->within(on) == RegionData::rect(on.left, on.top, on.right, on.bottom);
+}
+
 void applyClip(cairo_t* cr, const Dc& dc) {
     if (!dc.st.clip) return;
     cairo_new_path(cr);
@@ -335,11 +343,12 @@ static bool clampBox(const Dc& dc, RECT& box) {
     return box.right > box.left && box.bottom > box.top;
 }
 
-void drawShape(Dc& dc, RECT box, bool useRop2, const std::function<void(cairo_t*)>& draw, bool boxBounds) {
+void drawShape(Dc& dc, RECT box, bool useRop2, const std::function<void(cairo_t*)>& draw, bool boxBounds,
+               bool boxCovered) {
     cairo_surface_t* surface = dc.surface();
     if (!surface) return;
-    Access access(dc, true, boxBounds ? &box : nullptr);
     bool direct = !useRop2 || dc.st.rop2 == R2_COPYPEN || !dc.hasPixels();
+    Access access(dc, true, boxBounds ? &box : nullptr, boxCovered && direct);
     if (direct) {
         SharedDrawing cr(dc, surface);
         applyClip(cr.get(), dc);
@@ -385,7 +394,12 @@ static bool ropUses(DWORD rop, int bit) {
 void ropRect(Dc& dc, RECT dst, cairo_surface_t* source, DWORD rop) {
     cairo_surface_t* surface = dc.surface();
     if (!surface || dst.right <= dst.left || dst.bottom <= dst.top) return;
-    Access access(dc, true, &dst);
+    // A plain copy of an opaque source, a solid pattern, black and white
+    // write every pixel whatever it held.
+    const bool covers = (rop == SRCCOPY && source && cairo_surface_get_content(source) == CAIRO_CONTENT_COLOR) ||
+                        rop == BLACKNESS || rop == WHITENESS ||
+                        (rop == PATCOPY && !source && dc.st.brush.obj && dc.st.brush->style == BS_SOLID);
+    Access access(dc, true, &dst, covers);
     bool usesP = ropUses(rop, 4), usesD = ropUses(rop, 1);
     int fullW = dst.right - dst.left, fullH = dst.bottom - dst.top;
     if (!dc.hasPixels() || (rop == SRCCOPY && source) || (rop == PATCOPY && !source) || rop == BLACKNESS ||

@@ -90,12 +90,12 @@ std::size_t testLiveObjectCount() {
 #endif
 
 namespace {
-thread_local const RECT* writeBound = nullptr;
+thread_local WriteBound writeBound;
 }
 
-const RECT* currentWriteBound() { return writeBound; }
+const WriteBound& currentWriteBound() { return writeBound; }
 
-const RECT* setWriteBound(const RECT* bound) { return std::exchange(writeBound, bound); }
+WriteBound setWriteBound(WriteBound bound) { return std::exchange(writeBound, bound); }
 
 CairoSurface newImage(int w, int h) {
     CairoSurface s(cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(w, 1), std::max(h, 1)));

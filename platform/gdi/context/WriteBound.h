@@ -6,9 +6,17 @@
 
 namespace platform::gdi::detail {
 
-// Null while the call may write anywhere, and outside drawing calls.
-const RECT* currentWriteBound();
-// Sets it for the rest of the call (null: anywhere); answers the one before.
-const RECT* setWriteBound(const RECT* bound);
+struct WriteBound {
+    // Null while the call may write anywhere, and outside drawing calls.
+    const RECT* rect = nullptr;
+    // The call writes every pixel of rect, whatever the pixel held (a solid
+    // fill, a plain copy, nothing of it clipped out): a target need not
+    // bring the pixels under it before the call.
+    bool covers = false;
+};
+
+const WriteBound& currentWriteBound();
+// Sets it for the rest of the call; answers the one before.
+WriteBound setWriteBound(WriteBound bound);
 
 }  // namespace platform::gdi::detail

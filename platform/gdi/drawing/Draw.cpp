@@ -474,7 +474,7 @@ int fillDeviceRect(Dc& dc, RECT d, const Brush& brush) {
             cairo_rectangle(cr, d.left, d.top, d.right - d.left, d.bottom - d.top);
             fillWithBrush(cr, dc, brush, CAIRO_FILL_RULE_WINDING);
         },
-        true);
+        true, brush.style == BS_SOLID);
     return 1;
 }
 std::shared_ptr<Brush> brushOf(HBRUSH b) {

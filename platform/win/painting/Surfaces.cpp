@@ -1,14 +1,17 @@
 // The pixels of windows and of the screen. Every top-level window owns a
 // 32-bpp surface of its window size. A context of a window draws on a surface
 // of its own, which takes the window's part of the top-level surface before a
-// drawing call and hands back, through the window's clip, what it drew. It
-// hands back as late as it can: when another context of the same top-level
-// window, the screen or a change of places needs the top-level surface. So a
-// paint of many calls costs two copies, and the drawing layer needs to know
-// nothing of offsets or clips of windows. A context's surface outlives it:
-// the top-level window keeps the last one, and the next context of the same
-// place and size takes it, copying only what may have changed since, as a
-// window painting again and again (a grid filling) paints the same place.
+// drawing call (none of it under a call that overwrites every pixel of its
+// rectangle: a background's fill, a picture copied in) and hands back,
+// through the window's clip, what it drew. It hands back as late as it can:
+// when another context of the same top-level window, the screen or a change
+// of places needs the top-level surface. So a paint of many calls costs two
+// copies at most, and the drawing layer needs to know nothing of offsets or
+// clips of windows. A context's surface outlives it: the top-level window
+// keeps the last one, and the next context of the same place and size takes
+// it, bringing only what may have changed since when it reads or draws
+// there, as a window painting again and again (a grid filling) paints the
+// same place.
 // Hand-backs and copies to the screen take only what was drawn since, as far
 // as the drawing calls name where they drew; and each window's last paint
 // leaves a mark on the pixels it handed back, which stays until something
@@ -18,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -29,6 +33,7 @@
 #include "platform/win/messages/Input.h"
 #include "platform/win/painting/PaintInternal.h"
 #include "platform/win/painting/PaintMarks.h"
+#include "platform/win/painting/Testing.h"
 #include "platform/win/windows/LayeredInternal.h"
 
 namespace platform::win::detail {
@@ -40,6 +45,37 @@ using SurfacePtr = gdi::detail::CairoSurface;
 // New images are black; a zero-sized one still gets a pixel, so it has rows.
 SurfacePtr newImage(int w, int h) {
     return SurfacePtr(cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(w, 1), std::max(h, 1)));
+}
+
+// An image whose pixels are left as the allocator hands them out, but for
+// those outside `keep` (its own coordinates), which are black: clearing a
+// paint's new surface cost as much as the copies, when every pixel inside
+// the top-level surface is brought or overwritten before it is read or
+// handed back.
+SurfacePtr unclearedImage(int w, int h, const RECT& keep) {
+    if (w <= 0 || h <= 0) return newImage(w, h);
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, w);
+    auto* data = static_cast<unsigned char*>(std::malloc(std::size_t(stride) * std::size_t(h)));
+    if (!data) return newImage(w, h);
+    SurfacePtr image(cairo_image_surface_create_for_data(data, CAIRO_FORMAT_RGB24, w, h, stride));
+    static const cairo_user_data_key_t owned{};
+    if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(image.get(), &owned, data, &std::free) != CAIRO_STATUS_SUCCESS) {
+        std::free(data);
+        return newImage(w, h);
+    }
+    const int left = std::clamp(int(keep.left), 0, w), right = std::clamp(int(keep.right), left, w);
+    const int top = std::clamp(int(keep.top), 0, h), bottom = std::clamp(int(keep.bottom), top, h);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * std::size_t(stride));
+        if (y < top || y >= bottom) {
+            std::fill(row, row + w, 0u);
+            continue;
+        }
+        std::fill(row, row + left, 0u);
+        std::fill(row + right, row + w, 0u);
+    }
+    return image;
 }
 
 std::uint32_t* pixelRow(cairo_surface_t* s, int y) {
@@ -151,6 +187,9 @@ struct Surfaces {
     std::unordered_map<HDC, DcEntry> dcs;
     std::mutex screenMutex;  // the drawing layer may ask for the screen on any thread
     std::shared_ptr<ScreenTarget> screen;
+#ifdef VLK_TESTING
+    std::uint64_t broughtIn = 0;  // pixels
+#endif
 };
 
 Surfaces& sf() {
@@ -294,6 +333,11 @@ private:
     // Brings own_ up to the top-level surface's pixels within the bound
     // (context coordinates; null for all of it).
     void pull(const RECT* bound);
+    // The same for a bound the drawing call overwrites whole: nothing is
+    // copied, as the call leaves no pixel there as it was.
+    void cover(const RECT& bound);
+    // Starts over when the top-level surface changed since own_ was brought.
+    void catchUp();
     // Gives the surface to the top-level window for the next context.
     void keepSurface();
     RegionData handedBack() {
@@ -380,15 +424,15 @@ public:
     bool holds(POINT origin, int w, int h) const {
         return origin.x >= 0 && origin.y >= 0 && origin.x + w <= width && origin.y + h <= height;
     }
-    // The kept surface when it is that size, brought up to date with the
-    // top-level surface where it lies there now and nothing changed since
-    // it was kept (`current`); else, or when it is stale, nothing.
-    SurfacePtr takeKept(POINT origin, int w, int h, bool& current) {
+    // The kept surface when it is that size, else nothing. When it lies
+    // there now and nothing changed since it was kept (`current`), it holds
+    // the top-level surface's pixels but for `differs` (its coordinates),
+    // which the taker brings when it reads there.
+    SurfacePtr takeKept(POINT origin, int w, int h, bool& current, RegionData& differs) {
         current = false;
         if (!kept.pixels || kept.width != w || kept.height != h || !holds(origin, w, h)) return nullptr;
         if (kept.generation == generation && kept.origin.x == origin.x && kept.origin.y == origin.y) {
-            copyArea(pixels.get(), kept.pixels.get(), shifted(kept.differs, origin.x, origin.y), -origin.x,
-                     -origin.y);
+            differs = std::move(kept.differs);
             current = true;
         }
         return std::move(kept.pixels);
@@ -432,8 +476,12 @@ void WindowTarget::beginAccess(bool write) {
     refresh();
     if (!top_) return;
     if (top_->dirty && top_->dirty != this) top_->dirty->flush();
-    // A drawing call that says where it writes reads no pixel elsewhere.
-    pull(write ? gdi::detail::currentWriteBound() : nullptr);
+    // A drawing call that says where it writes reads no pixel elsewhere, and
+    // none at all where it overwrites every pixel (the background's fill,
+    // a view's picture copied in).
+    const gdi::detail::WriteBound& bound = gdi::detail::currentWriteBound();
+    if (write && bound.rect && bound.covers) cover(*bound.rect);
+    else pull(write ? bound.rect : nullptr);
 }
 
 void WindowTarget::endAccess(bool write) {
@@ -444,7 +492,7 @@ void WindowTarget::endAccess(bool write) {
     top_->dirty = this;
     if (std::find(sf().dirty.begin(), sf().dirty.end(), this) == sf().dirty.end()) sf().dirty.push_back(this);
     // Without a bound the drawing may have gone anywhere.
-    const RECT* bound = gdi::detail::currentWriteBound();
+    const RECT* bound = gdi::detail::currentWriteBound().rect;
     if (bound) same_ -= rectRegion(*bound);
     else same_ = {};
 }
@@ -501,13 +549,21 @@ std::uint64_t WindowTarget::shownMark() {
     return 0;
 }
 
+void WindowTarget::catchUp() {
+    if (pulled_ == top_->generation) return;
+    pulled_ = top_->generation;
+    synced_ = {};
+    same_ = rectRegion({0, 0, width_, height_});
+}
+
+void WindowTarget::cover(const RECT& bound) {
+    catchUp();
+    synced_ |= rectRegion(bound) & rectRegion({0, 0, width_, height_});
+}
+
 void WindowTarget::pull(const RECT* bound) {
+    catchUp();
     const RegionData all = rectRegion({0, 0, width_, height_});
-    if (pulled_ != top_->generation) {
-        pulled_ = top_->generation;
-        synced_ = {};
-        same_ = all;
-    }
     // Only what the call may touch is brought up to date: a page's paint
     // copied the whole page out of its window's surface for a cell's few
     // pixels. What it has not brought is never handed back (it was not
@@ -515,6 +571,10 @@ void WindowTarget::pull(const RECT* bound) {
     const RegionData want = bound ? all & rectRegion(*bound) : all;
     const RegionData need = want - synced_;
     if (need.empty()) return;
+#ifdef VLK_TESTING
+    for (const RECT& r : need.rects())
+        sf().broughtIn += std::uint64_t(r.right - r.left) * std::uint64_t(r.bottom - r.top);
+#endif
     copyArea(top_->pixels.get(), own_.get(), shifted(need, origin_.x, origin_.y), -origin_.x, -origin_.y);
     synced_ |= need;
 }
@@ -526,15 +586,18 @@ void WindowTarget::keepSurface() {
     // surface still has its one pixel, which no pull rewrites either.
     if (!top_ || !own_ || width_ <= 0 || height_ <= 0 || !top_->holds(origin_, width_, height_)) return;
     const bool current = pulled_ == top_->generation;
-    // Kept as current, it holds the top-level surface's pixels everywhere.
-    if (current) pull(nullptr);
+    // Kept as current, it differs from the top-level surface where it was
+    // never brought up to it and where it drew what it did not hand back.
+    // Nothing is brought now: the next context brings what it reads, and
+    // nothing where it overwrites (a paint's surface copied whole from its
+    // window when it ended, for a next paint that fills it all again).
     KeptSurface& kept = top_->kept;
     kept.pixels = std::move(own_);
     kept.origin = origin_;
     kept.width = width_;
     kept.height = height_;
     kept.generation = current ? pulled_ : 0;
-    kept.differs = current ? rectRegion({0, 0, width_, height_}) - same_ : RegionData{};
+    kept.differs = current ? rectRegion({0, 0, width_, height_}) - (synced_ & same_) : RegionData{};
 }
 
 void WindowTarget::refresh() {
@@ -566,14 +629,19 @@ void WindowTarget::refresh() {
         width_ = w;
         height_ = h;
         bool current = false;
-        own_ = top_ ? top_->takeKept(origin_, w, h, current) : nullptr;
-        if (!own_) own_ = newImage(w, h);
+        RegionData differs;
+        own_ = top_ ? top_->takeKept(origin_, w, h, current, differs) : nullptr;
+        // Only what lies outside the top-level surface is never brought.
+        if (!own_)
+            own_ =
+                top_ ? unclearedImage(w, h, {-origin_.x, -origin_.y, top_->width - origin_.x, top_->height - origin_.y})
+                     : newImage(w, h);
         same_ = {};
         synced_ = {};
         if (current) {
             pulled_ = top_->generation;
             same_ = rectRegion({0, 0, w, h});
-            synced_ = same_;
+            synced_ = same_ - differs;
         }
     }
 }
@@ -780,6 +848,8 @@ cairo_surface_t* DisplaySurface(HWND root) {
 namespace platform::win::testing {
 
 using namespace detail;
+
+std::uint64_t PixelsBroughtIn() { return sf().broughtIn; }
 
 WindowPixels CaptureWindow(HWND hwnd) {
     WindowPixels out;

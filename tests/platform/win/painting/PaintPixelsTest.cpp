@@ -2,6 +2,10 @@
 // styles, the screen and what is drawn on it, and the recording of contexts.
 #include "tests/platform/win/PaintFixture.h"
 
+#include <functional>
+
+#include "platform/win/painting/Testing.h"
+
 namespace wintest {
 namespace {
 
@@ -223,6 +227,111 @@ TEST_F(Pixels, AContextReadsTheTopLevelPixelsThoughTheLastOnesSurfaceIsKept) {
     EXPECT_EQ(px.at(30, 30), red);
 }
 
+// A drawing call that overwrites every pixel of its rectangle needs none of
+// the window's pixels first (the class brush's erase, a picture copied in);
+// one that leaves some as they were (a clip cut into the fill, a line, a
+// raster operation reading the destination) brings them, and what it left
+// shows as the window showed it, not as the context's surface held it.
+TEST_F(Pixels, OnlyDrawingThatLeavesPixelsAsTheyWereBringsThemIn) {
+    const COLORREF navy = GetSysColor(COLOR_HIGHLIGHT);
+    constexpr COLORREF red = RGB(255, 0, 0);
+    const HBRUSH redBrush = CreateSolidBrush(red);
+    HDC screen = GetDC(0);
+    HDC memory = CreateCompatibleDC(screen);
+    const HBITMAP picture = CreateCompatibleBitmap(screen, 20, 20);  // in colour, as the screen
+    ReleaseDC(0, screen);
+    const HGDIOBJ before = SelectObject(memory, picture);
+    const RECT whole{0, 0, 20, 20};
+    FillRect(memory, &whole, redBrush);
+    const RECT cut{5, 5, 10, 10};
+    struct Case {
+        const char* name;
+        std::function<void(HDC)> draw;
+        bool bringsIn;
+        COLORREF atCut, elsewhere;  // what the child shows at (6, 6) and (15, 15) afterwards
+    };
+    const Case cases[] = {
+        {"a solid fill", [&](HDC dc) { FillRect(dc, &whole, redBrush); }, false, red, red},
+        {"a picture copied in", [&](HDC dc) { BitBlt(dc, 0, 0, 20, 20, memory, 0, 0, SRCCOPY); }, false, red, red},
+        {"a picture stretched in", [&](HDC dc) { StretchBlt(dc, 0, 0, 20, 20, memory, 0, 0, 10, 10, SRCCOPY); }, false,
+         red, red},
+        {"the brush's pattern",
+         [&](HDC dc) {
+             SelectObject(dc, redBrush);
+             PatBlt(dc, 0, 0, 20, 20, PATCOPY);
+         },
+         false, red, red},
+        {"a fill the clip cuts into",
+         [&](HDC dc) {
+             ExcludeClipRect(dc, cut.left, cut.top, cut.right, cut.bottom);
+             FillRect(dc, &whole, redBrush);
+         },
+         true, navy, red},
+        {"a picture the clip cuts into",
+         [&](HDC dc) {
+             ExcludeClipRect(dc, cut.left, cut.top, cut.right, cut.bottom);
+             BitBlt(dc, 0, 0, 20, 20, memory, 0, 0, SRCCOPY);
+         },
+         true, navy, red},
+        {"a line",
+         [&](HDC dc) {
+             MoveToEx(dc, 0, 0, nullptr);
+             LineTo(dc, 20, 0);
+         },
+         true, navy, navy},
+        {"a copy that reads the destination", [&](HDC dc) { BitBlt(dc, 0, 0, 20, 20, memory, 0, 0, SRCAND); }, true,
+         navy & red, navy & red},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HWND parent = popup(u"White", 0, 0, 60, 40);
+        const HWND kid = childOf(u"Navy", parent, 10, 10, 20, 20);
+        settle();
+        // The parent's context is kept last: the child's starts with a
+        // surface of its own that holds none of the window's pixels.
+        ReleaseDC(parent, GetDC(parent));
+        const auto brought = platform::win::testing::PixelsBroughtIn();
+        HDC dc = GetDC(kid);
+        c.draw(dc);
+        ReleaseDC(kid, dc);
+        EXPECT_EQ(platform::win::testing::PixelsBroughtIn() != brought, c.bringsIn);
+        const auto shown = CaptureWindow(kid);
+        EXPECT_EQ(shown.at(6, 6), c.atCut);
+        EXPECT_EQ(shown.at(15, 15), c.elsewhere);
+        const auto screen = CaptureWindow(0);
+        EXPECT_EQ(screen.at(16, 16), c.atCut) << "on the screen too";
+        EXPECT_EQ(screen.at(25, 25), c.elsewhere) << "on the screen too";
+        DestroyWindow(parent);
+    }
+    SelectObject(memory, before);
+    DeleteObject(picture);
+    DeleteDC(memory);
+    DeleteObject(redBrush);
+}
+
+// What a context overwrote needs nothing brought, what it did not is read
+// from the window, also through the surface the next context takes over.
+TEST_F(Pixels, AContextReadsTheWindowBesideWhatItOverwrote) {
+    const COLORREF navy = GetSysColor(COLOR_HIGHLIGHT);
+    constexpr COLORREF red = RGB(255, 0, 0);
+    const HWND parent = popup(u"White", 0, 0, 60, 40);
+    const HWND kid = childOf(u"Navy", parent, 10, 10, 20, 20);
+    settle();
+    ReleaseDC(parent, GetDC(parent));
+    const HBRUSH redBrush = CreateSolidBrush(red);
+    const RECT left{0, 0, 10, 20};
+    HDC dc = GetDC(kid);
+    FillRect(dc, &left, redBrush);
+    EXPECT_EQ(GetPixel(dc, 5, 5), red);
+    EXPECT_EQ(GetPixel(dc, 15, 5), navy);
+    ReleaseDC(kid, dc);
+    dc = GetDC(kid);
+    EXPECT_EQ(GetPixel(dc, 5, 15), red);
+    EXPECT_EQ(GetPixel(dc, 15, 15), navy);
+    ReleaseDC(kid, dc);
+    DeleteObject(redBrush);
+}
+
 TEST_F(Pixels, AnEmptyWindowsContextStartsWithNothingOfTheLastOne) {
     constexpr COLORREF red = RGB(255, 0, 0);
     const HWND parent = popup(u"White", 0, 0, 50, 50);
@@ -240,6 +349,22 @@ TEST_F(Pixels, AnEmptyWindowsContextStartsWithNothingOfTheLastOne) {
     EXPECT_NE(GetPixel(target, 0, 0), red);
     ReleaseDC(parent, target);
     ReleaseDC(empty, dc);
+}
+
+// A new surface is not cleared where every pixel is brought before it is
+// read; what a child holds past its top-level window is never brought, and
+// reads black however the surface came to be.
+TEST_F(Pixels, AContextsPixelsPastItsTopLevelWindowAreBlack) {
+    const HWND parent = popup(u"White", 0, 0, 40, 40);
+    const HWND kid = childOf(u"Navy", parent, 30, 30, 20, 20);
+    settle();
+    ReleaseDC(parent, GetDC(parent));
+    HDC dc = GetDC(kid);
+    EXPECT_EQ(GetPixel(dc, 5, 5), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(GetPixel(dc, 15, 15), black);
+    EXPECT_EQ(GetPixel(dc, 15, 5), black);
+    EXPECT_EQ(GetPixel(dc, 5, 15), black);
+    ReleaseDC(kid, dc);
 }
 
 TEST_F(Pixels, NothingShowsOfAWindowWhoseRedrawingIsOff) {

@@ -1,0 +1,21 @@
+#pragma once
+// What painting tests ask of the window core's surfaces beyond
+// platform/win/Testing.h.
+#include <cstdint>
+
+#include "platform/base/Api.h"
+
+PLATFORM_API_BEGIN
+
+#ifdef VLK_TESTING
+namespace platform::win::testing {
+
+// How many pixels window contexts have brought in from their top-level
+// surfaces so far, to draw on or read: a drawing call that overwrites every
+// pixel of its rectangle brings none of it.
+std::uint64_t PixelsBroughtIn();
+
+}  // namespace platform::win::testing
+#endif  // VLK_TESTING
+
+PLATFORM_API_END
