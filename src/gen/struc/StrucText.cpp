@@ -389,14 +389,7 @@ void WriteProperty(Text& text, Text& name, TextView propertyName, TextView value
         text.replace(a.valueStart, a.valueLength, value);
         return;
     }
-    Text property;
-    property.reserve(propertyName.size() + value.size() + 4);
-    property += u' ';
-    property += propertyName;
-    property += u"=\"";
-    property += value;
-    property += u'"';
-    text.insert(static_cast<size_t>(loc.tagEnd - 1), property);
+    text.insert(static_cast<size_t>(loc.tagEnd - 1), propertyText(propertyName, value));
 }
 
 void WriteField(const CodecSettings& codec, Text& text, Text& name, TextView value, Long& start,

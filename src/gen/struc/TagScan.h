@@ -13,6 +13,19 @@ namespace vlkGen::detail {
 
 using platform::TextView;
 
+// A property as the codec adds it to a tag, right before its ">":
+// ` name="value"`.
+inline platform::Text propertyText(TextView name, TextView value) {
+    platform::Text property;
+    property.reserve(name.size() + value.size() + 4);
+    property += u' ';
+    property += name;
+    property += u"=\"";
+    property += value;
+    property += u'"';
+    return property;
+}
+
 using platform::findChar;
 
 // Upper case of the codes 0 to 255 as the code page folds the characters

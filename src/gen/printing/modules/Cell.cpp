@@ -167,14 +167,7 @@ void Cell::setOn(Tag& tag, TextView path, TextView name, TextView value) {
         } else {
             // The codec puts a new property right before ">".
             const size_t at = tag.whole.end() - 1;
-            Text property;
-            property.reserve(name.size() + value.size() + 4);
-            property += u' ';
-            property += name;
-            property += u"=\"";
-            property += value;
-            property += u'"';
-            splice(at, 0, property);
+            splice(at, 0, propertyText(name, value));
             tag.properties.push_back({{at + 1, name.size()}, {at + name.size() + 3, value.size()}});
         }
     } else {
