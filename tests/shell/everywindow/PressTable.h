@@ -180,7 +180,9 @@ inline constexpr Press kPresses[] = {
     {"frmMain", "cmdDbg", "DbgBtn", Effect::Nothing, "visible when the setting DebugButton is true"},
     // So set, it is to ask the portal whether updates are there.
     {"frmMain", "cmdDbg", "DbgBtn", Effect::Keeps, "the portal shows /Wayglass/OnlineUpdate/Check.aspx", nullptr,
-     nullptr, "the setting DebugButton true"},
+     "the click reaches the button, but the update check finds the portal's browser without its window in the "
+     "main window the presses open (error 91 from wbDisplay)",
+     "the setting DebugButton true"},
 };
 
 // What a form that stays keeps, as the press table writes it.
