@@ -113,6 +113,7 @@ private:
     TextControl& TXTextControl1() override { return workingControl(1); }
     TextControl& TXTextControl2() override { return workingControl(2); }
     bool PageVisible() override { return false; }
+    using DocumentView::PageVisible;  // the page hidden or shown: nothing to follow
     platform::Currency ZoomFactor() override;
     Long PageViewWidth() override { return 0; }
     Long PageViewHeight() override { return 0; }
