@@ -160,6 +160,7 @@ private:
     // loop receives the portal's next download and status events, which
     // would each open another box on top of it.
     bool loaderRunning_ = false;
+    bool loaderWanted_ = false;
     bool statusTextRunning_ = false;
     // ---- end of the page channel
 

@@ -293,19 +293,28 @@ private:
 
 void frmMain::loader(bool running) {
     if (unloading_) return;
+    // Setting the toolbar page's class waits for its engine and lets the
+    // next download event in: that event's state is kept and shown after,
+    // or a page that ended while the indicator started would leave it
+    // running until the next download.
+    loaderWanted_ = running;
     const OneAtATime once(loaderRunning_);
     if (!once) return;
-    Operation op{FormName, running ? u"wbDisplay_DownloadBegin" : u"wbDisplay_DownloadComplete"};
-    op.step([&] {
-        const ObjectRef element = elementOf(*toolbar_, u"loader");
-        if (!element) return;
-        if (running) {
-            if (com::invoke(element, u"className", com::VbGet).toText() != u"active")
-                com::invoke(element, u"className", com::VbLet, {Variant(Text(u"active"))});
-        } else if (ExecuteQueue().empty()) {
-            com::invoke(element, u"className", com::VbLet, {Variant(Text())});
-        }
-    });
+    for (int pass = 0; pass < 4; ++pass) {
+        const bool wanted = loaderWanted_;
+        Operation op{FormName, wanted ? u"wbDisplay_DownloadBegin" : u"wbDisplay_DownloadComplete"};
+        op.step([&] {
+            const ObjectRef element = elementOf(*toolbar_, u"loader");
+            if (!element) return;
+            if (wanted) {
+                if (com::invoke(element, u"className", com::VbGet).toText() != u"active")
+                    com::invoke(element, u"className", com::VbLet, {Variant(Text(u"active"))});
+            } else if (ExecuteQueue().empty()) {
+                com::invoke(element, u"className", com::VbLet, {Variant(Text())});
+            }
+        });
+        if (op.left() || unloading_ || loaderWanted_ == wanted) return;
+    }
 }
 
 void frmMain::portalStatusText(const Text& text) {
