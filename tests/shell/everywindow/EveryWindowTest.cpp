@@ -647,6 +647,7 @@ protected:
 
     std::vector<Road> roads();
     Text searchWords_;  // the words the search's road searches by, or none
+    std::string mainSession_;  // the session the main window's portal is signed in with, or none
     // The states the press table names beyond the roads' own: made before the
     // road (`on`) and cleared after it.
     void prepare(const std::string& state, bool on) {
@@ -674,7 +675,7 @@ protected:
                 write(u"DFSettings", u"|@|Regal 3");
                 write(u"LastDFSetting", u"Regal 3");
             }
-        } else if (state == "the setting DebugButton true") {
+        } else if (state == "the setting DebugButton true, the demo user signed in") {
             // Where the shell keeps its user's settings; the main window
             // reads it as it loads.
             if (on)
@@ -685,6 +686,8 @@ protected:
                 platform::settings::deleteValue(platform::settings::HKEY_CURRENT_USER, JUX::identity::kSettingsKey,
                                                 u"DebugButton");
             JUX::testing::resetConfig();
+            mainSession_ = on ? signIn() : std::string();
+            EXPECT_TRUE(!on || !mainSession_.empty()) << "the demo user could not sign in\n" << portalLog();
         } else if (state == "a picture in the user's clip-art folder") {
             const fs::path picture = userClipArt() / "mein-stern.png";
             if (on) {
@@ -909,8 +912,16 @@ std::vector<Road> EveryWindow::roads() {
          {},
          {}},
         // The main window as the program's start shows it, the portal in
-        // it at the demo's address.
-        {"frmMain", [] { showMainWindow(); }, barPagesSteps, [] { dropMainWindow(); }},
+        // it at the demo's address; with a session, where the sign-in
+        // page's answer leads.
+        {"frmMain",
+         [this] {
+             const auto main = showMainWindow();
+             if (main && !mainSession_.empty())
+                 main->wbDisplay().Navigate(
+                     fromUtf8(portal().address() + "start.aspx?sid=" + mainSession_ + "&vlkuseragent=jux"));
+         },
+         barPagesSteps, [] { dropMainWindow(); }},
         // A product's data sheet in a window of its own, as the portal's
         // page command asks the main window for it.
         {"frmChildWindow",

@@ -178,11 +178,11 @@ inline constexpr Press kPresses[] = {
     {"frmMissingAccessRights", "cmdOK", "&Ok", Effect::Closes, ""},
     {"frmHTML", "btnOK", "&Ok", Effect::Closes, ""},
     {"frmMain", "cmdDbg", "DbgBtn", Effect::Nothing, "visible when the setting DebugButton is true"},
-    // So set, it is to ask the portal whether updates are there.
+    // So set, it asks the portal whether updates are there. The address
+    // carries the portal's session, which the check waits for (20 s at
+    // most): signed in, it goes at once.
     {"frmMain", "cmdDbg", "DbgBtn", Effect::Keeps, "the portal shows /Wayglass/OnlineUpdate/Check.aspx", nullptr,
-     "the click reaches the button, but the update check finds the portal's browser without its window in the "
-     "main window the presses open (error 91 from wbDisplay)",
-     "the setting DebugButton true"},
+     nullptr, "the setting DebugButton true, the demo user signed in"},
 };
 
 // What a form that stays keeps, as the press table writes it.
