@@ -55,15 +55,24 @@ endfunction()
 
 # A test whose process runs WebKit (or another toolkit that keeps
 # thread-local blocks the leak checker misreads): thread-local storage is not
-# scanned, so something held only there would show as a leak, never hide one;
-# and allocations are traced with the full unwinder, because the frame-pointer
-# walk stops in the dynamic loader and the C library (built without frame
-# pointers), which leaves a toolkit's leak with a stack that names none of
-# its libraries when the frames are not symbolized.
+# scanned, so something held only there would show as a leak, never hide one.
+# The dynamic loader's own tables then show as leaks; lsan.supp holds them
+# by their functions' names, which need the symbolizer and the C library's
+# debugging symbols (scripts/install-deps.sh installs both). Where those are
+# missing, allocations are traced with the full unwinder instead, so that
+# such a leak's stack goes on past the loader (built without frame pointers)
+# to the toolkit library that loaded something; it makes a program under
+# test four to five times slower, the screen tests' windows among them.
+find_program(VLK_LLVM_SYMBOLIZER llvm-symbolizer)
+if(VLK_LLVM_SYMBOLIZER AND IS_DIRECTORY /usr/lib/debug/.build-id)
+  set(VLK_TOOLKIT_UNWIND "external_symbolizer_path=${VLK_LLVM_SYMBOLIZER}")
+else()
+  set(VLK_TOOLKIT_UNWIND "fast_unwind_on_malloc=0")
+endif()
 function(vlk_test_toolkit_leak_scan name)
   if(TEST ${name})
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
-      "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0"
+      "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:${VLK_TOOLKIT_UNWIND}"
       "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0:use_tls=0")
   endif()
 endfunction()

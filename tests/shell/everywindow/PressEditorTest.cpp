@@ -10,8 +10,8 @@
 // button or item without a row fails the run, so a new one cannot go
 // unpressed; a row whose effect does not show fails it too, unless it is
 // listed as a known fault, which then fails once its effect shows.
-// Its one test presses them all: minutes on a loaded machine, inside the
-// test driver's ten.
+// Its two tests press them all, the states in layout mode and those
+// outside it: minutes each on a loaded machine, inside the test driver's ten.
 #define VLK_HANG_WATCH_SECONDS 540
 #include <gtest/gtest.h>
 
@@ -796,11 +796,16 @@ protected:
         }
     }
 
+    void pressStates(bool inLayoutMode);
+
     const vlk::localportal::Catalogue catalogue_ = vlk::localportal::Catalogue::load(localportaltest::demoCatalogue());
     std::shared_ptr<DialogWatch> dialogs_;
 };
 
-TEST_F(PressEditor, EveryBarButtonAndMenuItemDoesWhatItsRowSays) {
+// The rows of the states in layout mode, or of those outside it: two
+// tests, so that the two halves run as CTest entries of their own, side by
+// side where screens are free.
+void PressEditor::pressStates(bool inLayoutMode) {
     ::Display* d = xdisplay();
     ASSERT_NO_FATAL_FAILURE(
         host_.start(signIn(), DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d))));
@@ -810,7 +815,10 @@ TEST_F(PressEditor, EveryBarButtonAndMenuItemDoesWhatItsRowSays) {
     // The states in the table's order.
     std::vector<std::string> states;
     for (const Press& p : kPresses)
-        if (std::find(states.begin(), states.end(), p.state) == states.end()) states.push_back(p.state);
+        if ((std::string(p.state).rfind("layout", 0) == 0) == inLayoutMode &&
+            std::find(states.begin(), states.end(), p.state) == states.end())
+            states.push_back(p.state);
+    ASSERT_FALSE(states.empty());
     // In each state: every shown button has its row (in one state), and
     // each row of the state is pressed there, the state reached again
     // before each press.
@@ -893,6 +901,10 @@ TEST_F(PressEditor, EveryBarButtonAndMenuItemDoesWhatItsRowSays) {
     // Layout mode left as a designer leaves it, before the host ends.
     ASSERT_NO_FATAL_FAILURE(reach("normal"));
 }
+
+TEST_F(PressEditor, OutsideLayoutModeEveryBarButtonAndMenuItemDoesWhatItsRowSays) { pressStates(false); }
+
+TEST_F(PressEditor, InLayoutModeEveryBarButtonAndMenuItemDoesWhatItsRowSays) { pressStates(true); }
 
 }  // namespace
 }  // namespace everywindow
