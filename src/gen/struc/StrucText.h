@@ -91,6 +91,10 @@ void WriteProperty(Text& text, Text& name, TextView propertyName, TextView value
 // with the light entity coding. A missing parent on the path writes nothing.
 void WriteField(const CodecSettings& codec, Text& text, Text& name, TextView value, Long& start,
                 Long& end, Long& crypt, Long& code);
+// WriteField of a field the caller has located already with a start tag:
+// loc as LocateElement found it in text, end the range end it searched to.
+void WriteFieldAt(const CodecSettings& codec, Text& text, const FieldLocation& loc, Long end, TextView value,
+                  Long& crypt, Long& code);
 // Stores value unchanged as the field's content; raises 5 when a parent on
 // the path is missing.
 void WriteStruc(Text& text, Text& name, TextView value, Long& start, Long& end);

@@ -198,6 +198,39 @@ Text Cell::value(const CodecSettings& codec) const {
     return DecodeFieldValue(codec, stored, coding::UseStd, protection::UseStd, tag);
 }
 
+void Cell::setValue(const CodecSettings& codec, TextView value) {
+    Long crypt = protection::UseStd, code = coding::UseStd;
+    if (!typed_) {
+        Text record = text_;
+        WriteField(codec, record, CellValuePath, value, crypt, code);
+        *this = Cell(record);
+        return;
+    }
+    // The codec's writer, at the place the cell found once.
+    FieldLocation loc;
+    loc.tagStart = static_cast<Long>(valueTag_.whole.begin + 1);
+    loc.tagEnd = static_cast<Long>(valueTag_.whole.end());
+    loc.endTag = static_cast<Long>(stored_.end() + 1);
+    const size_t before = text_.size();
+    const size_t endTag = stored_.end();
+    WriteFieldAt(codec, text_, loc, static_cast<Long>(before), value, crypt, code);
+    const size_t lt = valueTag_.whole.begin;
+    const size_t gt = text_.find(u'>', lt);
+    const size_t movedEnd = endTag + text_.size() - before;
+    std::optional<Tag> tag;
+    if (gt < movedEnd && !tagHas(text({lt, gt - lt}), LengthCoded)) tag = readTag(text_, lt, gt);
+    if (!tag) {
+        // A value now taken by its length (or a tag the writer left in a
+        // form the typed tags do not hold) stays text.
+        const Text record = text_;
+        *this = Cell(record);
+        return;
+    }
+    valueTag_ = std::move(*tag);
+    stored_ = {gt + 1, movedEnd - gt - 1};
+    content_.length = content_.length + text_.size() - before;
+}
+
 Text Cell::content() const {
     if (!typed_) {
         Text name(CellFieldName);

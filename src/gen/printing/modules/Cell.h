@@ -74,6 +74,10 @@ public:
 
     // The value decoded (ReadField of the value field).
     Text value(const CodecSettings& codec) const;
+    // The value written coded as the codec's writer codes it with these
+    // settings (WriteField of the value field), the tag's coding
+    // properties with it.
+    void setValue(const CodecSettings& codec, TextView value);
     // Whether the value is protected, which takes the codec's key.
     bool valueProtected() const;
     // The cell field's stored content, nested fields included.
