@@ -383,6 +383,12 @@ void WriteProperty(Text& text, Text& name, TextView propertyName, TextView value
         invalidArgument(u"a property value must not hold a double quote or \">\"");
     const FieldLocation loc = LocateElement(text, name, start, end);
     if (!loc.hasStartTag()) return;
+    WritePropertyAt(text, loc, propertyName, value);
+}
+
+void WritePropertyAt(Text& text, const FieldLocation& loc, TextView propertyName, TextView value) {
+    if (value.find_first_of(u"\">") != TextView::npos)
+        invalidArgument(u"a property value must not hold a double quote or \">\"");
     const Attr a = findAttr(text, propertyName, static_cast<size_t>(loc.tagStart - 1),
                             static_cast<size_t>(loc.tagEnd - 1));
     if (a.found()) {

@@ -86,6 +86,9 @@ Text ReadProperty(TextView text, Text& name, TextView propertyName, Long& start,
 // which would break the start tag.
 void WriteProperty(Text& text, Text& name, TextView propertyName, TextView value, Long& start,
                    Long& end);
+// WriteProperty of a field the caller has located already with a start
+// tag: an existing property's value replaced, a new one put before ">".
+void WritePropertyAt(Text& text, const FieldLocation& loc, TextView propertyName, TextView value);
 // Writes the field coded and protected as asked (-1: the codec's defaults,
 // written back into crypt and code). A coding readers cannot mark is stored
 // with the light entity coding. A missing parent on the path writes nothing.
