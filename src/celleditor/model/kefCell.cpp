@@ -185,7 +185,14 @@ Text kefCell::cellField(Long index, TextView path) {
 }
 
 void kefCell::writeCellField(Long index, TextView path, const Text& value) {
-    rewrite(index, [&](Text& record) { writeField(struc(), record, path, value); });
+    vlkGen::zofStruc& codec = struc();
+    // The value is written at the place the cell found once; a protected
+    // one takes the codec object's key, which it keeps to itself.
+    if (path == Cell0Value && codec.Crypting() != vlkGen::detail::protection::BlowFish) {
+        entry(index).record.setValue({codec.Coding(), codec.Crypting(), Text()}, value);
+        return;
+    }
+    rewrite(index, [&](Text& record) { writeField(codec, record, path, value); });
 }
 
 Long kefCell::corner(Long index, vlkGen::detail::Cell::Corner which) {

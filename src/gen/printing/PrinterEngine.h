@@ -13,10 +13,7 @@
 namespace vlkGen {
 
 namespace detail {
-class CellLevel;
-class CellRecordIndex;
-struct RecordLevel;
-struct SubCellEntry;
+class RenderCell;
 }  // namespace detail
 
 struct PrinterEngine {
@@ -93,10 +90,9 @@ struct PrinterEngine {
     Long contextFor(Long* pDC) const;
 
     // One PrintCell call; the references are the caller's variables. The
-    // cell's record is a level of the indexed record the caller handed in.
+    // cell is one of the page the caller handed in.
     struct CellCall {
-        const detail::CellRecordIndex& index;
-        const detail::RecordLevel& level;
+        const detail::RenderCell& cell;
         Long x1, y1, x2, y2;
         Long& dc;
         bool border;
@@ -112,12 +108,12 @@ struct PrinterEngine {
     void printCell(CellCall& call);
 
 private:
-    Text cellText(const detail::CellLevel& cell, bool noReplace) const;
-    void drawCell(CellCall& call, const detail::CellLevel& cell, Text& text, platform::gdi::RECT& drawing,
+    Text cellText(const detail::RenderCell& cell, bool noReplace) const;
+    void drawCell(CellCall& call, const detail::RenderCell& cell, Text& text, platform::gdi::RECT& drawing,
                   Long& shiftX, Long& shiftY);
-    void visitSubCells(CellCall& call, const detail::CellLevel& cell, Long shiftX, Long shiftY);
+    void visitSubCells(CellCall& call, const detail::RenderCell& cell, Long shiftX, Long shiftY);
     void countLevel(Long level);
-    void testRepeater(const detail::SubCellEntry& entry, bool& stop, const Text& repeater);
+    void testRepeater(const detail::RenderCell& cell, bool& stop, const Text& repeater);
 };
 
 }  // namespace vlkGen

@@ -383,6 +383,12 @@ void WriteProperty(Text& text, Text& name, TextView propertyName, TextView value
         invalidArgument(u"a property value must not hold a double quote or \">\"");
     const FieldLocation loc = LocateElement(text, name, start, end);
     if (!loc.hasStartTag()) return;
+    WritePropertyAt(text, loc, propertyName, value);
+}
+
+void WritePropertyAt(Text& text, const FieldLocation& loc, TextView propertyName, TextView value) {
+    if (value.find_first_of(u"\">") != TextView::npos)
+        invalidArgument(u"a property value must not hold a double quote or \">\"");
     const Attr a = findAttr(text, propertyName, static_cast<size_t>(loc.tagStart - 1),
                             static_cast<size_t>(loc.tagEnd - 1));
     if (a.found()) {
@@ -391,6 +397,26 @@ void WriteProperty(Text& text, Text& name, TextView propertyName, TextView value
     }
     text.insert(static_cast<size_t>(loc.tagEnd - 1), propertyText(propertyName, value));
 }
+
+namespace {
+
+// The located field's start tag given the coding's attributes and its
+// stored value replaced by the coded one.
+void writeLocated(Text& text, const FieldLocation& loc, Long end, TextView attributes, TextView stored,
+                  bool lengthCodedAsked) {
+    const Span span = storedSpan(text, loc, end);
+    const Text tag = rewriteStartTag(TextView(text).substr(static_cast<size_t>(loc.tagStart - 1),
+                                                           static_cast<size_t>(loc.tagEnd - loc.tagStart + 1)),
+                                     attributes, lengthCodedAsked);
+    const size_t from = static_cast<size_t>(loc.tagStart - 1);
+    Text replacement;
+    replacement.reserve(tag.size() + stored.size());
+    replacement += tag;
+    replacement += stored;
+    text.replace(from, span.end - from, replacement);
+}
+
+}  // namespace
 
 void WriteField(const CodecSettings& codec, Text& text, Text& name, TextView value, Long& start,
                 Long& end, Long& crypt, Long& code) {
@@ -404,17 +430,15 @@ void WriteField(const CodecSettings& codec, Text& text, Text& name, TextView val
         insertField(text, name, attributes, stored, end);
         return;
     }
-    const Span span = storedSpan(text, loc, end);
-    const Text tag = rewriteStartTag(
-        TextView(text).substr(static_cast<size_t>(loc.tagStart - 1),
-                              static_cast<size_t>(loc.tagEnd - loc.tagStart + 1)),
-        attributes, lengthCodedAsked);
-    const size_t from = static_cast<size_t>(loc.tagStart - 1);
-    Text replacement;
-    replacement.reserve(tag.size() + stored.size());
-    replacement += tag;
-    replacement += stored;
-    text.replace(from, span.end - from, replacement);
+    writeLocated(text, loc, end, attributes, stored, lengthCodedAsked);
+}
+
+void WriteFieldAt(const CodecSettings& codec, Text& text, const FieldLocation& loc, Long end, TextView value,
+                  Long& crypt, Long& code) {
+    const bool lengthCodedAsked = code == coding::UnCoded;
+    Text attributes;
+    const Text stored = EncodeFieldValue(codec, value, crypt, code, attributes);
+    writeLocated(text, loc, end, attributes, stored, lengthCodedAsked);
 }
 
 void WriteStruc(Text& text, Text& name, TextView value, Long& start, Long& end) {

@@ -86,11 +86,18 @@ Text ReadProperty(TextView text, Text& name, TextView propertyName, Long& start,
 // which would break the start tag.
 void WriteProperty(Text& text, Text& name, TextView propertyName, TextView value, Long& start,
                    Long& end);
+// WriteProperty of a field the caller has located already with a start
+// tag: an existing property's value replaced, a new one put before ">".
+void WritePropertyAt(Text& text, const FieldLocation& loc, TextView propertyName, TextView value);
 // Writes the field coded and protected as asked (-1: the codec's defaults,
 // written back into crypt and code). A coding readers cannot mark is stored
 // with the light entity coding. A missing parent on the path writes nothing.
 void WriteField(const CodecSettings& codec, Text& text, Text& name, TextView value, Long& start,
                 Long& end, Long& crypt, Long& code);
+// WriteField of a field the caller has located already with a start tag:
+// loc as LocateElement found it in text, end the range end it searched to.
+void WriteFieldAt(const CodecSettings& codec, Text& text, const FieldLocation& loc, Long end, TextView value,
+                  Long& crypt, Long& code);
 // Stores value unchanged as the field's content; raises 5 when a parent on
 // the path is missing.
 void WriteStruc(Text& text, Text& name, TextView value, Long& start, Long& end);

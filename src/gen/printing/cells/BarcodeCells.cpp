@@ -192,8 +192,8 @@ gdi::SIZE measure(gdi::HDC dc, gdi::HFONT font, const Text& text) {
 }  // namespace
 
 void DrawBarcodeCell(CellDrawing& d) {
-    const Long type = detail::BarcodeType(detail::CellProperty(d.record, u"BCode"));
-    const double fontSpace = CorrectDBL(detail::CellProperty(d.record, u"FontSpace"));
+    const Long type = detail::BarcodeType(d.record.property(u"BCode"));
+    const double fontSpace = CorrectDBL(d.record.property(u"FontSpace"));
     Long band = fontSpace > 0 ? platform::CLng(fontSpace) : -1;
     float quiet = DefaultQuietZone;
     const gdi::RECT r = d.rect;

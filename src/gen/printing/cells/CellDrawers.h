@@ -9,11 +9,14 @@ namespace vlkGen {
 
 class kefPrinter;
 struct PrinterEngine;
+namespace detail {
+class RenderCell;
+}  // namespace detail
 
 struct CellDrawing {
     kefPrinter& printer;
     PrinterEngine& engine;
-    platform::TextView record;     // the cell record (a level of the record the renderer walks)
+    const detail::RenderCell& record;  // the cell, one of the page the renderer walks
     platform::Text& text;          // after placeholders and binding; a drawer may change it
     // Device units relative to the printable area, after the border style
     // and the frame.

@@ -76,15 +76,15 @@ void PrinterEngine::countLevel(Long level) {
     rowCounters[static_cast<size_t>(level)] = AddChecked(rowCounters[static_cast<size_t>(level)], 1);
 }
 
-void PrinterEngine::testRepeater(const detail::SubCellEntry& entry, bool& stop, const Text& repeater) {
+void PrinterEngine::testRepeater(const detail::RenderCell& cell, bool& stop, const Text& repeater) {
     // The handlers get the sub-cell's record as a text of its own, made
     // only when someone listens.
     if (printer.events().count() == 0) return;
-    const Text data(entry.inner);
+    const Text data(cell.text());
     printer.events().raise(&__kefPrinter::TestRepeater, data, stop, repeater, rowCounters);
 }
 
-Text PrinterEngine::cellText(const detail::CellLevel& cell, bool noReplace) const {
+Text PrinterEngine::cellText(const detail::RenderCell& cell, bool noReplace) const {
     const detail::PlaceholderValues values{currentRow, &rowCounters, absoluteRow, printer.DocPageNumber};
     Text text = cell.value();
     detail::ReplacePlaceholders(text, values);
@@ -141,7 +141,7 @@ void PrinterEngine::printCell(CellCall& c) {
     if (level >= 0 && static_cast<size_t>(level) >= rowCounters.size())
         rowCounters.resize(static_cast<size_t>(level) + 1, 0);
 
-    const detail::CellLevel cell(c.index, c.level);
+    const detail::RenderCell& cell = c.cell;
     Text text = cellText(cell, c.noReplace);
     bool stopped = false;
     if (handedRepetition) {
@@ -149,6 +149,8 @@ void PrinterEngine::printCell(CellCall& c) {
         if (stopped) c.repeater.clear();
     }
     if (!stopped) {
+        // What the handlers make of the text is what this cell draws; the
+        // cell itself stays as read, for its next repetition.
         printer.events().raise(&__kefPrinter::PrePrintCell, text, c.x1, c.y1, c.x2, c.y2, c.repeater);
         Long shiftX = 0, shiftY = 0;
         if (c.mode == ToDevice) {
@@ -162,7 +164,7 @@ void PrinterEngine::printCell(CellCall& c) {
     if (c.external) rowCounters.assign(1, 0);
 }
 
-void PrinterEngine::drawCell(CellCall& c, const detail::CellLevel& cell, Text& text, gdi::RECT& d, Long& shiftX,
+void PrinterEngine::drawCell(CellCall& c, const detail::RenderCell& cell, Text& text, gdi::RECT& d, Long& shiftX,
                              Long& shiftY) {
     const gdi::HDC dc = gdi::dcFromHandle(c.dc);
     const Text borderStyle = cell.property(u"BorderStyle");
@@ -178,7 +180,7 @@ void PrinterEngine::drawCell(CellCall& c, const detail::CellLevel& cell, Text& t
         gdi::DeleteObject(clip);
     }
     if (const CellDrawer draw = FindCellDrawer(platform::LCase(cell.property(u"Type")))) {
-        CellDrawing drawing{printer, *this, cell.record(), text, d, c.dc, gdi::RECT{c.x1, c.y1, c.x2, c.y2}};
+        CellDrawing drawing{printer, *this, cell, text, d, c.dc, gdi::RECT{c.x1, c.y1, c.x2, c.y2}};
         draw(drawing);
     }
     if (framed) {
@@ -187,14 +189,17 @@ void PrinterEngine::drawCell(CellCall& c, const detail::CellLevel& cell, Text& t
     if (!c.noClipping) gdi::SelectClipRgn(gdi::dcFromHandle(c.dc), nullptr);
 }
 
-void PrinterEngine::visitSubCells(CellCall& c, const detail::CellLevel& cell, Long shiftX, Long shiftY) {
+void PrinterEngine::visitSubCells(CellCall& c, const detail::RenderCell& cell, Long shiftX, Long shiftY) {
+    // A page is read as deep as the walk can go from where it was read; a
+    // page read elsewhere and printed from deeper has its cut cells met
+    // here, where the nesting would have ended the walk.
+    if (cell.cut()) platform::raise(OutOfStackSpace);
     const gdi::HDC dc = gdi::dcFromHandle(c.dc);
     bool cancel = false;
     bool testStop = false;
     Long childLx2 = 0, childLy2 = 0;
-    for (Long i = 0; !cancel; ++i) {
-        const detail::SubCellEntry entry = cell.entry(i);
-        if (entry.inner.empty()) break;
+    for (const detail::RenderCell& entry : cell.cells()) {
+        if (cancel) break;
 
         Long sx1 = entry.corner(u"x1"), sy1 = NegChecked(entry.corner(u"y1"));
         Long sx2 = entry.corner(u"x2"), sy2 = NegChecked(entry.corner(u"y2"));
@@ -206,7 +211,7 @@ void PrinterEngine::visitSubCells(CellCall& c, const detail::CellLevel& cell, Lo
         sy1 = AddChecked(sy1, moveY);
         sy2 = AddChecked(sy2, moveY);
 
-        Text repeater = entry.property(u"REPEATER");
+        Text repeater = entry.placement(u"REPEATER");
         const bool repeated = !repeater.empty();
         currentRow = -1;
         detail::RepeaterWords words;
@@ -217,8 +222,8 @@ void PrinterEngine::visitSubCells(CellCall& c, const detail::CellLevel& cell, Lo
         Long remaining = words.count;
         Long stepX = words.dx, stepY = NegChecked(words.dy);
         logicalToDevice(dc, stepX, stepY);
-        const bool border = CorrectBool(entry.property(u"Border"));
-        const Text maximize = entry.property(u"maximize");
+        const bool border = CorrectBool(entry.placement(u"Border"));
+        const Text maximize = entry.placement(u"maximize");
         const bool maxX = hasWord(maximize, u"maxx"), maxY = hasWord(maximize, u"maxy");
 
         for (;;) {
@@ -226,7 +231,7 @@ void PrinterEngine::visitSubCells(CellCall& c, const detail::CellLevel& cell, Lo
                 currentRow = AddChecked(currentRow, 1);
                 absoluteRow = AddChecked(absoluteRow, 1);
             }
-            c.noReplace = CorrectBool(entry.property(u"noreplace"));
+            c.noReplace = CorrectBool(entry.placement(u"noreplace"));
             if (!repeater.empty() && (sx1 < c.x1 || sy1 < c.y1)) {
                 c.lx2 = sx2;
                 c.ly2 = sy2;
@@ -246,9 +251,8 @@ void PrinterEngine::visitSubCells(CellCall& c, const detail::CellLevel& cell, Lo
                 capExceeded(maxRepetitions, u"repetitions", u"MaxCellRepetitions");
 
             Text childString;
-            CellCall child{c.index, entry.level, sx1,      sy1,         sx2,      sy2,      c.dc,
-                           border,  false,       repeater, c.noReplace, childLx2, childLy2, c.mode,
-                           childString, c.noClipping};
+            CellCall child{entry,    sx1,         sy1,      sx2,      sy2,    c.dc,        border,      false,
+                           repeater, c.noReplace, childLx2, childLy2, c.mode, childString, c.noClipping};
             printCell(child);
 
             if (repeated) {
@@ -288,20 +292,26 @@ void PrinterEngine::visitSubCells(CellCall& c, const detail::CellLevel& cell, Lo
 bool kefPrinter::PrintCell(const Text& pCellStruc, Long x1, Long y1, Long x2, Long y2, Long* pDC, bool pBorder,
                            bool pExternal, Text* pRepeater, bool* pNoReplace, Long* lx2, Long* ly2,
                            Long pPrintMode, Text* pbkPrintString, bool pNoClipping) {
+    // The record is read once, every level of it, as deep as the walk can
+    // still go from here; its own copy keeps the text whole while event
+    // handlers run.
+    const detail::RenderPage page(pCellStruc, PrinterEngine::MaxNesting - engine_->nesting);
+    return PrintCell(page, x1, y1, x2, y2, pDC, pBorder, pExternal, pRepeater, pNoReplace, lx2, ly2, pPrintMode,
+                     pbkPrintString, pNoClipping);
+}
+
+bool kefPrinter::PrintCell(const detail::RenderPage& page, Long x1, Long y1, Long x2, Long y2, Long* pDC, bool pBorder,
+                           bool pExternal, Text* pRepeater, bool* pNoReplace, Long* lx2, Long* ly2, Long pPrintMode,
+                           Text* pbkPrintString, bool pNoClipping) {
     Long dc = pDC != nullptr ? *pDC : 0;
     Text repeater = pRepeater != nullptr ? *pRepeater : Text();
     bool noReplace = pNoReplace != nullptr && *pNoReplace;
     Long reachedX = lx2 != nullptr ? *lx2 : 0;
     Long reachedY = ly2 != nullptr ? *ly2 : 0;
     Text printString = pbkPrintString != nullptr ? *pbkPrintString : Text();
-    // The walk reads the record in place, every level of it through one
-    // index; its own copy keeps the text whole while event handlers run.
-    const Text record = pCellStruc;
-    const detail::CellRecordIndex index(record);
-    const detail::RecordLevel root = index.root();
-    PrinterEngine::CellCall call{index,       root,     x1,        y1,       x2,       y2,         dc,
-                                 pBorder,     pExternal, repeater, noReplace, reachedX, reachedY, pPrintMode,
-                                 printString, pNoClipping};
+    PrinterEngine::CellCall call{page.top(), x1,       y1,         x2,          y2,
+                                 dc,         pBorder,  pExternal,  repeater,    noReplace,
+                                 reachedX,   reachedY, pPrintMode, printString, pNoClipping};
     // The caller's variables take what the walk changed, also when it ends
     // with an error.
     struct WriteBack {

@@ -26,22 +26,22 @@ using detail::SubChecked;
 namespace {
 
 // A property that must be a whole number: 13 when missing or no number.
-Long requiredWhole(TextView record, TextView name) {
-    return platform::CLng(platform::Variant(detail::CellProperty(record, name)));
+Long requiredWhole(const detail::RenderCell& record, TextView name) {
+    return platform::CLng(platform::Variant(record.property(name)));
 }
 
 bool isNumber(const Text& value) { return !value.empty() && platform::IsNumeric(platform::Variant(value)); }
 
 // A coordinate of the line: the leading number, rounded.
-Long lineStart(TextView record, TextView name) {
-    const Text value = detail::CellProperty(record, name);
+Long lineStart(const detail::RenderCell& record, TextView name) {
+    const Text value = record.property(name);
     return value.empty() ? 0 : platform::CLng(CorrectDBL(value));
 }
 
 // The end defaults to the opposite corner: nothing when it is given. The
 // label editor writes -1 into every line it creates for just that.
-std::optional<Long> lineEnd(TextView record, TextView name) {
-    const Text value = detail::CellProperty(record, name);
+std::optional<Long> lineEnd(const detail::RenderCell& record, TextView name) {
+    const Text value = record.property(name);
     if (value.empty()) return std::nullopt;
     const Long v = platform::CLng(CorrectDBL(value));
     if (v == -1) return std::nullopt;
@@ -95,7 +95,7 @@ void DrawRectangleCell(CellDrawing& d) {
     Long dy = requiredWhole(d.record, u"dy");
     if (dx < 1) dx = 1;
     if (dy < 1) dy = 1;
-    const Text rounded = platform::LCase(detail::CellProperty(d.record, u"rounded"));
+    const Text rounded = platform::LCase(d.record.property(u"rounded"));
     Long divisor = 0;
     if (rounded == u"light") {
         divisor = 10;
@@ -113,7 +113,7 @@ void DrawRectangleCell(CellDrawing& d) {
         divisor != 0 ? gdi::CreateRoundRectRgn(left, top, right, bottom, SubChecked(r.right, r.left) / divisor,
                                                SubChecked(r.bottom, r.top) / divisor)
                      : gdi::CreateRectRgn(left, top, right, bottom);
-    const Text filled = detail::CellProperty(d.record, u"filled");
+    const Text filled = d.record.property(u"filled");
     const bool isFilled = isNumber(filled);
     const gdi::COLORREF color = isFilled ? gdi::COLORREF(platform::CLng(platform::Variant(filled))) : 0;
     const gdi::HBRUSH brush = gdi::CreateSolidBrush(color);
@@ -139,9 +139,8 @@ void DrawLineCell(CellDrawing& d) {
     const Long x2 = givenX2 ? *givenX2 : SubChecked(SubChecked(r.right, r.left), 1);
     const Long y2 = givenY2 ? *givenY2 : SubChecked(SubChecked(r.bottom, r.top), 1);
     const bool toCorner = !givenX2 || !givenY2;
-    const gdi::COLORREF color =
-        gdi::COLORREF(platform::CLng(CorrectDBL(detail::CellProperty(d.record, u"color"))));
-    const Text thickness = platform::LCase(detail::CellProperty(d.record, u"thickness"));
+    const gdi::COLORREF color = gdi::COLORREF(platform::CLng(CorrectDBL(d.record.property(u"color"))));
+    const Text thickness = platform::LCase(d.record.property(u"thickness"));
     Long width = 1;
     if (thickness == u"medium") {
         width = 3;
@@ -150,7 +149,7 @@ void DrawLineCell(CellDrawing& d) {
     } else if (isNumber(thickness)) {
         width = platform::CLng(platform::Variant(thickness));
     }
-    const Text style = platform::LCase(detail::CellProperty(d.record, u"style"));
+    const Text style = platform::LCase(d.record.property(u"style"));
     const int penStyle = style == u"dash" ? gdi::PS_DASH : style == u"dot" ? gdi::PS_DOT : gdi::PS_SOLID;
     const gdi::HPEN pen = gdi::CreatePen(penStyle, width, color);
     const gdi::HBRUSH brush = gdi::CreateSolidBrush(color);
@@ -176,7 +175,7 @@ void DrawGridCell(CellDrawing& d) {
     gdi::RECT box{};
     gdi::GetClipBox(dc, &box);
 
-    const Text shade = platform::LCase(detail::CellProperty(d.record, u"shade"));
+    const Text shade = platform::LCase(d.record.property(u"shade"));
     const Long bandRows = platform::CLng(bandHeight);
     if ((shade == u"odd" || shade == u"even") && bandRows != 0 && cols > 0) {
         const gdi::HBRUSH white = static_cast<gdi::HBRUSH>(gdi::GetStockObject(gdi::WHITE_BRUSH));
@@ -191,12 +190,12 @@ void DrawGridCell(CellDrawing& d) {
     }
     drawEdges(y1, bandHeight, cols, box.top, box.bottom, [&](Long y) { detail::DrawLine(dc, x1, y, x2, y); });
     drawEdges(x1, bandWidth, rows, box.left, box.right, [&](Long x) { detail::DrawLine(dc, x, y1, x, y2); });
-    const bool full = CorrectBool(detail::CellProperty(d.record, u"full"));
+    const bool full = CorrectBool(d.record.property(u"full"));
     const Long right = SubChecked(x2, 1), bottom = SubChecked(y2, 1);
-    if (full || CorrectBool(detail::CellProperty(d.record, u"top"))) detail::DrawLine(dc, x1, y1, right, y1);
-    if (full || CorrectBool(detail::CellProperty(d.record, u"bottom"))) detail::DrawLine(dc, x1, bottom, right, bottom);
-    if (full || CorrectBool(detail::CellProperty(d.record, u"right"))) detail::DrawLine(dc, right, y1, right, bottom);
-    if (full || CorrectBool(detail::CellProperty(d.record, u"left"))) detail::DrawLine(dc, x1, y1, x1, bottom);
+    if (full || CorrectBool(d.record.property(u"top"))) detail::DrawLine(dc, x1, y1, right, y1);
+    if (full || CorrectBool(d.record.property(u"bottom"))) detail::DrawLine(dc, x1, bottom, right, bottom);
+    if (full || CorrectBool(d.record.property(u"right"))) detail::DrawLine(dc, right, y1, right, bottom);
+    if (full || CorrectBool(d.record.property(u"left"))) detail::DrawLine(dc, x1, y1, x1, bottom);
 }
 
 }  // namespace vlkGen

@@ -74,17 +74,17 @@ struct PictureProperties {
     Long align = 0;
     Text transparent;
 
-    explicit PictureProperties(TextView record) {
-        auto number = [&](TextView name) { return platform::CLng(CorrectDBL(detail::CellProperty(record, name))); };
-        source = LCase(detail::CellProperty(record, u"source"));
+    explicit PictureProperties(const detail::RenderCell& record) {
+        auto number = [&](TextView name) { return platform::CLng(CorrectDBL(record.property(name))); };
+        source = LCase(record.property(u"source"));
         x1 = number(u"X1");
         y1 = number(u"Y1");
         dx = number(u"DX");
         dy = number(u"DY");
-        stretch = CorrectBool(detail::CellProperty(record, u"Stretch"));
-        fixRatio = CorrectBool(detail::CellProperty(record, u"FixRatio"));
+        stretch = CorrectBool(record.property(u"Stretch"));
+        fixRatio = CorrectBool(record.property(u"FixRatio"));
         align = number(u"Align");
-        transparent = detail::CellProperty(record, u"TranspColor");
+        transparent = record.property(u"TranspColor");
     }
 };
 
@@ -501,7 +501,8 @@ void testhooks::drawPictureCell(kefPrinter& printer, const Text& record, Text& n
     PrinterEngine engine(printer);
     engine.dataPath = gen().XRDataPath;
     engine.lastEffectivePrintRect = effective;
-    CellDrawing drawing{printer, engine, record, name, rect, dc, rect};
+    const detail::RenderPage page(record);
+    CellDrawing drawing{printer, engine, page.top(), name, rect, dc, rect};
     DrawPictureCell(drawing);
     effective = engine.lastEffectivePrintRect;
 }

@@ -27,6 +27,7 @@
 #include "src/gen/printing/PrinterModule.h"
 #include "src/gen/printing/cells/CellDrawers.h"
 #include "src/gen/printing/devices/frmLFControls.h"
+#include "src/gen/printing/modules/CellRecord.h"
 #include "src/gen/registry/LibrarySettings.h"
 #include "vlkGen/kefFiles.h"
 #include "vlkGen/kefGeneric.h"
@@ -126,10 +127,10 @@ void drawThroughPrinterObject(CellDrawing& d, const platform::ObjectRef& rtfPrin
     const FileRemoved removed{returned};
     const ZoomKept zoom;
     printers().printerScaleFactor = Currency::fromRaw(Currency::Scale);
-    const Text record = d.printer.CellPicture(returned, -1, -1, 0, 0, CPSFile, true, false, caDefault);
+    const detail::RenderPage record(d.printer.CellPicture(returned, -1, -1, 0, 0, CPSFile, true, false, caDefault));
     Text name = returned;
     gdi::RECT rect = cell;
-    CellDrawing picture{d.printer, d.engine, record, name, rect, d.dc, d.cell};
+    CellDrawing picture{d.printer, d.engine, record.top(), name, rect, d.dc, d.cell};
     DrawPictureCell(picture);
 }
 
@@ -199,8 +200,8 @@ void DrawRtfCell(CellDrawing& d) {
 void testhooks::drawRtfCell(kefPrinter& printer, Text& rtf, gdi::RECT& rect, Long dc) {
     PrinterEngine engine(printer);
     engine.dataPath = gen().XRDataPath;
-    const Text record = printer.CellTextRTF(rtf);
-    CellDrawing drawing{printer, engine, record, rtf, rect, dc, rect};
+    const detail::RenderPage record(printer.CellTextRTF(rtf));
+    CellDrawing drawing{printer, engine, record.top(), rtf, rect, dc, rect};
     DrawRtfCell(drawing);
 }
 

@@ -27,7 +27,8 @@ Long wholeNumber(const Text& value, Long missing) {
     return platform::CLng(platform::Variant(value));
 }
 
-TextSettings readSettings(const detail::CellProperties& property) {
+TextSettings readSettings(const detail::RenderCell& cell) {
+    const auto property = [&](TextView name) { return cell.property(name); };
     TextSettings s;
     s.center = CorrectBool(property(u"center"));
     if (const Text wrap = property(u"wordwrap"); !wrap.empty()) s.wordWrap = CorrectBool(wrap);
@@ -40,15 +41,14 @@ TextSettings readSettings(const detail::CellProperties& property) {
 }  // namespace
 
 void DrawTextCell(CellDrawing& d) {
-    const detail::CellProperties property(d.record);
-    const TextSettings s = readSettings(property);
-    const bool bold = CorrectBool(property(u"bold"));
+    const TextSettings s = readSettings(d.record);
+    const bool bold = CorrectBool(d.record.property(u"bold"));
     d.printer.SimpleTextPrint(d.text, d.rect.left, d.rect.top, d.rect.right, d.rect.bottom, s.center, s.wordWrap,
                               s.fontName, s.fontSize, s.insert, &d.dc, false, bold, false);
 }
 
 void DrawVariableCell(CellDrawing& d) {
-    const Text kind = platform::LCase(detail::CellValue(d.record));
+    const Text kind = platform::LCase(d.record.value());
     if (kind == u"rownumber") {
         d.text = platform::CStr(d.engine.currentRow);
     } else if (kind == u"pagenumber") {
@@ -56,7 +56,7 @@ void DrawVariableCell(CellDrawing& d) {
     } else {
         d.text.clear();
     }
-    const TextSettings s = readSettings(detail::CellProperties(d.record));
+    const TextSettings s = readSettings(d.record);
     d.printer.SimpleTextPrint(d.text, d.rect.left, d.rect.top, d.rect.right, d.rect.bottom, s.center, s.wordWrap,
                               s.fontName, s.fontSize, s.insert, &d.dc, false, false, true);
 }

@@ -31,16 +31,18 @@ using platform::Currency;
 
 namespace {
 
-Text property(platform::TextView record, platform::TextView name) { return detail::CellProperty(record, name); }
+Text property(const detail::RenderCell& record, platform::TextView name) { return record.property(name); }
 
-Long longProperty(platform::TextView record, platform::TextView name) {
+Long longProperty(const detail::RenderCell& record, platform::TextView name) {
     const Text v = property(record, name);
     return v.empty() ? 0 : CLng(platform::Variant(v));
 }
 
-bool boolProperty(platform::TextView record, platform::TextView name) { return CorrectBool(property(record, name)); }
+bool boolProperty(const detail::RenderCell& record, platform::TextView name) {
+    return CorrectBool(property(record, name));
+}
 
-Currency currencyProperty(platform::TextView record, platform::TextView name) {
+Currency currencyProperty(const detail::RenderCell& record, platform::TextView name) {
     return CorrectCur(property(record, name));
 }
 
@@ -49,10 +51,10 @@ bool isNumeric(const Text& text) {
     return !text.empty() && platform::parseNumberText(text, parsed);
 }
 
-Text subStructure(platform::TextView record, const Text& name) {
+Text subStructure(const detail::RenderCell& record, const Text& name) {
     Text n = name;
     Long start = 0, end = 0;
-    return detail::ReadStruc(record, n, start, end);
+    return detail::ReadStruc(record.text(), n, start, end);
 }
 
 // Four decimals for every size and factor; quotients in double precision.
@@ -130,9 +132,10 @@ void checkSurfaceSize(gdi::HDC target, Long width, Long height) {
 }
 
 void drawPicture(CellDrawing& d, const Text& pictureRecord, const detail::OutlineRect& r, Long& dc) {
-    Text name = detail::CellValue(pictureRecord);
+    const detail::RenderPage page(pictureRecord);
+    Text name = page.top().value();
     gdi::RECT rect{r.left, r.top, r.right, r.bottom};
-    CellDrawing picture{d.printer, d.engine, pictureRecord, name, rect, dc, rect};
+    CellDrawing picture{d.printer, d.engine, page.top(), name, rect, dc, rect};
     DrawPictureCell(picture);
 }
 
@@ -153,7 +156,7 @@ void MakeMask(gdi::HDC source, gdi::HDC mask, Long width, Long height, bool inve
 }
 
 void DrawTextOutlineCell(CellDrawing& d) {
-    const platform::TextView record = d.record;
+    const detail::RenderCell& record = d.record;
     Long x1 = d.rect.left, y1 = d.rect.top, x2 = d.rect.right, y2 = d.rect.bottom;
     const Long mode = CLng(CorrectDBL(ReadSettingText(u"PrintAlternativeDC", u"0")));
     const gdi::HDC finalTarget = gdi::dcFromHandle(d.dc);

@@ -136,9 +136,8 @@ Text Cell::valueProperty(TextView name) const {
     return p ? Text(text(p->value)) : Text();
 }
 
-void Cell::splice(size_t from, size_t length, TextView by) {
-    text_.replace(from, length, by);
-    const auto delta = static_cast<ptrdiff_t>(by.size()) - static_cast<ptrdiff_t>(length);
+void Cell::moved(size_t from, size_t length, size_t by) {
+    const auto delta = static_cast<ptrdiff_t>(by) - static_cast<ptrdiff_t>(length);
     const auto move = [&](Span& s) {
         if (s.begin >= from + std::max<size_t>(length, 1)) {
             s.begin = static_cast<size_t>(static_cast<ptrdiff_t>(s.begin) + delta);
@@ -159,15 +158,22 @@ void Cell::splice(size_t from, size_t length, TextView by) {
 
 void Cell::setOn(Tag& tag, TextView path, TextView name, TextView value) {
     if (typed_ && plainName(name) && value.find_first_of(u"\">") == TextView::npos && !touchesCoding(name, value)) {
-        if (const Property* found = find(tag, name)) {
+        // The codec's writer at the tag found once; the places after the
+        // change move by what it wrote.
+        FieldLocation loc;
+        loc.tagStart = static_cast<Long>(tag.whole.begin + 1);
+        loc.tagEnd = static_cast<Long>(tag.whole.end());
+        const Property* found = find(tag, name);
+        const size_t before = text_.size();
+        WritePropertyAt(text_, loc, name, value);
+        if (found) {
             const size_t index = static_cast<size_t>(found - tag.properties.data());
             const Span was = found->value;
-            splice(was.begin, was.length, value);
+            moved(was.begin, was.length, value.size());
             tag.properties[index].value = {was.begin, value.size()};
         } else {
-            // The codec puts a new property right before ">".
             const size_t at = tag.whole.end() - 1;
-            splice(at, 0, propertyText(name, value));
+            moved(at, 0, text_.size() - before);
             tag.properties.push_back({{at + 1, name.size()}, {at + name.size() + 3, value.size()}});
         }
     } else {
@@ -196,6 +202,39 @@ Text Cell::value(const CodecSettings& codec) const {
     TextView stored = text(stored_);
     if (!tagHas(tag, LengthCoded)) stored = stored.substr(0, stored.find(u'<'));
     return DecodeFieldValue(codec, stored, coding::UseStd, protection::UseStd, tag);
+}
+
+void Cell::setValue(const CodecSettings& codec, TextView value) {
+    Long crypt = protection::UseStd, code = coding::UseStd;
+    if (!typed_) {
+        Text record = text_;
+        WriteField(codec, record, CellValuePath, value, crypt, code);
+        *this = Cell(record);
+        return;
+    }
+    // The codec's writer, at the place the cell found once.
+    FieldLocation loc;
+    loc.tagStart = static_cast<Long>(valueTag_.whole.begin + 1);
+    loc.tagEnd = static_cast<Long>(valueTag_.whole.end());
+    loc.endTag = static_cast<Long>(stored_.end() + 1);
+    const size_t before = text_.size();
+    const size_t endTag = stored_.end();
+    WriteFieldAt(codec, text_, loc, static_cast<Long>(before), value, crypt, code);
+    const size_t lt = valueTag_.whole.begin;
+    const size_t gt = text_.find(u'>', lt);
+    const size_t movedEnd = endTag + text_.size() - before;
+    std::optional<Tag> tag;
+    if (gt < movedEnd && !tagHas(text({lt, gt - lt}), LengthCoded)) tag = readTag(text_, lt, gt);
+    if (!tag) {
+        // A value now taken by its length (or a tag the writer left in a
+        // form the typed tags do not hold) stays text.
+        const Text record = text_;
+        *this = Cell(record);
+        return;
+    }
+    valueTag_ = std::move(*tag);
+    stored_ = {gt + 1, movedEnd - gt - 1};
+    content_.length = content_.length + text_.size() - before;
 }
 
 Text Cell::content() const {

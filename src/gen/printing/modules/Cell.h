@@ -74,6 +74,10 @@ public:
 
     // The value decoded (ReadField of the value field).
     Text value(const CodecSettings& codec) const;
+    // The value written coded as the codec's writer codes it with these
+    // settings (WriteField of the value field), the tag's coding
+    // properties with it.
+    void setValue(const CodecSettings& codec, TextView value);
     // Whether the value is protected, which takes the codec's key.
     bool valueProtected() const;
     // The cell field's stored content, nested fields included.
@@ -89,8 +93,9 @@ private:
     const Property* find(const Tag& tag, TextView name) const;
     void readNumbers();
     void setOn(Tag& tag, TextView path, TextView name, TextView value);
-    // text_[from, from + length) replaced, every span after it moved.
-    void splice(size_t from, size_t length, TextView by);
+    // text_[from, from + length) now holds by characters: every span after
+    // it moved, every span around it grown or shrunk.
+    void moved(size_t from, size_t length, size_t by);
 
     bool typed_ = false;
     Text text_;

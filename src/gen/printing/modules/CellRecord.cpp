@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <tuple>
+#include <utility>
 
 #include "platform/base/conversion/Conversions.h"
 #include "platform/base/errors/Error.h"
@@ -217,22 +218,40 @@ Long position(size_t at, size_t base) { return static_cast<Long>(at - base + 1);
 
 }  // namespace
 
-Text CellLevel::value() const {
-    if (value_.startLt == TextView::npos) return Text();
+FieldLocation CellLevel::valueLocation() const {
     FieldLocation loc;
+    if (value_.startLt == TextView::npos) return loc;
     loc.tagStart = position(value_.startLt, level_.begin);
     loc.tagEnd = position(value_.startGt, level_.begin);
     if (value_.endLt != TextView::npos) loc.endTag = position(value_.endLt, level_.begin);
-    return ReadFieldAt(EngineCodec(), text_, loc, platform::Len(text_));
+    return loc;
 }
 
-Text CellLevel::property(TextView name) const {
-    if (name.empty() || value_.startLt == TextView::npos) return Text();
-    const AttributeLocation a =
-        LocateAttribute(text_, name, position(value_.startLt, level_.begin), position(value_.startGt, level_.begin));
-    if (!a.found()) return Text();
-    return Text(text_.substr(static_cast<size_t>(a.valueStart - 1), static_cast<size_t>(a.valueLength)));
+namespace {
+
+Text valueAt(TextView text, const FieldLocation& loc) {
+    if (!loc.hasStartTag()) return Text();
+    return ReadFieldAt(EngineCodec(), text, loc, platform::Len(text));
 }
+
+Text propertyAt(TextView text, const FieldLocation& loc, TextView name) {
+    if (name.empty() || !loc.hasStartTag()) return Text();
+    const AttributeLocation a = LocateAttribute(text, name, loc.tagStart, loc.tagEnd);
+    if (!a.found()) return Text();
+    return Text(text.substr(static_cast<size_t>(a.valueStart - 1), static_cast<size_t>(a.valueLength)));
+}
+
+Text tagProperty(TextView tag, TextView name) {
+    const AttributeLocation a = LocateAttribute(tag, name, 0, 0);
+    if (!a.found()) return Text();
+    return Text(tag.substr(static_cast<size_t>(a.valueStart - 1), static_cast<size_t>(a.valueLength)));
+}
+
+}  // namespace
+
+Text CellLevel::value() const { return valueAt(text_, valueLocation()); }
+
+Text CellLevel::property(TextView name) const { return propertyAt(text_, valueLocation(), name); }
 
 SubCellEntry CellLevel::entry(Long index) const {
     SubCellEntry entry;
@@ -249,13 +268,42 @@ SubCellEntry CellLevel::entry(Long index) const {
     return entry;
 }
 
-Text SubCellEntry::property(TextView name) const {
-    const AttributeLocation a = LocateAttribute(startTag, name, 0, 0);
-    if (!a.found()) return Text();
-    return Text(startTag.substr(static_cast<size_t>(a.valueStart - 1), static_cast<size_t>(a.valueLength)));
-}
+Text SubCellEntry::property(TextView name) const { return tagProperty(startTag, name); }
 
 Long SubCellEntry::corner(TextView name) const { return platform::CLng(CorrectDBL(property(name))); }
+
+Text RenderCell::value() const { return valueAt(text_, value_); }
+
+Text RenderCell::property(TextView name) const { return propertyAt(text_, value_, name); }
+
+Text RenderCell::placement(TextView name) const { return entryTag_.empty() ? Text() : tagProperty(entryTag_, name); }
+
+Long RenderCell::corner(TextView name) const { return platform::CLng(CorrectDBL(placement(name))); }
+
+RenderPage::RenderPage(Text record, Long depth) : record_(std::move(record)) {
+    const CellRecordIndex index(record_);
+    read(top_, index, index.root(), {}, 0, depth);
+}
+
+void RenderPage::read(RenderCell& cell, const CellRecordIndex& index, const RecordLevel& level, TextView entryTag,
+                      Long at, Long depth) {
+    const CellLevel own(index, level);
+    cell.text_ = own.record();
+    cell.value_ = own.valueLocation();
+    cell.entryTag_ = entryTag;
+    for (Long i = 0;; ++i) {
+        const SubCellEntry entry = own.entry(i);
+        if (entry.inner.empty()) break;
+        // A record nests a few levels; one nested deeper than asked is cut
+        // there, before reading it runs out of stack.
+        if (at >= depth) {
+            cell.cut_ = true;
+            break;
+        }
+        cell.cells_.emplace_back();
+        read(cell.cells_.back(), index, entry.level, entry.startTag, at + 1, depth);
+    }
+}
 
 RepeaterWords ParseRepeater(TextView repeater) {
     RepeaterWords r;

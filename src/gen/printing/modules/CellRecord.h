@@ -104,6 +104,8 @@ public:
 
     // The level's own text.
     TextView record() const { return text_; }
+    // The VALUE field as LocateElement finds it in the level's text.
+    FieldLocation valueLocation() const;
     // CellValue and CellProperty of the level's text.
     Text value() const;
     Text property(TextView name) const;
@@ -121,6 +123,56 @@ private:
     RecordLevel level_;
     Found value_;
     std::unordered_map<Long, Found> entries_;
+};
+
+// A cell as the renderer prints it, read from its record once: its value
+// (VALUE) found, the start tag of the entry that placed it, and its
+// sub-cells 0, 1, ... up to the first missing or empty one, each a cell of
+// its own. A cell is its level of the record, which the RenderPage holding
+// it keeps; the value is decoded when it is read, so a broken value fails
+// where the cell is printed, as the codec's reader fails.
+class RenderCell {
+public:
+    // CellValue and CellProperty of the cell's text.
+    Text value() const;
+    Text property(TextView name) const;
+    // A property of the entry's start tag, raw ("x1", "REPEATER" ...), and
+    // one read as a number and rounded; "" and 0 for the record's top.
+    Text placement(TextView name) const;
+    Long corner(TextView name) const;
+    const std::vector<RenderCell>& cells() const { return cells_; }
+    // Whether its sub-cells were left unread: the record nests deeper than
+    // the renderer prints.
+    bool cut() const { return cut_; }
+    // The cell's own text, its sub-cells' entries included.
+    TextView text() const { return text_; }
+
+private:
+    friend class RenderPage;
+    TextView text_;
+    FieldLocation value_;
+    TextView entryTag_;
+    std::vector<RenderCell> cells_;
+    bool cut_ = false;
+};
+
+// A record read once into its cells, every level of it; the record's text
+// is kept with them. Levels below the depth given are left unread (their
+// cell is cut).
+class RenderPage {
+public:
+    explicit RenderPage(Text record, Long depth = 256);
+    RenderPage(const RenderPage&) = delete;
+    RenderPage& operator=(const RenderPage&) = delete;
+
+    const RenderCell& top() const { return top_; }
+
+private:
+    static void read(RenderCell& cell, const CellRecordIndex& index, const RecordLevel& level, TextView entryTag,
+                     Long at, Long depth);
+
+    Text record_;
+    RenderCell top_;
 };
 
 // The words of a repetition text. Keys are compared exactly; unknown words

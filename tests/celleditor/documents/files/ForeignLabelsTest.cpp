@@ -19,6 +19,8 @@
 
 #include "platform/base/conversion/Conversions.h"
 #include "platform/base/conversion/DateTime.h"
+#include "src/gen/printing/modules/CellRecord.h"
+#include "tests/celleditor/support/LabelFolder.h"
 #include "tests/celleditor/support/LabelRoad.h"
 #include "vlkCellEd/OutsideClasses.h"
 
@@ -64,6 +66,44 @@ public:
 private:
     std::shared_ptr<ListEntries> entries_;
 };
+
+// The properties the renderer and its drawers read of a cell's value, and
+// of the entry that places it.
+constexpr platform::TextView ValueProperties[] = {
+    u"Type",    u"BorderStyle", u"devborders", u"fontname",  u"fontsize", u"center",    u"wordwrap",
+    u"bold",    u"insert",      u"source",     u"X1",        u"DX",       u"Stretch",   u"FixRatio",
+    u"Align",   u"TranspColor", u"BCode",      u"FontSpace", u"color",    u"thickness", u"style",
+    u"rounded", u"filled",      u"SIZE",       u"Name",      u"Angle",    u"FillMode",  u"nothing here"};
+constexpr platform::TextView Placements[] = {u"x1",       u"y1",     u"x2",       u"y2",
+                                             u"REPEATER", u"Border", u"maximize", u"noreplace"};
+
+// A page's cells as the renderer reads them once, held at every level
+// against what the record codec reads of that level's own text: the value,
+// its properties, the sub-cells it finds by their numbers and their
+// entries' properties.
+void readsAsTheCodec(const vlkGen::detail::RenderCell& cell, platform::TextView text, const std::string& where) {
+    namespace d = vlkGen::detail;
+    EXPECT_TRUE(cell.text() == text) << where;
+    EXPECT_EQ(platform::toUtf8(cell.value()), platform::toUtf8(d::CellValue(text))) << where;
+    for (const platform::TextView name : ValueProperties) {
+        EXPECT_EQ(platform::toUtf8(cell.property(name)), platform::toUtf8(d::CellProperty(text, name)))
+            << where << " " << platform::toUtf8(name);
+    }
+    EXPECT_FALSE(cell.cut()) << where;
+    size_t found = 0;
+    for (;; ++found) {
+        const d::SubCellEntry entry = d::FindSubCell(text, platform::Long(found));
+        if (entry.inner.empty() || found >= cell.cells().size()) break;
+        const d::RenderCell& sub = cell.cells()[found];
+        const std::string at = where + "/" + std::to_string(found);
+        for (const platform::TextView name : Placements) {
+            EXPECT_EQ(platform::toUtf8(sub.placement(name)), platform::toUtf8(entry.property(name)))
+                << at << " " << platform::toUtf8(name);
+        }
+        readsAsTheCodec(sub, entry.inner, at);
+    }
+    EXPECT_EQ(found, cell.cells().size()) << where;
+}
 
 class ForeignLabelsTest : public LabelRoadTest {
 protected:
@@ -125,6 +165,26 @@ protected:
         return out;
     }
 
+    // The record of each label of the folder as the print list gets it,
+    // filled as its case says.
+    std::vector<std::pair<std::string, Text>> folderRecords() {
+        std::vector<std::pair<std::string, Text>> out;
+        const fs::path folder = labelsFolder();
+        for (const LabelCase& c : folderCases(folder)) {
+            restartEditor();
+            for (const auto& p : c.products) answerCaseProduct(*rpc_, *query_, p, folder / "pictures");
+            placeLabelPictures(folder / "pictures", data_, folder_ / "c");
+            const fs::path templ = templates_ / (c.name + ".pld");
+            fs::copy_file(c.document, templ, fs::copy_options::overwrite_existing);
+            ask(openQuestion(templ));
+            for (const std::string& q : c.questions) ask(platform::fromUtf8(q));
+            list_->records.clear();
+            ask(u"action print printlist 7");
+            for (const Text& record : list_->records) out.emplace_back(c.name, record);
+        }
+        return out;
+    }
+
     std::shared_ptr<ListEntries> list_ = std::make_shared<ListEntries>();
 };
 
@@ -155,6 +215,23 @@ TEST_F(ForeignLabelsTest, EveryForeignDocumentIsWrittenByteForByteAsItsReference
         EXPECT_TRUE(want == got) << firstDifference(want, got);
     }
     if (regenerate) GTEST_SKIP() << "wrote the references of " << folder;
+    EXPECT_TRUE(win::ShownDialogs().empty());
+}
+
+// The renderer reads a page once into its cells and prints from them, and
+// its record-text entry prints what it read so: every label of the folder,
+// as it goes to the print list, reads at every level as the codec reads
+// that level's text.
+TEST_F(ForeignLabelsTest, EveryFolderLabelIsReadOnceAsTheCodecReadsIt) {
+    ASSERT_FALSE(labelsFolder().empty());
+    const auto records = folderRecords();
+    ASSERT_GE(records.size(), folderCases(labelsFolder()).size());
+    for (const auto& [name, record] : records) {
+        SCOPED_TRACE(name);
+        const vlkGen::detail::RenderPage page(record);
+        readsAsTheCodec(page.top(), record, "page");
+        ASSERT_FALSE(page.top().cells().empty());
+    }
     EXPECT_TRUE(win::ShownDialogs().empty());
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/base/errors/Error.h"
 #include "src/gen/printing/TestHooks.h"
+#include "src/gen/printing/modules/CellRecord.h"
 #include "src/gen/struc/StrucText.h"
 #include "tests/gen/printing/PrinterFixture.h"
 
@@ -39,8 +40,7 @@ void recordCell(CellDrawing& d) {
     const bool clipped = gdi::GetClipRgn(gdi::dcFromHandle(d.dc), probe) == 1;
     gdi::DeleteObject(probe);
     (void)kind;
-    drawnCells.push_back({utf8(detail::ReadProperty(d.record, u"VALUE", u"Type")), utf8(d.text), d.rect, d.cell,
-                          clip, clipped});
+    drawnCells.push_back({utf8(d.record.property(u"Type")), utf8(d.text), d.rect, d.cell, clip, clipped});
 }
 
 // A cell of that type whose VALUE holds the text as it stands.

@@ -147,6 +147,34 @@ void expectLevelsAsLookups(const d::CellRecordIndex& index, const d::RecordLevel
     }
 }
 
+// A page read once into its cells, every cell against the lookups by name
+// on a copy of its own text: its value (or the error reading it), its
+// properties, its entry's properties and its sub-cells up to the first the
+// lookup does not find. Cells deeper than the depth read are cut.
+void expectCellsAsLookups(const d::RenderCell& cell, const Text& own, int depth, const std::string& where) {
+    ASSERT_EQ(cell.text(), own) << where;
+    EXPECT_EQ(outcome([&] { return cell.value(); }), outcome([&] { return d::CellValue(own); })) << where;
+    for (const char16_t* name : {u"Type", u"type", u"LEN", u"x"})
+        EXPECT_EQ(cell.property(name), d::CellProperty(own, name)) << where;
+    size_t i = 0;
+    for (;; ++i) {
+        const d::SubCellEntry expected = d::FindSubCell(own, Long(i));
+        if (expected.inner.empty()) break;
+        const std::string at = where + "/cell" + std::to_string(i);
+        if (depth == 0) {
+            EXPECT_TRUE(cell.cut()) << at;
+            EXPECT_TRUE(cell.cells().empty()) << at;
+            return;
+        }
+        ASSERT_LT(i, cell.cells().size()) << at;
+        for (const char16_t* name : {u"x", u"CODE", u"LEN", u"y"})
+            EXPECT_EQ(cell.cells()[i].placement(name), expected.property(name)) << at;
+        expectCellsAsLookups(cell.cells()[i], Text(expected.inner), depth - 1, at);
+    }
+    EXPECT_EQ(cell.cells().size(), i) << where;
+    EXPECT_FALSE(cell.cut()) << where;
+}
+
 TEST(CellRecordTest, EveryLevelOfTheIndexIsReadAsItsOwnText) {
     const char16_t* records[] = {
         u"<VALUE Type=\"t\">a</VALUE><cell0 x=\"1\"><VALUE Type=\"u\">b</VALUE>"
@@ -162,6 +190,10 @@ TEST(CellRecordTest, EveryLevelOfTheIndexIsReadAsItsOwnText) {
     for (size_t r = 0; r < std::size(records); ++r) {
         const d::CellRecordIndex index(records[r]);
         expectLevelsAsLookups(index, index.root(), records[r], 8, "record " + std::to_string(r));
+        for (const int depth : {8, 1, 0}) {
+            const d::RenderPage page(records[r], depth);
+            expectCellsAsLookups(page.top(), records[r], depth, "cells of record " + std::to_string(r));
+        }
     }
 
     // Records made of tags that nest, stray, repeat and hide one another.
@@ -177,6 +209,8 @@ TEST(CellRecordTest, EveryLevelOfTheIndexIsReadAsItsOwnText) {
         for (int i = 0; i < count; ++i) record += pieces[random() % std::size(pieces)];
         const d::CellRecordIndex index(record);
         expectLevelsAsLookups(index, index.root(), record, 10, "random record " + std::to_string(r));
+        const d::RenderPage page(record, 3);
+        expectCellsAsLookups(page.top(), record, 3, "cells of random record " + std::to_string(r));
         if (::testing::Test::HasFailure()) {
             ADD_FAILURE() << platform::toUtf8(record);
             break;

@@ -134,6 +134,39 @@ TEST(CellTest, PropertyWritesGiveTheCodecsTextAndAreReadBack) {
     }
 }
 
+// The value written through the cell, under each coding the codec's writer
+// knows and one it does not, gives what WriteField gives the record text;
+// a property written after it lands where the codec puts it.
+TEST(CellTest, ValueWritesGiveTheCodecsTextAndAreReadBack) {
+    const d::CodecSettings codecs[] = {
+        {},
+        {d::coding::Base64, d::protection::UnCrypted, {}},
+        {d::coding::XMLlike, d::protection::UnCrypted, {}},
+        {d::coding::UnCoded, d::protection::UnCrypted, {}},
+        {d::coding::URLEncoded, d::protection::GZipOnly, {}},
+    };
+    const TextView values[] = {u"Fresh apples", u"", u"a <b> & \"c\"", u"{\\rtf1 x}\r\n2,99 \u20AC"};
+    for (const Record& r : Records) {
+        for (size_t k = 0; k < std::size(codecs); ++k) {
+            d::Cell cell(r.text);
+            Text text(r.text);
+            for (size_t i = 0; i < std::size(values); ++i) {
+                const std::string where =
+                    narrow(r.name) + ", codec " + std::to_string(k) + ", value " + std::to_string(i);
+                d::WriteField(codecs[k], text, d::CellValuePath, values[i]);
+                cell.setValue(codecs[k], values[i]);
+                expectReadsAsCodec(cell, text, where);
+                EXPECT_EQ(cell.typed(), d::Cell(text).typed()) << where;
+                Text path(d::CellValuePath);
+                Long start = 0, end = 0;
+                d::WriteProperty(text, path, u"Type", u"Text", start, end);
+                cell.setValueProperty(u"Type", u"Text");
+                expectReadsAsCodec(cell, text, where + ", a property after it");
+            }
+        }
+    }
+}
+
 TEST(CellTest, AValueThatWouldBreakTheTagIsRefusedAndChangesNothing) {
     for (const Record& r : Records) {
         for (const char16_t* value : {u"a\"b", u"a>b"}) {
