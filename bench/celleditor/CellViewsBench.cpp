@@ -22,6 +22,7 @@
 #include "platform/settings/Registry.h"
 #include "platform/win/Testing.h"
 #include "platform/win/painting/Paint.h"
+#include "platform/win/painting/Testing.h"
 #include "platform/win/windows/Window.h"
 #include "src/celleditor/dialogs/parts/DialogStandIn.h"
 #include "src/celleditor/model/kefCell.h"
@@ -182,13 +183,20 @@ void BM_MoveOneCell(benchmark::State& state) {
         return;
     }
     b.counter->cells = 0;
+    const std::uint64_t copiesBefore = win::testing::ScreenCopies();
     long moves = 0;
     for (auto _ : state) {
         b.model().ChangePosition(cell, left + (moves % 2 ? 0 : 30), top, width, height, 15, true);
         win::UpdateWindow(b.hosted.form->hWnd());
         ++moves;
     }
-    state.counters["repaints_per_move"] = double(b.counter->cells) / double(moves);
+    // A repaint is what reaches the screen: the host window's copy after a
+    // move's paints. The moved view keeps its pixels, so the engine draws no
+    // cell for it ("views_drawn_per_move", 0 as it should be).
+    const std::uint64_t repaints = win::testing::ScreenCopies() - copiesBefore;
+    state.counters["repaints_per_move"] = double(repaints) / double(moves);
+    state.counters["views_drawn_per_move"] = double(b.counter->cells) / double(moves);
+    if (repaints == 0) state.SkipWithError("the moves reached the screen in no repaint: repaints_per_move is 0");
 }
 BENCHMARK(BM_MoveOneCell)->Unit(benchmark::kMillisecond)->Iterations(4);
 

@@ -20,7 +20,10 @@
 // that of 100: a single difference against one label swung by half between
 // runs, the start of a process (about a second of CPU time) outweighing
 // the labels. "first_ms" is t1, one label in a process of its own; "wall_"
-// the same in wall time.
+// the same in wall time. "loop_copies" counts the host window's copies onto
+// the screen in the message loop after a label's series (one, all its
+// paints together) and "loop_copied_kpx" the thousands of pixels the last
+// of them took.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -43,6 +46,7 @@
 #include "platform/print/Print.h"
 #include "platform/settings/Registry.h"
 #include "platform/win/messages/Message.h"
+#include "platform/win/painting/Testing.h"
 #include "src/celleditor/control/EditorParts.h"
 #include "src/celleditor/control/ctlCellEdit.h"
 #include "tests/celleditor/support/FakeHost.h"
@@ -85,6 +89,9 @@ const vlkdatabench::BenchFolder& runFolder() {
 // The CPU time of the parts of one label, in milliseconds.
 struct Parts {
     double open = 0, fill = 0, scripts = 0, print = 0, idle = 0;
+    // The message loop's copies of windows onto the screen, and the pixels
+    // the last of them took.
+    double loopCopies = 0, loopCopiedPixels = 0;
     double total() const { return open + fill + scripts + print + idle; }
     Parts& operator+=(const Parts& o) {
         open += o.open;
@@ -92,6 +99,8 @@ struct Parts {
         scripts += o.scripts;
         print += o.print;
         idle += o.idle;
+        loopCopies += o.loopCopies;
+        loopCopiedPixels += o.loopCopiedPixels;
         return *this;
     }
 };
@@ -133,8 +142,13 @@ public:
         part(ps::printQuestions(), p.print);
         // The host's message loop after its series: whatever the editor
         // left to paint.
+        const std::uint64_t copies = platform::win::testing::ScreenCopies();
         platform::win::DoEvents();
         p.idle += threadCpuMs() - t;
+        p.loopCopies = double(platform::win::testing::ScreenCopies() - copies);
+        if (p.loopCopies > 0)
+            for (const auto& r : platform::win::testing::LastScreenCopy())
+                p.loopCopiedPixels += double(r.right - r.left) * double(r.bottom - r.top);
         printed = !fs::is_empty(pdf_);
         return p;
     }
@@ -188,6 +202,8 @@ void partCounters(benchmark::State& state, const Parts& sum, double labels) {
     state.counters["scripts_ms"] = sum.scripts / labels;
     state.counters["print_ms"] = sum.print / labels;
     state.counters["idle_ms"] = sum.idle / labels;
+    state.counters["loop_copies"] = sum.loopCopies / labels;
+    state.counters["loop_copied_kpx"] = sum.loopCopiedPixels / labels / 1000;
 }
 
 // The first label of the process through a started editor; the start

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/base/errors/Error.h"
+#include "platform/win/painting/PaintInternal.h"
 #include "platform/win/windows/WinState.h"
 
 namespace platform::win {
@@ -103,7 +104,9 @@ UINT RegisterWindowMessage(const Text& name) {
 bool PeekMessage(MSG* msg, HWND hwnd, UINT lo, UINT hi, UINT flags) {
     if (!msg) return false;
     pumpDisplay();
-    return peekInternal(msg, hwnd, lo, hi, flags);
+    const bool found = peekInternal(msg, hwnd, lo, hi, flags);
+    loopAnswered(found ? msg : nullptr);
+    return found;
 }
 
 int GetMessage(MSG* msg, HWND hwnd, UINT lo, UINT hi) {
@@ -117,7 +120,13 @@ int GetMessage(MSG* msg, HWND hwnd, UINT lo, UINT hi) {
             std::lock_guard lock(s.queueMutex);
             seen = s.postCount;
         }
-        if (peekInternal(msg, hwnd, lo, hi, PM_REMOVE)) return msg->message == WM_QUIT ? 0 : 1;
+        if (peekInternal(msg, hwnd, lo, hi, PM_REMOVE)) {
+            loopAnswered(msg);
+            return msg->message == WM_QUIT ? 0 : 1;
+        }
+        // Nothing to do: what the paints changed reaches the screen before
+        // the thread idles or waits.
+        loopAnswered(nullptr);
         bool anyTimer = false;
         std::uint64_t due = nextTimerDue(hwnd, lo, hi, &anyTimer);
         if (s.idleHandler) {
@@ -216,6 +225,9 @@ int DoEvents() {
     }
     const std::uint64_t startedAt = now();
     int handled = 0;
+    // The step's paints reach the screen together, once per top-level
+    // window, when it ends.
+    const PresentHold hold;
     // A window that does not validate would get WM_PAINT forever; one step
     // paints each window once.
     std::vector<HWND> painted;

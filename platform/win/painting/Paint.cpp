@@ -505,7 +505,11 @@ bool RedrawWindow(HWND h, const RECT* rect, HRGN rgn, UINT flags) {
         area = shifted(rect ? rectRegion(*rect) : regionFromHandle(rgn), c.left, c.top);
     }
     redrawTree(h, area ? &*area : nullptr, flags);
-    if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) updateTree(h, flags);
+    if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) {
+        // The tree's paints reach the screen together when it is done.
+        const PresentHold hold;
+        updateTree(h, flags);
+    }
     return true;
 }
 

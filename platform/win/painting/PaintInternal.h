@@ -77,8 +77,32 @@ void paintEnds(HDC dc);
 void flushDrawing();
 // Windows changed place or style: contexts find their place and clip again.
 void placesChanged();
-// Copies a visible top-level window onto the screen where it shows.
+// Copies a visible top-level window onto the screen where it shows; while
+// a run of paints goes on, the copy waits for the run's end.
 void presentWindow(HWND root);
+// A run of paints: a DoEvents step, an update (UpdateWindow, RDW_UPDATENOW).
+// Every top-level window that finished painting during it is copied onto the
+// screen once at its end, for all that changed in it: a page of hundreds of
+// cell views was copied once per view. Holds nest; only the user-interface
+// thread's count.
+class PresentHold {
+public:
+    PresentHold();
+    ~PresentHold();
+    PresentHold(const PresentHold&) = delete;
+    PresentHold& operator=(const PresentHold&) = delete;
+
+private:
+    bool counted_;
+    int uncaught_;
+};
+// What GetMessage or PeekMessage answered, null for nothing. WM_PAINTs a
+// loop takes one after the other are a run too; anything else ends it, and
+// nothing at all (the thread is about to wait, or goes on with other work)
+// copies what waits even inside a hold.
+void loopAnswered(const MSG* found);
+// Copies every window whose copy waits onto the screen now.
+void presentWaiting();
 // Repaints an area of the screen (screen coordinates): the desktop colour,
 // then every visible top-level window bottom to top.
 void recomposeScreen(const RegionData& area);

@@ -139,9 +139,16 @@ gdi::COLORREF desktopColour() { return gdi::GetSysColor(gdi::COLOR_BACKGROUND); 
 // screen still shows its pixels.
 std::atomic<std::uint64_t> screenWrites{1};
 
+bool onWindowThread() { return st().tableThread.load() == currentThread(); }
+
 class ScreenTarget final : public gdi::Target {
 public:
     explicit ScreenTarget(const VirtualScreen& screen) { resize(screen); }
+    // Whoever draws on or reads the screen sees every window as painted so
+    // far: the copies a run of paints holds back are made first.
+    void beginAccess(bool) override {
+        if (onWindowThread()) presentWaiting();
+    }
     void endAccess(bool write) override {
         if (write) ++screenWrites;
     }
@@ -187,8 +194,16 @@ struct Surfaces {
     std::unordered_map<HDC, DcEntry> dcs;
     std::mutex screenMutex;  // the drawing layer may ask for the screen on any thread
     std::shared_ptr<ScreenTarget> screen;
+    // The top-level windows whose copy onto the screen waits for the run of
+    // paints to end, in the order they finished; the holds open, and
+    // whether the loop last handed out a WM_PAINT.
+    std::vector<HWND> presentsWaiting;
+    int presentHolds = 0;
+    bool paintRun = false;
 #ifdef VLK_TESTING
     std::uint64_t broughtIn = 0;  // pixels
+    std::uint64_t screenCopies = 0;
+    RegionData lastScreenCopy;  // screen coordinates
 #endif
 };
 
@@ -730,7 +745,9 @@ void placesChanged() {
     ++sf().epoch;
 }
 
-void presentWindow(HWND root) {
+namespace {
+
+void presentNow(HWND root) {
     Window* w = find(root);
     if (!w || !isTopLevel(w) || !(w->style & WS_VISIBLE)) return;
     flushDrawing();
@@ -762,6 +779,10 @@ void presentWindow(HWND root) {
     const RegionData part = shifted(area, -r.left, -r.top);
     const RegionData copied = known ? part & top->unshown : part;
     copyArea(top->pixels.get(), theScreen()->surface(), copied, r.left, r.top);
+#ifdef VLK_TESTING
+    ++sf().screenCopies;
+    sf().lastScreenCopy = shifted(copied, r.left, r.top);
+#endif
     top->unshown = {};
     top->presented = true;
     top->presentedScreen = screenWrites.load();
@@ -774,8 +795,56 @@ void presentWindow(HWND root) {
     notifyDisplay(DisplayChange::Painted, root, &whole);
 }
 
+}  // namespace
+
+void presentWindow(HWND root) {
+    auto& s = sf();
+    if ((s.presentHolds > 0 || s.paintRun) && onWindowThread()) {
+        // What changed gathers in the window's surface (`unshown`) until the
+        // run ends; the copy then takes it all at once.
+        if (std::find(s.presentsWaiting.begin(), s.presentsWaiting.end(), root) == s.presentsWaiting.end())
+            s.presentsWaiting.push_back(root);
+        return;
+    }
+    presentNow(root);
+}
+
+void presentWaiting() {
+    auto& s = sf();
+    if (s.presentsWaiting.empty() || !onWindowThread()) return;
+    // A copy may put an area of the screen together again, which asks for
+    // what waits once more.
+    const std::vector<HWND> waiting = std::exchange(s.presentsWaiting, {});
+    for (HWND root : waiting) presentNow(root);
+}
+
+PresentHold::PresentHold() : counted_(onWindowThread()), uncaught_(std::uncaught_exceptions()) {
+    if (counted_) ++sf().presentHolds;
+}
+
+PresentHold::~PresentHold() {
+    if (!counted_) return;
+    auto& s = sf();
+    if (--s.presentHolds > 0 || s.paintRun) return;
+    // Leaving by an exception, the copies wait for the next loop's turn
+    // rather than run the display's notices during the unwinding.
+    if (std::uncaught_exceptions() == uncaught_) presentWaiting();
+}
+
+void loopAnswered(const MSG* found) {
+    auto& s = sf();
+    if (!onWindowThread()) return;
+    if (found && found->message == WM_PAINT) {
+        s.paintRun = true;
+        return;
+    }
+    s.paintRun = false;
+    if (!found || s.presentHolds == 0) presentWaiting();
+}
+
 void recomposeScreen(const RegionData& area) {
     if (area.empty()) return;
+    presentWaiting();
     flushDrawing();
     ++screenWrites;
     cairo_surface_t* screen = theScreen()->surface();
@@ -811,6 +880,8 @@ void screenChanged() {
 
 void resetSurfaces() {
     auto& s = sf();
+    s.presentsWaiting.clear();
+    s.paintRun = false;
     s.dcs.clear();
     {
         std::lock_guard lock(s.screenMutex);
@@ -851,11 +922,16 @@ using namespace detail;
 
 std::uint64_t PixelsBroughtIn() { return sf().broughtIn; }
 
+std::uint64_t ScreenCopies() { return sf().screenCopies; }
+
+std::vector<RECT> LastScreenCopy() { return sf().lastScreenCopy.rects(); }
+
 WindowPixels CaptureWindow(HWND hwnd) {
     WindowPixels out;
     cairo_surface_t* from = nullptr;
     RECT area;
     if (hwnd == 0 || hwnd == GetDesktopWindow()) {
+        presentWaiting();
         from = theScreen()->surface();
         area = {0, 0, cairo_image_surface_get_width(from), cairo_image_surface_get_height(from)};
     } else {

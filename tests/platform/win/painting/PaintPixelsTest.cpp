@@ -3,6 +3,7 @@
 #include "tests/platform/win/PaintFixture.h"
 
 #include <functional>
+#include <map>
 
 #include "platform/win/painting/Testing.h"
 
@@ -13,6 +14,8 @@ using namespace platform::gdi;
 using platform::win::GetDC;
 using platform::win::ReleaseDC;
 using platform::win::testing::CaptureWindow;
+using platform::win::testing::LastScreenCopy;
+using platform::win::testing::ScreenCopies;
 
 constexpr COLORREF black = RGB(0, 0, 0);
 constexpr COLORREF white = RGB(255, 255, 255);
@@ -56,6 +59,81 @@ TEST_F(Pixels, ContextsDrawAtTheirWindowsPlaceInTheTopLevelSurface) {
     SetWindowPos(kid, 0, 100, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     EXPECT_EQ(updateOf(kid), (RECT{}));
     EXPECT_EQ(CaptureWindow(top).at(104, 83), RGB(3, 0, 0));
+}
+
+// The paints of a run (a DoEvents step, an update of a tree, the WM_PAINTs a
+// loop takes one after the other) reach the screen in one copy of their
+// top-level window, which takes what they changed and no more; the screen
+// then shows what a copy after every paint showed. Drawing outside a run is
+// copied at once.
+TEST_F(Pixels, ARunOfPaintsReachesTheScreenInOneCopyOfWhatChanged) {
+    const HWND top = popup(u"White", 10, 10, 200, 150);
+    const HWND a = childOf(u"White", top, 5, 5, 40, 30);
+    const HWND b = childOf(u"White", top, 120, 90, 50, 40);
+    childOf(u"Navy", top, 60, 40, 30, 30);
+    settle();
+    std::map<HWND, COLORREF> colour;
+    handler = [&](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m != WM_PAINT || !colour.count(h)) return std::nullopt;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        HBRUSH brush = CreateSolidBrush(colour[h]);
+        FillRect(dc, &ps.rcPaint, brush);
+        DeleteObject(brush);
+        EndPaint(h, &ps);
+        return 0;
+    };
+    RECT ra, rb, rt;
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    GetWindowRect(top, &rt);
+    auto screenShowsWindow = [&] {
+        const auto window = CaptureWindow(top);
+        const auto screen = CaptureWindow(0);
+        for (int y = 0; y < window.height; ++y)
+            for (int x = 0; x < window.width; ++x)
+                if (screen.at(rt.left + x, rt.top + y) != window.at(x, y))
+                    return "pixel " + std::to_string(x) + "," + std::to_string(y);
+        return std::string();
+    };
+
+    std::uint64_t copies = ScreenCopies();
+    pixel(a, 1, 1, RGB(9, 9, 9));
+    EXPECT_EQ(ScreenCopies() - copies, 1u) << "drawn outside a run";
+
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"a DoEvents step", [] { DoEvents(); }},
+        {"an update of the tree", [&] { UpdateWindow(top); }},
+        {"a loop taking WM_PAINTs one after the other",
+         [] {
+             MSG m;
+             while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+         }},
+    };
+    int round = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ++round;
+        colour[a] = RGB(round, 10, 200);
+        colour[b] = RGB(round, 20, 100);
+        InvalidateRect(a, nullptr, false);
+        InvalidateRect(b, nullptr, false);
+        copies = ScreenCopies();
+        k.run();
+        EXPECT_EQ(paintsOf(a), "P");
+        EXPECT_EQ(paintsOf(b), "P");
+        calls.clear();
+        EXPECT_EQ(ScreenCopies() - copies, 1u);
+        EXPECT_EQ(LastScreenCopy(), (std::vector<RECT>{ra, rb}));
+        const auto screen = CaptureWindow(0);
+        EXPECT_EQ(screen.at(ra.left, ra.top), colour[a]);
+        EXPECT_EQ(screen.at(rb.right - 1, rb.bottom - 1), colour[b]);
+        EXPECT_EQ(screenShowsWindow(), "");
+    }
 }
 
 TEST_F(Pixels, ClipChildrenAndClipSiblingsKeepOthersPixels) {
