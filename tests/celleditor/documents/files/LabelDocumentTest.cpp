@@ -1,13 +1,15 @@
 // The label document alone: the labels of the folder (tests/fixtures/labels)
-// opened and printed by a LabelDocument on its silent host, with no editor
-// control and nothing shown, and judged by the folder's judges. A label the
-// host only opens prints what its expectations say the editor prints.
+// opened, filled by their cases' commands from the server's products and
+// printed by a LabelDocument on its silent host, with no editor control and
+// nothing shown, and judged by the folder's judges: every label prints what
+// its expectations say the editor prints.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/text/Strings.h"
@@ -17,6 +19,7 @@
 #include "tests/celleditor/support/CellEdTestSupport.h"
 #include "tests/celleditor/support/EditorServer.h"
 #include "tests/celleditor/support/LabelFolder.h"
+#include "tests/fakeserver/QueryModule.h"
 #include "tests/support/UserFolders.h"
 #include "vlkGen/kefGlobal.h"
 
@@ -36,6 +39,7 @@ protected:
         userFolders_.into(folder_);
         useEditorServer(server_, rpc_);
         rpc_->answerCurrencies("4");
+        query_ = std::make_unique<vlk::fakeserver::QueryModule>(*rpc_);
         // The opener needs the data library's data and template folders.
         data_ = folder_ / "daten";
         fs::create_directories(data_ / "LABLE");
@@ -53,6 +57,7 @@ protected:
     void TearDown() override {
         document_.reset();
         vlkGen::kefGlobal().XRDataPath(Text());
+        query_.reset();
         rpc_.reset();
         userFolders_.restore();
         CellEdTest::TearDown();
@@ -72,6 +77,7 @@ protected:
 
     static inline std::unique_ptr<vlk::fakeserver::FakeServer> server_;
     std::unique_ptr<vlk::fakeserver::RpcModule> rpc_;
+    std::unique_ptr<vlk::fakeserver::QueryModule> query_;
     fs::path data_, pdf_;
     std::unique_ptr<vlkCellEd::LabelDocument> document_;
 
@@ -79,17 +85,24 @@ private:
     RedirectedUserFolders userFolders_;
 };
 
-// Every label of the folder whose host only opens it: the document alone
-// builds its cells and prints the print its expectations hold, refuses
+// Every label of the folder: the document alone builds its cells, takes the
+// case's commands as the host words them to the editor (the server answering
+// the case's products), prints the print its expectations hold, refuses
 // nothing and shows nothing.
-TEST_F(LabelDocumentTest, AnOpenedLabelPrintsWhatTheEditorPrints) {
-    size_t judged = 0;
-    for (const LabelCase& c : folderCases(labelsFolder())) {
-        if (!c.questions.empty() || !c.products.empty()) continue;
+TEST_F(LabelDocumentTest, EveryLabelFilledPrintsWhatTheEditorPrints) {
+    const std::vector<LabelCase> cases = folderCases(labelsFolder());
+    ASSERT_FALSE(cases.empty());
+    for (const LabelCase& c : cases) {
         SCOPED_TRACE(c.name);
+        for (const auto& p : c.products) answerCaseProduct(*rpc_, *query_, p, labelsFolder() / "pictures");
         document_->open(platform::fromUtf8(c.document.string()));
         EXPECT_GT(document_->PageCell().CellCount(), 0);
         EXPECT_FALSE(document_->State().LoadFailed);
+        for (const std::string& q : c.questions) {
+            constexpr std::string_view action = "action ";
+            ASSERT_EQ(q.rfind(action, 0), 0u) << "a case asks the editor's commands: " << q;
+            EXPECT_TRUE(document_->command(platform::fromUtf8(q.substr(action.size())))) << q;
+        }
         const fs::path pdf = print();
         ASSERT_FALSE(pdf.empty()) << "the print made no PDF file";
         const std::vector<std::string> got = lines(labelPrintFindings(pdf, c));
@@ -102,10 +115,50 @@ TEST_F(LabelDocumentTest, AnOpenedLabelPrintsWhatTheEditorPrints) {
         }
         EXPECT_EQ(platform::toUtf8(document_->State().RefusalList()), "");
         fs::remove(pdf);
-        ++judged;
     }
-    EXPECT_GE(judged, 5u) << "the folder's labels that are only opened";
     EXPECT_TRUE(win::ShownDialogs().empty()) << ::testing::PrintToString(errorBoxes());
+}
+
+// The host's words for the page record reach the document's record; a
+// price that is no number is refused and changes nothing.
+TEST_F(LabelDocumentTest, TheHostsPageRecordCommandsChangeTheRecord) {
+    vlkCellEd::EditorState& state = document_->State();
+    state.Silent = true;
+    vlkCellEd::PageRecord& page = state.PageRec;
+    page.Caption = u"Old";
+    struct Row {
+        Text command;
+        Text caption, code;
+        platform::Currency price;
+        std::string refusals;
+    };
+    const Row rows[] = {
+        {u"setlablename", u"Old", u"", platform::Currency(), ""},
+        {u"SetLableName New name", u"New name", u"", platform::Currency(), ""},
+        {u"setcustomerproductcode C-17 rest", u"New name", u"C-17", platform::Currency(), ""},
+        {u"SetPrice 1,99 XYZ", u"New name", u"C-17", platform::Currency::fromRaw(19900), ""},
+        {u"setprice abc EUR", u"New name", u"C-17", platform::Currency::fromRaw(19900), "4742"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(platform::toUtf8(r.command));
+        state.NewSeries();
+        EXPECT_TRUE(document_->command(r.command));
+        EXPECT_EQ(page.Caption, r.caption);
+        EXPECT_EQ(page.Product.CustomerProductCode, r.code);
+        EXPECT_EQ(page.Product.Price, r.price);
+        std::string ids;
+        for (const auto& refusal : state.SeriesRefusals) ids += std::to_string(refusal.TextID);
+        EXPECT_EQ(ids, r.refusals);
+    }
+    EXPECT_NE(page.Product.CurrencyID, -1) << "an unknown currency takes the default one";
+    EXPECT_TRUE(win::ShownDialogs().empty()) << ::testing::PrintToString(errorBoxes());
+}
+
+// A command that is the editor's, not the document's, is left to the editor.
+TEST_F(LabelDocumentTest, TheEditorsOwnCommandsAreNotTheDocuments) {
+    for (const Text command : {u"zoom+", u"page new", u"print - lumivane", u"designmode", u""}) {
+        EXPECT_FALSE(document_->command(command)) << platform::toUtf8(command);
+    }
 }
 
 }  // namespace
