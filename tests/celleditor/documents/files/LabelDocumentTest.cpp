@@ -1,8 +1,8 @@
 // The label document alone: the labels of the folder (tests/fixtures/labels)
-// opened, filled by their cases' commands from the server's products and
-// printed by a LabelDocument on its silent host, with no editor control and
-// nothing shown, and judged by the folder's judges: every label prints what
-// its expectations say the editor prints.
+// opened, filled by their cases' commands from the server's products,
+// printed and saved by a LabelDocument on its silent host, with no editor
+// control and nothing shown, and judged by the folder's judges: every label
+// prints and saves what its expectations say the editor does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include "src/celleditor/model/kefCell.h"
 #include "tests/celleditor/support/CellEdTestSupport.h"
 #include "tests/celleditor/support/EditorServer.h"
+#include "tests/celleditor/support/FakeHost.h"
 #include "tests/celleditor/support/LabelFolder.h"
 #include "tests/fakeserver/QueryModule.h"
 #include "tests/support/UserFolders.h"
@@ -52,10 +53,13 @@ protected:
         host.language = platform::com::CreateObject(u"vlkLngDE.clsLanguage");
         host.namedPaths = {{u"data", platform::fromUtf8(data_.string())},
                            {u"labletemplate", platform::fromUtf8((data_ / "LABLE").string())}};
+        rights_->rights = kLabelRoadRights;
+        FakeRightsProvider::install(rights_);
         win::ClearShownDialogs();
     }
     void TearDown() override {
         document_.reset();
+        FakeRightsProvider::uninstall();
         vlkGen::kefGlobal().XRDataPath(Text());
         query_.reset();
         rpc_.reset();
@@ -80,6 +84,7 @@ protected:
     std::unique_ptr<vlk::fakeserver::QueryModule> query_;
     fs::path data_, pdf_;
     std::unique_ptr<vlkCellEd::LabelDocument> document_;
+    std::shared_ptr<FakeRightsProvider> rights_ = std::make_shared<FakeRightsProvider>();
 
 private:
     RedirectedUserFolders userFolders_;
@@ -87,15 +92,19 @@ private:
 
 // Every label of the folder: the document alone builds its cells, takes the
 // case's commands as the host words them to the editor (the server answering
-// the case's products), prints the print its expectations hold, refuses
-// nothing and shows nothing.
+// the case's products), prints the print and saves the file its expectations
+// hold, refuses nothing and shows nothing.
 TEST_F(LabelDocumentTest, EveryLabelFilledPrintsWhatTheEditorPrints) {
     const std::vector<LabelCase> cases = folderCases(labelsFolder());
     ASSERT_FALSE(cases.empty());
     for (const LabelCase& c : cases) {
         SCOPED_TRACE(c.name);
         for (const auto& p : c.products) answerCaseProduct(*rpc_, *query_, p, labelsFolder() / "pictures");
-        document_->open(platform::fromUtf8(c.document.string()));
+        // Opened from the template folder, as the editor's runner opens it,
+        // so that the saved document names the same template.
+        const fs::path templ = data_ / "LABLE" / (c.name + ".pld");
+        fs::copy_file(c.document, templ, fs::copy_options::overwrite_existing);
+        document_->open(platform::fromUtf8(templ.string()));
         EXPECT_GT(document_->PageCell().CellCount(), 0);
         EXPECT_FALSE(document_->State().LoadFailed);
         for (const std::string& q : c.questions) {
@@ -115,6 +124,18 @@ TEST_F(LabelDocumentTest, EveryLabelFilledPrintsWhatTheEditorPrints) {
         }
         EXPECT_EQ(platform::toUtf8(document_->State().RefusalList()), "");
         fs::remove(pdf);
+
+        // Saved to a file, the filled document holds what the editor saves.
+        const fs::path saved = folder_ / "etiketten" / (c.name + ".pld");
+        fs::create_directories(saved.parent_path());
+        Text target = platform::fromUtf8(saved.string());
+        bool asTemplate = false;
+        document_->roads().SaveLable(target, asTemplate);
+        std::string findings = documentFindings(platform::toUtf8(platform::fromAnsi(fileText(saved))));
+        const std::string own = folder_.string();
+        for (size_t at = findings.find(own); at != std::string::npos; at = findings.find(own, at))
+            findings.replace(at, own.size(), "<folder>");
+        EXPECT_EQ(lines(findings), expectedSection(c.expectations, "saved file"));
     }
     EXPECT_TRUE(win::ShownDialogs().empty()) << ::testing::PrintToString(errorBoxes());
 }
