@@ -43,6 +43,7 @@ void EditorDocuments::ConvertCurrentLabel() {}
 void EditorDocuments::ExecuteVBScript(Long&, bool&, Text&, ObjectRef&, bool&) {}
 Text EditorDocuments::ReplaceDataPath(const Text& iPath, bool) { return iPath; }
 void EditorDocuments::PictogramsRepaint() {}
+bool EditorDocuments::DocumentCommand(const Text&) { return false; }
 bool EditorDocuments::PictogramMacrosOK() { return true; }
 Text EditorDocuments::ChangePrice(const Text& iText) { return iText; }
 std::shared_ptr<vlkGen::__kefPrinter> EditorDocuments::PrinterEvents() { return nullptr; }
@@ -130,6 +131,7 @@ public:
         return documents_.ReplaceDataPath(iPath, iAskDelete);
     }
     void PictogramsRepaint() override { documents_.PictogramsRepaint(); }
+    bool DocumentCommand(const Text& iCommand) override { return documents_.DocumentCommand(iCommand); }
     bool PictogramMacrosOK() override { return documents_.PictogramMacrosOK(); }
     void grdFeature_OLECompleteDrag(Long& ioEffect) override { documents_.grdFeature_OLECompleteDrag(ioEffect); }
     void grdFeature_MouseDown(Integer iButton, Integer iShift, Single iX, Single iY) override {

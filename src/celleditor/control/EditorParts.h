@@ -82,6 +82,9 @@ public:
                                  bool& ioStop);
     virtual Text ReplaceDataPath(const Text& iPath, bool iAskDelete);
     virtual void PictogramsRepaint();
+    // A host's command that only changes the document ("setprice 2,49 EUR",
+    // "fillwithproduct <ean>", ...); false when nothing took it.
+    virtual bool DocumentCommand(const Text& iCommand);
     // Whether the label's pictogram macros are sound (true when nothing
     // checks them).
     virtual bool PictogramMacrosOK();

@@ -117,6 +117,7 @@ void ctlCellEdit::init() {
     EditorFactories& factories = *parts_.factories;
     CellEdLibrary& lib = library();
 
+    op.step([&] { StartLibrary(); });
     op.step([&] { factories.DataInstance(DataKinds, u"registry"); });
     op.step([&] {
         highData_ = factories.NewFeatureFeeder();

@@ -38,6 +38,9 @@ public:
     virtual EditorDialogs& Dialogs() = 0;
     // The window the document's dialogs belong to; 0 for none.
     virtual Long MainWindow() = 0;
+    // The host's language object (a language library's clsLanguage), which
+    // the page's cells name their kinds by; Nothing when it has none.
+    virtual ObjectRef LanguageObject() { return nullptr; }
     // The host is embedded in a browser: the preview cannot be modeless.
     virtual bool BrowserEmbedded() { return false; }
     // The error handler's request to end the program.

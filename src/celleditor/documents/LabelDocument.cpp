@@ -12,8 +12,10 @@
 #include "src/celleditor/documents/EffectLog.h"
 #include "src/celleditor/documents/Refusals.h"
 #include "src/celleditor/model/kefCell.h"
+#include "src/celleditor/model/kefCellEdModule.h"
 #include "src/celleditor/rtfprinter/RtfControl.h"
 #include "vlkCellEd/CellControl.h"
+#include "vlkGen/PlugIn.h"
 #include "vlkGen/kefPrinter.h"
 
 namespace vlkCellEd {
@@ -48,6 +50,27 @@ public:
     Long index;
     bool visible = true;
     Text tag;
+};
+
+// The document's host as the page model asks a plug-in's host: the named
+// folders its picture cells are stored against, the language its cells'
+// kinds are named in, and the rest of what a host answers.
+class ModelHost : public vlkGen::kefPlugInRec {
+public:
+    explicit ModelHost(DocumentHost& iHost) : host_(iHost) {}
+
+    Text NamedPath(Text& pPathName) override { return host_.privSenderObjectNamedPath(pPathName); }
+    bool Permission(Text& pAction) override { return host_.privSenderObjectPermisson(pAction); }
+    void AskForUserID(Text& pUserID) override { host_.privSenderObjectAskForUserID(pUserID); }
+    void AskForCountryIDf(Long& bkCountryIDf) override { host_.privSenderObjectAskForCountryIDf(bkCountryIDf); }
+    void SendEvent(Text& pMessage, Text& pObjectType) override {
+        host_.privSenderObjectSendEvent(pMessage, pObjectType);
+    }
+    void Status(Text& pStatus) override { host_.privSenderObjectStatus(pStatus); }
+    ObjectRef LanguageObject() override { return host_.LanguageObject(); }
+
+private:
+    DocumentHost& host_;
 };
 
 }  // namespace
@@ -118,13 +141,16 @@ LabelDocument::LabelDocument(DocumentHost& iHost, DocumentView& iView) : LabelDo
 
 LabelDocument::LabelDocument(std::unique_ptr<SilentDocumentHost> iOwnHost, DocumentHost* iHost, DocumentView* iView)
     : ownHost_(std::move(iOwnHost)),
-      roads_(*this, iHost ? *iHost : *ownHost_, iView ? *iView : static_cast<DocumentView&>(*this)) {
+      host_(iHost ? *iHost : *ownHost_),
+      modelHost_(std::make_shared<ModelHost>(host_)),
+      roads_(*this, host_, iView ? *iView : static_cast<DocumentView&>(*this)) {
 #ifdef VLK_TESTING
     // Test builds stop the product fill and the server loader at their
     // record for the tests of other roads; a document of its own runs them.
     roads_.pendingAnswers.recordProductFill = false;
     roads_.pendingAnswers.recordLabelStore = false;
 #endif
+    StartLibrary();
     // Rich text prints as the editor prints it.
     ReadUseTXPrinting();
 }
@@ -141,7 +167,7 @@ LabelDocument::~LabelDocument() {
 
 kefCell& LabelDocument::PageCell() {
     if (!pageCell_) {
-        pageCell_ = std::make_shared<kefCell>();
+        pageCell_ = std::make_shared<kefCell>(modelHost_);
         pageCell_->prt = PrinterObject();
         cellEvents_ = std::make_shared<CellEvents>(*this);
         pageCell_->events().connect(cellEvents_);
@@ -178,10 +204,7 @@ void LabelDocument::pageSetup(Long iWidth, Long iHeight, bool iFrame) {
 }
 
 void LabelDocument::Action(const Text& iCommand, ObjectRef& /*ioObject*/, const Text& /*iText*/) {
-    if (LCase(iCommand) == u"executescripts") {
-        bool skipScripts = false;
-        roads_.privReplaceWithPattern(true, true, true, skipScripts);
-    }
+    roads_.DocumentCommand(iCommand);
 }
 
 Text LabelDocument::TextRTF(TextControl& iControl) { return GetControlRTF(iControl, 0); }
@@ -209,7 +232,14 @@ IEditorControl::TextControl& LabelDocument::workingControl(int iWhich) {
     return *working_[iWhich];
 }
 
+void LabelDocument::expandCurrencies() {
+    if (currenciesExpanded_) return;
+    currenciesExpanded_ = true;
+    roads_.ExpandCurrencies();
+}
+
 void LabelDocument::open(const Text& iAddress) {
+    expandCurrencies();
     state_.Silent = true;
     state_.NewSeries();
     roads_.ResetPage();
@@ -222,6 +252,11 @@ void LabelDocument::open(const Text& iAddress) {
         const Long id = state_.SeriesRefusals[i].TextID;
         if (id == kTextLabelRefused || id == kTextFileMissing) state_.LoadFailed = true;
     }
+}
+
+bool LabelDocument::command(const Text& iCommand) {
+    expandCurrencies();
+    return roads_.DocumentCommand(iCommand);
 }
 
 void LabelDocument::print() {

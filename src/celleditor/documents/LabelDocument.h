@@ -18,6 +18,10 @@
 #include "src/celleditor/model/TestVisible.h"
 #include "vlkCellEd/Api.h"
 
+namespace vlkGen {
+class kefPlugInRec;
+}
+
 namespace vlkCellEd {
 
 // A host nobody sits at: texts from the language object it is given (""
@@ -39,6 +43,7 @@ public:
     void privSenderObjectAskForCountryIDf(Long& oCountryID) override;
     void privSenderObjectAskForUserID(Text& oUserID) override { oUserID.clear(); }
     void privSenderObjectSendEvent(const Text& /*iMessage*/, const Text& /*iObjectType*/) override {}
+    ObjectRef LanguageObject() override { return language; }
     EditorDialogs& Dialogs() override { return *dialogs_; }
     Long MainWindow() override { return 0; }
     void RaisePleaseTerminate() override {}
@@ -75,6 +80,11 @@ public:
     // a host's silent series does: no question reaches the user, and the
     // refusals start again.
     void open(const Text& iAddress);
+    // A host's command that only changes the document, worded as the editor
+    // takes it ("SetPrice 2,49 EUR", "FillWithProduct <ean>",
+    // "executescripts": LabelDocuments::DocumentCommand); false for any
+    // other, which does nothing here.
+    bool command(const Text& iCommand);
     // Prints the page on the default printer without the print dialog.
     void print();
 
@@ -93,8 +103,8 @@ private:
     void pageSetup(Long iWidth, Long iHeight, bool iFrame) override;
     bool DesignMode() override { return false; }
     void DesignMode(bool /*iValue*/) override {}
-    // The document's own commands ("executescripts"); the view's (zoom)
-    // are the view's.
+    // The document's own commands (LabelDocuments::DocumentCommand); the
+    // view's (zoom) are the view's.
     void Action(const Text& iCommand, ObjectRef& ioObject, const Text& iText) override;
     void StartQuestion(Text& /*ioQuestion*/) override {}
     ObjectRef CurrentCell() override { return nullptr; }
@@ -124,12 +134,17 @@ private:
     bool SearchWindowExists() override { return false; }
 
     TextControl& workingControl(int iWhich);
+    // The server's currencies, once, before the first road that reads them.
+    void expandCurrencies();
     // The page model's events: each new cell gets a body of no window, a
     // text cell a hidden text control that follows its value, and pattern
     // changes go to the roads.
     class CellEvents;
 
     std::unique_ptr<SilentDocumentHost> ownHost_;
+    DocumentHost& host_;
+    // The page model's host: the document's host as a plug-in's host.
+    std::shared_ptr<vlkGen::kefPlugInRec> modelHost_;
     EditorState state_;
     std::shared_ptr<kefCell> pageCell_;
     std::shared_ptr<vlkGen::kefPrinter> printer_;
@@ -137,6 +152,7 @@ private:
     // The formatter and the two working controls.
     std::shared_ptr<TextControl> working_[3];
     std::map<Long, std::shared_ptr<TextControl>> cellText_;
+    bool currenciesExpanded_ = false;
     std::shared_ptr<CellEvents> cellEvents_;
     // Declared last: its procedures reach everything above.
     LabelDocuments roads_;

@@ -222,6 +222,15 @@ public:
     // Offers to save a changed label through the product road.
     void SaveIfChanged();
 
+    // The host's commands that only change the document (DocumentCommands.cpp),
+    // as the command language words them: "SetPrice <price> [<currency>]",
+    // "FillWithProduct <ean>", "FillWithExternalValues <values>",
+    // "LoadParameters <parameters>", "SetLableName <caption>",
+    // "SetCustomerProductCode <code>", "executescripts" and
+    // "resetscriptparameters". False for any other command, which is left
+    // to the editor.
+    bool DocumentCommand(const Text& iCommand);
+
     // Page printing and print lists (PagePrinting.cpp).
     // The page as output: iToList sends it to the print list (ioMode
     // "print": ioMode comes back as the list's error text, empty when the
@@ -387,6 +396,9 @@ private:
     Long viewIndexOf(Long iCellIndex);
     // A text control's format setting, read (TCM_GETFORMAT) or given back.
     static Long sendFormat(platform::richtext::TextControl& control, unsigned iMessage, Long iSetting);
+    // The host's price words ("2,49 EUR") as the page's price and currency,
+    // or refused with why; the price cells follow the price taken.
+    void SetHostPrice(vlkGen::kefGeneric& gen, Text& ioArgs);
     // The product record's price and currency cells take Price and CurrencyID.
     void keepProductRecordInStep();
     // Every price cell rendered again from the page price.

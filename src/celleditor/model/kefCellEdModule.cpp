@@ -7,6 +7,7 @@
 #include "platform/com/Factory.h"
 #include "platform/system/Version.h"
 #include "src/celleditor/model/HostedPlugIn.h"
+#include "src/common/kefConstEnums.h"
 #include "src/gen/registry/vlkRegistry.h"
 #include "vlkGen/kefCreator.h"
 #include "vlkGen/kefGlobal.h"
@@ -21,6 +22,8 @@ CellEdLibrary& library() {
     static CellEdLibrary* state = new CellEdLibrary;
     return *state;
 }
+
+void StartLibrary() { vlk::common::initConstVariables(); }
 
 std::shared_ptr<vlkGen::kefPlugInRec> HostFor(const HostedPlugIn* plugIn) {
     if (plugIn && plugIn->hostGiven()) {

@@ -77,6 +77,13 @@ struct CellEdLibrary {
 
 CellEdLibrary& library();
 
+// What every road of this library needs before it reads a server's table
+// answer or writes a record: this library's own field and record separators
+// (each library keeps its own; the data library's start sets only its own).
+// The plug-in factory, the editor control's start and a label document of
+// its own call it; calling it again changes nothing.
+void StartLibrary();
+
 // Feature lines dragged from the product search's feature grid travel as a
 // plain text: this prefix, then a Base64 crypt block (compression method 4).
 // Both ends use one key selector. The empty name selects the crypt block's

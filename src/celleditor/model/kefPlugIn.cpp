@@ -90,7 +90,7 @@ __kefPlugIn::~__kefPlugIn() = default;
 
 kefPlugIn::kefPlugIn() {
     Operation op{ClassName, u"Class_Initialize", [this] { events_.raise(&__kefPlugIn::PleaseTerminate); }};
-    vlk::common::initConstVariables();
+    StartLibrary();
     CellEdLibrary& lib = library();
     ++lib.factoryCount;
     op.step([&] { obtainShared(lib.Struc, vlkGen::OTA_STRUC); });

@@ -25,6 +25,10 @@
 
 namespace celledtest {
 
+// The user's rights the label roads need: read and write of labels (10109)
+// and of templates (10200), each for resource 0.
+inline constexpr char16_t kLabelRoadRights[] = u"<10109><0>-1073741824</0></10109><10200><0>-1073741824</0></10200>";
+
 // The resolution the ink grid and the codes are read at.
 inline constexpr int kLabelDpi = 200;
 
@@ -60,6 +64,43 @@ inline std::vector<std::pair<std::string, std::string>> attributes(const std::st
     }
     return out;
 }
+inline std::string attributeText(const std::string& tag) {
+    std::string out;
+    for (const auto& [name, value] : attributes(tag)) out += " " + name + "=" + value;
+    return out;
+}
+
+// What a saved label document holds, a line each: "page" the page's
+// fields, "cell" each cell's record fields (corners, kind, name, pattern),
+// "value" the kind of each cell's value and its own fields (not its text,
+// which the print of the saved label judges), "zone" the frame zone,
+// "field" the page's other elements by name (scripts, background picture,
+// parameters).
+inline std::string documentFindings(const std::string& utf8) {
+    std::string out;
+    static const std::regex page("<Page [^>]*>");
+    static const std::regex cell("<CELL[0-9]+ [^>]*>");
+    static const std::regex value("<VALUE [^>]*>");
+    static const std::regex zone("<BorderZone [^>]*>");
+    static const std::regex element(
+        "<(PageScript[A-Za-z]*|BackGroundPicture|CellVersion|Parameters|N|K[0-9]+|V[0-9]+) ");
+    std::smatch m;
+    if (std::regex_search(utf8, m, page)) out += "page" + attributeText(m.str()) + "\n";
+    for (auto it = std::sregex_iterator(utf8.begin(), utf8.end(), cell); it != std::sregex_iterator(); ++it) {
+        out += "cell" + attributeText(it->str()) + "\n";
+    }
+    for (auto it = std::sregex_iterator(utf8.begin(), utf8.end(), value); it != std::sregex_iterator(); ++it) {
+        out += "value" + attributeText(it->str()) + "\n";
+    }
+    if (std::regex_search(utf8, m, zone)) out += "zone" + attributeText(m.str()) + "\n";
+    std::string fields;
+    for (auto it = std::sregex_iterator(utf8.begin(), utf8.end(), element); it != std::sregex_iterator(); ++it) {
+        fields += " " + (*it)[1].str();
+    }
+    if (!fields.empty()) out += "fields" + fields + "\n";
+    return out;
+}
+
 // One label of the folder: its document, the host's questions and the
 // server's products from its case file, its expectations.
 struct LabelCase {

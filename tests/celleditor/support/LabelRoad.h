@@ -50,7 +50,7 @@ protected:
         vlkGen::kefGlobal().XRDataPath(platform::fromUtf8(data_.string()));
         pdf_ = folder_ / "pdf";
         ASSERT_TRUE(usePdfPrinter(pdf_));
-        rights_->rights = u"<10109><0>-1073741824</0></10109><10200><0>-1073741824</0></10200>";
+        rights_->rights = kLabelRoadRights;
         FakeRightsProvider::install(rights_);
         startEditor();
         win::ClearShownDialogs();

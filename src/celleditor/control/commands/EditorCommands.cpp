@@ -3,7 +3,6 @@
 // operation. Commands whose operation belongs to a part of the editor that
 // does not answer yet do nothing.
 #include <cmath>
-#include <optional>
 #include <set>
 #include <utility>
 
@@ -12,8 +11,6 @@
 #include "platform/forms/Forms.h"
 #include "src/celleditor/control/ctlCellEdit.h"
 #include "src/celleditor/documents/EffectLog.h"
-#include "src/celleditor/documents/Refusals.h"
-#include "src/celleditor/documents/fill/PriceText.h"
 #include "src/celleditor/model/LibraryServices.h"
 #include "src/celleditor/model/RecordAccess.h"
 #include "src/celleditor/model/ServerCall.h"
@@ -264,13 +261,6 @@ void ctlCellEdit::Action(const Text& iCommand, ObjectRef& ioObject, const Text& 
         op.step([&] { ResizeMe(); });
     } else if (command == u"designmode") {
         op.step([&] { DesignMode(!DesignMode()); });
-    } else if (command == u"executescripts") {
-        op.step([&] {
-            bool skipScripts = false;
-            docs.privReplaceWithPattern(true, true, true, skipScripts);
-        });
-    } else if (command == u"resetscriptparameters") {
-        op.step([&] { state_.PageRec.Parameters.reset(); });
     } else if (command == u"reexecute") {
         op.step([&] {
             bool stop = false;
@@ -286,61 +276,16 @@ void ctlCellEdit::Action(const Text& iCommand, ObjectRef& ioObject, const Text& 
         op.step([&] { docs.PrintToPictureFile(); });
     } else if (command == u"search") {
         savedLabelSearch(args, iText);
-    } else if (command == u"fillwithproduct") {
-        op.step([&] { docs.FillWithProduct(args, false, true, false, false, true); });
-    } else if (command == u"fillwithexternalvalues") {
-        op.step([&] { docs.FillPageWithExternalValues(args); });
-    } else if (command == u"loadparameters") {
-        op.step([&] { docs.LoadPageParameters(args); });
-    } else if (command == u"setprice") {
-        op.step([&] {
-            PageProduct& product = state_.PageRec.Product;
-            const Text word = gen.GetWord(args);
-            const Text currencyWord = gen.GetWord(args);
-            Long currency = gen.CurrencyID(currencyWord);
-            const bool named = currency != -1;
-            if (!named) currency = Long(gen.CorrectDBL(gen.CurrencyIDDefault()));
-            // A price that is no number, names another currency than the
-            // price's own or is negative never becomes a price unseen: the
-            // page keeps its price, and the host can learn why. A page
-            // without a price takes the currency meant, never keeping the
-            // emptied record's 0 (a currency of its own).
-            const std::optional<PriceWord> price = readPriceWord(gen, word);
-            const auto refuse = [&](Long iTextID, std::initializer_list<Text> iInserts) {
-                Refuse(*this, state_, iTextID, iInserts);
-                if (product.Price.raw() == 0) product.CurrencyID = currency;
-            };
-            if (!price) {
-                refuse(kTextPriceNoNumber, {word});
-                return;
-            }
-            for (Long row : price->currencies) {
-                if (row == currency) continue;
-                refuse(kTextPriceOtherCurrency, {word, named ? currencyWord : gen.CurrencySign(currency)});
-                return;
-            }
-            const platform::Currency amount = gen.CorrectCur(price->number, -1);
-            if (amount.raw() < 0) {
-                refuse(kTextPriceNegative, {word});
-                return;
-            }
-            product.Price = amount;
-            product.CurrencyID = currency;
-            // The product record's price cells follow, so the price cells
-            // of a label already filled show the new price.
-            bool stop = false;
-            docs.SetPrice(product.Price, product.CurrencyID, true, stop);
-        });
-    } else if (command == u"setlablename") {
-        if (!args.empty()) state_.PageRec.Caption = args;
-    } else if (command == u"setcustomerproductcode") {
-        op.step([&] { state_.PageRec.Product.CustomerProductCode = gen.GetWord(args); });
     } else if (command == u"changeformat") {
         state_.FormatChanged = true;
     } else if (command == u"exportlabel") {
         op.step([&] { docs.ConvertCurrentLabel(); });
     } else if (command == u"alltoprintlist") {
         allToPrintList(args);
+    } else {
+        // The price, the product, the outside values, the parameters, the
+        // caption and the scripts change only the document.
+        docs.DocumentCommand(iCommand);
     }
 }
 

@@ -70,6 +70,10 @@ public:
     }
     void FillPageWithExternalValues(Text& v) override { add(u"FillPageWithExternalValues " + v); }
     void LoadPageParameters(Text& v) override { add(u"LoadPageParameters " + v); }
+    bool DocumentCommand(const Text& c) override {
+        add(u"DocumentCommand " + c);
+        return true;
+    }
     void PrintPage(platform::Currency s, bool l, Text& m, const Text& j) override {
         add(u"PrintPage " + platform::Variant(s).toText() + u" " + yesNo(l) + u" " + m + u" " + j);
         if (m == u"print") m = failPrint.count(editor_.State().PageRec.LabelID) ? u"list error" : u"";
@@ -312,17 +316,22 @@ TEST_F(EditorCommandsTest, CommandsCallTheirOperationsWithTheirArguments) {
         {u"picture LIST", {u"LoadFromPicList"}},
         {u"exporttopicture", {u"PrintToPictureFile"}},
         {u"exportlabel", {u"ConvertCurrentLabel"}},
-        {u"fillwithproduct 4027438000002", {u"FillWithProduct 4027438000002 false true false false true"}},
-        {u"fillwithexternalvalues <a>1</a>", {u"FillPageWithExternalValues <a>1</a>"}},
-        {u"loadparameters <p>2</p>", {u"LoadPageParameters <p>2</p>"}},
+        // The document's own commands go to it as the host worded them.
+        {u"FillWithProduct 4027438000002", {u"DocumentCommand FillWithProduct 4027438000002"}},
+        {u"fillwithexternalvalues <a>1</a>", {u"DocumentCommand fillwithexternalvalues <a>1</a>"}},
+        {u"loadparameters <p>2</p>", {u"DocumentCommand loadparameters <p>2</p>"}},
+        {u"setprice 1,99 XYZ", {u"DocumentCommand setprice 1,99 XYZ"}},
+        {u"SetLableName New name", {u"DocumentCommand SetLableName New name"}},
+        {u"executescripts", {u"DocumentCommand executescripts"}},
         {u"recent 0", {}},
         // Nothing without a recent-file entry, a chosen picture, a window to
-        // delete; nothing for "info".
+        // delete; a command the editor does not know ("info" among them) is
+        // offered to the document as worded.
         {u"recent 2", {}},
         {u"picture load", {}},
         {u"delete current", {}},
-        {u"info", {}},
-        {u"nosuchcommand x", {}},
+        {u"info", {u"DocumentCommand info"}},
+        {u"nosuchcommand x", {u"DocumentCommand nosuchcommand x"}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(platform::toUtf8(r.command));
@@ -417,20 +426,8 @@ TEST_F(EditorCommandsTest, CellCommandsActOnTheCurrentCell) {
 }
 
 TEST_F(EditorCommandsTest, PageRecordCommandsAndHostMessages) {
-    auto& page = editor->State().PageRec;
-    page.Caption = u"Old";
-    run(u"setlablename");
-    EXPECT_EQ(page.Caption, u"Old");
-    run(u"setlablename New name");
-    EXPECT_EQ(page.Caption, u"New name");
-    run(u"setcustomerproductcode C-17 rest");
-    EXPECT_EQ(page.Product.CustomerProductCode, u"C-17");
     run(u"changeformat");
     EXPECT_TRUE(editor->State().FormatChanged);
-    run(u"setprice 1,99 XYZ");
-    EXPECT_EQ(page.Product.Price, platform::Currency::fromRaw(19900));
-    const Long fallback = page.Product.CurrencyID;
-    EXPECT_NE(fallback, -1) << "an unknown currency takes the default one";
 
     // After a logout the host hears nothing for five seconds.
     platform::ScopedClock clock(platform::Date(46000.5));

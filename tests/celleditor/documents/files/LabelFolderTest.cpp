@@ -31,42 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string attributeText(const std::string& tag) {
-    std::string out;
-    for (const auto& [name, value] : attributes(tag)) out += " " + name + "=" + value;
-    return out;
-}
-
-// What a saved label document holds, a line each: "page" the page's
-// fields, "cell" each cell's record fields (corners, kind, name, pattern),
-// "value" the kind of each cell's value and its own fields (not its text,
-// which the print of the saved label judges), "zone" the frame zone,
-// "field" the page's other elements by name (scripts, background picture,
-// parameters).
-std::string documentFindings(const std::string& utf8) {
-    std::string out;
-    static const std::regex page("<Page [^>]*>");
-    static const std::regex cell("<CELL[0-9]+ [^>]*>");
-    static const std::regex value("<VALUE [^>]*>");
-    static const std::regex zone("<BorderZone [^>]*>");
-    static const std::regex element("<(PageScript[A-Za-z]*|BackGroundPicture|CellVersion|Parameters|N|K[0-9]+|V[0-9]+) ");
-    std::smatch m;
-    if (std::regex_search(utf8, m, page)) out += "page" + attributeText(m.str()) + "\n";
-    for (auto it = std::sregex_iterator(utf8.begin(), utf8.end(), cell); it != std::sregex_iterator(); ++it) {
-        out += "cell" + attributeText(it->str()) + "\n";
-    }
-    for (auto it = std::sregex_iterator(utf8.begin(), utf8.end(), value); it != std::sregex_iterator(); ++it) {
-        out += "value" + attributeText(it->str()) + "\n";
-    }
-    if (std::regex_search(utf8, m, zone)) out += "zone" + attributeText(m.str()) + "\n";
-    std::string fields;
-    for (auto it = std::sregex_iterator(utf8.begin(), utf8.end(), element); it != std::sregex_iterator(); ++it) {
-        fields += " " + (*it)[1].str();
-    }
-    if (!fields.empty()) out += "fields" + fields + "\n";
-    return out;
-}
-
 class LabelFolderTest : public LabelRoadTest {
 protected:
     void SetUp() override {
