@@ -369,7 +369,7 @@ bool inWindowRegion(HWND h, POINT p) {
 }
 
 bool nextPaintMessage(HWND filter, UINT lo, UINT hi, const std::vector<HWND>* skip, MSG* out) {
-    if (st().tableThread.load() != currentThread()) return false;
+    if (!onWindowThread()) return false;
     auto& waiting = painting().waiting;
     if (waiting.empty()) return false;
     if ((lo || hi) && (WM_PAINT < lo || WM_PAINT > hi)) return false;

@@ -139,8 +139,6 @@ gdi::COLORREF desktopColour() { return gdi::GetSysColor(gdi::COLOR_BACKGROUND); 
 // screen still shows its pixels.
 std::atomic<std::uint64_t> screenWrites{1};
 
-bool onWindowThread() { return st().tableThread.load() == currentThread(); }
-
 class ScreenTarget final : public gdi::Target {
 public:
     explicit ScreenTarget(const VirtualScreen& screen) { resize(screen); }

@@ -159,6 +159,8 @@ State& st();
 Window* find(HWND h);
 Window* findOrFail(HWND h);
 DWORD currentThread();
+// Whether the caller runs on the thread the window table belongs to.
+inline bool onWindowThread() { return st().tableThread.load() == currentThread(); }
 bool isTopLevel(const Window* w);
 bool isKeyMessage(UINT m);
 bool isMouseMessage(UINT m);

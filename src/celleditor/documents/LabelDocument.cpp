@@ -132,7 +132,7 @@ Text SilentDocumentHost::privSenderObjectNamedPath(const Text& iName) {
 }
 
 void SilentDocumentHost::privSenderObjectAskForCountryIDf(Long& oCountryID) {
-    oCountryID = EditorState().DefaultCountryID();
+    oCountryID = EditorState::DefaultCountryID();
 }
 
 LabelDocument::LabelDocument() : LabelDocument(std::make_unique<SilentDocumentHost>(), nullptr, nullptr) {}

@@ -20,7 +20,7 @@ Text hostText(TextView name) { return GenRegistry()->Value(name, {}, vlk::kStdKe
 }  // namespace
 
 Long EditorState::CustomerID() const { return hostLong(kCustomerIDSetting, 0); }
-Long EditorState::DefaultCountryID() const { return hostLong(kDefaultCountryIDSetting, 1); }
+Long EditorState::DefaultCountryID() { return hostLong(kDefaultCountryIDSetting, 1); }
 Text EditorState::StockInfoCodes() const { return hostText(kStockInfoCodesSetting); }
 Text EditorState::StockSymbolMediaID() const { return hostText(kStockSymbolMediaIDSetting); }
 Text EditorState::PictogramHost() const { return hostText(kPictogramHostSetting); }

@@ -131,7 +131,7 @@ struct VLKCELLED_TEST_VISIBLE EditorState {
 
     // The host-supplied settings (names above).
     Long CustomerID() const;
-    Long DefaultCountryID() const;
+    static Long DefaultCountryID();
     Text StockInfoCodes() const;
     Text StockSymbolMediaID() const;
     Text PictogramHost() const;

@@ -125,7 +125,7 @@ void kefGeneric::pluginSwap(ObjectRef& pWindow, Text& pObjectTypeOrNumber, std::
         // From a fresh factory on, failures reach the caller.
         ignoreErrors = false;
         if (!entry.LibClass || creationError == err::CantCreateObject) {
-            auto user = shared().UserInteraction ? shared().UserInteraction : std::make_shared<kefUserInteraction>();
+            auto user = UserInteractionOrNew();
             Text title;
             try {
                 title = LanguageText(3567);

@@ -58,7 +58,6 @@ public:
     bool typed() const { return typed_; }
 
     const Text& write() const { return text_; }
-    void writeTo(Text& out) const { out += text_; }
 
     // CellType and the corners as RecordNumber read them.
     const std::optional<double>& kind() const { return kind_; }
@@ -83,10 +82,6 @@ public:
     // The cell field's stored content, nested fields included.
     Text content() const;
 
-    // The typed tags, their spans in write(); nullptr for a record held as
-    // text.
-    const Tag* tag() const { return typed_ ? &tag_ : nullptr; }
-    const Tag* valueTag() const { return typed_ ? &valueTag_ : nullptr; }
     TextView text(Span span) const { return TextView(text_).substr(span.begin, span.length); }
 
 private:

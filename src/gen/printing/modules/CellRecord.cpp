@@ -76,21 +76,6 @@ Text CellValue(TextView record) { return ReadField(EngineCodec(), record, u"VALU
 
 Text CellProperty(TextView record, TextView property) { return ReadProperty(record, u"VALUE", property); }
 
-CellProperties::CellProperties(TextView record) : record_(record) {
-    Text name(u"VALUE");
-    Long start = 0, end = 0;
-    loc_ = LocateElement(record, name, start, end);
-}
-
-Text CellProperties::operator()(TextView property) const {
-    // As ReadProperty reads a property of a located field.
-    if (property.empty() || !loc_.hasStartTag()) return Text();
-    const Attr a = findAttr(record_, property, static_cast<size_t>(loc_.tagStart - 1),
-                            static_cast<size_t>(loc_.tagEnd - 1));
-    if (!a.found()) return Text();
-    return Text(record_.substr(a.valueStart, a.valueLength));
-}
-
 Text SubCellName(Long index) { return u"cell" + number(index); }
 
 SubCellEntry FindSubCell(TextView record, Long index) {

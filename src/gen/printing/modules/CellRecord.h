@@ -23,18 +23,6 @@ Text CellValue(TextView record);
 // A property of the VALUE field, raw.
 Text CellProperty(TextView record, TextView property);
 
-// CellProperty for several properties of one record: the VALUE field's
-// start tag is located once, not once per property read.
-class CellProperties {
-public:
-    explicit CellProperties(TextView record);
-    Text operator()(TextView property) const;
-
-private:
-    TextView record_;
-    FieldLocation loc_;
-};
-
 // A level of a cell record: the record itself, or the inner text of one of
 // its sub-cell entries at any depth, as a range of the whole record with the
 // tag scan that saw the level's own tags (see CellRecordIndex).

@@ -673,9 +673,8 @@ void NormalizeText(Text& text, Long entry, const ObjectRef& control, Long& state
 }
 
 Long ControlMessage(const Text& text, const Text& title, Long style, Long timeOut, bool topMost) {
-    std::shared_ptr<kefUserInteraction> ui = shared().UserInteraction;
-    if (!ui) ui = std::make_shared<kefUserInteraction>();
-    return ui->MessageBox(text, style, title, timeOut, topMost, u"[-none-]", {}, LookupGenericHWnd(u"MainWindow"), {});
+    return UserInteractionOrNew()->MessageBox(text, style, title, timeOut, topMost, u"[-none-]", {},
+                                              LookupGenericHWnd(u"MainWindow"), {});
 }
 
 Long ControlMessage(Long textId, Long titleId, Long style, bool topMost) {
