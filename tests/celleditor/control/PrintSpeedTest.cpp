@@ -152,10 +152,7 @@ TEST_F(PrintSpeedTest, EveryLabelPrintsWhatItPrintedBefore) {
         if (std::getenv("VLK_REGENERATE")) continue;
         const std::vector<std::string> got = splitLines(found);
         const std::vector<std::string>& want = expected[size_t(i)];
-        EXPECT_EQ(got.size(), want.size()) << found;
-        for (size_t k = 0; k < std::min(got.size(), want.size()); ++k) {
-            EXPECT_TRUE(findingsAgree(want[k], got[k])) << "finding " << k << "\n  before: " << want[k] << "\n  now:    " << got[k];
-        }
+        expectFindingsAgree(want, got, found);
     }
     if (std::getenv("VLK_REGENERATE")) {
         std::ofstream(reference, std::ios::binary) << written;
@@ -489,11 +486,7 @@ TEST_F(PrintSpeedTest, AKeptTemplatePrintsAsAFreshEditor) {
         const std::string fresh = judgedLabel(i);
         ASSERT_FALSE(fresh.empty());
         const std::vector<std::string> want = splitLines(fresh), got = splitLines(kept[size_t(i)]);
-        EXPECT_EQ(got.size(), want.size()) << kept[size_t(i)];
-        for (size_t k = 0; k < std::min(got.size(), want.size()); ++k) {
-            EXPECT_TRUE(findingsAgree(want[k], got[k]))
-                << "finding " << k << "\n  fresh: " << want[k] << "\n  kept:  " << got[k];
-        }
+        expectFindingsAgree(want, got, kept[size_t(i)]);
     }
 }
 

@@ -172,6 +172,14 @@ inline void answerCaseProduct(vlk::fakeserver::RpcModule& rpc, vlk::fakeserver::
     if (!p.picture.empty()) query.addPicture("fast", p.ean, fileText(pictures / p.picture));
 }
 
+// A case's document copied into the template folder, as the runners open
+// it, so that its saved document names the same template; its path there.
+inline std::filesystem::path caseTemplate(const LabelCase& c, const std::filesystem::path& templates) {
+    const std::filesystem::path templ = templates / (c.name + ".pld");
+    std::filesystem::copy_file(c.document, templ, std::filesystem::copy_options::overwrite_existing);
+    return templ;
+}
+
 // The documents name their pictures in the data folder, as
 // "...\\xrdata\\<file>" from the machine they were made on, and by a
 // Windows path "C:\\Bilder\\<file>": the folder's pictures in both places,
@@ -198,6 +206,34 @@ inline bool usePdfPrinter(const std::filesystem::path& folder) {
     ::unsetenv("LPDEST");
     ::unsetenv("PRINTER");
     return platform::print::SetDefaultPrinter(pdf.name);
+}
+
+// The files of a folder in order; none when it is missing.
+inline std::vector<std::filesystem::path> filesIn(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The first file of the folder that is not among the files before; empty
+// when none came.
+inline std::filesystem::path newFileIn(const std::filesystem::path& folder,
+                                       const std::vector<std::filesystem::path>& before) {
+    for (const auto& f : filesIn(folder)) {
+        if (std::find(before.begin(), before.end(), f) == before.end()) return f;
+    }
+    return {};
+}
+
+// The test's own folder, another each run, written "<folder>".
+inline std::string withFolderNamed(std::string text, const std::filesystem::path& own) {
+    const std::string name = own.string();
+    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at)) {
+        text.replace(at, name.size(), "<folder>");
+    }
+    return text;
 }
 
 // The lines of one section of an expectations file ("print", "saved

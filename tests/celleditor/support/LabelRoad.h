@@ -119,12 +119,9 @@ protected:
     std::filesystem::path print() {
         const auto before = pdfFiles();
         ask(u"action print - lumivane");
-        const auto after = pdfFiles();
-        for (const auto& f : after) {
-            if (std::find(before.begin(), before.end(), f) == before.end()) return f;
-        }
-        ADD_FAILURE() << "the print made no PDF file";
-        return {};
+        const std::filesystem::path pdf = newFileIn(pdf_, before);
+        if (pdf.empty()) ADD_FAILURE() << "the print made no PDF file";
+        return pdf;
     }
     // The words of the printed page as pdftotext reads them, one line of the
     // page per line.
@@ -132,12 +129,15 @@ protected:
         const auto pdf = print();
         return pdf.empty() ? std::string() : pdfText(pdf);
     }
-    std::vector<std::filesystem::path> pdfFiles() const {
-        std::vector<std::filesystem::path> out;
-        std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(pdf_, ec)) out.push_back(e.path());
-        std::sort(out.begin(), out.end());
-        return out;
+    std::vector<std::filesystem::path> pdfFiles() const { return filesIn(pdf_); }
+    // Opens a label of the folder as the shell opens a template, the server
+    // answering its case's products, and asks the case's questions.
+    void openCase(const LabelCase& c) {
+        const std::filesystem::path pictures = labelsFolder() / "pictures";
+        for (const auto& p : c.products) answerCaseProduct(*rpc_, *query_, p, pictures);
+        placeLabelPictures(pictures, data_, folder_ / "c");
+        ask(openQuestion(caseTemplate(c, templates_)));
+        for (const std::string& q : c.questions) ask(platform::fromUtf8(q));
     }
     // How many price windows were shown so far.
     static size_t priceWindows() {

@@ -209,6 +209,17 @@ inline bool findingsAgree(const std::string& want, const std::string& got) {
     return true;
 }
 
+// Each line of findings held against the expected line by findingsAgree,
+// and their counts; `whole` is shown when the counts differ.
+inline void expectFindingsAgree(const std::vector<std::string>& want, const std::vector<std::string>& got,
+                                const std::string& whole = {}) {
+    EXPECT_EQ(got.size(), want.size()) << whole;
+    for (size_t k = 0; k < std::min(got.size(), want.size()); ++k) {
+        EXPECT_TRUE(findingsAgree(want[k], got[k]))
+            << "finding " << k + 1 << "\n  expected: " << want[k] << "\n  found:    " << got[k];
+    }
+}
+
 // A JPEG's width and height from its frame header; 0, 0 when it has none.
 inline std::pair<int, int> jpegSize(const std::filesystem::path& jpeg) {
     std::ifstream in(jpeg, std::ios::binary);

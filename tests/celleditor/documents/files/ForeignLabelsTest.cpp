@@ -157,27 +157,16 @@ protected:
             out += list_->calls[k] + "\n" + platform::toAnsi(list_->records[k]) + "\n";
         }
 
-        // The test's own folder is another each run.
-        const std::string own = folder_.string();
-        for (size_t at = out.find(own); at != std::string::npos; at = out.find(own, at)) {
-            out.replace(at, own.size(), "<folder>");
-        }
-        return out;
+        return withFolderNamed(out, folder_);
     }
 
     // The record of each label of the folder as the print list gets it,
     // filled as its case says.
     std::vector<std::pair<std::string, Text>> folderRecords() {
         std::vector<std::pair<std::string, Text>> out;
-        const fs::path folder = labelsFolder();
-        for (const LabelCase& c : folderCases(folder)) {
+        for (const LabelCase& c : folderCases(labelsFolder())) {
             restartEditor();
-            for (const auto& p : c.products) answerCaseProduct(*rpc_, *query_, p, folder / "pictures");
-            placeLabelPictures(folder / "pictures", data_, folder_ / "c");
-            const fs::path templ = templates_ / (c.name + ".pld");
-            fs::copy_file(c.document, templ, fs::copy_options::overwrite_existing);
-            ask(openQuestion(templ));
-            for (const std::string& q : c.questions) ask(platform::fromUtf8(q));
+            openCase(c);
             list_->records.clear();
             ask(u"action print printlist 7");
             for (const Text& record : list_->records) out.emplace_back(c.name, record);

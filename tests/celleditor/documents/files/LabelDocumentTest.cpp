@@ -69,14 +69,9 @@ protected:
 
     // The new PDF file of a print of the document; empty when none came.
     fs::path print() {
-        std::vector<fs::path> before;
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator(pdf_, ec)) before.push_back(e.path());
+        const std::vector<fs::path> before = filesIn(pdf_);
         document_->print();
-        for (const auto& e : fs::directory_iterator(pdf_, ec)) {
-            if (std::find(before.begin(), before.end(), e.path()) == before.end()) return e.path();
-        }
-        return {};
+        return newFileIn(pdf_, before);
     }
 
     static inline std::unique_ptr<vlk::fakeserver::FakeServer> server_;
@@ -100,11 +95,7 @@ TEST_F(LabelDocumentTest, EveryLabelFilledPrintsWhatTheEditorPrints) {
     for (const LabelCase& c : cases) {
         SCOPED_TRACE(c.name);
         for (const auto& p : c.products) answerCaseProduct(*rpc_, *query_, p, labelsFolder() / "pictures");
-        // Opened from the template folder, as the editor's runner opens it,
-        // so that the saved document names the same template.
-        const fs::path templ = data_ / "LABLE" / (c.name + ".pld");
-        fs::copy_file(c.document, templ, fs::copy_options::overwrite_existing);
-        document_->open(platform::fromUtf8(templ.string()));
+        document_->open(platform::fromUtf8(caseTemplate(c, data_ / "LABLE").string()));
         EXPECT_GT(document_->PageCell().CellCount(), 0);
         EXPECT_FALSE(document_->State().LoadFailed);
         for (const std::string& q : c.questions) {
@@ -114,14 +105,9 @@ TEST_F(LabelDocumentTest, EveryLabelFilledPrintsWhatTheEditorPrints) {
         }
         const fs::path pdf = print();
         ASSERT_FALSE(pdf.empty()) << "the print made no PDF file";
-        const std::vector<std::string> got = lines(labelPrintFindings(pdf, c));
         const std::vector<std::string> want = expectedSection(c.expectations, "print");
         ASSERT_FALSE(want.empty()) << "no print in " << c.expectations;
-        EXPECT_EQ(got.size(), want.size());
-        for (size_t k = 0; k < std::min(got.size(), want.size()); ++k) {
-            EXPECT_TRUE(findingsAgree(want[k], got[k]))
-                << "finding " << k + 1 << "\n  expected: " << want[k] << "\n  found:    " << got[k];
-        }
+        expectFindingsAgree(want, lines(labelPrintFindings(pdf, c)));
         EXPECT_EQ(platform::toUtf8(document_->State().RefusalList()), "");
         fs::remove(pdf);
 
@@ -131,11 +117,8 @@ TEST_F(LabelDocumentTest, EveryLabelFilledPrintsWhatTheEditorPrints) {
         Text target = platform::fromUtf8(saved.string());
         bool asTemplate = false;
         document_->roads().SaveLable(target, asTemplate);
-        std::string findings = documentFindings(platform::toUtf8(platform::fromAnsi(fileText(saved))));
-        const std::string own = folder_.string();
-        for (size_t at = findings.find(own); at != std::string::npos; at = findings.find(own, at))
-            findings.replace(at, own.size(), "<folder>");
-        EXPECT_EQ(lines(findings), expectedSection(c.expectations, "saved file"));
+        const std::string findings = documentFindings(platform::toUtf8(platform::fromAnsi(fileText(saved))));
+        EXPECT_EQ(lines(withFolderNamed(findings, folder_)), expectedSection(c.expectations, "saved file"));
     }
     EXPECT_TRUE(win::ShownDialogs().empty()) << ::testing::PrintToString(errorBoxes());
 }

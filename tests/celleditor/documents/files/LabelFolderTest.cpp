@@ -55,13 +55,8 @@ protected:
 
     // The findings of one case in its sections: the print, the saved file,
     // the server's record, and whether the saved file prints the same.
-    std::string run(const LabelCase& c, const fs::path& pictures) {
-        for (const auto& p : c.products) answerCaseProduct(*rpc_, *query_, p, pictures);
-        placeLabelPictures(pictures, data_, folder_ / "c");
-        const fs::path templ = templates_ / (c.name + ".pld");
-        fs::copy_file(c.document, templ, fs::copy_options::overwrite_existing);
-        ask(openQuestion(templ));
-        for (const std::string& q : c.questions) ask(platform::fromUtf8(q));
+    std::string run(const LabelCase& c) {
+        openCase(c);
         std::string out = "print\n";
         const std::string printed = printFindings(c);
         out += printed;
@@ -103,10 +98,7 @@ protected:
             out += "reopened\n";
             out += again == printed ? std::string("prints the same\n") : again;
         }
-        // The test's own folder is another each run.
-        const std::string own = folder_.string();
-        for (size_t at = out.find(own); at != std::string::npos; at = out.find(own, at)) out.replace(at, own.size(), "<folder>");
-        return out;
+        return withFolderNamed(out, folder_);
     }
 };
 
@@ -121,18 +113,14 @@ TEST_F(LabelFolderTest, EveryLabelPrintsAndSavesWhatItsExpectationsSay) {
         if (only && c.name != only) continue;
         SCOPED_TRACE(c.name);
         ASSERT_GT(c.widthMm, 0) << "the document names its page's width and height";
-        const std::string found = run(c, folder / "pictures");
+        const std::string found = run(c);
         if (regenerate) {
             std::ofstream(c.expectations, std::ios::binary) << found;
             continue;
         }
-        const std::vector<std::string> got = lines(found), want = lines(fileText(c.expectations));
+        const std::vector<std::string> want = lines(fileText(c.expectations));
         ASSERT_FALSE(want.empty()) << "no expectations " << c.expectations << "; found:\n" << found;
-        EXPECT_EQ(got.size(), want.size()) << found;
-        for (size_t k = 0; k < std::min(got.size(), want.size()); ++k) {
-            EXPECT_TRUE(findingsAgree(want[k], got[k]))
-                << "finding " << k + 1 << "\n  expected: " << want[k] << "\n  found:    " << got[k];
-        }
+        expectFindingsAgree(want, lines(found), found);
     }
     if (regenerate) GTEST_SKIP() << "wrote the expectations of " << folder;
     EXPECT_EQ(priceWindows(), 0u);
