@@ -87,6 +87,10 @@ public:
     bool command(const Text& iCommand);
     // Prints the page on the default printer without the print dialog.
     void print();
+#ifdef VLK_TESTING
+    // The engine the page's scripts run in, for tests that bound its steps.
+    platform::script::ScriptControl& scriptEngine() { return scrScript(); }
+#endif
 
 private:
     LabelDocument(std::unique_ptr<SilentDocumentHost> iOwnHost, DocumentHost* iHost, DocumentView* iView);

@@ -1,8 +1,11 @@
 #pragma once
-// What the tests of the label documents share: an editor control (the fake
-// over the real page model and text controls) set up with a recording host,
-// on a fixed clock and the German locale, with helpers to build pages and
-// read records.
+// What the tests of the label documents share: the roads on a real
+// LabelDocument whose ports record what they see (RecordingDocumentPorts),
+// or, for the cases that test the editor's side of a road (its views, text
+// views, layout mode, commands), on the editor control's stand-in (the fake
+// over the real page model and text controls); either with a recording
+// host, on a fixed clock and the German locale, with helpers to build pages
+// and read records.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,9 +16,12 @@
 
 #include "platform/base/conversion/DateTime.h"
 #include "platform/base/conversion/Locale.h"
+#include "platform/script/ScriptControl.h"
 #include "src/celleditor/documents/EffectLog.h"
+#include "src/celleditor/documents/LabelDocument.h"
 #include "src/celleditor/model/kefCell.h"
 #include "tests/celleditor/support/CellEdTestSupport.h"
+#include "tests/celleditor/support/RecordingDocumentPorts.h"
 #include "vlkCellEd/CellControl.h"
 #include "vlkCellEd/vlkCacheCollection.h"
 #include "vlkGen/zofStruc.h"
@@ -29,21 +35,43 @@ using vlkCellEd::PageRecord;
 
 class DocumentTest : public CellEdTest {
 protected:
+    // The roads run on a real document; the cases of the editor's side
+    // answer false.
+    virtual bool onDocument() const { return false; }
+
     void SetUp() override {
         CellEdTest::SetUp();
-        editor = std::make_shared<FakeEditor>();
-        editor->setHost(host);
-        editor->state.Effects = &effects;
+        if (onDocument()) {
+            newDocument();
+        } else {
+            editor = std::make_shared<FakeEditor>();
+            editor->setHost(host);
+            editor->state.Effects = &effects;
+        }
     }
     void TearDown() override {
+        realDocument.reset();
+        ports.reset();
         editor.reset();
         CellEdTest::TearDown();
     }
+    // A new document on new ports over the test's host, its effects in the
+    // test's log.
+    void newDocument() {
+        realDocument.reset();
+        ports = std::make_shared<RecordingDocumentPorts>(host);
+        realDocument = std::make_unique<vlkCellEd::LabelDocument>(*ports, *ports);
+        ports->follow(realDocument->State(), realDocument->roads());
+        realDocument->State().Effects = &effects;
+    }
 
-    EditorState& state() { return editor->state; }
-    PageRecord& page() { return editor->state.PageRec; }
-    kefCell& cells() { return editor->PageCell(); }
-    LabelDocuments& docs() { return editor->docs; }
+    EditorState& state() { return realDocument ? realDocument->State() : editor->state; }
+    PageRecord& page() { return state().PageRec; }
+    kefCell& cells() { return realDocument ? realDocument->PageCell() : editor->PageCell(); }
+    LabelDocuments& docs() { return realDocument ? realDocument->roads() : editor->docs; }
+    platform::script::ScriptControl& scriptEngine() {
+        return realDocument ? realDocument->scriptEngine() : editor->scrScript();
+    }
     // What the host and the screen see of the roads, as the control shows
     // them (the same lines the real control writes).
     vlkCellEd::EffectLog effects;
@@ -109,6 +137,9 @@ protected:
     platform::ScopedLocale german{platform::Locale::german()};
     std::shared_ptr<FakeHost> host = std::make_shared<FakeHost>();
     std::shared_ptr<FakeEditor> editor;
+    // The ports before the document: its last events reach them.
+    std::shared_ptr<RecordingDocumentPorts> ports;
+    std::unique_ptr<vlkCellEd::LabelDocument> realDocument;
     vlkGen::zofStruc struc;
 };
 

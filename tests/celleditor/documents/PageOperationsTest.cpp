@@ -13,7 +13,13 @@
 namespace celledtest {
 namespace {
 
-using PageTest = DocumentTest;
+class PageTest : public DocumentTest {
+protected:
+    bool onDocument() const override { return true; }
+};
+// The editor's side of a new page: how it deletes the old cells, and the
+// save road through its template chooser.
+using PageEditorTest = DocumentTest;
 
 TEST_F(PageTest, NewBlankPage) {
     addCell(vlkCellEd::idLine, 0, 0, 100, 10);
@@ -24,13 +30,10 @@ TEST_F(PageTest, NewBlankPage) {
     page().NegativeLabelID = true;
     page().TemplatePath = u"C:\\Vorlagen\\A.pld";
     state().TemplateText = u"<Page ></Page>";
-    editor->take();
     effects.take();
     docs().NewPage(false);
     EXPECT_EQ(effects.take(),
               (std::vector<std::string>{"CellsDeleted", "PageSetUp(2100,2970,framed)", "Title([unbenannt])"}));
-    EXPECT_EQ(editor->named({"cellsDeleteAll"}), std::vector<std::string>{"cellsDeleteAll(creating)"})
-        << "without the per-cell question";
     EXPECT_EQ(cells().CellCount(), 0);
     EXPECT_EQ(cells().BackGroundPicture, u"");
     EXPECT_EQ(page().Width, 2100);
@@ -50,7 +53,15 @@ TEST_F(PageTest, NewBlankPage) {
     EXPECT_TRUE(win::ShownDialogs().empty());
 }
 
-TEST_F(PageTest, NewPageOffersToSaveTheProductsLabel) {
+TEST_F(PageEditorTest, TheNewPagesCellsGoWithoutThePerCellQuestion) {
+    addCell(vlkCellEd::idLine, 0, 0, 100, 10);
+    editor->take();
+    docs().NewPage(false);
+    EXPECT_EQ(editor->named({"cellsDeleteAll"}), std::vector<std::string>{"cellsDeleteAll(creating)"});
+    EXPECT_EQ(cells().CellCount(), 0);
+}
+
+TEST_F(PageEditorTest, NewPageOffersToSaveTheProductsLabel) {
     struct Case {
         const char* name;
         int answer;
@@ -165,7 +176,7 @@ TEST_F(PageTest, CaptionAndTitle) {
         Text given = c.given;
         docs().cellsInputDescription(given);
         EXPECT_EQ(page().Caption, c.caption);
-        EXPECT_EQ(editor->titleText, c.title);
+        EXPECT_EQ(ports->titleText, c.title);
         EXPECT_EQ(given, c.givenAfter);
     }
 }

@@ -39,8 +39,11 @@ struct Load {
 };
 
 // The product fill asks the fake server; the page starts without product.
+// The reader's road runs on a real document.
 class ReaderTest : public DocumentServerTest {
 protected:
+    bool onDocument() const override { return true; }
+
     void SetUp() override {
         DocumentServerTest::SetUp();
         // The record separators, as the editor's start sets them.
@@ -76,27 +79,36 @@ protected:
     bool keepProduct = false, noQuestion = false;
 };
 
+// The editor's side of the reader's road: its layout mode, the current
+// cell, the zoom command, the text cells' controls, the commands it starts
+// (a product question, the feature grid) and the bullets it repairs.
+class ReaderEditorTest : public ReaderTest {
+protected:
+    bool onDocument() const override { return false; }
+};
+
 TEST_F(ReaderTest, TheWholeRoadOfAPlainLabel) {
     page().LabelID = -1;
     load(document(u"template=\"C:\\Vorlagen\\A.pld\"", TextCell));
     // What the host and the screen see, in the reader's order (its steps
-    // in the comments), then the control's procedures it asks for.
+    // in the comments; the zoom of step 7 is the editor's, below), then
+    // the view's events and the procedures it asks for.
     EXPECT_EQ(effects.take(), (std::vector<std::string>{
                                   "Status(baue Seite auf ...)", "PageHidden",      // 1
                                   "CellsDeleted",                                  // 3
                                   "Title(Sommer)", "PageSetUp(1485,1050,framed)",  // 6: page format
                                   "PageHidden", "PageCleared",                     //
-                                  "Zoom(page)", "Rulers", "PageSettings",          // 7
+                                  "Rulers", "PageSettings",                        // 7
                                   "PageShown", "Status(bereit)",                   // 13
                               }));
-    EXPECT_EQ(editor->named({"HidePageFormatDialog", "DesignMode", "SwapToCtl", "ToolbarRepaint",
-                             "ClearCurrentPageProduct", "ExecuteVBScript", "FeatureButtonHidden", "MousePointer"}),
+    EXPECT_EQ(ports->named({"HidePageFormatDialog", "ToolbarRepaint", "ClearCurrentPageProduct", "ExecuteVBScript",
+                            "FeatureButtonHidden", "MousePointer"}),
               (std::vector<std::string>{
-                  "HidePageFormatDialog", "DesignMode=False", "SwapToCtl(none)", "ToolbarRepaint",  // 6, 7
-                  "ClearCurrentPageProduct()",                                                      // 11
-                  "ExecuteVBScript(-3,False,,False)", "ExecuteVBScript(-4,False,,False)",           // 14
-                  "FeatureButtonHidden(Marketing,True)",                                            // 15
-                  "MousePointer=0",                                                                 // 16
+                  "HidePageFormatDialog", "ToolbarRepaint",                                // 6, 7
+                  "ClearCurrentPageProduct()",                                             // 11
+                  "ExecuteVBScript(-3,False,,False)", "ExecuteVBScript(-4,False,,False)",  // 14
+                  "FeatureButtonHidden(Marketing,True)",                                   // 15
+                  "MousePointer=0",                                                        // 16
               }));
     EXPECT_EQ(host->statuses, (std::vector<Text>{u"baue Seite auf ...", u"bereit"}));
     EXPECT_EQ(page().TemplatePath, u"C:\\Vorlagen\\A.pld") << "not found here: kept as stored";
@@ -106,6 +118,19 @@ TEST_F(ReaderTest, TheWholeRoadOfAPlainLabel) {
     EXPECT_FALSE(cells().Changed());
     EXPECT_EQ(hooks::busyPointerCount(), 0);
     EXPECT_EQ(win::GetMousePointer(), win::vbDefault);
+    EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
+}
+
+TEST_F(ReaderEditorTest, TheEditorsSideOfThePlainLabelsRoad) {
+    page().LabelID = -1;
+    load(document(u"template=\"C:\\Vorlagen\\A.pld\"", TextCell));
+    // Layout mode ends, the page is zoomed between its format and its
+    // rulers, and no cell is current.
+    EXPECT_EQ(effects.named({"PageSetUp", "Zoom", "Rulers"}),
+              (std::vector<std::string>{"PageSetUp(1485,1050,framed)", "Zoom(page)", "Rulers"}));
+    EXPECT_EQ(editor->named({"HidePageFormatDialog", "DesignMode", "SwapToCtl", "Action(zoom", "ToolbarRepaint"}),
+              (std::vector<std::string>{"HidePageFormatDialog", "DesignMode=False", "Action(zoom page)",
+                                        "SwapToCtl(none)", "ToolbarRepaint"}));
     // The text cell's control: enabled outside layout mode, shown.
     ASSERT_EQ(cells().CellCount(), 1);
     auto control = editor->RTF(com::invoke(cells().Control(0), u"Index", com::VbGet).toLong());
@@ -166,7 +191,7 @@ TEST_F(ReaderTest, FrameZoneAndCaption) {
     load(u"<Page page Caption=\"Herbst\" Width=\"100\" Height=\"50\">" + Text(LineCell) +
          u"</Page><CellVersion >1</CellVersion>");
     EXPECT_EQ(page().Caption, u"Herbst");
-    EXPECT_EQ(editor->titleText, u"Herbst");
+    EXPECT_EQ(ports->titleText, u"Herbst");
     EXPECT_EQ(cells().Creator, u"Herbst");
 }
 
@@ -190,7 +215,7 @@ TEST_F(ReaderTest, RefusedVersionsLeaveAnEmptyPage) {
         state().Silent = c.silent;
         load(document(u"", LineCell, c.after));
         EXPECT_EQ(cells().CellCount(), 0);
-        EXPECT_TRUE(editor->pageVisible);
+        EXPECT_TRUE(ports->pageVisible);
         EXPECT_FALSE(state().PageBeingBuilt);
         EXPECT_EQ(hooks::busyPointerCount(), 0);
         // The box asked, the page left shown and nothing built.
@@ -288,7 +313,7 @@ TEST_F(ReaderTest, HostCallsOffEndOnceThePageIsUnchanged) {
 }
 
 TEST_F(ReaderTest, ALeftStepRestoresTheBusyCountAndTheMark) {
-    editor->failOn = "Action(zoom page";
+    ports->failOn = "privDrawRuler";
     load(document(u""));
     ASSERT_EQ(errorBoxes().size(), 1u);
     EXPECT_EQ(errorBoxes()[0], "Error No. 5: Invalid procedure call or argument @ LoadFromString");
@@ -296,10 +321,10 @@ TEST_F(ReaderTest, ALeftStepRestoresTheBusyCountAndTheMark) {
     EXPECT_FALSE(state().PageBeingBuilt);
     EXPECT_EQ(effects.named({"Status(bereit", "PageShown"}), std::vector<std::string>{})
         << "the steps after it are skipped";
-    EXPECT_EQ(editor->named({"ExecuteVBScript"}), std::vector<std::string>{});
+    EXPECT_EQ(ports->named({"ExecuteVBScript"}), std::vector<std::string>{});
 }
 
-TEST_F(ReaderTest, RoadsThroughProductScriptsAndPictograms) {
+TEST_F(ReaderEditorTest, RoadsThroughProductScriptsAndPictograms) {
     const Text productEan = u"4000000000017";
     struct Case {
         const char* name;
@@ -440,7 +465,7 @@ TEST_F(ReaderTest, ADataServiceLabelPutsThePriceIntoTheProductRecord) {
     EXPECT_TRUE(win::ShownDialogs().empty()) << "no price window";
 }
 
-TEST_F(ReaderTest, ChangedFormatRepairsBulletTextsWhileTheSearchWindowExists) {
+TEST_F(ReaderEditorTest, ChangedFormatRepairsBulletTextsWhileTheSearchWindowExists) {
     for (bool searchWindow : {false, true}) {
         editor->take();
         editor->searchWindowExists = searchWindow;

@@ -53,6 +53,8 @@ std::string label(const std::string& caption) {
 // the test's folder.
 class LabelFilesTest : public DocumentTest {
 protected:
+    bool onDocument() const override { return true; }
+
     void SetUp() override {
         DocumentTest::SetUp();
         data_ = folder_ / "daten";
@@ -81,8 +83,13 @@ protected:
         DocumentTest::TearDown();
     }
 
-    // A fresh editor control (its chooser not yet made) on the same host.
-    void newEditor() {
+    // A fresh document, or editor control (its chooser not yet made), on
+    // the same host.
+    void startAgain() {
+        if (onDocument()) {
+            newDocument();
+            return;
+        }
         editor = std::make_shared<FakeEditor>();
         editor->setHost(host);
     }
@@ -105,7 +112,14 @@ protected:
     std::shared_ptr<OutsideLog> chooser;
 };
 
-TEST_F(LabelFilesTest, LoadLableOpensWhatTheAddressNames) {
+// The label opener's roads through the editor: its template chooser, its
+// page commands and how it deletes a new page's cells.
+class LabelOpenerTest : public LabelFilesTest {
+protected:
+    bool onDocument() const override { return false; }
+};
+
+TEST_F(LabelOpenerTest, LoadLableOpensWhatTheAddressNames) {
     const fs::path schild = templates_ / "Schild1.pld";
     writeFile(schild, label("Schild eins"));
     const Text full = native(schild);
@@ -158,7 +172,7 @@ TEST_F(LabelFilesTest, LoadLableOpensWhatTheAddressNames) {
             chooser = std::make_shared<OutsideLog>();
         }
         chooser->answers.assign(c.answers.begin(), c.answers.end());
-        newEditor();
+        startAgain();
         Text caption = u"Alt";
         docs().cellsInputDescription(caption);
         page().TemplatePath = u"C:\\Vorlagen\\Alt.pld";
@@ -227,21 +241,22 @@ TEST_F(LabelFilesTest, LoadLableNeedsTheFolders) {
         global.MainApplication(app);
         app->questions.clear();
         global.XRDataPath(c.dataPath);
-        newEditor();
+        startAgain();
         state().Silent = c.silent;
-        editor->take();
+        effects.take();
         Text text;
         docs().LoadLable(text, false);
         EXPECT_EQ(shown(), c.boxes);
         EXPECT_EQ(app->questions, c.configurationAsked ? std::vector<Text>{u"show config &tab=BrindletConfigure.aspx"}
                                                        : std::vector<Text>{});
-        EXPECT_TRUE(editor->calls.empty()) << editor->calls.front();
+        EXPECT_TRUE(ports->calls.empty()) << ports->calls.front();
+        EXPECT_EQ(effects.named({"Status", "CellsDeleted", "PageSetUp", "PageHidden"}), std::vector<std::string>{});
         EXPECT_TRUE(chooser->calls.empty());
         EXPECT_FALSE(state().LoadingLabel);
     }
 }
 
-TEST_F(LabelFilesTest, LoadLableClearsTheLoadingMarkWhenAStepIsLeft) {
+TEST_F(LabelOpenerTest, LoadLableClearsTheLoadingMarkWhenAStepIsLeft) {
     Text text = u"<new>";
     editor->failOn = "Action";
     docs().LoadLable(text, false);
@@ -278,7 +293,7 @@ TEST_F(LabelFilesTest, LoadFromFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         win::ClearShownDialogs();
-        newEditor();
+        startAgain();
         Text caption = u"Alt";
         docs().cellsInputDescription(caption);
         page().SourcePath = u"alt";
@@ -291,7 +306,7 @@ TEST_F(LabelFilesTest, LoadFromFile) {
             win::ScriptDialogAnswer(u"GetOpenFileName",
                                     {*c.dialogAnswer ? win::IDOK : win::IDCANCEL, Text(c.dialogAnswer)});
         }
-        editor->take();
+        effects.take();
         docs().LoadFromFile(c.path);
         const bool loaded = c.caption != nullptr;
         EXPECT_EQ(page().Caption, loaded ? c.caption : u"Alt");
@@ -299,11 +314,12 @@ TEST_F(LabelFilesTest, LoadFromFile) {
         EXPECT_EQ(page().LabelID, loaded ? -1 : 17);
         EXPECT_EQ(page().LoadedLabelID, loaded ? 0 : 17);
         EXPECT_EQ(page().NegativeLabelID, !loaded);
-        const std::vector<std::string> road =
-            loaded ? std::vector<std::string>{"cellsDeleteAll", "filelstInsert(" + platform::toUtf8(c.source) + ",5)",
-                                              "cellsDeleteAll"}
-                   : std::vector<std::string>{};
-        EXPECT_EQ(editor->named({"cellsDeleteAll", "filelstInsert"}), road);
+        // Loaded: the file joins the list of the last files, and the cells
+        // go before the label is read and as the reader builds the page.
+        using Lines = std::vector<std::string>;
+        EXPECT_EQ(ports->named({"filelstInsert"}),
+                  loaded ? Lines{"filelstInsert(" + platform::toUtf8(c.source) + ",5)"} : Lines{});
+        EXPECT_EQ(effects.named({"CellsDeleted"}), (loaded ? Lines{"CellsDeleted", "CellsDeleted"} : Lines{}));
         const bool chosen = c.dialogAnswer && *c.dialogAnswer;
         EXPECT_EQ(host->permissionAsked, chosen ? std::vector<Text>{u"ctlCellEdit load file"} : std::vector<Text>{});
         const auto dialogs = win::ShownDialogs();
@@ -335,11 +351,9 @@ TEST_F(LabelFilesTest, SaveToFileWritesWhatReadsBack) {
     const fs::path target = folder_ / "labels" / "Sommer.pld";
     writeFile(target, "der alte Inhalt, der länger ist als nichts");
 
-    editor->take();
     docs().SaveToFile(native(target), false, true);
     EXPECT_EQ(platform::fromAnsi(fileText(target)), label) << "replaced whole, one byte per character";
-    EXPECT_EQ(editor->named({"filelstInsert"}),
-              (std::vector<std::string>{"filelstInsert(" + target.string() + ",5)"}));
+    EXPECT_EQ(ports->named({"filelstInsert"}), (std::vector<std::string>{"filelstInsert(" + target.string() + ",5)"}));
     EXPECT_EQ(page().SourcePath, native(target));
     EXPECT_FALSE(cells().Changed());
     EXPECT_EQ(hooks::busyPointerCount(), 0);
@@ -347,14 +361,14 @@ TEST_F(LabelFilesTest, SaveToFileWritesWhatReadsBack) {
     EXPECT_EQ(std::distance(fs::directory_iterator(target.parent_path()), fs::directory_iterator()), 1)
         << "no file left beside it";
 
-    // Read back into a fresh editor: the same document. The reader hands a
+    // Read back into a fresh document: the same document. The reader hands a
     // label with a product to the product fill and takes the author from
     // the signed-in user, so the label read back has neither.
     page().Author.clear();
     page().Product = {};
     docs().SaveToFile(native(target), false, true);
     const Text plain = docs().GetCompleteCell(false, true, false);
-    newEditor();
+    startAgain();
     docs().LoadFromFile(native(target));
     EXPECT_EQ(docs().GetCompleteCell(false, true, false), plain);
     EXPECT_EQ(page().TemplatePath, u"C:\\Vorlagen\\A6.pld") << "not found here: kept as stored";
@@ -408,13 +422,14 @@ TEST_F(LabelFilesTest, SaveToFileWithoutTheRightWritesNothing) {
     const fs::path target = folder_ / "Sommer.pld";
     rights->rights = u"<10200><0>-2147483648</0></10200>";  // read only
     FakeRightsProvider::install(rights);
-    editor->take();
+    effects.take();
     docs().SaveToFile(native(target), false, false);
     EXPECT_FALSE(fs::exists(target));
     EXPECT_EQ(shown(), (std::vector<std::string>{
                            "HINWEIS: Diese Funktion kann aufgrund von fehlenden Benutzer-Rechten nicht durchgeführt "
                            "werden."}));
-    EXPECT_TRUE(editor->calls.empty());
+    EXPECT_TRUE(ports->calls.empty()) << ports->calls.front();
+    EXPECT_EQ(effects.named({"Status"}), std::vector<std::string>{});
     EXPECT_EQ(page().SourcePath, u"");
     EXPECT_EQ(hooks::busyPointerCount(), 0);
 }
@@ -429,7 +444,7 @@ TEST_F(LabelFilesTest, SaveToFileKeepsTheOldLabelWhenWritingFails) {
         SCOPED_TRACE(refusal);
         win::ClearShownDialogs();
         files::simulateRefusal(native(target.parent_path()), refusal);
-        editor->take();
+        ports->calls.clear();
         docs().SaveToFile(native(target), false, false);
         files::clearSimulatedRefusals();
         EXPECT_EQ(fileText(target), label("Sommer"));
@@ -437,7 +452,7 @@ TEST_F(LabelFilesTest, SaveToFileKeepsTheOldLabelWhenWritingFails) {
         ASSERT_EQ(errorBoxes().size(), 1u);
         EXPECT_NE(errorBoxes()[0].find("@ SaveToFile"), std::string::npos) << errorBoxes()[0];
         EXPECT_EQ(page().SourcePath, u"vorher");
-        EXPECT_TRUE(editor->named({"filelstInsert"}).empty());
+        EXPECT_TRUE(ports->named({"filelstInsert"}).empty());
         EXPECT_EQ(hooks::busyPointerCount(), 0);
     }
 }
@@ -633,7 +648,7 @@ TEST_F(LabelFilesTest, TheReaderResolvesTheTemplatePath) {
     }
 }
 
-TEST_F(LabelFilesTest, NewPageFromTheTemplate) {
+TEST_F(LabelOpenerTest, NewPageFromTheTemplate) {
     writeFile(templates_ / "vorlage.pld", label("Vorlage"));
     writeFile(templates_ / "Standard.pld", label("Standard"));
     const Text templ = native(templates_ / "vorlage.pld");
@@ -664,7 +679,7 @@ TEST_F(LabelFilesTest, NewPageFromTheTemplate) {
         }
         chooser = ScriptedChooser::install();
         chooser->answers.assign(c.answers.begin(), c.answers.end());
-        newEditor();
+        startAgain();
         page().TemplatePath = c.templatePath;
         Text caption = u"Alt";
         docs().cellsInputDescription(caption);

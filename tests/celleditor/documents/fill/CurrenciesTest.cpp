@@ -14,6 +14,8 @@ constexpr Long Franc = 20, Krone = 21;  // floating and fixed rate in the server
 
 class CurrencyTableTest : public DocumentServerTest {
 protected:
+    bool onDocument() const override { return true; }
+
     void SetUp() override {
         DocumentServerTest::SetUp();
         vlkCellEd::testhooks::initConstants();

@@ -28,6 +28,8 @@ constexpr char EanQuestion[] = "product shtinfo cdd1 ean";
 
 class ProductFillTest : public DocumentServerTest {
 protected:
+    bool onDocument() const override { return true; }
+
     void SetUp() override {
         DocumentServerTest::SetUp();
         vlkCellEd::testhooks::initConstants();
@@ -95,6 +97,14 @@ protected:
     std::unique_ptr<QueryModule> query_;
 };
 
+// The fill's steps that are the editor's: the cells' contents reset
+// (cellsForAll), and the feature grid with its view, whose features the
+// fill spreads over the feature cells.
+class ProductFillEditorTest : public ProductFillTest {
+protected:
+    bool onDocument() const override { return false; }
+};
+
 TEST_F(ProductFillTest, AsksForTheShortenedEanAndNothingForAHostileOne) {
     struct Case {
         Text ean;
@@ -119,7 +129,7 @@ TEST_F(ProductFillTest, AsksForTheShortenedEanAndNothingForAHostileOne) {
     }
 }
 
-TEST_F(ProductFillTest, TheCallersFlagsKeepOrResetIdentityParametersAndContent) {
+TEST_F(ProductFillEditorTest, TheCallersFlagsKeepOrResetIdentityParametersAndContent) {
     answerApple();
     const Long text = addCell(vlkCellEd::idTxt, 100, 100, 400, 100);
     cells().Value(text, true, rtf("alter Inhalt"));
@@ -181,7 +191,7 @@ TEST_F(ProductFillTest, AKnownProductSetsCaptionCurrencyAndPrice) {
         win::ScriptUserAction(u"frmPrice", UserAction::click(u"CancelButton"));
         fill(Ean, false, false, false, true);
         EXPECT_EQ(page().Caption, c.caption);
-        EXPECT_EQ(editor->titleText, c.caption);
+        EXPECT_EQ(ports->titleText, c.caption);
         const Long expectedCurrency = c.currency >= 0 ? c.currency : docs().generic().CountryIDToCurrencyID(1);
         EXPECT_EQ(page().Product.CurrencyID, expectedCurrency);
         if (c.price >= 0) {
@@ -234,11 +244,11 @@ TEST_F(ProductFillTest, AStoredServerLabelRunsItsScriptsButKeepsItsContents) {
         SCOPED_TRACE(stored);
         cells().Value(name, true, u"gespeichert");
         page().NonNegativeLabelID = stored;
-        editor->take();
+        ports->calls.clear();
         confirmPrice();
         fill(Ean, true, false, true, false);
         EXPECT_EQ(cells().Value(name), stored ? u"gespeichert" : u"Apfel");
-        EXPECT_FALSE(editor->named({"ExecuteVBScript"}).empty()) << "the scripts run";
+        EXPECT_FALSE(ports->named({"ExecuteVBScript"}).empty()) << "the scripts run";
         win::ClearUserActions();
     }
 }
@@ -277,7 +287,7 @@ TEST_F(ProductFillTest, AnUnknownProductAsksThePriceInTheDefaultCurrencyThenRuns
     }
 }
 
-TEST_F(ProductFillTest, TheFeatureGridIsFilledByTheGridFiller) {
+TEST_F(ProductFillEditorTest, TheFeatureGridIsFilledByTheGridFiller) {
     struct Case {
         const char* wgr;
         const char* fgi;
@@ -318,7 +328,7 @@ TEST_F(ProductFillTest, TheFeatureGridIsFilledByTheGridFiller) {
     EXPECT_EQ(questions("pictograms").size(), pictogramsBefore);
 }
 
-TEST_F(ProductFillTest, TextCutAtItsCellsBottomIsNamedOnceAndShowsNoBox) {
+TEST_F(ProductFillEditorTest, TextCutAtItsCellsBottomIsNamedOnceAndShowsNoBox) {
     // One line of 10-point type fits the name's 6 mm; the feature cell is
     // ample. A page filled anew spreads the grid's features over the
     // feature cells as outside values do, and both fills look for cut text.

@@ -12,6 +12,8 @@ using vlk::fakeserver::RpcReply;
 
 class ScriptProductTest : public DocumentServerTest {
 protected:
+    bool onDocument() const override { return true; }
+
     void SetUp() override {
         DocumentServerTest::SetUp();
         setCurrencies(u"EUR", u"EUR");

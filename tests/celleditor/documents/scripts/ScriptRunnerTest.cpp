@@ -32,11 +32,13 @@ struct AskedWindow {
 
 class ScriptRunTest : public CellPatternTest {
 protected:
+    bool onDocument() const override { return true; }
+
     void SetUp() override {
         CellPatternTest::SetUp();
         vlkCellEd::testhooks::initConstants();
         win::ClearUserActions();
-        editor->scrScript().MaxSteps(20000);
+        scriptEngine().MaxSteps(20000);
         for (const char16_t* name : {u"Menge", u"Preis", u"Ziel"}) {
             const Long cell = addCell(vlkCellEd::idBarCode, 100, 100 + 200 * cells().CellCount(), 400, 100);
             cells().LogicName(cell, name);
@@ -98,6 +100,13 @@ protected:
 private:
     std::function<bool()> previousIdle_;
     win::HWND lastSeen_ = 0;
+};
+
+// The script editor's checks and test runs, in the engine it hands over or
+// in the editor's own.
+class ScriptEditorRunTest : public ScriptRunTest {
+protected:
+    bool onDocument() const override { return false; }
 };
 
 TEST_F(ScriptRunTest, HeaderLinesAreAskedInThePriceWindowByKind) {
@@ -170,7 +179,7 @@ TEST_F(ScriptRunTest, CancelStopsTheScript) {
     EXPECT_EQ(cells().Value(0), u"alt");
 }
 
-TEST_F(ScriptRunTest, ValidationAsksNothingAndShowsNoWindow) {
+TEST_F(ScriptEditorRunTest, ValidationAsksNothingAndShowsNoWindow) {
     platform::script::ScriptControl editorsEngine;
     ObjectRef given(&editorsEngine, [](auto*) {});
     ObjectRef host = given;
@@ -188,8 +197,8 @@ TEST_F(ScriptRunTest, ValidationAsksNothingAndShowsNoWindow) {
     // Without an engine the check runs in the editor's own, handed back.
     ObjectRef none;
     docs().mPropertyForm_ValidateScript(u"x = (", none);
-    EXPECT_EQ(none.get(), &editor->scrScript());
-    EXPECT_NE(editor->scrScript().Error().Number(), 0);
+    EXPECT_EQ(none.get(), &scriptEngine());
+    EXPECT_NE(scriptEngine().Error().Number(), 0);
     editor->PageCell().VBScript(0, u"");
     EXPECT_TRUE(asked.empty());
     EXPECT_TRUE(win::ShownDialogs().empty());
@@ -287,7 +296,7 @@ TEST_F(ScriptRunTest, AFailingScriptIsReportedAndOkDropsTheValues) {
         win::ClearShownDialogs();
         for (const UserAction& a : c.actions) win::ScriptUserAction(u"frmScriptError", a);
         run(1, u"Sub Main()\r\n  x = 1 / [Teiler&]\r\nEnd Sub");
-        const auto& error = editor->scrScript().Error();
+        const auto& error = scriptEngine().Error();
         ASSERT_NE(error.Number(), 0);
         const auto windows = shown(u"Form:frmScriptError");
         ASSERT_EQ(windows.size(), 1u);
@@ -313,7 +322,7 @@ TEST_F(ScriptRunTest, AScriptThatNeverEndsIsReported) {
     cells().PageScriptStart = u"Sub Main()\r\n  Do\r\n  Loop\r\nEnd Sub";
     answer(u"frmScriptError", {UserAction::click(u"btnAbort")});
     run(-1);
-    EXPECT_EQ(editor->scrScript().Error().Number(), 9991);
+    EXPECT_EQ(scriptEngine().Error().Number(), 9991);
     const auto windows = shown(u"Form:frmScriptError");
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_NE(windows[0].request.text.find(u"Element: PageScriptStart\r\n"), Text::npos);
@@ -323,7 +332,7 @@ TEST_F(ScriptRunTest, SilentCommandsShowNoReport) {
     state().Silent = true;
     setParameters({{u"[A]", u"1"}});
     run(0, u"1 +");
-    EXPECT_NE(editor->scrScript().Error().Number(), 0);
+    EXPECT_NE(scriptEngine().Error().Number(), 0);
     EXPECT_TRUE(win::ShownDialogs().empty());
     EXPECT_TRUE(page().Parameters) << "the values stay";
 }
@@ -333,14 +342,14 @@ TEST_F(ScriptRunTest, UnsafeScriptingOnlyWhenAllowed) {
                         u"TypeName(VBA.vlk)";
     run(0, script);
     EXPECT_EQ(cells().Value(0), u"NothingNothingNothingNothingNothing");
-    EXPECT_TRUE(editor->scrScript().UseSafeSubset());
+    EXPECT_TRUE(scriptEngine().UseSafeSubset());
     setSetting(u"Allow Unsave Scripting", u"1");
     run(0, script);
     EXPECT_EQ(cells().Value(0), u"kefGenerickefFileskefUserInteractionkefSystemkefGlobal");
-    EXPECT_FALSE(editor->scrScript().UseSafeSubset());
+    EXPECT_FALSE(scriptEngine().UseSafeSubset());
 }
 
-TEST_F(ScriptRunTest, TestScriptRunsInTheEditorsEngineForTheElement) {
+TEST_F(ScriptEditorRunTest, TestScriptRunsInTheEditorsEngineForTheElement) {
     platform::script::ScriptControl editorsEngine;
     docs().mPropertyForm_TestScript(u"[index] + 40", ObjectRef(&editorsEngine, [](auto*) {}), 2);
     EXPECT_EQ(cells().Value(2), u"42");
