@@ -49,6 +49,8 @@ std::string storedDocument(const std::string& caption, const std::string& templ 
 
 class ServerLabelsTest : public DocumentServerTest {
 protected:
+    bool onDocument() const override { return true; }
+
     void SetUp() override {
         DocumentServerTest::SetUp();
         vlkCellEd::testhooks::initConstants();
@@ -111,7 +113,14 @@ protected:
     std::shared_ptr<OutsideLog> chooser;
 };
 
-TEST_F(ServerLabelsTest, LoadingAsksByIdOrNameAndThePoolsRule) {
+// The server label's road through the editor's template chooser and its
+// feature grid.
+class ServerLabelsEditorTest : public ServerLabelsTest {
+protected:
+    bool onDocument() const override { return false; }
+};
+
+TEST_F(ServerLabelsEditorTest, LoadingAsksByIdOrNameAndThePoolsRule) {
     store_->addLabel("4711", stored("4711", "Sommer", storedDocument("Sommer")));
     store_->setKeepPrice("Aktion", "True");
     store_->setKeepPrice("O''Brien", "0");
@@ -160,14 +169,14 @@ TEST_F(ServerLabelsTest, APoolLabelKeepsItsContentAsThePoolsRuleSays) {
     const std::string params = "<Parameters ><N >1</N><K0 >[a]</K0><V0 >1</V0></Parameters>";
     store_->addLabel("-5", stored("-5", "Pool", storedDocument("Pool", "C:\\V\\A.pld", params)));
     store_->setKeepPrice("Aktion", "1");
-    editor->take();
+    ports->calls.clear();
     load(u"-5|Aktion");
     EXPECT_EQ(page().LabelID, -5);
     EXPECT_TRUE(page().NegativeLabelID);
     EXPECT_FALSE(page().NonNegativeLabelID);
     EXPECT_FALSE(page().Parameters) << "a pool label's parameters are not loaded";
     // The scripts run with the pass that skips the patterns.
-    EXPECT_EQ(editor->named({"ExecuteVBScript"}),
+    EXPECT_EQ(ports->named({"ExecuteVBScript"}),
               (std::vector<std::string>{"ExecuteVBScript(-1,False,,False)", "ExecuteVBScript(-3,False,,False)",
                                         "ExecuteVBScript(0,False,,False)", "ExecuteVBScript(-2,False,,False)",
                                         "ExecuteVBScript(-4,False,,False)"}));
@@ -177,7 +186,7 @@ TEST_F(ServerLabelsTest, APoolLabelKeepsItsContentAsThePoolsRuleSays) {
     EXPECT_EQ(store_->stored()[0].find("LableID"), std::string::npos);
 }
 
-TEST_F(ServerLabelsTest, MovingOntoAnotherTemplate) {
+TEST_F(ServerLabelsEditorTest, MovingOntoAnotherTemplate) {
     const fs::path templ = data_ / "LABLE" / "Neu.pld";
     writeFile(templ, "<Page Caption=\"Neue Vorlage\" Width=\"120\" Height=\"60\">" + std::string(StoreLineCell) +
                          "</Page><CellVersion >1</CellVersion>");
@@ -409,9 +418,12 @@ private:
 };
 
 // The save road: the scripted user plays the save dialog; unscripted, it
-// saves under the name it shows.
+// saves under the name it shows. It goes through the editor's template
+// chooser and, in layout mode, its menu.
 class SaveRoadTest : public ServerLabelsTest {
 protected:
+    bool onDocument() const override { return false; }
+
     void SetUp() override {
         ServerLabelsTest::SetUp();
         rights->rights = SaveRights;

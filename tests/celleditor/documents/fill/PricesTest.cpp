@@ -19,6 +19,8 @@ constexpr char16_t SecondPriceCell[] = u"= currency data price format * cur2";
 
 class PriceTest : public CellPatternTest {
 protected:
+    bool onDocument() const override { return true; }
+
     void SetUp() override {
         CellPatternTest::SetUp();
         vlkCellEd::testhooks::initConstants();
@@ -130,12 +132,18 @@ TEST_F(PriceTest, TheProductRecordFollowsThePrice) {
     EXPECT_EQ(recordCell(u"CurrencyID"), u"0");
 }
 
+// The prices as the editor's text views show them and take them typed.
+class PriceViewTest : public PriceTest {
+protected:
+    bool onDocument() const override { return false; }
+};
+
 // Two price cells, the first in the default currency (the euro), the
 // second in the second default currency (the mark).
-class TypedPriceTest : public PriceTest {
+class TypedPriceTest : public PriceViewTest {
 protected:
     void SetUp() override {
-        PriceTest::SetUp();
+        PriceViewTest::SetUp();
         first = addCell(vlkCellEd::idTxt, 100, 100, 600, 100, PriceCell, rtf("x"));
         second = addCell(vlkCellEd::idTxt, 100, 300, 600, 100, SecondPriceCell, rtf("x"));
         other = addCell(vlkCellEd::idTxt, 100, 500, 600, 100, u"NameOfProduct1", rtf("Apfel"));
@@ -263,7 +271,7 @@ TEST_F(PriceTest, EuroPricePoints) {
     }
 }
 
-TEST_F(PriceTest, EuroCellsGolden) {
+TEST_F(PriceViewTest, EuroCellsGolden) {
     const Long marked = addCell(vlkCellEd::idTxt, 100, 100, 600, 100, u"Nur \u00A7Euro\u00A7", rtf("alt"));
     const Long plain = addCell(vlkCellEd::idTxt, 100, 300, 600, 100, u"NameOfProduct1", rtf("Apfel"));
     Text price = u"12";
