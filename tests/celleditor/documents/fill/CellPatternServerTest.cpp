@@ -13,6 +13,8 @@ constexpr char Question[] = "property private CellPattern";
 
 class ServerPatternTest : public DocumentServerTest {
 protected:
+    bool onDocument() const override { return true; }
+
     static Text stored(const Text& name) {
         Text value = u"<missing>";
         platform::settings::readText(platform::settings::HKEY_CURRENT_USER, Text(LibraryKey) + u"\\vlkCellEd\\Pattern",

@@ -20,7 +20,14 @@ using S = std::vector<std::string>;
 constexpr char16_t Marked[] = u"{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
                               u"\\pard\\f0\\fs28\\cf1 Alt}";
 
-TEST_F(CellPatternTest, WordTable) {
+// The patterns evaluated on a real document; the cases of a text cell's
+// view stay on CellPatternTest, the editor's.
+class PatternTest : public CellPatternTest {
+protected:
+    bool onDocument() const override { return true; }
+};
+
+TEST_F(PatternTest, WordTable) {
     setNamedPattern(u"Mein Preis", u"currency data price");
     setNamedPattern(u"kurz", u"[Mein Preis] format * cur1");
     struct Case {
@@ -68,7 +75,7 @@ TEST_F(CellPatternTest, WordTable) {
     EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
 }
 
-TEST_F(CellPatternTest, PriceColumnsAndTheirCurrency) {
+TEST_F(PatternTest, PriceColumnsAndTheirCurrency) {
     struct Case {
         const char* name;
         std::vector<std::pair<Text, Text>> columns;
@@ -99,7 +106,7 @@ TEST_F(CellPatternTest, PriceColumnsAndTheirCurrency) {
     }
 }
 
-TEST_F(CellPatternTest, PriceCellsConvertForThemselvesAndThePageKeepsItsPrice) {
+TEST_F(PatternTest, PriceCellsConvertForThemselvesAndThePageKeepsItsPrice) {
     // Two targets, each pass twice: every cell shows its conversion, the page
     // keeps the price as set in its own currency, and a second pass shows
     // the same prices (no conversion is written back to drift).
@@ -121,7 +128,7 @@ TEST_F(CellPatternTest, PriceCellsConvertForThemselvesAndThePageKeepsItsPrice) {
     EXPECT_EQ(page().Product.CurrencyID, Euro);
 }
 
-TEST_F(CellPatternTest, SelfNamingPatternEnds) {
+TEST_F(PatternTest, SelfNamingPatternEnds) {
     setNamedPattern(u"immer", u"[immer] NameOfProduct1");
     EXPECT_EQ(valueOf(u"= [immer]"), u"Apfel Apfel Apfel Apfel Apfel Apfel Apfel Apfel Apfel Apfel Apfel Apfel Apfel "
                                       u"Apfel Apfel Apfel Apfel Apfel Apfel Apfel Apfel Apfel Apfel Apfel Apfel Apfel "
@@ -129,7 +136,7 @@ TEST_F(CellPatternTest, SelfNamingPatternEnds) {
         << "32 expansions, then the name is read unexpanded";
 }
 
-TEST_F(CellPatternTest, Pictograms) {
+TEST_F(PatternTest, Pictograms) {
     // The ticked pictograms of the list, in list order.
     docs().Pictograms().AddPictogram(u"C:\\Piktos\\a.gif", true, u"1");
     docs().Pictograms().AddPictogram(u"C:\\Piktos\\x.gif", false, u"2");
@@ -144,7 +151,7 @@ TEST_F(CellPatternTest, Pictograms) {
     EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
 }
 
-TEST_F(CellPatternTest, LogosFromTheirFolders) {
+TEST_F(PatternTest, LogosFromTheirFolders) {
     const fs::path tm = folder_ / "tm";
     const fs::path dealer = folder_ / "dealer";
     auto touch = [](const fs::path& file) {
@@ -187,7 +194,7 @@ TEST_F(CellPatternTest, LogosFromTheirFolders) {
     EXPECT_EQ(valueOf(u"= DealerLogo"), u"") << "no folder, no logo";
 }
 
-TEST_F(CellPatternTest, TemplateValues) {
+TEST_F(PatternTest, TemplateValues) {
     state().TemplateText = u"<Page ><PageCell1 ><CellCount >1</CellCount><CELL7 CellType=\"3\"><Value >Vorlage 1</Value>"
                            u"</CELL7></PageCell1><PageCell2 ><CellCount >1</CellCount><CELL3 CellType=\"3\">"
                            u"<Value >Vorlage 2</Value></CELL3></PageCell2></Page>";
@@ -227,7 +234,7 @@ TEST_F(CellPatternTest, TextCellKeepsItsFormatting) {
     EXPECT_TRUE(errorBoxes().empty()) << errorBoxes().front();
 }
 
-TEST_F(CellPatternTest, EuroSignsInTheSymbolFont) {
+TEST_F(PatternTest, EuroSignsInTheSymbolFont) {
     const Long cell = addCell(vlkCellEd::idTxt, 100, 100, 500, 200, {}, Marked);
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
@@ -281,18 +288,18 @@ TEST(RichTextEdits, EuroFont) {
     }
 }
 
-TEST_F(CellPatternTest, ReplaceEntities) {
+TEST_F(PatternTest, ReplaceEntities) {
     Text text = u"a[[amp]]b[[lt]]c[[gt]]d[[quot]]e[[apos]]f [[AMP]] [[amp]]lt]] [[nbsp]]";
     EXPECT_EQ(docs().ReplaceEntities(text), u"a&b<c>d\"e'f [[AMP]] &lt]] [[nbsp]]");
     EXPECT_EQ(text, u"a&b<c>d\"e'f [[AMP]] &lt]] [[nbsp]]");
 }
 
-class PassTest : public CellPatternTest {
+class PassTest : public PatternTest {
 protected:
     // A cell whose pattern has no currency word, one whose pattern has, one
     // without a pattern; page scripts and cell scripts are recorded.
     void SetUp() override {
-        CellPatternTest::SetUp();
+        PatternTest::SetUp();
         docs().Pictograms().AddPictogram(u"p1", true, u"1");
         docs().Pictograms().AddPictogram(u"p2", true, u"2");
         addCell(vlkCellEd::idBarCode, 100, 100, 400, 100, u"= pictogram1", u"alt 0");
@@ -302,12 +309,12 @@ protected:
                         true, false);
         state().TemplateText = u"<Page ><PageCell3 ><CellCount >1</CellCount><CELL0 CellType=\"3\">"
                                u"<Value >Vorlage</Value></CELL0></PageCell3></Page>";
-        editor->take();
+        ports->calls.clear();
     }
 
     S pass(bool all, bool onlyWithPattern, bool skipPatterns, bool& skipScripts) {
         docs().privReplaceWithPattern(all, onlyWithPattern, skipPatterns, skipScripts);
-        return editor->named({"ExecuteVBScript", "SelectedPicture"});
+        return ports->named({"ExecuteVBScript", "SelectedPicture"});
     }
 };
 
@@ -345,7 +352,7 @@ TEST_F(PassTest, OrderForEachCaller) {
         EXPECT_EQ(pass(c.all, c.onlyWithPattern, c.skipPatterns, skip), c.road);
         EXPECT_EQ(skip, c.skipScripts);
         EXPECT_EQ(cells().Value(2), c.thirdCell);
-        editor->take();
+        ports->calls.clear();
     }
 }
 
@@ -388,7 +395,7 @@ TEST_F(PassTest, ACancelledQuestionStopsTheScriptsButNotTheAlwaysScripts) {
         EXPECT_EQ(skip, c.skipOut);
         EXPECT_EQ(win::PendingUserActions(u"frmPrice"), 0) << "every question was asked";
         EXPECT_FALSE(page().Parameters) << "a cancelled answer is not kept";
-        editor->take();
+        ports->calls.clear();
     }
     win::ClearUserActions();
 }
