@@ -42,7 +42,16 @@ Text rich(const std::string& size, const std::string& plain) {
 
 class ConversionTest : public CellPatternTest {
 protected:
+    bool onDocument() const override { return true; }
+
     Text valueOfCell(Text doc, Long n) { return field(doc, u"Page\\PageCell" + platform::CStr(n) + u"\\CELL0\\Value"); }
+};
+
+// The conversion through the editor: its text views and working controls,
+// and its template chooser.
+class ConversionEditorTest : public ConversionTest {
+protected:
+    bool onDocument() const override { return false; }
 };
 
 TEST_F(ConversionTest, NormalisedPatternsAndNames) {
@@ -182,7 +191,7 @@ TEST_F(ConversionTest, PageProperties) {
     for (const Case& c : cases) EXPECT_EQ(prop(result, u"Page", c.name), c.value) << platform::toUtf8(c.name);
 }
 
-TEST_F(ConversionTest, RichTextPouredIntoTheTemplatesFormatting) {
+TEST_F(ConversionEditorTest, RichTextPouredIntoTheTemplatesFormatting) {
     const Text bold = u"{\\rtf1\\ansi{\\fonttbl{\\f0\\froman Times;}}\\pard\\f0\\fs40\\b Vorlage}";
     const Text label = document(u"", {{1, u"Name", u"", 100, rich("20", "Sonne")},
                                       {1, u"Preis", u"= Currency Data Price ,-", 100, rich("20", "12,-")}});
@@ -211,10 +220,10 @@ TEST_F(ConversionTest, RichTextPouredIntoTheTemplatesFormatting) {
     win::DestroyWindow(shown->hWnd());
 }
 
-class CurrentLabelTest : public ConversionTest {
+class CurrentLabelTest : public ConversionEditorTest {
 protected:
     void SetUp() override {
-        ConversionTest::SetUp();
+        ConversionEditorTest::SetUp();
         page().Product.ProductRecord.clear();
         log = ScriptedChooser::install();
         templatePath = platform::fromUtf8((folder_ / "Neu.pld").string());
