@@ -3,6 +3,7 @@
 // compressed) or refuse it, never fault, and the page it built must be
 // written again.
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 
 #include "platform/base/text/Strings.h"
@@ -10,6 +11,10 @@
 #include "src/celleditor/documents/LabelDocument.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // A document opens the default printer: CUPS asks a scheduler that is
+    // not there, never the machine's.
+    static const bool isolated = [] { return ::setenv("CUPS_SERVER", "/nonexistent/vlk-no-scheduler.sock", 1) == 0; }();
+    (void)isolated;
     // A label file is the code page's bytes.
     platform::Text text = platform::fromAnsi(std::string_view(reinterpret_cast<const char*>(data), size));
     // A document of its own on its silent host, with no questions: nobody
