@@ -88,8 +88,10 @@ public:
     // Prints the page on the default printer without the print dialog.
     void print();
 #ifdef VLK_TESTING
-    // The engine the page's scripts run in, for tests that bound its steps.
+    // The engine the page's scripts run in, for tests that bound its steps,
+    // and the printer object, whose events tests raise as a print does.
     platform::script::ScriptControl& scriptEngine() { return scrScript(); }
+    std::shared_ptr<vlkGen::kefPrinter> printer() { return PrinterObject(); }
 #endif
 
 private:

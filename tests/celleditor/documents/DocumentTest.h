@@ -72,6 +72,9 @@ protected:
     platform::script::ScriptControl& scriptEngine() {
         return realDocument ? realDocument->scriptEngine() : editor->scrScript();
     }
+    std::shared_ptr<vlkGen::kefPrinter> printer() {
+        return realDocument ? realDocument->printer() : editor->PrinterObject();
+    }
     // What the host and the screen see of the roads, as the control shows
     // them (the same lines the real control writes).
     vlkCellEd::EffectLog effects;

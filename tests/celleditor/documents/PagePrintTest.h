@@ -64,7 +64,7 @@ protected:
         docs().recordPrinted = [this](const Text& record) { printed.push_back(record); };
     }
     void TearDown() override {
-        editor->PrinterObject()->OtherDCClose();
+        printer()->OtherDCClose();
         vlkCellEd::RegisterOutsideClass(vlkCellEd::IID_PrintList, nullptr);
         query_.reset();
         DocumentServerTest::TearDown();

@@ -252,7 +252,13 @@ TEST_F(PagePrintingTest, TheDirectRoad) {
     EXPECT_TRUE(reportedErrors().empty()) << reportedErrors().front();
 }
 
-TEST_F(PagePrintingTest, PrePrintCellRepairsOnlyFullPathsOfMissingFiles) {
+// The printer's questions while it draws, answered by a real document.
+class PrintedCellsTest : public PagePrintingTest {
+protected:
+    bool onDocument() const override { return true; }
+};
+
+TEST_F(PrintedCellsTest, PrePrintCellRepairsOnlyFullPathsOfMissingFiles) {
     const std::filesystem::path zozide = folder_ / "zozide";
     std::filesystem::create_directories(zozide);
     std::ofstream(zozide / "Bild.bmp") << "x";
@@ -272,7 +278,7 @@ TEST_F(PagePrintingTest, PrePrintCellRepairsOnlyFullPathsOfMissingFiles) {
         Text text = c.in;
         Long x1 = 1, y1 = 2, x2 = 3, y2 = 4;
         Text repeater;
-        editor->PrinterObject()->events().raise(&vlkGen::__kefPrinter::PrePrintCell, text, x1, y1, x2, y2, repeater);
+        printer()->events().raise(&vlkGen::__kefPrinter::PrePrintCell, text, x1, y1, x2, y2, repeater);
         EXPECT_EQ(text, c.out) << c.name;
         EXPECT_EQ(x1 + y1 + x2 + y2, 10) << "the rectangle stays";
     }

@@ -49,6 +49,8 @@ struct ReadBack {
 
 class PictureExportTest : public DocumentServerTest {
 protected:
+    bool onDocument() const override { return true; }
+
     void SetUp() override {
         DocumentServerTest::SetUp();
         win::testing::ResetWindowSystem();
@@ -59,9 +61,11 @@ protected:
         std::filesystem::create_directories(out);
         rpc_->answerFirstWord("brindletexport", vlk::fakeserver::RpcReply{"<ok >1</ok>"});
         docs().recordPrinted = [this](const Text&) { ++printed; };
+        ownContext_ = printer()->myHDC;
     }
     void TearDown() override {
         platform::files::clearSimulatedRefusals();
+        realDocument.reset();
         editor.reset();
         win::testing::ResetWindowSystem();
         DocumentServerTest::TearDown();
@@ -91,13 +95,16 @@ protected:
         return shown;
     }
     void expectContextGivenBack() {
-        const auto printer = editor->PrinterObject();
+        // The printer's own context again: the document's printer's, none
+        // on the editor's stand-in.
+        const auto printer = this->printer();
         EXPECT_FALSE(printer->LentContext());
-        EXPECT_EQ(printer->myHDC, 0);
+        EXPECT_EQ(printer->myHDC, ownContext_);
         EXPECT_FALSE(printer->isBitMap());
     }
 
     std::filesystem::path out;
+    Long ownContext_ = 0;
     int printed = 0;
 };
 
@@ -231,7 +238,13 @@ TEST_F(PictureExportTest, APageWithoutExtentExportsNothing) {
                                                 "\" gespeichert werden.\r\nDie Seite hat keine Breite oder H\xC3\xB6he."});
 }
 
-TEST_F(PictureExportTest, ThePreviewAsksForThePrinterFirstAndKeepsItsWindow) {
+// The preview, sized as the editor's page view.
+class PreviewTest : public PictureExportTest {
+protected:
+    bool onDocument() const override { return false; }
+};
+
+TEST_F(PreviewTest, ThePreviewAsksForThePrinterFirstAndKeepsItsWindow) {
     editor->pageViewWidth = 400;
     editor->pageViewHeight = 300;
     win::ScriptDialogAnswer(u"PrintDlg", {win::IDCANCEL, {}});

@@ -21,11 +21,13 @@ const Text EditorKey = Text(LibraryKey) + u"\\vlkCellEd";
 
 class PrintPicturesTest : public PagePrintTest {
 protected:
+    bool onDocument() const override { return true; }
+
     // The picture box the printer object gets for the identifier.
     ObjectRef pictureFor(const Text& identifier) {
         Text id = identifier;
         ObjectRef box;
-        editor->PrinterObject()->events().raise(&vlkGen::__kefPrinter::GetPictureBox, id, box);
+        printer()->events().raise(&vlkGen::__kefPrinter::GetPictureBox, id, box);
         return box;
     }
     static bool holdsPicture(const ObjectRef& box) {
