@@ -35,8 +35,8 @@ using vlkCellEd::PageRecord;
 
 class DocumentTest : public CellEdTest {
 protected:
-    // The roads run on a real document; the cases of the editor's side
-    // answer false.
+    // Whether the roads run on a real document; on the editor's stand-in
+    // otherwise, for the cases of the editor's side.
     virtual bool onDocument() const { return false; }
 
     void SetUp() override {

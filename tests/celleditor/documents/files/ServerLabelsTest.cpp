@@ -120,7 +120,7 @@ protected:
     bool onDocument() const override { return false; }
 };
 
-TEST_F(ServerLabelsEditorTest, LoadingAsksByIdOrNameAndThePoolsRule) {
+TEST_F(ServerLabelsTest, LoadingAsksByIdOrNameAndThePoolsRule) {
     store_->addLabel("4711", stored("4711", "Sommer", storedDocument("Sommer")));
     store_->setKeepPrice("Aktion", "True");
     store_->setKeepPrice("O''Brien", "0");
@@ -141,7 +141,6 @@ TEST_F(ServerLabelsEditorTest, LoadingAsksByIdOrNameAndThePoolsRule) {
     for (const Case& c : cases) {
         SCOPED_TRACE(platform::toUtf8(c.address));
         const size_t before = storeQuestions().size();
-        editor->FeatureGrid()->Rows(3);
         load(c.address);
         const auto all = storeQuestions();
         EXPECT_EQ(std::vector<std::string>(all.begin() + long(before), all.end()), c.questions);
@@ -156,11 +155,18 @@ TEST_F(ServerLabelsEditorTest, LoadingAsksByIdOrNameAndThePoolsRule) {
         EXPECT_EQ(page().FormatName, u"Format A");
         EXPECT_EQ(page().SourcePath, c.address.substr(0, c.address.find(u'|')).substr(c.address[0] == u'4' ? 0 : 3));
         EXPECT_EQ(cells().CellCount(), 1);
-        EXPECT_EQ(editor->FeatureGrid()->Rows(), 1) << "a label without a product leaves no feature rows";
         EXPECT_FALSE(page().NegativeLabelID);
         EXPECT_TRUE(page().NonNegativeLabelID);
     }
     EXPECT_TRUE(shownTexts().empty());
+}
+
+TEST_F(ServerLabelsEditorTest, ALabelWithoutAProductLeavesNoFeatureRows) {
+    store_->addLabel("4711", stored("4711", "Sommer", storedDocument("Sommer")));
+    editor->FeatureGrid()->Rows(3);
+    load(u"4711");
+    EXPECT_EQ(page().LabelID, 4711);
+    EXPECT_EQ(editor->FeatureGrid()->Rows(), 1);
 }
 
 TEST_F(ServerLabelsTest, APoolLabelKeepsItsContentAsThePoolsRuleSays) {

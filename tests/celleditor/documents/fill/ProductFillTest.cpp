@@ -129,7 +129,7 @@ TEST_F(ProductFillTest, AsksForTheShortenedEanAndNothingForAHostileOne) {
     }
 }
 
-TEST_F(ProductFillEditorTest, TheCallersFlagsKeepOrResetIdentityParametersAndContent) {
+TEST_F(ProductFillTest, TheCallersFlagsKeepOrResetIdentityParametersAndContent) {
     answerApple();
     const Long text = addCell(vlkCellEd::idTxt, 100, 100, 400, 100);
     cells().Value(text, true, rtf("alter Inhalt"));
@@ -143,19 +143,28 @@ TEST_F(ProductFillEditorTest, TheCallersFlagsKeepOrResetIdentityParametersAndCon
         page().NegativeLabelID = true;
         page().Caption = u"alt";
         page().Parameters = std::make_shared<vlkCellEd::vlkCacheCollection>();
-        editor->take();
         confirmPrice();
         fill(Ean, c.keepLabelID, false, c.keepContent, true, c.keepParameters);
         EXPECT_EQ(page().LabelID, c.keepLabelID ? 17 : -1);
         EXPECT_EQ(page().LoadedLabelID, c.keepLabelID ? 17 : 0);
         EXPECT_EQ(page().NegativeLabelID, c.keepLabelID);
         EXPECT_EQ(page().Parameters != nullptr, c.keepParameters);
-        const auto resets = editor->named({"cellsForAll"});
-        EXPECT_EQ(resets.size(), c.keepContent ? 0u : 1u);
-        if (!resets.empty()) {
-            EXPECT_EQ(resets[0], "cellsForAll(7)");
-        }
         EXPECT_EQ(page().Caption, c.keepContent ? u"alt" : u"Obsthof Apfel (Boskop)");
+        win::ClearUserActions();
+    }
+}
+
+// Unless the content is kept, the editor resets its cells' contents once.
+TEST_F(ProductFillEditorTest, TheContentIsResetUnlessKept) {
+    answerApple();
+    addCell(vlkCellEd::idTxt, 100, 100, 400, 100, {}, rtf("alter Inhalt"));
+    for (bool keepContent : {false, true}) {
+        SCOPED_TRACE(keepContent);
+        editor->take();
+        confirmPrice();
+        fill(Ean, false, false, keepContent, true, false);
+        EXPECT_EQ(editor->named({"cellsForAll"}),
+                  keepContent ? std::vector<std::string>{} : std::vector<std::string>{"cellsForAll(7)"});
         win::ClearUserActions();
     }
 }
