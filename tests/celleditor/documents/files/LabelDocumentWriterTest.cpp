@@ -7,6 +7,8 @@ namespace {
 
 class WriterTest : public DocumentTest {
 protected:
+    bool onDocument() const override { return true; }
+
     // Three cells, a frame zone, page scripts, a background picture, two
     // script parameters and a product; a page 148.5 mm wide.
     void buildPage() {
@@ -31,7 +33,9 @@ protected:
         state().GridWidth = 5;
         state().PageFrame = true;
         state().Portrait = false;
-        editor->pressedButtons.insert(u"addpicturebox");
+        // The editor's picture-box button, which the writer keeps as the
+        // page's "Picture"; a document nobody shows has none.
+        if (editor) editor->pressedButtons.insert(u"addpicturebox");
         addCell(vlkCellEd::idTxt, 100, 100, 500, 200, u"= data NameOfProduct1", rtf("Apfel"));
         addCell(vlkCellEd::idPic, 700, 100, 300, 300);
         addCell(vlkCellEd::idLine, 100, 500, 900, 10);
@@ -41,7 +45,14 @@ protected:
     }
 };
 
-TEST_F(WriterTest, GoldenDocumentsAndTheirRoundTrip) {
+// The golden documents, written by the editor: with its toolbar's state,
+// and calling nothing of it.
+class WriterEditorTest : public WriterTest {
+protected:
+    bool onDocument() const override { return false; }
+};
+
+TEST_F(WriterEditorTest, GoldenDocumentsAndTheirRoundTrip) {
     struct Case {
         const char* file;
         bool templateOnly, withEAN;
