@@ -7,7 +7,8 @@
 // own LabelDocuments. It records every control procedure, host message and
 // pending document procedure in `calls`, in the order they come, and writes
 // what a host and the screen see into the test's effect log as the control
-// does. Tests of later document roads grow this class.
+// does. The roads themselves are tested on a real LabelDocument
+// (RecordingDocumentPorts.h); this class serves the editor's side of them.
 #include <map>
 #include <memory>
 #include <set>
