@@ -53,6 +53,8 @@ std::string readWhole(const std::filesystem::path& p) {
 
 class ScriptCorpusTest : public DocumentServerTest {
 protected:
+    bool onDocument() const override { return true; }
+
     void SetUp() override {
         DocumentServerTest::SetUp();
         setCurrencies(u"EUR", u"EUR");
