@@ -123,6 +123,40 @@ TEST_F(LabelDocumentTest, EveryLabelFilledPrintsWhatTheEditorPrints) {
     EXPECT_TRUE(win::ShownDialogs().empty()) << ::testing::PrintToString(errorBoxes());
 }
 
+// A label filled again with another product, not keeping its content,
+// prints what it prints filled once: each cell starts again from its
+// template's source, as the editor's cells do.
+TEST_F(LabelDocumentTest, AFillThatKeepsNoContentStartsFromTheTemplate) {
+    for (const LabelCase& c : folderCases(labelsFolder())) {
+        if (c.name != "pricetag" && c.name != "pictures") continue;
+        SCOPED_TRACE(c.name);
+        const LabelCase::Product other{"4000000000006",
+                                       {{"ean", "4000000000006"},
+                                        {"NameOfTradeMark", "Hof Winter"},
+                                        {"NameOfProduct1", "Birnensaft klar"},
+                                        {"CurrencyID", "4"},
+                                        {"VK1", "3.15"}},
+                                       {}};
+        answerCaseProduct(*rpc_, *query_, other, labelsFolder() / "pictures");
+        for (const auto& p : c.products) answerCaseProduct(*rpc_, *query_, p, labelsFolder() / "pictures");
+        document_->open(platform::fromUtf8(caseTemplate(c, data_ / "LABLE").string()));
+        EXPECT_TRUE(document_->command(u"SetPrice 3,15 EUR"));
+        EXPECT_TRUE(document_->command(u"FillWithProduct 4000000000006"));
+        const fs::path first = print();
+        ASSERT_FALSE(first.empty()) << "the first fill's print made no PDF file: "
+                                    << platform::toUtf8(document_->State().RefusalList());
+        EXPECT_NE(labelPrintFindings(first, c).find("Birnensaft"), std::string::npos) << "the first fill took";
+        fs::remove(first);
+        for (const std::string& q : c.questions) {
+            EXPECT_TRUE(document_->command(platform::fromUtf8(q.substr(std::string_view("action ").size())))) << q;
+        }
+        const fs::path pdf = print();
+        ASSERT_FALSE(pdf.empty()) << "the print made no PDF file";
+        expectFindingsAgree(expectedSection(c.expectations, "print"), lines(labelPrintFindings(pdf, c)));
+        fs::remove(pdf);
+    }
+}
+
 // The host's words for the page record reach the document's record; a
 // price that is no number is refused and changes nothing.
 TEST_F(LabelDocumentTest, TheHostsPageRecordCommandsChangeTheRecord) {
