@@ -5,16 +5,20 @@
 // name that wraps, price, francs, a unit price from the page script, two
 // feature cells, EAN-13, product picture) goes through the shell's series:
 // open the template, script parameter, price, product, outside values,
-// label name, scripts, "action print -". Beside it, glabels-3-batch prints
-// the same labels' content from a CSV file (a .glabels document the run
-// writes), timed as a process.
+// label name, scripts, "action print -". The same series goes through a
+// label document alone on its silent host (no editor, no view, no window):
+// the template opened, the same commands, the print without the print
+// dialog, on the same server and printer in the same run. Beside them,
+// glabels-3-batch prints the same labels' content from a CSV file (a
+// .glabels document the run writes), timed as a process.
 //
-// Counters are CPU time of the thread that runs the editor (the fake
-// server's threads are the server's work, not the client's), in
+// Counters are CPU time of the thread that runs the editor or the document
+// (the fake server's threads are the server's work, not the client's), in
 // milliseconds: "per_label_ms" and its parts "open_ms", "fill_ms",
 // "scripts_ms", "print_ms" and "idle_ms" (the host's message loop after
 // the series, which paints what the editor left to paint); the first label of the process through a
-// started editor ("first_ms") and the start itself ("start_ms"). The peer's
+// started editor ("first_ms") and the start itself ("start_ms", for the
+// document its making). The peer's
 // "per_label_ms" is the median over five pairs of runs of (t200 - t100) /
 // 100, the process's CPU time (user and system) printing 200 labels less
 // that of 100: a single difference against one label swung by half between
@@ -43,12 +47,14 @@
 
 #include "bench/data/BenchFolder.h"
 #include "platform/base/text/Strings.h"
+#include "platform/com/Factory.h"
 #include "platform/print/Print.h"
 #include "platform/settings/Registry.h"
 #include "platform/win/messages/Message.h"
 #include "platform/win/painting/Testing.h"
 #include "src/celleditor/control/EditorParts.h"
 #include "src/celleditor/control/ctlCellEdit.h"
+#include "src/celleditor/documents/LabelDocument.h"
 #include "tests/celleditor/support/FakeHost.h"
 #include "tests/celleditor/support/HostedEditor.h"
 #include "tests/celleditor/support/PrintSpeedLabels.h"
@@ -129,27 +135,57 @@ public:
     Parts label(int i, bool& printed) {
         const ps::SpeedLabel l = ps::speedLabel(i % ps::kLabels);
         Parts p;
-        double t = threadCpuMs();
-        const auto part = [&](const std::vector<Text>& questions, double& into) {
+        Lap lap;
+        const auto ask = [&](const std::vector<Text>& questions, double& into) {
             for (Text q : questions) hosted_.editor->StartQuestion(q);
-            const double now = threadCpuMs();
-            into += now - t;
-            t = now;
+            lap(into);
         };
-        part(ps::openQuestions(template_), p.open);
-        part(ps::fillQuestions(l), p.fill);
-        part(ps::scriptQuestions(), p.scripts);
-        part(ps::printQuestions(), p.print);
-        // The host's message loop after its series: whatever the editor
-        // left to paint.
-        const std::uint64_t copies = platform::win::testing::ScreenCopies();
-        platform::win::DoEvents();
-        p.idle += threadCpuMs() - t;
-        p.loopCopies = double(platform::win::testing::ScreenCopies() - copies);
-        if (p.loopCopies > 0)
-            for (const auto& r : platform::win::testing::LastScreenCopy())
-                p.loopCopiedPixels += double(r.right - r.left) * double(r.bottom - r.top);
+        ask(ps::openQuestions(template_), p.open);
+        ask(ps::fillQuestions(l), p.fill);
+        ask(ps::scriptQuestions(), p.scripts);
+        ask(ps::printQuestions(), p.print);
+        loopAfter(p, lap);
         printed = !fs::is_empty(pdf_);
+        return p;
+    }
+
+    // The label document alone on its silent host, with the host's
+    // language, folders and rights the editor has.
+    bool documentStarted() const { return document_ != nullptr; }
+    double startDocument() {
+        const double before = threadCpuMs();
+        document_ = std::make_unique<vlkCellEd::LabelDocument>();
+        vlkCellEd::SilentDocumentHost& host = *document_->host();
+        host.language = platform::com::CreateObject(u"vlkLngDE.clsLanguage");
+        host.namedPaths = {{u"data", platform::fromUtf8(data_.string())},
+                           {u"labletemplate", platform::fromUtf8(templates_.string())}};
+        return threadCpuMs() - before;
+    }
+    // One label through the same series on the document: the template
+    // opened as the host's silent open does, the fill's and the scripts'
+    // "action" questions as the document's commands, the print without
+    // the print dialog. False in `printed` when no PDF came or the
+    // document refused a command.
+    Parts documentLabel(int i, bool& printed) {
+        const ps::SpeedLabel l = ps::speedLabel(i % ps::kLabels);
+        Parts p;
+        Lap lap;
+        bool taken = true;
+        const auto command = [&](const std::vector<Text>& questions, double& into) {
+            constexpr std::u16string_view action = u"action ";
+            for (const Text& q : questions) {
+                if (!q.starts_with(action) || !document_->command(q.substr(action.size()))) taken = false;
+            }
+            lap(into);
+        };
+        document_->open(platform::fromUtf8(template_.string()));
+        lap(p.open);
+        command(ps::fillQuestions(l), p.fill);
+        command(ps::scriptQuestions(), p.scripts);
+        document_->print();
+        lap(p.print);
+        loopAfter(p, lap);
+        printed = taken && !document_->State().LoadFailed && !fs::is_empty(pdf_);
         return p;
     }
     void clearPdfs() {
@@ -160,6 +196,27 @@ public:
     bool ready() const { return ready_; }
 
 private:
+    // The thread's CPU time since the last lap, added to a part.
+    struct Lap {
+        double t = threadCpuMs();
+        void operator()(double& into) {
+            const double now = threadCpuMs();
+            into += now - t;
+            t = now;
+        }
+    };
+    // The host's message loop after its series: whatever the road left to
+    // paint.
+    static void loopAfter(Parts& p, Lap& lap) {
+        const std::uint64_t copies = platform::win::testing::ScreenCopies();
+        platform::win::DoEvents();
+        lap(p.idle);
+        p.loopCopies = double(platform::win::testing::ScreenCopies() - copies);
+        if (p.loopCopies > 0)
+            for (const auto& r : platform::win::testing::LastScreenCopy())
+                p.loopCopiedPixels += double(r.right - r.left) * double(r.bottom - r.top);
+    }
+
     Road() : folder_(runFolder().path()) {
         data_ = folder_ / "daten";
         templates_ = data_ / "LABLE";
@@ -192,6 +249,7 @@ private:
     std::unique_ptr<vlk::fakeserver::QueryModule> query_;
     std::shared_ptr<celledtest::FakeRightsProvider> rights_ = std::make_shared<celledtest::FakeRightsProvider>();
     celledtest::HostedEditor hosted_;
+    std::unique_ptr<vlkCellEd::LabelDocument> document_;
     bool ready_ = false;
 };
 
@@ -258,6 +316,36 @@ void BM_HundredLabels(benchmark::State& state) {
     partCounters(state, sum, labels);
 }
 BENCHMARK(BM_HundredLabels)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same 100 labels through the label document alone, on the same
+// server and printer; "start_ms" is the document's making.
+void BM_HundredLabelsDocument(benchmark::State& state) {
+    Road& road = Road::get();
+    if (!road.ready()) {
+        state.SkipWithError("the run's server, template or PDF printer could not be set up");
+        return;
+    }
+    const double start = road.documentStarted() ? 0 : road.startDocument();
+    Parts sum;
+    double labels = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < ps::kLabels; ++i) {
+            bool printed = false;
+            sum += road.documentLabel(i, printed);
+            labels += 1;
+            if (!printed) {
+                state.SkipWithError("a label was refused or made no PDF file");
+                return;
+            }
+            state.PauseTiming();
+            road.clearPdfs();
+            state.ResumeTiming();
+        }
+    }
+    partCounters(state, sum, labels);
+    state.counters["start_ms"] = start;
+}
+BENCHMARK(BM_HundredLabelsDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The peer's document: the same template's content in gLabels 3's format
 // (every object with its affine a0 to a5, "1 0 0 1 0 0" without a

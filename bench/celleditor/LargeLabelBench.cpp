@@ -3,7 +3,9 @@
 // beside its peer in the same run:
 // - loading the label into the editor with its views and one paint, beside
 //   the page model's DeSerialize alone plus the engine drawing the same
-//   cells straight into an image of the page's size;
+//   cells straight into an image of the page's size, and beside loading it
+//   into a label document alone (its cells' bodies and text controls, no
+//   view, no window, nothing drawn);
 // - the page model's DeSerialize alone, by size;
 // - a whole-page repaint (the page invalidated at the same zoom, one
 //   UpdateWindow), beside the engine's drawing alone;
@@ -29,6 +31,7 @@
 #include "platform/win/painting/Paint.h"
 #include "platform/win/windows/Window.h"
 #include "src/celleditor/dialogs/parts/DialogStandIn.h"
+#include "src/celleditor/documents/LabelDocument.h"
 #include "src/celleditor/model/kefCell.h"
 #include "tests/celleditor/support/HostedEditor.h"
 #include "vlkGen/kefControl.h"
@@ -282,6 +285,39 @@ void BM_LoadLabelIntoEditor(benchmark::State& state) {
     state.counters["cells"] = n;
 }
 BENCHMARK(BM_LoadLabelIntoEditor)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same label loaded into a label document on its silent host, its
+// pictures stored under the same folder; the document made and ended
+// outside the timing, as the editor is.
+void BM_LoadLabelIntoDocument(benchmark::State& state) {
+    const int n = int(state.range(0));
+    const auto document = [] {
+        auto d = std::make_unique<vlkCellEd::LabelDocument>();
+        d->host()->namedPaths[u"kef-path"] = folderText();
+        return d;
+    };
+    // As the editor's: the process's first load apart.
+    static const bool warmed = [&] {
+        auto warm = document();
+        warm->PageCell().DeSerialize(labelRecord(warm->PageCell(), 300), u"label.pld");
+        return true;
+    }();
+    (void)warmed;
+    Text record;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto d = document();
+        if (record.empty()) record = labelRecord(d->PageCell(), n);
+        state.ResumeTiming();
+        d->PageCell().DeSerialize(record, u"label.pld");
+        state.PauseTiming();
+        if (d->PageCell().CellCount() != n) state.SkipWithError("the label did not load");
+        d.reset();
+        state.ResumeTiming();
+    }
+    state.counters["cells"] = n;
+}
+BENCHMARK(BM_LoadLabelIntoDocument)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Closing a loaded label: the host's Terminate of the editor, which
 // deletes every cell.

@@ -26,6 +26,7 @@
 #include "platform/files/Streams.h"
 #include "platform/system/SystemError.h"
 #include "platform/win/Constants.h"
+#include "platform/win/dialogs/DialogWords.h"
 #include "platform/win/dialogs/Dialogs.h"
 
 namespace platform::files {
@@ -273,15 +274,15 @@ bool confirm(const FileOperation& op, const std::string& native) {
         hook = gConfirm;
     }
     if (hook) return hook(op.func, fromUtf8(native));
-    const Text name = u"\"" + fromUtf8(nameOf(native)) + u"\"";
-    if (op.func == FO_DELETE)
-        return win::MessageBox(0,
-                               (op.flags & FOF_ALLOWUNDO)
-                                   ? u"M\u00F6chten Sie " + name + u" in den Papierkorb verschieben?"
-                                   : u"M\u00F6chten Sie " + name + u" endg\u00FCltig l\u00F6schen?",
-                               u"Datei l\u00F6schen", win::MB_YESNO | win::MB_ICONQUESTION) == win::IDYES;
-    return win::MessageBox(0, u"Die Datei " + name + u" ist schon vorhanden. M\u00F6chten Sie sie ersetzen?",
-                           u"Datei ersetzen", win::MB_YESNO | win::MB_ICONQUESTION) == win::IDYES;
+    using win::DialogWord;
+    const bool deleting = op.func == FO_DELETE;
+    Text question = win::dialogWord(!deleting                    ? DialogWord::ReplaceFileQuestion
+                                    : (op.flags & FOF_ALLOWUNDO) ? DialogWord::TrashFileQuestion
+                                                                 : DialogWord::DeleteFileQuestion);
+    const size_t at = question.find(u"%1");
+    if (at != Text::npos) question.replace(at, 2, u"\"" + fromUtf8(nameOf(native)) + u"\"");
+    const Text title = win::dialogWord(deleting ? DialogWord::DeleteFileTitle : DialogWord::ReplaceFileTitle);
+    return win::MessageBox(0, question, title, win::MB_YESNO | win::MB_ICONQUESTION) == win::IDYES;
 }
 
 std::string isoNow() {

@@ -12,16 +12,57 @@ PLATFORM_API_BEGIN
 namespace platform::win {
 
 enum class DialogWord {
-    Ok, Cancel, Yes, No, Abort, Retry, Ignore,
+    Ok,
+    Cancel,
+    Yes,
+    No,
+    Abort,
+    Retry,
+    Ignore,
     // The print dialog.
-    PrintTitle, PrintSetupTitle, PrintButton, Printer, PrinterName, PrinterType, PrinterWhere, Paper, PaperSize,
-    Portrait, Landscape, PrintRange, AllPages, Selection, Pages, PagesFrom, PagesTo, Copies, NumberOfCopies,
+    PrintTitle,
+    PrintSetupTitle,
+    PrintButton,
+    Printer,
+    PrinterName,
+    PrinterType,
+    PrinterWhere,
+    Paper,
+    PaperSize,
+    Portrait,
+    Landscape,
+    PrintRange,
+    AllPages,
+    Selection,
+    Pages,
+    PagesFrom,
+    PagesTo,
+    Copies,
+    NumberOfCopies,
     // The file dialogs.
-    OpenTitle, SaveAsTitle, OpenButton, SaveButton, SelectButton, AlreadyExists, ReplaceIt,
+    OpenTitle,
+    SaveAsTitle,
+    OpenButton,
+    SaveButton,
+    SelectButton,
+    AlreadyExists,
+    ReplaceIt,
+    // The files layer's questions before it deletes or replaces a file;
+    // "%1" stands for the file's name.
+    DeleteFileTitle,
+    DeleteFileQuestion,
+    TrashFileQuestion,
+    ReplaceFileTitle,
+    ReplaceFileQuestion,
     // The entry dialogs.
-    UserName, Password,
+    UserName,
+    Password,
     // The font and colour dialogs.
-    FontTitle, ColourTitle, Strikeout, Underline, ColourLabel,
+    FontTitle,
+    ColourTitle,
+    Strikeout,
+    Underline,
+    ColourLabel,
 };
 
 // The word in the language of the current Locale (English for every

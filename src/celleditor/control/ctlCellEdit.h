@@ -618,9 +618,6 @@ public:
 private:
     // Editor questions and commands.
     static bool isRecordEan(TextView ean);
-    // A label file or stored label was refused (missing or unreadable)
-    // since the series had that many refusals.
-    bool openRefused(size_t iRefusalsBefore) const;
     void allToPrintList(const Text& iJob);
     void savedLabelSearch(const Text& iArgs, const Text& iSearchText);
     void releaseSearchWindow(std::shared_ptr<frmSavedLables>& ioWindow);

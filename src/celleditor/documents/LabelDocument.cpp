@@ -1,8 +1,5 @@
 #include "src/celleditor/documents/LabelDocument.h"
 
-#include <cmath>
-
-#include "platform/base/errors/Error.h"
 #include "platform/base/text/Strings.h"
 #include "platform/com/Dispatch.h"
 #include "platform/richtext/TextControl.h"
@@ -11,6 +8,7 @@
 #include "src/celleditor/dialogs/EditorWindows.h"
 #include "src/celleditor/documents/EffectLog.h"
 #include "src/celleditor/documents/Refusals.h"
+#include "src/celleditor/documents/fill/RichTextEdits.h"
 #include "src/celleditor/model/kefCell.h"
 #include "src/celleditor/model/kefCellEdModule.h"
 #include "src/celleditor/rtfprinter/RtfControl.h"
@@ -213,10 +211,7 @@ void LabelDocument::TextRTF(TextControl& iControl, const Text& iRTF) { SetContro
 
 Integer LabelDocument::GetNumberLines(Long iHeight, const Text& /*iFontName*/, Integer /*iFontSize*/,
                                       Integer iLineMeasure, Integer iZoom) {
-    if (iLineMeasure == 0 || iZoom == 0) raise(err::DivisionByZero, u"LabelDocument", u"Division by zero");
-    const double lines = std::floor(double(iHeight) / iLineMeasure * 100 / iZoom);
-    if (lines < -32768.5 || lines > 32767.5) raise(err::Overflow, u"LabelDocument", u"Overflow");
-    return Integer(lines);
+    return rtf::linesInHeight(iHeight, iLineMeasure, iZoom, u"LabelDocument");
 }
 
 Currency LabelDocument::ZoomFactor() { return Currency::fromLong(1); }
@@ -248,10 +243,7 @@ void LabelDocument::open(const Text& iAddress) {
     roads_.LoadLable(address, false);
     // A label that could not be opened is not the page left: nothing may
     // print, export or store it instead.
-    for (size_t i = before; i < state_.SeriesRefusals.size(); ++i) {
-        const Long id = state_.SeriesRefusals[i].TextID;
-        if (id == kTextLabelRefused || id == kTextFileMissing) state_.LoadFailed = true;
-    }
+    if (OpenRefused(state_, before)) state_.LoadFailed = true;
 }
 
 bool LabelDocument::command(const Text& iCommand) {

@@ -9,6 +9,7 @@
 #include "src/celleditor/documents/DocumentHost.h"
 #include "src/celleditor/documents/DocumentView.h"
 #include "src/celleditor/documents/IEditorControl.h"
+#include "src/celleditor/documents/Refusals.h"
 #include "src/celleditor/model/EditorState.h"
 #include "src/celleditor/model/UserRights.h"
 #include "src/celleditor/model/kefCell.h"
@@ -55,6 +56,14 @@ Text callDataServer(const Text& iQuestion) {
 Long LabelDocuments::plainMessage(const Text& iText, Long iStyle) {
     if (editor_.State().Silent) return 0;
     return vlk::common::host::messageBox(iText, u"Veltmark Brindlet", iStyle);
+}
+
+Text LabelDocuments::refuse(Long iTextID, std::initializer_list<Text> iInserts, bool iShowBox) {
+    return Refuse(host_, editor_.State(), iTextID, iInserts, iShowBox);
+}
+
+void LabelDocuments::refuseEach(Long iTextID, const std::vector<Text>& iInserts) {
+    RefuseEach(host_, editor_.State(), iTextID, iInserts);
 }
 
 bool LabelDocuments::labelFileExists(const Text& iPath) {

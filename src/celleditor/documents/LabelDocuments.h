@@ -8,6 +8,7 @@
 // procedures also record their calls (`pending`, PendingProcedures.cpp), so
 // that tests follow the documents' roads.
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <vector>
@@ -374,6 +375,9 @@ private:
     // A message in the plain system box captioned "Veltmark Brindlet";
     // none in silent mode, which answers 0.
     Long plainMessage(const Text& iText, Long iStyle = 0);
+    // Refuse and RefuseEach on the document's host and state.
+    Text refuse(Long iTextID, std::initializer_list<Text> iInserts = {}, bool iShowBox = true);
+    void refuseEach(Long iTextID, const std::vector<Text>& iInserts);
     // A label file's text, decompressed when it is no structured record;
     // empty for a web address, which is never opened as a file, and for a
     // missing file.

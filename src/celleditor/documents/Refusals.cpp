@@ -37,4 +37,12 @@ Text Refuse(DocumentHost& iHost, EditorState& iState, Long iTextID, std::initial
     return message;
 }
 
+bool OpenRefused(const EditorState& iState, size_t iRefusalsBefore) {
+    const auto& refusals = iState.SeriesRefusals;
+    for (size_t i = iRefusalsBefore; i < refusals.size(); ++i) {
+        if (refusals[i].TextID == kTextLabelRefused || refusals[i].TextID == kTextFileMissing) return true;
+    }
+    return false;
+}
+
 }  // namespace vlkCellEd

@@ -4,6 +4,7 @@
 // outside silent mode and kept, in every mode, in the refusals of the
 // host's series that the editor question "getlasterror" lists
 // (EditorState::SeriesRefusals).
+#include <cstddef>
 #include <initializer_list>
 #include <vector>
 
@@ -51,5 +52,9 @@ VLKCELLED_TEST_VISIBLE Text Refuse(DocumentHost& iHost, EditorState& iState, Lon
 // them together in one box unless the state is silent.
 VLKCELLED_TEST_VISIBLE void RefuseEach(DocumentHost& iHost, EditorState& iState, Long iTextID,
                                        const std::vector<Text>& iInserts);
+
+// Whether a label file or stored label was refused (missing or unreadable)
+// since the series had iRefusalsBefore refusals.
+VLKCELLED_TEST_VISIBLE bool OpenRefused(const EditorState& iState, size_t iRefusalsBefore);
 
 }  // namespace vlkCellEd

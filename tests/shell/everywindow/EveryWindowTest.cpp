@@ -1073,18 +1073,18 @@ POINT treeRowPoint(forms::Form& f, const std::string& tree, const std::string& t
     RECT client{};
     GetClientRect(view->hWnd(), &client);
     const auto rows = view->visibleNodes();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (toUtf8(rows[i]->Text_()) != text) continue;
+    // The row the view draws at its top, scrolled or not; the rows below it
+    // follow one row's height apart.
+    const auto top = std::find(rows.begin(), rows.end(), view->nodeAt(0, 2));
+    for (auto row = top; row != rows.end(); ++row) {
+        if (toUtf8((*row)->Text_()) != text) continue;
+        const int y = 2 + view->rowHeight() / 2 + int(row - top) * view->rowHeight();
+        if (y >= client.bottom) break;
         int depth = 0;
-        for (auto up = rows[i]->Parent(); up; up = up->Parent()) ++depth;
-        const int x = 2 + (depth + 1) * int(view->Indentation()) + 12;
-        // The row's place as the view draws it, scrolled or not.
-        for (int y = 2 + view->rowHeight() / 2; y < client.bottom; y += view->rowHeight())
-            if (view->nodeAt(x, y) == rows[i]) {
-                POINT at{x, y};
-                ClientToScreen(view->hWnd(), &at);
-                return at;
-            }
+        for (auto up = (*row)->Parent(); up; up = up->Parent()) ++depth;
+        POINT at{2 + (depth + 1) * int(view->Indentation()) + 12, y};
+        ClientToScreen(view->hWnd(), &at);
+        return at;
     }
     return {-1, -1};
 }

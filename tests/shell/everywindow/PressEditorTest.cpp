@@ -417,7 +417,9 @@ protected:
         const bool layout = state.rfind("layout", 0) == 0;
         const std::string cell = layout ? (state.size() > 7 ? state.substr(7) : "") : (state == "normal" ? "" : state);
         // The demo's label has no effect-text cell: one is drawn on it.
-        if (cell == "fxtext") ASSERT_NO_FATAL_FAILURE(drawEffectText());
+        if (cell == "fxtext") {
+            ASSERT_NO_FATAL_FAILURE(drawEffectText());
+        }
         ASSERT_NO_FATAL_FAILURE(layoutMode(layout));
         static const std::map<std::string, Long> kinds = {{"", -1},
                                                           {"picture", vlkCellEd::idPic},

@@ -60,14 +60,6 @@ void ctlCellEdit::holdDrawing(bool iHold) {
     drawingHeld_ = iHold;
 }
 
-bool ctlCellEdit::openRefused(size_t iRefusalsBefore) const {
-    const auto& refusals = state_.SeriesRefusals;
-    for (size_t i = iRefusalsBefore; i < refusals.size(); ++i) {
-        if (refusals[i].TextID == kTextLabelRefused || refusals[i].TextID == kTextFileMissing) return true;
-    }
-    return false;
-}
-
 bool ctlCellEdit::isRecordEan(TextView ean) {
     // A record comes from a host or a web page; only a product number's
     // shapes may go on into a server question.
@@ -133,7 +125,7 @@ void ctlCellEdit::StartQuestion(Text& pQuestion) {
                 // opened: the page left from before (after "reset" its
                 // cells under an emptied record) is not that label, and the
                 // series must not fill, print, export or store it instead.
-                if (state_.Silent && openRefused(before)) state_.LoadFailed = true;
+                if (state_.Silent && OpenRefused(state_, before)) state_.LoadFailed = true;
             }
             Text ean = records::firstRowCell(codec, record, u"EAN");
             if (ean.empty()) ean = records::field(codec, record, u"EAN");

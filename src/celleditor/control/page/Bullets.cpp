@@ -7,6 +7,7 @@
 #include "platform/richtext/TextControl.h"
 #include "src/celleditor/control/ctlCellEdit.h"
 #include "src/celleditor/dialogs/layout/frmSettings.h"
+#include "src/celleditor/documents/fill/RichTextEdits.h"
 #include "src/celleditor/model/LibraryServices.h"
 #include "src/celleditor/model/RecordAccess.h"
 #include "src/celleditor/model/kefCell.h"
@@ -131,12 +132,7 @@ Integer ctlCellEdit::GetNumberLines(Long iHeight, const Text& /*iFontName*/, Int
                                     Integer iLineMeasure, Integer iZoom) {
     Integer result = 0;
     Operation op{ClassName, u"GetNumberLines", [this] { raisePleaseTerminate(); }};
-    op.step([&] {
-        if (iLineMeasure == 0 || iZoom == 0) raise(err::DivisionByZero, Text(ClassName), u"Division by zero");
-        const double lines = std::floor(double(iHeight) / iLineMeasure * 100 / iZoom);
-        if (lines < -32768.5 || lines > 32767.5) raise(err::Overflow, Text(ClassName), u"Overflow");
-        result = Integer(lines);
-    });
+    op.step([&] { result = rtf::linesInHeight(iHeight, iLineMeasure, iZoom, Text(ClassName)); });
     return result;
 }
 

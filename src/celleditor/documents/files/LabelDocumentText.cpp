@@ -203,7 +203,7 @@ void LabelDocuments::LoadFromString(Text& ioText, bool iKeepLabelID, bool iKeepC
             ioKeepProduct = true;
             ioNoProductQuestion = true;
             // A host's series has no label to go on with.
-            if (s.Silent) Refuse(host_, editor_.State(), kTextLabelEmpty, {}, false);
+            if (s.Silent) refuse(kTextLabelEmpty, {}, false);
         }
         if (r.NegativeLabelID) return;
         if (!r.Parameters) r.Parameters = std::make_shared<vlkCacheCollection>();
@@ -212,7 +212,7 @@ void LabelDocuments::LoadFromString(Text& ioText, bool iKeepLabelID, bool iKeepC
     });
     if (refused) {
         s.LoadFailed = true;
-        Refuse(host_, editor_.State(), kTextLabelRefused, {}, false);
+        refuse(kTextLabelRefused, {}, false);
         plainMessage(text(4708));
         release();
         view_.PageVisible(true);

@@ -195,7 +195,7 @@ void LabelDocuments::LoadFromFile(const Text& iPath) {
     if (op.left()) return;
     if (!exists) {
         // Passed over by the user's own load; the host hears it.
-        if (s.Silent) Refuse(host_, editor_.State(), kTextFileMissing, {path});
+        if (s.Silent) refuse(kTextFileMissing, {path});
         return;
     }
     // The file is read and checked before the page loses anything: one that
@@ -208,7 +208,7 @@ void LabelDocuments::LoadFromFile(const Text& iPath) {
     });
     if (op.left()) return;
     if (!readable) {
-        Refuse(host_, editor_.State(), kTextLabelRefused, {}, false);
+        refuse(kTextLabelRefused, {}, false);
         plainMessage(text(kTextLabelRefused));
         return;
     }

@@ -70,7 +70,7 @@ void LabelDocuments::SaveLable(Text& ioText, bool& ioAsTemplate) {
     }
     EditorState& s = editor_.State();
     if (s.LoadFailed) {
-        Refuse(host_, editor_.State(), kTextLoadFailed);
+        refuse(kTextLoadFailed);
         return;
     }
     // A text cut at its cell's edge is stored as it is, and noted.
@@ -278,7 +278,7 @@ void LabelDocuments::SaveLable(Text& ioText, bool& ioAsTemplate) {
             // Nobody answers a silent question: an existing file stays and
             // no chooser opens.
             if (labelFileExists(target) && s.Silent) {
-                Refuse(host_, editor_.State(), kTextFileExists, {target});
+                refuse(kTextFileExists, {target});
                 cancelled = true;
                 return;
             }

@@ -145,7 +145,7 @@ void LabelDocuments::LoadFromDB(Text& ioText, bool iDifferentTemplate, const Tex
     });
     if (op.left()) return;
     if (labelID == 0 || document.empty() || !gen.IsStrucString(document)) {
-        Refuse(host_, editor_.State(), kTextLabelRefused, {}, false);
+        refuse(kTextLabelRefused, {}, false);
         plainMessage(text(kTextLabelRefused));
         return;
     }
@@ -273,7 +273,7 @@ void LabelDocuments::SaveToDB(const Text& iText, bool iAsTemplate, bool iWithEAN
         const bool number = !trimmed.empty() && platform::IsNumeric(Variant(trimmed));
         const Long id = number ? platform::CLng(gen.CorrectDBL(trimmed)) : -1;
         if (id == -1) {
-            Refuse(host_, editor_.State(), kTextSaveFailed, {}, false);
+            refuse(kTextSaveFailed, {}, false);
             if (!s.Silent) services_.userInteraction().MessageBox(text(3056), vlkGen::msgCritical, text(3057), 10);
             return;
         }

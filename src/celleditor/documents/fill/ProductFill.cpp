@@ -199,7 +199,7 @@ void LabelDocuments::FillWithProduct(const Text& iEAN, bool iKeepLabelID, bool i
     const auto unknown = [&] {
         if (iKeepContent) return;
         s.UnknownProduct = iEAN;
-        if (s.Silent) Refuse(host_, editor_.State(), kTextProductUnknown, {iEAN});
+        if (s.Silent) refuse(kTextProductUnknown, {iEAN});
     };
     const bool askable = rec::isQuestionEan(ean);
     op.step([&] {
@@ -518,7 +518,7 @@ void LabelDocuments::placeExternalValues(Text& ioValues) {
         });
     }
     for (; next < lines.size(); ++next) lost.push_back(lines[next].text);
-    if (!lost.empty()) RefuseEach(host_, editor_.State(), kTextFeatureLineLost, lost);
+    if (!lost.empty()) refuseEach(kTextFeatureLineLost, lost);
 }
 
 void LabelDocuments::placeFeatureLine(richtext::TextControl& control, Long iCellIndex, const Text& iText,

@@ -1,10 +1,12 @@
 #include "src/celleditor/documents/fill/RichTextEdits.h"
 
+#include <cmath>
 #include <functional>
 #include <optional>
 
 #include "platform/base/conversion/Conversions.h"
 #include "platform/base/conversion/Digits.h"
+#include "platform/base/errors/Error.h"
 #include "platform/base/text/Strings.h"
 
 namespace vlkCellEd::rtf {
@@ -159,6 +161,15 @@ Text scaledFontSizes(const Text& rtf, double factor) {
         if (word != u"fs") return std::nullopt;
         return u"\\fs" + platform::CStr(platform::CLng(platform::Val(number) / factor));
     });
+}
+
+platform::Integer linesInHeight(Long height, platform::Integer lineMeasure, platform::Integer zoom,
+                                const Text& source) {
+    using namespace platform;
+    if (lineMeasure == 0 || zoom == 0) raise(err::DivisionByZero, source, u"Division by zero");
+    const double lines = std::floor(double(height) / lineMeasure * 100 / zoom);
+    if (lines < -32768.5 || lines > 32767.5) raise(err::Overflow, source, u"Overflow");
+    return Integer(lines);
 }
 
 }  // namespace vlkCellEd::rtf

@@ -1,7 +1,7 @@
 #pragma once
 // Rewrites of a cell's rich text that the document roads make on the text
 // itself: euro signs drawn in the symbol font, and font sizes fitted to
-// another cell's height.
+// another cell's height; and the lines a text cell's height holds.
 #include "src/celleditor/model/TestVisible.h"
 #include "vlkCellEd/Api.h"
 
@@ -16,5 +16,12 @@ VLKCELLED_TEST_VISIBLE Text withEuroFont(const Text& rtf);
 // Every font size ("\fs" and its digits) divided by factor, halves to even;
 // other control words that begin with "fs" stay.
 VLKCELLED_TEST_VISIBLE Text scaledFontSizes(const Text& rtf, double factor);
+
+// The whole lines of height lineMeasure at zoom percent that a height
+// holds, as the editor and a document alone count them; raises 11
+// (division by zero) for a measure or zoom of 0 and 6 (overflow) for more
+// lines than an Integer holds, with source as the error's source.
+VLKCELLED_TEST_VISIBLE platform::Integer linesInHeight(Long height, platform::Integer lineMeasure,
+                                                       platform::Integer zoom, const Text& source);
 
 }  // namespace vlkCellEd::rtf

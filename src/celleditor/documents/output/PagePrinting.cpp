@@ -252,25 +252,25 @@ bool LabelDocuments::seriesWithholds() {
     if (!s.Silent) return false;
     kefCell& cells = editor_.PageCell();
     if (cells.CellCount() == 0) {
-        Refuse(host_, editor_.State(), kTextLabelEmpty);
+        refuse(kTextLabelEmpty);
         return true;
     }
     if (!s.UnknownProduct.empty()) {
-        Refuse(host_, editor_.State(), kTextProductUnknown, {s.UnknownProduct});
+        refuse(kTextProductUnknown, {s.UnknownProduct});
         return true;
     }
     if (const Long cell = placeholderCell(); cell >= 0) {
-        Refuse(host_, editor_.State(), kTextPlaceholder, {cells.LogicName(cell)});
+        refuse(kTextPlaceholder, {cells.LogicName(cell)});
         return true;
     }
     if (s.PageRec.Product.Price.raw() == 0 && hasPriceCell()) {
-        Refuse(host_, editor_.State(), kTextNoPrice);
+        refuse(kTextNoPrice);
         return true;
     }
     Long cell = -1;
     Text code;
     if (uncodableBarcode(cell, code)) {
-        Refuse(host_, editor_.State(), kTextBarcodeWithheld, {code, cells.LogicName(cell)});
+        refuse(kTextBarcodeWithheld, {code, cells.LogicName(cell)});
         return true;
     }
     return false;
@@ -312,17 +312,16 @@ void LabelDocuments::recordMissingPictures() {
     for (Long n = 0; n < cells.CellCount(); ++n) {
         if (cells.TypeID(n) != idPic || platform::LCase(cells.CellProperty(n, u"source")) != u"file") continue;
         const Text stored = cells.Value(n);
-        if (missing(stored)) Refuse(host_, editor_.State(), kTextPictureMissing, {stored, cells.LogicName(n)});
+        if (missing(stored)) refuse(kTextPictureMissing, {stored, cells.LogicName(n)});
     }
     const Text background = cells.BackGroundPicture;
-    if (missing(background)) Refuse(host_, editor_.State(), kTextPictureMissing, {background, Text(BackgroundName)});
+    if (missing(background)) refuse(kTextPictureMissing, {background, Text(BackgroundName)});
 }
 
 void LabelDocuments::refuseCutText(bool iShowBox) {
     Long cell = -1;
     Text line;
-    if (cutTextCell(cell, line))
-        Refuse(host_, editor_.State(), kTextTextCut, {editor_.PageCell().LogicName(cell), line}, iShowBox);
+    if (cutTextCell(cell, line)) refuse(kTextTextCut, {editor_.PageCell().LogicName(cell), line}, iShowBox);
 }
 
 Text LabelDocuments::printListEntry(bool iFrames) {
@@ -392,7 +391,7 @@ void LabelDocuments::PrintPage(platform::Currency iScale, bool iToList, Text& io
     bool frames = false;
     bool done = false;
     if (s.LoadFailed) {
-        Refuse(host_, editor_.State(), kTextLoadFailed);
+        refuse(kTextLoadFailed);
         return;
     }
     bool withheld = false;
@@ -414,8 +413,7 @@ void LabelDocuments::PrintPage(platform::Currency iScale, bool iToList, Text& io
     op.step([&] {
         // A price cell that would print 0 because no price was found is
         // printed, but never unseen.
-        if (s.PageRec.Product.Price.raw() == 0 && hasPriceCell())
-            Refuse(host_, editor_.State(), kTextPrintWithoutPrice);
+        if (s.PageRec.Product.Price.raw() == 0 && hasPriceCell()) refuse(kTextPrintWithoutPrice);
     });
     op.step([&] { recordMissingPictures(); });
     op.step([&] {
@@ -424,7 +422,7 @@ void LabelDocuments::PrintPage(platform::Currency iScale, bool iToList, Text& io
         Long cell = -1;
         Text code;
         if (uncodableBarcode(cell, code)) {
-            Refuse(host_, editor_.State(), kTextBarcodeUncodable, {code, editor_.PageCell().LogicName(cell)});
+            refuse(kTextBarcodeUncodable, {code, editor_.PageCell().LogicName(cell)});
         }
     });
     op.step([&] {

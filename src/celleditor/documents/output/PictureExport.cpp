@@ -139,7 +139,7 @@ void LabelDocuments::PrintToPictureFile() {
     Operation op = operation(u"PrintToPictureFile");
     EditorState& s = editor_.State();
     if (s.LoadFailed) {
-        Refuse(host_, editor_.State(), kTextLoadFailed);
+        refuse(kTextLoadFailed);
         return;
     }
     bool withheld = false;
@@ -153,7 +153,7 @@ void LabelDocuments::PrintToPictureFile() {
     // A failure of the export itself, told to the user in the end.
     const auto failed = [&](const Text& reason) {
         const Text folder = services_.files().OnlyPath(file);
-        Refuse(host_, editor_.State(), kTextExportFailed, {services_.files().OnlyName(file), folder}, false);
+        refuse(kTextExportFailed, {services_.files().OnlyName(file), folder}, false);
         if (s.Silent) return;
         vlk::common::host::messageBox(u"Das Bild \"" + services_.files().OnlyName(file) + u"\" konnte nicht in \"" +
                                           folder + u"\" gespeichert werden.\r\n" + reason,
@@ -181,7 +181,7 @@ void LabelDocuments::PrintToPictureFile() {
                 const Text sentence = platform::Trim(line);
                 if (!sentence.empty()) sentences += (sentences.empty() ? Text() : Text(u" ")) + sentence;
             }
-            Refuse(host_, editor_.State(), kTextExportChecks, {sentences});
+            refuse(kTextExportChecks, {sentences});
         }
         // Its controls leave the input-control manager while it still lives.
         if (dialog) op.step([&] { dialog->Unload(); });

@@ -237,7 +237,7 @@ void LabelDocuments::ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioSc
         }
         if (!text) {
             refused = true;
-            Refuse(host_, editor_.State(), kTextParameterNoNumber, {value, key});
+            refuse(kTextParameterNoNumber, {value, key});
             return;
         }
         script = replaceAll(script, key, *text);
@@ -306,8 +306,7 @@ void LabelDocuments::ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioSc
     catcher.reset();
     if (evaluated && ioIndex >= 0 && !ioValidate) op.step([&] { model.Value(ioIndex, true, CStr(result)); });
     for (const vlk::common::ErrorFacts& facts : callErrors) {
-        Refuse(host_, editor_.State(), kTextScriptFailed,
-               {elementName(model, ioIndex), CStr(facts.number), facts.description});
+        refuse(kTextScriptFailed, {elementName(model, ioIndex), CStr(facts.number), facts.description});
     }
 
     if (ioValidate || engine->Error().Number() == 0) return;
@@ -331,8 +330,7 @@ void LabelDocuments::ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioSc
         // Silent commands show no window; the host hears the error, and
         // the values stay.
         if (state.Silent) {
-            Refuse(host_, editor_.State(), kTextScriptFailed,
-                   {elementName(model, ioIndex), CStr(error.Number()), error.Description()});
+            refuse(kTextScriptFailed, {elementName(model, ioIndex), CStr(error.Number()), error.Description()});
             return;
         }
         auto window = std::make_shared<frmScriptError>();

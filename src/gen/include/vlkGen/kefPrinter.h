@@ -13,9 +13,6 @@
 namespace vlkGen {
 
 struct PrinterEngine;
-namespace detail {
-class RenderPage;
-}  // namespace detail
 
 enum kefBarCodeType : Long { EAN13 = 1, EAN8 = 2, UPC12 = 3, Code39 = 4, Code93 = 5 };
 enum BarScaleModes : Long { Multiplier = 0, mmWidth = 1 };
@@ -198,13 +195,6 @@ public:
     // back; without either nothing happens. The pointer arguments are the
     // caller's variables the renderer changes. Always answers false.
     bool PrintCell(const Text& pCellStruc, Long x1, Long y1, Long x2, Long y2, Long* pDC = nullptr,
-                   bool pBorder = false, bool pExternal = true, Text* pRepeater = nullptr,
-                   bool* pNoReplace = nullptr, Long* lx2 = nullptr, Long* ly2 = nullptr,
-                   Long pPrintMode = ToDevice, Text* pbkPrintString = nullptr, bool pNoClipping = false);
-    // PrintCell of a record read already into its cells, which the walk
-    // reads as they are; the record-text form reads its record so and
-    // prints it here.
-    bool PrintCell(const detail::RenderPage& page, Long x1, Long y1, Long x2, Long y2, Long* pDC = nullptr,
                    bool pBorder = false, bool pExternal = true, Text* pRepeater = nullptr, bool* pNoReplace = nullptr,
                    Long* lx2 = nullptr, Long* ly2 = nullptr, Long pPrintMode = ToDevice, Text* pbkPrintString = nullptr,
                    bool pNoClipping = false);

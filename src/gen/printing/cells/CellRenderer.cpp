@@ -296,13 +296,6 @@ bool kefPrinter::PrintCell(const Text& pCellStruc, Long x1, Long y1, Long x2, Lo
     // still go from here; its own copy keeps the text whole while event
     // handlers run.
     const detail::RenderPage page(pCellStruc, PrinterEngine::MaxNesting - engine_->nesting);
-    return PrintCell(page, x1, y1, x2, y2, pDC, pBorder, pExternal, pRepeater, pNoReplace, lx2, ly2, pPrintMode,
-                     pbkPrintString, pNoClipping);
-}
-
-bool kefPrinter::PrintCell(const detail::RenderPage& page, Long x1, Long y1, Long x2, Long y2, Long* pDC, bool pBorder,
-                           bool pExternal, Text* pRepeater, bool* pNoReplace, Long* lx2, Long* ly2, Long pPrintMode,
-                           Text* pbkPrintString, bool pNoClipping) {
     Long dc = pDC != nullptr ? *pDC : 0;
     Text repeater = pRepeater != nullptr ? *pRepeater : Text();
     bool noReplace = pNoReplace != nullptr && *pNoReplace;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "platform/base/conversion/Conversions.h"
 #include "platform/base/errors/Error.h"
@@ -131,8 +132,22 @@ void checkSurfaceSize(gdi::HDC target, Long width, Long height) {
     if (width > limitX || height > limitY) platform::raise(platform::err::OutOfMemory);
 }
 
-void drawPicture(CellDrawing& d, const Text& pictureRecord, const detail::OutlineRect& r, Long& dc) {
-    const detail::RenderPage page(pictureRecord);
+// A picture behind or in front of the text, its record read once for its
+// extent and its drawing; none for an empty record.
+struct EffectPicture {
+    std::optional<detail::RenderPage> page;
+    // The picture's size against the text's; 1 when the record says none.
+    Currency extend = Currency::fromLong(1);
+
+    explicit EffectPicture(Text record) {
+        if (record.empty()) return;
+        page.emplace(std::move(record));
+        const Currency e = CorrectCur(page->top().property(u"Extend"));
+        if (e != Currency()) extend = e;
+    }
+};
+
+void drawPicture(CellDrawing& d, const detail::RenderPage& page, const detail::OutlineRect& r, Long& dc) {
     Text name = page.top().value();
     gdi::RECT rect{r.left, r.top, r.right, r.bottom};
     CellDrawing picture{d.printer, d.engine, page.top(), name, rect, dc, rect};
@@ -218,13 +233,8 @@ void DrawTextOutlineCell(CellDrawing& d) {
         font.Bold(boolProperty(record, u"Bold"));
     }
 
-    const Text front = subStructure(record, u"FrontPicture");
-    const Text back = subStructure(record, u"BackGroundPicture");
-    auto pictureExtend = [](const Text& picture) {
-        const Currency e = CorrectCur(detail::CellProperty(picture, u"Extend"));
-        return e == Currency() ? Currency::fromLong(1) : e;
-    };
-    const Currency frontExtend = pictureExtend(front), backExtend = pictureExtend(back);
+    const EffectPicture front(subStructure(record, u"FrontPicture"));
+    const EffectPicture back(subStructure(record, u"BackGroundPicture"));
 
     OutlineTextItem item;
     item.text = d.text;
@@ -252,8 +262,8 @@ void DrawTextOutlineCell(CellDrawing& d) {
         if (factor == Currency()) {
             factor = currencyProperty(record, u"SizeFactor");
             if (factor == Currency()) factor = Currency::fromLong(1);
-            if (factor < frontExtend) factor = quotient(1, frontExtend.toDouble()) - Currency::fromDouble(0.05);
-            if (factor < backExtend) factor = quotient(1, backExtend.toDouble()) - Currency::fromDouble(0.05);
+            if (factor < front.extend) factor = quotient(1, front.extend.toDouble()) - Currency::fromDouble(0.05);
+            if (factor < back.extend) factor = quotient(1, back.extend.toDouble()) - Currency::fromDouble(0.05);
         }
         const Long halfPenX = CLng(std::abs(double(penX)) / 2), halfPenY = CLng(std::abs(double(penY)) / 2);
         const Long aw = x2 - x1 - halfPenX, ah = y2 - y1 - halfPenY;
@@ -291,7 +301,7 @@ void DrawTextOutlineCell(CellDrawing& d) {
         }
     }
 
-    if (!back.empty()) drawPicture(d, back, engine.MeasureOutlineItem(item, extendPercent(backExtend)), dcValue);
+    if (back.page) drawPicture(d, *back.page, engine.MeasureOutlineItem(item, extendPercent(back.extend)), dcValue);
 
     if (shadow) {
         engine.FillColor(longProperty(record, u"ShadowFillColor"));
@@ -325,7 +335,7 @@ void DrawTextOutlineCell(CellDrawing& d) {
     d.engine.deviceToLogical(recordDc, right, bottom);
     d.engine.lastEffectivePrintRect = {left, top, right, bottom};
 
-    if (!front.empty()) drawPicture(d, front, engine.MeasureOutlineItem(item, extendPercent(frontExtend)), dcValue);
+    if (front.page) drawPicture(d, *front.page, engine.MeasureOutlineItem(item, extendPercent(front.extend)), dcValue);
 
     privTextOutlineEx::ReleasePartFonts(item);
     engine.hdc(nullptr);

@@ -160,12 +160,9 @@ void Cell::setOn(Tag& tag, TextView path, TextView name, TextView value) {
     if (typed_ && plainName(name) && value.find_first_of(u"\">") == TextView::npos && !touchesCoding(name, value)) {
         // The codec's writer at the tag found once; the places after the
         // change move by what it wrote.
-        FieldLocation loc;
-        loc.tagStart = static_cast<Long>(tag.whole.begin + 1);
-        loc.tagEnd = static_cast<Long>(tag.whole.end());
         const Property* found = find(tag, name);
         const size_t before = text_.size();
-        WritePropertyAt(text_, loc, name, value);
+        WritePropertyAt(text_, location(tag), name, value);
         if (found) {
             const size_t index = static_cast<size_t>(found - tag.properties.data());
             const Span was = found->value;
@@ -187,6 +184,17 @@ void Cell::setOn(Tag& tag, TextView path, TextView name, TextView value) {
     readNumbers();
 }
 
+FieldLocation Cell::location(const Tag& tag) const {
+    // Positions from 1, as the codec counts them; the end tag's "<" lies
+    // right after what the field holds.
+    const Span held = &tag == &valueTag_ ? stored_ : content_;
+    FieldLocation loc;
+    loc.tagStart = static_cast<Long>(tag.whole.begin + 1);
+    loc.tagEnd = static_cast<Long>(tag.whole.end());
+    loc.endTag = static_cast<Long>(held.end() + 1);
+    return loc;
+}
+
 void Cell::setProperty(TextView name, TextView value) { setOn(tag_, CellFieldName, name, value); }
 
 void Cell::setValueProperty(TextView name, TextView value) { setOn(valueTag_, CellValuePath, name, value); }
@@ -197,11 +205,7 @@ bool Cell::valueProtected() const {
 
 Text Cell::value(const CodecSettings& codec) const {
     if (!typed_) return ReadField(codec, text_, CellValuePath);
-    // As ReadField reads a complete field.
-    const TextView tag = text({valueTag_.whole.begin, valueTag_.whole.length - 1});
-    TextView stored = text(stored_);
-    if (!tagHas(tag, LengthCoded)) stored = stored.substr(0, stored.find(u'<'));
-    return DecodeFieldValue(codec, stored, coding::UseStd, protection::UseStd, tag);
+    return ReadFieldAt(codec, text_, location(valueTag_), static_cast<Long>(text_.size()));
 }
 
 void Cell::setValue(const CodecSettings& codec, TextView value) {
@@ -213,13 +217,9 @@ void Cell::setValue(const CodecSettings& codec, TextView value) {
         return;
     }
     // The codec's writer, at the place the cell found once.
-    FieldLocation loc;
-    loc.tagStart = static_cast<Long>(valueTag_.whole.begin + 1);
-    loc.tagEnd = static_cast<Long>(valueTag_.whole.end());
-    loc.endTag = static_cast<Long>(stored_.end() + 1);
     const size_t before = text_.size();
     const size_t endTag = stored_.end();
-    WriteFieldAt(codec, text_, loc, static_cast<Long>(before), value, crypt, code);
+    WriteFieldAt(codec, text_, location(valueTag_), static_cast<Long>(before), value, crypt, code);
     const size_t lt = valueTag_.whole.begin;
     const size_t gt = text_.find(u'>', lt);
     const size_t movedEnd = endTag + text_.size() - before;

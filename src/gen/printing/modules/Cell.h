@@ -86,6 +86,8 @@ public:
 
 private:
     const Property* find(const Tag& tag, TextView name) const;
+    // Where the codec finds the field of one of the cell's two tags.
+    FieldLocation location(const Tag& tag) const;
     void readNumbers();
     void setOn(Tag& tag, TextView path, TextView name, TextView value);
     // text_[from, from + length) now holds by characters: every span after

@@ -300,8 +300,11 @@ void frmMain::loader(bool running) {
     loaderWanted_ = running;
     const OneAtATime once(loaderRunning_);
     if (!once) return;
-    for (int pass = 0; pass < 4; ++pass) {
-        const bool wanted = loaderWanted_;
+    // Until the state shown is the one wanted, four passes at most.
+    bool wanted = false;
+    int pass = 0;
+    do {
+        wanted = loaderWanted_;
         Operation op{FormName, wanted ? u"wbDisplay_DownloadBegin" : u"wbDisplay_DownloadComplete"};
         op.step([&] {
             const ObjectRef element = elementOf(*toolbar_, u"loader");
@@ -313,8 +316,8 @@ void frmMain::loader(bool running) {
                 com::invoke(element, u"className", com::VbLet, {Variant(Text())});
             }
         });
-        if (op.left() || unloading_ || loaderWanted_ == wanted) return;
-    }
+        if (op.left() || unloading_) return;
+    } while (loaderWanted_ != wanted && ++pass < 4);
 }
 
 void frmMain::portalStatusText(const Text& text) {
