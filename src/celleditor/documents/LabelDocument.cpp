@@ -79,7 +79,7 @@ public:
 
     void AddNew(ObjectRef& ioReceiver, Long& ioKind, Long&, Text&) override {
         const auto body = std::make_shared<CellBody>(nextIndex_++);
-        if (ioKind == idTxt) document_.cellText_[body->index] = richtext::CreateTextControl(0, 0, 0, 200, 100, 0);
+        if (ioKind == idTxt) document_.cellText_[body->index] = document_.newTextControl();
         ioReceiver = body;
     }
     void Change(ObjectRef& ioReceiver, Long& ioKind, Long&, Text& ioValue) override {
@@ -161,6 +161,24 @@ LabelDocument::~LabelDocument() {
     for (const auto& control : working_) {
         if (control) win::DestroyWindow(control->hWnd());
     }
+    if (holder_) win::DestroyWindow(holder_);
+}
+
+std::shared_ptr<IEditorControl::TextControl> LabelDocument::newTextControl() {
+    // The text controls live in one window that is never shown: as windows
+    // of their own each would come onto the screen, and be activated and
+    // painted there, whenever the roads show it to read or write its text.
+    if (!holder_) {
+        constexpr char16_t holderClass[] = u"vlkLabelDocument";
+        richtext::RegisterTextControlClass();
+        if (!win::GetClassInfo(holderClass, nullptr)) {
+            win::WNDCLASS wc;
+            wc.lpszClassName = holderClass;
+            win::RegisterClass(wc);
+        }
+        holder_ = win::CreateWindowEx(0, holderClass, u"", win::WS_POPUP, 0, 0, 640, 480, 0, 0);
+    }
+    return richtext::CreateTextControl(holder_, 0, 0, 200, 100);
 }
 
 kefCell& LabelDocument::PageCell() {
@@ -223,7 +241,7 @@ std::shared_ptr<IEditorControl::TextControl> LabelDocument::RTF(Long iIndex) {
 
 IEditorControl::TextControl& LabelDocument::workingControl(int iWhich) {
     // Hidden controls of no window: the roads format rich text in them.
-    if (!working_[iWhich]) working_[iWhich] = richtext::CreateTextControl(0, 0, 0, 200, 100, 0);
+    if (!working_[iWhich]) working_[iWhich] = newTextControl();
     return *working_[iWhich];
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/win/Types.h"
 #include "src/celleditor/documents/DocumentHost.h"
 #include "src/celleditor/documents/DocumentView.h"
 #include "src/celleditor/documents/IEditorControl.h"
@@ -140,6 +141,8 @@ private:
     bool SearchWindowExists() override { return false; }
 
     TextControl& workingControl(int iWhich);
+    // A text control in the document's hidden window.
+    std::shared_ptr<TextControl> newTextControl();
     // The server's currencies, once, before the first road that reads them.
     void expandCurrencies();
     // The page model's events: each new cell gets a body of no window, a
@@ -158,6 +161,8 @@ private:
     // The formatter and the two working controls.
     std::shared_ptr<TextControl> working_[3];
     std::map<Long, std::shared_ptr<TextControl>> cellText_;
+    // The window the text controls live in; never shown.
+    platform::win::HWND holder_ = 0;
     bool currenciesExpanded_ = false;
     std::shared_ptr<CellEvents> cellEvents_;
     // Declared last: its procedures reach everything above.
