@@ -56,7 +56,6 @@ class clsPictograms;
 class frmLoadPictograms;
 class vlkCacheCollection;
 class frmVorschau;
-struct SaveDialogFields;
 
 class VLKCELLED_TEST_VISIBLE LabelDocuments {
 public:
@@ -412,10 +411,6 @@ private:
     // The own price of the product sent to the server, the old national
     // currencies converted into the euro.
     void sendOwnPrice(const Text& iEAN, const platform::Currency& iAmount);
-    // The save dialog, shown modally with the fields as the save road
-    // filled them; they come back as the user left them (the tag "<abort>"
-    // when the dialog could not be made or shown).
-    void saveDialog(SaveDialogFields& ioFields);
     // The feature grid filled by the data library's grid filler.
     void fillFeatureGrid(const Text& iEAN, Long iCountry, const Text& iWGrID, const Text& iFGrID);
     // The feature grid's feature lines (its rows below a heading) spread
