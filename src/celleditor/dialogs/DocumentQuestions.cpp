@@ -6,15 +6,21 @@
 #include "platform/base/conversion/Locale.h"
 #include "platform/base/text/Strings.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/controls/PictureBox.h"
 #include "platform/forms/controls/TextBox.h"
+#include "platform/win/messages/Message.h"
 #include "src/celleditor/dialogs/EditorDialogs.h"
+#include "src/celleditor/dialogs/export/frmVorschau.h"
 #include "src/celleditor/dialogs/labels/SaveDialogFields.h"
+#include "src/celleditor/dialogs/labels/frmLoadPictograms.h"
 #include "src/celleditor/dialogs/labels/frmPrice.h"
 #include "src/celleditor/dialogs/labels/frmSaveToEAN.h"
 #include "src/celleditor/dialogs/parts/CheckBoxList.h"
+#include "src/celleditor/dialogs/parts/WindowServices.h"
 #include "src/celleditor/dialogs/scripts/frmScriptError.h"
 #include "src/celleditor/model/LibraryServices.h"
 #include "src/common/Operation.h"
+#include "src/gen/printing/modules/Coordinates.h"
 #include "vlkGen/kefGeneric.h"
 #include "vlkGen/kefUserInteraction.h"
 
@@ -159,6 +165,41 @@ Long defaultMessageAnswer(Long iStyle) {
     if (defaultBits == vlkGen::msgDefaultRetryNo) return yesNo ? vlkGen::msgResultNo : vlkGen::msgResultRetry;
     if (iStyle & vlkGen::msgIgnore) return vlkGen::msgResultIgnore;
     return yesNo ? vlkGen::msgResultYes : vlkGen::msgResultOk;
+}
+
+frmLoadPictograms& progressWindow(std::shared_ptr<frmLoadPictograms>& ioWindow) {
+    if (!ioWindow) ioWindow = std::make_shared<frmLoadPictograms>();
+    return *ioWindow;
+}
+
+void showProgress(std::shared_ptr<frmLoadPictograms>& ioWindow, platform::Integer iSteps) {
+    frmLoadPictograms& window = progressWindow(ioWindow);
+    window.MaxValue(iSteps);
+    window.MinValue(0);
+    window.SetValue(0);
+    window.Show(forms::vbModeless);
+    platform::win::DoEvents();
+}
+
+void advanceProgress(std::shared_ptr<frmLoadPictograms>& ioWindow, platform::Integer iDone) {
+    progressWindow(ioWindow).SetValue(iDone);
+}
+
+void closeProgress(std::shared_ptr<frmLoadPictograms>& ioWindow) { progressWindow(ioWindow).Hide(); }
+
+void showPreview(std::shared_ptr<frmVorschau>& ioWindow, Long iViewWidth, Long iViewHeight, bool iModal,
+                 const std::function<void(Long iDC)>& iDraw, vlk::common::Operation& iOp) {
+    iOp.step([&] {
+        if (!ioWindow) ioWindow = std::make_shared<frmVorschau>(hostLanguage());
+        ioWindow->Load();
+        ioWindow->Cls();
+    });
+    iOp.step([&] { FitPreviewToPageView(*ioWindow, iViewWidth, iViewHeight); });
+    iOp.step([&] {
+        ioWindow->picPreview.Cls();
+        iDraw(vlkGen::detail::LongFromDc(ioWindow->picPreview.hDC()));
+    });
+    iOp.step([&] { ioWindow->Show(iModal ? forms::vbModal : forms::vbModeless); });
 }
 
 }  // namespace vlkCellEd::questions

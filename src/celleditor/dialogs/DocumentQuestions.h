@@ -5,6 +5,7 @@
 // with these unless nobody sits at the host; the documents themselves make
 // none of these windows.
 #include <functional>
+#include <memory>
 
 #include "platform/base/values/Values.h"
 #include "src/celleditor/model/TestVisible.h"
@@ -19,6 +20,8 @@ using platform::Long;
 using platform::Text;
 
 class EditorDialogs;
+class frmLoadPictograms;
+class frmVorschau;
 struct SaveDialogFields;
 
 // What the user typed into a window of one value, or that they cancelled.
@@ -55,6 +58,24 @@ VLKCELLED_TEST_VISIBLE void askSaveToEAN(EditorDialogs& iDialogs, const std::fun
 VLKCELLED_TEST_VISIBLE Long askMessageBox(const Text& iText, Long iStyle, const Text& iTitle, Long iTimeOut);
 // The answer of a box nobody presses a button of: its default button's.
 VLKCELLED_TEST_VISIBLE Long defaultMessageAnswer(Long iStyle);
+
+// The progress window of placing pictograms on the panel, kept in ioWindow
+// and made there on first use.
+VLKCELLED_TEST_VISIBLE frmLoadPictograms& progressWindow(std::shared_ptr<frmLoadPictograms>& ioWindow);
+// Shown without holding up its caller at 0 of iSteps; moved to iDone;
+// hidden. Each lets pending window messages be handled.
+VLKCELLED_TEST_VISIBLE void showProgress(std::shared_ptr<frmLoadPictograms>& ioWindow, platform::Integer iSteps);
+VLKCELLED_TEST_VISIBLE void advanceProgress(std::shared_ptr<frmLoadPictograms>& ioWindow, platform::Integer iDone);
+VLKCELLED_TEST_VISIBLE void closeProgress(std::shared_ptr<frmLoadPictograms>& ioWindow);
+
+// The preview window, kept in ioWindow and made there on first use: fitted
+// to a page view of iViewWidth x iViewHeight and cleared, the page drawn
+// into its picture's device context by iDraw, then shown, modally when
+// iModal, else without holding up its caller. Each part runs as a step of
+// iOp.
+VLKCELLED_TEST_VISIBLE void showPreview(std::shared_ptr<frmVorschau>& ioWindow, Long iViewWidth, Long iViewHeight,
+                                        bool iModal, const std::function<void(Long iDC)>& iDraw,
+                                        vlk::common::Operation& iOp);
 
 }  // namespace questions
 

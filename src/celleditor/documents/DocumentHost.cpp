@@ -1,5 +1,7 @@
 #include "src/celleditor/documents/DocumentHost.h"
 
+#include "src/celleditor/dialogs/export/frmVorschau.h"
+#include "src/celleditor/dialogs/labels/frmLoadPictograms.h"
 #include "src/common/Operation.h"
 
 namespace vlkCellEd {
@@ -27,6 +29,17 @@ void DocumentHost::AskSaveToEAN(SaveDialogFields& ioFields) {
 
 Long DocumentHost::AskMessageBox(const Text& iText, Long iStyle, const Text& iTitle, Long iTimeOut) {
     return questions::askMessageBox(iText, iStyle, iTitle, iTimeOut);
+}
+
+void DocumentHost::ShowProgress(platform::Integer iSteps) { questions::showProgress(progressWindow_, iSteps); }
+
+void DocumentHost::AdvanceProgress(platform::Integer iDone) { questions::advanceProgress(progressWindow_, iDone); }
+
+void DocumentHost::CloseProgress() { questions::closeProgress(progressWindow_); }
+
+void DocumentHost::ShowPreview(Long iViewWidth, Long iViewHeight, const std::function<void(Long iDC)>& iDraw) {
+    vlk::common::Operation op{u"ctlCellEdit", u"preView", [this] { RaisePleaseTerminate(); }};
+    questions::showPreview(previewWindow_, iViewWidth, iViewHeight, BrowserEmbedded(), iDraw, op);
 }
 
 }  // namespace vlkCellEd

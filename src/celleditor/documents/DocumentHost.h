@@ -10,6 +10,9 @@
 // runs on a silent host (SilentDocumentHost) that answers without asking
 // anyone. Each answer is the host's, or "", false or 0 when it cannot be
 // asked.
+#include <functional>
+#include <memory>
+
 #include "src/celleditor/dialogs/DocumentQuestions.h"
 #include "src/celleditor/model/TestVisible.h"
 #include "vlkCellEd/Api.h"
@@ -17,6 +20,8 @@
 namespace vlkCellEd {
 
 class EditorDialogs;
+class frmLoadPictograms;
+class frmVorschau;
 struct SaveDialogFields;
 
 class VLKCELLED_TEST_VISIBLE DocumentHost {
@@ -75,6 +80,27 @@ public:
     // and icon of iStyle (vlkGen::msg…), closing by itself after iTimeOut
     // seconds (0: never); the button pressed (vlkGen::msgResult…).
     virtual Long AskMessageBox(const Text& iText, Long iStyle, const Text& iTitle, Long iTimeOut = 0);
+    // The progress of placing the product's pictograms on the panel: shown
+    // at 0 of iSteps, advanced to iDone pictograms, closed.
+    virtual void ShowProgress(platform::Integer iSteps);
+    virtual void AdvanceProgress(platform::Integer iDone);
+    virtual void CloseProgress();
+    // The page's preview at the size of a page view of iViewWidth x
+    // iViewHeight: iDraw draws the page into the device context it is
+    // handed; the preview stays shown (modally in a browser).
+    virtual void ShowPreview(Long iViewWidth, Long iViewHeight, const std::function<void(Long iDC)>& iDraw);
+
+#ifdef VLK_TESTING
+    // The editor's progress window, made on first use, and its preview
+    // window once a preview has made it.
+    frmLoadPictograms& ProgressWindow() { return questions::progressWindow(progressWindow_); }
+    std::shared_ptr<frmVorschau> PreviewWindow() const { return previewWindow_; }
+#endif
+
+private:
+    // The editor's windows while the port's own answers show them.
+    std::shared_ptr<frmLoadPictograms> progressWindow_;
+    std::shared_ptr<frmVorschau> previewWindow_;
 };
 
 }  // namespace vlkCellEd

@@ -31,7 +31,8 @@ namespace vlkCellEd {
 // on demand but never shown by a silent road. Its questions to the user
 // take the answer a road takes when nobody is asked: a parameter keeps the
 // value it starts from, a script error keeps the values, a message box
-// takes its default button; a price or a save nobody confirms is cancelled.
+// takes its default button; a price or a save nobody confirms is cancelled,
+// and no progress or preview is shown.
 class VLKCELLED_TEST_VISIBLE SilentDocumentHost : public DocumentHost {
 public:
     SilentDocumentHost();
@@ -56,6 +57,11 @@ public:
     bool ShowScriptError(const Text& /*iReport*/) override { return false; }
     void AskSaveToEAN(SaveDialogFields& ioFields) override;
     Long AskMessageBox(const Text& iText, Long iStyle, const Text& iTitle, Long iTimeOut) override;
+    void ShowProgress(platform::Integer /*iSteps*/) override {}
+    void AdvanceProgress(platform::Integer /*iDone*/) override {}
+    void CloseProgress() override {}
+    void ShowPreview(Long /*iViewWidth*/, Long /*iViewHeight*/,
+                     const std::function<void(Long iDC)>& /*iDraw*/) override {}
 
     // The host's language object (a language library's clsLanguage).
     ObjectRef language;

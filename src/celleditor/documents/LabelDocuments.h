@@ -356,9 +356,10 @@ public:
     // sets up its default currencies).
     vlkGen::kefGeneric& generic();
     // The preview window once the preview has made it.
-    std::shared_ptr<frmVorschau> previewWindow() const { return preview_; }
-    // The pictogram panel's progress window, made on first use.
-    frmLoadPictograms& pictogramProgress() { return progressWindow(); }
+    std::shared_ptr<frmVorschau> previewWindow() const;
+    // The pictogram panel's progress window as the host shows it, made on
+    // first use.
+    frmLoadPictograms& pictogramProgress();
 #endif
 
 private:
@@ -473,7 +474,6 @@ private:
     // picture into a picture box of the panel; the progress window.
     void forEachPictogramCell(const std::function<void(Long, Long)>& action);
     void loadPictogramPicture(platform::forms::Control& iBox, const Text& iAddress);
-    frmLoadPictograms& progressWindow();
     void hidePictureList();
 
 
@@ -497,12 +497,10 @@ private:
     struct PictureCache;
     std::unique_ptr<PictureCache> pictureCache_;  // product pictures, made on first use
     std::shared_ptr<vlkGen::__kefPrinter> printerEvents_;
-    std::shared_ptr<frmVorschau> preview_;  // the preview window, made on first use
     // The preview and the export draw the page through PrintPage; the
     // export has already decided whether the page may go out.
     bool drawingOnly_ = false;
     std::shared_ptr<clsPictograms> pictograms_;
-    std::shared_ptr<frmLoadPictograms> progressWindow_;
     // The feature grid: where the last press was (0, 0 after the release)
     // and the row it picked, from which Shift picks a range.
     platform::Single featureDragStartX_ = 0, featureDragStartY_ = 0;
