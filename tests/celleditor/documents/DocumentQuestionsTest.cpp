@@ -44,10 +44,14 @@ protected:
         CellEdTest::SetUp();
         useEditorServer(server_, rpc_);
         rpc_->answerCurrencies("4");
-        host_.language = platform::com::CreateObject(u"vlkLngDE.clsLanguage");
         rights_->rights = kLabelRoadRights;
         FakeRightsProvider::install(rights_);
-        document_ = std::make_unique<vlkCellEd::LabelDocument>(host_);
+        open(host_);
+    }
+    // A new document over the host given.
+    void open(vlkCellEd::SilentDocumentHost& host) {
+        host.language = platform::com::CreateObject(u"vlkLngDE.clsLanguage");
+        document_ = std::make_unique<vlkCellEd::LabelDocument>(host);
         document_->roads().ExpandCurrencies();
     }
     void TearDown() override {
@@ -84,6 +88,7 @@ protected:
     static inline std::unique_ptr<vlk::fakeserver::FakeServer> server_;
     std::unique_ptr<vlk::fakeserver::RpcModule> rpc_;
     QuestionHost host_;
+    WindowsHost windows_;
     std::unique_ptr<vlkCellEd::LabelDocument> document_;
     std::shared_ptr<FakeRightsProvider> rights_ = std::make_shared<FakeRightsProvider>();
 };
@@ -207,6 +212,50 @@ TEST_F(DocumentQuestionsTest, TheSaveDialogAndTheOverwriteBoxLeadTheSave) {
         const bool written = fs::exists(file) && fileText(file) != "before";
         EXPECT_EQ(written, c.written);
     }
+}
+
+// The editor's answers on the real document: the price window and the
+// library's box show as they always did, and the road follows what the
+// user pressed in them.
+TEST_F(DocumentQuestionsTest, TheEditorsAnswersShowItsWindowsAndBoxes) {
+    open(windows_);
+    win::ClearUserActions();
+    const Long currency = defaultCurrency();
+    page().Product.Price = Currency::fromLong(10);
+    page().Product.CurrencyID = currency;
+    win::ScriptUserAction(u"frmPrice", win::UserAction::type(u"txtPrice", u"12"));
+    win::ScriptUserAction(u"frmPrice", win::UserAction::click(u"OKButton"));
+    Currency price = page().Product.Price;
+    Long id = currency;
+    bool stop = false;
+    roads().SetPrice(price, id, false, stop);
+    EXPECT_FALSE(stop);
+    EXPECT_EQ(page().Product.Price, Currency::fromLong(12));
+    auto shown = win::ShownDialogs();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].request.kind, u"Form:frmPrice");
+    EXPECT_EQ(shown[0].request.caption, u"Preisschild-Preis");
+    EXPECT_EQ(win::PendingUserActions(u"frmPrice"), 0);
+
+    struct Box {
+        int pressed;
+        Long answer;
+    } boxes[] = {{win::IDYES, vlkGen::msgResultYes}, {win::IDNO, vlkGen::msgResultNo}};
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(b.pressed);
+        win::ClearShownDialogs();
+        win::ScriptMessageBoxAnswer(b.pressed);
+        EXPECT_EQ(windows_.AskMessageBox(u"Ersetzen?", vlkGen::msgInfo | vlkGen::msgYesNo | vlkGen::msgDefaultRetryNo,
+                                         u"Speichern", 0),
+                  b.answer);
+        shown = win::ShownDialogs();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].request.kind, u"MessageBox");
+        EXPECT_EQ(shown[0].request.caption, u"Speichern");
+        EXPECT_EQ(shown[0].request.text, u"Ersetzen?");
+        EXPECT_TRUE(shown[0].scripted);
+    }
+    win::ClearUserActions();
 }
 
 // The silent host's answers: a box takes its default button, a price or a

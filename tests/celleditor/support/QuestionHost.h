@@ -1,8 +1,9 @@
 #pragma once
-// A document's host nobody sits at that writes down every question the
-// document puts to the user, with its words, and gives the answers the test
-// set: for tests of a road's questions on the real LabelDocument, with no
-// window shown. Everything else it answers as the silent host does.
+// Hosts of a real LabelDocument for tests of its questions to the user:
+// one that writes down every question with its words and gives the answers
+// the test set, with no window shown, and one that answers them with the
+// editor's windows and boxes. Everything else both answer as the silent
+// host does.
 #include <string>
 #include <vector>
 
@@ -59,6 +60,27 @@ public:
         std::vector<std::string> out;
         for (const Question& q : asked) out.push_back(q.kind);
         return out;
+    }
+};
+
+// A host nobody sits at whose questions are nevertheless answered as the
+// editor answers them, by its windows and boxes: for tests that play the
+// user through the scripted user on the real LabelDocument.
+class WindowsHost : public vlkCellEd::SilentDocumentHost {
+public:
+    vlkCellEd::ValueAnswer AskPrice(const platform::Text& iShown, platform::Long iCurrencyID) override {
+        return DocumentHost::AskPrice(iShown, iCurrencyID);
+    }
+    vlkCellEd::ValueAnswer AskParameter(vlkCellEd::ParameterKind iKind, const platform::Text& iStart,
+                                        platform::Long iCurrencyID, const platform::Text& iTitle,
+                                        const platform::Text& iMessage) override {
+        return DocumentHost::AskParameter(iKind, iStart, iCurrencyID, iTitle, iMessage);
+    }
+    bool ShowScriptError(const platform::Text& iReport) override { return DocumentHost::ShowScriptError(iReport); }
+    void AskSaveToEAN(vlkCellEd::SaveDialogFields& ioFields) override { DocumentHost::AskSaveToEAN(ioFields); }
+    platform::Long AskMessageBox(const platform::Text& iText, platform::Long iStyle, const platform::Text& iTitle,
+                                 platform::Long iTimeOut) override {
+        return DocumentHost::AskMessageBox(iText, iStyle, iTitle, iTimeOut);
     }
 };
 
