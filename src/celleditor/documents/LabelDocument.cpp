@@ -6,6 +6,7 @@
 #include "platform/script/ScriptControl.h"
 #include "platform/win/windows/Window.h"
 #include "src/celleditor/dialogs/EditorWindows.h"
+#include "src/celleditor/dialogs/labels/SaveDialogFields.h"
 #include "src/celleditor/documents/EffectLog.h"
 #include "src/celleditor/documents/Refusals.h"
 #include "src/celleditor/documents/fill/RichTextEdits.h"
@@ -131,6 +132,16 @@ Text SilentDocumentHost::privSenderObjectNamedPath(const Text& iName) {
 
 void SilentDocumentHost::privSenderObjectAskForCountryIDf(Long& oCountryID) {
     oCountryID = EditorState::DefaultCountryID();
+}
+
+ValueAnswer SilentDocumentHost::AskParameter(ParameterKind, const Text& iStart, Long, const Text&, const Text&) {
+    return {iStart, false};
+}
+
+void SilentDocumentHost::AskSaveToEAN(SaveDialogFields& ioFields) { ioFields.tag = u"<abort>"; }
+
+Long SilentDocumentHost::AskMessageBox(const Text&, Long iStyle, const Text&, Long) {
+    return questions::defaultMessageAnswer(iStyle);
 }
 
 LabelDocument::LabelDocument() : LabelDocument(std::make_unique<SilentDocumentHost>(), nullptr, nullptr) {}

@@ -29,7 +29,11 @@ namespace vlkCellEd {
 // without one), the folders of namedPaths, every action permitted, no
 // status line, no log-in, the installation's default country
 // ("DefaultCountryID"), no user, no events, and the document dialogs made
-// on demand but never shown by a silent road.
+// on demand but never shown by a silent road. Its questions to the user
+// take the answer a road takes when nobody is asked: a parameter keeps the
+// value it starts from, a script error keeps the values, a message box
+// takes its default button; a price or a save nobody confirms is cancelled,
+// and no progress or preview is shown.
 class VLKCELLED_TEST_VISIBLE SilentDocumentHost : public DocumentHost {
 public:
     SilentDocumentHost();
@@ -48,6 +52,17 @@ public:
     EditorDialogs& Dialogs() override { return *dialogs_; }
     Long MainWindow() override { return 0; }
     void RaisePleaseTerminate() override {}
+    ValueAnswer AskPrice(const Text& /*iShown*/, Long /*iCurrencyID*/) override { return {}; }
+    ValueAnswer AskParameter(ParameterKind iKind, const Text& iStart, Long iCurrencyID, const Text& iTitle,
+                             const Text& iMessage) override;
+    bool ShowScriptError(const Text& /*iReport*/) override { return false; }
+    void AskSaveToEAN(SaveDialogFields& ioFields) override;
+    Long AskMessageBox(const Text& iText, Long iStyle, const Text& iTitle, Long iTimeOut) override;
+    void ShowProgress(platform::Integer /*iSteps*/) override {}
+    void AdvanceProgress(platform::Integer /*iDone*/) override {}
+    void CloseProgress() override {}
+    void ShowPreview(Long /*iViewWidth*/, Long /*iViewHeight*/,
+                     const std::function<void(Long iDC)>& /*iDraw*/) override {}
 
     // The host's language object (a language library's clsLanguage).
     ObjectRef language;

@@ -22,7 +22,6 @@
 namespace vlkCellEd {
 
 IEditorControl::~IEditorControl() = default;
-DocumentHost::~DocumentHost() = default;
 DocumentView::~DocumentView() = default;
 
 // Web addresses are never opened as files, whatever a folder may hold.

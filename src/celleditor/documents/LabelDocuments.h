@@ -57,7 +57,6 @@ class clsPictograms;
 class frmLoadPictograms;
 class vlkCacheCollection;
 class frmVorschau;
-struct SaveDialogFields;
 
 class VLKCELLED_TEST_VISIBLE LabelDocuments {
 public:
@@ -358,9 +357,10 @@ public:
     // sets up its default currencies).
     vlkGen::kefGeneric& generic();
     // The preview window once the preview has made it.
-    std::shared_ptr<frmVorschau> previewWindow() const { return preview_; }
-    // The pictogram panel's progress window, made on first use.
-    frmLoadPictograms& pictogramProgress() { return progressWindow(); }
+    std::shared_ptr<frmVorschau> previewWindow() const;
+    // The pictogram panel's progress window as the host shows it, made on
+    // first use.
+    frmLoadPictograms& pictogramProgress();
 #endif
 
 private:
@@ -416,10 +416,6 @@ private:
     // The own price of the product sent to the server, the old national
     // currencies converted into the euro.
     void sendOwnPrice(const Text& iEAN, const platform::Currency& iAmount);
-    // The save dialog, shown modally with the fields as the save road
-    // filled them; they come back as the user left them (the tag "<abort>"
-    // when the dialog could not be made or shown).
-    void saveDialog(SaveDialogFields& ioFields);
     // The feature grid filled by the data library's grid filler.
     void fillFeatureGrid(const Text& iEAN, Long iCountry, const Text& iWGrID, const Text& iFGrID);
     // The feature grid's feature lines (its rows below a heading) spread
@@ -482,7 +478,6 @@ private:
     // picture into a picture box of the panel; the progress window.
     void forEachPictogramCell(const std::function<void(Long, Long)>& action);
     void loadPictogramPicture(platform::forms::Control& iBox, const Text& iAddress);
-    frmLoadPictograms& progressWindow();
     void hidePictureList();
 
 
@@ -506,12 +501,10 @@ private:
     struct PictureCache;
     std::unique_ptr<PictureCache> pictureCache_;  // product pictures, made on first use
     std::shared_ptr<vlkGen::__kefPrinter> printerEvents_;
-    std::shared_ptr<frmVorschau> preview_;  // the preview window, made on first use
     // The preview and the export draw the page through PrintPage; the
     // export has already decided whether the page may go out.
     bool drawingOnly_ = false;
     std::shared_ptr<clsPictograms> pictograms_;
-    std::shared_ptr<frmLoadPictograms> progressWindow_;
     // The feature grid: where the last press was (0, 0 after the release)
     // and the row it picked, from which Shift picks a range.
     platform::Single featureDragStartX_ = 0, featureDragStartY_ = 0;

@@ -239,10 +239,9 @@ void LabelDocuments::LoadFromString(Text& ioText, bool iKeepLabelID, bool iKeepC
         bool question = !ioNoProductQuestion;
         if (!s.Silent) {
             retain = ioKeepProduct ||
-                     services_.userInteraction().MessageBox(text(3010) + Text(CrLf) + Text(CrLf) + text(3011),
-                                                            vlkGen::msgQuestion | vlkGen::msgYesNo |
-                                                                vlkGen::msgDefaultOkYesIgnore,
-                                                            text(3166)) == vlkGen::msgResultYes;
+                     host_.AskMessageBox(text(3010) + Text(CrLf) + Text(CrLf) + text(3011),
+                                         vlkGen::msgQuestion | vlkGen::msgYesNo | vlkGen::msgDefaultOkYesIgnore,
+                                         text(3166)) == vlkGen::msgResultYes;
         } else {
             // Nobody can be asked: the product the document itself names
             // stays, as the fill above put it on the page with the label's
@@ -395,8 +394,7 @@ void LabelDocuments::NewPage(bool iFromTemplate) {
     s.UnknownProduct.clear();
     op.step([&] {
         if (r.Product.ProductRecord.empty() || s.Silent) return;
-        if (services_.userInteraction().MessageBox(text(4709), vlkGen::msgQuestion | vlkGen::msgYesNo) ==
-            vlkGen::msgResultYes) {
+        if (host_.AskMessageBox(text(4709), vlkGen::msgQuestion | vlkGen::msgYesNo, {}) == vlkGen::msgResultYes) {
             Text target;
             bool asTemplate = false;
             SaveLable(target, asTemplate);

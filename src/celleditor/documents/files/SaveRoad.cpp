@@ -8,16 +8,12 @@
 #include "platform/base/conversion/Locale.h"
 #include "platform/base/text/Strings.h"
 #include "platform/base/values/Variant.h"
-#include "platform/forms/controls/TextBox.h"
 #include "platform/win/messages/Input.h"
-#include "src/celleditor/dialogs/EditorDialogs.h"
-#include "src/celleditor/dialogs/labels/frmSaveToEAN.h"
-#include "src/celleditor/dialogs/parts/CheckBoxList.h"
+#include "src/celleditor/dialogs/labels/SaveDialogFields.h"
 #include "src/celleditor/documents/DocumentHost.h"
 #include "src/celleditor/documents/DocumentView.h"
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/documents/Refusals.h"
-#include "src/celleditor/documents/files/SaveDialogFields.h"
 #include "src/celleditor/model/EditorState.h"
 #include "src/celleditor/model/RecordAccess.h"
 #include "src/celleditor/model/UserRights.h"
@@ -165,7 +161,7 @@ void LabelDocuments::SaveLable(Text& ioText, bool& ioAsTemplate) {
                 f.tag = AbortAnswer;
             } else {
                 view_.MousePointer(platform::win::vbDefault);
-                saveDialog(f);
+                host_.AskSaveToEAN(f);
             }
             if (isAbort(f.tag)) {
                 cancelled = true;
@@ -283,8 +279,7 @@ void LabelDocuments::SaveLable(Text& ioText, bool& ioAsTemplate) {
                 return;
             }
             if (labelFileExists(target) &&
-                services_.userInteraction().MessageBox(text(3018), OverwriteStyle, text(3019)) !=
-                    vlkGen::msgResultYes) {
+                host_.AskMessageBox(text(3018), OverwriteStyle, text(3019)) != vlkGen::msgResultYes) {
                 again = true;
                 target = askChooser();
                 cancelled = isAbort(target);
@@ -315,85 +310,13 @@ void LabelDocuments::sendOwnPrice(const Text& iEAN, const platform::Currency& iA
     serverCall(u"setproduct priceonly " + record);
 }
 
-void LabelDocuments::saveDialog(SaveDialogFields& ioFields) {
-    namespace forms = platform::forms;
-    ioFields.tag = AbortAnswer;
-    EditorDialogs& dialogs = host_.Dialogs();
-    // A new dialog for every save.
-    dialogs.Release(u"frmSaveToEAN");
-    const auto dialog = std::dynamic_pointer_cast<frmSaveToEAN>(dialogs.Create(u"frmSaveToEAN"));
-    if (!dialog) return;
-    Operation op = operation(u"saveDialog");
-    op.step([&] {
-        dialog->mGen = &services_.generic();
-        dialog->mLanguageText = [this](Long iTextID) { return text(iTextID); };
-        dialog->Load();
-    });
-    op.step([&] {
-        const Text* info[] = {&ioFields.name, &ioFields.format, &ioFields.author, &ioFields.priceText};
-        for (int i = 0; i < 4; ++i) dialog->txtInfo(platform::Integer(i)).Text_(*info[i]);
-        dialog->txtProdSearch().Text_(ioFields.productName);
-        dialog->mCurrentProductName = ioFields.currentProductName;
-        dialog->chkCurrentProduct().Value(ioFields.currentProduct ? forms::vbChecked : forms::vbUnchecked);
-        dialog->chkCurrentProduct().Enabled(ioFields.currentProduct);
-    });
-    bool ownPrice = false;
-    op.step([&] {
-        forms::CheckBox& box = dialog->chkChangeOwnPrice();
-        box.Caption(ioFields.ownPriceCaption);
-        box.Enabled(ioFields.ownPriceEnabled);
-        ownPrice = ioFields.ownPriceEnabled && dialog->ChangeOwnPriceDefault();
-        box.Value(ownPrice ? forms::vbChecked : forms::vbUnchecked);
-        dialog->LabelNo(6).Enabled(ownPrice);
-    });
-    op.step([&] {
-        CheckBoxList& pools = dialog->cblPools();
-        if (ioFields.clearPools) {
-            for (Long i = 0; i <= pools.ListUBound(); ++i) pools.Item(i).Value(forms::vbUnchecked);
-        }
-        dialog->PopulatePools(ioFields.loadedLabelID);
-    });
-    op.step([&] {
-        dialog->txtPriceToSave().Enabled(ownPrice);
-        dialog->PriceToSave(ioFields.currencyID, ownPrice ? platform::formatCurrency(ioFields.ownPriceAmount, platform::Locale::english()) : Text());
-        dialog->txtCustomerCode().Text_(ioFields.customerCode);
-    });
-    if (op.left()) {
-        dialogs.Release(u"frmSaveToEAN");
-        return;
-    }
-    ioFields.tag.clear();
-    op.step([&] { dialog->Show(forms::vbModal); });
-    op.step([&] {
-        ioFields.tag = dialog->Tag();
-        if (isAbort(ioFields.tag)) return;
-        Text* info[] = {&ioFields.name, &ioFields.format, &ioFields.author, &ioFields.priceText};
-        for (int i = 0; i < 4; ++i) *info[i] = dialog->txtInfo(platform::Integer(i)).Text_();
-        ioFields.currentProduct = dialog->chkCurrentProduct().Value() == forms::vbChecked;
-        ioFields.productName = dialog->txtProdSearch().Text_();
-        ioFields.ownPrice = dialog->chkChangeOwnPrice().Value() == forms::vbChecked;
-        ioFields.saveCustomerCode = dialog->chkSaveCustomerCode().Value() == forms::vbChecked;
-        ioFields.customerCode = dialog->txtCustomerCode().Text_();
-        ioFields.ownPriceAmount = services_.generic().CorrectCur(dialog->PriceToSave());
-        ioFields.poolIDs.clear();
-        CheckBoxList& pools = dialog->cblPools();
-        for (Long i = 0; i <= pools.ListUBound(); ++i) {
-            forms::CheckBox& box = pools.Item(i);
-            if (box.Value() == forms::vbChecked) ioFields.poolIDs.push_back(box.Tag());
-        }
-    });
-    if (op.left() && ioFields.tag.empty()) ioFields.tag = AbortAnswer;
-    dialogs.Release(u"frmSaveToEAN");
-}
-
 void LabelDocuments::SaveIfChanged() {
     Operation op = operation(u"SaveIfChanged");
     op.step([&] {
         if (!editor_.PageCell().Changed()) return;
         if (!host_.privSenderObjectPermisson(Text(ObjectName) + u" Save -")) return;
         if (editor_.State().Silent) return;
-        if (services_.userInteraction().MessageBox(text(3013), OfferStyle, text(3014)) != vlkGen::msgResultYes)
-            return;
+        if (host_.AskMessageBox(text(3013), OfferStyle, text(3014)) != vlkGen::msgResultYes) return;
         Text target = u": product";
         bool asTemplate = false;
         SaveLable(target, asTemplate);

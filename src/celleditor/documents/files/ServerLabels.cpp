@@ -274,7 +274,7 @@ void LabelDocuments::SaveToDB(const Text& iText, bool iAsTemplate, bool iWithEAN
         const Long id = number ? platform::CLng(gen.CorrectDBL(trimmed)) : -1;
         if (id == -1) {
             refuse(kTextSaveFailed, {}, false);
-            if (!s.Silent) services_.userInteraction().MessageBox(text(3056), vlkGen::msgCritical, text(3057), 10);
+            if (!s.Silent) host_.AskMessageBox(text(3056), vlkGen::msgCritical, text(3057), 10);
             return;
         }
         editor_.PageCell().Changed(false);

@@ -18,7 +18,6 @@
 #include "platform/win/messages/Input.h"
 #include "platform/win/messages/Message.h"
 #include "platform/win/windows/Window.h"
-#include "src/celleditor/dialogs/labels/frmLoadPictograms.h"
 #include "src/celleditor/documents/DocumentHost.h"
 #include "src/celleditor/documents/DocumentView.h"
 #include "src/celleditor/documents/IEditorControl.h"
@@ -299,15 +298,11 @@ void LabelDocuments::PictogramsRepaint() {
     });
     const Integer count = list.Count();
     if (count == 0 || op.left()) return;
-    frmLoadPictograms* progress = nullptr;
+    bool progress = false;
     op.step([&] {
         if (!loading) return;
-        progress = &progressWindow();
-        progress->MaxValue(count);
-        progress->MinValue(0);
-        progress->SetValue(0);
-        progress->Show(forms::vbModeless);
-        win::DoEvents();
+        progress = true;
+        host_.ShowProgress(count);
     });
     for (Integer i = 0; i < count && !op.left(); ++i) {
         forms::Control* box = nullptr;
@@ -349,11 +344,11 @@ void LabelDocuments::PictogramsRepaint() {
             }
         });
         op.step([&] {
-            if (progress) progress->SetValue(Integer(i + 1));
+            if (progress) host_.AdvanceProgress(Integer(i + 1));
         });
     }
     op.step([&] {
-        if (progress) progress->Hide();
+        if (progress) host_.CloseProgress();
     });
 }
 
@@ -372,10 +367,9 @@ void LabelDocuments::loadPictogramPicture(forms::Control& iBox, const Text& iAdd
     }
 }
 
-frmLoadPictograms& LabelDocuments::progressWindow() {
-    if (!progressWindow_) progressWindow_ = std::make_shared<frmLoadPictograms>();
-    return *progressWindow_;
-}
+#ifdef VLK_TESTING
+frmLoadPictograms& LabelDocuments::pictogramProgress() { return host_.ProgressWindow(); }
+#endif
 
 void LabelDocuments::chkPicture_Click(Integer Index) {
     if (editor_.State().PictogramsLoading) return;

@@ -12,7 +12,7 @@
 #include "platform/richtext/TextControl.h"
 #include "platform/win/messages/Message.h"
 #include "platform/win/windows/Window.h"
-#include "src/celleditor/dialogs/labels/frmPrice.h"
+#include "src/celleditor/documents/DocumentHost.h"
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/documents/LabelDocuments.h"
 #include "src/celleditor/model/EditorState.h"
@@ -122,15 +122,10 @@ void LabelDocuments::SetPrice(Currency& ioPrice, Long& ioCurrencyID, bool iNoDia
         const Text target = gen.CurrencyIDDefault();
         requireEuroRates(gen, CStr(ioCurrencyID), target);
         const Currency shown = gen.TransformCurrency(ioPrice, CStr(ioCurrencyID), target, true);
-        auto dialog = std::make_shared<frmPrice>();
-        Long currency = CLng(gen.CorrectDBL(target));
-        Text title;
-        const Text answer = dialog->GetPrice(CStr(shown), currency, title, {});
-        const bool cancelled = dialog->CancelPressed;
-        dialog->Unload();
-        ioPrice = gen.CorrectCur(answer, -1);
+        const ValueAnswer answer = host_.AskPrice(CStr(shown), CLng(gen.CorrectDBL(target)));
+        ioPrice = gen.CorrectCur(answer.value, -1);
         ioCurrencyID = CLng(gen.CorrectDBL(target));
-        ioStop = ioPrice.raw() == 0 ? true : cancelled;
+        ioStop = ioPrice.raw() == 0 ? true : answer.cancelled;
     });
     op.step([&] {
         if (ioStop) return;

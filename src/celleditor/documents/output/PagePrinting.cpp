@@ -383,7 +383,6 @@ Text LabelDocuments::wrapEntry(vlkGen::kefPrinter& iPrinter, const Text& iEntry)
 void LabelDocuments::PrintPage(platform::Currency iScale, bool iToList, Text& ioMode, const Text& iJobWord) {
     EditorState& s = editor_.State();
     Operation op = operation(u"PrintPage");
-    vlkGen::kefUserInteraction& ui = services_.userInteraction();
     struct Pointer {
         DocumentView& view;
         ~Pointer() { view.MousePointer(platform::win::vbDefault); }
@@ -400,14 +399,15 @@ void LabelDocuments::PrintPage(platform::Currency iScale, bool iToList, Text& io
     op.step([&] {
         view_.MousePointer(platform::win::vbHourglass);
         if (iToList && !ioMode.empty() && services_.files().OnlyName(s.PageRec.TemplatePath).empty()) {
-            if (!s.Silent) ui.MessageBox(text(3043), vlkGen::msgDefaultOkYesIgnore | vlkGen::msgInfo, text(3044));
+            if (!s.Silent) host_.AskMessageBox(text(3043), vlkGen::msgDefaultOkYesIgnore | vlkGen::msgInfo, text(3044));
             done = true;
         }
     });
     if (done) return;
     op.step([&] {
         if (editor_.DesignMode() && !s.Silent) {
-            frames = ui.MessageBox(text(3045), vlkGen::msgYesNo | vlkGen::msgInfo, text(3703)) == vlkGen::msgResultYes;
+            frames =
+                host_.AskMessageBox(text(3045), vlkGen::msgYesNo | vlkGen::msgInfo, text(3703)) == vlkGen::msgResultYes;
         }
     });
     op.step([&] {
@@ -472,8 +472,8 @@ void LabelDocuments::printToList(Text& ioMode, const Text& iJobWord, Text iEntry
     }
     const Text error = rec::field(codec, result, u"error");
     if (!error.empty()) {
-        if (!s.Silent) ui.MessageBox(text(3046), vlkGen::msgWarning, text(3047));
-        if (ui.KeyPressed(VK_SHIFT)) ui.MessageBox(error, vlkGen::msgInfo, text(3048));
+        if (!s.Silent) host_.AskMessageBox(text(3046), vlkGen::msgWarning, text(3047));
+        if (ui.KeyPressed(VK_SHIFT)) host_.AskMessageBox(error, vlkGen::msgInfo, text(3048));
     } else {
         Long count = 0;
         list->Count(0, count);
@@ -481,8 +481,8 @@ void LabelDocuments::printToList(Text& ioMode, const Text& iJobWord, Text iEntry
             platform::VArray values(platform::VarType::Variant, {{0, 1}});
             values[0] = Variant(count);
             const Text question = GenGlobal()->sprintf(text(3049), values);
-            if (ui.MessageBox(question, vlkGen::msgQuestion | vlkGen::msgYesNo | vlkGen::msgDefaultRetryNo,
-                              text(3050)) == vlkGen::msgResultYes) {
+            if (host_.AskMessageBox(question, vlkGen::msgQuestion | vlkGen::msgYesNo | vlkGen::msgDefaultRetryNo,
+                                    text(3050)) == vlkGen::msgResultYes) {
                 ObjectRef none;
                 editor_.Action(u"printlist", none, {});
             }
@@ -536,8 +536,7 @@ void LabelDocuments::printDirect(platform::Currency iScale, const Text& iJobWord
     } restore{*printer, reopened};
     if (printer->myHDC == 0) {
         if (!s.Silent) {
-            services_.userInteraction().MessageBox(text(3051), vlkGen::msgDefaultOkYesIgnore | vlkGen::msgCritical,
-                                                   text(3052));
+            host_.AskMessageBox(text(3051), vlkGen::msgDefaultOkYesIgnore | vlkGen::msgCritical, text(3052));
         }
         return;
     }

@@ -91,23 +91,18 @@ private:
 }  // namespace
 
 void LabelDocuments::preView() {
-    Operation op = operation(u"preView");
-    op.step([&] {
-        if (!preview_) preview_ = std::make_shared<frmVorschau>(hostLanguage());
-        preview_->Load();
-        preview_->Cls();
-    });
-    op.step([&] { FitPreviewToPageView(*preview_, editor_.PageViewWidth(), editor_.PageViewHeight()); });
-    op.step([&] {
-        preview_->picPreview.Cls();
+    host_.ShowPreview(editor_.PageViewWidth(), editor_.PageViewHeight(), [&](Long iDC) {
         const std::shared_ptr<vlkGen::kefPrinter> printer = editor_.PrinterObject();
-        LentDC lent(*printer, vlkGen::detail::LongFromDc(preview_->picPreview.hDC()));
+        LentDC lent(*printer, iDC);
         DrawingOnly only(drawingOnly_);
         Text mode = u"print";
         PrintPage(editor_.ZoomFactor(), false, mode, {});
     });
-    op.step([&] { preview_->Show(host_.BrowserEmbedded() ? forms::vbModal : forms::vbModeless); });
 }
+
+#ifdef VLK_TESTING
+std::shared_ptr<frmVorschau> LabelDocuments::previewWindow() const { return host_.PreviewWindow(); }
+#endif
 
 Text LabelDocuments::ExportFileName(const Text& iName) {
     // What no file name can hold, on this system or the one the picture may

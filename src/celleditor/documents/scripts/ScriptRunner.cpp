@@ -13,11 +13,7 @@
 
 #include "platform/base/conversion/Conversions.h"
 #include "platform/base/text/Strings.h"
-#include "platform/forms/Forms.h"
-#include "platform/forms/controls/TextBox.h"
 #include "platform/script/ScriptControl.h"
-#include "src/celleditor/dialogs/labels/frmPrice.h"
-#include "src/celleditor/dialogs/scripts/frmScriptError.h"
 #include "src/celleditor/documents/DocumentHost.h"
 #include "src/celleditor/documents/IEditorControl.h"
 #include "src/celleditor/documents/Refusals.h"
@@ -49,8 +45,6 @@ namespace {
 constexpr char16_t CRLF[] = u"\r\n";
 constexpr char16_t ParameterTitle[] = u"Schild-Parameter";
 constexpr char16_t ValueLabel[] = u"|Parameter-Wert: ";
-
-enum class ParameterKind { Text, Number, Amount };
 
 ParameterKind kindOf(const Text& key) {
     if (key.ends_with(u"&]")) return ParameterKind::Number;
@@ -333,12 +327,7 @@ void LabelDocuments::ExecuteVBScript(Long& ioIndex, bool& ioValidate, Text& ioSc
             refuse(kTextScriptFailed, {elementName(model, ioIndex), CStr(error.Number()), error.Description()});
             return;
         }
-        auto window = std::make_shared<frmScriptError>();
-        window->Load();
-        window->txtError().Text_(report);
-        window->Show(platform::forms::vbModal);
-        if (window->Tag() == u"ok") state.PageRec.Parameters.reset();
-        window->Unload();
+        if (host_.ShowScriptError(report)) state.PageRec.Parameters.reset();
     });
 }
 
@@ -370,19 +359,15 @@ Text LabelDocuments::zzzQueryParameterValue(Text& iKey, Text& iPrompt, Text& iDe
 
     op.step([&] {
         vlkGen::kefGeneric& generic = services_.generic();
-        auto dialog = std::make_shared<frmPrice>();
-        Text title = ParameterTitle;
+        ValueAnswer answer;
         switch (kind) {
             case ParameterKind::Number: {
-                dialog->Tag(u"1");
-                dialog->txtPrice().Tag(u"& 0 autoselect");
-                Long currency = 0;
                 const Text start = defaultValue.empty() ? Text(u"0") : defaultValue;
-                value = generic.CorrectValue(dialog->GetPrice(CStr(generic.CorrectCur(start)), currency, title, withLabel));
+                answer = host_.AskParameter(kind, CStr(generic.CorrectCur(start)), 0, ParameterTitle, withLabel);
+                answer.value = generic.CorrectValue(answer.value);
                 break;
             }
             case ParameterKind::Amount: {
-                dialog->Tag(u"2");
                 const Text target = generic.CurrencyIDDefault();
                 Long source = generic.CurrencyID(defaultValue);
                 if (source < 0) source = platform::CLng(generic.CorrectDBL(target));
@@ -392,20 +377,17 @@ Text LabelDocuments::zzzQueryParameterValue(Text& iKey, Text& iPrompt, Text& iDe
                 } catch (const platform::Error&) {
                     start = platform::Currency();
                 }
-                Long currency = platform::CLng(generic.CorrectDBL(target));
-                value = generic.CorrectValue(dialog->GetPrice(CStr(start), currency, title, prompt));
+                answer = host_.AskParameter(kind, CStr(start), platform::CLng(generic.CorrectDBL(target)),
+                                            ParameterTitle, prompt);
+                answer.value = generic.CorrectValue(answer.value);
                 break;
             }
-            case ParameterKind::Text: {
-                dialog->Tag(u"0");
-                dialog->txtPrice().Tag(u"autoselect");
-                Long currency = 0;
-                value = dialog->GetPrice(defaultValue, currency, title, withLabel);
+            case ParameterKind::Text:
+                answer = host_.AskParameter(kind, defaultValue, 0, ParameterTitle, withLabel);
                 break;
-            }
         }
-        oCancelled = dialog->CancelPressed;
-        dialog->Unload();
+        value = answer.value;
+        oCancelled = answer.cancelled;
     });
     if (!oCancelled) {
         op.step([&] {
