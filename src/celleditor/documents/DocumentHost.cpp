@@ -2,6 +2,7 @@
 
 #include "src/celleditor/dialogs/export/frmVorschau.h"
 #include "src/celleditor/dialogs/labels/frmLoadPictograms.h"
+#include "src/common/Host.h"
 #include "src/common/Operation.h"
 
 namespace vlkCellEd {
@@ -29,6 +30,10 @@ void DocumentHost::AskSaveToEAN(SaveDialogFields& ioFields) {
 
 Long DocumentHost::AskMessageBox(const Text& iText, Long iStyle, const Text& iTitle, Long iTimeOut) {
     return questions::askMessageBox(iText, iStyle, iTitle, iTimeOut);
+}
+
+Long DocumentHost::AskPlainBox(const Text& iText, Long iStyle, const Text& iTitle) {
+    return vlk::common::host::messageBox(iText, iTitle.empty() ? Text(u"Veltmark Brindlet") : iTitle, iStyle);
 }
 
 void DocumentHost::ShowProgress(platform::Integer iSteps) { questions::showProgress(progressWindow_, iSteps); }

@@ -80,6 +80,10 @@ public:
     // and icon of iStyle (vlkGen::msg…), closing by itself after iTimeOut
     // seconds (0: never); the button pressed (vlkGen::msgResult…).
     virtual Long AskMessageBox(const Text& iText, Long iStyle, const Text& iTitle, Long iTimeOut = 0);
+    // The window core's own box (the program's name its title when iTitle
+    // is empty): iText with the buttons and icon of iStyle (MB_…); the
+    // button pressed (ID…).
+    virtual Long AskPlainBox(const Text& iText, Long iStyle, const Text& iTitle = {});
     // The progress of placing the product's pictograms on the panel: shown
     // at 0 of iSteps, advanced to iDone pictograms, closed.
     virtual void ShowProgress(platform::Integer iSteps);

@@ -32,7 +32,7 @@ namespace vlkCellEd {
 // on demand but never shown by a silent road. Its questions to the user
 // take the answer a road takes when nobody is asked: a parameter keeps the
 // value it starts from, a script error keeps the values, a message box
-// takes its default button; a price or a save nobody confirms is cancelled,
+// takes its default button, a plain box has nothing pressed (0); a price or a save nobody confirms is cancelled,
 // and no progress or preview is shown.
 class VLKCELLED_TEST_VISIBLE SilentDocumentHost : public DocumentHost {
 public:
@@ -58,6 +58,7 @@ public:
     bool ShowScriptError(const Text& /*iReport*/) override { return false; }
     void AskSaveToEAN(SaveDialogFields& ioFields) override;
     Long AskMessageBox(const Text& iText, Long iStyle, const Text& iTitle, Long iTimeOut) override;
+    Long AskPlainBox(const Text& /*iText*/, Long /*iStyle*/, const Text& /*iTitle*/) override { return 0; }
     void ShowProgress(platform::Integer /*iSteps*/) override {}
     void AdvanceProgress(platform::Integer /*iDone*/) override {}
     void CloseProgress() override {}

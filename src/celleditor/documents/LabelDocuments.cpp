@@ -54,7 +54,7 @@ Text callDataServer(const Text& iQuestion) {
 
 Long LabelDocuments::plainMessage(const Text& iText, Long iStyle) {
     if (editor_.State().Silent) return 0;
-    return vlk::common::host::messageBox(iText, u"Veltmark Brindlet", iStyle);
+    return host_.AskPlainBox(iText, iStyle);
 }
 
 Text LabelDocuments::refuse(Long iTextID, std::initializer_list<Text> iInserts, bool iShowBox) {

@@ -372,7 +372,7 @@ private:
     // The server's answer to a question through the data library's session
     // (no file, no object); empty when nothing came back.
     Text serverCall(const Text& iQuestion);
-    // A message in the plain system box captioned "Veltmark Brindlet";
+    // A message in the host's plain box captioned "Veltmark Brindlet";
     // none in silent mode, which answers 0.
     Long plainMessage(const Text& iText, Long iStyle = 0);
     // Refuse and RefuseEach on the document's host and state.

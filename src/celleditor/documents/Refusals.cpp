@@ -19,7 +19,7 @@ void RefuseEach(DocumentHost& iHost, EditorState& iState, Long iTextID, const st
         if (!shown.empty()) shown += u"\r\n";
         shown += Refuse(iHost, iState, iTextID, {insert}, false);
     }
-    if (!shown.empty() && !iState.Silent) vlk::common::host::messageBox(shown, u"Veltmark Brindlet", MbIconExclamation);
+    if (!shown.empty() && !iState.Silent) iHost.AskPlainBox(shown, MbIconExclamation);
 }
 
 Text Refuse(DocumentHost& iHost, EditorState& iState, Long iTextID, std::initializer_list<Text> iInserts,
@@ -33,7 +33,7 @@ Text Refuse(DocumentHost& iHost, EditorState& iState, Long iTextID, std::initial
         at += insert.size();
     }
     iState.SeriesRefusals.push_back({iTextID, message});
-    if (iShowBox && !iState.Silent) vlk::common::host::messageBox(message, u"Veltmark Brindlet", MbIconExclamation);
+    if (iShowBox && !iState.Silent) iHost.AskPlainBox(message, MbIconExclamation);
     return message;
 }
 

@@ -214,6 +214,34 @@ TEST_F(DocumentQuestionsTest, TheSaveDialogAndTheOverwriteBoxLeadTheSave) {
     }
 }
 
+// A picture path that names no file is asked about in the plain box, and
+// the road deletes it only on Yes; a silent series asks nothing and keeps it.
+TEST_F(DocumentQuestionsTest, AnUnresolvedPicturePathIsDeletedOnlyWhenTheUserSaysSo) {
+    const Text path = u"C:\\Nirgendwo\\bild.jpg";
+    struct Case {
+        const char* name;
+        bool silent;
+        Long pressed;
+        std::vector<std::string> asked;
+        Text result;
+    } cases[] = {
+        {"yes", false, win::IDYES, {"plain box"}, u"<<DELETE>>"},
+        {"no", false, win::IDNO, {"plain box"}, path},
+        {"silent", true, win::IDYES, {}, path},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host_.asked.clear();
+        host_.plainAnswer = c.pressed;
+        document_->State().Silent = c.silent;
+        EXPECT_EQ(roads().ReplaceDataPath(path, true), c.result);
+        ASSERT_EQ(host_.kinds(), c.asked);
+        if (c.asked.empty()) continue;
+        EXPECT_NE(host_.asked[0].text.find(path), Text::npos) << platform::toUtf8(host_.asked[0].text);
+        EXPECT_EQ(host_.asked[0].style, win::MB_YESNO);
+    }
+}
+
 // The editor's answers on the real document: the price window and the
 // library's box show as they always did, and the road follows what the
 // user pressed in them.

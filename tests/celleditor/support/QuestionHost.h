@@ -16,7 +16,7 @@ namespace celledtest {
 class QuestionHost : public vlkCellEd::SilentDocumentHost {
 public:
     struct Question {
-        std::string kind;          // "price", "parameter", "script error", "save", "box"
+        std::string kind;          // "price", "parameter", "script error", "save", "box", "plain box"
         platform::Text text;       // the shown value, the report, the save name, the box's text
         platform::Text title;      // the parameter window's or the box's title
         platform::Text message;    // the parameter window's explanation
@@ -30,6 +30,7 @@ public:
     // The save dialog comes back with this tag ("<abort>": cancelled).
     platform::Text saveTag = u"<abort>";
     platform::Long boxAnswer = vlkGen::msgResultYes;
+    platform::Long plainAnswer = platform::win::IDOK;
 
     vlkCellEd::ValueAnswer AskPrice(const platform::Text& iShown, platform::Long iCurrencyID) override {
         asked.push_back({"price", iShown, {}, {}, iCurrencyID});
@@ -53,6 +54,11 @@ public:
                                  platform::Long) override {
         asked.push_back({"box", iText, iTitle, {}, iStyle});
         return boxAnswer;
+    }
+    platform::Long AskPlainBox(const platform::Text& iText, platform::Long iStyle,
+                               const platform::Text& iTitle) override {
+        asked.push_back({"plain box", iText, iTitle, {}, iStyle});
+        return plainAnswer;
     }
 
     // The kinds asked, in their order.
@@ -81,6 +87,10 @@ public:
     platform::Long AskMessageBox(const platform::Text& iText, platform::Long iStyle, const platform::Text& iTitle,
                                  platform::Long iTimeOut) override {
         return DocumentHost::AskMessageBox(iText, iStyle, iTitle, iTimeOut);
+    }
+    platform::Long AskPlainBox(const platform::Text& iText, platform::Long iStyle,
+                               const platform::Text& iTitle) override {
+        return DocumentHost::AskPlainBox(iText, iStyle, iTitle);
     }
 };
 

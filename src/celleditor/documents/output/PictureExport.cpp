@@ -150,9 +150,9 @@ void LabelDocuments::PrintToPictureFile() {
         const Text folder = services_.files().OnlyPath(file);
         refuse(kTextExportFailed, {services_.files().OnlyName(file), folder}, false);
         if (s.Silent) return;
-        vlk::common::host::messageBox(u"Das Bild \"" + services_.files().OnlyName(file) + u"\" konnte nicht in \"" +
-                                          folder + u"\" gespeichert werden.\r\n" + reason,
-                                      u"Bild-Export fehlgeschlagen", platform::win::MB_OK | platform::win::MB_ICONERROR);
+        host_.AskPlainBox(u"Das Bild \"" + services_.files().OnlyName(file) + u"\" konnte nicht in \"" + folder +
+                              u"\" gespeichert werden.\r\n" + reason,
+                          platform::win::MB_OK | platform::win::MB_ICONERROR, u"Bild-Export fehlgeschlagen");
     };
 
     op.step([&] {
@@ -289,9 +289,9 @@ void LabelDocuments::PrintToPictureFile() {
             if (!records::isQuestionEan(ean)) ean.clear();
             serverCall(u"brindletexport " + ean);
             if (!s.Silent) {
-                vlk::common::host::messageBox(u"Das Bild \"" + services_.files().OnlyName(file) + u"\" wurde in \"" +
-                                                  services_.files().OnlyPath(file) + u"\" erfolgreich exportiert.",
-                                              u"Bild erfolgreich exportiert", platform::win::MB_OK);
+                host_.AskPlainBox(u"Das Bild \"" + services_.files().OnlyName(file) + u"\" wurde in \"" +
+                                      services_.files().OnlyPath(file) + u"\" erfolgreich exportiert.",
+                                  platform::win::MB_OK, u"Bild erfolgreich exportiert");
             }
         } else if (saved > 0) {
             failed(u"Fehler " + CStr(Long(saved)) + u": " + platform::errorDescription(saved));
