@@ -54,6 +54,10 @@ struct ShapedText {
     int width = 0;
 };
 void releaseShaped(ShapedText& shaped) noexcept;
+// The item a one-line layout makes of a whole plain text of Latin letters,
+// figures and common signs that the font's first face draws (FittingTexts.cpp),
+// bytes long in UTF-8; nullptr for any other text.
+PangoItem* itemAlone(const Dc& dc, const Font& font, const FontInstance& fi, const Text& text, int bytes);
 // The kept text of an instance's serial, or nullptr; finding it makes it
 // the latest drawn. Valid until the next text is kept on the thread.
 const ShapedText* findShaped(uint64_t serial, const Text& text);

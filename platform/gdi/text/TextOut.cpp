@@ -247,11 +247,18 @@ std::optional<ShapedText> shapeRuns(const Dc& dc, const Font& font, const FontIn
     PangoContext* context = pangoState().contexts[noAntialias(dc, font) ? 1 : 0];
     const std::string utf8 = toUtf8(text);
     const int length = int(utf8.size());
-    AttributesHandle attrs(pango_attr_list_new());
-    pango_attr_list_insert(attrs.get(), pango_attr_font_desc_new(fi.desc));
-    // In the context's direction: a text the layout would set right to left
-    // has a strong right-to-left character, whose item is embedded then.
-    GList* items = pango_itemize(context, utf8.data(), 0, length, attrs.get(), nullptr);
+    // Most texts are one item of the font's first face, known without
+    // itemizing. Others are itemized in the context's direction: a text the
+    // layout would set right to left has a strong right-to-left character,
+    // whose item is embedded then.
+    GList* items = nullptr;
+    if (PangoItem* alone = itemAlone(dc, font, fi, text, length)) {
+        items = g_list_prepend(items, alone);
+    } else {
+        AttributesHandle attrs(pango_attr_list_new());
+        pango_attr_list_insert(attrs.get(), pango_attr_font_desc_new(fi.desc));
+        items = pango_itemize(context, utf8.data(), 0, length, attrs.get(), nullptr);
+    }
     const auto flags =
         pango_context_get_round_glyph_positions(context) ? PANGO_SHAPE_ROUND_POSITIONS : PANGO_SHAPE_NONE;
     ShapedText shaped;
