@@ -174,6 +174,9 @@ void BM_PriceSort(benchmark::State& state) {
     filler->Terminate();
     if (clicks.size() < 2) return;
     state.counters["first_click_ms"] = clicks.front();
+    // The second click shows rows never drawn before, as the first does;
+    // later ones turn the order back.
+    state.counters["second_click_ms"] = clicks[1];
     std::vector<double> later(clicks.begin() + 1, clicks.end());
     std::nth_element(later.begin(), later.begin() + std::ptrdiff_t(later.size() / 2), later.end());
     state.counters["later_click_ms"] = later[later.size() / 2];

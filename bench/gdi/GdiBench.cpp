@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/text/ShapedTexts.h"
 
 using namespace platform;
 using namespace platform::gdi;
@@ -149,3 +151,55 @@ void BM_PageStraightCairo(benchmark::State& state) {
 BENCHMARK(BM_PageStraightCairo)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// A grid's page of cell texts none of which was drawn before (a sort shows
+// rows never shown): 25 rows of 10 cells, each measured for its alignment
+// and drawn. Shaped as glyph runs, as screens and bitmaps draw them, and
+// beside it through one-line layouts, as printers draw them.
+void drawNewCells(benchmark::State& state, bool layouts) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    HBITMAP page = CreateBitmap(780, 580, 1, 32, nullptr);
+    HGDIOBJ oldBm = SelectObject(dc, page);
+    HFONT font = CreateFont(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, T("MS Sans Serif"));
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextsFromLayouts(layouts);
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ForgetShapedTexts();
+        PatBlt(dc, 0, 0, 780, 580, WHITENESS);
+        std::vector<Text> cells;
+        for (int i = 0; i < 250; ++i) {
+            const int n = round * 250 + i;
+            cells.push_back(T(i % 10 == 2   ? std::to_string(n % 997) + "," + std::to_string(10 + n % 90)
+                              : i % 10 == 0 ? "Artikel " + std::to_string(100000 + n) + " M\u00fcsli"
+                                            : "Wert " + std::to_string(n * 7 % 1000)));
+        }
+        ++round;
+        state.ResumeTiming();
+        for (int i = 0; i < 250; ++i) {
+            RECT r{(i % 10) * 78, (i / 10) * 23, (i % 10) * 78 + 76, (i / 10) * 23 + 22};
+            DrawText(dc, cells[size_t(i)], &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (i % 10 == 2 ? DT_RIGHT : 0));
+        }
+        benchmark::DoNotOptimize(GetPixel(dc, 10, 10));
+    }
+    DrawTextsFromLayouts(false);
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+    SelectObject(dc, oldBm);
+    DeleteObject(page);
+    DeleteDC(dc);
+}
+
+void BM_NewCellsAsRuns(benchmark::State& state) { drawNewCells(state, false); }
+void BM_NewCellsAsLayouts(benchmark::State& state) { drawNewCells(state, true); }
+
+}  // namespace
+
+BENCHMARK(BM_NewCellsAsRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewCellsAsLayouts)->Unit(benchmark::kMillisecond);

@@ -520,8 +520,9 @@ private:
     // the layout stayed, then copied to the window.
     void paintWindow(gdi::HDC dc);
     // The drawing's kept objects: the cells' fonts and brushes, and the
-    // picture of the client area painted last with what decided each cell.
-    // Released with the grid or its window.
+    // picture of the client area painted last with what decided each cell,
+    // beside the one painted before it. Released with the grid or its window.
+    struct PaintPicture;
     struct PaintKept;
     struct PaintKeptDeleter {
         void operator()(PaintKept* kept) const;

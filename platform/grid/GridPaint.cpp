@@ -173,73 +173,8 @@ struct GridModel::CellLook {
     Long alignment;
 };
 
-struct GridModel::PaintKept {
-    PaintKept() = default;
-    PaintKept(const PaintKept&) = delete;
-    PaintKept& operator=(const PaintKept&) = delete;
-    ~PaintKept() {
-        dropPicture();
-        for (gdi::HFONT font : fonts)
-            if (font) gdi::DeleteObject(font);
-        for (const auto& [colour, brush] : brushes) gdi::DeleteObject(brush);
-    }
-
-    // The grid's font in each style (bold + 2 italic + 4 underline), made
-    // when first drawn with.
-    gdi::HFONT font(bool bold, bool italic, bool underline) {
-        gdi::HFONT& f = fonts[size_t(bold) + 2 * size_t(italic) + 4 * size_t(underline)];
-        if (!f) f = createGridFont(bold, italic, underline);
-        return f;
-    }
-    void fill(gdi::HDC dc, const gdi::RECT& r, gdi::COLORREF colour) {
-        if (r.right <= r.left || r.bottom <= r.top) return;
-        gdi::FillRect(dc, &r, brush(colour));
-    }
-    gdi::HBRUSH brush(gdi::COLORREF colour) {
-        for (const auto& [c, b] : brushes)
-            if (c == colour) return b;
-        // A grid of many cell colours starts over now and then rather than
-        // holding a brush for each.
-        if (brushes.size() >= kMaxBrushes) {
-            for (const auto& [c, b] : brushes) gdi::DeleteObject(b);
-            brushes.clear();
-        }
-        brushes.emplace_back(colour, gdi::CreateSolidBrush(colour));
-        return brushes.back().second;
-    }
-
-    // The picture's context, made for the client size.
-    bool picture(gdi::HDC like, int w, int h) {
-        if (dc && w == width && h == height) return true;
-        dropPicture();
-        dc = gdi::CreateCompatibleDC(like);
-        bitmap = dc ? gdi::CreateCompatibleBitmap(like, w, h) : nullptr;
-        if (!bitmap) {
-            dropPicture();
-            return false;
-        }
-        oldBitmap = gdi::SelectObject(dc, bitmap);
-        width = w;
-        height = h;
-        return true;
-    }
-    void dropPicture() {
-        if (dc) {
-            ownFont();
-            if (oldBitmap) gdi::SelectObject(dc, oldBitmap);
-            gdi::DeleteDC(dc);
-        }
-        if (bitmap) gdi::DeleteObject(bitmap);
-        dc = nullptr;
-        bitmap = nullptr;
-        oldBitmap = nullptr;
-        width = height = 0;
-        reusable = false;
-        selectedFont = nullptr;
-        textColour.reset();
-        transparent = false;
-    }
-
+// A picture of the client area, and what decided each of its cells.
+struct GridModel::PaintPicture {
     // A drawn row (its top and bottom) or column (its left and right).
     using Span = PaintSpan;
     // Where the cells lie: the same layout draws the same cells at the
@@ -275,21 +210,116 @@ struct GridModel::PaintKept {
         }
     };
 
-    static constexpr size_t kMaxBrushes = 64;
-    std::array<gdi::HFONT, 8> fonts{};
-    std::vector<std::pair<gdi::COLORREF, gdi::HBRUSH>> brushes;
+    // The picture's context, made for the client size.
+    bool picture(gdi::HDC like, int w, int h) {
+        if (dc && w == width && h == height) return true;
+        dropPicture();
+        dc = gdi::CreateCompatibleDC(like);
+        bitmap = dc ? gdi::CreateCompatibleBitmap(like, w, h) : nullptr;
+        if (!bitmap) {
+            dropPicture();
+            return false;
+        }
+        oldBitmap = gdi::SelectObject(dc, bitmap);
+        width = w;
+        height = h;
+        return true;
+    }
+    void dropPicture() {
+        if (dc) {
+            ownFont();
+            if (oldBitmap) gdi::SelectObject(dc, oldBitmap);
+            gdi::DeleteDC(dc);
+        }
+        if (bitmap) gdi::DeleteObject(bitmap);
+        dc = nullptr;
+        bitmap = nullptr;
+        oldBitmap = nullptr;
+        width = height = 0;
+        reusable = false;
+        selectedFont = nullptr;
+        textColour.reset();
+        transparent = false;
+    }
+    void ownFont() {
+        if (!selectedFont) return;
+        gdi::SelectObject(dc, dcFont);
+        selectedFont = nullptr;
+    }
 
     gdi::HDC dc = nullptr;
     gdi::HBITMAP bitmap = nullptr;
     gdi::HGDIOBJ oldBitmap = nullptr;
     int width = 0, height = 0;
-    // The layout the picture was drawn with, and the one being worked out.
-    Layout layout, next;
+    // The layout the picture was drawn with.
+    Layout layout;
     std::vector<Record> records;  // the drawn cells, row by row
-    std::vector<CellLook> looks;  // the cells' looks, one paint's
     // The picture holds exactly what a whole redraw would draw, and no
     // cell's drawing reached past its rectangle.
     bool reusable = false;
+    // What the picture's context holds: a grid font selected in place of
+    // its own (none), its text colour (none: not known) and mode.
+    gdi::HFONT selectedFont = nullptr;
+    gdi::HGDIOBJ dcFont = nullptr;
+    std::optional<gdi::COLORREF> textColour;
+    bool transparent = false;
+};
+
+// The picture shown last is the kept object's own; the one before it waits
+// beside it, for a paint that shows what that one shows (a header clicked
+// again turns the order back, a page scrolled back) and needs no cell
+// drawn: the two change places.
+struct GridModel::PaintKept : PaintPicture {
+    PaintKept() = default;
+    PaintKept(const PaintKept&) = delete;
+    PaintKept& operator=(const PaintKept&) = delete;
+    ~PaintKept() {
+        dropPicture();
+        before.dropPicture();
+        for (gdi::HFONT font : fonts)
+            if (font) gdi::DeleteObject(font);
+        for (const auto& [colour, brush] : brushes) gdi::DeleteObject(brush);
+    }
+
+    // The grid's font in each style (bold + 2 italic + 4 underline), made
+    // when first drawn with.
+    gdi::HFONT font(bool bold, bool italic, bool underline) {
+        gdi::HFONT& f = fonts[size_t(bold) + 2 * size_t(italic) + 4 * size_t(underline)];
+        if (!f) f = createGridFont(bold, italic, underline);
+        return f;
+    }
+    void fill(gdi::HDC dc, const gdi::RECT& r, gdi::COLORREF colour) {
+        if (r.right <= r.left || r.bottom <= r.top) return;
+        gdi::FillRect(dc, &r, brush(colour));
+    }
+    gdi::HBRUSH brush(gdi::COLORREF colour) {
+        for (const auto& [c, b] : brushes)
+            if (c == colour) return b;
+        // A grid of many cell colours starts over now and then rather than
+        // holding a brush for each.
+        if (brushes.size() >= kMaxBrushes) {
+            for (const auto& [c, b] : brushes) gdi::DeleteObject(b);
+            brushes.clear();
+        }
+        brushes.emplace_back(colour, gdi::CreateSolidBrush(colour));
+        return brushes.back().second;
+    }
+    void swapPictures() { std::swap(static_cast<PaintPicture&>(*this), before); }
+    void forget() {
+        reusable = false;
+        before.reusable = false;
+    }
+
+    static constexpr size_t kMaxBrushes = 64;
+    std::array<gdi::HFONT, 8> fonts{};
+    std::vector<std::pair<gdi::COLORREF, gdi::HBRUSH>> brushes;
+
+    // The picture painted before the one shown (no context while no paint
+    // has turned to it).
+    PaintPicture before;
+    // The layout being worked out.
+    Layout next;
+    std::vector<CellLook> looks;  // the cells' looks, one paint's
     bool on = true;
     // While a whole draw of the picture has left every cell not drawn yet
     // in the white it started from: white cells need no fill.
@@ -297,17 +327,6 @@ struct GridModel::PaintKept {
     // While a whole draw leaves the grid lines to one fill per row and
     // column once every cell is drawn.
     bool linesLater = false;
-    // What the picture's context holds: a grid font selected in place of
-    // its own (none), its text colour (none: not known) and mode.
-    gdi::HFONT selectedFont = nullptr;
-    gdi::HGDIOBJ dcFont = nullptr;
-    std::optional<gdi::COLORREF> textColour;
-    bool transparent = false;
-    void ownFont() {
-        if (!selectedFont) return;
-        gdi::SelectObject(dc, dcFont);
-        selectedFont = nullptr;
-    }
     // The window core's mark of the last paint that copied the picture into
     // the window whole (or all it changed, over pixels that held it before);
     // 0 when the last paint drew straight into the window.
@@ -325,13 +344,13 @@ GridModel::PaintKept& GridModel::kept() {
 }
 
 void GridModel::forgetPicture() {
-    if (kept_) kept_->reusable = false;
+    if (kept_) kept_->forget();
 }
 
 #ifdef VLK_TESTING
 void GridModel::keepPicture(bool on) {
     kept().on = on;
-    kept().reusable = false;
+    kept().forget();
 }
 
 Long GridModel::drawnCells() { return kept().drawnCells; }
@@ -461,14 +480,15 @@ void GridModel::visibleSpans(const gdi::RECT& client, std::vector<PaintSpan>& ro
 // Most repaints during a fill change nothing that shows (the new rows lie
 // below the client area), so the grid keeps the picture it painted and
 // redraws only the cells whose look changed; the layout changing redraws
-// it all. The owner's DrawCell may draw anything anywhere, so its grids
+// it all, unless the picture painted before shows it (a sort turned back, a
+// page scrolled back). The owner's DrawCell may draw anything anywhere, so its grids
 // draw as ever, straight into the window.
 void GridModel::paintWindow(gdi::HDC target) {
     PaintKept& k = kept();
     gdi::RECT client{};
     if (!target || !hwnd_ || !win::GetClientRect(hwnd_, &client)) return;
     if (ownerDraw_ != 0 || !k.on || !k.picture(target, client.right, client.bottom)) {
-        k.reusable = false;
+        k.forget();
         k.shownMark = 0;
 #ifdef VLK_TESTING
         k.drawnCells = -1;
@@ -482,23 +502,27 @@ void GridModel::paintWindow(gdi::HDC target) {
     now.height = client.bottom;
     now.line = gridLineWidth_;
     visibleSpans(client, now.rows, now.cols);
-    const bool same = now == k.layout;
-    std::swap(k.layout, now);
     // The box of the cells a partial draw redrew.
     gdi::RECT redrawn{};
     // Every cell's look, worked out once for this paint.
     std::vector<CellLook>& looks = k.looks;
     looks.clear();
-    for (const Span& row : k.layout.rows) {
-        for (const Span& col : k.layout.cols) {
+    for (const Span& row : now.rows) {
+        for (const Span& col : now.cols) {
             CellLook look = lookOf(row.index, col.index);
             // The side "general" puts a text on follows the locale.
             look.alignment = effectiveAlignment(look.alignment, look.cell->text);
             looks.push_back(look);
         }
     }
-    const auto unchanged = [&](size_t i) {
-        return !looks[i].cell->extras().picture && k.records[i].shows(looks[i]);
+    const auto shownIn = [&](const PaintPicture& picture, size_t i) {
+        return !looks[i].cell->extras().picture && picture.records[i].shows(looks[i]);
+    };
+    const auto unchanged = [&](size_t i) { return shownIn(k, i); };
+    const auto changesIn = [&](const PaintPicture& picture) {
+        size_t changes = 0;
+        for (size_t i = 0; i < looks.size(); ++i) changes += !shownIn(picture, i);
+        return changes;
     };
     // The grid lines of a whole draw: each cell's lie at its right and
     // bottom edges, inside its own rectangle, so that where no cell reached
@@ -580,18 +604,35 @@ void GridModel::paintWindow(gdi::HDC target) {
     // while a fill adds rows below the client area).
     const std::uint64_t shown = win::ShownPaintMark(target);
     const bool windowHolds = k.shownMark != 0 && shown == k.shownMark;
-    bool partial = k.reusable && same;
-    if (partial) {
-        // Most cells changed (the rows sorted, scrolled by a page): a whole
-        // draw starts from one white fill, which white cells then keep,
-        // instead of filling each cell again; the pixels are the same.
-        size_t changes = 0;
-        for (size_t i = 0; i < looks.size(); ++i) changes += !unchanged(i);
-        if (2 * changes > looks.size()) partial = false;
+    // A picture is drawn again cell by cell where it has the layout and
+    // most of its cells show as they should; otherwise whole, from one
+    // white fill that white cells then keep instead of filling each cell
+    // again (the pixels are the same).
+    const auto mostlyShows = [&](const PaintPicture& picture) {
+        return picture.reusable && picture.layout == now && 2 * changesIn(picture) <= looks.size();
+    };
+    bool partial = mostlyShows(k);
+    // Whether this paint draws on the picture painted before the one shown.
+    bool turned = false;
+    if (!partial && k.reusable) {
+        // Most cells changed (the rows sorted, scrolled by a page): the
+        // picture before may show them already (the order turned back, the
+        // page scrolled back). Either way the picture shown is kept as the
+        // one before, and this paint draws on the other.
+        partial = mostlyShows(k.before);
+        k.swapPictures();
+        turned = k.picture(target, client.right, client.bottom);
+        if (!turned) {
+            k.swapPictures();
+            k.before.dropPicture();
+            partial = false;
+        }
     }
+    std::swap(k.layout, now);
     const bool linesLater = gridLineWidth_ > 0 && linesInOne();
     bool spilled = draw(partial, !partial && linesLater);
-    const bool copyRedrawn = partial && !spilled && windowHolds;
+    // The window shows the picture this one changed places with.
+    const bool copyRedrawn = partial && !spilled && windowHolds && !turned;
     // A spill lies on neighbours this paint kept, which a whole redraw
     // would have painted over after it.
     if (partial && spilled) spilled = draw(false, linesLater);

@@ -89,27 +89,36 @@ InstanceAnalyses& analysesFor(PangoContext* ctx, const FontInstance& fi) {
     return made;
 }
 
-// The width in Pango units of a plain text shaped alone, or -1 when it is
-// not a text that shapes as one item of the font's first face.
-int shapedAlone(Dc& dc, Font& font, FontInstance& fi, const Text& text) {
+// The analysis a one-line layout gives a plain text that shapes as one
+// item of the font's first face, or nullptr for any other text.
+const Analysis* aloneAnalysis(const Dc& dc, const Font& font, const FontInstance& fi, const Text& text) {
     bool letter = false;
     for (char16_t c : text) {
-        if (!shapesAlone(c)) return -1;
+        if (!shapesAlone(c)) return nullptr;
         letter = letter || g_unichar_get_script(c) == G_UNICODE_SCRIPT_LATIN;
     }
     PangoContext* ctx = pangoContext(dc, font);
     InstanceAnalyses& analyses = analysesFor(ctx, fi);
     Analysis& analysis = letter ? *analyses.latin : *analyses.common;
-    if (!analysis.usable()) return -1;
+    if (!analysis.usable()) return nullptr;
     for (char16_t c : text)
-        if (!analysis.drawsAlone(ctx, fi.desc, c)) return -1;
+        if (!analysis.drawsAlone(ctx, fi.desc, c)) return nullptr;
+    return &analysis;
+}
+
+// The width in Pango units of a plain text shaped alone, or -1 when it is
+// not a text that shapes as one item of the font's first face.
+int shapedAlone(Dc& dc, Font& font, FontInstance& fi, const Text& text) {
+    const Analysis* analysis = aloneAnalysis(dc, font, fi, text);
+    if (!analysis) return -1;
+    PangoContext* ctx = pangoContext(dc, font);
     const std::string utf8 = toUtf8(text);
     struct GlyphsRelease {
         void operator()(PangoGlyphString* g) const noexcept { pango_glyph_string_free(g); }
     };
     thread_local std::unique_ptr<PangoGlyphString, GlyphsRelease> kept(pango_glyph_string_new());
     PangoGlyphString* glyphs = kept.get();
-    PangoAnalysis copy = analysis.item->analysis;
+    PangoAnalysis copy = analysis->item->analysis;
     const PangoShapeFlags flags =
         pango_context_get_round_glyph_positions(ctx) ? PANGO_SHAPE_ROUND_POSITIONS : PANGO_SHAPE_NONE;
     pango_shape_with_flags(utf8.data(), int(utf8.size()), utf8.data(), int(utf8.size()), &copy, glyphs, flags);
@@ -117,6 +126,20 @@ int shapedAlone(Dc& dc, Font& font, FontInstance& fi, const Text& text) {
 }
 
 }  // namespace
+
+namespace detail {
+
+PangoItem* itemAlone(const Dc& dc, const Font& font, const FontInstance& fi, const Text& text, int bytes) {
+    const Analysis* analysis = text.empty() ? nullptr : aloneAnalysis(dc, font, fi, text);
+    if (!analysis) return nullptr;
+    PangoItem* item = pango_item_copy(analysis->item);
+    item->offset = 0;
+    item->length = bytes;
+    item->num_chars = int(text.size());  // no surrogates among these characters
+    return item;
+}
+
+}  // namespace detail
 
 BOOL GetTextExtentForFitting(HDC h, const Text& text, SIZE* size) {
     auto dc = lookupAnyDc(h);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <list>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/gdi/text/ShapedTexts.h"
 #include "platform/gdi/text/TextInternal.h"
@@ -38,28 +39,32 @@ public:
         found_ = it->second;
         return &it->second->shaped;
     }
-    // Takes over one reference to layout, whose lines are shaped.
-    const Shaped& add(uint64_t serial, const Text& text, PangoLayout* layout, int width) {
+    // Takes over what the text was shaped into.
+    const Shaped& add(uint64_t serial, const Text& text, Shaped&& shaped) {
         Text key = keyOf(serial, text);
         if (auto it = index_.find(key); it != index_.end()) {
-            g_object_unref(layout);
+            // Shaped as runs before, now wanted as a layout: the layout
+            // serves both ways of drawing.
+            releaseShaped(it->second->shaped);
+            it->second->shaped = std::exchange(shaped, Shaped{});
+            order_.splice(order_.begin(), order_, it->second);
             return it->second->shaped;
         }
         units_ += key.size();
-        order_.push_front(Entry{key, Shaped{layout, width}});
+        order_.push_front(Entry{key, std::exchange(shaped, Shaped{})});
         index_.emplace(std::move(key), order_.begin());
         while (order_.size() > MaxEntries || (units_ > MaxUnits && order_.size() > 1)) {
             Entry& last = order_.back();
             if (found_ != order_.end() && &*found_ == &last) found_ = order_.end();
             units_ -= last.key.size();
-            g_object_unref(last.shaped.layout);
+            releaseShaped(last.shaped);
             index_.erase(last.key);
             order_.pop_back();
         }
         return order_.front().shaped;
     }
     void clear() {
-        for (Entry& e : order_) g_object_unref(e.shaped.layout);
+        for (Entry& e : order_) releaseShaped(e.shaped);
         order_.clear();
         found_ = order_.end();
         index_.clear();
@@ -100,8 +105,17 @@ namespace detail {
 
 const ShapedText* findShaped(uint64_t serial, const Text& text) { return shapedTexts.find(serial, text); }
 
-const ShapedText& keepShaped(uint64_t serial, const Text& text, PangoLayout* layout, int width) {
-    return shapedTexts.add(serial, text, layout, width);
+const ShapedText& keepShaped(uint64_t serial, const Text& text, ShapedText&& shaped) {
+    return shapedTexts.add(serial, text, std::move(shaped));
+}
+
+void releaseShaped(ShapedText& shaped) noexcept {
+    if (shaped.layout) g_object_unref(shaped.layout);
+    for (const GlyphRun& run : shaped.runs) {
+        pango_item_free(run.item);
+        pango_glyph_string_free(run.glyphs);
+    }
+    shaped = ShapedText{};
 }
 
 }  // namespace detail

@@ -13,6 +13,10 @@ namespace platform::gdi {
 // Forgets the calling thread's shaped texts, so that a measurement sees
 // every text shaped afresh.
 void ForgetShapedTexts();
+// Shapes and draws the calling thread's plain texts on screens and bitmaps
+// through one-line layouts, as printers do, rather than as glyph runs; the
+// text measured last is forgotten.
+void DrawTextsFromLayouts(bool on);
 #endif  // VLK_TESTING
 
 }  // namespace platform::gdi

@@ -9,10 +9,12 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "platform/base/text/Strings.h"
 #include "platform/gdi/bitmaps/MetafileInternal.h"
 #include "platform/gdi/drawing/Draw.h"
+#include "platform/gdi/text/ShapedTexts.h"
 #include "platform/gdi/text/TextInternal.h"
 
 namespace platform::gdi {
@@ -210,9 +212,110 @@ void remember(const Dc& dc, const FontInstance& fi, const Text& text, int width)
     last.width = width;
 }
 
-// The shaped lines of a plain text, shaped now when not kept.
-const ShapedText& shapedText(Dc& dc, Font& font, FontInstance& fi, const Text& text) {
-    if (const ShapedText* kept = findShaped(fi.serial, text)) return *kept;
+#ifdef VLK_TESTING
+thread_local bool layoutsOnly = false;
+#endif
+
+// Whether plain texts on the context are shaped and drawn as glyph runs:
+// screens and bitmaps. Printers keep their layouts, whose drawing hands
+// the page the text behind the glyphs.
+bool drawsRuns(const Dc& dc) {
+#ifdef VLK_TESTING
+    if (layoutsOnly) return false;
+#endif
+    return dc.hasPixels() && !(dc.target && dc.target->isPrinter());
+}
+
+// Whether a one-line layout of the text is its items side by side: nothing
+// it breaks at or draws apart (tabs, line ends and other controls, the soft
+// hyphen).
+bool runsAlone(const Text& text) {
+    if (text.empty()) return false;
+    for (char16_t c : text)
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD || c == 0x2028 || c == 0x2029) return false;
+    return true;
+}
+
+// A plain text shaped as its one-line layout shapes it, without the layout:
+// itemized with the instance's font, each item shaped with the context's
+// rounding of glyph positions. The layout's line breaking, which a line
+// that never wraps does not need, is most of what shaping a short text
+// costs besides the shaping itself. Nothing when the text is not one line
+// of items left to right, which the layout reorders or breaks.
+std::optional<ShapedText> shapeRuns(const Dc& dc, const Font& font, const FontInstance& fi, const Text& text) {
+    if (!runsAlone(text)) return std::nullopt;
+    PangoContext* context = pangoState().contexts[noAntialias(dc, font) ? 1 : 0];
+    const std::string utf8 = toUtf8(text);
+    const int length = int(utf8.size());
+    // Most texts are one item of the font's first face, known without
+    // itemizing. Others are itemized in the context's direction: a text the
+    // layout would set right to left has a strong right-to-left character,
+    // whose item is embedded then.
+    GList* items = nullptr;
+    if (PangoItem* alone = itemAlone(dc, font, fi, text, length)) {
+        items = g_list_prepend(items, alone);
+    } else {
+        AttributesHandle attrs(pango_attr_list_new());
+        pango_attr_list_insert(attrs.get(), pango_attr_font_desc_new(fi.desc));
+        items = pango_itemize(context, utf8.data(), 0, length, attrs.get(), nullptr);
+    }
+    const auto flags =
+        pango_context_get_round_glyph_positions(context) ? PANGO_SHAPE_ROUND_POSITIONS : PANGO_SHAPE_NONE;
+    ShapedText shaped;
+    bool leftToRight = true;
+    for (GList* i = items; i; i = i->next) {
+        auto* item = static_cast<PangoItem*>(i->data);
+        if (!leftToRight || item->analysis.level != 0) {
+            leftToRight = false;
+            pango_item_free(item);
+            continue;
+        }
+        PangoGlyphString* glyphs = pango_glyph_string_new();
+        pango_shape_with_flags(utf8.data() + item->offset, item->length, utf8.data(), length, &item->analysis, glyphs,
+                               flags);
+        shaped.width += pango_glyph_string_get_width(glyphs);
+        shaped.runs.push_back(GlyphRun{item, glyphs});
+    }
+    g_list_free(items);
+    if (leftToRight && !shaped.runs.empty()) return shaped;
+    releaseShaped(shaped);
+    return std::nullopt;
+}
+
+// The text measured last as glyph runs and not drawn yet: a writer
+// measures a text for its alignment and then draws it, shaped once.
+struct MeasuredRuns {
+    uint64_t serial = 0;
+    Text text;
+    ShapedText shaped;
+    ~MeasuredRuns() { releaseShaped(shaped); }
+};
+thread_local MeasuredRuns measuredRuns;
+
+// The width of a plain text shaped as glyph runs into measuredRuns, or -1
+// when the text is not shaped that way.
+int measureRuns(const Dc& dc, const Font& font, const FontInstance& fi, const Text& text) {
+    std::optional<ShapedText> shaped = shapeRuns(dc, font, fi, text);
+    if (!shaped) return -1;
+    MeasuredRuns& measured = measuredRuns;
+    releaseShaped(measured.shaped);
+    measured.serial = fi.serial;
+    measured.text = text;
+    measured.shaped = std::exchange(*shaped, ShapedText{});
+    return measured.shaped.width;
+}
+
+// The shaped form of a plain text, shaped now when not kept: glyph runs
+// when asRuns and the text allows, else its one-line layout.
+const ShapedText& shapedText(Dc& dc, Font& font, FontInstance& fi, const Text& text, bool asRuns) {
+    if (const ShapedText* kept = findShaped(fi.serial, text); kept && (kept->layout || asRuns)) return *kept;
+    if (asRuns) {
+        MeasuredRuns& measured = measuredRuns;
+        if (!measured.shaped.runs.empty() && measured.serial == fi.serial && measured.text == text)
+            return keepShaped(fi.serial, text, std::move(measured.shaped));
+        if (std::optional<ShapedText> shaped = shapeRuns(dc, font, fi, text))
+            return keepShaped(fi.serial, text, std::move(*shaped));
+    }
     LayoutHandle layout = makeLayout(dc, font, fi, text);
     const int width = layoutWidth(layout.get());
     // The spare (perhaps just measured) goes to the kept texts; the next
@@ -224,7 +327,25 @@ const ShapedText& shapedText(Dc& dc, Font& font, FontInstance& fi, const Text& t
         state.spare[i] = nullptr;
         state.spareShaped[i] = false;
     }
-    return keepShaped(fi.serial, text, layout.release(), width);
+    ShapedText shaped;
+    shaped.layout = layout.release();
+    shaped.width = width;
+    return keepShaped(fi.serial, text, std::move(shaped));
+}
+
+// Draws glyph runs from the current point where their layout's line puts
+// them. Each run's glyphs are moved by the width of the runs before it for
+// the call, rather than the point moved (which Cairo keeps in 1/256 pixel),
+// so that every glyph lands where the line's own drawing works it out.
+void showRuns(cairo_t* cr, const ShapedText& shaped) {
+    int before = 0;
+    for (const GlyphRun& run : shaped.runs) {
+        PangoGlyphString* glyphs = run.glyphs;
+        for (int g = 0; before && g < glyphs->num_glyphs; ++g) glyphs->glyphs[g].geometry.x_offset += before;
+        pango_cairo_show_glyph_string(cr, run.item->analysis.font, glyphs);
+        for (int g = 0; before && g < glyphs->num_glyphs; ++g) glyphs->glyphs[g].geometry.x_offset -= before;
+        before += pango_glyph_string_get_width(glyphs);
+    }
 }
 
 // The advances of a kept text's glyphs, put back when a call that moved
@@ -257,14 +378,16 @@ bool placeText(Dc& dc, Font& font, FontInstance& fi, cairo_t* cr, POINT ref, con
                bool asPath, int* advance, const std::vector<int>* offsets = nullptr) {
     LayoutHandle made;
     PangoLayout* layout;
+    const ShapedText* runs = nullptr;
     int width;
     // Texts at given offsets (the rich-text lines, played back from
     // metafiles on every paint) are kept shaped too: only their advances
     // change, and those go back after the call.
     const bool kept = plainText(dc, font);
     if (kept) {
-        const ShapedText& shaped = shapedText(dc, font, fi, text);
+        const ShapedText& shaped = shapedText(dc, font, fi, text, !asPath && !offsets && drawsRuns(dc));
         layout = shaped.layout;
+        if (!layout) runs = &shaped;
         width = shaped.width;
     } else {
         made = makeLayout(dc, font, fi, text);
@@ -298,7 +421,7 @@ bool placeText(Dc& dc, Font& font, FontInstance& fi, cairo_t* cr, POINT ref, con
     // Counter-clockwise as seen, whichever way the logical y axis points.
     if (font.lf.lfEscapement) cairo_rotate(cr, -angle);
     cairo_scale(cr, fi.scaleX, 1);
-    PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
+    PangoLayoutLine* line = layout ? pango_layout_get_line_readonly(layout, 0) : nullptr;
     if (asPath) {
         cairo_move_to(cr, x0, y0 + asc);
         if (line) pango_cairo_layout_line_path(cr, line);
@@ -314,7 +437,8 @@ bool placeText(Dc& dc, Font& font, FontInstance& fi, cairo_t* cr, POINT ref, con
         }
         setSourceColor(cr, dc.mapColor(dc.st.textColor));
         cairo_move_to(cr, x0, y0 + asc);
-        if (line) pango_cairo_show_layout_line(cr, line);
+        if (runs) showRuns(cr, *runs);
+        else if (line) pango_cairo_show_layout_line(cr, line);
     }
     cairo_restore(cr);
     if (advance) *advance = int(std::lround(w * fi.scaleX));
@@ -383,8 +507,11 @@ int deviceWidth(Dc& dc, Font& font, FontInstance& fi, const Text& text) {
     if (text.empty()) return 0;
     const LastMeasure& last = lastMeasure;
     if (last.serial != fi.serial || last.spacing != letterSpacing(dc) || last.text != text) {
-        const ShapedText* kept = plainText(dc, font) ? findShaped(fi.serial, text) : nullptr;
-        remember(dc, fi, text, kept ? kept->width : layoutWidth(makeLayout(dc, font, fi, text).get()));
+        const bool plain = plainText(dc, font);
+        const ShapedText* kept = plain ? findShaped(fi.serial, text) : nullptr;
+        int width = kept ? kept->width : plain && drawsRuns(dc) ? measureRuns(dc, font, fi, text) : -1;
+        if (width < 0) width = layoutWidth(makeLayout(dc, font, fi, text).get());
+        remember(dc, fi, text, width);
     }
     return deviceWidthOf(fi, last.width);
 }
@@ -460,6 +587,15 @@ FontInstance& realize(Dc& dc, Font& f) {
 }
 
 }  // namespace detail
+
+#ifdef VLK_TESTING
+void DrawTextsFromLayouts(bool on) {
+    layoutsOnly = on;
+    // Nor is a width measured the other way handed out again.
+    lastMeasure = LastMeasure{};
+    releaseShaped(measuredRuns.shaped);
+}
+#endif
 
 Text SubstituteFace(const Text& face) {
     LOGFONT lf;

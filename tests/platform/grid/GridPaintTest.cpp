@@ -564,6 +564,72 @@ TEST_F(GridPaintTest, AWindowPaintRedrawsOnlyTheCellsThatChanged) {
     EXPECT_EQ(drive::CellsRepainted(*grid_), 12 * 6);
 }
 
+// A header clicked again turns the order back and a page scrolled back
+// shows the rows shown before: the picture painted before the one shown
+// holds them, and its cells are not drawn again.
+TEST_F(GridPaintTest, ThePictureBeforeTheShownOneIsShownAgainWithoutDrawingItsCells) {
+    struct Step {
+        const char* name;
+        std::function<void(IGrid&)> change;
+        Long drawn;  // by the kept grid's paint
+    };
+    const auto sort = [](Long how) {
+        return [how](IGrid& g) {
+            g.Col(1);
+            g.ColSel(1);
+            g.Sort(how);
+        };
+    };
+    // 200 pixels hold the header and 11 rows, the last in part; 4 columns of 64.
+    constexpr Long kShown = 12 * 4;
+    // Ascending, the row shown third holds the third lowest number, which
+    // descending puts third from the end (rows 1 to 39, their numbers in
+    // neither order to start with).
+    const std::vector<Step> steps{
+        {"ascending", sort(SortNumericAscending), kShown},
+        {"descending", sort(SortNumericDescending), kShown},
+        {"ascending again", sort(SortNumericAscending), 0},
+        {"descending again", sort(SortNumericDescending), 0},
+        {"a row below the view changed", [](IGrid& g) { g.TextMatrix(37, 2, u"changed"); }, 0},
+        {"ascending shows the changed row", sort(SortNumericAscending), 1},
+        {"a page down", [](IGrid& g) { g.TopRow(12); }, kShown},
+        {"the page back", [](IGrid& g) { g.TopRow(1); }, 0},
+        {"the page down again", [](IGrid& g) { g.TopRow(12); }, 0},
+        {"descending under the page", sort(SortNumericDescending), kShown},
+        {"the page back over the descending rows", [](IGrid& g) { g.TopRow(1); }, kShown},
+        {"after a refresh", [](IGrid& g) { g.Refresh(); }, kShown},
+        {"the page down after the refresh", [](IGrid& g) { g.TopRow(12); }, kShown},
+    };
+    Twin kept = twinGrid(0), whole = twinGrid(470);
+    drive::KeepPicture(*whole.grid, false);
+    for (IGrid* g : {kept.grid.get(), whole.grid.get()}) {
+        g->Rows(40);
+        g->Cols(4);
+        for (Long r = 1; r < 40; ++r) {
+            g->TextMatrix(r, 0, CStr(r));
+            g->TextMatrix(r, 1, CStr(Long(17 * r % 39)));
+            g->TextMatrix(r, 2, u"row " + Text(1, char16_t(u'a' + r % 26)));
+            g->TextMatrix(r, 3, CStr(Long(7 * r)));
+        }
+        win::UpdateWindow(g->hWnd());
+    }
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        for (IGrid* g : {kept.grid.get(), whole.grid.get()}) {
+            step.change(*g);
+            win::UpdateWindow(g->hWnd());
+        }
+        EXPECT_EQ(drive::CellsRepainted(*kept.grid), step.drawn);
+        EXPECT_EQ(firstDifference(win::testing::CaptureWindow(kept.grid->hWnd()),
+                                  win::testing::CaptureWindow(whole.grid->hWnd())),
+                  "");
+    }
+    kept.grid.reset();
+    whole.grid.reset();
+    win::DestroyWindow(kept.parent);
+    win::DestroyWindow(whole.parent);
+}
+
 TEST_F(GridPaintTest, PaintsKeepTheirFontsAndBrushesUntilTheGridGoes) {
     const std::size_t before = gdi::detail::testLiveObjectCount();
     auto grid = CreateGrid(parent_, 0, 0, 300, 200);

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <functional>
+#include <numeric>
 #include <vector>
 
 #include "platform/gdi/text/ShapedTexts.h"
@@ -380,6 +382,103 @@ TEST(TextOut, TextDrawnAgainLooksAsShapedAfresh) {
     ForgetShapedTexts();
     EXPECT_EQ(drawnAlone(T("Price 12"), FW_BOLD), bold) << "shaped afresh";
     EXPECT_EQ(drawnAlone(T("Price 12"), FW_NORMAL, true), first) << "measured first, shaped afresh";
+}
+
+namespace {
+
+struct Drawn {
+    std::vector<uint32_t> pixels;
+    int width = 0;
+};
+
+// A text measured and drawn on a fresh bitmap, then drawn again from its
+// kept shaping through DrawText, right aligned on an opaque background.
+Drawn drawnOneWay(const Text& text, const LOGFONT& lf, int bpp, bool layouts) {
+    DrawTextsFromLayouts(layouts);
+    ForgetShapedTexts();
+    Drawn d;
+    {
+        Canvas cv(260, 120, bpp);
+        WithFont wf(cv.dc, CreateFontIndirect(&lf));
+        SIZE size{};
+        GetTextExtentPoint32(cv.dc, text, &size);
+        d.width = int(size.cx);
+        SetBkMode(cv.dc, TRANSPARENT);
+        TextOut(cv.dc, 3, 50, text);
+        SetBkMode(cv.dc, OPAQUE);
+        SetBkColor(cv.dc, RGB(255, 255, 160));
+        SetTextColor(cv.dc, RGB(120, 0, 40));
+        RECT box{0, 60, 256, 118};
+        DrawText(cv.dc, text, &box, DT_SINGLELINE | DT_RIGHT | DT_BOTTOM | DT_NOPREFIX);
+        GetBitmapBits32(cv.bm, &d.pixels);
+    }
+    DrawTextsFromLayouts(false);
+    return d;
+}
+
+}  // namespace
+
+// Plain one-line texts on screens and bitmaps are shaped and drawn as the
+// glyph runs of their items, without a layout; through one-line layouts,
+// as printers draw them, the same texts give the same pixels and widths in
+// every face, size, weight, slant, width, angle and script mix.
+TEST(TextOut, GlyphRunsDrawAsLayoutLines) {
+    const char* texts[] = {
+        "Price 12,99",
+        "M\u00fcller Stra\u00dfe \u00d6l \u00e4\u00fc",
+        "12,99 \u20ac",
+        "1.234.567,89",
+        "AVoffice Tea Ty fi ffl",
+        "\u0426\u0435\u043d\u0430 12 \u20ac Price",
+        "\u03a9\u03bc\u03ad\u03b3\u03b1 \u2713 \u4fa1\u683c",
+        "x",
+        "  spaces  around  ",
+    };
+    struct Style {
+        const char* name;
+        const char* face;
+        int height;
+        int weight = FW_NORMAL;
+        bool italic = false;
+        int width = 0;
+        int escapement = 0;
+        uint8_t quality = DEFAULT_QUALITY;
+        int bpp = 32;
+    } styles[] = {
+        {"sans 13", "Arial", -13},
+        {"sans 16 bold", "Arial", -16, FW_BOLD},
+        {"serif 15 italic", "Times New Roman", -15, FW_NORMAL, true},
+        {"mono 12", "Courier New", -12},
+        {"face not installed", "Frutiger Next", -14},
+        {"sans 28 bold italic", "Arial", -28, FW_BOLD, true},
+        {"cell height 18", "Arial", 18},
+        {"narrowed", "Arial", -14, FW_NORMAL, false, 5},
+        {"turned 30 degrees", "Arial", -14, FW_NORMAL, false, 0, 300},
+        {"not antialiased", "Arial", -11, FW_NORMAL, false, 0, 0, NONANTIALIASED_QUALITY},
+        {"monochrome bitmap", "Arial", -12, FW_NORMAL, false, 0, 0, DEFAULT_QUALITY, 1},
+    };
+    for (const Style& style : styles) {
+        LOGFONT lf;
+        lf.lfHeight = style.height;
+        lf.lfWidth = style.width;
+        lf.lfEscapement = lf.lfOrientation = style.escapement;
+        lf.lfWeight = style.weight;
+        lf.lfItalic = uint8_t(style.italic);
+        lf.lfQuality = style.quality;
+        lf.lfFaceName = T(style.face);
+        for (const char* text : texts) {
+            const Text t = fromUtf8(text);
+            const Drawn runs = drawnOneWay(t, lf, style.bpp, false);
+            const Drawn layout = drawnOneWay(t, lf, style.bpp, true);
+            EXPECT_EQ(runs.width, layout.width) << style.name << ": " << text;
+            ASSERT_EQ(runs.pixels.size(), layout.pixels.size());
+            const auto differing = std::inner_product(runs.pixels.begin(), runs.pixels.end(), layout.pixels.begin(), 0,
+                                                      std::plus<>(), std::not_equal_to<>());
+            EXPECT_EQ(differing, 0) << style.name << ": " << text;
+            EXPECT_LT(std::count(layout.pixels.begin(), layout.pixels.end(), 0xFFFFFFu), long(layout.pixels.size()))
+                << style.name << ": " << text << " drew nothing";
+        }
+    }
 }
 
 namespace {
