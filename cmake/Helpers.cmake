@@ -211,6 +211,23 @@ endfunction()
 # vlk_component(<name> SOURCES <files...> [LIBS <targets...>])
 # A deliverable shared library lib<name>.so with its public headers in
 # include/ and its own copy of the shared basic modules.
+# vlk_unity_library(<target>): with VLK_UNITY_LIBRARIES the library's
+# sources compile in batches of eight, one unit per batch, so that the
+# headers they share are parsed once a batch instead of once a file. A
+# library's file-local names (anonymous namespaces, statics, macros) are
+# therefore unique across the library. The builds without it (the fuzz
+# preset, which the clang check reads) still compile each file alone, so a
+# file that leans on a neighbour's includes is still caught. Inside a batch
+# a file is an included file to the compiler, which then warns about every
+# class that holds a type of an anonymous namespace; in a file of its own
+# that is no fault (as for the tests' batches).
+function(vlk_unity_library target)
+  if(VLK_UNITY_LIBRARIES)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 function(vlk_component name)
   cmake_parse_arguments(C "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} SHARED ${C_SOURCES})

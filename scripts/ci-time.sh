@@ -9,7 +9,9 @@
 #   bash scripts/ci-time.sh [folder]     (default: a new folder under /tmp)
 #
 # CI_TIME_CORES picks the cores (default 0,1), CI_TIME_REV the commit
-# (default HEAD). On a machine that others load the wall minutes grow with
+# (default HEAD). CI_TIME_TARGETS, a list of build targets, builds only those
+# and runs no test and no clang check: a library's cold cost before and after
+# a change to how it compiles. On a machine that others load the wall minutes grow with
 # the load; the CPU minutes much less.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit
@@ -65,9 +67,14 @@ step() {
 echo "commit $rev on cores $cores ($jobs jobs) of $(nproc --all), $(date -u '+%F %H:%M') UTC" | tee -a "$report"
 step configure cmake --preset ci -DCMAKE_C_COMPILER_LAUNCHER="$work/timed" \
   -DCMAKE_CXX_COMPILER_LAUNCHER="$work/timed" -DCMAKE_CXX_LINKER_LAUNCHER="$work/timed"
-step build cmake --build --preset ci -j "$jobs"
-step tests ctest --preset ci -j "$jobs"
-step clang bash scripts/clang-check.sh
+if [ -n "${CI_TIME_TARGETS:-}" ]; then
+  # shellcheck disable=SC2086 # the list splits into targets
+  step build cmake --build --preset ci -j "$jobs" --target $CI_TIME_TARGETS
+else
+  step build cmake --build --preset ci -j "$jobs"
+  step tests ctest --preset ci -j "$jobs"
+  step clang bash scripts/clang-check.sh
+fi
 awk '/ min wall / { w += $2; c += $5 } END { printf "all        %6.1f min wall %6.1f min CPU\n", w, c }' "$report" | tee -a "$report"
 
 # CPU seconds by target (its CMakeFiles folder, or the linked file).
@@ -80,7 +87,7 @@ awk '{
   all[name] += t
 } END { for (n in all) printf "%8.1f %8.1f %8.1f %4d  %s\n", all[n], compile[n], link[n], units[n], n }' "$steps" |
   sort -rn | head -30 | tee -a "$report"
-echo "slowest tests (seconds):" | tee -a "$report"
-sed -nE 's/.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/p' "$work/tests.log" | sort -rn | head -15 | tee -a "$report"
+[ -e "$work/tests.log" ] && echo "slowest tests (seconds):" | tee -a "$report" &&
+  sed -nE 's/.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/p' "$work/tests.log" | sort -rn | head -15 | tee -a "$report"
 echo "report: $report; build: $work/src/build/ci"
 exit "$status"

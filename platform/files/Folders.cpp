@@ -21,7 +21,7 @@ std::string env(const char* name) {
     return v ? std::string(v) : std::string();
 }
 
-std::string parentOf(const std::string& path) {
+std::string parentFolderOf(const std::string& path) {
     auto slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
@@ -63,7 +63,7 @@ Text programFolder() {
     char buf[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0) return {};
-    return fromUtf8(parentOf(std::string(buf, static_cast<size_t>(n))));
+    return fromUtf8(parentFolderOf(std::string(buf, static_cast<size_t>(n))));
 }
 
 Text libraryFolder(const void* address) {
@@ -71,15 +71,15 @@ Text libraryFolder(const void* address) {
     Dl_info info{};
     if (!dladdr(address, &info) || !info.dli_fname) return {};
     char resolved[PATH_MAX];
-    if (!realpath(info.dli_fname, resolved)) return fromUtf8(parentOf(info.dli_fname));
-    return fromUtf8(parentOf(resolved));
+    if (!realpath(info.dli_fname, resolved)) return fromUtf8(parentFolderOf(info.dli_fname));
+    return fromUtf8(parentFolderOf(resolved));
 }
 
 Text installedLibraryFolder() { return libraryFolder(); }
 
 Text installationFolder() {
     // root/lib/veltmark holds the platform library.
-    return fromUtf8(parentOf(parentOf(toUtf8(installedLibraryFolder()))));
+    return fromUtf8(parentFolderOf(parentFolderOf(toUtf8(installedLibraryFolder()))));
 }
 
 Text installedProgramFolder() { return fromUtf8(join(toUtf8(installationFolder()), "bin")); }

@@ -24,17 +24,18 @@ class SettingsMappingStore : public PathMappingStore {
 public:
     std::optional<std::vector<PathMapping>> load() override {
         HKEY key = 0;
-        if (RegOpenKeyEx(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+        if (RegOpenKeyEx(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &key) != settings::ERROR_SUCCESS) return std::nullopt;
         std::vector<PathMapping> table;
         for (DWORD index = 0;; ++index) {
             Text name;
             DWORD cchName = 16384, type = 0, cbData = 0;
             Long rc = RegEnumValue(key, index, &name, &cchName, &type, nullptr, &cbData);
             if (rc == ERROR_NO_MORE_ITEMS) break;
-            if (rc != ERROR_SUCCESS) continue;
+            if (rc != settings::ERROR_SUCCESS) continue;
             Bytes data(cbData);
             cchName = 16384;
-            if (RegEnumValue(key, index, &name, &cchName, &type, data.data(), &cbData) != ERROR_SUCCESS) continue;
+            if (RegEnumValue(key, index, &name, &cchName, &type, data.data(), &cbData) != settings::ERROR_SUCCESS)
+                continue;
             data.resize(cbData);
             Text folder;
             if (type == REG_BINARY) {
@@ -53,7 +54,7 @@ public:
 
     void save(const std::vector<PathMapping>& table) override {
         HKEY key = 0;
-        if (RegCreateKey(HKEY_CURRENT_USER, kKey, &key) != ERROR_SUCCESS) return;
+        if (RegCreateKey(HKEY_CURRENT_USER, kKey, &key) != settings::ERROR_SUCCESS) return;
         // Each value is written in a transaction of its own; stale entries go
         // last, so an interrupted save leaves no entry missing.
         for (const auto& m : table) {
@@ -72,7 +73,7 @@ public:
             DWORD cchName = 16384;
             Long rc = RegEnumValue(key, index, &name, &cchName, nullptr, nullptr, nullptr);
             if (rc == ERROR_NO_MORE_ITEMS) break;
-            if (rc != ERROR_SUCCESS) continue;
+            if (rc != settings::ERROR_SUCCESS) continue;
             const Text folded = foldName(name);
             if (std::none_of(table.begin(), table.end(),
                              [&](const PathMapping& m) { return foldName(m.windowsPrefix) == folded; }))

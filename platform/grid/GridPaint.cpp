@@ -23,7 +23,7 @@ namespace platform::grid {
 
 namespace {
 
-[[noreturn]] void invalidValue() { raise(380); }
+[[noreturn]] void invalidPaintValue() { raise(380); }
 
 // An alignment's horizontal part: 0 left, 1 centre, 2 right; and its
 // vertical part: 0 top, 1 centre, 2 bottom.
@@ -93,13 +93,13 @@ Long GridModel::RowHeight(Long row) const {
 }
 
 void GridModel::GridLineWidth(Long pixels) {
-    if (pixels < 0 || pixels > kMaxGridLineWidth) invalidValue();
+    if (pixels < 0 || pixels > kMaxGridLineWidth) invalidPaintValue();
     gridLineWidth_ = pixels;
     changed();
 }
 
 void GridModel::OwnerDraw(Long mode) {
-    if (mode < 0) invalidValue();
+    if (mode < 0) invalidPaintValue();
     ownerDraw_ = mode;
     changed();
 }

@@ -16,7 +16,7 @@ namespace platform::richtext {
 
 namespace {
 
-constexpr double kScale = PANGO_SCALE;
+constexpr double kPangoScale = PANGO_SCALE;
 
 struct DescriptionFree {
     void operator()(PangoFontDescription* d) const { pango_font_description_free(d); }
@@ -30,7 +30,7 @@ DescriptionPtr describe(const CharFormat& f) {
     pango_font_description_set_family(d.get(), toUtf8(gdi::SubstituteFace(f.face)).c_str());
     pango_font_description_set_weight(d.get(), f.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_font_description_set_style(d.get(), f.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    pango_font_description_set_absolute_size(d.get(), f.size * 10 * kScale);  // half-points to twips
+    pango_font_description_set_absolute_size(d.get(), f.size * 10 * kPangoScale);  // half-points to twips
     return d;
 }
 
@@ -147,12 +147,12 @@ std::shared_ptr<ParagraphLayout> layParagraph(const Paragraph& p, int width) {
     pango_attr_list_unref(attrs);
     // Stops matter only to tabs; most paragraphs have none.
     if (pl->text.find(u'\t') != Text::npos) {
-        PangoTabArray* tabs = pango_tab_array_new_with_positions(1, FALSE, PANGO_TAB_LEFT, int(kTabStep * kScale));
+        PangoTabArray* tabs = pango_tab_array_new_with_positions(1, FALSE, PANGO_TAB_LEFT, int(kTabStep * kPangoScale));
         pango_layout_set_tabs(layout, tabs);
         pango_tab_array_free(tabs);
     }
     if (width > 0) {
-        pango_layout_set_width(layout, int(width * kScale));
+        pango_layout_set_width(layout, int(width * kPangoScale));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     }
 
@@ -164,15 +164,15 @@ std::shared_ptr<ParagraphLayout> layParagraph(const Paragraph& p, int width) {
         ParagraphLayout::Line l;
         l.start = pl->unitOf(line->start_index);
         l.end = pl->unitOf(line->start_index + line->length);
-        l.top = logical.y / kScale;
-        l.height = logical.height / kScale;
-        l.baseline = pango_layout_iter_get_baseline(iter) / kScale;
+        l.top = logical.y / kPangoScale;
+        l.height = logical.height / kPangoScale;
+        l.baseline = pango_layout_iter_get_baseline(iter) / kPangoScale;
         Long visible = l.end;
         while (visible > l.start && isBlank(pl->text[size_t(visible - 1)])) --visible;
         int x = 0;
         if (visible < l.end) pango_layout_line_index_to_x(line, pl->byteOf[size_t(visible)], FALSE, &x);
         else x = logical.width;
-        l.width = x / kScale;
+        l.width = x / kPangoScale;
         align(l, p.alignment, width);
         pl->lines.push_back(l);
     } while (pango_layout_iter_next_line(iter));
@@ -354,7 +354,7 @@ Long Layout::positionAt(int x, int y) const {
     while (k + 1 < pl.lines.size() && y - m.tops[p] >= pl.lines[k + 1].top) ++k;
     const auto& l = pl.lines[k];
     int index = 0, trailing = 0;
-    pango_layout_line_x_to_index(pl.pangoLine(k), int((x - l.left) * kScale), &index, &trailing);
+    pango_layout_line_x_to_index(pl.pangoLine(k), int((x - l.left) * kPangoScale), &index, &trailing);
     Long offset = pl.unitOf(index);
     for (; trailing > 0 && offset < l.end; --trailing) {
         ++offset;
@@ -375,7 +375,7 @@ CaretBox Layout::caretBox(Long pos) const {
     int x = 0;
     pango_layout_line_index_to_x(pl.pangoLine(k), pl.byteOf[size_t(offset)], FALSE, &x);
     double top = m.tops[p] + l.top;
-    return CaretBox{twips(l.left + x / kScale), twips(top), twips(top + l.height)};
+    return CaretBox{twips(l.left + x / kPangoScale), twips(top), twips(top + l.height)};
 }
 
 }  // namespace platform::richtext

@@ -18,12 +18,12 @@ using namespace win;
 
 namespace {
 
-constexpr char16_t kSource[] = u"RichTextBox";
+constexpr char16_t kRichTextBoxSource[] = u"RichTextBox";
 
-struct Holder : WindowData {
+struct BoxHolder : WindowData {
     std::shared_ptr<RichTextBox> box;
 };
-const char kHolderKey = 0;
+const char kBoxHolderKey = 0;
 
 // The paragraph-format fields the box reads end with the line-spacing rule.
 constexpr size_t kParaFormatRead = offsetof(ParaFormat, bLineSpacingRule) + sizeof(ParaFormat::bLineSpacingRule);
@@ -33,10 +33,10 @@ constexpr size_t kParaFormatRead = offsetof(ParaFormat, bLineSpacingRule) + size
 struct RichTextBoxWindow {
     static LRESULT proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         if (m == WM_NCCREATE) {
-            auto holder = std::make_shared<Holder>();
+            auto holder = std::make_shared<BoxHolder>();
             holder->box = std::make_shared<RichTextBox>(RichTextBox::Token{});
             holder->box->hwnd_ = h;
-            SetWindowData(h, &kHolderKey, holder);
+            SetWindowData(h, &kBoxHolderKey, holder);
             return DefWindowProc(h, m, wp, lp);
         }
         std::shared_ptr<RichTextBox> box = RichTextBoxFromWindow(h);  // alive for the whole message
@@ -103,7 +103,7 @@ struct RichTextBoxWindow {
 RichTextBox::RichTextBox(const Token&) {}
 RichTextBox::~RichTextBox() = default;
 
-Text RichTextBox::typeName() const { return kSource; }
+Text RichTextBox::typeName() const { return kRichTextBoxSource; }
 
 Text RichTextBox::textRTF() const { return writeRtf(doc_); }
 
@@ -123,7 +123,7 @@ const com::DispatchTable* RichTextBox::dispatchTable() const noexcept {
     using com::Args;
     using com::VbGet;
     using com::VbLet;
-    static const com::DispatchTable table = com::dispatchTableOf<C>(kSource, {
+    static const com::DispatchTable table = com::dispatchTableOf<C>(kRichTextBoxSource, {
         {u"hWnd", VbGet, [](C& c) { return Long(c.hWnd()); }},
         {u"TextRTF", VbGet, [](C& c) { return c.textRTF(); }},
         {u"TextRTF", VbLet, [](C& c, Args a) { c.setTextRTF(a[0].toText()); }, 1},
@@ -148,7 +148,7 @@ std::shared_ptr<RichTextBox> CreateRichTextBox(HWND parent, int x, int y, int wi
 
 std::shared_ptr<RichTextBox> RichTextBoxFromWindow(HWND hwnd) {
     if (!hwnd) return nullptr;
-    auto holder = std::static_pointer_cast<Holder>(GetWindowData(hwnd, &kHolderKey));
+    auto holder = std::static_pointer_cast<BoxHolder>(GetWindowData(hwnd, &kBoxHolderKey));
     return holder ? holder->box : nullptr;
 }
 

@@ -13,10 +13,10 @@ namespace platform::richtext {
 namespace {
 
 constexpr Long kMaxTwips = 32767;
-constexpr char16_t kSource[] = u"TextControl";
+constexpr char16_t kPrintSource[] = u"TextControl";
 
 Long checkedTwips(Long twips) {
-    if (twips < 0 || twips > kMaxTwips) raise(err::InvalidPropertyValue, kSource);
+    if (twips < 0 || twips > kMaxTwips) raise(err::InvalidPropertyValue, kPrintSource);
     return twips;
 }
 
@@ -40,10 +40,10 @@ Long TextControl::cutPosition(Long widthTwips, Long heightTwips) const {
 }
 
 void TextControl::printPage(Long page) {
-    if (page != 1) raise(err::InvalidPropertyValue, kSource);
+    if (page != 1) raise(err::InvalidPropertyValue, kPrintSource);
     gdi::HDC dc = printDevice_;
     const int dpiX = gdi::GetDeviceCaps(dc, gdi::LOGPIXELSX), dpiY = gdi::GetDeviceCaps(dc, gdi::LOGPIXELSY);
-    if (!dc || dpiX <= 0 || dpiY <= 0) raise(err::InvalidProcedureCall, kSource);
+    if (!dc || dpiX <= 0 || dpiY <= 0) raise(err::InvalidProcedureCall, kPrintSource);
     const int width = int(formatWidth_ - margins_[Left] - margins_[Right]);
     const int height = int(formatHeight_ - margins_[Top] - margins_[Bottom]);
     if (width <= 0 || height <= 0) return;

@@ -17,7 +17,7 @@ namespace platform::script {
 namespace {
 
 constexpr TextView kSource = u"ScriptControl";
-constexpr Long kScriptTimedOut = 9990;
+constexpr Long kControlTimedOut = 9990;
 
 // One name of the language: a single name token and nothing else.
 bool isIdentifier(TextView name) {
@@ -102,7 +102,7 @@ public:
         const uint64_t now = win::ClockMilliseconds();
         const uint64_t spent = now - started_ - std::min(paused_, now - started_);
         if (spent > static_cast<uint64_t>(limit))
-            throw platform::Error(kScriptTimedOut, u"Script timed out", Text(kRuntimeErrorSource));
+            throw platform::Error(kControlTimedOut, u"Script timed out", Text(kRuntimeErrorSource));
     }
 
     Long msgBox(TextView prompt, Long buttons, TextView title) override {

@@ -15,7 +15,7 @@ namespace platform {
 
 namespace {
 
-bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+bool isDateBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 // Letters of the Western code page, so that "März" is one word.
 bool isLetter(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7) ||
@@ -46,8 +46,8 @@ bool tokenize(TextView t, char16_t timeSeparator, std::vector<Token>& out) {
             while (i < t.size() && isLetter(t[i])) ++i;
             k.kind = Token::Word;
             k.word = t.substr(start, i - start);
-        } else if (isBlank(c)) {
-            while (i < t.size() && isBlank(t[i])) ++i;
+        } else if (isDateBlank(c)) {
+            while (i < t.size() && isDateBlank(t[i])) ++i;
             k.separator = u' ';
         } else if (c == u'.' || c == u'/' || c == u'-' || c == u',' || c == timeSeparator) {
             k.separator = c;
@@ -274,8 +274,8 @@ bool dateOfFields(const DateFields& f, const Locale& l, int& year, int& month, i
 
 std::optional<Date> tryTextToDate(TextView t, const Locale& l) {
     size_t from = 0, to = t.size();
-    while (from < to && isBlank(t[from])) ++from;
-    while (to > from && isBlank(t[to - 1])) --to;
+    while (from < to && isDateBlank(t[from])) ++from;
+    while (to > from && isDateBlank(t[to - 1])) --to;
     if (from == to) return std::nullopt;
     const char16_t colon = l.timeSeparator.size() == 1 && l.timeSeparator[0] != u'.' ? l.timeSeparator[0] : u':';
     std::vector<Token> tokens;

@@ -384,13 +384,13 @@ Text formatNumber(const Decimal& value, TextView pattern, const Locale& l) {
 
 // ------------------------------------------------------------ date patterns
 
-void appendNumber(Text& out, int64_t value, int width) {
+void appendFormatNumber(Text& out, int64_t value, int width) {
     if (value < 0) out.push_back(u'-');
     for (char c : detail::decimalDigits(value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value), width))
         out.push_back(static_cast<char16_t>(c));
 }
 
-int resolveFirstDay(int firstDayOfWeek, const Locale& l) {
+int resolveFormatFirstDay(int firstDayOfWeek, const Locale& l) {
     if (firstDayOfWeek == vbUseSystemDayOfWeek) return l.firstDayOfWeek;
     if (firstDayOfWeek < 1 || firstDayOfWeek > 7) raise(err::InvalidProcedureCall);
     return firstDayOfWeek;
@@ -427,7 +427,7 @@ bool matchFolded(TextView p, size_t i, TextView word) {
 Text formatDate(Date d, TextView pattern, int firstDayOfWeek, int firstWeekOfYear, const Locale& l) {
     pattern = splitSections(pattern)[0];
     DateParts p = splitDate(d);
-    int firstDay = resolveFirstDay(firstDayOfWeek, l);
+    int firstDay = resolveFormatFirstDay(firstDayOfWeek, l);
     int firstWeek = firstWeekOfYear == vbUseSystem ? l.firstWeekOfYear : firstWeekOfYear;
     if (firstWeek < 1 || firstWeek > 3) raise(err::InvalidProcedureCall);
 
@@ -480,34 +480,54 @@ Text formatDate(Date d, TextView pattern, int firstDayOfWeek, int firstWeekOfYea
             else if (run == 5) out += formatDatePicture(p, l.shortDatePattern, l);
             else if (run == 4) out += l.dayNames[weekdayOf(p.dayNumber, vbSunday) - 1];
             else if (run == 3) out += l.abbrevDayNames[weekdayOf(p.dayNumber, vbSunday) - 1];
-            else appendNumber(out, p.day, static_cast<int>(run));
+            else appendFormatNumber(out, p.day, static_cast<int>(run));
             afterHour = false;
             break;
         case u'm':
             run = std::min<size_t>(run, 4);
-            if (afterHour && run <= 2) appendNumber(out, p.minute, static_cast<int>(run));
+            if (afterHour && run <= 2) appendFormatNumber(out, p.minute, static_cast<int>(run));
             else if (run == 4) out += l.monthNames[p.month - 1];
             else if (run == 3) out += l.abbrevMonthNames[p.month - 1];
-            else appendNumber(out, p.month, static_cast<int>(run));
+            else appendFormatNumber(out, p.month, static_cast<int>(run));
             afterHour = false;
             break;
         case u'y':
             for (size_t r = run; r > 0;) {
-                if (r >= 4) { appendNumber(out, p.year, 4); r -= 4; }
-                else if (r >= 2) { appendNumber(out, p.year % 100, 2); r -= 2; }
-                else { appendNumber(out, p.dayNumber - dayNumberOf(p.year, 1, 1) + 1, 1); r -= 1; }
+                if (r >= 4) {
+                    appendFormatNumber(out, p.year, 4);
+                    r -= 4;
+                } else if (r >= 2) {
+                    appendFormatNumber(out, p.year % 100, 2);
+                    r -= 2;
+                } else {
+                    appendFormatNumber(out, p.dayNumber - dayNumberOf(p.year, 1, 1) + 1, 1);
+                    r -= 1;
+                }
             }
             afterHour = false;
             break;
-        case u'q': appendNumber(out, (p.month - 1) / 3 + 1, 1); run = 1; afterHour = false; break;
-        case u'w':
-            if (run >= 2) appendNumber(out, weekOfYear(p, firstDay, firstWeek), 1);
-            else appendNumber(out, weekdayOf(p.dayNumber, firstDay), 1);
+        case u'q':
+            appendFormatNumber(out, (p.month - 1) / 3 + 1, 1);
+            run = 1;
             afterHour = false;
             break;
-        case u'h': appendNumber(out, hour, run >= 2 ? 2 : 1); afterHour = true; break;
-        case u'n': appendNumber(out, p.minute, run >= 2 ? 2 : 1); afterHour = false; break;
-        case u's': appendNumber(out, p.second, run >= 2 ? 2 : 1); afterHour = false; break;
+        case u'w':
+            if (run >= 2) appendFormatNumber(out, weekOfYear(p, firstDay, firstWeek), 1);
+            else appendFormatNumber(out, weekdayOf(p.dayNumber, firstDay), 1);
+            afterHour = false;
+            break;
+        case u'h':
+            appendFormatNumber(out, hour, run >= 2 ? 2 : 1);
+            afterHour = true;
+            break;
+        case u'n':
+            appendFormatNumber(out, p.minute, run >= 2 ? 2 : 1);
+            afterHour = false;
+            break;
+        case u's':
+            appendFormatNumber(out, p.second, run >= 2 ? 2 : 1);
+            afterHour = false;
+            break;
         case u'c': out += dateToText(d, l); run = 1; afterHour = false; break;
         case u't':
             if (run >= 5) {

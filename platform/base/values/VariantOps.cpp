@@ -12,26 +12,26 @@ namespace {
 
 // What the operators tell apart of an operand. From Long on, every kind
 // rounds to a Long in \ and Mod.
-enum class Kind { Empty, Null, Boolean, Byte, Integer, Long, Single, Double, Currency, Date, Text };
+enum class OperandKind { Empty, Null, Boolean, Byte, Integer, Long, Single, Double, Currency, Date, Text };
 
 // Raises for the values no operator takes (objects, arrays, Error values),
 // before Null is looked at, so Null + array is 13 rather than Null.
-Kind kindOf(const Variant& v) {
+OperandKind operandKindOf(const Variant& v) {
     switch (v.type()) {
-    case VarType::Empty: return Kind::Empty;
-    case VarType::Null: return Kind::Null;
-    case VarType::Boolean: return Kind::Boolean;
-    case VarType::Byte: return Kind::Byte;
-    case VarType::Integer: return Kind::Integer;
-    case VarType::Long: return Kind::Long;
-    case VarType::Single: return Kind::Single;
-    case VarType::Double: return Kind::Double;
-    case VarType::Currency: return Kind::Currency;
-    case VarType::Date: return Kind::Date;
-    case VarType::String: return Kind::Text;
-    default:
-        if (v.isObject() && !v.toObject()) raise(err::ObjectVariableNotSet);
-        raise(err::TypeMismatch);
+        case VarType::Empty: return OperandKind::Empty;
+        case VarType::Null: return OperandKind::Null;
+        case VarType::Boolean: return OperandKind::Boolean;
+        case VarType::Byte: return OperandKind::Byte;
+        case VarType::Integer: return OperandKind::Integer;
+        case VarType::Long: return OperandKind::Long;
+        case VarType::Single: return OperandKind::Single;
+        case VarType::Double: return OperandKind::Double;
+        case VarType::Currency: return OperandKind::Currency;
+        case VarType::Date: return OperandKind::Date;
+        case VarType::String: return OperandKind::Text;
+        default:
+            if (v.isObject() && !v.toObject()) raise(err::ObjectVariableNotSet);
+            raise(err::TypeMismatch);
     }
 }
 
@@ -41,25 +41,25 @@ Kind kindOf(const Variant& v) {
 // -, and counts as Double in *).
 enum class Num { Byte, Integer, Long, Single, Double, Currency, Date };
 
-Num numOf(Kind k) {
+Num numOf(OperandKind k) {
     switch (k) {
-    case Kind::Byte: return Num::Byte;
-    case Kind::Long: return Num::Long;
-    case Kind::Single: return Num::Single;
-    case Kind::Double:
-    case Kind::Text: return Num::Double;  // a text is read as a Double
-    case Kind::Currency: return Num::Currency;
-    case Kind::Date: return Num::Date;
-    default: return Num::Integer;  // Boolean, Integer, Empty
+        case OperandKind::Byte: return Num::Byte;
+        case OperandKind::Long: return Num::Long;
+        case OperandKind::Single: return Num::Single;
+        case OperandKind::Double:
+        case OperandKind::Text: return Num::Double;  // a text is read as a Double
+        case OperandKind::Currency: return Num::Currency;
+        case OperandKind::Date: return Num::Date;
+        default: return Num::Integer;  // Boolean, Integer, Empty
     }
 }
 
-Num arithmeticType(BinaryOp op, Kind a, Kind b) {
-    if (a == Kind::Empty && b == Kind::Empty) return Num::Integer;
-    const bool bothDates = a == Kind::Date && b == Kind::Date;
+Num arithmeticType(BinaryOp op, OperandKind a, OperandKind b) {
+    if (a == OperandKind::Empty && b == OperandKind::Empty) return Num::Integer;
+    const bool bothDates = a == OperandKind::Date && b == OperandKind::Date;
     // Empty takes the other side's type: Empty + Byte stays a Byte.
-    if (a == Kind::Empty) a = b;
-    if (b == Kind::Empty) b = a;
+    if (a == OperandKind::Empty) a = b;
+    if (b == OperandKind::Empty) b = a;
     Num x = numOf(a), y = numOf(b);
     if (x == Num::Date || y == Num::Date) {
         if (op == BinaryOp::Add) return Num::Date;
@@ -131,11 +131,11 @@ Variant divide(const Variant& a, const Variant& b) {
 
 // \ and Mod: Long when either side is a Long or anything that rounds to one,
 // Byte for two Bytes (or a Byte and Empty), Integer otherwise.
-Num integerDivisionType(Kind a, Kind b) {
-    auto rounds = [](Kind k) { return k >= Kind::Long; };  // Long, Single, Double, Currency, Date, text
+Num integerDivisionType(OperandKind a, OperandKind b) {
+    auto rounds = [](OperandKind k) { return k >= OperandKind::Long; };  // Long, Single, Double, Currency, Date, text
     if (rounds(a) || rounds(b)) return Num::Long;
-    auto byteOrEmpty = [](Kind k) { return k == Kind::Byte || k == Kind::Empty; };
-    if (byteOrEmpty(a) && byteOrEmpty(b) && (a == Kind::Byte || b == Kind::Byte)) return Num::Byte;
+    auto byteOrEmpty = [](OperandKind k) { return k == OperandKind::Byte || k == OperandKind::Empty; };
+    if (byteOrEmpty(a) && byteOrEmpty(b) && (a == OperandKind::Byte || b == OperandKind::Byte)) return Num::Byte;
     return Num::Integer;
 }
 
@@ -155,69 +155,70 @@ Variant power(const Variant& a, const Variant& b) {
     return finiteDouble(std::pow(x, y));
 }
 
-Text textOf(const Variant& v, Kind k) { return k == Kind::Null ? Text() : v.toText(); }
+Text textOf(const Variant& v, OperandKind k) { return k == OperandKind::Null ? Text() : v.toText(); }
 
 // ----------------------------------------------------------------- logic
 
 // An operand of And Or Xor Not: its kind (Empty, Null, Boolean, Byte,
 // Integer or Long) and its bits.
 struct Bits {
-    Kind kind;
+    OperandKind kind;
     int64_t value;
 };
 
-Bits bitsOf(const Variant& v, Kind k) {
+Bits bitsOf(const Variant& v, OperandKind k) {
     switch (k) {
-    case Kind::Empty:
-    case Kind::Null: return {k, 0};
-    case Kind::Boolean: return {k, v.toBool() ? -1 : 0};
-    case Kind::Byte:
-    case Kind::Integer:
-    case Kind::Long: return {k, v.toLong()};
-    case Kind::Text: {
-        NumberText number;
-        if (parseNumberText(v.text(), number)) return {Kind::Long, v.toLong()};
-        return {Kind::Boolean, v.toBool() ? -1 : 0};  // "True", "Falsch"; 13 for other words
-    }
-    default: return {Kind::Long, v.toLong()};  // Single, Double, Currency, Date round halves to even
+        case OperandKind::Empty:
+        case OperandKind::Null: return {k, 0};
+        case OperandKind::Boolean: return {k, v.toBool() ? -1 : 0};
+        case OperandKind::Byte:
+        case OperandKind::Integer:
+        case OperandKind::Long: return {k, v.toLong()};
+        case OperandKind::Text: {
+            NumberText number;
+            if (parseNumberText(v.text(), number)) return {OperandKind::Long, v.toLong()};
+            return {OperandKind::Boolean, v.toBool() ? -1 : 0};  // "True", "Falsch"; 13 for other words
+        }
+        default: return {OperandKind::Long, v.toLong()};  // Single, Double, Currency, Date round halves to even
     }
 }
 
-Kind logicType(Kind a, Kind b) {
-    if (a == Kind::Boolean && b == Kind::Boolean) return Kind::Boolean;
-    if (a == Kind::Long || b == Kind::Long) return Kind::Long;
-    auto byteOrEmpty = [](Kind k) { return k == Kind::Byte || k == Kind::Empty; };
-    if (byteOrEmpty(a) && byteOrEmpty(b) && (a == Kind::Byte || b == Kind::Byte)) return Kind::Byte;
-    return Kind::Integer;
+OperandKind logicType(OperandKind a, OperandKind b) {
+    if (a == OperandKind::Boolean && b == OperandKind::Boolean) return OperandKind::Boolean;
+    if (a == OperandKind::Long || b == OperandKind::Long) return OperandKind::Long;
+    auto byteOrEmpty = [](OperandKind k) { return k == OperandKind::Byte || k == OperandKind::Empty; };
+    if (byteOrEmpty(a) && byteOrEmpty(b) && (a == OperandKind::Byte || b == OperandKind::Byte))
+        return OperandKind::Byte;
+    return OperandKind::Integer;
 }
 
 // Sign-extended operands keep every result of & | ^ ~ inside the type.
-Variant bitsResult(int64_t r, Kind type) {
+Variant bitsResult(int64_t r, OperandKind type) {
     switch (type) {
-    case Kind::Boolean: return Variant(r != 0);
-    case Kind::Byte: return Variant(static_cast<Byte>(r & 0xFF));
-    case Kind::Integer: return Variant(static_cast<Integer>(r));
-    default: return Variant(static_cast<Long>(r));
+        case OperandKind::Boolean: return Variant(r != 0);
+        case OperandKind::Byte: return Variant(static_cast<Byte>(r & 0xFF));
+        case OperandKind::Integer: return Variant(static_cast<Integer>(r));
+        default: return Variant(static_cast<Long>(r));
     }
 }
 
-bool allOnes(const Bits& b) { return b.kind == Kind::Byte ? b.value == 0xFF : b.value == -1; }
+bool allOnes(const Bits& b) { return b.kind == OperandKind::Byte ? b.value == 0xFF : b.value == -1; }
 
 Variant logic(BinaryOp op, const Bits& x, const Bits& y) {
-    if (x.kind == Kind::Null || y.kind == Kind::Null) {
+    if (x.kind == OperandKind::Null || y.kind == OperandKind::Null) {
         // Null is an unknown value: a bit known from the other side alone
         // decides And (0) and Or (1); a result with every bit known is that value.
-        if (x.kind == Kind::Null && y.kind == Kind::Null) return Variant::null();
-        const Bits& known = x.kind == Kind::Null ? y : x;
-        const Kind type = logicType(known.kind, known.kind);
+        if (x.kind == OperandKind::Null && y.kind == OperandKind::Null) return Variant::null();
+        const Bits& known = x.kind == OperandKind::Null ? y : x;
+        const OperandKind type = logicType(known.kind, known.kind);
         if (op == BinaryOp::And && known.value == 0) return bitsResult(0, type);
         if (op == BinaryOp::Or && allOnes(known)) return bitsResult(known.value, type);
         // Imp sets every bit where its left side is 0 or its right side 1.
-        if (op == BinaryOp::Imp && y.kind == Kind::Null && known.value == 0) return bitsResult(-1, type);
-        if (op == BinaryOp::Imp && x.kind == Kind::Null && allOnes(known)) return bitsResult(known.value, type);
+        if (op == BinaryOp::Imp && y.kind == OperandKind::Null && known.value == 0) return bitsResult(-1, type);
+        if (op == BinaryOp::Imp && x.kind == OperandKind::Null && allOnes(known)) return bitsResult(known.value, type);
         return Variant::null();
     }
-    const Kind type = logicType(x.kind, y.kind);
+    const OperandKind type = logicType(x.kind, y.kind);
     switch (op) {
     case BinaryOp::And: return bitsResult(x.value & y.value, type);
     case BinaryOp::Or: return bitsResult(x.value | y.value, type);
@@ -231,18 +232,20 @@ Variant logic(BinaryOp op, const Bits& x, const Bits& y) {
 
 Variant binaryOp(BinaryOp op, const Variant& a, const Variant& b) {
     if (Variant whole; wholeNumberOp(op, a, b, whole)) return whole;
-    const Kind ka = kindOf(a), kb = kindOf(b);
+    const OperandKind ka = operandKindOf(a), kb = operandKindOf(b);
     switch (op) {
     case BinaryOp::Concat: {
-        if (ka == Kind::Null && kb == Kind::Null) return Variant::null();
+        if (ka == OperandKind::Null && kb == OperandKind::Null) return Variant::null();
         // A text with an empty one is that text, shared; otherwise the
         // result is made once at its size.
-        if (ka == Kind::Text && (kb == Kind::Null || (kb == Kind::Text && b.text().empty()))) return a;
-        if (kb == Kind::Text && (ka == Kind::Null || (ka == Kind::Text && a.text().empty()))) return b;
+        if (ka == OperandKind::Text && (kb == OperandKind::Null || (kb == OperandKind::Text && b.text().empty())))
+            return a;
+        if (kb == OperandKind::Text && (ka == OperandKind::Null || (ka == OperandKind::Text && a.text().empty())))
+            return b;
         Text own;
-        const Text& x = ka == Kind::Text ? a.text() : (own = textOf(a, ka));
+        const Text& x = ka == OperandKind::Text ? a.text() : (own = textOf(a, ka));
         Text other;
-        const Text& y = kb == Kind::Text ? b.text() : (other = textOf(b, kb));
+        const Text& y = kb == OperandKind::Text ? b.text() : (other = textOf(b, kb));
         Text joined;
         joined.reserve(x.size() + y.size());
         joined.append(x).append(y);
@@ -255,17 +258,17 @@ Variant binaryOp(BinaryOp op, const Variant& a, const Variant& b) {
     case BinaryOp::Imp: return logic(op, bitsOf(a, ka), bitsOf(b, kb));
     default: break;
     }
-    if (ka == Kind::Null || kb == Kind::Null) return Variant::null();
+    if (ka == OperandKind::Null || kb == OperandKind::Null) return Variant::null();
     switch (op) {
     case BinaryOp::Add:
-        if (ka == Kind::Text && kb == Kind::Text) {
+        if (ka == OperandKind::Text && kb == OperandKind::Text) {
             Text joined;
             joined.reserve(a.text().size() + b.text().size());
             joined.append(a.text()).append(b.text());
             return Variant(std::move(joined));
         }
-        if (ka == Kind::Text && kb == Kind::Empty) return a;
-        if (ka == Kind::Empty && kb == Kind::Text) return b;
+        if (ka == OperandKind::Text && kb == OperandKind::Empty) return a;
+        if (ka == OperandKind::Empty && kb == OperandKind::Text) return b;
         return arithmetic(op, a, b, arithmeticType(op, ka, kb));
     case BinaryOp::Subtract:
     case BinaryOp::Multiply: return arithmetic(op, a, b, arithmeticType(op, ka, kb));
@@ -278,26 +281,26 @@ Variant binaryOp(BinaryOp op, const Variant& a, const Variant& b) {
 }
 
 Variant negateOp(const Variant& a) {
-    switch (kindOf(a)) {
-    case Kind::Null: return Variant::null();
-    case Kind::Empty: return Variant(Integer(0));
-    case Kind::Boolean:
-    case Kind::Byte:
-    case Kind::Integer: return integralResult(-static_cast<int64_t>(a.toLong()), Num::Integer);
-    case Kind::Long: return integralResult(-static_cast<int64_t>(a.toLong()), Num::Long);
-    case Kind::Single: return Variant(static_cast<Single>(-a.toSingle()));
-    case Kind::Currency: return Variant(-a.toCurrency());
-    case Kind::Date: {
-        const double r = -a.toDouble();
-        return Date::isValid(r) ? Variant(Date(r)) : Variant(r);
-    }
-    default: return Variant(-a.toDouble());  // Double, and a text read with the locale
+    switch (operandKindOf(a)) {
+        case OperandKind::Null: return Variant::null();
+        case OperandKind::Empty: return Variant(Integer(0));
+        case OperandKind::Boolean:
+        case OperandKind::Byte:
+        case OperandKind::Integer: return integralResult(-static_cast<int64_t>(a.toLong()), Num::Integer);
+        case OperandKind::Long: return integralResult(-static_cast<int64_t>(a.toLong()), Num::Long);
+        case OperandKind::Single: return Variant(static_cast<Single>(-a.toSingle()));
+        case OperandKind::Currency: return Variant(-a.toCurrency());
+        case OperandKind::Date: {
+            const double r = -a.toDouble();
+            return Date::isValid(r) ? Variant(Date(r)) : Variant(r);
+        }
+        default: return Variant(-a.toDouble());  // Double, and a text read with the locale
     }
 }
 
 Variant notOp(const Variant& a) {
-    const Bits x = bitsOf(a, kindOf(a));
-    if (x.kind == Kind::Null) return Variant::null();
+    const Bits x = bitsOf(a, operandKindOf(a));
+    if (x.kind == OperandKind::Null) return Variant::null();
     return bitsResult(~x.value, logicType(x.kind, x.kind));
 }
 

@@ -106,6 +106,9 @@ Variant inStrB(Engine&, Args a) {
     return Variant(Long(0));
 }
 
+// Each file of builtins names its table alike.
+namespace byteBuiltins {
+
 constexpr auto F = Builtin::Function;
 
 const Builtin kTable[] = {
@@ -114,8 +117,10 @@ const Builtin kTable[] = {
     {u"InStrB", F, 2, 4, inStrB},
 };
 
+}  // namespace byteBuiltins
+
 }  // namespace
 
-std::span<const Builtin> byteTable() { return kTable; }
+std::span<const Builtin> byteTable() { return byteBuiltins::kTable; }
 
 }  // namespace platform::script::builtins

@@ -23,6 +23,9 @@ Variant text(Engine&, Args) {
 
 constexpr auto K = Builtin::Constant;
 
+// Each file of builtins names its table alike.
+namespace constantBuiltins {
+
 const Builtin kTable[] = {
     {u"vbCrLf", K, 0, 0, text<u'\r', u'\n'>},
     {u"vbNewLine", K, 0, 0, text<u'\r', u'\n'>},
@@ -114,8 +117,10 @@ const Builtin kTable[] = {
     {u"vbObjectError", K, 0, 0, number<-2147221504>},
 };
 
+}  // namespace constantBuiltins
+
 }  // namespace
 
-std::span<const Builtin> constantTable() { return kTable; }
+std::span<const Builtin> constantTable() { return constantBuiltins::kTable; }
 
 }  // namespace platform::script::builtins

@@ -155,6 +155,9 @@ Variant monthName(Engine&, Args a) {
 Variant dateValue(Engine&, Args a) { return DateValue(plain(a, 0)); }
 Variant timeValue(Engine&, Args a) { return TimeValue(plain(a, 0)); }
 
+// Each file of builtins names its table alike.
+namespace dateBuiltins {
+
 constexpr auto F = Builtin::Function;
 
 const Builtin kTable[] = {
@@ -180,8 +183,10 @@ const Builtin kTable[] = {
     {u"MonthName", F, 1, 2, monthName},
 };
 
+}  // namespace dateBuiltins
+
 }  // namespace
 
-std::span<const Builtin> dateTable() { return kTable; }
+std::span<const Builtin> dateTable() { return dateBuiltins::kTable; }
 
 }  // namespace platform::script::builtins

@@ -75,6 +75,9 @@ Variant randomize(Engine& engine, Args a) {
     return Variant();
 }
 
+// Each file of builtins names its table alike.
+namespace mathBuiltins {
+
 constexpr auto F = Builtin::Function;
 
 const Builtin kTable[] = {
@@ -85,8 +88,10 @@ const Builtin kTable[] = {
     {u"Randomize", F, 0, 1, randomize},
 };
 
+}  // namespace mathBuiltins
+
 }  // namespace
 
-std::span<const Builtin> mathTable() { return kTable; }
+std::span<const Builtin> mathTable() { return mathBuiltins::kTable; }
 
 }  // namespace platform::script::builtins

@@ -55,6 +55,9 @@ Variant formatDateTime(Engine&, Args a) {
     return Variant(FormatDateTime(v, intArg(a, 1, vbGeneralDate)));
 }
 
+// Each file of builtins names its table alike.
+namespace numberBuiltins {
+
 constexpr auto F = Builtin::Function;
 
 const Builtin kTable[] = {
@@ -79,8 +82,10 @@ const Builtin kTable[] = {
     {u"FormatDateTime", F, 1, 2, formatDateTime},
 };
 
+}  // namespace numberBuiltins
+
 }  // namespace
 
-std::span<const Builtin> numberTable() { return kTable; }
+std::span<const Builtin> numberTable() { return numberBuiltins::kTable; }
 
 }  // namespace platform::script::builtins

@@ -13,14 +13,19 @@ namespace {
 
 constexpr auto R = Builtin::Refused;
 
+// Each file of builtins names its table alike.
+namespace refusedBuiltins {
+
 const Builtin kTable[] = {
     {u"GetObject", R},
     {u"SetLocale", R},
     {u"LoadPicture", R},
 };
 
+}  // namespace refusedBuiltins
+
 }  // namespace
 
-std::span<const Builtin> refusedTable() { return kTable; }
+std::span<const Builtin> refusedTable() { return refusedBuiltins::kTable; }
 
 }  // namespace platform::script::builtins

@@ -300,6 +300,9 @@ Variant digits(Engine&, Args a) {
     }
 }
 
+// Each file of builtins names its table alike.
+namespace textBuiltins {
+
 constexpr auto F = Builtin::Function;
 
 const Builtin kTable[] = {
@@ -332,8 +335,10 @@ const Builtin kTable[] = {
     {u"Unescape", F, 1, 1, unescape},
 };
 
+}  // namespace textBuiltins
+
 }  // namespace
 
-std::span<const Builtin> textTable() { return kTable; }
+std::span<const Builtin> textTable() { return textBuiltins::kTable; }
 
 }  // namespace platform::script::builtins

@@ -109,6 +109,9 @@ Variant majorVersion(Engine&, Args) { return Variant(Long(5)); }
 Variant minorVersion(Engine&, Args) { return Variant(Long(8)); }
 Variant buildVersion(Engine&, Args) { return Variant(Long(1)); }
 
+// Each file of builtins names its table alike.
+namespace valueBuiltins {
+
 constexpr auto F = Builtin::Function;
 
 const Builtin kTable[] = {
@@ -137,8 +140,10 @@ const Builtin kTable[] = {
     {u"InputBox", F, 1, 7, inputBox},
 };
 
+}  // namespace valueBuiltins
+
 }  // namespace
 
-std::span<const Builtin> valueTable() { return kTable; }
+std::span<const Builtin> valueTable() { return valueBuiltins::kTable; }
 
 }  // namespace platform::script::builtins

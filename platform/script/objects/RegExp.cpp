@@ -27,7 +27,7 @@ namespace platform::script {
 
 namespace {
 
-constexpr Long kSyntaxError = 5017;
+constexpr Long kRegExpSyntaxError = 5017;
 constexpr Long kUnexpectedQuantifier = 5018;
 constexpr Long kExpectedBracket = 5019;
 constexpr Long kExpectedParen = 5020;
@@ -71,7 +71,7 @@ Long compileErrorOf(int code) {
     case PCRE2_ERROR_MISSING_SQUARE_BRACKET: return kExpectedBracket;
     case PCRE2_ERROR_MISSING_CLOSING_PARENTHESIS: return kExpectedParen;
     case PCRE2_ERROR_CLASS_RANGE_ORDER: return kInvalidRange;
-    default: return kSyntaxError;
+    default: return kRegExpSyntaxError;
     }
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 thread_local DWORD lastDialogError = 0;
 
-bool isSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+bool isPathSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
 // Where the first name starts: after the folder's NUL in the multi-name
 // form, after the folder's blank in the old-style one, else after the last
@@ -27,7 +27,7 @@ size_t firstNameOffset(const Text& buffer, DWORD flags) {
         if (blank != Text::npos) return blank + 1;
     }
     for (size_t i = buffer.size(); i > 0; --i)
-        if (isSeparator(buffer[i - 1])) return i;
+        if (isPathSeparator(buffer[i - 1])) return i;
     return 0;
 }
 

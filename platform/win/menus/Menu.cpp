@@ -44,7 +44,7 @@ Table& table() {
     return t;
 }
 
-MenuObject* find(Table& t, HMENU menu) {
+MenuObject* findMenu(Table& t, HMENU menu) {
     auto it = t.menus.find(menu);
     return it == t.menus.end() ? nullptr : &it->second;
 }
@@ -62,7 +62,7 @@ Found findByCommand(Table& t, MenuObject* m, UINT id, int depth) {
     for (std::size_t i = 0; i < m->items.size(); ++i) {
         const Item& it = m->items[i];
         if (it.subMenu) {
-            if (Found f = findByCommand(t, find(t, it.subMenu), id, depth + 1); f.menu) return f;
+            if (Found f = findByCommand(t, findMenu(t, it.subMenu), id, depth + 1); f.menu) return f;
             if (static_cast<UINT>(it.subMenu) == id) return {m, i};
         } else if (it.id == id) {
             return {m, i};
@@ -72,7 +72,7 @@ Found findByCommand(Table& t, MenuObject* m, UINT id, int depth) {
 }
 
 Found findItem(Table& t, HMENU menu, UINT item, bool byPosition) {
-    MenuObject* m = find(t, menu);
+    MenuObject* m = findMenu(t, menu);
     if (!m) return {};
     if (byPosition) {
         if (item >= m->items.size()) return {};
@@ -84,7 +84,7 @@ Found findItem(Table& t, HMENU menu, UINT item, bool byPosition) {
 // True when `target` is `root` or lies below it.
 bool reaches(Table& t, HMENU root, HMENU target, int depth) {
     if (root == target) return true;
-    MenuObject* m = find(t, root);
+    MenuObject* m = findMenu(t, root);
     if (!m || depth > 64) return false;
     for (const Item& it : m->items)
         if (it.subMenu && reaches(t, it.subMenu, target, depth + 1)) return true;
@@ -92,9 +92,7 @@ bool reaches(Table& t, HMENU root, HMENU target, int depth) {
 }
 
 // A submenu must exist and must not hold the menu it joins.
-bool canAttach(Table& t, HMENU parent, HMENU sub) {
-    return sub && find(t, sub) && !reaches(t, sub, parent, 0);
-}
+bool canAttach(Table& t, HMENU parent, HMENU sub) { return sub && findMenu(t, sub) && !reaches(t, sub, parent, 0); }
 
 void destroy(Table& t, HMENU menu, int depth) {
     auto it = t.menus.find(menu);
@@ -163,7 +161,7 @@ HMENU CreatePopupMenu() { return create(true); }
 bool DestroyMenu(HMENU menu) {
     Table& t = table();
     std::lock_guard lock(t.mutex);
-    if (!find(t, menu)) return false;
+    if (!findMenu(t, menu)) return false;
     destroy(t, menu, 0);
     return true;
 }
@@ -171,13 +169,13 @@ bool DestroyMenu(HMENU menu) {
 bool IsMenu(HMENU menu) {
     Table& t = table();
     std::lock_guard lock(t.mutex);
-    return find(t, menu) != nullptr;
+    return findMenu(t, menu) != nullptr;
 }
 
 bool AppendMenu(HMENU menu, UINT flags, UINT_PTR idOrSubMenu, const Text& text) {
     Table& t = table();
     std::lock_guard lock(t.mutex);
-    MenuObject* m = find(t, menu);
+    MenuObject* m = findMenu(t, menu);
     Item item;
     if (!m || !itemFromFlags(t, menu, flags, idOrSubMenu, text, &item)) return false;
     m->items.push_back(std::move(item));
@@ -188,12 +186,12 @@ bool InsertMenu(HMENU menu, UINT position, UINT flags, UINT_PTR idOrSubMenu, con
     Table& t = table();
     std::lock_guard lock(t.mutex);
     Item item;
-    if (!find(t, menu) || !itemFromFlags(t, menu, flags, idOrSubMenu, text, &item)) return false;
+    if (!findMenu(t, menu) || !itemFromFlags(t, menu, flags, idOrSubMenu, text, &item)) return false;
     Found f = findItem(t, menu, position, (flags & MF_BYPOSITION) != 0);
     if (!f.menu) {
         // Past the end by position appends; an unknown command fails.
         if (!(flags & MF_BYPOSITION)) return false;
-        MenuObject* m = find(t, menu);
+        MenuObject* m = findMenu(t, menu);
         m->items.push_back(std::move(item));
         return true;
     }
@@ -240,7 +238,7 @@ bool DeleteMenu(HMENU menu, UINT position, UINT flags) {
 int GetMenuItemCount(HMENU menu) {
     Table& t = table();
     std::lock_guard lock(t.mutex);
-    MenuObject* m = find(t, menu);
+    MenuObject* m = findMenu(t, menu);
     return m ? static_cast<int>(m->items.size()) : -1;
 }
 
@@ -269,7 +267,7 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
     const Item& it = f.menu->items[f.index];
     UINT state = it.type | it.state;
     if (it.subMenu) {
-        MenuObject* sub = find(t, it.subMenu);
+        MenuObject* sub = findMenu(t, it.subMenu);
         std::size_t count = sub ? sub->items.size() : 0;
         state = (state & 0xFFu) | MF_POPUP | static_cast<UINT>((count & 0xFFu) << 8);
     }
@@ -317,7 +315,7 @@ bool InsertMenuItem(HMENU menu, UINT item, bool byPosition, const MENUITEMINFO& 
     if (!validSize(info.cbSize)) return false;
     Table& t = table();
     std::lock_guard lock(t.mutex);
-    MenuObject* m = find(t, menu);
+    MenuObject* m = findMenu(t, menu);
     if (!m) return false;
     Item fresh;
     if (!applyInfo(t, menu, fresh, info)) return false;

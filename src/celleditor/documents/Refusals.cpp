@@ -9,7 +9,7 @@ namespace vlkCellEd {
 namespace {
 
 constexpr Long MbIconExclamation = 48;
-constexpr TextView Placeholder = u"[*]";
+constexpr TextView RefusalPlaceholder = u"[*]";
 
 }  // namespace
 
@@ -27,9 +27,9 @@ Text Refuse(DocumentHost& iHost, EditorState& iState, Long iTextID, std::initial
     Text message = iHost.privSenderObjectLaguageGetString(iTextID);
     size_t at = 0;
     for (const Text& insert : iInserts) {
-        at = message.find(Placeholder, at);
+        at = message.find(RefusalPlaceholder, at);
         if (at == Text::npos) break;
-        message.replace(at, Placeholder.size(), insert);
+        message.replace(at, RefusalPlaceholder.size(), insert);
         at += insert.size();
     }
     iState.SeriesRefusals.push_back({iTextID, message});

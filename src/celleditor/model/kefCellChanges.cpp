@@ -22,8 +22,8 @@ namespace com = platform::com;
 
 namespace {
 
-constexpr TextView Cell0 = u"CELL0";
-constexpr TextView Cell0Value = u"CELL0\\Value";
+constexpr TextView ChangeCell0 = u"CELL0";
+constexpr TextView ChangeCell0Value = u"CELL0\\Value";
 
 using platform::decimal;
 
@@ -45,7 +45,7 @@ void kefCell::AddCell(Text iCell, bool iSetTemplateIndex, bool iReadOnly) {
     op.step([&] {
         const Text own = fieldName(struc(), iCell, 1);
         if (own.empty()) raise(err::InvalidProcedureCall, Text(ClassName), u"the cell text holds no cell");
-        renameField(struc(), iCell, own, Cell0);
+        renameField(struc(), iCell, own, ChangeCell0);
     });
     op.step([&] { record = vlkGen::detail::Cell(iCell); });
     op.step([&] { kind = wholeNumber(record.kind()); });
@@ -65,7 +65,7 @@ void kefCell::AddCell(Text iCell, bool iSetTemplateIndex, bool iReadOnly) {
     op.step([&] {
         Entry& e = entry(at);
         CellControl& cell = e.cell;
-        cell.CellName = Text(Cell0);
+        cell.CellName = Text(ChangeCell0);
         cell.Dirty = false;
         cell.CType = static_cast<CellType>(kind);
         cell.TemplateIndex = iSetTemplateIndex ? at : -1;
@@ -73,7 +73,7 @@ void kefCell::AddCell(Text iCell, bool iSetTemplateIndex, bool iReadOnly) {
         cell.VBScript = readField(struc(), iCell, u"CELL0\\Script");
         e.record = std::move(record);
     });
-    op.step([&] { passedValue = cellField(at, Cell0Value); });
+    op.step([&] { passedValue = cellField(at, ChangeCell0Value); });
     op.step([&] {
         if (kind == idPic) writeValue(at, false, passedValue);
     });

@@ -20,12 +20,12 @@ using vlk::common::Operation;
 
 namespace {
 
-constexpr TextView Cell0 = u"CELL0";
-constexpr TextView Cell0Value = u"CELL0\\Value";
+constexpr TextView RecordCell0 = u"CELL0";
+constexpr TextView RecordCell0Value = u"CELL0\\Value";
 
 Text pageCellName(Long n) { return u"PageCell" + CStr(n); }
 
-bool startsWith(TextView s, TextView prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool recordStartsWith(TextView s, TextView prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 }  // namespace
 
@@ -49,8 +49,8 @@ Text kefCell::CellStructureOnly(Long index) {
     Text result;
     Operation op = operation(u"CellStructureOnly");
     op.step([&] { result = entry(index).record.write(); });
-    op.step([&] { writeProperty(struc(), result, Cell0, u"CellText", Text()); });
-    op.step([&] { writeField(struc(), result, Cell0Value, Text()); });
+    op.step([&] { writeProperty(struc(), result, RecordCell0, u"CellText", Text()); });
+    op.step([&] { writeField(struc(), result, RecordCell0Value, Text()); });
     return result;
 }
 
@@ -85,10 +85,10 @@ Text kefCell::Serialize(Text& pStructure, Long pCellNo, Long pType, bool iClearM
                     switch (entry(i).cell.CType) {
                         case idPic:
                         case idFXText:
-                        case idBarCode: writeField(struc(), cell, Cell0Value, Text()); break;
+                        case idBarCode: writeField(struc(), cell, RecordCell0Value, Text()); break;
                         case idTxt:
-                            writeField(struc(), cell, Cell0Value,
-                                       zzzReplaceTextInRTF(readField(struc(), cell, Cell0Value), u" "));
+                            writeField(struc(), cell, RecordCell0Value,
+                                       zzzReplaceTextInRTF(readField(struc(), cell, RecordCell0Value), u" "));
                             break;
                         default: break;
                     }
@@ -143,7 +143,7 @@ void kefCell::DeSerialize(const Text& pStructure, const Text&) {
     for (auto& [name, cell] : fields) {
         if (op.left()) break;
         const Text upper = UCase(name);
-        if (!startsWith(upper, u"PAGECELL") && !startsWith(upper, u"SHIELD")) continue;
+        if (!recordStartsWith(upper, u"PAGECELL") && !recordStartsWith(upper, u"SHIELD")) continue;
         op.step([&cell = cell, this] { AddCell(std::move(cell), true, false); });
     }
     op.step([&] {
@@ -222,7 +222,7 @@ bool kefCell::ResetTo(const Kept& kept) {
                 events_.raise(&__kefCell::MoveIt, view, typ, at, l, t, w, h, noRedraw, force);
                 geometryBusy_ = wasBusy;
             }
-            Text value = cellField(Long(i), Cell0Value);
+            Text value = cellField(Long(i), RecordCell0Value);
             events_.raise(&__kefCell::Change, view, typ, at, value);
         });
     }
@@ -251,10 +251,10 @@ Long kefCell::ReOrganize(Text& pString, Long pStartNr) {
         op.step([&] {
             const Text name = fieldName(struc(), pString, i);
             const Text upper = UCase(name);
-            if (startsWith(upper, u"CELLNAME")) {
+            if (recordStartsWith(upper, u"CELLNAME")) {
                 renameField(struc(), pString, name, u"CellName" + CStr(running));
                 ++running;
-            } else if (upper.size() > 4 && startsWith(upper, u"CELL") && upper[4] >= u'0' && upper[4] <= u'9') {
+            } else if (upper.size() > 4 && recordStartsWith(upper, u"CELL") && upper[4] >= u'0' && upper[4] <= u'9') {
                 const Text wanted = u"CELL" + CStr(running);
                 if (upper != wanted) renameField(struc(), pString, name, wanted);
                 ++running;

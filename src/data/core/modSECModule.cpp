@@ -19,7 +19,7 @@ using vlkGen::detail::SecretKey;
 
 namespace {
 
-constexpr TextView kModule = u"modSECModule";
+constexpr TextView kSecModuleName = u"modSECModule";
 
 void appendDigits(Text& out, int value, int width) {
     char digits[12];
@@ -46,7 +46,7 @@ Text HourStamp(const platform::Date& when) {
 
 Text EncodeBlindLogin(const platform::Date& when) {
     Text token;
-    Operation op{kModule, u"EncodeBlindLogin"};
+    Operation op{kSecModuleName, u"EncodeBlindLogin"};
     op.step([&] {
         token = data().crypt->Combine(vlkGen::detail::secretKey(SecretKey::BlindLoginKey), HourStamp(when), false);
     });
@@ -55,14 +55,14 @@ Text EncodeBlindLogin(const platform::Date& when) {
 
 Text BlindLogIn() {
     Text token;
-    Operation op{kModule, u"BlindLogIn"};
+    Operation op{kSecModuleName, u"BlindLogIn"};
     op.step([&] { token = EncodeBlindLogin(serverNow()); });
     return token;
 }
 
 bool CheckBlindLogin(const Text& token) {
     bool accepted = false;
-    Operation op{kModule, u"CheckBlindLogin"};
+    Operation op{kSecModuleName, u"CheckBlindLogin"};
     op.step([&] {
         // Two hours either way, so a token made just before a ten-hour
         // group ends still holds on the other side.
@@ -79,7 +79,7 @@ bool CheckBlindLogin(const Text& token) {
 
 void SetSECTimeShift(Text& serverTime) {
     DataModule& m = data();
-    Operation op{kModule, u"SetSECTimeShift"};
+    Operation op{kSecModuleName, u"SetSECTimeShift"};
     op.step([&] {
         if (!m.generic->IsStrucString(serverTime)) return;
         Text name = u"timestamp";

@@ -37,7 +37,7 @@ namespace {
 
 constexpr char16_t kFS = 2;
 constexpr char16_t kRS = 3;
-constexpr TextView kLoginFailed = u"login failed : ";
+constexpr TextView kGridLoginFailed = u"login failed : ";
 constexpr Long kKeyUp = Long(platform::win::WM_KEYUP);
 constexpr platform::win::WPARAM kContextMenuKey = 93;
 constexpr platform::win::WPARAM kEnterKey = 13;
@@ -443,8 +443,8 @@ Text kefDataGrid::askWithLogin(const Text& question, Long identity, Text& passwo
     Text reply;
     for (int attempt = 0; attempt < 3; ++attempt) {
         reply = query_->GetDBInformation(question, platform::CStr(identity), password, Text(), noEvent);
-        if (!TextView(reply).starts_with(kLoginFailed)) return reply;
-        const Long why = platform::CLng(platform::Val(TextView(reply).substr(kLoginFailed.size())));
+        if (!TextView(reply).starts_with(kGridLoginFailed)) return reply;
+        const Long why = platform::CLng(platform::Val(TextView(reply).substr(kGridLoginFailed.size())));
         Text& login = data().gridLogin;
         events_.raise(&__kefDataGrid::GetLogIn, login, why);
         password = login;

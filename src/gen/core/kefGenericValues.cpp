@@ -72,7 +72,7 @@ Text kefGeneric::GetWordXRev(Text& pString, const Text& pDelimiter, bool pTrunca
 Text kefGeneric::GetWordX(Text& pString, const Text& pDelimiter, bool pTruncate, bool pWithArgument) {
     return vlkGen::GetWordX(pString, pDelimiter, pTruncate, pWithArgument);
 }
-Text kefGeneric::Bytes(Long pBytes) { return vlkGen::Bytes(pBytes); }
+Text kefGeneric::Bytes(Long pBytes) { return vlkGen::ByteCountText(pBytes); }
 void kefGeneric::SpaceBetweenCharsAndNumbers(Text& pa) { vlkGen::SpaceBetweenCharsAndNumbers(pa); }
 void kefGeneric::ShellSortNdx(Variant& pArrayToSort, VArray& pIndexArray, Long& pSortTill, bool pDescending,
                               Long pDimension, Long pSortingElement) {

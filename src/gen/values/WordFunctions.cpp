@@ -289,7 +289,7 @@ Text RNDStr(Long pLength, bool pPrintable, bool pNumericalOnly) {
     return coded.substr(4, static_cast<size_t>(pLength));
 }
 
-Text Bytes(Long pBytes) {
+Text ByteCountText(Long pBytes) {
     static constexpr TextView Prefixes = u"kMGT";
     double value = pBytes;
     int divisions = 0;

@@ -62,7 +62,7 @@ Text RNDStr(Long pLength, bool pPrintable = false, bool pNumericalOnly = false);
 
 // A byte count for people: "900 Byte", "1.50 kByte" (the user's decimal
 // separator), "2.86 MByte".
-Text Bytes(Long pBytes);
+Text ByteCountText(Long pBytes);
 
 // The text lower-cased character by character as the system's lower case
 // does it (the code page's table, Unicode rules beyond it).

@@ -11,10 +11,10 @@ using vlk::common::Operation;
 
 namespace {
 
-constexpr char16_t kClass[] = u"vlkSysInfo";
+constexpr char16_t kSysInfoClass[] = u"vlkSysInfo";
 
 Operation operation(vlkSysInfo& self, platform::TextView procedure) {
-    return Operation{kClass, procedure, [&self] { self.events().raise(&vlkSysInfoEvents::PleaseTerminate); }};
+    return Operation{kSysInfoClass, procedure, [&self] { self.events().raise(&vlkSysInfoEvents::PleaseTerminate); }};
 }
 
 // The text up to its first NUL character.
@@ -25,7 +25,7 @@ Text nullTrim(Text text) {
 
 }  // namespace
 
-Text vlkSysInfo::typeName() const { return kClass; }
+Text vlkSysInfo::typeName() const { return kSysInfoClass; }
 
 Text vlkSysInfo::SystemFolderPath(Long iFolder, Long /*iOwnerHWnd*/) {
     Text result;

@@ -288,9 +288,9 @@ TEST(Bytes, SizesForPeople) {
         {2147483647, u"2.00 GByte", u"2,00 GByte"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(vlkGen::Bytes(c.bytes), c.german) << c.bytes;  // the German default
+        EXPECT_EQ(vlkGen::ByteCountText(c.bytes), c.german) << c.bytes;  // the German default
         ScopedLocale en(Locale::english());
-        EXPECT_EQ(vlkGen::Bytes(c.bytes), c.english) << c.bytes;
+        EXPECT_EQ(vlkGen::ByteCountText(c.bytes), c.english) << c.bytes;
     }
 }
 

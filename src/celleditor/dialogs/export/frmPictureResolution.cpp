@@ -39,7 +39,7 @@ constexpr char16_t LastSetting[] = u"LastDFSetting";
 constexpr char16_t Separator[] = u"|@|";
 constexpr char16_t Original[] = u"original";
 constexpr char16_t Standard[] = u"Standard";
-constexpr char16_t CrLf[] = u"\r\n";
+constexpr char16_t ResolutionCrLf[] = u"\r\n";
 // The message of a profile named like a setting of the editor.
 constexpr Long kProfileNameTaken = 4754;
 constexpr gdi::OLE_COLOR Grey = 0x00E0E0E0;
@@ -58,7 +58,7 @@ ComboBox& combo(Form& form, const Text& name, Integer style) {
     return box;
 }
 
-vlk::common::Operation operation(TextView procedure) {
+vlk::common::Operation resolutionOperation(TextView procedure) {
     return vlk::common::Operation(u"frmPictureResolution", procedure);
 }
 
@@ -173,7 +173,7 @@ frmPictureResolution::~frmPictureResolution() {
 }
 
 void frmPictureResolution::Form_Load() {
-    auto op = operation(u"Form_Load");
+    auto op = resolutionOperation(u"Form_Load");
     valid_ = false;
     guard_ = true;
     op.step([&] {
@@ -191,7 +191,7 @@ void frmPictureResolution::Form_Load() {
 }
 
 void frmPictureResolution::Form_Unload(Integer&) {
-    auto op = operation(u"Form_Unload");
+    auto op = resolutionOperation(u"Form_Unload");
     op.step([&] {
         if (!registered_) return;
         registered_ = false;
@@ -323,7 +323,7 @@ void frmPictureResolution::DeleteSetting() {
 
 Text frmPictureResolution::GetLastSetting() {
     Text last;
-    auto op = operation(u"GetLastSetting");
+    auto op = resolutionOperation(u"GetLastSetting");
     op.step([&] { last = GenRegistry()->Value(LastSetting, {}, EditorKey, vlk::VLKREGISTRYWRITEBACK::DontWrite); });
     return last;
 }
@@ -382,7 +382,7 @@ Text frmPictureResolution::CleanFileName(const Text& iName) {
 
 Text frmPictureResolution::Validate() {
     Text messages;
-    const auto add = [&](const Text& sentence) { messages += u" " + sentence + CrLf; };
+    const auto add = [&](const Text& sentence) { messages += u" " + sentence + ResolutionCrLf; };
     const Text path = txtPath.Text_();
     if (path.empty()) {
         add(u"Der Pfad f\u00FCr den Bild-Export muss angegeben werden.");
@@ -459,7 +459,7 @@ void frmPictureResolution::sizeChanged(bool iWidth) {
     TextBox& box = iWidth ? txtResX : txtResY;
     TextBox& other = iWidth ? txtResY : txtResX;
     if (!guard_ || box.Text_().empty()) return;
-    auto op = operation(iWidth ? u"txtResX_Change" : u"txtResY_Change");
+    auto op = resolutionOperation(iWidth ? u"txtResX_Change" : u"txtResY_Change");
     guard_ = false;
     op.step([&] {
         const double typed = CDbl(Variant(box.Text_()));
@@ -482,32 +482,32 @@ void frmPictureResolution::sizeChanged(bool iWidth) {
 
 void frmPictureResolution::Control_Click(Control& sender) {
     if (&sender == &cmbTargetDevice) {
-        auto op = operation(u"cmbTargetDevice_Click");
+        auto op = resolutionOperation(u"cmbTargetDevice_Click");
         op.step([&] { UpdateSettingGUI(cmbTargetDevice.Text_()); });
         op.step([&] { btnDelete.Enabled(!cmbTargetDevice.Text_().empty()); });
     } else if (&sender == &cmbAspectRatio) {
-        auto op = operation(u"cmbAspectRatio_Click");
+        auto op = resolutionOperation(u"cmbAspectRatio_Click");
         op.step([&] { cmbOptions.Visible(cmbAspectRatio.Text_() != Original); });
         op.step([&] {
             if (!txtResX.Text_().empty()) sizeChanged(true);
         });
     } else if (&sender == &cmbResolution) {
-        auto op = operation(u"cmbResolution_Click");
+        auto op = resolutionOperation(u"cmbResolution_Click");
         op.step([&] { resolutionPicked(); });
     } else if (&sender == &chkRotate) {
-        auto op = operation(u"chkRotate_Click");
+        auto op = resolutionOperation(u"chkRotate_Click");
         op.step([&] { enableSaveWhileNamed(); });
         op.step([&] {
             if (!txtResX.Text_().empty()) txtResX.Text_(txtResY.Text_());
         });
     } else if (&sender == &btnSave) {
-        auto op = operation(u"btnSave_Click");
+        auto op = resolutionOperation(u"btnSave_Click");
         op.step([&] { SaveSetting(); });
     } else if (&sender == &btnDelete) {
-        auto op = operation(u"btnDelete_Click");
+        auto op = resolutionOperation(u"btnDelete_Click");
         op.step([&] { DeleteSetting(); });
     } else if (&sender == &btnPath) {
-        auto op = operation(u"btnPath_Click");
+        auto op = resolutionOperation(u"btnPath_Click");
         op.step([&] {
             const Text chosen = services_.files().DialogBrowseForFolder(u"Ordner ausw\u00E4hlen f\u00FCr den Bild-Export",
                                                                         0, 0, 0, {});
@@ -519,7 +519,7 @@ void frmPictureResolution::Control_Click(Control& sender) {
             }
         });
     } else if (&sender == &btnOk) {
-        auto op = operation(u"btnOk_Click");
+        auto op = resolutionOperation(u"btnOk_Click");
         op.step([&] {
             const Text messages = Validate();
             if (!messages.empty() && silent_) {
@@ -549,7 +549,7 @@ void frmPictureResolution::Control_Change(Control& sender) {
         enableSaveWhileNamed();
     } else if (&sender == &cmbAspectRatio) {
         if (pickedFromList(cmbAspectRatio)) return;  // the Click that follows handles it
-        auto op = operation(u"cmbAspectRatio_Change");
+        auto op = resolutionOperation(u"cmbAspectRatio_Change");
         op.step([&] { enableSaveWhileNamed(); });
         op.step([&] {
             if (!txtResX.Text_().empty()) sizeChanged(true);

@@ -19,7 +19,7 @@ using vlk::common::Operation;
 
 namespace {
 
-constexpr platform::gdi::OLE_COLOR WindowColour = 0xE0E0E0;
+constexpr platform::gdi::OLE_COLOR PasswordsWindowColour = 0xE0E0E0;
 
 }  // namespace
 
@@ -39,12 +39,12 @@ dlgPasswords::dlgPasswords()
     MaxButton(false);
     ShowInTaskbar(false);
     StartUpPosition(forms::vbStartUpManual);
-    BackColor(WindowColour);
+    BackColor(PasswordsWindowColour);
     Width(4635);
     Height(1935);
     lblPassword.BackStyle(forms::vbTransparent);
     txtPassword.PasswordChar(u"*");
-    chkRememberPassword.BackColor(WindowColour);
+    chkRememberPassword.BackColor(PasswordsWindowColour);
     // Enter confirms; with no cancel button, Escape leaves the prompt open.
     OKButton.Default(true);
 }

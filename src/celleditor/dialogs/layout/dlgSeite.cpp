@@ -39,7 +39,7 @@ using vlk::common::Operation;
 namespace {
 
 constexpr char16_t Component[] = u"dlgSeite";
-constexpr gdi::OLE_COLOR WindowColour = 0x00E0E0E0;
+constexpr gdi::OLE_COLOR PageWindowColour = 0x00E0E0E0;
 constexpr char16_t MarginInput[] = u"autoselect W cm 0 0 2";
 constexpr char16_t FilterClass[] = u"vlkGFLLead.kefGFLead";
 constexpr Long YesAnswer = 6;
@@ -100,7 +100,7 @@ dlgSeite::dlgSeite(ObjectRef language) : Form(u"dlgSeite"), language_(std::move(
     MaxButton(false);
     ShowInTaskbar(false);
     StartUpPosition(vbStartUpOwner);
-    BackColor(WindowColour);
+    BackColor(PageWindowColour);
     Width(7890);
     Height(4665);
     build();
@@ -122,7 +122,7 @@ void dlgSeite::build() {
     for (Integer i = 0; i < 3; ++i) {
         pages[i] = &placed(add<PictureBox>(u"picTab", nullptr, i), 3420, 60, 4365, 3765);
         pages[i]->BorderStyle(0);
-        pages[i]->BackColor(WindowColour);
+        pages[i]->BackColor(PageWindowColour);
     }
     placed(add<kefTAB>(u"kefTAB1"), 3420, 60, 4365, 315);
 
@@ -134,13 +134,13 @@ void dlgSeite::build() {
     auto frame = [&](const Text& name, Control* in, Single left, Single top, Single width, Single height,
                      const Text& caption) -> Frame& {
         Frame& f = placed(add<Frame>(name, in), left, top, width, height, caption);
-        f.BackColor(WindowColour);
+        f.BackColor(PageWindowColour);
         return f;
     };
     auto check = [&](const Text& name, Control* in, Single left, Single top, Single width,
                      const Text& caption) -> CheckBox& {
         CheckBox& c = placed(add<CheckBox>(name, in), left, top, width, 255, caption);
-        c.BackColor(WindowColour);
+        c.BackColor(PageWindowColour);
         return c;
     };
 
@@ -157,8 +157,9 @@ void dlgSeite::build() {
     label(u"Label1", 3, &size, 2280, 1380, 495, u"mm");
     Frame& orientation = frame(u"Frame3", pages[0], 120, 2340, 4125, 1095, u"&Orientierung");
     auto& portrait = placed(add<OptionButton>(u"Option5", &orientation), 120, 300, 3000, 255, u"Ho&chformat");
-    portrait.BackColor(WindowColour);
-    placed(add<OptionButton>(u"Option6", &orientation), 120, 660, 3000, 255, u"&Querformat").BackColor(WindowColour);
+    portrait.BackColor(PageWindowColour);
+    placed(add<OptionButton>(u"Option6", &orientation), 120, 660, 3000, 255, u"&Querformat")
+        .BackColor(PageWindowColour);
     portrait.Value(true);
 
     // Page 2 (the "Layout" tab): the background picture and the frame zone.

@@ -28,7 +28,7 @@ using vlk::common::Operation;
 
 namespace {
 
-constexpr platform::gdi::OLE_COLOR WindowColour = 0xE0E0E0, DescriptionColour = 0xC0FFFF;
+constexpr platform::gdi::OLE_COLOR PatternWindowColour = 0xE0E0E0, DescriptionColour = 0xC0FFFF;
 constexpr char16_t Quote = u'"';
 const Text NameGap(20, u' ');
 // The price words are listed under "data", indented by this.
@@ -61,7 +61,7 @@ constexpr Keyword KeywordTable[] = {
     {u"Features05", 0, nullptr},
 };
 
-platform::ObjectRef objectOf(forms::Control& control) {
+platform::ObjectRef patternObjectOf(forms::Control& control) {
     return std::static_pointer_cast<platform::com::Object>(control.shared_from_this());
 }
 
@@ -101,7 +101,7 @@ frmEditCellPattern::frmEditCellPattern(platform::ObjectRef language)
     Caption(u"Preisschild-Makros");
     BorderStyle(forms::vbSizable);
     StartUpPosition(forms::vbStartUpManual);
-    BackColor(WindowColour);
+    BackColor(PatternWindowColour);
     Width(5475);
     Height(4035);
     // Labels and the line take no focus: made after the boxes, they leave
@@ -249,8 +249,8 @@ void frmEditCellPattern::markKeyword() {
     if (end == Text::npos || end == start) return;
     const Text word = text.substr(start, end - start);
     const auto window = windowServices();
-    Long row = window->InList(objectOf(lstMakros), word, true);
-    if (row < 0) row = window->InList(objectOf(lstMakros), Indent + word, false);
+    Long row = window->InList(patternObjectOf(lstMakros), word, true);
+    if (row < 0) row = window->InList(patternObjectOf(lstMakros), Indent + word, false);
     if (row < 0) return;
     lstMakros.ListIndex(Integer(row));
     txtString.SelStart(Long(start));

@@ -30,10 +30,10 @@ using vlk::common::Operation;
 
 namespace {
 
-constexpr char16_t Component[] = u"frmProperty";
-constexpr Long KindPicture = 0, KindText = 1, KindBarcode = 3, KindEffectText = 4;
+constexpr char16_t GridComponent[] = u"frmProperty";
+constexpr Long GridKindPicture = 0, GridKindText = 1, GridKindBarcode = 3, GridKindEffectText = 4;
 constexpr Integer KeyDelete = 46;
-constexpr Long White = 16777215;
+constexpr Long GridWhite = 16777215;
 // The mark of a macro or mapping cell whose edit a key started.
 constexpr char16_t KeyboardMark[] = u"keybrd";
 
@@ -67,11 +67,11 @@ struct frmProperty::ScriptSink : frmVBScriptEvents {
     explicit ScriptSink(frmProperty& w) : window(w) {}
     frmProperty& window;
     void Validate(Text& iScript, ObjectRef& scrHost) override {
-        Operation op{Component, u"mScriptEditForm_Validate"};
+        Operation op{GridComponent, u"mScriptEditForm_Validate"};
         op.step([&] { window.Events.raise(&frmPropertyEvents::ValidateScript, iScript, scrHost); });
     }
     void Test(Text& iScript, ObjectRef& scrHost) override {
-        Operation op{Component, u"mScriptEditForm_Test"};
+        Operation op{GridComponent, u"mScriptEditForm_Test"};
         op.step([&] {
             Long index = window.cellIndex_;
             window.Events.raise(&frmPropertyEvents::TestScript, iScript, scrHost, index);
@@ -92,7 +92,7 @@ bool frmProperty::marked(Long row) const {
 
 void frmProperty::grdProperty_SelChange() {
     if (filling_) return;
-    Operation op{Component, u"grdProperty_SelChange"};
+    Operation op{GridComponent, u"grdProperty_SelChange"};
     IGrid& grid = grdProperty();
     const Long row = grid.Row();
     op.step([&] {
@@ -127,7 +127,7 @@ void frmProperty::grdProperty_SelChange() {
 }
 
 void frmProperty::grdProperty_BeforeEdit(Long row, Long col, bool& cancel) {
-    Operation op{Component, u"grdProperty_BeforeEdit"};
+    Operation op{GridComponent, u"grdProperty_BeforeEdit"};
     IGrid& grid = grdProperty();
     op.step([&] { grid.ComboList({}); });
     op.step([&] {
@@ -161,12 +161,12 @@ void frmProperty::grdProperty_BeforeEdit(Long row, Long col, bool& cancel) {
 }
 
 void frmProperty::grdProperty_KeyDown(Integer& keyCode, Integer /*shift*/) {
-    Operation op{Component, u"grdProperty_KeyDown"};
+    Operation op{GridComponent, u"grdProperty_KeyDown"};
     IGrid& grid = grdProperty();
     op.step([&] {
         const Long row = grid.Row();
         if ((row == RowTranspColor || row == RowBackColor) && keyCode == KeyDelete) {
-            grid.Cell(platform::grid::CellBackColor, row, 1, row, 1, Variant(White));
+            grid.Cell(platform::grid::CellBackColor, row, 1, row, 1, Variant(GridWhite));
             sh_->CellProperty(cellIndex_, row == RowTranspColor ? u"TranspColor" : u"BackColor", {});
         } else if (row == RowMacro || row == RowMapping) {
             grid.Cell(platform::grid::CellData, row, 1, row, 1, Variant(Text(KeyboardMark)));
@@ -178,7 +178,7 @@ void frmProperty::grdProperty_KeyDown(Integer& keyCode, Integer /*shift*/) {
 
 void frmProperty::grdProperty_ChangeEdit() {
     if (filling_) return;
-    Operation op{Component, u"grdProperty_ChangeEdit"};
+    Operation op{GridComponent, u"grdProperty_ChangeEdit"};
     IGrid& grid = grdProperty();
     op.step([&] {
         const Long row = grid.Row();
@@ -198,7 +198,7 @@ void frmProperty::grdProperty_AfterEdit(Long row, Long /*col*/) {
 // ---------------------------------------------------------------- write-back
 
 void frmProperty::writeBack(Long row) {
-    Operation op{Component, u"grdProperty_AfterEdit"};
+    Operation op{GridComponent, u"grdProperty_AfterEdit"};
     IGrid& grid = grdProperty();
     Text value;
     op.step([&] { value = grid.TextMatrix(row, 1); });
@@ -224,9 +224,9 @@ void frmProperty::writeBack(Long row) {
     case RowVisible: op.step([&] { sh_->Visible(cellIndex_, generic.CorrectBool(value)); }); break;
     case RowValue:
         op.step([&] {
-            if (cellType_ == KindPicture) {
+            if (cellType_ == GridKindPicture) {
                 if (value != text(3785, u"Artikelbild")) sh_->Value(cellIndex_, true, value);
-            } else if (cellType_ == KindBarcode || cellType_ == KindEffectText) {
+            } else if (cellType_ == GridKindBarcode || cellType_ == GridKindEffectText) {
                 sh_->Value(cellIndex_, true, value);
             }
         });
@@ -269,7 +269,7 @@ void frmProperty::writeGeometry() {
 }
 
 void frmProperty::writeMacro() {
-    Operation op{Component, u"grdProperty_AfterEdit"};
+    Operation op{GridComponent, u"grdProperty_AfterEdit"};
     IGrid& grid = grdProperty();
     Text name;
     op.step([&] { grid.Cell(platform::grid::CellData, RowMacro, 1, RowMacro, 1, Variant(Text())); });
@@ -284,7 +284,7 @@ void frmProperty::writeMacro() {
     });
     op.step([&] {
         Text source;
-        if (cellType_ == KindPicture) source = equalsNoCase(name, text(3785, u"Artikelbild")) ? u"event" : u"file";
+        if (cellType_ == GridKindPicture) source = equalsNoCase(name, text(3785, u"Artikelbild")) ? u"event" : u"file";
         sh_->CellProperty(cellIndex_, u"source", source);
     });
     op.step([&] { sh_->Pattern(cellIndex_, NameToPattern(name)); });
@@ -292,7 +292,7 @@ void frmProperty::writeMacro() {
 }
 
 void frmProperty::writeMapping() {
-    Operation op{Component, u"grdProperty_AfterEdit"};
+    Operation op{GridComponent, u"grdProperty_AfterEdit"};
     IGrid& grid = grdProperty();
     Text mapping = grid.TextMatrix(RowMapping, 1);
     try {
@@ -327,13 +327,13 @@ void frmProperty::pageScript(Long row, const Text& script) {
 // ---------------------------------------------------------------- edit buttons
 
 void frmProperty::grdProperty_CellButtonClick(Long /*row*/, Long /*col*/) {
-    Operation op{Component, u"grdProperty_CellButtonClick"};
+    Operation op{GridComponent, u"grdProperty_CellButtonClick"};
     Long row = 0;
     op.step([&] { row = grdProperty().Row(); });
     if (row == RowBackColor) {
-        if (cellType_ == KindText) op.step([&] { pickColour(row, u"BackColor"); });
+        if (cellType_ == GridKindText) op.step([&] { pickColour(row, u"BackColor"); });
     } else if (row == RowTranspColor) {
-        if (cellType_ == KindPicture) op.step([&] { pickColour(row, u"TranspColor"); });
+        if (cellType_ == GridKindPicture) op.step([&] { pickColour(row, u"TranspColor"); });
     } else if (isScriptRow(row)) {
         op.step([&] { editScript(row); });
     }
@@ -342,7 +342,7 @@ void frmProperty::grdProperty_CellButtonClick(Long /*row*/, Long /*col*/) {
 void frmProperty::pickColour(Long row, const Text& property) {
     Long kind = vlkGen::OTA_USR;
     auto dialogs = com::queryInterface<vlkGen::kefUserInteraction>(GenCreator()->GetNewObject(kind));
-    if (!dialogs) raise(err::ObjectVariableNotSet, Component);
+    if (!dialogs) raise(err::ObjectVariableNotSet, GridComponent);
     Long colour = CLng(services_.generic().CorrectDBL(sh_->CellProperty(cellIndex_, property)));
     if (!dialogs->DialogColor(Long(hWnd()), colour)) return;
     sh_->CellProperty(cellIndex_, property, CStr(colour));
@@ -350,7 +350,7 @@ void frmProperty::pickColour(Long row, const Text& property) {
 }
 
 void frmProperty::editScript(Long row) {
-    Operation op{Component, u"grdProperty_CellButtonClick"};
+    Operation op{GridComponent, u"grdProperty_CellButtonClick"};
     scriptEditForm_ = std::make_shared<frmVBScript>();
     scriptSink_ = std::make_shared<ScriptSink>(*this);
     scriptEditForm_->Events.connect(scriptSink_);

@@ -28,11 +28,10 @@ using namespace dialogparts;
 
 namespace {
 
-constexpr char16_t Component[] = u"frmSettings";
+constexpr char16_t SettingsComponent[] = u"frmSettings";
 constexpr char16_t Bullet[] = u"FeatureBullet";
 constexpr char16_t StandardSize[] = u"[Standard]";
-constexpr gdi::OLE_COLOR Grey = 0x00E0E0E0;
-
+constexpr gdi::OLE_COLOR SettingsGrey = 0x00E0E0E0;
 
 }  // namespace
 
@@ -43,20 +42,20 @@ frmSettings::frmSettings() : Form(u"frmSettings") {
     MinButton(false);
     MaxButton(false);
     ShowInTaskbar(false);
-    BackColor(Grey);
+    BackColor(SettingsGrey);
     Width(5145);
     Height(3630);
 
     auto& frame = placed(add<Frame>(u"fraGrouping", nullptr, 1), 120, 120, 4815, 2295);
-    frame.BackColor(Grey);
+    frame.BackColor(SettingsGrey);
     auto& use = placed(add<CheckBox>(u"chkFeatureBullets"), 240, 105, 2775, 255, u"Au&fz\u00E4hlungszeichen aktivieren");
-    use.BackColor(Grey);
+    use.BackColor(SettingsGrey);
     auto& label = placed(add<Label>(u"lblText", &frame), 120, 390, 1335, 195, u"&Text :");
     label.BackStyle(vbTransparent);
     placed(add<TextBox>(u"txtCharacters", &frame), 1560, 360, 3135, 285);
     auto check = [&](const Text& name, Integer index, Single left, Single top, Single width, const Text& caption) {
         auto& c = placed(add<CheckBox>(name, &frame, index), left, top, width, 255, caption);
-        c.BackColor(Grey);
+        c.BackColor(SettingsGrey);
         return &c;
     };
     check(u"chkSetFontName", 0, 120, 750, 1395, u"&Schrift-Art:")
@@ -105,7 +104,7 @@ PictureBox& frmSettings::picColor() const { return static_cast<PictureBox&>(cont
 Label& frmSettings::lblHint() const { return static_cast<Label&>(control(u"lblHint")); }
 
 void frmSettings::Form_Load() {
-    vlk::common::Operation op{Component, u"Form_Load"};
+    vlk::common::Operation op{SettingsComponent, u"Form_Load"};
     op.step([&] {
         if (const auto manager = inputControls()) manager->AddAll(objectOf(*this));
     });
@@ -126,14 +125,14 @@ void frmSettings::Form_Load() {
 }
 
 void frmSettings::Form_Unload(Integer& /*cancel*/) {
-    vlk::common::Operation op{Component, u"Form_Unload"};
+    vlk::common::Operation op{SettingsComponent, u"Form_Unload"};
     op.step([&] {
         if (const auto manager = inputControls()) manager->RemoveAllInput(objectOf(*this));
     });
 }
 
 void frmSettings::ShowDialog(Text& ioCellDef) {
-    vlk::common::Operation op{Component, u"ShowDialog"};
+    vlk::common::Operation op{SettingsComponent, u"ShowDialog"};
     auto& codec = services_.struc();
     Text fontName, size, colour;
     auto prop = [&](TextView name) { return records::property(codec, ioCellDef, Bullet, name); };
@@ -222,7 +221,7 @@ void frmSettings::showCharactersInFont() {
 
 void frmSettings::Control_Click(Control& sender) {
     const Text name = sender.Name();
-    vlk::common::Operation op{Component, name + u"_Click"};
+    vlk::common::Operation op{SettingsComponent, name + u"_Click"};
     op.step([&] {
         if (name == u"btnUpdate") {
             Tag(u"update");
@@ -245,7 +244,7 @@ void frmSettings::Control_Click(Control& sender) {
 
 void frmSettings::Control_Change(Control& sender) {
     const Text name = sender.Name();
-    vlk::common::Operation op{Component, name + u"_Change"};
+    vlk::common::Operation op{SettingsComponent, name + u"_Change"};
     op.step([&] {
         if (name == u"cmbSize") {
             chkSetFontName(1).Value(cmbSize().Text_().empty() ? vbUnchecked : vbChecked);

@@ -20,7 +20,7 @@ namespace {
 
 constexpr char16_t BoxName[] = u"chkCheckBox";
 constexpr Long BoxHeight = 255, BoxLeft = 30, ScrollWidth = 255, BoxMargin = 60;
-constexpr platform::gdi::OLE_COLOR WindowColour = 0x80000005;
+constexpr platform::gdi::OLE_COLOR ListWindowColour = 0x80000005;
 
 // A cell reads as true when it is a number other than 0 or a text the
 // runtime reads as true.
@@ -34,15 +34,15 @@ bool readsTrue(const Variant& cell) {
 }  // namespace
 
 CheckBoxList::CheckBoxList() : UserControl(u"CheckBoxList") {
-    BackColor(WindowColour);
+    BackColor(ListWindowColour);
     Move(0, 0, 3000, 1500);
     fraContainer_ = &add<forms::Frame>(u"fraContainer");
     fraContainer_->BorderStyle(0);
-    fraContainer_->BackColor(WindowColour);
+    fraContainer_->BackColor(ListWindowColour);
     fraContainer_->Move(0, 0, 3000 - ScrollWidth, BoxHeight);
     auto& box = add<forms::CheckBox>(BoxName, fraContainer_, 0);
     box.Move(BoxLeft, 0, 3000 - ScrollWidth - BoxMargin, BoxHeight);
-    box.BackColor(WindowColour);
+    box.BackColor(ListWindowColour);
     vscScroll_ = &add<forms::VScrollBar>(u"vscScroll");
     vscScroll_->Move(3000 - ScrollWidth, 0, ScrollWidth, 1500);
     vscScroll_->Max(0);

@@ -14,7 +14,7 @@ namespace vlkCellEd {
 
 namespace {
 
-constexpr char16_t EditorKey[] = u".\\vlkCellEd";
+constexpr char16_t GalleryEditorKey[] = u".\\vlkCellEd";
 constexpr char16_t GalleryKey[] = u".\\GraphicGallery";
 constexpr char16_t AllPictures[] = u"[alle]";
 
@@ -45,7 +45,7 @@ bool ChooseGalleryPicture(Long iOwner, Text& oPath) {
     op.step([&] {
         if (gallery) return;
         const auto registry = GenRegistry();
-        Text name = registry->Value(u"ClipArtGallery", {}, EditorKey);
+        Text name = registry->Value(u"ClipArtGallery", {}, GalleryEditorKey);
         if (name.empty()) name = registry->Value({}, {}, GalleryKey);
         if (name.empty()) return;
         const Text identifier = registry->Value(name, {}, GalleryKey);

@@ -21,7 +21,7 @@ using vlk::common::Operation;
 
 namespace {
 
-constexpr platform::gdi::OLE_COLOR WindowColour = 0xE0E0E0;
+constexpr platform::gdi::OLE_COLOR VariableWindowColour = 0xE0E0E0;
 constexpr char16_t Caption_[] = u"Benutzer-Variable";
 constexpr char16_t NameOrDefaultRefused[] =
     u"Variablen-Name und Default-Wert d\u00FCrfen die Zeichen \"]\" und \"|\" nicht enthalten.";
@@ -33,7 +33,7 @@ frmUserVariable::frmUserVariable() : Form(u"frmUserVariable") {
     Caption(Caption_);
     BorderStyle(forms::vbSizable);
     StartUpPosition(forms::vbStartUpOwner);
-    BackColor(WindowColour);
+    BackColor(VariableWindowColour);
     Width(5310);
     Height(3645);
     // Tab order follows creation: the three boxes, the kinds, OK, cancel.
@@ -65,7 +65,7 @@ frmUserVariable::frmUserVariable() : Form(u"frmUserVariable") {
         // "Numerisch" needs a pixel more than the others; the next button
         // leaves that room.
         option.Move(1920 + i * 1080, 1410, i == 1 ? 1065 : 1035, 255);
-        option.BackColor(WindowColour);
+        option.BackColor(VariableWindowColour);
         option.Caption(kinds[i]);
     }
     optVarType(0).Value(true);

@@ -34,7 +34,7 @@ using vlk::common::Operation;
 
 namespace {
 
-constexpr platform::gdi::OLE_COLOR WindowColour = 0xE0E0E0;
+constexpr platform::gdi::OLE_COLOR ScriptWindowColour = 0xE0E0E0;
 constexpr platform::gdi::OLE_COLOR MessageColour = 0xC0FFFF;
 constexpr char16_t CrLf[] = u"\r\n";
 // Input field, OK as default, abort.
@@ -50,7 +50,7 @@ frmVBScript::frmVBScript() : Form(u"frmVBScript") {
     Caption(u"Skript-Editor");
     BorderStyle(forms::vbSizable);
     StartUpPosition(forms::vbStartUpOwner);
-    BackColor(WindowColour);
+    BackColor(ScriptWindowColour);
     Width(6225);
     Height(4035);
     auto& script = add<forms::TextBox>(u"txtScript");
@@ -58,7 +58,7 @@ frmVBScript::frmVBScript() : Form(u"frmVBScript") {
     script.MultiLine(true);
     auto& line = add<forms::Frame>(u"fraHorSep");
     line.Move(-60, 2940, 6360, 135);
-    line.BackColor(WindowColour);
+    line.BackColor(ScriptWindowColour);
     line.TabStop(false);
     auto& message = add<forms::Label>(u"lblMessage");
     message.Move(30, 3150, 3285, 495);

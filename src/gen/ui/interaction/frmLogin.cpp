@@ -20,7 +20,7 @@ using platform::Integer;
 
 namespace {
 
-std::shared_ptr<kefWindow> windowHelpers() { return WindowOrNew(); }
+std::shared_ptr<kefWindow> loginWindowHelpers() { return WindowOrNew(); }
 
 platform::ObjectRef objectOf(forms::Control& control) {
     return std::static_pointer_cast<platform::com::Object>(control.shared_from_this());
@@ -66,7 +66,7 @@ void frmLogin::Form_Load() {
     attempt([&] { registerBoxes(true); });
     attempt([&] { Visible(true); });
     attempt([&] {
-        auto window = windowHelpers();
+        auto window = loginWindowHelpers();
         window->CenterForm(static_cast<platform::Long>(hWnd()), 0);
         window->WindowTopmost(static_cast<platform::Long>(hWnd()), TopMostSystem);
     });
@@ -102,7 +102,7 @@ void frmLogin::Control_Click(forms::Control& sender) {
 
 void frmLogin::Control_GotFocus(forms::Control& sender) {
     if (sender.Name() == u"txtUserName" || sender.Name() == u"txtPassword")
-        attempt([&] { windowHelpers()->ControlSelectText(objectOf(sender)); });
+        attempt([&] { loginWindowHelpers()->ControlSelectText(objectOf(sender)); });
 }
 
 void frmLogin::Timer_Timer(forms::Control& /*sender*/) {

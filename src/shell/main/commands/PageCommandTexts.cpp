@@ -10,7 +10,7 @@ namespace JUX {
 
 namespace {
 
-constexpr TextView kPrefix = u"command:";
+constexpr TextView kCommandPrefix = u"command:";
 
 Text blanksFor20(TextView text) { return platform::Replace(text, u"%20", u" "); }
 
@@ -19,7 +19,7 @@ bool isQuote(char16_t c) { return c == u'"' || c == u'\''; }
 }  // namespace
 
 Text WithoutCommandPrefix(TextView command) {
-    return Text(command.starts_with(kPrefix) ? command.substr(kPrefix.size()) : command);
+    return Text(command.starts_with(kCommandPrefix) ? command.substr(kCommandPrefix.size()) : command);
 }
 
 PageCommandParts SplitPageCommand(TextView command) {

@@ -39,7 +39,7 @@ using vlk::common::WriteDebugLog;
 namespace {
 
 constexpr Long kOverflow = 6;
-constexpr Long kHttpOK = 200;
+constexpr Long kCmdHttpOK = 200;
 constexpr int kFetchTries = 4;
 
 // The settings of the settings object's own table that callers outside
@@ -109,7 +109,7 @@ Text fetchAnswer(const Text& address, int tries) {
     for (int i = 0; i < tries && answer.empty(); ++i) {
         auto http = std::make_shared<vlk::data::vlkHTTP>();
         Text body = http->HTTPGET(address, {}, {}, u"GET");
-        if (http->LastResponseCode() == kHttpOK) answer = std::move(body);
+        if (http->LastResponseCode() == kCmdHttpOK) answer = std::move(body);
     }
     return answer;
 }
@@ -262,7 +262,7 @@ Text vlkJUXCMD::GetCommand(Text& iURL) {
         }
         auto http = NewHTTP();
         Text answer = http->HTTPGET(iURL, {}, {}, u"GET");
-        if (http->LastResponseCode() != kHttpOK) answer.clear();
+        if (http->LastResponseCode() != kCmdHttpOK) answer.clear();
         http.reset();
         if (answer.empty()) return;
         result = u"1";

@@ -36,7 +36,7 @@ using vlk::common::WriteDebugLog;
 
 namespace {
 
-constexpr int kHttpOK = 200;
+constexpr int kCommandsHttpOK = 200;
 constexpr std::int64_t kNewWindowSeconds = 2;
 constexpr std::int64_t kQuietSeconds = 4;
 constexpr std::int64_t kQueueBoundSeconds = 2 * 86400;
@@ -235,7 +235,7 @@ void frmMain::OpenRedirWindow(const Text& iDestination, Long iWidth, Long iHeigh
     ignoringErrors([&] {
         auto http = NewHTTP();
         const Text answer = http->HTTPGET(AddURLParameter(address, {u"wsize=1"}));
-        if (http->LastResponseCode() != kHttpOK) return;
+        if (http->LastResponseCode() != kCommandsHttpOK) return;
         Long w = width, h = height;
         if (ParseWindowSizeAnswer(answer, w, h)) width = w, height = h;
     });

@@ -48,11 +48,11 @@ constexpr win::UINT kFrameChanged =
     win::SWP_NOSIZE | win::SWP_NOMOVE | win::SWP_NOZORDER | win::SWP_NOOWNERZORDER | win::SWP_FRAMECHANGED;
 constexpr win::UINT kRedrawAll = win::RDW_INVALIDATE | win::RDW_INTERNALPAINT | win::RDW_ALLCHILDREN | win::RDW_UPDATENOW;
 
-win::HWND handle(Long hWnd) { return static_cast<win::HWND>(hWnd); }
+win::HWND calcSizeHandle(Long hWnd) { return static_cast<win::HWND>(hWnd); }
 
 win::RECT windowRect(Long hWnd) {
     win::RECT r{};
-    win::GetWindowRect(handle(hWnd), &r);
+    win::GetWindowRect(calcSizeHandle(hWnd), &r);
     return r;
 }
 
@@ -60,8 +60,9 @@ win::RECT windowRect(Long hWnd) {
 // for a top-level window), as SetWindowPos takes it.
 win::RECT placeInParent(Long hWnd) {
     win::RECT r = windowRect(hWnd);
-    const win::HWND parent = (win::GetWindowLong(handle(hWnd), win::GWL_STYLE) & win::WS_CHILD)
-                                 ? win::GetParent(handle(hWnd)) : 0;
+    const win::HWND parent = (win::GetWindowLong(calcSizeHandle(hWnd), win::GWL_STYLE) & win::WS_CHILD)
+                                 ? win::GetParent(calcSizeHandle(hWnd))
+                                 : 0;
     if (parent) {
         win::POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
         win::MapWindowPoints(0, parent, corners, 2);
@@ -73,7 +74,7 @@ win::RECT placeInParent(Long hWnd) {
 // A window context released on every way out.
 class WindowContext {
 public:
-    explicit WindowContext(Long hWnd) : hwnd_(handle(hWnd)), dc_(win::GetWindowDC(hwnd_)) {}
+    explicit WindowContext(Long hWnd) : hwnd_(calcSizeHandle(hWnd)), dc_(win::GetWindowDC(hwnd_)) {}
     ~WindowContext() {
         if (dc_) win::ReleaseDC(hwnd_, dc_);
     }
@@ -100,7 +101,7 @@ void cNCCalcSize::Attach(const std::shared_ptr<INCAreaModifier>& painter) {
     op.step([&] {
         if (!painter) platform::raise(platform::err::ObjectVariableNotSet, u"JUX.cNCCalcSize");
         window_ = painter->hWnd();
-        menu_ = win::GetMenu(handle(window_));
+        menu_ = win::GetMenu(calcSizeHandle(window_));
         mdiChild_ = IsMDIChildForm(window_);
         method_ = painter->Method();
     });
@@ -111,7 +112,7 @@ void cNCCalcSize::Attach(const std::shared_ptr<INCAreaModifier>& painter) {
         work_->Height(win::GetSystemMetrics(win::SM_CYCAPTION) * 4);
     });
     op.step([&] {
-        win::SetProp(handle(window_), platform::Text(ImplementationProperty), MSubclass::ObjectNumber(painter));
+        win::SetProp(calcSizeHandle(window_), platform::Text(ImplementationProperty), MSubclass::ObjectNumber(painter));
     });
     op.step([&] { mDeclares::AttachKeyboardHook(shared_from_this()); });
 }
@@ -126,7 +127,7 @@ void cNCCalcSize::Detach() {
     });
     op.step([&] { work_.reset(); });
     op.step([&] {
-        if (window_ != 0) win::RemoveProp(handle(window_), platform::Text(ImplementationProperty));
+        if (window_ != 0) win::RemoveProp(calcSizeHandle(window_), platform::Text(ImplementationProperty));
         window_ = 0;
         menu_ = 0;
     });
@@ -146,19 +147,19 @@ void cNCCalcSize::Display(const platform::ObjectRef& form) {
     } catch (...) {
     }
     try {
-        win::SetWindowPos(handle(window_), 0, 0, 0, 0, 0, kFrameChanged);
+        win::SetWindowPos(calcSizeHandle(window_), 0, 0, 0, 0, 0, kFrameChanged);
     } catch (...) {
     }
 }
 
 void cNCCalcSize::Redraw(Long hWnd) {
     Operation op{u"cNCCalcSize", u"Redraw", [this] { raiseTerminate(); }};
-    op.step([&] { win::RedrawWindow(handle(hWnd), nullptr, nullptr, kRedrawAll); });
+    op.step([&] { win::RedrawWindow(calcSizeHandle(hWnd), nullptr, nullptr, kRedrawAll); });
 }
 
 void cNCCalcSize::SysCommand(Long command) {
     Operation op{u"cNCCalcSize", u"SysCommand", [this] { raiseTerminate(); }};
-    op.step([&] { win::PostMessage(handle(window_), win::WM_SYSCOMMAND, static_cast<WPARAM>(command), 0); });
+    op.step([&] { win::PostMessage(calcSizeHandle(window_), win::WM_SYSCOMMAND, static_cast<WPARAM>(command), 0); });
 }
 
 void cNCCalcSize::TitleBarMouseDown() {
@@ -167,7 +168,7 @@ void cNCCalcSize::TitleBarMouseDown() {
         win::ReleaseCapture();
         win::POINT p{};
         win::GetCursorPos(&p);
-        win::SendMessage(handle(window_), win::WM_NCLBUTTONDOWN, static_cast<WPARAM>(win::HTCAPTION),
+        win::SendMessage(calcSizeHandle(window_), win::WM_NCLBUTTONDOWN, static_cast<WPARAM>(win::HTCAPTION),
                          win::MAKELPARAM(p.x, p.y));
     });
 }
@@ -184,7 +185,7 @@ bool cNCCalcSize::AltKeyAccelerator(Long vKey) {
 
 bool cNCCalcSize::GetImplementation(std::shared_ptr<INCAreaModifier>& painter) const {
     if (window_ == 0) return false;
-    const win::LONG_PTR number = win::GetProp(handle(window_), platform::Text(ImplementationProperty));
+    const win::LONG_PTR number = win::GetProp(calcSizeHandle(window_), platform::Text(ImplementationProperty));
     if (number <= 0 || number > 0x7FFFFFFF) return false;
     std::shared_ptr<INCAreaModifier> found = MSubclass::NumberedObject<INCAreaModifier>(static_cast<Long>(number));
     if (!found) return false;
@@ -193,12 +194,12 @@ bool cNCCalcSize::GetImplementation(std::shared_ptr<INCAreaModifier>& painter) c
 }
 
 bool cNCCalcSize::IsMDIChildForm(Long hWnd) {
-    const win::HWND parent = win::GetParent(handle(hWnd));
+    const win::HWND parent = win::GetParent(calcSizeHandle(hWnd));
     if (!parent) return false;
     return win::GetClassName(parent).substr(0, 259) == u"MDIClient";
 }
 
-bool cNCCalcSize::isMaximisedMDIChild() const { return mdiChild_ && win::IsZoomed(handle(window_)); }
+bool cNCCalcSize::isMaximisedMDIChild() const { return mdiChild_ && win::IsZoomed(calcSizeHandle(window_)); }
 
 EMsgResponse cNCCalcSize::MsgResponse() const {
     switch (static_cast<win::UINT>(MSubclass::CurrentMessage())) {
@@ -286,7 +287,7 @@ LRESULT cNCCalcSize::WindowProc(Long hWnd, Long iMsg, WPARAM wParam, LPARAM lPar
                         win::SetWindowLong(window, win::GWL_STYLE, style);
                         flag = false;
                     }
-                } guard{inSetCursor_, handle(hWnd), win::GetWindowLong(handle(hWnd), win::GWL_STYLE)};
+                } guard{inSetCursor_, calcSizeHandle(hWnd), win::GetWindowLong(calcSizeHandle(hWnd), win::GWL_STYLE)};
                 inSetCursor_ = true;
                 win::SetWindowLong(guard.window, win::GWL_STYLE, guard.style & ~static_cast<win::LONG>(win::WS_VISIBLE));
                 answer = callOld();
@@ -350,7 +351,7 @@ void cNCCalcSize::calcSize(LPARAM lParam) {
 }
 
 void cNCCalcSize::ncPaint() {
-    if (window_ == 0 || !win::IsWindowVisible(handle(window_)) || isMaximisedMDIChild()) return;
+    if (window_ == 0 || !win::IsWindowVisible(calcSizeHandle(window_)) || isMaximisedMDIChild()) return;
     const win::RECT r = windowRect(window_);
     const Long width = r.right - r.left, height = r.bottom - r.top;
     WindowContext context(window_);
@@ -404,7 +405,7 @@ void cNCCalcSize::lButtonDown(WPARAM wParam, LPARAM lParam) {
     if (GetImplementation(painter)) {
         if (wParam != static_cast<WPARAM>(win::HTBOTTOMRIGHT)) wParam = static_cast<WPARAM>(pGetHitTestCode(press));
         if (lastHitCode_ == win::HTCAPTION) {
-            if (!windowActive_) win::SetForegroundWindow(handle(window_));
+            if (!windowActive_) win::SetForegroundWindow(calcSizeHandle(window_));
             MyMoveWindow({press.x + nudgeX_, press.y + nudgeY_});
             return;
         }
@@ -435,14 +436,15 @@ void cNCCalcSize::lButtonUp(LPARAM lParam) {
 
 void cNCCalcSize::MyMoveWindow(win::POINT start) {
     const Long window = window_;
-    if (win::GetWindowLong(handle(window), win::GWL_STYLE) & win::WS_MAXIMIZE) return;
+    if (win::GetWindowLong(calcSizeHandle(window), win::GWL_STYLE) & win::WS_MAXIMIZE) return;
     win::RECT r = placeInParent(window);
     win::POINT last = start;
     while (win::GetAsyncKeyState(win::VK_LBUTTON) != 0 && windowActive_ && window_ == window) {
         win::POINT now{};
         win::GetCursorPos(&now);
         if (now.x != last.x || now.y != last.y) {
-            win::SetWindowPos(handle(window), 0, r.left + now.x - last.x, r.top + now.y - last.y, 0, 0, kMoveOnly);
+            win::SetWindowPos(calcSizeHandle(window), 0, r.left + now.x - last.x, r.top + now.y - last.y, 0, 0,
+                              kMoveOnly);
             last = now;
             r = placeInParent(window);
         }
@@ -480,7 +482,8 @@ void cNCCalcSize::DefaultNCPaint(gdi::HDC hdc, Long lLeft, Long lTop, Long lRigh
             const gdi::HDC mem = work_->hdc();
             const Long textRight = w - (3 * h + 2);
             const gdi::RECT text{0, 0, textRight, h};
-            win::DrawCaption(handle(window_), mem, &text, win::DC_TEXT | win::DC_ICON | (active ? win::DC_ACTIVE : 0));
+            win::DrawCaption(calcSizeHandle(window_), mem, &text,
+                             win::DC_TEXT | win::DC_ICON | (active ? win::DC_ACTIVE : 0));
             const gdi::RECT rest{textRight, 0, w, h};
             gdi::FillRect(mem, &rest, captionBrush);
 
@@ -491,8 +494,9 @@ void cNCCalcSize::DefaultNCPaint(gdi::HDC hdc, Long lLeft, Long lTop, Long lRigh
             const Long buttonWidth = button.right - button.left;
             button.left -= buttonWidth + 2;
             button.right -= buttonWidth + 2;
-            gdi::DrawFrameControl(mem, &button, gdi::DFC_CAPTION,
-                                  win::IsZoomed(handle(window_)) ? gdi::DFCS_CAPTIONRESTORE : gdi::DFCS_CAPTIONMAX);
+            gdi::DrawFrameControl(
+                mem, &button, gdi::DFC_CAPTION,
+                win::IsZoomed(calcSizeHandle(window_)) ? gdi::DFCS_CAPTIONRESTORE : gdi::DFCS_CAPTIONMAX);
             button.left -= buttonWidth;
             button.right -= buttonWidth;
             gdi::DrawFrameControl(mem, &button, gdi::DFC_CAPTION, gdi::DFCS_CAPTIONMIN);

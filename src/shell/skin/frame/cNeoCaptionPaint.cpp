@@ -29,7 +29,7 @@ using vlk::common::Operation;
 
 namespace {
 
-win::HWND handle(Long hWnd) { return static_cast<win::HWND>(hWnd); }
+win::HWND captionPaintHandle(Long hWnd) { return static_cast<win::HWND>(hWnd); }
 
 bool isPopupMenuObject(const platform::Variant& menu) {
     return menu.isObject() && platform::TypeName(menu) == u"cPopupMenu";
@@ -107,7 +107,8 @@ void cNeoCaption::NCPaint(gdi::HDC hdc, Long hWnd, Long lLeft, Long lTop, Long l
         xr = narrow ? lLeft + rw : W - rw + 1;
         detail::CopyCut(cap, xr, 0, rw, H, captionDC_->hdc(), o + v_.activeRightStart, 0, captionSize_);
 
-        const auto style = static_cast<win::DWORD>(hWnd ? win::GetWindowLong(handle(hWnd), win::GWL_STYLE) : 0);
+        const auto style =
+            static_cast<win::DWORD>(hWnd ? win::GetWindowLong(captionPaintHandle(hWnd), win::GWL_STYLE) : 0);
         shown[Close] = canClose(hWnd);
         shown[Maximise] = (style & win::WS_MAXIMIZEBOX) != 0;
         shown[Minimise] = (style & win::WS_MINIMIZEBOX) != 0;
@@ -130,7 +131,7 @@ void cNeoCaption::NCPaint(gdi::HDC hdc, Long hWnd, Long lLeft, Long lTop, Long l
         gdi::SetBkMode(cap, gdi::TRANSPARENT);
         gdi::SetTextColor(cap, static_cast<gdi::COLORREF>(
                                    TranslateColor(active ? v_.activeCaptionColor : v_.inActiveCaptionColor, palette)));
-        if (hWnd == 0 || win::GetWindowTextLength(handle(hWnd)) <= 0) return;
+        if (hWnd == 0 || win::GetWindowTextLength(captionPaintHandle(hWnd)) <= 0) return;
         gdi::RECT r{v_.activeLeftEnd + 2, 0, W + v_.activeRightStart - v_.activeRightEnd, 0};
         if (v_.titleStartOffsetY < 1) {
             r.top = bh + 1;
@@ -142,7 +143,7 @@ void cNeoCaption::NCPaint(gdi::HDC hdc, Long hWnd, Long lLeft, Long lTop, Long l
             r.top = v_.titleStartOffsetY;
             r.bottom = r.top + tg;
         }
-        title = win::GetWindowText(handle(hWnd));
+        title = win::GetWindowText(captionPaintHandle(hWnd));
         gdi::DrawText(cap, title, &r, gdi::DT_END_ELLIPSIS | gdi::DT_NOPREFIX | gdi::DT_SINGLELINE);
     });
     op.step([&] {
@@ -175,7 +176,7 @@ void cNeoCaption::NCPaint(gdi::HDC hdc, Long hWnd, Long lLeft, Long lTop, Long l
         gdi::RECT place{};
         if (!sample) {
             win::GetCursorPos(&cursor);
-            win::GetWindowRect(handle(hWnd), &place);
+            win::GetWindowRect(captionPaintHandle(hWnd), &place);
         }
         Long x = refX;
         for (int i : {Close, Maximise, Minimise}) {

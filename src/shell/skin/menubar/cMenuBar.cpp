@@ -30,7 +30,7 @@ using win::WPARAM;
 
 namespace {
 
-win::HWND handle(Long hWnd) { return static_cast<win::HWND>(hWnd); }
+win::HWND menuBarHandle(Long hWnd) { return static_cast<win::HWND>(hWnd); }
 
 // The character after the first "&", upper-cased; none when "&" is last.
 Text acceleratorOf(const Text& text) {
@@ -284,7 +284,7 @@ void cMenuBar::PressButton(Long index, bool state) {
 void cMenuBar::GetRect(Long index, win::RECT& rect) const {
     if (index < 1 || index > Count()) return;
     win::RECT window{};
-    win::GetWindowRect(handle(window_), &window);
+    win::GetWindowRect(menuBarHandle(window_), &window);
     rect = items_[static_cast<std::size_t>(index - 1)].rect;
     gdi::OffsetRect(&rect, window.left, window.top + (useClient_ ? 0 : captionHeight_));
 }
@@ -292,11 +292,11 @@ void cMenuBar::GetRect(Long index, win::RECT& rect) const {
 Long cMenuBar::HitTest(win::POINT& point) const {
     if (useClient_) {
         win::RECT window{};
-        win::GetWindowRect(handle(window_), &window);
+        win::GetWindowRect(menuBarHandle(window_), &window);
         point.x -= window.left;
         point.y -= window.top;
     } else {
-        win::ScreenToClient(handle(window_), &point);
+        win::ScreenToClient(menuBarHandle(window_), &point);
     }
     for (Long i = 1; i <= Count(); ++i)
         if (gdi::PtInRect(&items_[static_cast<std::size_t>(i - 1)].rect, point)) return i;
@@ -408,7 +408,7 @@ bool cMenuBar::NoPalette(bool force) {
 
 void cMenuBar::pRepaint() {
     if (useClient_) events_.raise(&__cMenuBar::Repaint);
-    else if (window_ != 0) win::SendMessage(handle(window_), win::WM_NCPAINT, 0, 0);
+    else if (window_ != 0) win::SendMessage(menuBarHandle(window_), win::WM_NCPAINT, 0, 0);
 }
 
 void cMenuBar::stopTimer() {

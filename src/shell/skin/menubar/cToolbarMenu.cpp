@@ -15,7 +15,7 @@ using win::LRESULT;
 using win::WPARAM;
 
 namespace {
-win::HWND handle(Long hWnd) { return static_cast<win::HWND>(hWnd); }
+win::HWND toolbarHandle(Long hWnd) { return static_cast<win::HWND>(hWnd); }
 }  // namespace
 
 std::shared_ptr<cToolbarMenu> cToolbarMenu::New() { return std::shared_ptr<cToolbarMenu>(new cToolbarMenu()); }
@@ -29,7 +29,7 @@ void cToolbarMenu::CoolMenuAttach(Long hWnd, const std::weak_ptr<cMenuBar>& bar)
     Operation op{u"cToolBarMenu", u"CoolMenuAttach", [this] { raiseTerminate(); }};
     op.step([&] {
         window_ = hWnd;
-        win::SendMessage(handle(hWnd), win::WM_ENTERMENULOOP, 0, 0);
+        win::SendMessage(toolbarHandle(hWnd), win::WM_ENTERMENULOOP, 0, 0);
         MSubclass::AttachMessage(listener_, hWnd, static_cast<Long>(win::WM_MENUSELECT));
         bar_ = bar;
     });
@@ -39,7 +39,7 @@ void cToolbarMenu::CoolMenuDetach() {
     Operation op{u"cToolBarMenu", u"CoolMenuDetach", [this] { raiseTerminate(); }};
     op.step([&] {
         if (window_ == 0) return;
-        win::SendMessage(handle(window_), win::WM_EXITMENULOOP, 0, 0);
+        win::SendMessage(toolbarHandle(window_), win::WM_EXITMENULOOP, 0, 0);
         MSubclass::DetachMessage(listener_, window_, static_cast<Long>(win::WM_MENUSELECT));
     });
     window_ = 0;
@@ -77,7 +77,8 @@ Long cToolbarMenu::TrackPopup(Long item) {
             int result = 0;
             if (popup != 0) {
                 trackedPopup_ = popup;
-                result = win::TrackPopupMenuEx(popup, win::TPM_VERTICAL, point.x, point.y, handle(window_), &params);
+                result =
+                    win::TrackPopupMenuEx(popup, win::TPM_VERTICAL, point.x, point.y, toolbarHandle(window_), &params);
             }
             mDeclares::DetachMsgHook();
             bar->PressButton(b, false);
@@ -123,7 +124,7 @@ void cToolbarMenu::CancelMenuAndTrackNewOne(Long item) {
     if (item <= 0 || item == popupItem_) return;
     std::shared_ptr<cMenuBar> bar;
     if (!GetBar(bar) || bar->GetMenuHandle(item) == 0) return;
-    win::PostMessage(handle(window_), win::WM_CANCELMODE, 0, 0);
+    win::PostMessage(toolbarHandle(window_), win::WM_CANCELMODE, 0, 0);
     nextItem_ = item;
 }
 
@@ -148,7 +149,7 @@ bool cToolbarMenu::MenuInput(const win::MSG& message) {
             if (HitTest(point) != popupItem_) return false;
             // A click on the open item closes its popup, as a classic bar
             // does; no other popup follows.
-            win::PostMessage(handle(window_), win::WM_CANCELMODE, 0, 0);
+            win::PostMessage(toolbarHandle(window_), win::WM_CANCELMODE, 0, 0);
             nextItem_ = -1;
             return true;
         }
