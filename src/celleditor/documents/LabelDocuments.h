@@ -209,7 +209,8 @@ public:
     // non-empty iReplaceTemplate moves it onto its replacement template.
     void LoadFromDB(Text& ioText, bool iDifferentTemplate, const Text& iReplaceTemplate);
     // Stores the current label under a name or a save question record;
-    // iPoolIDs "<nochange>" leaves its pools alone.
+    // iPoolIDs NoPoolChange leaves its pools alone.
+    static constexpr char16_t NoPoolChange[] = u"<nochange>";
     void SaveToDB(const Text& iText, bool iAsTemplate, bool iWithEAN, const Text& iPoolIDs);
 
     // The save road (SaveRoad.cpp). ioText: "" asks the template chooser,

@@ -33,7 +33,6 @@ using namespace platform::forms;
 
 namespace {
 
-constexpr char16_t EditorKey[] = u".\\vlkCellEd";
 constexpr char16_t ListSetting[] = u"DFSettings";
 constexpr char16_t LastSetting[] = u"LastDFSetting";
 constexpr char16_t Separator[] = u"|@|";
@@ -84,10 +83,10 @@ Text join(const std::vector<Text>& parts, TextView separator) {
     return out;
 }
 
-Text readSetting(TextView name) { return GenRegistry()->Value(name, {}, EditorKey); }
+Text readSetting(TextView name) { return GenRegistry()->Value(name, {}, CellEdKey); }
 
 void writeSetting(TextView name, const Text& value) {
-    GenRegistry()->LetValue(name, {}, EditorKey, vlk::VLKREGISTRYWRITEBACK::Std, vlk::VLKREGISTRYMAINKEYS::Std,
+    GenRegistry()->LetValue(name, {}, CellEdKey, vlk::VLKREGISTRYWRITEBACK::Std, vlk::VLKREGISTRYMAINKEYS::Std,
                             nullptr, nullptr, value);
 }
 
@@ -304,7 +303,7 @@ void frmPictureResolution::SaveSetting() {
 void frmPictureResolution::DeleteSetting() {
     const Text name = cmbTargetDevice.Text_();
     if (name.empty() || refusedProfileName(name)) return;
-    GenRegistry()->ValueDelete(name, EditorKey);
+    GenRegistry()->ValueDelete(name, CellEdKey);
     for (Integer i = 0; i < cmbTargetDevice.ListCount(); ++i)
         if (cmbTargetDevice.List(i) == name) {
             cmbTargetDevice.RemoveItem(i);
@@ -324,7 +323,7 @@ void frmPictureResolution::DeleteSetting() {
 Text frmPictureResolution::GetLastSetting() {
     Text last;
     auto op = resolutionOperation(u"GetLastSetting");
-    op.step([&] { last = GenRegistry()->Value(LastSetting, {}, EditorKey, vlk::VLKREGISTRYWRITEBACK::DontWrite); });
+    op.step([&] { last = GenRegistry()->Value(LastSetting, {}, CellEdKey, vlk::VLKREGISTRYWRITEBACK::DontWrite); });
     return last;
 }
 

@@ -40,7 +40,6 @@ using vlk::common::Operation;
 
 namespace {
 
-constexpr char16_t EditorKey[] = u".\\vlkCellEd";
 constexpr Long SymbolSize = 10;  // the sheet's symbols, pixels
 constexpr Long StockColumnWidth = 15;
 constexpr Long CopyColumnWidth = 20;
@@ -367,8 +366,8 @@ Text frmSavedLables::stockAddress(const Text& iTemplate, const Text& iStock, con
     address = replaceNoCase(address, u"[StockID]", encoded(iStock));
     address = replaceNoCase(address, u"[CustID]", encoded(platform::CStr(CustomerID)));
     address = platform::Replace(address, u"shellhttp ", u"");
-    const Text from = GenRegistry()->Value(StockServicesHostSetting, {}, EditorKey);
-    const Text to = GenRegistry()->Value(StockPortalHostSetting, {}, EditorKey);
+    const Text from = GenRegistry()->Value(StockServicesHostSetting, {}, CellEdKey);
+    const Text to = GenRegistry()->Value(StockPortalHostSetting, {}, CellEdKey);
     if (!from.empty() && !to.empty()) address = replaceNoCase(address, from, to);
     // The shell's command takes "(" address "|" window ")": an address that
     // could end it early, or that is no web page, opens nothing.

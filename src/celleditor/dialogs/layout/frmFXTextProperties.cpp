@@ -34,7 +34,6 @@ using namespace dialogparts;
 namespace {
 
 constexpr char16_t Component[] = u"frmFXTextProperties";
-constexpr char16_t EditorKey[] = u".\\vlkCellEd";
 constexpr char16_t Value[] = u"VALUE";
 constexpr char16_t BackPicture[] = u"BackGroundPicture";
 constexpr char16_t FrontPicture[] = u"FrontPicture";
@@ -257,7 +256,7 @@ void frmFXTextProperties::Form_Load() {
         loaded_ = true;
     });
     op.step([&] {
-        const bool show = GenRegistry()->ValueBoolean(u"ShowGUITranspCol", false, EditorKey);
+        const bool show = GenRegistry()->ValueBoolean(u"ShowGUITranspCol", false, CellEdKey);
         chkValue(27).Visible(show);
         picColor(27).Visible(show);
     });

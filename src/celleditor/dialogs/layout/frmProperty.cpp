@@ -34,7 +34,7 @@ using vlk::common::Operation;
 
 namespace {
 
-constexpr char16_t Component[] = u"frmProperty";
+constexpr char16_t PropertyComponent[] = u"frmProperty";
 constexpr gdi::OLE_COLOR Grey = 0x00E0E0E0;
 constexpr Long White = 16777215;
 // The unload modes that end the window: code, and an owner going.
@@ -99,7 +99,7 @@ Text frmProperty::text(Long iID, const char16_t* designed) const {
 // ---------------------------------------------------------------- life
 
 void frmProperty::Form_Load() {
-    Operation op{Component, u"Form_Load"};
+    Operation op{PropertyComponent, u"Form_Load"};
     op.step([&] { Caption(text(3086, u"Eigenschaften")); });
     op.step([&] {
         if (const auto manager = dialogparts::inputControls()) manager->AddAll(dialogparts::objectOf(*this));
@@ -108,7 +108,7 @@ void frmProperty::Form_Load() {
 }
 
 void frmProperty::Form_Activate() {
-    Operation op{Component, u"Form_Activate"};
+    Operation op{PropertyComponent, u"Form_Activate"};
     op.step([&] {
         const auto window = windowServices();
         if (!window) return;
@@ -126,7 +126,7 @@ void frmProperty::Form_QueryUnload(Integer& Cancel, Integer UnloadMode) {
     // Code ends the window (Terminate, then the editor's unload), and so
     // does its owner going; the user and the system only hide it.
     if (UnloadMode == vbFormCode || UnloadMode == vbFormMDIForm || UnloadMode == vbFormOwner) return;
-    Operation op{Component, u"Form_QueryUnload"};
+    Operation op{PropertyComponent, u"Form_QueryUnload"};
     op.step([&] {
         if (const auto window = windowServices()) window->WindowTopmost(Long(hWnd()), vlkGen::NotTopMost, 0);
     });
@@ -135,7 +135,7 @@ void frmProperty::Form_QueryUnload(Integer& Cancel, Integer UnloadMode) {
 }
 
 void frmProperty::Terminate() {
-    Operation op{Component, u"Terminate"};
+    Operation op{PropertyComponent, u"Terminate"};
     // A window never shown has no place and no registered controls.
     if (loaded()) {
         op.step([&] { windowServices()->FormPosSave(shared_from_this()); });
@@ -164,7 +164,7 @@ void frmProperty::Form_Resize() {
 // ---------------------------------------------------------------- element list
 
 void frmProperty::AddCtrl(const Text& pName, Long pCtrlIndex, Long /*pIconIndex*/) {
-    Operation op{Component, u"AddCtrl"};
+    Operation op{PropertyComponent, u"AddCtrl"};
     op.step([&] {
         ComboBox& list = kefCombo1();
         list.AddItem(pName);
@@ -173,7 +173,7 @@ void frmProperty::AddCtrl(const Text& pName, Long pCtrlIndex, Long /*pIconIndex*
 }
 
 void frmProperty::Clear() {
-    Operation op{Component, u"Clear"};
+    Operation op{PropertyComponent, u"Clear"};
     op.step([&] { kefCombo1().Clear(); });
     op.step([&] { clearGrid(); });
     lastContent_.clear();
@@ -181,7 +181,7 @@ void frmProperty::Clear() {
 }
 
 void frmProperty::CtrlIndex(Long pNewIndex) {
-    Operation op{Component, u"CtrlIndex"};
+    Operation op{PropertyComponent, u"CtrlIndex"};
     op.step([&] {
         ComboBox& list = kefCombo1();
         for (Integer i = 0; i < list.ListCount(); ++i) {
@@ -192,14 +192,14 @@ void frmProperty::CtrlIndex(Long pNewIndex) {
 }
 
 void frmProperty::ListIndex(Long pNewIndex) {
-    Operation op{Component, u"ListIndex"};
+    Operation op{PropertyComponent, u"ListIndex"};
     op.step([&] { kefCombo1().ListIndex(Integer(pNewIndex)); });
 }
 
 Long frmProperty::ListCount() const { return kefCombo1().ListCount(); }
 
 void frmProperty::listPicked() {
-    Operation op{Component, u"kefCombo1_Click"};
+    Operation op{PropertyComponent, u"kefCombo1_Click"};
     lastContent_.clear();
     filledIndex_ = -1;
     op.step([&] {
@@ -226,7 +226,7 @@ void frmProperty::AddPattern(const Text& name, const Text& pattern, bool add) {
 
 void frmProperty::InitPatterns(Long& kind) {
     if (kind == patternsType_) return;
-    Operation op{Component, u"InitPatterns"};
+    Operation op{PropertyComponent, u"InitPatterns"};
     static constexpr MacroEntry Macros[] = {
         {0, u"", u"", AllKinds},
         {4772, u"Preis 1", u"= currency data price format * cur1 strformat #,##0.00", TextKinds},
@@ -321,7 +321,7 @@ Text frmProperty::FixRatio(const Text& iText, bool iForDisplay) {
 
 void frmProperty::ShowHideValue() {
     if (cellType_ != KindPicture) return;
-    Operation op{Component, u"ShowHideValue"};
+    Operation op{PropertyComponent, u"ShowHideValue"};
     op.step([&] {
         const bool product = equalsNoCase(PatternToName(sh_->Pattern(cellIndex_)), text(3785, u"Artikelbild")) ||
                              Like(LCase(sh_->Value(cellIndex_)), u"*\\bild_*\\#####\\*");
@@ -346,7 +346,7 @@ void frmProperty::clearGrid() {
 void frmProperty::FillProperty(const ObjectRef& ctl, Long& /*pChanging*/, Long& piCell, Long& typid, Long& lLeft,
                                Long& lTop, Long& lWidth, Long& lHeight) {
     if (!Visible()) return;
-    Operation op{Component, u"FillProperty"};
+    Operation op{PropertyComponent, u"FillProperty"};
     op.step([&] { cellIndex_ = piCell >= 0 ? piCell : (ctl ? sh_->CellIndex(ctl, {}) : -1); });
     bool unchanged = false;
     op.step([&] {
@@ -376,7 +376,7 @@ void frmProperty::FillProperty(const ObjectRef& ctl, Long& /*pChanging*/, Long& 
 }
 
 void frmProperty::fillRows(const ObjectRef& ctl, Long typid, Long left, Long top, Long width, Long height) {
-    Operation op{Component, u"FillProperty"};
+    Operation op{PropertyComponent, u"FillProperty"};
     IGrid& grid = grdProperty();
     auto row = [&](Long r, const Text& label, const Text& value) {
         grid.TextMatrix(r, 0, label);

@@ -14,7 +14,6 @@ namespace vlkCellEd {
 
 namespace {
 
-constexpr char16_t GalleryEditorKey[] = u".\\vlkCellEd";
 constexpr char16_t GalleryKey[] = u".\\GraphicGallery";
 constexpr char16_t AllPictures[] = u"[alle]";
 
@@ -45,7 +44,7 @@ bool ChooseGalleryPicture(Long iOwner, Text& oPath) {
     op.step([&] {
         if (gallery) return;
         const auto registry = GenRegistry();
-        Text name = registry->Value(u"ClipArtGallery", {}, GalleryEditorKey);
+        Text name = registry->Value(u"ClipArtGallery", {}, CellEdKey);
         if (name.empty()) name = registry->Value({}, {}, GalleryKey);
         if (name.empty()) return;
         const Text identifier = registry->Value(name, {}, GalleryKey);

@@ -39,7 +39,6 @@ namespace {
 
 constexpr char16_t ObjectName[] = u"ctlCellEdit";
 constexpr char16_t AbortAnswer[] = u"<abort>";
-constexpr char16_t NoPoolChange[] = u"<nochange>";
 constexpr TextView BadPictogramMacros =
     u"Sie haben eine Preisschild-Vorlage mit fehlerhaften Makrozuordnungen für Piktogramme erstellt. Bitte "
     u"korrigieren Sie diese Zuordnungen, damit Sie diese Vorlage speichern können.";

@@ -42,7 +42,6 @@ using vlk::common::Operation;
 
 namespace {
 
-constexpr char16_t NoPoolChange[] = u"<nochange>";
 constexpr Long ControlKey = 17;
 
 using platform::startsWithNoCase;

@@ -38,7 +38,6 @@ using vlk::common::Operation;
 
 namespace {
 
-constexpr char16_t EditorKey[] = u".\\vlkCellEd";
 constexpr char16_t PatternKey[] = u".\\vlkCellEd\\Pattern";
 // Script indices of the page scripts.
 constexpr Long PageScriptStart = -1, PageScriptEnd = -2, PageScriptStartAlways = -3, PageScriptEndAlways = -4;
@@ -258,7 +257,7 @@ void LabelDocuments::privReplWithPatSUB1(Long iCellIndex, const Text& iPattern, 
     };
 
     op.step([&] {
-        eval.keepEuro = GenRegistry()->ValueBoolean(u"KeepOrigEuro", false, EditorKey, DontWrite);
+        eval.keepEuro = GenRegistry()->ValueBoolean(u"KeepOrigEuro", false, CellEdKey, DontWrite);
         templateCell = cells.CellObject(iCellIndex).TemplateIndex + 1;
         kind = cells.TypeID(iCellIndex);
     });

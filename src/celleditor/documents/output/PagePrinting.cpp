@@ -54,7 +54,6 @@ using vlk::common::Operation;
 
 namespace {
 
-constexpr char16_t EditorKey[] = u".\\vlkCellEd";
 constexpr char16_t CacheCountSetting[] = u"PicCacheCount";
 constexpr Long DefaultCacheCount = 10;
 constexpr char16_t PictogramPrefix[] = u"vlkpictog";
@@ -633,10 +632,10 @@ ObjectRef LabelDocuments::mPrinterObject_GetPictureBox(const Text& iIdentifier) 
             if (file.empty()) return;
             const Text content = services_.files().StringFile(file);
             try {
-                Long limit = GenRegistry()->ValueLong(CacheCountSetting, 0, EditorKey,
+                Long limit = GenRegistry()->ValueLong(CacheCountSetting, 0, CellEdKey,
                                                       vlk::VLKREGISTRYWRITEBACK::DontWrite);
                 if (limit == 0) {
-                    GenRegistry()->LetValueLong(CacheCountSetting, 0, EditorKey, vlk::VLKREGISTRYWRITEBACK::DontWrite,
+                    GenRegistry()->LetValueLong(CacheCountSetting, 0, CellEdKey, vlk::VLKREGISTRYWRITEBACK::DontWrite,
                                                 vlk::VLKREGISTRYMAINKEYS::Std, nullptr, DefaultCacheCount);
                     limit = DefaultCacheCount;
                 }
