@@ -86,8 +86,8 @@ Text join(const std::vector<Text>& parts, TextView separator) {
 Text readSetting(TextView name) { return GenRegistry()->Value(name, {}, CellEdKey); }
 
 void writeSetting(TextView name, const Text& value) {
-    GenRegistry()->LetValue(name, {}, CellEdKey, vlk::VLKREGISTRYWRITEBACK::Std, vlk::VLKREGISTRYMAINKEYS::Std,
-                            nullptr, nullptr, value);
+    GenRegistry()->LetValue(name, {}, CellEdKey, vlk::VLKREGISTRYWRITEBACK::Std, vlk::VLKREGISTRYMAINKEYS::Std, nullptr,
+                            nullptr, value);
 }
 
 // The whole number a text of digits stands for; false when it is none or
@@ -167,9 +167,7 @@ frmPictureResolution::frmPictureResolution(ObjectRef language)
     Image1.TabStop(false);
 }
 
-frmPictureResolution::~frmPictureResolution() {
-    unloadAtEnd(*this);
-}
+frmPictureResolution::~frmPictureResolution() { unloadAtEnd(*this); }
 
 void frmPictureResolution::Form_Load() {
     auto op = resolutionOperation(u"Form_Load");
@@ -468,8 +466,7 @@ void frmPictureResolution::sizeChanged(bool iWidth) {
         }
         double heightPart = 0, widthPart = 0;
         if (!proportion(heightPart, widthPart)) return;
-        const double result =
-            std::nearbyint(iWidth ? typed * heightPart / widthPart : typed * widthPart / heightPart);
+        const double result = std::nearbyint(iWidth ? typed * heightPart / widthPart : typed * widthPart / heightPart);
         // A size beyond 16 bits is left for the user to correct.
         if (!(result <= 32767)) return;
         other.Text_(CStr(Long(result)));
@@ -508,8 +505,8 @@ void frmPictureResolution::Control_Click(Control& sender) {
     } else if (&sender == &btnPath) {
         auto op = resolutionOperation(u"btnPath_Click");
         op.step([&] {
-            const Text chosen = services_.files().DialogBrowseForFolder(u"Ordner ausw\u00E4hlen f\u00FCr den Bild-Export",
-                                                                        0, 0, 0, {});
+            const Text chosen =
+                services_.files().DialogBrowseForFolder(u"Ordner ausw\u00E4hlen f\u00FCr den Bild-Export", 0, 0, 0, {});
             if (chosen.empty()) {
                 folder_ = txtPath.Text_();
             } else {

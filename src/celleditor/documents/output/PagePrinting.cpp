@@ -75,8 +75,8 @@ bool isJobId(TextView text) {
 // The coded job goes inside single quotes of the server's question.
 bool isBase64(TextView text) {
     for (char16_t c : text) {
-        const bool ok = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
-                        c == u'+' || c == u'/' || c == u'=';
+        const bool ok = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'+' ||
+                        c == u'/' || c == u'=';
         if (!ok) return false;
     }
     return true;
@@ -366,9 +366,9 @@ Text LabelDocuments::wrapEntry(vlkGen::kefPrinter& iPrinter, const Text& iEntry)
         const Text path = ReplaceDataPath(background, false);
         Text picture;
         if (r.HasBorderZone != 0) {
-            picture = iPrinter.CellPicture(path, r.BorderZoneRight - r.BorderZoneLeft,
-                                           r.BorderZoneBottom - r.BorderZoneTop, r.BorderZoneLeft, r.BorderZoneTop,
-                                           vlkGen::CPSFile, false, false, 0);
+            picture =
+                iPrinter.CellPicture(path, r.BorderZoneRight - r.BorderZoneLeft, r.BorderZoneBottom - r.BorderZoneTop,
+                                     r.BorderZoneLeft, r.BorderZoneTop, vlkGen::CPSFile, false, false, 0);
         } else {
             picture = iPrinter.CellPicture(path, r.Width, r.Height, 0, 0, vlkGen::CPSFile, true, false, 0);
         }
@@ -464,7 +464,8 @@ void LabelDocuments::printToList(Text& ioMode, const Text& iJobWord, Text iEntry
     Text docName = PrintJobName;
     const Text definition = iPrinter.PrinterDefinitionStrcture(u"<default>", false, &docName, false);
     Text jobWord = iJobWord;
-    Text result = list->Add(wrapped, caption, definition, 0, 1, services_.files().OnlyName(s.PageRec.TemplatePath), jobWord);
+    Text result =
+        list->Add(wrapped, caption, definition, 0, 1, services_.files().OnlyName(s.PageRec.TemplatePath), jobWord);
     if (ioMode != u"print") {
         ioMode = result;
         return;
@@ -625,15 +626,15 @@ ObjectRef LabelDocuments::mPrinterObject_GetPictureBox(const Text& iIdentifier) 
         if (web) {
             file = webPictureFile(iIdentifier, keep);
         } else if (cached.empty()) {
-            file = com::invoke(newQueryObject(), u"GetPictureFromHD", com::VbMethod,
-                               {Variant(iIdentifier), Variant(Text(u"1")), Variant(library().login),
-                                Variant(Text(u"fast"))})
+            file = com::invoke(
+                       newQueryObject(), u"GetPictureFromHD", com::VbMethod,
+                       {Variant(iIdentifier), Variant(Text(u"1")), Variant(library().login), Variant(Text(u"fast"))})
                        .toText();
             if (file.empty()) return;
             const Text content = services_.files().StringFile(file);
             try {
-                Long limit = GenRegistry()->ValueLong(CacheCountSetting, 0, CellEdKey,
-                                                      vlk::VLKREGISTRYWRITEBACK::DontWrite);
+                Long limit =
+                    GenRegistry()->ValueLong(CacheCountSetting, 0, CellEdKey, vlk::VLKREGISTRYWRITEBACK::DontWrite);
                 if (limit == 0) {
                     GenRegistry()->LetValueLong(CacheCountSetting, 0, CellEdKey, vlk::VLKREGISTRYWRITEBACK::DontWrite,
                                                 vlk::VLKREGISTRYMAINKEYS::Std, nullptr, DefaultCacheCount);
