@@ -289,6 +289,31 @@ void BM_FirstLabel(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstLabel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The run's labels, each printed by one road's label(i, printed), the
+// printer's files cleared between them outside the timing; false when a
+// label printed nothing (the benchmark then ends with why).
+template <typename Label>
+bool hundredLabels(benchmark::State& state, Road& road, const char* iNoPrint, Label label) {
+    Parts sum;
+    double labels = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < ps::kLabels; ++i) {
+            bool printed = false;
+            sum += label(i, printed);
+            labels += 1;
+            if (!printed) {
+                state.SkipWithError(iNoPrint);
+                return false;
+            }
+            state.PauseTiming();
+            road.clearPdfs();
+            state.ResumeTiming();
+        }
+    }
+    partCounters(state, sum, labels);
+    return true;
+}
+
 // The 100 labels one after the other on the same editor.
 void BM_HundredLabels(benchmark::State& state) {
     Road& road = Road::get();
@@ -297,23 +322,8 @@ void BM_HundredLabels(benchmark::State& state) {
         return;
     }
     if (!road.started()) road.start();
-    Parts sum;
-    double labels = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < ps::kLabels; ++i) {
-            bool printed = false;
-            sum += road.label(i, printed);
-            labels += 1;
-            if (!printed) {
-                state.SkipWithError("a label made no PDF file");
-                return;
-            }
-            state.PauseTiming();
-            road.clearPdfs();
-            state.ResumeTiming();
-        }
-    }
-    partCounters(state, sum, labels);
+    hundredLabels(state, road, "a label made no PDF file",
+                  [&](int i, bool& printed) { return road.label(i, printed); });
 }
 BENCHMARK(BM_HundredLabels)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -326,23 +336,9 @@ void BM_HundredLabelsDocument(benchmark::State& state) {
         return;
     }
     const double start = road.documentStarted() ? 0 : road.startDocument();
-    Parts sum;
-    double labels = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < ps::kLabels; ++i) {
-            bool printed = false;
-            sum += road.documentLabel(i, printed);
-            labels += 1;
-            if (!printed) {
-                state.SkipWithError("a label was refused or made no PDF file");
-                return;
-            }
-            state.PauseTiming();
-            road.clearPdfs();
-            state.ResumeTiming();
-        }
-    }
-    partCounters(state, sum, labels);
+    if (!hundredLabels(state, road, "a label was refused or made no PDF file",
+                       [&](int i, bool& printed) { return road.documentLabel(i, printed); }))
+        return;
     state.counters["start_ms"] = start;
 }
 BENCHMARK(BM_HundredLabelsDocument)->Unit(benchmark::kMillisecond)->Iterations(3);

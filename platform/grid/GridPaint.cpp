@@ -23,8 +23,6 @@ namespace platform::grid {
 
 namespace {
 
-[[noreturn]] void invalidPaintValue() { raise(380); }
-
 // An alignment's horizontal part: 0 left, 1 centre, 2 right; and its
 // vertical part: 0 top, 1 centre, 2 bottom.
 int across(Long alignment) { return static_cast<int>(alignment / 3); }
@@ -93,13 +91,13 @@ Long GridModel::RowHeight(Long row) const {
 }
 
 void GridModel::GridLineWidth(Long pixels) {
-    if (pixels < 0 || pixels > kMaxGridLineWidth) invalidPaintValue();
+    if (pixels < 0 || pixels > kMaxGridLineWidth) raise(380);
     gridLineWidth_ = pixels;
     changed();
 }
 
 void GridModel::OwnerDraw(Long mode) {
-    if (mode < 0) invalidPaintValue();
+    if (mode < 0) raise(380);
     ownerDraw_ = mode;
     changed();
 }

@@ -130,7 +130,7 @@ int shapedAlone(Dc& dc, Font& font, FontInstance& fi, const Text& text) {
 namespace detail {
 
 PangoItem* itemAlone(const Dc& dc, const Font& font, const FontInstance& fi, const Text& text, int bytes) {
-    const Analysis* analysis = text.empty() ? nullptr : aloneAnalysis(dc, font, fi, text);
+    const Analysis* analysis = aloneAnalysis(dc, font, fi, text);
     if (!analysis) return nullptr;
     PangoItem* item = pango_item_copy(analysis->item);
     item->offset = 0;

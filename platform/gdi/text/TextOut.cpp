@@ -244,7 +244,7 @@ bool runsAlone(const Text& text) {
 // of items left to right, which the layout reorders or breaks.
 std::optional<ShapedText> shapeRuns(const Dc& dc, const Font& font, const FontInstance& fi, const Text& text) {
     if (!runsAlone(text)) return std::nullopt;
-    PangoContext* context = pangoState().contexts[noAntialias(dc, font) ? 1 : 0];
+    PangoContext* context = detail::pangoContext(dc, font);
     const std::string utf8 = toUtf8(text);
     const int length = int(utf8.size());
     // Most texts are one item of the font's first face, known without

@@ -1,7 +1,5 @@
 #include "src/celleditor/documents/DocumentHost.h"
 
-#include "src/celleditor/dialogs/export/frmVorschau.h"
-#include "src/celleditor/dialogs/labels/frmLoadPictograms.h"
 #include "src/common/Host.h"
 #include "src/common/Operation.h"
 

@@ -122,9 +122,10 @@ void LabelDocuments::SetPrice(Currency& ioPrice, Long& ioCurrencyID, bool iNoDia
         const Text target = gen.CurrencyIDDefault();
         requireEuroRates(gen, CStr(ioCurrencyID), target);
         const Currency shown = gen.TransformCurrency(ioPrice, CStr(ioCurrencyID), target, true);
-        const ValueAnswer answer = host_.AskPrice(CStr(shown), CLng(gen.CorrectDBL(target)));
+        const Long targetID = CLng(gen.CorrectDBL(target));
+        const ValueAnswer answer = host_.AskPrice(CStr(shown), targetID);
         ioPrice = gen.CorrectCur(answer.value, -1);
-        ioCurrencyID = CLng(gen.CorrectDBL(target));
+        ioCurrencyID = targetID;
         ioStop = ioPrice.raw() == 0 ? true : answer.cancelled;
     });
     op.step([&] {
