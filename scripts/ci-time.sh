@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Times README's test command from a cold start: a fresh clone of the
 # checkout's HEAD (committed work only), no compiler cache, pinned to two
-# cores. Prints each step's minutes (configure, build, tests, clang check),
-# wall and CPU (user + system), with the load average of the machine before
-# and after it, then the targets whose compiling and linking cost the most
-# CPU and the slowest tests. The clone and its build stay for a closer look.
+# cores. Prints the minutes of configuring and of the command itself (the
+# build, the tests, the clang check beside them), wall and CPU (user +
+# system), with the load average of the machine before and after, when the
+# command's build, tests and check were done, then the targets whose
+# compiling and linking cost the most CPU and the slowest tests. The clone
+# and its build stay for a closer look.
 #
 #   bash scripts/ci-time.sh [folder]     (default: a new folder under /tmp)
 #
 # CI_TIME_CORES picks the cores (default 0,1), CI_TIME_REV the commit
 # (default HEAD). CI_TIME_TARGETS, a list of build targets, builds only those
 # and runs no test and no clang check: a library's cold cost before and after
-# a change to how it compiles. On a machine that others load the wall minutes grow with
-# the load; the CPU minutes much less.
+# a change to how it compiles. On a machine that others load the wall minutes
+# grow with the load; the CPU minutes much less.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit
 cores=${CI_TIME_CORES:-0,1}
@@ -71,9 +73,10 @@ if [ -n "${CI_TIME_TARGETS:-}" ]; then
   # shellcheck disable=SC2086 # the list splits into targets
   step build cmake --build --preset ci -j "$jobs" --target $CI_TIME_TARGETS
 else
-  step build cmake --build --preset ci -j "$jobs"
-  step tests ctest --preset ci -j "$jobs"
-  step clang bash scripts/clang-check.sh
+  # README's command as it runs: the build, then the tests, the clang check
+  # beside both; its marks say when each was done.
+  step command bash scripts/test.sh
+  sed -n 's/^test.sh: //p' "$work/command.log" | tee -a "$report"
 fi
 awk '/ min wall / { w += $2; c += $5 } END { printf "all        %6.1f min wall %6.1f min CPU\n", w, c }' "$report" | tee -a "$report"
 
@@ -87,7 +90,7 @@ awk '{
   all[name] += t
 } END { for (n in all) printf "%8.1f %8.1f %8.1f %4d  %s\n", all[n], compile[n], link[n], units[n], n }' "$steps" |
   sort -rn | head -30 | tee -a "$report"
-[ -e "$work/tests.log" ] && echo "slowest tests (seconds):" | tee -a "$report" &&
-  sed -nE 's/.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/p' "$work/tests.log" | sort -rn | head -15 | tee -a "$report"
+[ -e "$work/command.log" ] && echo "slowest tests (seconds):" | tee -a "$report" &&
+  sed -nE 's/.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/p' "$work/command.log" | sort -rn | head -15 | tee -a "$report"
 echo "report: $report; build: $work/src/build/ci"
 exit "$status"

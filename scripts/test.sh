@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds the libraries and the tests once (preset `ci`) and runs every test
 # under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets'
-# seed corpora among them (label fuzz-replay); then checks every source of
-# the fuzz build with clang (scripts/clang-check.sh), so that what only clang
-# refuses cannot break scripts/fuzz.sh unseen. Exits non-zero when anything
-# fails. The libFuzzer runs themselves are scripts/fuzz.sh.
+# seed corpora among them (label fuzz-replay); beside the tests it checks
+# every source of the fuzz build with clang (scripts/clang-check.sh), so that
+# what only clang refuses cannot break scripts/fuzz.sh unseen. Exits non-zero
+# when anything fails. The libFuzzer runs themselves are scripts/fuzz.sh.
+#
+#   bash scripts/test.sh [--no-build]   (--no-build: the tests and the check
+#                                        on the build folder as it stands)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -15,9 +18,32 @@ jobs=$(nproc)
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
 
-cmake --preset ci >/dev/null
-cmake --build --preset ci -j "$jobs"
+# The clang check only parses, and needs nothing of the build: it runs from
+# the start at the lowest priority, so it takes only what the build and the
+# tests leave idle (a link waiting on its objects, a test waiting on a
+# window, a server or a browser) and yields the cores whenever they can run.
+# Its output follows the tests'.
+check=$(mktemp)
+nice -n 19 bash scripts/clang-check.sh >"$check" 2>&1 &
+checking=$!
+trap 'kill "$checking" 2>/dev/null; rm -f "$check"' EXIT
+started=$SECONDS
+mark() { echo "test.sh: $1 at $((SECONDS - started)) s"; }
+
+if [ "${1:-}" != --no-build ]; then
+  cmake --preset ci >/dev/null
+  cmake --build --preset ci -j "$jobs"
+  mark "build done"
+fi
 status=0
 ctest --preset ci -j "$jobs" || status=$?
-bash scripts/clang-check.sh || status=$?
+mark "tests done"
+checked=0
+wait "$checking" || checked=$?
+mark "clang check done"
+cat "$check"
+if [ "$checked" != 0 ]; then
+  echo "clang check failed" >&2
+  status=$checked
+fi
 exit "$status"
