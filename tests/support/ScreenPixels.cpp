@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -22,10 +23,12 @@ Image rootImage(Display* d, int left, int top, int width, int height) {
     return Image(XGetImage(d, DefaultRootWindow(d), left, top, unsigned(width), unsigned(height), AllPlanes, ZPixmap));
 }
 
-// A row of the picture as 0xRRGGBB. A 32-bit picture holds the pixels as
-// they are, with a byte the screen's depth leaves unused on top.
+// A row of the picture as 0xRRGGBB. A 32-bit picture in the host's byte
+// order holds the pixels as they are, with a byte the screen's depth leaves
+// unused on top.
 void rowOf(XImage& image, int y, int width, uint32_t* out) {
-    if (image.bits_per_pixel == 32) {
+    constexpr int hostOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    if (image.bits_per_pixel == 32 && image.byte_order == hostOrder) {
         const auto* in = reinterpret_cast<const uint32_t*>(image.data + ptrdiff_t(y) * image.bytes_per_line);
         for (int x = 0; x < width; ++x) out[x] = in[x] & 0xFFFFFF;
         return;
