@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,8 +57,12 @@ protected:
     static const fs::path& folder() { return folder_; }
     // The portal's log of the requests it answered.
     static std::string portalLog() {
+        // Through the stream's buffer whole: the tests' unoptimised code
+        // would take it character by character, at each look of a watch.
         std::ifstream in(folder_ / "portal" / "portal.log", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        std::ostringstream text;
+        if (in) text << in.rdbuf();
+        return text.str();
     }
 
     struct Reply {

@@ -19,6 +19,7 @@
 #include "platform/win/messages/Input.h"
 #include "platform/win/painting/Paint.h"
 #include "tests/platform/display/ScreenFixture.h"
+#include "tests/support/ScreenPixels.h"
 
 namespace screentest {
 
@@ -34,22 +35,14 @@ struct Grab {
 inline Grab grab(const RECT& r) {
     Grab g;
     g.r = r;
-    ::Display* d = xdisplay();
-    XSync(d, False);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    if (w <= 0 || h <= 0) return g;
-    XImage* image = XGetImage(d, DefaultRootWindow(d), r.left, r.top, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
-    if (!image) return g;
-    g.px.resize(size_t(w) * size_t(h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            g.px[size_t(y * w + x)] =
-                image->bits_per_pixel == 32
-                    ? reinterpret_cast<const uint32_t*>(image->data + y * image->bytes_per_line)[x] & 0xFFFFFF
-                    : uint32_t(XGetPixel(image, x, y) & 0xFFFFFF);
-        }
-    XDestroyImage(image);
+    g.px = testsupport::rootPixels(xdisplay(), r.left, r.top, r.right - r.left, r.bottom - r.top);
     return g;
+}
+
+// Whether the screen still shows what the grab holds, without a copy of
+// what it shows now.
+inline bool stillShows(const Grab& g) {
+    return testsupport::rootShows(xdisplay(), g.r.left, g.r.top, g.r.right - g.r.left, g.r.bottom - g.r.top, g.px);
 }
 
 inline RECT rectOf(HWND h) {
@@ -68,17 +61,13 @@ inline bool screenShowsCore(HWND top, const RECT& r, const std::function<bool(in
     const RECT at = rectOf(top);
     const Grab g = grab(r);
     if (g.px.empty()) return false;
-    const int stride = cairo_image_surface_get_stride(s), sw = cairo_image_surface_get_width(s),
-              sh = cairo_image_surface_get_height(s);
-    const unsigned char* data = cairo_image_surface_get_data(s);
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) {
-            if (skip && skip(x, y)) continue;
-            const int sx = x - at.left, sy = y - at.top;
-            if (sx < 0 || sy < 0 || sx >= sw || sy >= sh) return false;
-            if ((reinterpret_cast<const uint32_t*>(data + sy * stride)[sx] & 0xFFFFFF) != g.at(x, y)) return false;
-        }
-    return true;
+    const testsupport::PlacedPicture picture{cairo_image_surface_get_data(s),
+                                             cairo_image_surface_get_stride(s),
+                                             cairo_image_surface_get_width(s),
+                                             cairo_image_surface_get_height(s),
+                                             at.left,
+                                             at.top};
+    return testsupport::showsPicture(g.px, r.left, r.top, r.right - r.left, picture, skip);
 }
 
 // Waits until the window has painted what it had to and the screen shows

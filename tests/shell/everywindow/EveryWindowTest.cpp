@@ -192,7 +192,13 @@ std::set<std::string> formClassesInSources() {
         const std::string ext = entry.path().extension().string();
         if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
         std::ifstream in(entry.path(), std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        std::ostringstream read;
+        read << in.rdbuf();
+        const std::string text = read.str();
+        // Each declaration the pattern takes names the base in full: the
+        // pattern, slow in the tests' unoptimised code, skips the many
+        // files without it.
+        if (text.find("forms::Form") == std::string::npos) continue;
         for (auto m = std::sregex_iterator(text.begin(), text.end(), declaration); m != std::sregex_iterator(); ++m)
             found.insert((*m)[1].str());
     }

@@ -412,6 +412,9 @@ protected:
             << "no effect-text cell was drawn";
     }
     void reach(const std::string& state) {
+        // Reached just now, with nothing pressed since (only the bars read):
+        // a reload would give the same state again.
+        if (reached_ == state) return;
         leaveWindows();
         ASSERT_NO_FATAL_FAILURE(demoLabel());
         const bool layout = state.rfind("layout", 0) == 0;
@@ -428,6 +431,7 @@ protected:
                                                           {"fxtext", vlkCellEd::idFXText}};
         ASSERT_TRUE(kinds.count(cell)) << state;
         ASSERT_NO_FATAL_FAILURE(choose(kinds.at(cell)));
+        reached_ = state;
     }
 
     // ---- the bars
@@ -647,6 +651,7 @@ protected:
     // Presses the row's item and watches what comes until the row's effect
     // shows or the time is up; closes what opened.
     Seen press(const Press& p, const std::function<void()>& pressIt, std::vector<std::function<bool()>> then = {}) {
+        reached_.clear();
         Seen seen;
         const std::set<std::string> windowsBefore = shownWindows();
         std::set<forms::Form*> formsBefore;
@@ -690,7 +695,7 @@ protected:
                 if (!std::binary_search(filesBefore.begin(), filesBefore.end(), f))
                     seen.files.push_back(fs::relative(f, folder()).string());
             for (const auto& [name, r] : areas)
-                if (grab(r).px != before[name].px) seen.regions.push_back(name);
+                if (!stillShows(before[name])) seen.regions.push_back(name);
             for (const auto& [name, combo] : combos())
                 if (combo->dropped()) seen.lists.push_back(name);
             if (const std::string place = currentPlace(); place != placeBefore) seen.places.push_back(place);
@@ -802,6 +807,8 @@ protected:
 
     const vlk::localportal::Catalogue catalogue_ = vlk::localportal::Catalogue::load(localportaltest::demoCatalogue());
     std::shared_ptr<DialogWatch> dialogs_;
+    // The state reach() made, until the next press.
+    std::string reached_;
 };
 
 // The rows of the states in layout mode, or of those outside it: two

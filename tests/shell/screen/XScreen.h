@@ -11,6 +11,7 @@
 
 #include "tests/shell/screen/JuxScreen.h"
 #include "tests/support/PrivateXvfb.h"
+#include "tests/support/ScreenPixels.h"
 #include "tests/support/XVanishedWindows.h"
 
 #include <X11/Xatom.h>
@@ -124,16 +125,10 @@ inline std::string describe(const std::vector<Top>& tops) {
 
 inline Image grab(::Display* x, int left, int top, int width, int height) {
     Image image;
-    XSync(x, False);
-    XImage* xi = XGetImage(x, DefaultRootWindow(x), left, top, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
-    if (!xi) return image;
+    image.pixels = testsupport::rootPixels(x, left, top, width, height);
+    if (image.pixels.empty()) return image;
     image.width = width;
     image.height = height;
-    image.pixels.resize(size_t(width) * size_t(height));
-    for (int yy = 0; yy < height; ++yy)
-        for (int xx = 0; xx < width; ++xx)
-            image.pixels[size_t(yy) * size_t(width) + size_t(xx)] = XGetPixel(xi, xx, yy) & 0xFFFFFF;
-    XDestroyImage(xi);
     return image;
 }
 
