@@ -102,7 +102,12 @@ void copyArea(cairo_surface_t* from, cairo_surface_t* to, const RegionData& area
             const std::uint32_t* source = pixelRow(from, y);
             std::uint32_t* target = pixelRow(to, y + dy);
             if (!key) {
-                std::memmove(target + left + dx, source + left, std::size_t(right - left) * sizeof(std::uint32_t));
+                // Rows of two surfaces never overlap, and a copy is the C
+                // library's own even under the address sanitizer, whose move
+                // goes byte by byte.
+                const std::size_t bytes = std::size_t(right - left) * sizeof(std::uint32_t);
+                if (from == to) std::memmove(target + left + dx, source + left, bytes);
+                else std::memcpy(target + left + dx, source + left, bytes);
                 continue;
             }
             for (int x = left; x < right; ++x)

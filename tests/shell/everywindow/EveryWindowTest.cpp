@@ -117,6 +117,12 @@ namespace com = platform::com;
 namespace fs = std::filesystem;
 namespace forms = platform::forms;
 
+// How long a form's paint or a press's effect may take before it counts as
+// missing. Generous: on a two-core machine that runs a second screen test
+// and the compiler beside this one, the main window's pages have taken
+// eight seconds to paint; a slow paint is not what these tests look for.
+constexpr auto kLate = std::chrono::seconds(20);
+
 // ---------------------------------------------------------------- the forms
 
 // Every form class of the sources: the name its form goes by, and either
@@ -597,7 +603,7 @@ protected:
     }
     // The road to the form, the form shown, and painted: the screen shows
     // what the core drew (a window being placed by the window manager is
-    // given a few seconds; `unpainted` hears when that was not enough).
+    // given time; `unpainted` hears when that was not enough).
     static void appendOpening(Steps& s, const Road& road, const std::string& name, bool& opened,
                               std::function<void()> unpainted) {
         if (road.before) append(s, road.before());
@@ -611,7 +617,7 @@ protected:
             if (!f) return true;
             RedrawWindow(f->hWnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
             if (screenShowsCore(f->hWnd(), rectOf(f->hWnd()), drawnElsewhere(*f))) return true;
-            if (std::chrono::steady_clock::now() - *since < std::chrono::seconds(6)) return false;
+            if (std::chrono::steady_clock::now() - *since < kLate) return false;
             unpainted();
             return true;
         });
@@ -1246,12 +1252,11 @@ TEST_F(EveryWindow, EveryButtonDoesWhatItSays) {
                 since = std::chrono::steady_clock::now();
                 return true;
             });
-            // The effect, within a few seconds; a window it opened is
-            // closed again.
+            // The effect, in time; a window it opened is closed again.
             s.steps.push_back([&] {
                 if (!pressed) return true;
                 const auto waited = std::chrono::steady_clock::now() - since;
-                const bool late = waited > std::chrono::seconds(6);
+                const bool late = waited > kLate;
                 forms::Form* f = shownForm(name);
                 closed = !f;
                 const auto boxSaying = [&](const std::string& words) {
