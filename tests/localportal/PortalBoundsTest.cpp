@@ -87,10 +87,14 @@ TEST_F(PortalBoundsTest, HostileBodiesCostTimeLinearInThem) {
         {"the content of Base64 of a container stating too much", "<content>", "////", "</content>"},
         {"the content of Base64 of a container that is no zlib", "<content>", "AAAg", "</content>"},
     };
+    // The budgets are about three times what the sanitized test build
+    // takes (its libraries lightly optimised, the reading about 1.1 s for
+    // the largest body): reading that grows faster than the body costs a
+    // multiple of that, not a fraction.
     struct Bound {
         size_t size;
         double seconds;
-    } const bounds[] = {{300u << 10, 0.05}, {(8u << 20) - 1024, 1.0}};
+    } const bounds[] = {{300u << 10, 0.15}, {(8u << 20) - 1024, 3.0}};
     for (const Bound& b : bounds) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.name << ", " << b.size << " bytes");

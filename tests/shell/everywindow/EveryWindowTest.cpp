@@ -118,10 +118,14 @@ namespace fs = std::filesystem;
 namespace forms = platform::forms;
 
 // How long a form's paint or a press's effect may take before it counts as
-// missing. Generous: on a two-core machine that runs a second screen test
-// and the compiler beside this one, the main window's pages have taken
-// eight seconds to paint; a slow paint is not what these tests look for.
-constexpr auto kLate = std::chrono::seconds(20);
+// missing. Generous, within the steps' own deadline of 20 s: on a two-core
+// machine that runs a second screen test and the compiler beside this one,
+// the main window's pages have taken eight seconds to paint; a slow paint
+// is not what these tests look for.
+constexpr auto kLate = std::chrono::seconds(12);
+// The presses do not judge the paint: they give a form being placed this
+// long to show what it drew, then press anyway.
+constexpr auto kPlacing = std::chrono::seconds(6);
 
 // ---------------------------------------------------------------- the forms
 
@@ -549,7 +553,7 @@ protected:
             bool opened = false;
             std::chrono::steady_clock::time_point since;
             Steps s;
-            appendOpening(s, road, name, opened, [&] {
+            appendOpening(s, road, name, opened, kLate, [&] {
                 if (pass == 0) found_.push_back({name, "screen", "", "the screen does not show what it drew"});
             });
             s.steps.push_back([&] {
@@ -603,21 +607,21 @@ protected:
     }
     // The road to the form, the form shown, and painted: the screen shows
     // what the core drew (a window being placed by the window manager is
-    // given time; `unpainted` hears when that was not enough).
+    // given the time allowed; `unpainted` hears when that was not enough).
     static void appendOpening(Steps& s, const Road& road, const std::string& name, bool& opened,
-                              std::function<void()> unpainted) {
+                              std::chrono::seconds allowed, std::function<void()> unpainted) {
         if (road.before) append(s, road.before());
         auto since = std::make_shared<std::chrono::steady_clock::time_point>();
         s.steps.push_back([&name, &opened, since] {
             *since = std::chrono::steady_clock::now();
             return opened = shownForm(name) != nullptr;
         });
-        s.steps.push_back([&name, since, unpainted] {
+        s.steps.push_back([&name, since, allowed, unpainted] {
             forms::Form* f = shownForm(name);
             if (!f) return true;
             RedrawWindow(f->hWnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
             if (screenShowsCore(f->hWnd(), rectOf(f->hWnd()), drawnElsewhere(*f))) return true;
-            if (std::chrono::steady_clock::now() - *since < kLate) return false;
+            if (std::chrono::steady_clock::now() - *since < allowed) return false;
             unpainted();
             return true;
         });
@@ -1149,7 +1153,7 @@ TEST_F(EveryWindow, EveryButtonDoesWhatItSays) {
             Grab before;
             RECT region{};
             Steps s;
-            appendOpening(s, *road, name, opened, [] {});
+            appendOpening(s, *road, name, opened, kPlacing, [] {});
             s.steps.push_back([&] {
                 forms::Form* f = shownForm(name);
                 if (!f) return true;
