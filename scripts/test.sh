@@ -26,7 +26,8 @@ export CCACHE_NOHASHDIR=1
 check=$(mktemp)
 nice -n 19 bash scripts/clang-check.sh >"$check" 2>&1 &
 checking=$!
-trap 'kill "$checking" 2>/dev/null; rm -f "$check"' EXIT
+# (A failing command here would become the script's exit status.)
+trap 'kill "$checking" 2>/dev/null || true; rm -f "$check"' EXIT
 started=$SECONDS
 mark() { echo "test.sh: $1 at $((SECONDS - started)) s"; }
 
