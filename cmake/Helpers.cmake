@@ -102,11 +102,15 @@ function(vlk_add_test name)
   if(TARGET vlk_test_pch)
     target_precompile_headers(${name} REUSE_FROM vlk_test_pch)
     # A library source compiled into a test is compiled as its library sees
-    # it, without the tests' forced includes.
+    # it, without the tests' forced includes, with the sanitizers' checks
+    # that the test code goes without.
     foreach(src ${T_SOURCES})
       get_filename_component(abs ${src} ABSOLUTE)
       if(NOT abs MATCHES "^${PROJECT_SOURCE_DIR}/tests/")
         set_source_files_properties(${src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+        if(VLK_SANITIZE_CHECKS)
+          set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS ${VLK_SANITIZE_CHECKS})
+        endif()
       endif()
     endforeach()
   endif()

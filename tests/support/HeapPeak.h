@@ -17,8 +17,9 @@ __attribute__((weak)) int __sanitizer_install_malloc_and_free_hooks(void (*mallo
 namespace vlk::testsupport {
 
 // Whether this build runs under AddressSanitizer, whose allocator keeps the
-// statistics peakHeapOf reads.
-#ifdef __SANITIZE_ADDRESS__
+// statistics peakHeapOf reads. Test code may be compiled without the
+// instrumentation while the process still runs on the sanitizer's runtime.
+#if defined(__SANITIZE_ADDRESS__) || defined(VLK_TEST_PROCESS_SANITIZED)
 inline constexpr bool kSanitized = true;
 #else
 inline constexpr bool kSanitized = false;

@@ -312,7 +312,9 @@ TEST_F(OwnDialogsTest, EscapeAndTheTitleBarsCloseAnswerCancelAndTheToolkitHasNot
             };
             withSteps(std::move(steps), [&] { answer = c.open(owner); });
             EXPECT_EQ(answer, c.closed);
-            if (c.stays) EXPECT_TRUE(stayed) << "only its buttons close it";
+            if (c.stays) {
+                EXPECT_TRUE(stayed) << "only its buttons close it";
+            }
             // Whatever the toolkit does after the dialog went, it has done.
             spinUntil([] { return false; }, 100);
             EXPECT_EQ(shownDialog(), nullptr) << "the dialog is still on the screen";
@@ -371,9 +373,9 @@ struct Words {
     bool english;  // the program's language switched to English
     std::function<int(HWND owner)> open;
     std::string title;
-    std::vector<std::string> buttons;  // mnemonic marks aside
-    std::vector<std::string> labels;   // frames' and other labels
-    std::vector<std::string> choices;  // radio buttons
+    std::vector<std::string> buttons = {};  // mnemonic marks aside
+    std::vector<std::string> labels = {};   // frames' and other labels
+    std::vector<std::string> choices = {};  // radio buttons
 };
 
 std::vector<Words> words(const std::string& folder) {
