@@ -129,16 +129,21 @@ function(vlk_add_test name)
                        ENVIRONMENT "${env}")
 endfunction()
 
+# vlk_optimised_test_sources(<files...>): test helpers whose loops run at each
+# look a screen test takes (a window's pixels, made again and again while it
+# waits) are compiled optimised whatever the test code's options, and so
+# without the tests' precompiled header, which is made without.
+function(vlk_optimised_test_sources)
+  set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -O2 SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # A test on a private screen (tests/platform/display starts its Xvfb): X
 # input through XTest, the display backend built first. GTK: the test uses
 # the toolkit itself, whose flags (-pthread) differ from the shared test
 # header's. DEPENDS: further targets the test starts or loads.
 function(vlk_add_screen_test name)
   cmake_parse_arguments(S "GTK" "LABEL;TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
-  if(NOT TARGET PkgConfig::VLK_SCREEN_X)
-    pkg_check_modules(VLK_SCREEN_X REQUIRED IMPORTED_TARGET GLOBAL x11 xtst)
-  endif()
-  set(libs ${S_LIBS} PkgConfig::VLK_SCREEN_X vlkScreenPixels)
+  set(libs ${S_LIBS} PkgConfig::VLK_TEST_X vlkScreenPixels)
   if(S_GTK)
     if(NOT TARGET PkgConfig::VLK_SCREEN_GTK)
       pkg_check_modules(VLK_SCREEN_GTK REQUIRED IMPORTED_TARGET GLOBAL gtk+-3.0)

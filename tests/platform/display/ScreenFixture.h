@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "platform/win/windows/Window.h"
 #include "tests/support/HangWatch.h"
 #include "tests/support/PrivateXvfb.h"
+#include "tests/support/ScreenPixels.h"
 #include "tests/support/XVanishedWindows.h"
 
 #include <X11/Xatom.h>
@@ -138,13 +140,8 @@ inline XGeometry xGeometry(Window w) {
 }
 
 inline unsigned long rootPixel(int x, int y) {
-    Display* d = xdisplay();
-    XSync(d, False);
-    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image) return 0xFFFFFFFF;
-    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
-    XDestroyImage(image);
-    return pixel;
+    const std::vector<uint32_t> px = testsupport::rootPixels(xdisplay(), x, y, 1, 1);
+    return px.empty() ? 0xFFFFFFFF : px[0];
 }
 
 // For the WebKit browser's tests: software drawing, as Xvfb has no GPU
@@ -157,21 +154,12 @@ inline void drawWebKitInSoftware() {
 
 // Counts the pixels of a screen rectangle that are close to a colour.
 inline int pixelsLike(const RECT& r, unsigned long colour) {
-    Display* d = xdisplay();
-    XSync(d, False);
-    XImage* image = XGetImage(d, DefaultRootWindow(d), r.left, r.top, unsigned(r.right - r.left),
-                              unsigned(r.bottom - r.top), AllPlanes, ZPixmap);
-    if (!image) return 0;
-    auto channel = [](unsigned long p, int shift) { return int((p >> shift) & 0xFF); };
+    const auto channel = [](unsigned long p, int shift) { return int((p >> shift) & 0xFF); };
     int count = 0;
-    for (int y = 0; y < r.bottom - r.top; ++y)
-        for (int x = 0; x < r.right - r.left; ++x) {
-            const unsigned long p = XGetPixel(image, x, y) & 0xFFFFFF;
-            if (std::abs(channel(p, 16) - channel(colour, 16)) < 40 && std::abs(channel(p, 8) - channel(colour, 8)) < 40 &&
-                std::abs(channel(p, 0) - channel(colour, 0)) < 40)
-                ++count;
-        }
-    XDestroyImage(image);
+    for (const uint32_t p : testsupport::rootPixels(xdisplay(), r.left, r.top, r.right - r.left, r.bottom - r.top))
+        if (std::abs(channel(p, 16) - channel(colour, 16)) < 40 && std::abs(channel(p, 8) - channel(colour, 8)) < 40 &&
+            std::abs(channel(p, 0) - channel(colour, 0)) < 40)
+            ++count;
     return count;
 }
 
