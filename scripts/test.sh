@@ -22,12 +22,13 @@ export CCACHE_NOHASHDIR=1
 # the start at the lowest priority, so it takes only what the build and the
 # tests leave idle (a link waiting on its objects, a test waiting on a
 # window, a server or a browser) and yields the cores whenever they can run.
-# Its output follows the tests'.
+# Its output follows the tests'. It runs as a process group of its own, so
+# that a run ending early (a failed build) stops its compilers too.
 check=$(mktemp)
-nice -n 19 bash scripts/clang-check.sh >"$check" 2>&1 &
+setsid nice -n 19 bash scripts/clang-check.sh >"$check" 2>&1 &
 checking=$!
 # (A failing command here would become the script's exit status.)
-trap 'kill "$checking" 2>/dev/null || true; rm -f "$check"' EXIT
+trap 'kill -- -"$checking" 2>/dev/null || true; rm -f "$check"' EXIT
 started=$SECONDS
 mark() { echo "test.sh: $1 at $((SECONDS - started)) s"; }
 
